@@ -1,0 +1,22 @@
+# Compiler cache and warning policy shared by every target.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    # Precompiled headers defeat ccache unless it may ignore their time stamps and defines.
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+        ${CMAKE_COMMAND} -E env
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${CCACHE_PROGRAM})
+endif()
+
+add_library(vamu_warnings INTERFACE)
+target_compile_options(vamu_warnings INTERFACE
+    -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+target_compile_definitions(vamu_warnings INTERFACE
+    QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
+    QT_USE_QSTRINGBUILDER
+    $<$<NOT:$<CONFIG:Debug>>:VAMU_RELEASE_BUILD>)
+
+# One precompiled header of Qt and standard headers; every target reuses its own copy.
+function(vamu_use_pch target)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+endfunction()

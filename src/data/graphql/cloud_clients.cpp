@@ -1,0 +1,47 @@
+#include "data/graphql/cloud_clients.h"
+
+#include "data/graphql/backend_exception.h"
+#include "data/graphql/http_graphql_client.h"
+
+CloudClients &CloudClients::instance() {
+    static CloudClients clients;
+    return clients;
+}
+
+GraphQLClient &CloudClients::graphql() {
+    if (!_graphql) throw BackendException(QStringLiteral("The cloud clients are not configured"));
+    return *_graphql;
+}
+
+QNetworkAccessManager &CloudClients::network() {
+    if (!_network) _network = std::make_unique<QNetworkAccessManager>();
+    return *_network;
+}
+
+void CloudClients::addPlugin(QStringView name) {
+    if (_configured) throw BackendException(QStringLiteral("Plugins cannot be added after configuration"));
+    _plugins.append(name.toString());
+}
+
+void CloudClients::configure(const QByteArray &configurationText) {
+    if (_configured) throw BackendException(QStringLiteral("The cloud clients are already configured"));
+    CloudConfiguration configuration = CloudConfiguration::parse(configurationText);
+    _graphql = std::make_unique<HttpGraphQLClient>(configuration, &network(), _tokens);
+    _configuration = std::move(configuration);
+    _configured = true;
+    ++_configureCount;
+}
+
+void CloudClients::setUserPoolTokenSource(UserPoolTokenSource *tokens) {
+    _tokens = tokens;
+    if (auto *http = dynamic_cast<HttpGraphQLClient *>(_graphql.get())) http->setTokenSource(tokens);
+}
+
+void CloudClients::resetForTesting() {
+    _configured = false;
+    _configureCount = 0;
+    _plugins.clear();
+    _configuration = {};
+    _graphql.reset();
+    _tokens = nullptr;
+}

@@ -1,0 +1,78 @@
+#include "data/graphql/http_graphql_client.h"
+
+#include "core/diagnostics.h"
+#include "data/graphql/backend_exception.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QMetaEnum>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <memory>
+
+HttpGraphQLClient::HttpGraphQLClient(CloudConfiguration config, QNetworkAccessManager *network,
+                                     UserPoolTokenSource *tokens,
+                                     std::chrono::milliseconds transferTimeout)
+    : _config(std::move(config)),
+      _network(network),
+      _tokens(tokens),
+      _transferTimeout(transferTimeout) {
+    diag::registerSecret(_config.apiKey);
+}
+
+QCoro::Task<GraphQLResponse> HttpGraphQLClient::query(GraphQLRequest request) {
+    return send(std::move(request));
+}
+
+QCoro::Task<GraphQLResponse> HttpGraphQLClient::mutate(GraphQLRequest request) {
+    return send(std::move(request));
+}
+
+QCoro::Task<GraphQLResponse> HttpGraphQLClient::send(GraphQLRequest request) {
+    if (!isTransportAllowed(_config.graphqlUrl))
+        throw BackendException(QStringLiteral("Refusing to send GraphQL over an unencrypted link"));
+
+    QNetworkRequest http(_config.graphqlUrl);
+    http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    http.setRawHeader("x-request-id", request.requestId().toLatin1());
+    http.setTransferTimeout(static_cast<int>(_transferTimeout.count()));
+    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    AuthorizationMode mode = request.authorizationMode();
+    if (mode == AuthorizationMode::EndpointDefault)
+        mode = _config.defaultAuthorizationType == u"API_KEY" ? AuthorizationMode::ApiKey
+                                                               : AuthorizationMode::UserPool;
+    if (mode == AuthorizationMode::ApiKey) {
+        http.setRawHeader("x-api-key", _config.apiKey.toUtf8());
+    } else {
+        if (_tokens == nullptr)
+            throw BackendException(QStringLiteral("No signed-in user for a user-pool request"));
+        const QString token = co_await _tokens->userPoolToken();
+        http.setRawHeader("Authorization", token.toUtf8());
+    }
+
+    std::unique_ptr<QNetworkReply> reply(_network->post(http, request.toBody()));
+    co_await reply.get();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0) {
+        // No HTTP answer at all: refused, dropped or timed out. The URL stays out of the text.
+        const QString reason =
+            reply->error() == QNetworkReply::OperationCanceledError
+                ? QStringLiteral("request timed out")
+                : QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(
+                      reply->error()));
+        throw NetworkException(request.operationName() + u": " + reason);
+    }
+    const QByteArray body = reply->read(kMaxAnswerBytes);
+    if (status < 200 || status >= 300) {
+        throw HttpStatusException(
+            status, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+            QString::fromUtf8(body));
+    }
+    try {
+        co_return GraphQLResponse::fromBody(body);
+    } catch (const FormatException &error) {
+        throw BackendException(request.operationName() + u": malformed answer: " + error.message());
+    }
+}
