@@ -327,9 +327,10 @@ QCoro::Task<bool> AmplifyVocabularyRepository::enrichLemma(QString lemma, QStrin
         {u"sourceLanguage"_s, source},
         {u"cefrLevel"_s, cefrLevel.isEmpty() ? u"A1"_s : cefrLevel},
     });
+    GraphQLRequest request(kEnrichVocabulary, std::move(variables));
     try {
         const GraphQLResponse response =
-            co_await _client.mutate(GraphQLRequest(kEnrichVocabulary, std::move(variables)));
+            co_await _client.mutate(std::move(request));
         co_return response.data.has_value() || response.errors.isEmpty();
     } catch (...) {
         logFailure(u"enrichVocabulary", std::current_exception());
@@ -365,9 +366,10 @@ QCoro::Task<std::optional<VocabularyWord>> AmplifyVocabularyRepository::queryByL
         {u"targetLanguage"_s, OrderedJson::object({{u"eq"_s, targetLanguage}})},
         {u"filter"_s, sourceFilterOrNull(sourceLanguage)},
     });
+    GraphQLRequest request(kGetDictWordByLemma, std::move(variables));
     try {
         const GraphQLResponse response =
-            co_await _client.query(GraphQLRequest(kGetDictWordByLemma, std::move(variables)));
+            co_await _client.query(std::move(request));
         const QString label = u"listGlobalDictionaryByLemmaAndTargetLanguage"_s;
         const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, label);
         const QJsonValue list = JsonRead::parseObject(data.toUtf8()).value(label);
@@ -391,9 +393,10 @@ QCoro::Task<PagedResult<VocabularyWord>> AmplifyVocabularyRepository::getWords(
         {u"nextToken"_s, nullptr},
         {u"filter"_s, std::move(filter)},
     });
+    GraphQLRequest request(kListGlobalDictionaries, std::move(variables));
     try {
         const GraphQLResponse response =
-            co_await _client.query(GraphQLRequest(kListGlobalDictionaries, std::move(variables)));
+            co_await _client.query(std::move(request));
         const QString label = u"listGlobalDictionaries"_s;
         const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, label);
         const QJsonObject list = JsonRead::parseObject(data.toUtf8()).value(label).toObject();
@@ -432,8 +435,9 @@ QCoro::Task<> AmplifyVocabularyRepository::enrollLessonVocabulary(
         {u"scenarioId"_s, scenarioId},
         {u"words"_s, OrderedJson(std::move(enrolled)).toJsonString()},
     });
+    GraphQLRequest request(kEnrollLessonVocabulary, std::move(variables));
     try {
-        co_await _client.mutate(GraphQLRequest(kEnrollLessonVocabulary, std::move(variables)));
+        co_await _client.mutate(std::move(request));
     } catch (...) {
         logFailure(u"enrollLessonVocabulary", std::current_exception());
     }
@@ -454,9 +458,10 @@ QCoro::Task<std::optional<VocabularyWord>> AmplifyVocabularyRepository::recordVo
         {u"scenarioId"_s, word.scenarioId},
         {u"examples"_s, textList(word.examples).toJsonString()},
     });
+    GraphQLRequest request(kRecordVocabularyReview, std::move(variables));
     try {
         const GraphQLResponse response =
-            co_await _client.mutate(GraphQLRequest(kRecordVocabularyReview, std::move(variables)));
+            co_await _client.mutate(std::move(request));
         const auto value = rootValue(response, u"recordVocabularyReview");
         if (!value || !value->isObject()) co_return std::nullopt;
         const QJsonValue item = value->toObject().value(u"item");
@@ -475,9 +480,10 @@ QCoro::Task<QList<VocabularyWord>> AmplifyVocabularyRepository::getReviewQueue(
         {u"limit"_s, limit},
         {u"hardOnly"_s, hardOnly},
     });
+    GraphQLRequest request(kGetReviewQueue, std::move(variables));
     try {
         const GraphQLResponse response =
-            co_await _client.query(GraphQLRequest(kGetReviewQueue, std::move(variables)));
+            co_await _client.query(std::move(request));
         co_return queueItems(rootValue(response, u"getReviewQueue"));
     } catch (...) {
         logFailure(u"getReviewQueue", std::current_exception());
@@ -497,9 +503,10 @@ QCoro::Task<PagedResult<VocabularyWord>> AmplifyVocabularyRepository::getUserWor
         {u"search"_s, search},
         {u"pos"_s, pos},
     });
+    GraphQLRequest request(kGetUserVocabulary, std::move(variables));
     try {
         const GraphQLResponse response =
-            co_await _client.query(GraphQLRequest(kGetUserVocabulary, std::move(variables)));
+            co_await _client.query(std::move(request));
         const auto value = rootValue(response, u"getUserVocabulary");
         PagedResult<VocabularyWord> page;
         page.items = queueItems(value);
@@ -519,9 +526,10 @@ QCoro::Task<QList<VocabularyWord>> AmplifyVocabularyRepository::getForTraining(
         {u"limit"_s, limit},
     });
     QList<VocabularyWord> words;
+    GraphQLRequest request(kGetVocabularyForTraining, std::move(variables));
     try {
         const GraphQLResponse response =
-            co_await _client.query(GraphQLRequest(kGetVocabularyForTraining, std::move(variables)));
+            co_await _client.query(std::move(request));
         auto value = rootValue(response, u"getVocabularyForTraining");
         if (!value) co_return words;
         if (value->isObject() && value->toObject().contains(u"data")) {

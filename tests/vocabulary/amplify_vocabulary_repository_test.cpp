@@ -2,6 +2,7 @@
 
 #include "canned_graphql_client.h"
 #include "support/run_task.h"
+#include "vocabulary_printers.h"
 
 #include "core/json_read.h"
 
@@ -9,7 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-void PrintTo(const VocabularyWord &value, std::ostream *os) { *os << value.toString().toStdString(); }
 
 namespace {
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "domain/vocabulary_stats.h"
+#include "domain/vocabulary_word.h"
+
+#include <ostream>
+
+inline void PrintTo(const VocabularyWord &value, std::ostream *os) {
+    *os << value.toString().toStdString();
+}
+inline void PrintTo(const VocabularyStats &value, std::ostream *os) {
+    *os << value.toString().toStdString();
+}
