@@ -210,7 +210,8 @@ OrderedJson textList(const QStringList &texts) {
     return OrderedJson(std::move(items));
 }
 
-void logFailure(QStringView operation, const std::exception_ptr &error) {
+void logFailure([[maybe_unused]] QStringView operation,
+                [[maybe_unused]] const std::exception_ptr &error) {
     VAMU_DEBUG(u"[VocabularyRepo] " + operation.toString() + u" failed: " +
                describeException(error));
 }

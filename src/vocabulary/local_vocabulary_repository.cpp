@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QTimer>
 
+#include <map>
+
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -147,6 +149,7 @@ VocabularyWord readWord(const SqliteStatement &row) {
 
 QList<VocabularyWord> readWords(SqliteStatement &statement) {
     QList<VocabularyWord> words;
+    words.reserve(LocalVocabularyRepository::kQueueLimit);
     while (statement.step()) words.append(readWord(statement));
     return words;
 }
@@ -193,29 +196,66 @@ void upsertWord(SqliteDatabase &db, const VocabularyWord &word, const QString &t
     }
 }
 
-// Runs a job after making sure, once per repository, that the indexes exist.
-template <typename Job>
-auto withIndexes(const std::shared_ptr<std::atomic<bool>> &ready, Job job) {
-    return [ready, job = std::move(job)](SqliteDatabase &db) mutable {
-        if (!ready->load()) {
-            LocalVocabularyRepository::ensureIndexes(db);
-            ready->store(true);
+}  // namespace
+
+// The read statements of one connection, prepared once and reused; touched only by jobs,
+// which run one at a time on the worker. A statement of an earlier connection (the file was
+// closed and opened again) is dropped, never run.
+class LocalVocabularyRepository::StatementCache final {
+public:
+    SqliteStatement &get(SqliteDatabase &db, const char *sql) {
+        if (db.handle() != _connection) {
+            _statements.clear();
+            _connection = db.handle();
         }
-        return job(db);
-    };
-}
+        auto found = _statements.find(sql);
+        if (found == _statements.end()) found = _statements.emplace(sql, db.prepare(sql)).first;
+        found->second.reset();
+        return found->second;
+    }
+
+    // The indexes exist once a job of this repository has made sure of them.
+    void ensureIndexes(SqliteDatabase &db) {
+        if (db.handle() == _indexedConnection) return;
+        LocalVocabularyRepository::ensureIndexes(db);
+        _indexedConnection = db.handle();
+    }
+
+private:
+    sqlite3 *_connection = nullptr;
+    sqlite3 *_indexedConnection = nullptr;
+    std::map<const char *, SqliteStatement> _statements;
+};
+
+namespace {
+
+// Leaves a reused statement reset, so it holds no read snapshot between jobs.
+class ResetOnExit final {
+public:
+    explicit ResetOnExit(SqliteStatement &statement) : _statement(statement) {}
+    ~ResetOnExit() { _statement.reset(); }
+    ResetOnExit(const ResetOnExit &) = delete;
+    ResetOnExit &operator=(const ResetOnExit &) = delete;
+
+private:
+    SqliteStatement &_statement;
+};
+
+using StatementCache = LocalVocabularyRepository::StatementCache;
 
 QCoro::Task<VocabularyStats> computeStats(QPointer<AppDatabase> database,
-                                          std::shared_ptr<std::atomic<bool>> ready, DateTime now,
+                                          std::shared_ptr<StatementCache> cache, DateTime now,
                                           QString targetLanguage) {
     if (!database) throw StateError(u"The local database is closed"_s);
-    auto job = withIndexes(ready, [now, targetLanguage](SqliteDatabase &db) {
+    auto job = [cache, now, targetLanguage](SqliteDatabase &db) {
+        cache->ensureIndexes(db);
         VocabularyStatsTally tally(now);
-        SqliteStatement rows = db.prepare(kSelectStatsRows);
+        SqliteStatement &rows = cache->get(db, kSelectStatsRows);
+        const ResetOnExit done(rows);
         rows.bind(1, targetLanguage);
         while (rows.step()) tally.add(rows.integer(0), rows.real(1), rows.optionalInteger(2));
         return tally.result();
-    });
+    };
     co_return co_await database->run(std::move(job));
 }
 
@@ -265,7 +305,9 @@ LocalVocabularyRepository::LocalVocabularyRepository(AppDatabase &database, cons
     : QObject(parent),
       _database(database),
       _clock(clock),
-      _indexesReady(std::make_shared<std::atomic<bool>>(false)) {}
+      _statements(std::make_shared<StatementCache>()) {}
+
+LocalVocabularyRepository::~LocalVocabularyRepository() = default;
 
 void LocalVocabularyRepository::ensureIndexes(SqliteDatabase &db) {
     db.execute(kCreateQueueIndex);
@@ -338,36 +380,35 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getWordsByLemmas(
 QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getDueWords(
     QString targetLanguage, std::optional<QString> sourceLanguage) {
     const std::int64_t now = AppDatabase::toStoredSeconds(_clock.now());
-    auto job = withIndexes(_indexesReady, [target = std::move(targetLanguage),
-                                           source = sourceCondition(sourceLanguage),
-                                           now](SqliteDatabase &db) {
-        SqliteStatement statement =
-            db.prepare(target.isEmpty() ? kSelectDueAnyLanguage : kSelectDue);
+    auto job = [cache = _statements, target = std::move(targetLanguage),
+                source = sourceCondition(sourceLanguage), now](SqliteDatabase &db) {
+        cache->ensureIndexes(db);
+        SqliteStatement &statement =
+            cache->get(db, target.isEmpty() ? kSelectDueAnyLanguage : kSelectDue);
+        const ResetOnExit done(statement);
         if (!target.isEmpty()) statement.bind(1, target).bind(2, source);
         statement.bind(3, now);
         return readWords(statement);
-    });
+    };
     co_return co_await _database.run(std::move(job));
 }
 
 QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getHardWords(
     QString targetLanguage, std::optional<QString> sourceLanguage) {
-    auto job = withIndexes(_indexesReady, [target = std::move(targetLanguage),
-                                           source = sourceCondition(sourceLanguage)](
-                                              SqliteDatabase &db) {
-        if (target.isEmpty()) {
-            SqliteStatement statement = db.prepare(kSelectHardAnyLanguage);
-            return readWords(statement);
-        }
-        SqliteStatement statement = db.prepare(kSelectHard);
-        statement.bind(1, target).bind(2, source);
+    auto job = [cache = _statements, target = std::move(targetLanguage),
+                source = sourceCondition(sourceLanguage)](SqliteDatabase &db) {
+        cache->ensureIndexes(db);
+        SqliteStatement &statement =
+            cache->get(db, target.isEmpty() ? kSelectHardAnyLanguage : kSelectHard);
+        const ResetOnExit done(statement);
+        if (!target.isEmpty()) statement.bind(1, target).bind(2, source);
         return readWords(statement);
-    });
+    };
     co_return co_await _database.run(std::move(job));
 }
 
 QCoro::Task<VocabularyStats> LocalVocabularyRepository::computeStatistics(QString targetLanguage) {
-    return computeStats(QPointer(&_database), _indexesReady, _clock.now(),
+    return computeStats(QPointer(&_database), _statements, _clock.now(),
                         LanguageConstants::normalize(targetLanguage));
 }
 
@@ -375,8 +416,8 @@ std::unique_ptr<VocabularyStatsWatch> LocalVocabularyRepository::watchStatistics
     QString targetLanguage) {
     const Clock &clock = _clock;
     return std::make_unique<VocabularyStatsWatch>(
-        _database, [database = QPointer(&_database), ready = _indexesReady, &clock,
+        _database, [database = QPointer(&_database), cache = _statements, &clock,
                     target = LanguageConstants::normalize(targetLanguage)] {
-            return computeStats(database, ready, clock.now(), target);
+            return computeStats(database, cache, clock.now(), target);
         });
 }

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +55,9 @@ public:
     explicit LocalVocabularyRepository(AppDatabase &database,
                                        const Clock &clock = SystemClock::instance(),
                                        QObject *parent = nullptr);
+    ~LocalVocabularyRepository() override;
+
+    class StatementCache;
 
     // Inserts or updates the row of the word's id: one job, one transaction, so overlapping
     // saves of the same new word both succeed and the last one wins.
@@ -96,5 +98,5 @@ private:
 
     AppDatabase &_database;
     const Clock &_clock;
-    std::shared_ptr<std::atomic<bool>> _indexesReady;
+    std::shared_ptr<StatementCache> _statements;
 };
