@@ -1,13 +1,7 @@
 // The local vocabulary store with 50,000 words of one learner: the due queue, the hard queue
 // and the statistics through the repository (worker thread, mapping, coroutine hand-off),
 // against the bare indexed SQL of the same questions on the same file in the same run.
-#include "account/current_user.h"
-#include "core/clock.h"
-#include "core/documents_directory.h"
-#include "data/database/app_database.h"
-#include "data/database/sqlite.h"
-#include "support/ratio.h"
-#include "vocabulary/local_vocabulary_repository.h"
+#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -15,13 +9,18 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+
+#include "account/current_user.h"
+#include "core/clock.h"
+#include "core/documents_directory.h"
+#include "data/database/app_database.h"
+#include "data/database/sqlite.h"
+#include "support/ratio.h"
+#include "vocabulary/local_vocabulary_repository.h"
 
 using namespace Qt::StringLiterals;
 
@@ -208,7 +207,7 @@ void BM_StatisticsBaseline(benchmark::State &state) {
         statement.bind(1, u"de"_s);
         for (int day = 0; day <= 7; ++day)
             statement.bind(2 + day, static_cast<std::int64_t>(
-                                            today.addDays(day).startOfDay().toSecsSinceEpoch()));
+                                        today.addDays(day).startOfDay().toSecsSinceEpoch()));
         while (statement.step())
             for (int column = 0; column < 11; ++column) {
                 std::int64_t value = statement.integer(column);

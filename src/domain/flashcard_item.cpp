@@ -1,8 +1,8 @@
 #include "domain/flashcard_item.h"
 
-#include "domain/record_text.h"
-
 #include <QHashFunctions>
+
+#include "domain/record_text.h"
 
 OrderedJson FlashcardItem::toJson() const {
     OrderedJson::Array detailItems;
@@ -36,12 +36,12 @@ QString FlashcardItem::toString() const {
 }
 
 bool FlashcardItem::operator==(const FlashcardItem &o) const {
-    const bool sameReview =
-        nextReview.has_value() == o.nextReview.has_value() &&
-        (!nextReview || nextReview->microsecondsSinceEpoch() == o.nextReview->microsecondsSinceEpoch());
+    const bool sameReview = nextReview.has_value() == o.nextReview.has_value() &&
+                            (!nextReview || nextReview->microsecondsSinceEpoch() ==
+                                                o.nextReview->microsecondsSinceEpoch());
     return id == o.id && front == o.front && back == o.back && details == o.details &&
-           interval == o.interval && easeFactor == o.easeFactor &&
-           repetitions == o.repetitions && sameReview && isHardWord == o.isHardWord;
+           interval == o.interval && easeFactor == o.easeFactor && repetitions == o.repetitions &&
+           sameReview && isHardWord == o.isHardWord;
 }
 
 size_t qHash(const FlashcardItem &v, size_t seed) noexcept {

@@ -1,5 +1,11 @@
 #include "vocabulary/amplify_vocabulary_repository.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <cmath>
+#include <vector>
+
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
@@ -7,32 +13,27 @@
 #include "data/graphql/graphql_response_guard.h"
 #include "domain/text/aws_json.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSet>
-
-#include <cmath>
-#include <vector>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kGetDictWordByLemma = u"query GetDictWordByLemma($lemma: String!, "
-                                    "$targetLanguage: ModelStringKeyConditionInput, "
-                                    "$filter: ModelGlobalDictionaryFilterInput) {\n"
-                                    "  listGlobalDictionaryByLemmaAndTargetLanguage(lemma: $lemma, "
-                                    "targetLanguage: $targetLanguage, filter: $filter, limit: 10) {\n"
-                                    "    items { id lemma translation richData cefrLevel usageCount }\n"
-                                    "  }\n"
-                                    "}"_s;
+const QString kGetDictWordByLemma =
+    u"query GetDictWordByLemma($lemma: String!, "
+    "$targetLanguage: ModelStringKeyConditionInput, "
+    "$filter: ModelGlobalDictionaryFilterInput) {\n"
+    "  listGlobalDictionaryByLemmaAndTargetLanguage(lemma: $lemma, "
+    "targetLanguage: $targetLanguage, filter: $filter, limit: 10) {\n"
+    "    items { id lemma translation richData cefrLevel usageCount }\n"
+    "  }\n"
+    "}"_s;
 
-const QString kEnrichVocabulary = u"mutation EnrichVocabulary($lemmas: [String!]!, "
-                                  "$targetLanguage: String!, $sourceLanguage: String!, "
-                                  "$cefrLevel: String!) {\n"
-                                  "  enrichVocabulary(lemmas: $lemmas, targetLanguage: $targetLanguage, "
-                                  "sourceLanguage: $sourceLanguage, cefrLevel: $cefrLevel)\n"
-                                  "}"_s;
+const QString kEnrichVocabulary =
+    u"mutation EnrichVocabulary($lemmas: [String!]!, "
+    "$targetLanguage: String!, $sourceLanguage: String!, "
+    "$cefrLevel: String!) {\n"
+    "  enrichVocabulary(lemmas: $lemmas, targetLanguage: $targetLanguage, "
+    "sourceLanguage: $sourceLanguage, cefrLevel: $cefrLevel)\n"
+    "}"_s;
 
 const QString kListGlobalDictionaries =
     u"query ListGlobalDictionaries($limit: Int, $nextToken: String, "
@@ -84,17 +85,21 @@ bool isAbsent(const QJsonValue &value) { return value.isNull() || value.isUndefi
 // The text form of a present value: a number as its decimal text, containers as JSON.
 QString textForm(const QJsonValue &value) {
     switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double:
-        return isJsonInteger(value) ? QString::number(static_cast<qint64>(value.toDouble()))
-                                    : QString::number(value.toDouble());
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined: break;
+        case QJsonValue::String:
+            return value.toString();
+        case QJsonValue::Bool:
+            return value.toBool() ? u"true"_s : u"false"_s;
+        case QJsonValue::Double:
+            return isJsonInteger(value) ? QString::number(static_cast<qint64>(value.toDouble()))
+                                        : QString::number(value.toDouble());
+        case QJsonValue::Array:
+            return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+        case QJsonValue::Object:
+            return QString::fromUtf8(
+                QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+        case QJsonValue::Null:
+        case QJsonValue::Undefined:
+            break;
     }
     return u"null"_s;
 }
@@ -193,7 +198,8 @@ QList<VocabularyWord> queueItems(const std::optional<QJsonValue> &value) {
     QList<VocabularyWord> words;
     if (!value || !value->isObject() || !value->toObject().value(u"items").isArray()) return words;
     for (const QJsonValue &item : value->toObject().value(u"items").toArray())
-        if (item.isObject()) words.append(AmplifyVocabularyRepository::mapQueueItem(item.toObject()));
+        if (item.isObject())
+            words.append(AmplifyVocabularyRepository::mapQueueItem(item.toObject()));
     return words;
 }
 
@@ -224,8 +230,7 @@ VocabularyWord AmplifyVocabularyRepository::mapToVocabularyWord(const QJsonObjec
     const auto decoded = decodeAwsJson(entry.value(u"richData"));
     const QJsonObject rich = decoded && decoded->isObject() ? decoded->toObject() : QJsonObject();
     VocabularyWord word;
-    if (!entry.value(u"id").isString())
-        throw FormatException(u"Dictionary entry has no text id"_s);
+    if (!entry.value(u"id").isString()) throw FormatException(u"Dictionary entry has no text id"_s);
     word.id = entry.value(u"id").toString();
     word.word = JsonRead::string(entry, u"lemma", {});
     word.translation = JsonRead::string(entry, u"translation", {});
@@ -320,8 +325,7 @@ QCoro::Task<std::optional<VocabularyWord>> AmplifyVocabularyRepository::defineWo
 QCoro::Task<bool> AmplifyVocabularyRepository::enrichLemma(QString lemma, QString cefrLevel,
                                                            std::optional<QString> sourceLanguage,
                                                            QString targetLanguage) {
-    const QString source =
-        sourceLanguage && !sourceLanguage->isEmpty() ? *sourceLanguage : u"en"_s;
+    const QString source = sourceLanguage && !sourceLanguage->isEmpty() ? *sourceLanguage : u"en"_s;
     OrderedJson variables = OrderedJson::object({
         {u"lemmas"_s, OrderedJson::array({lemma})},
         {u"targetLanguage"_s, targetLanguage},
@@ -330,8 +334,7 @@ QCoro::Task<bool> AmplifyVocabularyRepository::enrichLemma(QString lemma, QStrin
     });
     GraphQLRequest request(kEnrichVocabulary, std::move(variables));
     try {
-        const GraphQLResponse response =
-            co_await _client.mutate(std::move(request));
+        const GraphQLResponse response = co_await _client.mutate(std::move(request));
         co_return response.data.has_value() || response.errors.isEmpty();
     } catch (...) {
         logFailure(u"enrichVocabulary", std::current_exception());
@@ -369,8 +372,7 @@ QCoro::Task<std::optional<VocabularyWord>> AmplifyVocabularyRepository::queryByL
     });
     GraphQLRequest request(kGetDictWordByLemma, std::move(variables));
     try {
-        const GraphQLResponse response =
-            co_await _client.query(std::move(request));
+        const GraphQLResponse response = co_await _client.query(std::move(request));
         const QString label = u"listGlobalDictionaryByLemmaAndTargetLanguage"_s;
         const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, label);
         const QJsonValue list = JsonRead::parseObject(data.toUtf8()).value(label);
@@ -396,8 +398,7 @@ QCoro::Task<PagedResult<VocabularyWord>> AmplifyVocabularyRepository::getWords(
     });
     GraphQLRequest request(kListGlobalDictionaries, std::move(variables));
     try {
-        const GraphQLResponse response =
-            co_await _client.query(std::move(request));
+        const GraphQLResponse response = co_await _client.query(std::move(request));
         const QString label = u"listGlobalDictionaries"_s;
         const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, label);
         const QJsonObject list = JsonRead::parseObject(data.toUtf8()).value(label).toObject();
@@ -461,8 +462,7 @@ QCoro::Task<std::optional<VocabularyWord>> AmplifyVocabularyRepository::recordVo
     });
     GraphQLRequest request(kRecordVocabularyReview, std::move(variables));
     try {
-        const GraphQLResponse response =
-            co_await _client.mutate(std::move(request));
+        const GraphQLResponse response = co_await _client.mutate(std::move(request));
         const auto value = rootValue(response, u"recordVocabularyReview");
         if (!value || !value->isObject()) co_return std::nullopt;
         const QJsonValue item = value->toObject().value(u"item");
@@ -483,8 +483,7 @@ QCoro::Task<QList<VocabularyWord>> AmplifyVocabularyRepository::getReviewQueue(
     });
     GraphQLRequest request(kGetReviewQueue, std::move(variables));
     try {
-        const GraphQLResponse response =
-            co_await _client.query(std::move(request));
+        const GraphQLResponse response = co_await _client.query(std::move(request));
         co_return queueItems(rootValue(response, u"getReviewQueue"));
     } catch (...) {
         logFailure(u"getReviewQueue", std::current_exception());
@@ -494,8 +493,7 @@ QCoro::Task<QList<VocabularyWord>> AmplifyVocabularyRepository::getReviewQueue(
 
 QCoro::Task<PagedResult<VocabularyWord>> AmplifyVocabularyRepository::getUserWords(
     std::optional<QString> nextToken, int limit, std::optional<QString> pos,
-    std::optional<QString> search, std::optional<QString> sourceLanguage,
-    QString targetLanguage) {
+    std::optional<QString> search, std::optional<QString> sourceLanguage, QString targetLanguage) {
     OrderedJson variables = OrderedJson::object({
         {u"targetLanguage"_s, targetLanguage},
         {u"sourceLanguage"_s, sourceLanguage},
@@ -506,8 +504,7 @@ QCoro::Task<PagedResult<VocabularyWord>> AmplifyVocabularyRepository::getUserWor
     });
     GraphQLRequest request(kGetUserVocabulary, std::move(variables));
     try {
-        const GraphQLResponse response =
-            co_await _client.query(std::move(request));
+        const GraphQLResponse response = co_await _client.query(std::move(request));
         const auto value = rootValue(response, u"getUserVocabulary");
         PagedResult<VocabularyWord> page;
         page.items = queueItems(value);
@@ -529,8 +526,7 @@ QCoro::Task<QList<VocabularyWord>> AmplifyVocabularyRepository::getForTraining(
     QList<VocabularyWord> words;
     GraphQLRequest request(kGetVocabularyForTraining, std::move(variables));
     try {
-        const GraphQLResponse response =
-            co_await _client.query(std::move(request));
+        const GraphQLResponse response = co_await _client.query(std::move(request));
         auto value = rootValue(response, u"getVocabularyForTraining");
         if (!value) co_return words;
         if (value->isObject() && value->toObject().contains(u"data")) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "vocabulary/vocabulary_repository.h"
-
 #include <QJsonObject>
+
+#include "vocabulary/vocabulary_repository.h"
 
 class GraphQLClient;
 
@@ -11,9 +11,9 @@ class AmplifyVocabularyRepository final : public IVocabularyRepository {
 public:
     explicit AmplifyVocabularyRepository(GraphQLClient &client) : _client(client) {}
 
-    QCoro::Task<std::optional<VocabularyWord>> defineWord(
-        QString cefrLevel, QString word, std::optional<QString> sourceLanguage,
-        QString targetLanguage) override;
+    QCoro::Task<std::optional<VocabularyWord>> defineWord(QString cefrLevel, QString word,
+                                                          std::optional<QString> sourceLanguage,
+                                                          QString targetLanguage) override;
     QCoro::Task<QList<VocabularyWord>> getWordsByLemmas(QStringList lemmas,
                                                         std::optional<QString> sourceLanguage,
                                                         QString targetLanguage) override;
@@ -30,10 +30,11 @@ public:
         QString targetLanguage, VocabularyWord word) override;
     QCoro::Task<QList<VocabularyWord>> getReviewQueue(std::optional<bool> hardOnly, int limit,
                                                       QString targetLanguage) override;
-    QCoro::Task<PagedResult<VocabularyWord>> getUserWords(
-        std::optional<QString> nextToken, int limit, std::optional<QString> pos,
-        std::optional<QString> search, std::optional<QString> sourceLanguage,
-        QString targetLanguage) override;
+    QCoro::Task<PagedResult<VocabularyWord>> getUserWords(std::optional<QString> nextToken,
+                                                          int limit, std::optional<QString> pos,
+                                                          std::optional<QString> search,
+                                                          std::optional<QString> sourceLanguage,
+                                                          QString targetLanguage) override;
     QCoro::Task<QList<VocabularyWord>> getForTraining(
         QString targetLanguage, int limit, std::optional<QString> sourceLanguage) override;
 

@@ -1,16 +1,15 @@
 #include "vocabulary/local_vocabulary_repository.h"
 
-#include "core/exceptions.h"
-#include "data/database/app_database.h"
-#include "domain/language_constants.h"
+#include <sqlite3.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
-
 #include <map>
 
-#include <sqlite3.h>
+#include "core/exceptions.h"
+#include "data/database/app_database.h"
+#include "domain/language_constants.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,9 +18,9 @@ namespace {
 const QString kExampleSeparator = QStringLiteral("|||");
 
 // Columns read into a word, in this order.
-#define VAMU_WORD_COLUMNS                                                                     \
-    "\"word_id\", \"word\", \"translation\", \"definition\", \"ipa\", \"audio_hint\", "        \
-    "\"part_of_speech\", \"examples_json\", \"difficulty\", \"scenario_id\", \"interval\", "   \
+#define VAMU_WORD_COLUMNS                                                                    \
+    "\"word_id\", \"word\", \"translation\", \"definition\", \"ipa\", \"audio_hint\", "      \
+    "\"part_of_speech\", \"examples_json\", \"difficulty\", \"scenario_id\", \"interval\", " \
     "\"ease_factor\", \"repetitions\", \"next_review\", \"is_hard_word\""
 
 // ?2: the normalised source code, or NULL for no source condition.
@@ -48,40 +47,47 @@ constexpr char kUpdateWord[] =
     "\"target_language\" = ?16, \"source_language\" = ?17 WHERE \"id\" = ?18";
 
 constexpr char kSelectAll[] =
-    "SELECT " VAMU_WORD_COLUMNS " FROM \"local_vocabulary_word_table\" "
+    "SELECT " VAMU_WORD_COLUMNS
+    " FROM \"local_vocabulary_word_table\" "
     "WHERE (\"target_language\" = ?1 OR \"target_language\" IS NULL) AND " VAMU_SOURCE_MATCHES;
 
 // ?3: a JSON array of case-folded lemmas.
 constexpr char kSelectByLemmas[] =
-    "SELECT " VAMU_WORD_COLUMNS " FROM \"local_vocabulary_word_table\" "
+    "SELECT " VAMU_WORD_COLUMNS
+    " FROM \"local_vocabulary_word_table\" "
     "WHERE (\"target_language\" = ?1 OR \"target_language\" IS NULL) AND " VAMU_SOURCE_MATCHES
     " AND vamu_fold(\"word\") IN (SELECT value FROM json_each(?3))";
 
 // The two arms (this language, no language) each walk the queue index in order, and the
 // compound merge stops after 20 rows. ?3: the current time in stored seconds.
-constexpr char kSelectDue[] =
-    "SELECT " VAMU_WORD_COLUMNS " FROM \"local_vocabulary_word_table\" "
-    "WHERE \"target_language\" = ?1 AND " VAMU_SOURCE_MATCHES
-    " AND (\"next_review\" < ?3 OR \"next_review\" IS NULL) "
-    "UNION ALL SELECT " VAMU_WORD_COLUMNS " FROM \"local_vocabulary_word_table\" "
-    "WHERE \"target_language\" IS NULL AND " VAMU_SOURCE_MATCHES
-    " AND (\"next_review\" < ?3 OR \"next_review\" IS NULL) "
-    "ORDER BY 15 DESC, 14 ASC, 12 ASC LIMIT 20";
+constexpr char kSelectDue[] = "SELECT " VAMU_WORD_COLUMNS
+                              " FROM \"local_vocabulary_word_table\" "
+                              "WHERE \"target_language\" = ?1 AND " VAMU_SOURCE_MATCHES
+                              " AND (\"next_review\" < ?3 OR \"next_review\" IS NULL) "
+                              "UNION ALL SELECT " VAMU_WORD_COLUMNS
+                              " FROM \"local_vocabulary_word_table\" "
+                              "WHERE \"target_language\" IS NULL AND " VAMU_SOURCE_MATCHES
+                              " AND (\"next_review\" < ?3 OR \"next_review\" IS NULL) "
+                              "ORDER BY 15 DESC, 14 ASC, 12 ASC LIMIT 20";
 
 constexpr char kSelectDueAnyLanguage[] =
-    "SELECT " VAMU_WORD_COLUMNS " FROM \"local_vocabulary_word_table\" "
+    "SELECT " VAMU_WORD_COLUMNS
+    " FROM \"local_vocabulary_word_table\" "
     "WHERE (\"next_review\" < ?3 OR \"next_review\" IS NULL) "
     "ORDER BY \"is_hard_word\" DESC, \"next_review\" ASC, \"ease_factor\" ASC LIMIT 20";
 
 constexpr char kSelectHard[] =
-    "SELECT " VAMU_WORD_COLUMNS " FROM \"local_vocabulary_word_table\" "
+    "SELECT " VAMU_WORD_COLUMNS
+    " FROM \"local_vocabulary_word_table\" "
     "WHERE \"target_language\" = ?1 AND \"is_hard_word\" = 1 AND " VAMU_SOURCE_MATCHES
-    " UNION ALL SELECT " VAMU_WORD_COLUMNS " FROM \"local_vocabulary_word_table\" "
+    " UNION ALL SELECT " VAMU_WORD_COLUMNS
+    " FROM \"local_vocabulary_word_table\" "
     "WHERE \"target_language\" IS NULL AND \"is_hard_word\" = 1 AND " VAMU_SOURCE_MATCHES
     " ORDER BY 14 ASC, 12 ASC LIMIT 20";
 
 constexpr char kSelectHardAnyLanguage[] =
-    "SELECT " VAMU_WORD_COLUMNS " FROM \"local_vocabulary_word_table\" "
+    "SELECT " VAMU_WORD_COLUMNS
+    " FROM \"local_vocabulary_word_table\" "
     "WHERE \"is_hard_word\" = 1 ORDER BY \"next_review\" ASC, \"ease_factor\" ASC LIMIT 20";
 
 constexpr char kSelectStatsRows[] =
@@ -114,9 +120,9 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **arguments) {
 }
 
 void registerFoldFunction(SqliteDatabase &db) {
-    const int code = sqlite3_create_function_v2(db.handle(), "vamu_fold", 1,
-                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                                foldFunction, nullptr, nullptr, nullptr);
+    const int code =
+        sqlite3_create_function_v2(db.handle(), "vamu_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, foldFunction, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) db.fail(code);
 }
 
@@ -333,8 +339,7 @@ QCoro::Task<> LocalVocabularyRepository::saveAll(QList<VocabularyWord> words,
 }
 
 QCoro::Task<> LocalVocabularyRepository::saveWords(QList<VocabularyWord> words,
-                                                   QString targetLanguage,
-                                                   QString sourceLanguage) {
+                                                   QString targetLanguage, QString sourceLanguage) {
     QPointer self(this);
     QPointer database(&_database);
     const QString target = LanguageConstants::normalize(targetLanguage);
@@ -346,13 +351,14 @@ QCoro::Task<> LocalVocabularyRepository::saveWords(QList<VocabularyWord> words,
         transaction.commit();
     };
     co_await _database.run(std::move(job));
-    if (database) database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kVocabularyWordTable));
+    if (database)
+        database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kVocabularyWordTable));
 }
 
 QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getAllWords(
     QString targetLanguage, std::optional<QString> sourceLanguage) {
-    auto job = [target = std::move(targetLanguage), source = sourceCondition(sourceLanguage)](
-                   SqliteDatabase &db) {
+    auto job = [target = std::move(targetLanguage),
+                source = sourceCondition(sourceLanguage)](SqliteDatabase &db) {
         SqliteStatement statement = db.prepare(kSelectAll);
         statement.bind(1, target).bind(2, source);
         return readWords(statement);

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "domain/paged_result.h"
-#include "domain/vocabulary_word.h"
-
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "domain/paged_result.h"
+#include "domain/vocabulary_word.h"
 
 // Vocabulary data on the backend: the shared dictionary and the learner's own records.
 // No operation raises: reads answer an empty value, writes swallow their failures.
@@ -27,8 +26,9 @@ public:
     virtual QCoro::Task<QList<VocabularyWord>> getWordsByLemmas(
         QStringList lemmas, std::optional<QString> sourceLanguage, QString targetLanguage) = 0;
     // The first page of a language's dictionary entries.
-    virtual QCoro::Task<PagedResult<VocabularyWord>> getWords(
-        int limit, std::optional<QString> sourceLanguage, QString targetLanguage) = 0;
+    virtual QCoro::Task<PagedResult<VocabularyWord>> getWords(int limit,
+                                                              std::optional<QString> sourceLanguage,
+                                                              QString targetLanguage) = 0;
 
     // --- the learner's records ---
     virtual QCoro::Task<> enrollLessonVocabulary(std::optional<QString> scenarioId,

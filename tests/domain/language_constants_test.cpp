@@ -1,8 +1,9 @@
-#include "domain/cefr_level.h"
 #include "domain/language_constants.h"
-#include "domain/learning_profile.h"
 
 #include <gtest/gtest.h>
+
+#include "domain/cefr_level.h"
+#include "domain/learning_profile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,7 +14,8 @@ TEST(LanguageConstants, CatalogueHoldsTheTwelveLanguagesInOrder) {
     EXPECT_EQ(codes, (QStringList{u"en"_s, u"de"_s, u"es"_s, u"fr"_s, u"it"_s, u"ja"_s, u"zh"_s,
                                   u"pt"_s, u"ar"_s, u"sq"_s, u"ru"_s, u"el"_s}));
     const Language english = LanguageConstants::supportedLanguages().first();
-    EXPECT_EQ(english, (Language{u"en"_s, u"English"_s, u"English"_s, u"🇬🇧"_s, {u"en"_s, u"US"_s}}));
+    EXPECT_EQ(english,
+              (Language{u"en"_s, u"English"_s, u"English"_s, u"🇬🇧"_s, {u"en"_s, u"US"_s}}));
     EXPECT_EQ(LanguageConstants::supportedLanguages().last().nativeName, u"Greek");
 }
 
@@ -22,12 +24,12 @@ TEST(LanguageConstants, NormalizeTurnsAnyLanguageTextIntoACode) {
         QString input;
         QString expected;
     } cases[] = {
-        {u""_s, u"en"_s},          {u"   "_s, u"en"_s},         {u"EN"_s, u"en"_s},
-        {u" de "_s, u"de"_s},      {u"AL"_s, u"sq"_s},          {u"Gr"_s, u"el"_s},
-        {u"Greek"_s, u"el"_s},     {u"Japanese"_s, u"ja"_s},    {u"Français"_s, u"fr"_s},
-        {u"GERMANIC"_s, u"de"_s},  {u"x"_s, u"x"_s},            {u"en_US"_s, u"en"_s},
-        {u"zh-Hans"_s, u"zh"_s},   {u"Swedish"_s, u"sw"_s},     {u"DEUTSCH"_s, u"de"_s},
-        {u"РУССКИЙ"_s, u"ru"_s},   {u"shqip"_s, u"sq"_s},       {u"ESPAÑOL"_s, u"es"_s},
+        {u""_s, u"en"_s},         {u"   "_s, u"en"_s},      {u"EN"_s, u"en"_s},
+        {u" de "_s, u"de"_s},     {u"AL"_s, u"sq"_s},       {u"Gr"_s, u"el"_s},
+        {u"Greek"_s, u"el"_s},    {u"Japanese"_s, u"ja"_s}, {u"Français"_s, u"fr"_s},
+        {u"GERMANIC"_s, u"de"_s}, {u"x"_s, u"x"_s},         {u"en_US"_s, u"en"_s},
+        {u"zh-Hans"_s, u"zh"_s},  {u"Swedish"_s, u"sw"_s},  {u"DEUTSCH"_s, u"de"_s},
+        {u"РУССКИЙ"_s, u"ru"_s},  {u"shqip"_s, u"sq"_s},    {u"ESPAÑOL"_s, u"es"_s},
         {u"pt_BR"_s, u"pt"_s},
     };
     for (const auto &row : cases) {
@@ -41,8 +43,8 @@ TEST(LanguageConstants, GetByCodeFindsOnlySupportedLanguages) {
         QString input;
         std::optional<QString> code;
     } cases[] = {
-        {u" "_s, std::nullopt},   {u"pt_BR"_s, u"pt"_s}, {u"Shqip"_s, u"sq"_s},
-        {u"xx"_s, std::nullopt},  {u"al"_s, u"sq"_s},    {u"Русский"_s, u"ru"_s},
+        {u" "_s, std::nullopt},  {u"pt_BR"_s, u"pt"_s}, {u"Shqip"_s, u"sq"_s},
+        {u"xx"_s, std::nullopt}, {u"al"_s, u"sq"_s},    {u"Русский"_s, u"ru"_s},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.input.toStdString());

@@ -1,15 +1,16 @@
+#include <gtest/gtest.h>
+
+#include "core/json_read.h"
 #include "domain/canonical_word_id.h"
 #include "domain/flashcard_item.h"
 #include "domain/vocabulary_stats.h"
 #include "domain/vocabulary_word.h"
 
-#include "core/json_read.h"
-
-#include <gtest/gtest.h>
-
 using namespace Qt::StringLiterals;
 
-void PrintTo(const VocabularyWord &value, std::ostream *os) { *os << value.toString().toStdString(); }
+void PrintTo(const VocabularyWord &value, std::ostream *os) {
+    *os << value.toString().toStdString();
+}
 void PrintTo(const VocabularyStats &value, std::ostream *os) {
     *os << value.toString().toStdString();
 }
@@ -146,13 +147,13 @@ TEST(VocabularyStatsTally, CountsIntervalsRetentionAndForecast) {
         return DateTime::local(2024, 6, day, hour).millisecondsSinceEpoch() / 1000;
     };
     VocabularyStatsTally tally(now);
-    tally.add(0, 3.0, std::nullopt);      // never reviewed: counts nowhere
-    tally.add(21, 2.5, at(11, 0));        // learning; 2.5 is not retained; due tomorrow
-    tally.add(22, 2.6, at(17, 23));       // mastered and retained; seventh day
-    tally.add(1, 2.7, at(18, 0));         // learning and retained; eighth day: no slot
-    tally.add(5, 1.3, at(10, 23));        // due later today: no slot
-    tally.add(5, 1.3, at(9, 12));         // overdue: no slot
-    tally.add(3, 2.4, at(12, 9));         // second day
+    tally.add(0, 3.0, std::nullopt);  // never reviewed: counts nowhere
+    tally.add(21, 2.5, at(11, 0));    // learning; 2.5 is not retained; due tomorrow
+    tally.add(22, 2.6, at(17, 23));   // mastered and retained; seventh day
+    tally.add(1, 2.7, at(18, 0));     // learning and retained; eighth day: no slot
+    tally.add(5, 1.3, at(10, 23));    // due later today: no slot
+    tally.add(5, 1.3, at(9, 12));     // overdue: no slot
+    tally.add(3, 2.4, at(12, 9));     // second day
     const VocabularyStats stats = tally.result();
     EXPECT_EQ(stats, (VocabularyStats{5, 1, 33, {1, 1, 0, 0, 0, 0, 1}}));
 }

@@ -1,39 +1,33 @@
 #include "vocabulary/amplify_vocabulary_repository.h"
 
+#include <gtest/gtest.h>
+
 #include "canned_graphql_client.h"
+#include "core/json_read.h"
 #include "support/run_task.h"
 #include "vocabulary_printers.h"
 
-#include "core/json_read.h"
-
-#include <gtest/gtest.h>
-
 using namespace Qt::StringLiterals;
-
 
 namespace {
 
-QString variablesOf(const GraphQLRequest &request) {
-    return request.variables().toJsonString();
-}
+QString variablesOf(const GraphQLRequest &request) { return request.variables().toJsonString(); }
 
 QString dictionaryAnswer(const QString &itemsJson) {
     return uR"({"listGlobalDictionaryByLemmaAndTargetLanguage":{"items":)"_s + itemsJson + u"}}";
 }
 
-QString jsonStringOf(const QString &text) {
-    return OrderedJson(text).toJsonString();
-}
+QString jsonStringOf(const QString &text) { return OrderedJson(text).toJsonString(); }
 
 }  // namespace
 
 TEST(AmplifyVocabularyRepository, DefineWordLooksUpTheTrimmedLowerCaseLemma) {
     CannedGraphQLClient client([](const GraphQLRequest &) {
-        return dataResponse(dictionaryAnswer(uR"([{"id":"d1","lemma":"haus","translation":"house"}])"_s));
+        return dataResponse(
+            dictionaryAnswer(uR"([{"id":"d1","lemma":"haus","translation":"house"}])"_s));
     });
     AmplifyVocabularyRepository repository(client);
-    const auto outcome =
-        runTask(repository.defineWord(u"A1"_s, u"  HAUS "_s, u"en"_s, u"de"_s));
+    const auto outcome = runTask(repository.defineWord(u"A1"_s, u"  HAUS "_s, u"en"_s, u"de"_s));
     ASSERT_TRUE(outcome.ok());
     ASSERT_TRUE(outcome.value->has_value());
     EXPECT_EQ((*outcome.value)->id, u"d1");
@@ -67,11 +61,11 @@ TEST(AmplifyVocabularyRepository, DefineWordEnrichesAMissingLemmaAndLooksAgain) 
     ASSERT_TRUE(outcome.ok());
     ASSERT_TRUE(outcome.value->has_value());
     EXPECT_EQ((*outcome.value)->translation, u"train");
-    EXPECT_EQ(client.operationNames(), (QStringList{u"GetDictWordByLemma"_s,
-                                                    u"EnrichVocabulary"_s,
+    EXPECT_EQ(client.operationNames(), (QStringList{u"GetDictWordByLemma"_s, u"EnrichVocabulary"_s,
                                                     u"GetDictWordByLemma"_s}));
-    EXPECT_EQ(variablesOf(client.requests()[1]),
-              uR"({"lemmas":["zug"],"targetLanguage":"de","sourceLanguage":"en","cefrLevel":"A1"})"_s);
+    EXPECT_EQ(
+        variablesOf(client.requests()[1]),
+        uR"({"lemmas":["zug"],"targetLanguage":"de","sourceLanguage":"en","cefrLevel":"A1"})"_s);
     EXPECT_EQ(variablesOf(client.requests()[0]),
               uR"({"lemma":"zug","targetLanguage":{"eq":"de"},"filter":null})"_s);
 }
@@ -95,8 +89,7 @@ TEST(AmplifyVocabularyRepository, LookupWithErrorsGivesNothingEvenWithData) {
         return response;
     });
     AmplifyVocabularyRepository repository(client);
-    const auto outcome =
-        runTask(repository.getWordsByLemmas({u"haus"_s}, std::nullopt, u"de"_s));
+    const auto outcome = runTask(repository.getWordsByLemmas({u"haus"_s}, std::nullopt, u"de"_s));
     ASSERT_TRUE(outcome.ok());
     EXPECT_TRUE(outcome.value->isEmpty());
 }
@@ -105,8 +98,8 @@ TEST(AmplifyVocabularyRepository, GetWordsByLemmasDropsRepeatsAndKeepsOrder) {
     CannedGraphQLClient client([](const GraphQLRequest &request) {
         const QString lemma = request.variables()[u"lemma"].asString();
         if (lemma == u"fehlt") return dataResponse(dictionaryAnswer(u"[]"_s));
-        return dataResponse(dictionaryAnswer(u"[{\"id\":\""_s + lemma + u"\",\"lemma\":\"" +
-                                             lemma + u"\"}]"));
+        return dataResponse(
+            dictionaryAnswer(u"[{\"id\":\""_s + lemma + u"\",\"lemma\":\"" + lemma + u"\"}]"));
     });
     AmplifyVocabularyRepository repository(client);
     const auto outcome = runTask(repository.getWordsByLemmas(
@@ -216,10 +209,11 @@ TEST(AmplifyVocabularyRepository, EnrollmentSendsTheWordsAsJsonText) {
 }
 
 TEST(AmplifyVocabularyRepository, ReviewQueueDecodesTwiceAndSkipsNonObjects) {
-    const QString inner = uR"({"items":[3,{"wordId":"a","word":"eins","interval":2.9,)"
-                          uR"("nextReviewDate":"2024-05-01T10:00:00Z","isHardWord":true},)"
-                          uR"({"wordId":7,"isHardWord":"true","nextReviewDate":"soon",)"
-                          uR"("examples":["x",null,""],"grammar":"{\"gender\":\"f\"}"}]})"_s;
+    const QString inner =
+        uR"({"items":[3,{"wordId":"a","word":"eins","interval":2.9,)"
+        uR"("nextReviewDate":"2024-05-01T10:00:00Z","isHardWord":true},)"
+        uR"({"wordId":7,"isHardWord":"true","nextReviewDate":"soon",)"
+        uR"("examples":["x",null,""],"grammar":"{\"gender\":\"f\"}"}]})"_s;
     CannedGraphQLClient client([inner](const GraphQLRequest &) {
         return dataResponse(u"{\"getReviewQueue\":"_s + jsonStringOf(inner) + u"}");
     });
@@ -251,7 +245,8 @@ TEST(AmplifyVocabularyRepository, ReviewQueueEmptyCases) {
     };
     for (const QString &answer : answers) {
         SCOPED_TRACE(answer.toStdString());
-        CannedGraphQLClient client([answer](const GraphQLRequest &) { return dataResponse(answer); });
+        CannedGraphQLClient client(
+            [answer](const GraphQLRequest &) { return dataResponse(answer); });
         AmplifyVocabularyRepository repository(client);
         const auto outcome = runTask(repository.getReviewQueue(true, 20, u"de"_s));
         ASSERT_TRUE(outcome.ok());
@@ -266,10 +261,11 @@ TEST(AmplifyVocabularyRepository, UserWordsPageCarriesTheToken) {
     };
     for (const auto &[answer, token] : cases) {
         SCOPED_TRACE(answer.toStdString());
-        CannedGraphQLClient client([answer](const GraphQLRequest &) { return dataResponse(answer); });
+        CannedGraphQLClient client(
+            [answer](const GraphQLRequest &) { return dataResponse(answer); });
         AmplifyVocabularyRepository repository(client);
-        const auto outcome = runTask(repository.getUserWords(std::nullopt, 20, std::nullopt,
-                                                             u"ha"_s, u"en"_s, u"de"_s));
+        const auto outcome = runTask(
+            repository.getUserWords(std::nullopt, 20, std::nullopt, u"ha"_s, u"en"_s, u"de"_s));
         ASSERT_TRUE(outcome.ok());
         EXPECT_EQ(outcome.value->items.size(), 1);
         EXPECT_EQ(outcome.value->nextToken, token);

@@ -1,19 +1,17 @@
 #include "vocabulary/local_vocabulary_repository.h"
 
-#include "support/fixed_current_user.h"
-#include "support/run_task.h"
-#include "vocabulary_printers.h"
-
-#include "core/documents_directory.h"
-#include "data/database/app_database.h"
+#include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "core/documents_directory.h"
+#include "data/database/app_database.h"
+#include "support/fixed_current_user.h"
+#include "support/run_task.h"
+#include "vocabulary_printers.h"
 
 using namespace Qt::StringLiterals;
-
 
 namespace {
 
@@ -148,8 +146,9 @@ TEST_F(LocalVocabularyRepositoryTest, ExamplesAreJoinedAndSplitAtTheSeparator) {
 TEST_F(LocalVocabularyRepositoryTest, LanguageFiltersAndTheDefaultSource) {
     ASSERT_TRUE(runTask(repository.saveWord(word(u"plain"_s), u"de"_s, u""_s)).ok());
     save(word(u"from-fr"_s), u"de"_s, u"fr"_s);
-    execute("INSERT INTO local_vocabulary_word_table (word_id, word, translation) "
-            "VALUES ('legacy', 'alt', 'old')");
+    execute(
+        "INSERT INTO local_vocabulary_word_table (word_id, word, translation) "
+        "VALUES ('legacy', 'alt', 'old')");
     const struct {
         const char *why;
         QString target;
@@ -157,13 +156,16 @@ TEST_F(LocalVocabularyRepositoryTest, LanguageFiltersAndTheDefaultSource) {
         QStringList ids;
     } cases[] = {
         {"an empty source is stored as en", u"de"_s, u"en"_s, {u"legacy"_s, u"plain"_s}},
-        {"no source code filters nothing", u"de"_s, std::nullopt,
+        {"no source code filters nothing",
+         u"de"_s,
+         std::nullopt,
          {u"from-fr"_s, u"legacy"_s, u"plain"_s}},
-        {"an empty source code filters nothing", u"de"_s, u""_s,
+        {"an empty source code filters nothing",
+         u"de"_s,
+         u""_s,
          {u"from-fr"_s, u"legacy"_s, u"plain"_s}},
         {"another source", u"de"_s, u"de"_s, {u"legacy"_s}},
-        {"rows without a language belong to every language", u"es"_s, std::nullopt,
-         {u"legacy"_s}},
+        {"rows without a language belong to every language", u"es"_s, std::nullopt, {u"legacy"_s}},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.why);
@@ -176,7 +178,8 @@ TEST_F(LocalVocabularyRepositoryTest, LanguageFiltersAndTheDefaultSource) {
 TEST_F(LocalVocabularyRepositoryTest, DueQueueOrderAndLimit) {
     QList<VocabularyWord> words;
     for (int i = 0; i < 20; ++i)
-        words.append(scheduled(u"past-%1"_s.arg(i, 2, 10, QChar(u'0')), kNow.addDays(-20 + i), 2.5));
+        words.append(
+            scheduled(u"past-%1"_s.arg(i, 2, 10, QChar(u'0')), kNow.addDays(-20 + i), 2.5));
     words.append(scheduled(u"hard-late"_s, kNow.addDays(-1), 2.5, true));
     words.append(scheduled(u"hard-early"_s, kNow.addDays(-3), 2.5, true));
     words.append(scheduled(u"never-b"_s, std::nullopt, 2.2));
@@ -226,14 +229,13 @@ TEST_F(LocalVocabularyRepositoryTest, LemmasMatchInEveryScript) {
         QString lemma;
         QString id;
     } cases[] = {
-        {u"  HAUS "_s, u"haus"_s},   {u"haus"_s, u"haus"_s},     {u"äpfel"_s, u"apfel"_s},
-        {u"москва"_s, u"moskva"_s},  {u"σπίτι"_s, u"spiti"_s},   {u"οδος"_s, u"odos"_s},
+        {u"  HAUS "_s, u"haus"_s},   {u"haus"_s, u"haus"_s},   {u"äpfel"_s, u"apfel"_s},
+        {u"москва"_s, u"moskva"_s},  {u"σπίτι"_s, u"spiti"_s}, {u"οδος"_s, u"odos"_s},
         {u"straße"_s, u"strasse"_s},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.lemma.toStdString());
-        const auto found =
-            runTask(repository.getWordsByLemmas({row.lemma}, u"de"_s, std::nullopt));
+        const auto found = runTask(repository.getWordsByLemmas({row.lemma}, u"de"_s, std::nullopt));
         ASSERT_TRUE(found.ok()) << found.errorText().toStdString();
         EXPECT_EQ(idsOf(*found.value), QStringList{row.id});
     }
@@ -252,8 +254,9 @@ TEST_F(LocalVocabularyRepositoryTest, EmptyTargetMeansEnglishForLemmasAndStatist
 }
 
 TEST_F(LocalVocabularyRepositoryTest, ABatchWithAFailingWriteStoresNothing) {
-    execute("CREATE TRIGGER refuse BEFORE INSERT ON local_vocabulary_word_table "
-            "WHEN NEW.word = 'boom' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON local_vocabulary_word_table "
+        "WHEN NEW.word = 'boom' BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const auto outcome = runTask(
         repository.saveWordsBatch({word(u"fine"_s), word(u"bad"_s, u"boom"_s)}, u"de"_s, u"en"_s));
     EXPECT_FALSE(outcome.ok());
@@ -275,8 +278,9 @@ TEST_F(LocalVocabularyRepositoryTest, StatisticsStreamEmitsAtStartAndAfterEveryW
     mastered.interval = 22;
     VocabularyWord fresh = scheduled(u"f"_s, DateTime::local(2024, 6, 17, 9));
     saveAll({learning, mastered, fresh});
-    execute("INSERT INTO local_vocabulary_word_table (word_id, word, translation, interval) "
-            "VALUES ('no-language', 'x', 'y', 5)");
+    execute(
+        "INSERT INTO local_vocabulary_word_table (word_id, word, translation, interval) "
+        "VALUES ('no-language', 'x', 'y', 5)");
     ASSERT_TRUE(waitUntil([&] { return emitted.size() >= 2; }));
     EXPECT_EQ(emitted.last(), (VocabularyStats{1, 1, 50, {1, 0, 0, 0, 0, 0, 1}}));
 

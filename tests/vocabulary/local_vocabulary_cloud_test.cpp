@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include "core/json_read.h"
+#include "data/database/sqlite.h"
+#include "data/graphql/graphql_client.h"
+#include "localcloud/operations/vocabulary_operations.h"
+#include "support/run_task.h"
+#include "vocabulary/amplify_vocabulary_repository.h"
+#include "vocabulary_printers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Routes each operation to localcloud's vocabulary handlers on an in-memory file, as the
+// signed-in owner of the test.
+class InProcessVocabularyCloud final : public GraphQLClient {
+public:
+    InProcessVocabularyCloud() : _db(u":memory:"_s) { LocalVocabulary::ensureSchema(_db); }
+
+    QCoro::Task<GraphQLResponse> query(GraphQLRequest request) override {
+        co_return answer(request);
+    }
+    QCoro::Task<GraphQLResponse> mutate(GraphQLRequest request) override {
+        co_return answer(request);
+    }
+
+    QString owner = u"learner-a"_s;
+    DateTime now = DateTime::utc(2024, 6, 10, 9);
+    QStringList operations;
+
+private:
+    GraphQLResponse answer(const GraphQLRequest &request) {
+        using namespace LocalVocabulary;
+        operations.append(request.operationName());
+        const QJsonObject variables = request.variables().toQJson().toObject();
+        const QString name = request.operationName();
+        try {
+            OrderedJson data;
+            if (name == u"GetDictWordByLemma")
+                data = dictionaryByLemma(_db, variables);
+            else if (name == u"ListGlobalDictionaries")
+                data = listDictionary(_db, variables);
+            else if (name == u"EnrichVocabulary")
+                data = enrichVocabulary(_db, variables);
+            else if (name == u"EnrollLessonVocabulary")
+                data = enrollLessonVocabulary(_db, owner, variables, now);
+            else if (name == u"RecordVocabularyReview")
+                data = recordVocabularyReview(_db, owner, variables, now);
+            else if (name == u"GetReviewQueue")
+                data = reviewQueue(_db, owner, variables, now);
+            else if (name == u"GetUserVocabulary")
+                data = userVocabulary(_db, owner, variables);
+            else if (name == u"GetVocabularyForTraining")
+                data = vocabularyForTraining(_db, owner, variables);
+            else
+                return {std::nullopt, {GraphQLError{u"Unknown operation"_s, {}}}};
+            return {data.toJsonString(), {}};
+        } catch (const Exception &e) {
+            return {std::nullopt, {GraphQLError{e.message(), {}}}};
+        }
+    }
+
+    SqliteDatabase _db;
+};
+
+VocabularyWord lessonWord(const QString &id, const QString &text, const QString &translation) {
+    VocabularyWord word{.id = id, .word = text, .translation = translation};
+    word.examples = {text + u" ist hier. | " + translation + u" is here."};
+    return word;
+}
+
+QStringList wordsOf(const QList<VocabularyWord> &words) {
+    QStringList texts;
+    for (const VocabularyWord &word : words) texts.append(word.word);
+    return texts;
+}
+
+}  // namespace
+
+TEST(Sm2Schedule, IntervalsEaseAndHardMark) {
+    const DateTime now = DateTime::utc(2024, 6, 10, 9);
+    using LocalVocabulary::Schedule;
+    const struct {
+        const char *why;
+        Schedule previous;
+        int quality;
+        Schedule expected;
+    } cases[] = {
+        {"first good answer", {}, 4, {1, 2.5, 1, now.addDays(1), false}},
+        {"second good answer", {1, 2.5, 1, {}, false}, 5, {6, 2.6, 2, now.addDays(6), false}},
+        {"third answer multiplies by the ease",
+         {6, 2.5, 2, {}, true},
+         3,
+         {15, 2.36, 3, now.addDays(15), true}},
+        {"a lapse starts again and marks hard",
+         {15, 2.5, 3, {}, false},
+         1,
+         {1, 1.96, 0, now.addDays(1), true}},
+        {"the ease never drops below 1.3",
+         {1, 1.3, 0, {}, true},
+         0,
+         {1, 1.3, 0, now.addDays(1), true}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.why);
+        const Schedule next = LocalVocabulary::nextSchedule(row.previous, row.quality, now);
+        EXPECT_EQ(next.interval, row.expected.interval);
+        EXPECT_NEAR(next.easeFactor, row.expected.easeFactor, 1e-9);
+        EXPECT_EQ(next.repetitions, row.expected.repetitions);
+        EXPECT_EQ(next.nextReview, row.expected.nextReview);
+        EXPECT_EQ(next.isHardWord, row.expected.isHardWord);
+    }
+}
+
+TEST(LocalCloudDictionary, CommonWordsAreFoundWithTheirRichData) {
+    InProcessVocabularyCloud cloud;
+    AmplifyVocabularyRepository repository(cloud);
+    const auto outcome = runTask(repository.defineWord(u"A1"_s, u"Haus"_s, u"en"_s, u"de"_s));
+    ASSERT_TRUE(outcome.ok());
+    ASSERT_TRUE(outcome.value->has_value());
+    const VocabularyWord &word = **outcome.value;
+    EXPECT_EQ(word.translation, u"house");
+    EXPECT_EQ(word.partOfSpeech, u"noun"_s);
+    EXPECT_EQ(word.ipa, u"haʊ̯s"_s);
+    EXPECT_EQ(word.audioHint, u"hows"_s);
+    EXPECT_EQ(word.grammar->value(u"article").toString(), u"das");
+    EXPECT_EQ(word.examples, QStringList{u"Das Haus ist alt. | The house is old."_s});
+    EXPECT_EQ(cloud.operations, QStringList{u"GetDictWordByLemma"_s});
+
+    for (const auto &[language, lemma] : {std::pair{u"es"_s, u"perro"_s}, {u"fr"_s, u"chien"_s}}) {
+        SCOPED_TRACE(lemma.toStdString());
+        const auto found = runTask(repository.defineWord(u"A1"_s, lemma, u"en"_s, language));
+        ASSERT_TRUE(found.value->has_value());
+        EXPECT_EQ((*found.value)->translation, u"dog");
+    }
+}
+
+TEST(LocalCloudDictionary, EnrichmentCreatesAMissingEntryOnce) {
+    InProcessVocabularyCloud cloud;
+    AmplifyVocabularyRepository repository(cloud);
+    const auto first = runTask(repository.defineWord(u""_s, u"Fernweh"_s, std::nullopt, u"de"_s));
+    ASSERT_TRUE(first.value->has_value());
+    EXPECT_EQ((*first.value)->word, u"fernweh");
+    EXPECT_EQ((*first.value)->cefrLevel, u"A1"_s);
+    EXPECT_EQ(cloud.operations, (QStringList{u"GetDictWordByLemma"_s, u"EnrichVocabulary"_s,
+                                             u"GetDictWordByLemma"_s}));
+    const auto again = runTask(repository.defineWord(u""_s, u"fernweh"_s, u"en"_s, u"de"_s));
+    EXPECT_EQ((*again.value)->id, (*first.value)->id);
+    EXPECT_EQ(cloud.operations.size(), 4) << "the second look-up finds the stored entry";
+}
+
+TEST(LocalCloudDictionary, PagesCoverTheLanguageOnce) {
+    InProcessVocabularyCloud cloud;
+    AmplifyVocabularyRepository repository(cloud);
+    const auto page = runTask(repository.getWords(5, u"en"_s, u"fr"_s));
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(page.value->items.size(), 5);
+    EXPECT_EQ(page.value->nextToken, u"5"_s);
+    const auto all = runTask(repository.getWords(100, std::nullopt, u"fr"_s));
+    EXPECT_EQ(all.value->items.size(), 12);
+    EXPECT_FALSE(all.value->nextToken);
+}
+
+TEST(LocalCloudLearnerVocabulary, EnrolReviewAndQueue) {
+    InProcessVocabularyCloud cloud;
+    AmplifyVocabularyRepository repository(cloud);
+    const QList<VocabularyWord> lesson = {lessonWord(u"w-haus"_s, u"Haus"_s, u"house"_s),
+                                          lessonWord(u"w-hund"_s, u"Hund"_s, u"dog"_s),
+                                          lessonWord(u"w-zug"_s, u"Zug"_s, u"train"_s)};
+    ASSERT_TRUE(
+        runTask(repository.enrollLessonVocabulary(u"sc-1"_s, u"en"_s, u"de"_s, lesson)).ok());
+
+    const auto queue = runTask(repository.getReviewQueue(std::nullopt, 20, u"de"_s));
+    EXPECT_EQ(wordsOf(*queue.value), (QStringList{u"Haus"_s, u"Hund"_s, u"Zug"_s}));
+    EXPECT_EQ(queue.value->first().scenarioId, u"sc-1"_s);
+    EXPECT_EQ(queue.value->first().examples, lesson.first().examples);
+
+    const auto good =
+        runTask(repository.recordVocabularyReview(u"flashcard"_s, 5, u"en"_s, u"de"_s, lesson[0]));
+    ASSERT_TRUE(good.value->has_value());
+    EXPECT_EQ((*good.value)->interval, 1);
+    EXPECT_EQ((*good.value)->nextReview, cloud.now.addDays(1));
+    const auto lapse =
+        runTask(repository.recordVocabularyReview(u"flashcard"_s, 1, u"en"_s, u"de"_s, lesson[2]));
+    EXPECT_TRUE((*lapse.value)->isHardWord);
+
+    const auto due = runTask(repository.getReviewQueue(std::nullopt, 20, u"de"_s));
+    EXPECT_EQ(wordsOf(*due.value), QStringList{u"Hund"_s}) << "reviewed words wait for their day";
+    const auto hard = runTask(repository.getReviewQueue(true, 20, u"de"_s));
+    EXPECT_EQ(wordsOf(*hard.value), QStringList{u"Zug"_s});
+
+    cloud.now = cloud.now.addDays(2);
+    const auto later = runTask(repository.getReviewQueue(false, 20, u"de"_s));
+    EXPECT_EQ(wordsOf(*later.value), (QStringList{u"Zug"_s, u"Hund"_s, u"Haus"_s}))
+        << "hard first, then by next review, never reviewed first";
+}
+
+TEST(LocalCloudLearnerVocabulary, RecordsBelongToTheirOwner) {
+    InProcessVocabularyCloud cloud;
+    AmplifyVocabularyRepository repository(cloud);
+    ASSERT_TRUE(runTask(repository.enrollLessonVocabulary(
+                            u"sc"_s, u"en"_s, u"de"_s, {lessonWord(u"w"_s, u"Haus"_s, u"house"_s)}))
+                    .ok());
+    cloud.owner = u"learner-b"_s;
+    EXPECT_TRUE(runTask(repository.getReviewQueue(std::nullopt, 20, u"de"_s)).value->isEmpty());
+    EXPECT_TRUE(runTask(repository.getUserWords(std::nullopt, 20, std::nullopt, std::nullopt,
+                                                std::nullopt, u"de"_s))
+                    .value->items.isEmpty());
+}
+
+TEST(LocalCloudLearnerVocabulary, PagesSearchAndPartOfSpeech) {
+    InProcessVocabularyCloud cloud;
+    AmplifyVocabularyRepository repository(cloud);
+    QList<VocabularyWord> lesson;
+    for (const auto &[text, translation] : {std::pair{u"Haus"_s, u"house"_s},
+                                            {u"Hund"_s, u"dog"_s},
+                                            {u"essen"_s, u"to eat"_s},
+                                            {u"Straße"_s, u"street"_s},
+                                            {u"groß"_s, u"big"_s}})
+        lesson.append(lessonWord(u"w-"_s + text, text, translation));
+    ASSERT_TRUE(runTask(repository.enrollLessonVocabulary(u"sc"_s, u"en"_s, u"de"_s, lesson)).ok());
+
+    const auto first = runTask(
+        repository.getUserWords(std::nullopt, 2, std::nullopt, std::nullopt, u"en"_s, u"de"_s));
+    EXPECT_EQ(wordsOf(first.value->items), (QStringList{u"Haus"_s, u"Hund"_s}));
+    ASSERT_TRUE(first.value->nextToken);
+    const auto last =
+        runTask(repository.getUserWords(u"4"_s, 2, std::nullopt, std::nullopt, u"en"_s, u"de"_s));
+    EXPECT_EQ(wordsOf(last.value->items), QStringList{u"groß"_s});
+    EXPECT_FALSE(last.value->nextToken);
+
+    const auto search = runTask(
+        repository.getUserWords(std::nullopt, 20, std::nullopt, u"STRASSE"_s, u"en"_s, u"de"_s));
+    EXPECT_TRUE(search.value->items.isEmpty());
+    const auto folded = runTask(
+        repository.getUserWords(std::nullopt, 20, std::nullopt, u"STRAẞE"_s, u"en"_s, u"de"_s));
+    EXPECT_EQ(wordsOf(folded.value->items), QStringList{u"Straße"_s});
+    const auto verbs = runTask(
+        repository.getUserWords(std::nullopt, 20, u"verb"_s, std::nullopt, u"en"_s, u"de"_s));
+    EXPECT_EQ(wordsOf(verbs.value->items), QStringList{u"essen"_s});
+}
+
+TEST(LocalCloudLearnerVocabulary, TrainingPoolStartsWithOwnWordsAndFillsUp) {
+    InProcessVocabularyCloud cloud;
+    AmplifyVocabularyRepository repository(cloud);
+    ASSERT_TRUE(
+        runTask(repository.enrollLessonVocabulary(u"sc"_s, u"en"_s, u"es"_s,
+                                                  {lessonWord(u"w-casa"_s, u"casa"_s, u"house"_s)}))
+            .ok());
+    const auto pool = runTask(repository.getForTraining(u"es"_s, 4, u"en"_s));
+    ASSERT_TRUE(pool.ok());
+    EXPECT_EQ(wordsOf(*pool.value), (QStringList{u"casa"_s, u"perro"_s, u"agua"_s, u"comer"_s}));
+    EXPECT_EQ(pool.value->first().ipa, u"ˈka.sa"_s);
+    EXPECT_EQ(pool.value->at(1).examples,
+              QStringList{u"El perro duerme en el sofá. | The dog sleeps on the sofa."_s});
+    EXPECT_EQ(pool.value->at(1).grammar->value(u"gender").toString(), u"masculine");
+}
+
+TEST(LocalCloudLearnerVocabulary, AReviewWithAQualityOutOfRangeIsRefused) {
+    InProcessVocabularyCloud cloud;
+    AmplifyVocabularyRepository repository(cloud);
+    const auto outcome = runTask(repository.recordVocabularyReview(
+        u"flashcard"_s, 9, u"en"_s, u"de"_s, lessonWord(u"w"_s, u"Haus"_s, u"house"_s)));
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_FALSE(outcome.value->has_value());
+}
