@@ -13,18 +13,24 @@ constexpr double kCleanHardRatioLimit = 1.0 / 3.0;
 
 QString feelName(FeelAnswer value) {
     switch (value) {
-    case FeelAnswer::tooEasy: return QStringLiteral("tooEasy");
-    case FeelAnswer::aboutRight: return QStringLiteral("aboutRight");
-    case FeelAnswer::hard: return QStringLiteral("hard");
+        case FeelAnswer::tooEasy:
+            return QStringLiteral("tooEasy");
+        case FeelAnswer::aboutRight:
+            return QStringLiteral("aboutRight");
+        case FeelAnswer::hard:
+            return QStringLiteral("hard");
     }
     return {};
 }
 
 QString selfName(SelfAnswer value) {
     switch (value) {
-    case SelfAnswer::justStarting: return QStringLiteral("justStarting");
-    case SelfAnswer::gettingThere: return QStringLiteral("gettingThere");
-    case SelfAnswer::comfortable: return QStringLiteral("comfortable");
+        case SelfAnswer::justStarting:
+            return QStringLiteral("justStarting");
+        case SelfAnswer::gettingThere:
+            return QStringLiteral("gettingThere");
+        case SelfAnswer::comfortable:
+            return QStringLiteral("comfortable");
     }
     return {};
 }
@@ -44,8 +50,7 @@ QString orNa(const std::optional<double> &value) {
     return value ? QString::number(*value, 'f', 2) : QStringLiteral("na");
 }
 
-QString rationale(const PlacementInputs &inputs, const QString &prior, QStringView rule,
-                  int move) {
+QString rationale(const PlacementInputs &inputs, const QString &prior, QStringView rule, int move) {
     const QStringList parts = {
         u"prior=" + prior,
         u"feel=" + feelName(inputs.feel),

@@ -1,12 +1,12 @@
 #include "data/storage/coach_mark_service.h"
 
-#include "data/storage/key_value_store.h"
-#include "support/fixed_current_user.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "data/storage/key_value_store.h"
+#include "support/fixed_current_user.h"
+#include "support/run_task.h"
 
 namespace {
 

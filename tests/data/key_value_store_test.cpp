@@ -1,15 +1,14 @@
 #include "data/storage/key_value_store.h"
 
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include "support/run_task.h"
 
 namespace {
 
@@ -135,7 +134,8 @@ TEST_F(KeyValueStoreTest, ExtremeNumbersAndTextsRoundTrip) {
     store->set(QStringLiteral("inf"), infinity);
     store->set(QStringLiteral("third"), 1.0 / 3.0);
     store->set(QStringLiteral("text"), QStringLiteral("Ελληνικά \"quoted\"\n🇬🇷"));
-    store->set(QStringLiteral("list"), QStringList{QString(), QStringLiteral("a,b"), QStringLiteral("Русский")});
+    store->set(QStringLiteral("list"),
+               QStringList{QString(), QStringLiteral("a,b"), QStringLiteral("Русский")});
     ASSERT_TRUE(runTask(store->flush()).ok());
 
     const auto reopened = open(path());

@@ -1,14 +1,13 @@
 #include "data/storage/local_preferences_service.h"
 
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <map>
+
 #include "core/diagnostics.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <map>
 
 namespace {
 
@@ -34,7 +33,9 @@ protected:
 
     KeyValueStore &store() { return *_storage.store(); }
 
-    void put(const QString &key, Value value) { await(store().waitPersisted(store().set(key, value))); }
+    void put(const QString &key, Value value) {
+        await(store().waitPersisted(store().set(key, value)));
+    }
 
     // Every stored key whose name starts with the prefix, with its typed value.
     Snapshot snapshot(const QString &prefix = {}) {
@@ -203,10 +204,10 @@ TEST_F(LocalPreferencesServiceTest, ClearProfileKeepsArchivesConsentAndPlacement
     put(QStringLiteral("pendingOnboarding.placementEstimate"), QStringLiteral("{}"));
     put(QStringLiteral("unrelated"), true);
     Snapshot kept = snapshot(kUserA + u"::");
-    for (const QString &key : {QStringLiteral("privacy.aiDataSharingConsentAcceptedAt"),
-                               QStringLiteral("privacy.aiDataSharingConsentVersion"),
-                               QStringLiteral("pendingOnboarding.placementEstimate"),
-                               QStringLiteral("unrelated")})
+    for (const QString &key :
+         {QStringLiteral("privacy.aiDataSharingConsentAcceptedAt"),
+          QStringLiteral("privacy.aiDataSharingConsentVersion"),
+          QStringLiteral("pendingOnboarding.placementEstimate"), QStringLiteral("unrelated")})
         kept.emplace(key, *store().value(key));
 
     await(_prefs.clearProfile());
@@ -252,8 +253,8 @@ TEST_F(LocalPreferencesServiceTest, ListsAreCompactJsonAndForgivingOnRead) {
     const QString key = QStringLiteral("userProfile.interests");
     await(_prefs.setInterests({QStringLiteral("a b"), QStringLiteral("c\"d")}));
     EXPECT_EQ(store().getString(key), QStringLiteral(R"(["a b","c\"d"])"));
-    EXPECT_EQ(await(_prefs.getInterests()), (QStringList{QStringLiteral("a b"),
-                                                         QStringLiteral("c\"d")}));
+    EXPECT_EQ(await(_prefs.getInterests()),
+              (QStringList{QStringLiteral("a b"), QStringLiteral("c\"d")}));
 
     struct Case {
         const char *why;
@@ -262,8 +263,10 @@ TEST_F(LocalPreferencesServiceTest, ListsAreCompactJsonAndForgivingOnRead) {
         bool keyKept;
     };
     const QList<Case> cases = {
-        {"array with a number", QStringLiteral(R"(["x",3,"y"])"),
-         {QStringLiteral("x"), QStringLiteral("y")}, true},
+        {"array with a number",
+         QStringLiteral(R"(["x",3,"y"])"),
+         {QStringLiteral("x"), QStringLiteral("y")},
+         true},
         {"object", QStringLiteral(R"({"x":1})"), {}, true},
         {"a JSON text", QStringLiteral(R"("x")"), {}, true},
         {"not JSON", QStringLiteral("[x"), {}, false},
@@ -284,8 +287,8 @@ TEST_F(LocalPreferencesServiceTest, SeenBadgesAreAnOrderedSetOfIds) {
     put(QStringLiteral("profile.seenBadges"), QString());
     EXPECT_EQ(await(_prefs.getSeenBadgeIds()), QStringList());
     put(QStringLiteral("profile.seenBadges"), QStringLiteral(",a,,b,"));
-    EXPECT_EQ(await(_prefs.getSeenBadgeIds()), (QStringList{QStringLiteral("a"),
-                                                            QStringLiteral("b")}));
+    EXPECT_EQ(await(_prefs.getSeenBadgeIds()),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 
     await(_prefs.setSeenBadgeIds({QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(store().getString(QStringLiteral("profile.seenBadges")), QStringLiteral("b,a"));
@@ -313,8 +316,9 @@ TEST_F(LocalPreferencesServiceTest, PlacementEstimateIsGivenOnlyWhileValidAndFre
         {"recorded in the future", estimateAt(QStringLiteral("A2"), now.addSeconds(3600)), true},
         {"band C2", estimateAt(QStringLiteral("C2"), now), false},
         {"lower-case band", estimateAt(QStringLiteral("b1"), now), false},
-        {"offset time", QStringLiteral(R"({"cefrBand":"B2","confidence":"high",)"
-                                       R"("recordedAt":"2026-03-10T13:00:00+02:00"})"),
+        {"offset time",
+         QStringLiteral(R"({"cefrBand":"B2","confidence":"high",)"
+                        R"("recordedAt":"2026-03-10T13:00:00+02:00"})"),
          true},
         {"missing time", QStringLiteral(R"({"cefrBand":"B2","confidence":"high"})"), false},
         {"a JSON array", QStringLiteral("[]"), false},
@@ -332,8 +336,9 @@ TEST_F(LocalPreferencesServiceTest, PlacementEstimateIsGivenOnlyWhileValidAndFre
     diag::ScopedCapture capture;
     EXPECT_EQ(await(_prefs.getPlacementEstimate()), std::nullopt);
 #ifndef VAMU_RELEASE_BUILD
-    EXPECT_EQ(capture.lines(), QStringList(QStringLiteral(
-                                   "[LocalPreferences] Placement estimate is stale (25h) — clearing.")));
+    EXPECT_EQ(capture.lines(),
+              QStringList(QStringLiteral(
+                  "[LocalPreferences] Placement estimate is stale (25h) — clearing.")));
 #endif
 
     put(key, QStringLiteral(R"({"cefrBand":"B2","confidence":"high",)"
@@ -372,7 +377,8 @@ TEST_F(LocalPreferencesServiceTest, TimeStampsAreUniversalIsoTextAndReadLenientl
     const QString key = QStringLiteral("userProfile.syncedAt");
     const QList<std::pair<QString, std::optional<DateTime>>> cases = {
         {QStringLiteral("2026-03-10T12:00:00Z"), DateTime::utc(2026, 3, 10, 12)},
-        {QStringLiteral("2026-03-10T14:00:00.250+02:00"), DateTime::utc(2026, 3, 10, 12, 0, 0, 250)},
+        {QStringLiteral("2026-03-10T14:00:00.250+02:00"),
+         DateTime::utc(2026, 3, 10, 12, 0, 0, 250)},
         {QString(), std::nullopt},
         {QStringLiteral("yesterday"), std::nullopt},
     };

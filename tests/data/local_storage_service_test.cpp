@@ -1,12 +1,12 @@
 #include "data/storage/local_storage_service.h"
 
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "support/run_task.h"
 
 namespace {
 
@@ -52,8 +52,7 @@ TEST_F(LocalStorageServiceTest, TypedValuesSurviveARestart) {
     EXPECT_TRUE(runTask(fresh->getDouble(QStringLiteral("i"))).failedWith<KeyValueTypeError>());
     EXPECT_TRUE(runTask(fresh->getInt(QStringLiteral("d"))).failedWith<KeyValueTypeError>());
     EXPECT_TRUE(runTask(fresh->getString(QStringLiteral("b"))).failedWith<KeyValueTypeError>());
-    EXPECT_TRUE(
-        runTask(fresh->getString(QStringLiteral("l"))).failedWith<KeyValueTypeError>());
+    EXPECT_TRUE(runTask(fresh->getString(QStringLiteral("l"))).failedWith<KeyValueTypeError>());
 }
 
 TEST_F(LocalStorageServiceTest, ReadingAKeyWithAnotherTypeRaisesATypeError) {
@@ -61,8 +60,8 @@ TEST_F(LocalStorageServiceTest, ReadingAKeyWithAnotherTypeRaisesATypeError) {
     ASSERT_TRUE(runTask(storage->setString(QStringLiteral("a"), QStringLiteral("yes"))).ok());
     const auto asBool = runTask(storage->getBool(QStringLiteral("a")));
     EXPECT_TRUE(asBool.failedWith<KeyValueTypeError>());
-    EXPECT_EQ(asBool.errorText(), QStringLiteral(
-        "TypeError: The value of \"a\" is of type text, not boolean"));
+    EXPECT_EQ(asBool.errorText(),
+              QStringLiteral("TypeError: The value of \"a\" is of type text, not boolean"));
     EXPECT_EQ(*runTask(storage->getString(QStringLiteral("a"))).value, QStringLiteral("yes"));
 }
 

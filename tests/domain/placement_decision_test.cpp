@@ -10,10 +10,8 @@ namespace {
 
 struct Case {
     const char *name;
+    const char *expected;  // band, rule and move
     PlacementInputs inputs;
-    const char *band;
-    const char *rule;
-    const char *move;
 };
 
 QString part(const QString &rationale, QStringView key) {
@@ -28,64 +26,77 @@ TEST(PlacementDecision, RulesInOrder) {
     const auto prior = [](const char *band) { return QString::fromLatin1(band); };
     const QList<Case> cases = {
         {"no signals, about right and comfortable: one up from a padded prior",
-         {.priorBand = prior("b1 "), .feel = aboutRight, .self = comfortable}, "B2", "self_up",
-         "+1"},
+         "B2 self_up +1",
+         {.priorBand = prior("b1 "), .feel = aboutRight, .self = comfortable}},
         {"hard at the bottom stays at A1",
-         {.priorBand = prior("A1"), .feel = hard, .self = comfortable}, "A1", "bypass_down", "0"},
+         "A1 bypass_down 0",
+         {.priorBand = prior("A1"), .feel = hard, .self = comfortable}},
         {"C2 is read as C1 and cannot go higher",
-         {.priorBand = prior("C2"), .gateBypasses = 0, .completionRatio = 1.0, .feel = tooEasy},
-         "C1", "clean_easy_up", "0"},
+         "C1 clean_easy_up 0",
+         {.priorBand = prior("C2"), .gateBypasses = 0, .completionRatio = 1.0, .feel = tooEasy}},
         {"one bare bypass is neither clean nor a struggle",
-         {.priorBand = prior("B1"), .gateBypasses = 1, .completionRatio = 1.0, .feel = tooEasy},
-         "B1", "keep", "0"},
+         "B1 keep 0",
+         {.priorBand = prior("B1"), .gateBypasses = 1, .completionRatio = 1.0, .feel = tooEasy}},
         {"two bare bypasses go down whatever the answers",
-         {.priorBand = prior("B1"), .gateBypasses = 2, .completionRatio = 1.0, .feel = tooEasy,
-          .self = comfortable},
-         "A2", "bypass_down", "-1"},
+         "A2 bypass_down -1",
+         {.priorBand = prior("B1"),
+          .gateBypasses = 2,
+          .completionRatio = 1.0,
+          .feel = tooEasy,
+          .self = comfortable}},
         {"explained skips replace the bypass count",
-         {.priorBand = prior("A2"), .gateBypasses = 5, .declaredStruggles = 0,
-          .hardRatingRatio = 0.2, .completionRatio = 0.84, .feel = tooEasy},
-         "B1", "clean_easy_up", "+1"},
+         "B1 clean_easy_up +1",
+         {.priorBand = prior("A2"),
+          .gateBypasses = 5,
+          .declaredStruggles = 0,
+          .hardRatingRatio = 0.2,
+          .completionRatio = 0.84,
+          .feel = tooEasy}},
         {"one declared struggle goes down",
-         {.priorBand = prior("B2"), .declaredStruggles = 1, .feel = tooEasy}, "B1",
-         "bypass_down", "-1"},
+         "B1 bypass_down -1",
+         {.priorBand = prior("B2"), .declaredStruggles = 1, .feel = tooEasy}},
         {"a neutral skip is not clean",
-         {.priorBand = prior("B1"), .neutralSkips = 1, .completionRatio = 1.0, .feel = tooEasy},
-         "B1", "keep", "0"},
+         "B1 keep 0",
+         {.priorBand = prior("B1"), .neutralSkips = 1, .completionRatio = 1.0, .feel = tooEasy}},
         {"hard ratio exactly 0.6 is hard-heavy",
-         {.priorBand = prior("B1"), .hardRatingRatio = 0.6, .feel = tooEasy}, "A2",
-         "bypass_down", "-1"},
+         "A2 bypass_down -1",
+         {.priorBand = prior("B1"), .hardRatingRatio = 0.6, .feel = tooEasy}},
         {"hard ratio exactly one third blocks the easy step up",
-         {.priorBand = prior("B1"), .gateBypasses = 0, .hardRatingRatio = 1.0 / 3.0,
-          .completionRatio = 1.0, .feel = tooEasy},
-         "B1", "keep", "0"},
+         "B1 keep 0",
+         {.priorBand = prior("B1"),
+          .gateBypasses = 0,
+          .hardRatingRatio = 1.0 / 3.0,
+          .completionRatio = 1.0,
+          .feel = tooEasy}},
         {"completion exactly 0.83 qualifies",
-         {.priorBand = prior("B1"), .completionRatio = 0.83, .feel = tooEasy}, "B2",
-         "clean_easy_up", "+1"},
+         "B2 clean_easy_up +1",
+         {.priorBand = prior("B1"), .completionRatio = 0.83, .feel = tooEasy}},
         {"completion 0.82 does not",
-         {.priorBand = prior("B1"), .completionRatio = 0.82, .feel = tooEasy}, "B1", "keep",
-         "0"},
-        {"no completion ratio does not",
-         {.priorBand = prior("B1"), .feel = tooEasy}, "B1", "keep", "0"},
+         "B1 keep 0",
+         {.priorBand = prior("B1"), .completionRatio = 0.82, .feel = tooEasy}},
+        {"no completion ratio does not", "B1 keep 0", {.priorBand = prior("B1"), .feel = tooEasy}},
         {"an unknown prior is A1",
-         {.priorBand = prior("xyz"), .feel = aboutRight, .self = comfortable}, "A2", "self_up",
-         "+1"},
+         "A2 self_up +1",
+         {.priorBand = prior("xyz"), .feel = aboutRight, .self = comfortable}},
         {"comfortable at C1 keeps C1",
-         {.priorBand = prior("C1"), .feel = aboutRight, .self = comfortable}, "C1", "keep", "0"},
+         "C1 keep 0",
+         {.priorBand = prior("C1"), .feel = aboutRight, .self = comfortable}},
         {"just starting goes one down",
-         {.priorBand = prior("B1"), .feel = aboutRight, .self = justStarting}, "A2", "self_down",
-         "-1"},
+         "A2 self_down -1",
+         {.priorBand = prior("B1"), .feel = aboutRight, .self = justStarting}},
         {"just starting at A1 keeps A1",
-         {.priorBand = prior(""), .feel = aboutRight, .self = justStarting}, "A1", "keep", "0"},
+         "A1 keep 0",
+         {.priorBand = prior(""), .feel = aboutRight, .self = justStarting}},
         {"getting there keeps the band",
-         {.priorBand = prior("b2"), .feel = aboutRight, .self = gettingThere}, "B2", "keep", "0"},
+         "B2 keep 0",
+         {.priorBand = prior("b2"), .feel = aboutRight, .self = gettingThere}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const PlacementDecision decision = decidePlacement(c.inputs);
-        EXPECT_EQ(decision.band, QString::fromLatin1(c.band));
-        EXPECT_EQ(part(decision.rationale, u"rule"), QString::fromLatin1(c.rule));
-        EXPECT_EQ(part(decision.rationale, u"move"), QString::fromLatin1(c.move));
+        const QString outcome = decision.band + u' ' + part(decision.rationale, u"rule") + u' ' +
+                                part(decision.rationale, u"move");
+        EXPECT_EQ(outcome, QString::fromLatin1(c.expected));
     }
 }
 

@@ -1,7 +1,5 @@
 #include "data/storage/key_value_store.h"
 
-#include "core/diagnostics.h"
-
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -15,9 +13,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
-
 #include <algorithm>
 #include <exception>
+
+#include "core/diagnostics.h"
 
 namespace {
 
@@ -31,11 +30,16 @@ const QString kTextList = QStringLiteral("textList");
 
 QString typeName(const KeyValueStore::Value &value) {
     switch (value.index()) {
-    case 0: return kText;
-    case 1: return kInteger;
-    case 2: return kReal;
-    case 3: return kBoolean;
-    default: return kTextList;
+        case 0:
+            return kText;
+        case 1:
+            return kInteger;
+        case 2:
+            return kReal;
+        case 3:
+            return kBoolean;
+        default:
+            return kTextList;
     }
 }
 
@@ -54,11 +58,21 @@ std::optional<T> typed(const KeyValueStore::Entries &entries, const QString &key
 QJsonObject encodeValue(const KeyValueStore::Value &value) {
     QJsonValue encoded;
     switch (value.index()) {
-    case 0: encoded = std::get<QString>(value); break;
-    case 1: encoded = QString::number(std::get<std::int64_t>(value)); break;
-    case 2: encoded = QString::number(std::get<double>(value), 'g', 17); break;
-    case 3: encoded = std::get<bool>(value); break;
-    default: encoded = QJsonArray::fromStringList(std::get<QStringList>(value)); break;
+        case 0:
+            encoded = std::get<QString>(value);
+            break;
+        case 1:
+            encoded = QString::number(std::get<std::int64_t>(value));
+            break;
+        case 2:
+            encoded = QString::number(std::get<double>(value), 'g', 17);
+            break;
+        case 3:
+            encoded = std::get<bool>(value);
+            break;
+        default:
+            encoded = QJsonArray::fromStringList(std::get<QStringList>(value));
+            break;
     }
     return QJsonObject{{QStringLiteral("type"), typeName(value)},
                        {QStringLiteral("value"), encoded}};
@@ -147,9 +161,9 @@ KeyValueStore::Entries loadFile(const QString &path) {
         if (!QFile::rename(path, aside))
             throw KeyValueStoreException(u"Could not set aside unreadable preferences: " +
                                          decoded.problem);
-        diag::print(u"LocalStorage",
-                    u"Unreadable preferences set aside (" + decoded.problem + u"); kept " +
-                        QString::number(decoded.entries.size()) + u" entries");
+        diag::print(u"LocalStorage", u"Unreadable preferences set aside (" + decoded.problem +
+                                         u"); kept " + QString::number(decoded.entries.size()) +
+                                         u" entries");
     }
     return decoded.entries;
 }
@@ -358,6 +372,4 @@ QCoro::Task<void> KeyValueStore::waitPersisted(std::uint64_t change) {
     co_await future;
 }
 
-QCoro::Task<void> KeyValueStore::flush() {
-    co_await waitPersisted(_change);
-}
+QCoro::Task<void> KeyValueStore::flush() { co_await waitPersisted(_change); }

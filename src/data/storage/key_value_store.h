@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/exceptions.h"
-
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -9,12 +7,13 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
+
+#include "core/exceptions.h"
 
 // A typed read of a key that holds a value of another type.
 class KeyValueTypeError final : public Exception {

@@ -1,15 +1,14 @@
 #include "data/storage/local_preferences_service.h"
 
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
 #include "account/current_user.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
-
-#include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-
-#include <algorithm>
 
 namespace {
 
@@ -71,16 +70,36 @@ LocalPreferencesService::LocalPreferencesService(LocalStorageService &storage,
     : _storage(storage), _currentUser(currentUser), _clock(clock) {}
 
 QStringList LocalPreferencesService::profileKeys() {
-    return {kNativeLanguage,       kTargetLanguage,     kProficiencyLevel,
-            kMotivation,           kDailyGoalMinutes,   kInterests,
-            kHobbies,              kProfession,         kLearningObjectives,
-            kPreferredTopics,      kDisplayName,        kAvatarId,
-            kAgeGroup,             kGender,             kCorrectionStyle,
-            kTutorPersonality,     kOnboardingCompletedAt, kPushEnabled,
-            kLocalReminderEnabled, kEmailEnabled,       kStreakAlertsEnabled,
-            kReviewDueEnabled,     kReminderMinuteOfDay, kLastRegisteredToken,
-            kReminderBucket,       kProfileSyncedAt,    kPlacementPending,
-            kPlacementSignals,     kSeenBadges,         kReminderOptInPrompted};
+    return {kNativeLanguage,
+            kTargetLanguage,
+            kProficiencyLevel,
+            kMotivation,
+            kDailyGoalMinutes,
+            kInterests,
+            kHobbies,
+            kProfession,
+            kLearningObjectives,
+            kPreferredTopics,
+            kDisplayName,
+            kAvatarId,
+            kAgeGroup,
+            kGender,
+            kCorrectionStyle,
+            kTutorPersonality,
+            kOnboardingCompletedAt,
+            kPushEnabled,
+            kLocalReminderEnabled,
+            kEmailEnabled,
+            kStreakAlertsEnabled,
+            kReviewDueEnabled,
+            kReminderMinuteOfDay,
+            kLastRegisteredToken,
+            kReminderBucket,
+            kProfileSyncedAt,
+            kPlacementPending,
+            kPlacementSignals,
+            kSeenBadges,
+            kReminderOptInPrompted};
 }
 
 // ---- one-key getters ----
@@ -226,8 +245,8 @@ QCoro::Task<void> LocalPreferencesService::setDailyGoalMinutes(std::int64_t minu
 }
 
 QCoro::Task<void> LocalPreferencesService::setReminderMinuteOfDay(std::int64_t minute) {
-    co_await _storage.setInt(kReminderMinuteOfDay, std::clamp<std::int64_t>(minute, 0,
-                                                                             kLastMinuteOfDay));
+    co_await _storage.setInt(kReminderMinuteOfDay,
+                             std::clamp<std::int64_t>(minute, 0, kLastMinuteOfDay));
     co_await markOwner();
 }
 
@@ -449,20 +468,20 @@ QCoro::Task<std::optional<DateTime>> LocalPreferencesService::time(QString key) 
 
 QCoro::Task<bool> LocalPreferencesService::copyKey(QString from, QString to, KeyType type) {
     switch (type) {
-    case KeyType::integer:
-        if (const auto value = co_await _storage.getInt(from)) {
-            co_await _storage.setInt(to, *value);
-            co_return true;
-        }
-        co_return false;
-    case KeyType::boolean:
-        if (const auto value = co_await _storage.getBool(from)) {
-            co_await _storage.setBool(to, *value);
-            co_return true;
-        }
-        co_return false;
-    case KeyType::text:
-        break;
+        case KeyType::integer:
+            if (const auto value = co_await _storage.getInt(from)) {
+                co_await _storage.setInt(to, *value);
+                co_return true;
+            }
+            co_return false;
+        case KeyType::boolean:
+            if (const auto value = co_await _storage.getBool(from)) {
+                co_await _storage.setBool(to, *value);
+                co_return true;
+            }
+            co_return false;
+        case KeyType::text:
+            break;
     }
     if (const auto value = co_await _storage.getString(from)) {
         co_await _storage.setString(to, *value);

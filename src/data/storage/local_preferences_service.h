@@ -1,16 +1,15 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
 #include "core/clock.h"
 #include "core/date_time.h"
 #include "data/storage/local_storage_service.h"
 #include "data/storage/stored_level_estimate.h"
-
-#include <QCoro/QCoroTask>
-#include <QString>
-#include <QStringList>
-
-#include <cstdint>
-#include <optional>
 
 class CurrentUser;
 

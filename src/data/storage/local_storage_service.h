@@ -1,15 +1,14 @@
 #pragma once
 
-#include "data/storage/key_value_store.h"
-
 #include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
+
+#include "data/storage/key_value_store.h"
 
 // Typed access to the device's key-value store. Until the store has been loaded, reads
 // answer nothing and writes do nothing. A write changes what reads see at once and

@@ -1,9 +1,9 @@
 #include "data/storage/stored_level_estimate.h"
 
+#include <QStringList>
+
 #include "core/exceptions.h"
 #include "core/json_read.h"
-
-#include <QStringList>
 
 StoredLevelEstimate StoredLevelEstimate::fromJson(const QJsonObject &json) {
     StoredLevelEstimate estimate;

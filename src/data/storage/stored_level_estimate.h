@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/date_time.h"
-
 #include <QJsonObject>
 #include <QString>
+
+#include "core/date_time.h"
 
 // The placement estimate kept in the preferences as JSON: a CEFR band with a confidence
 // and the time it was recorded (universal time).

@@ -1,0 +1,80 @@
+// What a preference write costs the UI thread: the store changes memory and hands the save
+// to its own thread, against a bare hash insert and against saving on the calling thread.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "data/storage/key_value_store.h"
+#include "support/ratio.h"
+
+namespace {
+
+constexpr int kEntries = 200;
+
+KeyValueStore::Entries typicalEntries() {
+    KeyValueStore::Entries entries;
+    for (int i = 0; i < kEntries; ++i) {
+        const QString key = u"userProfile.key" + QString::number(i);
+        switch (i % 3) {
+            case 0:
+                entries.insert(key, u"value number " + QString::number(i));
+                break;
+            case 1:
+                entries.insert(key, std::int64_t{i});
+                break;
+            default:
+                entries.insert(key, i % 2 == 0);
+                break;
+        }
+    }
+    return entries;
+}
+
+std::unique_ptr<KeyValueStore> openStore(const QString &path) {
+    auto store = QCoro::waitFor(KeyValueStore::open(path));
+    for (auto [key, value] : typicalEntries().asKeyValueRange()) store->set(key, value);
+    QCoro::waitFor(store->flush());
+    return store;
+}
+
+void BM_BareHashInsert(benchmark::State &state) {
+    KeyValueStore::Entries entries = typicalEntries();
+    std::int64_t counter = 0;
+    for (auto _ : state) {
+        entries.insert(QStringLiteral("dailyGoalMinutes"), KeyValueStore::Value(++counter));
+        benchmark::DoNotOptimize(entries);
+    }
+}
+BENCHMARK(BM_BareHashInsert);
+
+// The set plus the dispatch of the save it schedules; the save itself runs elsewhere.
+void BM_StoreSetOnCallingThread(benchmark::State &state) {
+    QTemporaryDir dir;
+    auto store = openStore(dir.filePath(QStringLiteral("prefs.json")));
+    std::int64_t counter = 0;
+    for (auto _ : state) {
+        store->set(QStringLiteral("dailyGoalMinutes"), ++counter);
+        QCoreApplication::sendPostedEvents();
+    }
+    QCoro::waitFor(store->flush());
+}
+BENCHMARK(BM_StoreSetOnCallingThread);
+
+// What each write would cost the UI thread if it waited for the save: encode, write, sync,
+// rename.
+void BM_BlockingSave(benchmark::State &state) {
+    QTemporaryDir dir;
+    auto store = openStore(dir.filePath(QStringLiteral("prefs.json")));
+    std::int64_t counter = 0;
+    for (auto _ : state) {
+        store->set(QStringLiteral("dailyGoalMinutes"), ++counter);
+        QCoro::waitFor(store->flush());
+    }
+}
+BENCHMARK(BM_BlockingSave)->UseRealTime();
+
+}  // namespace
+
+VAMU_RATIO("set vs bare hash insert", "BM_StoreSetOnCallingThread", "BM_BareHashInsert", 30.0);
+VAMU_RATIO("set vs waiting for the save", "BM_StoreSetOnCallingThread", "BM_BlockingSave", 0.01);
