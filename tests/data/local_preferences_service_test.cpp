@@ -131,6 +131,22 @@ TEST_F(LocalPreferencesServiceTest, AnotherUsersSignInArchivesTheProfileAndResto
     EXPECT_EQ(profileSnapshot(), profileB);
 }
 
+TEST_F(LocalPreferencesServiceTest, OwnerSwitchIsSavedInOnePieceAndRunsOnce) {
+    fillProfile(QStringLiteral("a"));
+    const Snapshot profileA = profileSnapshot();
+    const int savesBefore = store().savesForTesting();
+    _user.setSub(kUserB);
+    // Two owner checks at once (two screens starting) switch once.
+    auto first = _prefs.ensureOwnerIsCurrentUser();
+    auto second = _prefs.ensureOwnerIsCurrentUser();
+    await(std::move(first));
+    await(std::move(second));
+    EXPECT_EQ(store().savesForTesting() - savesBefore, 1) << "a crash cannot leave half of it";
+    EXPECT_EQ(snapshot(kUserA + u"::"), archived(kUserA, profileA));
+    EXPECT_TRUE(snapshot(kUserB + u"::").empty());
+    EXPECT_TRUE(profileSnapshot().empty());
+}
+
 TEST_F(LocalPreferencesServiceTest, OwnerCheckWithoutAChangeOfUserChangesNothing) {
     struct Case {
         const char *why;

@@ -63,6 +63,36 @@ QStringList pendingSelectionKeys() {
     return {kPendingNativeLanguage, kPendingTargetLanguage, kPendingSavedAt};
 }
 
+// The multi-key changes below run in memory in one go, and the store's saves hold all of
+// such a change or none of it: a crash or another caller never sees half a profile.
+
+void archiveProfile(KeyValueStore &store, const QString &owner) {
+    for (const QString &key : LocalPreferencesService::profileKeys()) {
+        const auto value = store.value(key);
+        if (value) {
+            store.set(archivedKey(owner, key), *value);
+        } else {
+            // An older copy of a value the owner has since removed would come back on restore.
+            store.remove(archivedKey(owner, key));
+        }
+        store.remove(key);
+    }
+}
+
+void restoreProfile(KeyValueStore &store, const QString &owner) {
+    for (const QString &key : LocalPreferencesService::profileKeys())
+        if (const auto value = store.value(archivedKey(owner, key))) store.set(key, *value);
+}
+
+// Answers the number of the last change, to wait for.
+std::uint64_t removeProfile(KeyValueStore &store) {
+    std::uint64_t change = 0;
+    for (const QString &key : LocalPreferencesService::profileKeys()) change = store.remove(key);
+    change = store.remove(kOwner);
+    for (const QString &key : pendingSelectionKeys()) change = store.remove(key);
+    return change;
+}
+
 }  // namespace
 
 LocalPreferencesService::LocalPreferencesService(LocalStorageService &storage,
@@ -377,13 +407,16 @@ QCoro::Task<void> LocalPreferencesService::markOwner() {
 QCoro::Task<void> LocalPreferencesService::ensureOwnerIsCurrentUser() {
     const auto current = co_await signedInUser();
     if (!current) co_return;
-    const auto stored = co_await _storage.getString(kOwner);
+    KeyValueStore *const store = _storage.store();
+    if (store == nullptr) co_return;
+    // Checked and switched in one turn of the event loop: no other write falls in between.
+    const auto stored = store->getString(kOwner);
     if (!stored || *stored == *current) co_return;
     VAMU_DEBUG(u"[LocalPreferences] Owner changed (" + *stored + u" -> " + *current +
                u"); archiving previous profile and restoring current user.");
-    co_await archiveProfile(*stored);
-    co_await restoreProfile(*current);
-    co_await _storage.setString(kOwner, *current);
+    archiveProfile(*store, *stored);
+    restoreProfile(*store, *current);
+    co_await store->waitPersisted(store->set(kOwner, *current));
 }
 
 QCoro::Task<void> LocalPreferencesService::purgeLegacyKeys() {
@@ -393,19 +426,23 @@ QCoro::Task<void> LocalPreferencesService::purgeLegacyKeys() {
 }
 
 QCoro::Task<void> LocalPreferencesService::clearProfile() {
-    for (const QString &key : profileKeys()) co_await _storage.remove(key);
-    co_await _storage.remove(kOwner);
-    for (const QString &key : pendingSelectionKeys()) co_await _storage.remove(key);
+    KeyValueStore *const store = _storage.store();
+    if (store == nullptr) co_return;
+    co_await store->waitPersisted(removeProfile(*store));
 }
 
 QCoro::Task<void> LocalPreferencesService::clearDeletedAccountProfile() {
-    // Moves a previous owner's profile aside first, so only the deleted user's goes.
+    // Moves a previous owner's live profile aside first, so only the deleted user's goes.
     co_await ensureOwnerIsCurrentUser();
-    auto owner = co_await signedInUser();
-    if (!owner) owner = co_await _storage.getString(kOwner);
-    co_await clearProfile();
-    if (!owner || owner->isEmpty()) co_return;
-    for (const QString &key : profileKeys()) co_await _storage.remove(archivedKey(*owner, key));
+    const auto current = co_await signedInUser();
+    KeyValueStore *const store = _storage.store();
+    if (store == nullptr) co_return;
+    const auto owner = current ? current : store->getString(kOwner);
+    std::uint64_t change = removeProfile(*store);
+    if (owner && !owner->isEmpty()) {
+        for (const QString &key : profileKeys()) change = store->remove(archivedKey(*owner, key));
+    }
+    co_await store->waitPersisted(change);
 }
 
 // ---- helpers ----
@@ -464,52 +501,6 @@ QCoro::Task<std::optional<DateTime>> LocalPreferencesService::time(QString key) 
     const QDateTime lenient = QDateTime::fromString(stored->trimmed(), Qt::ISODateWithMs);
     if (!lenient.isValid()) co_return std::nullopt;
     co_return DateTime::fromQDateTime(lenient);
-}
-
-QCoro::Task<bool> LocalPreferencesService::copyKey(QString from, QString to, KeyType type) {
-    switch (type) {
-        case KeyType::integer:
-            if (const auto value = co_await _storage.getInt(from)) {
-                co_await _storage.setInt(to, *value);
-                co_return true;
-            }
-            co_return false;
-        case KeyType::boolean:
-            if (const auto value = co_await _storage.getBool(from)) {
-                co_await _storage.setBool(to, *value);
-                co_return true;
-            }
-            co_return false;
-        case KeyType::text:
-            break;
-    }
-    if (const auto value = co_await _storage.getString(from)) {
-        co_await _storage.setString(to, *value);
-        co_return true;
-    }
-    co_return false;
-}
-
-LocalPreferencesService::KeyType LocalPreferencesService::typeOf(const QString &key) {
-    if (key == kDailyGoalMinutes || key == kReminderMinuteOfDay) return KeyType::integer;
-    static const QStringList switches = {kPushEnabled, kLocalReminderEnabled, kEmailEnabled,
-                                         kStreakAlertsEnabled, kReviewDueEnabled};
-    return switches.contains(key) ? KeyType::boolean : KeyType::text;
-}
-
-QCoro::Task<void> LocalPreferencesService::archiveProfile(QString owner) {
-    for (const QString &key : profileKeys()) {
-        const bool present = co_await copyKey(key, archivedKey(owner, key), typeOf(key));
-        // An older copy of a value the owner has since removed would come back on restore.
-        if (!present) co_await _storage.remove(archivedKey(owner, key));
-        co_await _storage.remove(key);
-    }
-}
-
-QCoro::Task<void> LocalPreferencesService::restoreProfile(QString owner) {
-    for (const QString &key : profileKeys()) {
-        co_await copyKey(archivedKey(owner, key), key, typeOf(key));
-    }
 }
 
 QCoro::Task<std::optional<QString>> LocalPreferencesService::signedInUser() {

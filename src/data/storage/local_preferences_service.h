@@ -140,9 +140,6 @@ public:
     [[nodiscard]] QCoro::Task<void> clearDeletedAccountProfile();
 
 private:
-    enum class KeyType { text, integer, boolean };
-    [[nodiscard]] static KeyType typeOf(const QString &key);
-
     [[nodiscard]] QCoro::Task<std::optional<QString>> text(QString key);
     [[nodiscard]] QCoro::Task<void> setTextOwned(QString key, QString value);
     [[nodiscard]] QCoro::Task<bool> flag(QString key, bool fallback);
@@ -150,10 +147,6 @@ private:
     [[nodiscard]] QCoro::Task<QStringList> list(QString key);
     [[nodiscard]] QCoro::Task<void> setListOwned(QString key, QStringList values);
     [[nodiscard]] QCoro::Task<std::optional<DateTime>> time(QString key);
-    // Copies a value of the given type; answers whether there was one.
-    [[nodiscard]] QCoro::Task<bool> copyKey(QString from, QString to, KeyType type);
-    [[nodiscard]] QCoro::Task<void> archiveProfile(QString owner);
-    [[nodiscard]] QCoro::Task<void> restoreProfile(QString owner);
     [[nodiscard]] QCoro::Task<std::optional<QString>> signedInUser();
     [[nodiscard]] QString utcTimestamp() const;
 
