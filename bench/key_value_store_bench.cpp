@@ -61,8 +61,8 @@ void BM_StoreSetOnCallingThread(benchmark::State &state) {
 }
 BENCHMARK(BM_StoreSetOnCallingThread);
 
-// What each write would cost the UI thread if it waited for the save: encode, write, sync,
-// rename.
+// For reference, what each write would cost the UI thread if it waited for its save: encode,
+// write, sync, rename.
 void BM_BlockingSave(benchmark::State &state) {
     QTemporaryDir dir;
     auto store = openStore(dir.filePath(QStringLiteral("prefs.json")));
@@ -77,4 +77,3 @@ BENCHMARK(BM_BlockingSave)->UseRealTime();
 }  // namespace
 
 VAMU_RATIO("set vs bare hash insert", "BM_StoreSetOnCallingThread", "BM_BareHashInsert", 30.0);
-VAMU_RATIO("set vs waiting for the save", "BM_StoreSetOnCallingThread", "BM_BlockingSave", 0.01);

@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTimer>
 #include <algorithm>
 #include <exception>
 
@@ -302,7 +301,8 @@ void KeyValueStore::scheduleSave() {
     if (_saveScheduled) return;
     _saveScheduled = true;
     // Changes made in the same turn of the event loop share one save.
-    QTimer::singleShot(0, this, [this] { startSave(); });
+    QMetaObject::invokeMethod(
+        this, [this] { startSave(); }, Qt::QueuedConnection);
 }
 
 void KeyValueStore::startSave() {
