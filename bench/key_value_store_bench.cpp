@@ -1,5 +1,6 @@
 // What a preference write costs the UI thread: the store changes memory and hands the save
-// to its own thread, against a bare hash insert and against saving on the calling thread.
+// to its own thread. Measured against a bare hash insert, against the insert plus one queued
+// call (the floor of any write that saves elsewhere) and against waiting for the save.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -40,13 +41,31 @@ std::unique_ptr<KeyValueStore> openStore(const QString &path) {
 
 void BM_BareHashInsert(benchmark::State &state) {
     KeyValueStore::Entries entries = typicalEntries();
+    const QString key = QStringLiteral("dailyGoalMinutes");
     std::int64_t counter = 0;
     for (auto _ : state) {
-        entries.insert(QStringLiteral("dailyGoalMinutes"), KeyValueStore::Value(++counter));
+        entries[key].emplace<std::int64_t>(++counter);
         benchmark::DoNotOptimize(entries);
     }
 }
 BENCHMARK(BM_BareHashInsert);
+
+// The floor of any write that hands its save elsewhere: the insert plus one queued call.
+void BM_BareInsertAndQueuedCall(benchmark::State &state) {
+    KeyValueStore::Entries entries = typicalEntries();
+    const QString key = QStringLiteral("dailyGoalMinutes");
+    QObject context;
+    std::int64_t counter = 0;
+    std::int64_t calls = 0;
+    for (auto _ : state) {
+        entries[key].emplace<std::int64_t>(++counter);
+        QMetaObject::invokeMethod(
+            &context, [&calls] { ++calls; }, Qt::QueuedConnection);
+        QCoreApplication::sendPostedEvents();
+    }
+    benchmark::DoNotOptimize(calls);
+}
+BENCHMARK(BM_BareInsertAndQueuedCall);
 
 // The set plus the dispatch of the save it schedules; the save itself runs elsewhere.
 void BM_StoreSetOnCallingThread(benchmark::State &state) {
@@ -76,4 +95,5 @@ BENCHMARK(BM_BlockingSave)->UseRealTime();
 
 }  // namespace
 
-VAMU_RATIO("set vs bare hash insert", "BM_StoreSetOnCallingThread", "BM_BareHashInsert", 30.0);
+VAMU_RATIO("set vs insert plus queued call", "BM_StoreSetOnCallingThread",
+           "BM_BareInsertAndQueuedCall", 3.0);

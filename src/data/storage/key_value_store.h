@@ -44,8 +44,9 @@ public:
     using Entries = QHash<QString, Value>;
 
     // Loads the file off the calling thread. A missing file is an empty store; a file that
-    // cannot be decoded is moved aside (name + ".corrupt") and the store starts empty; a
-    // file that exists but cannot be read raises KeyValueStoreException.
+    // cannot be fully decoded is moved aside (name + ".corrupt") and the store starts with
+    // the entries that could be read; a file that cannot be read raises
+    // KeyValueStoreException.
     [[nodiscard]] static QCoro::Task<std::unique_ptr<KeyValueStore>> open(QString filePath);
     // The process-wide store on defaultFilePath(), loaded once; later calls answer at once.
     // It lives until the application object goes and saves what is left then.
