@@ -2,11 +2,13 @@
 
 #include "localcloud/local_cloud.h"
 #include "localcloud/operations/notification_operations.h"
+#include "localcloud/operations/vocabulary_operations.h"
 
 namespace localcloud {
 
 void registerAllOperations(LocalCloud &cloud) {
     registerNotificationOperations(cloud);
+    registerVocabularyOperations(cloud);
 }
 
 }  // namespace localcloud

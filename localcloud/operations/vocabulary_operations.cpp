@@ -10,24 +10,31 @@
 #include "core/json_read.h"
 #include "data/database/sqlite.h"
 #include "localcloud/dictionary/common_words.h"
+#include "localcloud/graphql_call.h"
+#include "localcloud/local_cloud.h"
 
 using namespace Qt::StringLiterals;
 
+namespace localcloud {
 namespace LocalVocabulary {
 
 namespace {
 
+[[noreturn]] void invalid(const QString &message) {
+    throw OperationFailure(message, kValidationErrorType.toString());
+}
+
 constexpr int kDefaultLimit = 20;
 constexpr int kMaxLimit = 100;
 
-constexpr char kCreateDictionary[] =
+}  // namespace
+
+const char kSchema[] =
     "CREATE TABLE IF NOT EXISTS dictionary_entry ("
     "id TEXT NOT NULL PRIMARY KEY, lemma TEXT NOT NULL, target_language TEXT NOT NULL, "
     "source_language TEXT NOT NULL, translation TEXT NOT NULL, rich_data TEXT NOT NULL, "
     "cefr_level TEXT, usage_count INTEGER NOT NULL DEFAULT 0, "
-    "UNIQUE (lemma, target_language, source_language))";
-
-constexpr char kCreateLearnerVocabulary[] =
+    "UNIQUE (lemma, target_language, source_language));"
     "CREATE TABLE IF NOT EXISTS learner_vocabulary ("
     "owner TEXT NOT NULL, target_language TEXT NOT NULL, word_id TEXT NOT NULL, "
     "word TEXT NOT NULL, translation TEXT NOT NULL, source_language TEXT, cefr_level TEXT, "
@@ -35,7 +42,9 @@ constexpr char kCreateLearnerVocabulary[] =
     "interval INTEGER NOT NULL DEFAULT 0, ease_factor REAL NOT NULL DEFAULT 2.5, "
     "repetitions INTEGER NOT NULL DEFAULT 0, next_review_ms INTEGER, "
     "is_hard_word INTEGER NOT NULL DEFAULT 0, learned_from TEXT, created_at_ms INTEGER NOT NULL, "
-    "PRIMARY KEY (owner, target_language, word_id))";
+    "PRIMARY KEY (owner, target_language, word_id));";
+
+namespace {
 
 constexpr char kLearnerColumns[] =
     "word_id, word, translation, target_language, source_language, cefr_level, scenario_id, "
@@ -242,10 +251,7 @@ Schedule nextSchedule(const Schedule &previous, int quality, const DateTime &now
     return next;
 }
 
-void ensureSchema(SqliteDatabase &db) {
-    db.execute(kCreateDictionary);
-    db.execute(kCreateLearnerVocabulary);
-}
+void ensureSchema(SqliteDatabase &db) { db.execute(kSchema); }
 
 OrderedJson dictionaryByLemma(SqliteDatabase &db, const QJsonObject &variables) {
     const QString lemma = text(variables, u"lemma");
@@ -286,7 +292,7 @@ OrderedJson enrichVocabulary(SqliteDatabase &db, const QJsonObject &variables) {
         text(variables, u"sourceLanguage").isEmpty() ? u"en"_s : text(variables, u"sourceLanguage");
     const QString level =
         text(variables, u"cefrLevel").isEmpty() ? u"A1"_s : text(variables, u"cefrLevel");
-    if (target.isEmpty()) throw Exception(u"targetLanguage is required"_s);
+    if (target.isEmpty()) invalid(u"targetLanguage is required"_s);
     SqliteTransaction transaction(db);
     SqliteStatement insert = db.prepare(
         "INSERT OR IGNORE INTO dictionary_entry (id, lemma, target_language, source_language, "
@@ -331,9 +337,13 @@ OrderedJson enrichVocabulary(SqliteDatabase &db, const QJsonObject &variables) {
 OrderedJson enrollLessonVocabulary(SqliteDatabase &db, const QString &owner,
                                    const QJsonObject &variables, const DateTime &now) {
     const QString target = text(variables, u"targetLanguage");
-    if (target.isEmpty()) throw Exception(u"targetLanguage is required"_s);
-    const QJsonValue words = JsonRead::parseValue(text(variables, u"words").toUtf8());
-    if (!words.isArray()) throw Exception(u"words must be a JSON array"_s);
+    if (target.isEmpty()) invalid(u"targetLanguage is required"_s);
+    QJsonValue words;
+    try {
+        words = JsonRead::parseValue(text(variables, u"words").toUtf8());
+    } catch (const FormatException &) {
+    }
+    if (!words.isArray()) invalid(u"words must be a JSON array"_s);
     SqliteTransaction transaction(db);
     SqliteStatement upsert = db.prepare(
         "INSERT INTO learner_vocabulary (owner, target_language, word_id, word, translation, "
@@ -377,10 +387,9 @@ OrderedJson recordVocabularyReview(SqliteDatabase &db, const QString &owner,
     const QString target = text(variables, u"targetLanguage");
     const QString wordId = text(variables, u"wordId");
     const QJsonValue quality = variables.value(u"quality");
-    if (target.isEmpty() || wordId.isEmpty())
-        throw Exception(u"wordId and targetLanguage are required"_s);
+    if (target.isEmpty() || wordId.isEmpty()) invalid(u"wordId and targetLanguage are required"_s);
     if (!isJsonInteger(quality) || quality.toInt() < 0 || quality.toInt() > 5)
-        throw Exception(u"quality must be a whole number from 0 to 5"_s);
+        invalid(u"quality must be a whole number from 0 to 5"_s);
 
     SqliteTransaction transaction(db);
     Schedule previous;
@@ -404,9 +413,11 @@ OrderedJson recordVocabularyReview(SqliteDatabase &db, const QString &owner,
             "INSERT INTO learner_vocabulary (owner, target_language, word_id, word, translation, "
             "source_language, cefr_level, scenario_id, part_of_speech, examples, created_at_ms) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-        const QJsonValue examples = JsonRead::parseValue(
-            text(variables, u"examples").isEmpty() ? QByteArray("[]")
-                                                   : text(variables, u"examples").toUtf8());
+        QJsonValue examples;
+        try {
+            examples = JsonRead::parseValue(text(variables, u"examples").toUtf8());
+        } catch (const FormatException &) {
+        }
         insert.bind(1, owner)
             .bind(2, target)
             .bind(3, wordId)
@@ -543,3 +554,43 @@ OrderedJson vocabularyForTraining(SqliteDatabase &db, const QString &owner,
 }
 
 }  // namespace LocalVocabulary
+
+void registerVocabularyOperations(LocalCloud &cloud) {
+    cloud.store().ensureSchema(u"vocabulary_v1", LocalVocabulary::kSchema);
+    using Handler = std::function<OrderedJson(SqliteDatabase &, const GraphQLCall &)>;
+    const auto add = [&cloud](const QString &name, Handler handler) {
+        cloud.dispatcher().registerOperation(
+            name, {}, [&cloud, handler = std::move(handler)](const GraphQLCall &call) {
+                OperationResult result;
+                result.data = handler(cloud.store().database(), call).toQJson();
+                return result;
+            });
+    };
+    using namespace LocalVocabulary;
+    add(u"GetDictWordByLemma"_s, [](SqliteDatabase &db, const GraphQLCall &call) {
+        return dictionaryByLemma(db, call.variables);
+    });
+    add(u"ListGlobalDictionaries"_s, [](SqliteDatabase &db, const GraphQLCall &call) {
+        return listDictionary(db, call.variables);
+    });
+    add(u"EnrichVocabulary"_s, [](SqliteDatabase &db, const GraphQLCall &call) {
+        return enrichVocabulary(db, call.variables);
+    });
+    add(u"EnrollLessonVocabulary"_s, [&cloud](SqliteDatabase &db, const GraphQLCall &call) {
+        return enrollLessonVocabulary(db, call.identity->sub, call.variables, cloud.clock().now());
+    });
+    add(u"RecordVocabularyReview"_s, [&cloud](SqliteDatabase &db, const GraphQLCall &call) {
+        return recordVocabularyReview(db, call.identity->sub, call.variables, cloud.clock().now());
+    });
+    add(u"GetReviewQueue"_s, [&cloud](SqliteDatabase &db, const GraphQLCall &call) {
+        return reviewQueue(db, call.identity->sub, call.variables, cloud.clock().now());
+    });
+    add(u"GetUserVocabulary"_s, [](SqliteDatabase &db, const GraphQLCall &call) {
+        return userVocabulary(db, call.identity->sub, call.variables);
+    });
+    add(u"GetVocabularyForTraining"_s, [](SqliteDatabase &db, const GraphQLCall &call) {
+        return vocabularyForTraining(db, call.identity->sub, call.variables);
+    });
+}
+
+}  // namespace localcloud

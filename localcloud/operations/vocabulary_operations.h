@@ -6,11 +6,15 @@
 #include "core/date_time.h"
 #include "core/ordered_json.h"
 
-class LocalCloud;
 class SqliteDatabase;
 
+namespace localcloud {
+
+class LocalCloud;
+
 // The dictionary and the learner vocabulary of localcloud. Every function works on the
-// given connection of localcloud's own file; the owner always comes from the verified token.
+// given connection of localcloud's own file and answers the "data" object of its operation;
+// the owner always comes from the verified token. Invalid input raises OperationFailure.
 namespace LocalVocabulary {
 
 // The review state the server keeps for one word of one learner.
@@ -29,6 +33,8 @@ struct Schedule {
 // quality below 3 marks the word hard, 4 or 5 clears the mark.
 [[nodiscard]] Schedule nextSchedule(const Schedule &previous, int quality, const DateTime &now);
 
+// The tables of the dictionary and of the learner records.
+extern const char kSchema[];
 void ensureSchema(SqliteDatabase &db);
 
 // --- the dictionary: answers are the data objects of the operations ---
@@ -53,3 +59,5 @@ void ensureSchema(SqliteDatabase &db);
 // GetDictWordByLemma, ListGlobalDictionaries, EnrichVocabulary, EnrollLessonVocabulary,
 // RecordVocabularyReview, GetReviewQueue, GetUserVocabulary, GetVocabularyForTraining.
 void registerVocabularyOperations(LocalCloud &cloud);
+
+}  // namespace localcloud

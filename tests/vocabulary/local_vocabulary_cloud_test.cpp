@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
 #include "core/json_read.h"
-#include "data/database/sqlite.h"
 #include "data/graphql/graphql_client.h"
 #include "localcloud/operations/vocabulary_operations.h"
+#include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 #include "vocabulary/amplify_vocabulary_repository.h"
 #include "vocabulary_printers.h"
@@ -12,56 +13,34 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Routes each operation to localcloud's vocabulary handlers on an in-memory file, as the
-// signed-in owner of the test.
-class InProcessVocabularyCloud final : public GraphQLClient {
+// Passes every call to localcloud and keeps the operation names.
+class RecordingClient final : public GraphQLClient {
 public:
-    InProcessVocabularyCloud() : _db(u":memory:"_s) { LocalVocabulary::ensureSchema(_db); }
-
+    explicit RecordingClient(GraphQLClient &inner) : _inner(inner) {}
     QCoro::Task<GraphQLResponse> query(GraphQLRequest request) override {
-        co_return answer(request);
+        operations.append(request.operationName());
+        co_return co_await _inner.query(std::move(request));
     }
     QCoro::Task<GraphQLResponse> mutate(GraphQLRequest request) override {
-        co_return answer(request);
+        operations.append(request.operationName());
+        co_return co_await _inner.mutate(std::move(request));
     }
-
-    QString owner = u"learner-a"_s;
-    DateTime now = DateTime::utc(2024, 6, 10, 9);
     QStringList operations;
 
 private:
-    GraphQLResponse answer(const GraphQLRequest &request) {
-        using namespace LocalVocabulary;
-        operations.append(request.operationName());
-        const QJsonObject variables = request.variables().toQJson().toObject();
-        const QString name = request.operationName();
-        try {
-            OrderedJson data;
-            if (name == u"GetDictWordByLemma")
-                data = dictionaryByLemma(_db, variables);
-            else if (name == u"ListGlobalDictionaries")
-                data = listDictionary(_db, variables);
-            else if (name == u"EnrichVocabulary")
-                data = enrichVocabulary(_db, variables);
-            else if (name == u"EnrollLessonVocabulary")
-                data = enrollLessonVocabulary(_db, owner, variables, now);
-            else if (name == u"RecordVocabularyReview")
-                data = recordVocabularyReview(_db, owner, variables, now);
-            else if (name == u"GetReviewQueue")
-                data = reviewQueue(_db, owner, variables, now);
-            else if (name == u"GetUserVocabulary")
-                data = userVocabulary(_db, owner, variables);
-            else if (name == u"GetVocabularyForTraining")
-                data = vocabularyForTraining(_db, owner, variables);
-            else
-                return {std::nullopt, {GraphQLError{u"Unknown operation"_s, {}}}};
-            return {data.toJsonString(), {}};
-        } catch (const Exception &e) {
-            return {std::nullopt, {GraphQLError{e.message(), {}}}};
-        }
-    }
+    GraphQLClient &_inner;
+};
 
-    SqliteDatabase _db;
+// The cloud repository against a running localcloud, signed in as one learner.
+class VocabularyCloudTest : public ::testing::Test {
+protected:
+    VocabularyCloudTest() { fixture.cloud().setClock(clock); }
+
+    FixedClock clock{DateTime::utc(2024, 6, 10, 9)};
+    LocalCloudFixture fixture;
+    std::unique_ptr<HttpGraphQLClient> http = fixture.makeClient(u"learner-a"_s);
+    RecordingClient cloud{*http};
+    AmplifyVocabularyRepository repository{cloud};
 };
 
 VocabularyWord lessonWord(const QString &id, const QString &text, const QString &translation) {
@@ -80,7 +59,7 @@ QStringList wordsOf(const QList<VocabularyWord> &words) {
 
 TEST(Sm2Schedule, IntervalsEaseAndHardMark) {
     const DateTime now = DateTime::utc(2024, 6, 10, 9);
-    using LocalVocabulary::Schedule;
+    using localcloud::LocalVocabulary::Schedule;
     const struct {
         const char *why;
         Schedule previous;
@@ -104,7 +83,8 @@ TEST(Sm2Schedule, IntervalsEaseAndHardMark) {
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.why);
-        const Schedule next = LocalVocabulary::nextSchedule(row.previous, row.quality, now);
+        const Schedule next =
+            localcloud::LocalVocabulary::nextSchedule(row.previous, row.quality, now);
         EXPECT_EQ(next.interval, row.expected.interval);
         EXPECT_NEAR(next.easeFactor, row.expected.easeFactor, 1e-9);
         EXPECT_EQ(next.repetitions, row.expected.repetitions);
@@ -113,9 +93,7 @@ TEST(Sm2Schedule, IntervalsEaseAndHardMark) {
     }
 }
 
-TEST(LocalCloudDictionary, CommonWordsAreFoundWithTheirRichData) {
-    InProcessVocabularyCloud cloud;
-    AmplifyVocabularyRepository repository(cloud);
+TEST_F(VocabularyCloudTest, CommonWordsAreFoundWithTheirRichData) {
     const auto outcome = runTask(repository.defineWord(u"A1"_s, u"Haus"_s, u"en"_s, u"de"_s));
     ASSERT_TRUE(outcome.ok());
     ASSERT_TRUE(outcome.value->has_value());
@@ -136,9 +114,7 @@ TEST(LocalCloudDictionary, CommonWordsAreFoundWithTheirRichData) {
     }
 }
 
-TEST(LocalCloudDictionary, EnrichmentCreatesAMissingEntryOnce) {
-    InProcessVocabularyCloud cloud;
-    AmplifyVocabularyRepository repository(cloud);
+TEST_F(VocabularyCloudTest, EnrichmentCreatesAMissingEntryOnce) {
     const auto first = runTask(repository.defineWord(u""_s, u"Fernweh"_s, std::nullopt, u"de"_s));
     ASSERT_TRUE(first.value->has_value());
     EXPECT_EQ((*first.value)->word, u"fernweh");
@@ -150,9 +126,7 @@ TEST(LocalCloudDictionary, EnrichmentCreatesAMissingEntryOnce) {
     EXPECT_EQ(cloud.operations.size(), 4) << "the second look-up finds the stored entry";
 }
 
-TEST(LocalCloudDictionary, PagesCoverTheLanguageOnce) {
-    InProcessVocabularyCloud cloud;
-    AmplifyVocabularyRepository repository(cloud);
+TEST_F(VocabularyCloudTest, PagesCoverTheLanguageOnce) {
     const auto page = runTask(repository.getWords(5, u"en"_s, u"fr"_s));
     ASSERT_TRUE(page.ok());
     EXPECT_EQ(page.value->items.size(), 5);
@@ -162,9 +136,7 @@ TEST(LocalCloudDictionary, PagesCoverTheLanguageOnce) {
     EXPECT_FALSE(all.value->nextToken);
 }
 
-TEST(LocalCloudLearnerVocabulary, EnrolReviewAndQueue) {
-    InProcessVocabularyCloud cloud;
-    AmplifyVocabularyRepository repository(cloud);
+TEST_F(VocabularyCloudTest, EnrolReviewAndQueue) {
     const QList<VocabularyWord> lesson = {lessonWord(u"w-haus"_s, u"Haus"_s, u"house"_s),
                                           lessonWord(u"w-hund"_s, u"Hund"_s, u"dog"_s),
                                           lessonWord(u"w-zug"_s, u"Zug"_s, u"train"_s)};
@@ -180,7 +152,7 @@ TEST(LocalCloudLearnerVocabulary, EnrolReviewAndQueue) {
         runTask(repository.recordVocabularyReview(u"flashcard"_s, 5, u"en"_s, u"de"_s, lesson[0]));
     ASSERT_TRUE(good.value->has_value());
     EXPECT_EQ((*good.value)->interval, 1);
-    EXPECT_EQ((*good.value)->nextReview, cloud.now.addDays(1));
+    EXPECT_EQ((*good.value)->nextReview, clock.now().addDays(1));
     const auto lapse =
         runTask(repository.recordVocabularyReview(u"flashcard"_s, 1, u"en"_s, u"de"_s, lesson[2]));
     EXPECT_TRUE((*lapse.value)->isHardWord);
@@ -190,28 +162,24 @@ TEST(LocalCloudLearnerVocabulary, EnrolReviewAndQueue) {
     const auto hard = runTask(repository.getReviewQueue(true, 20, u"de"_s));
     EXPECT_EQ(wordsOf(*hard.value), QStringList{u"Zug"_s});
 
-    cloud.now = cloud.now.addDays(2);
+    clock.advanceSeconds(2 * 24 * 60 * 60);
     const auto later = runTask(repository.getReviewQueue(false, 20, u"de"_s));
     EXPECT_EQ(wordsOf(*later.value), (QStringList{u"Zug"_s, u"Hund"_s, u"Haus"_s}))
         << "hard first, then by next review, never reviewed first";
 }
 
-TEST(LocalCloudLearnerVocabulary, RecordsBelongToTheirOwner) {
-    InProcessVocabularyCloud cloud;
-    AmplifyVocabularyRepository repository(cloud);
+TEST_F(VocabularyCloudTest, RecordsBelongToTheirOwner) {
     ASSERT_TRUE(runTask(repository.enrollLessonVocabulary(
                             u"sc"_s, u"en"_s, u"de"_s, {lessonWord(u"w"_s, u"Haus"_s, u"house"_s)}))
                     .ok());
-    cloud.owner = u"learner-b"_s;
+    fixture.setSub(u"learner-b"_s);
     EXPECT_TRUE(runTask(repository.getReviewQueue(std::nullopt, 20, u"de"_s)).value->isEmpty());
     EXPECT_TRUE(runTask(repository.getUserWords(std::nullopt, 20, std::nullopt, std::nullopt,
                                                 std::nullopt, u"de"_s))
                     .value->items.isEmpty());
 }
 
-TEST(LocalCloudLearnerVocabulary, PagesSearchAndPartOfSpeech) {
-    InProcessVocabularyCloud cloud;
-    AmplifyVocabularyRepository repository(cloud);
+TEST_F(VocabularyCloudTest, PagesSearchAndPartOfSpeech) {
     QList<VocabularyWord> lesson;
     for (const auto &[text, translation] : {std::pair{u"Haus"_s, u"house"_s},
                                             {u"Hund"_s, u"dog"_s},
@@ -241,9 +209,7 @@ TEST(LocalCloudLearnerVocabulary, PagesSearchAndPartOfSpeech) {
     EXPECT_EQ(wordsOf(verbs.value->items), QStringList{u"essen"_s});
 }
 
-TEST(LocalCloudLearnerVocabulary, TrainingPoolStartsWithOwnWordsAndFillsUp) {
-    InProcessVocabularyCloud cloud;
-    AmplifyVocabularyRepository repository(cloud);
+TEST_F(VocabularyCloudTest, TrainingPoolStartsWithOwnWordsAndFillsUp) {
     ASSERT_TRUE(
         runTask(repository.enrollLessonVocabulary(u"sc"_s, u"en"_s, u"es"_s,
                                                   {lessonWord(u"w-casa"_s, u"casa"_s, u"house"_s)}))
@@ -257,9 +223,7 @@ TEST(LocalCloudLearnerVocabulary, TrainingPoolStartsWithOwnWordsAndFillsUp) {
     EXPECT_EQ(pool.value->at(1).grammar->value(u"gender").toString(), u"masculine");
 }
 
-TEST(LocalCloudLearnerVocabulary, AReviewWithAQualityOutOfRangeIsRefused) {
-    InProcessVocabularyCloud cloud;
-    AmplifyVocabularyRepository repository(cloud);
+TEST_F(VocabularyCloudTest, AReviewWithAQualityOutOfRangeIsRefused) {
     const auto outcome = runTask(repository.recordVocabularyReview(
         u"flashcard"_s, 9, u"en"_s, u"de"_s, lessonWord(u"w"_s, u"Haus"_s, u"house"_s)));
     ASSERT_TRUE(outcome.ok());
