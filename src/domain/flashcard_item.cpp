@@ -1,8 +1,8 @@
 #include "domain/flashcard_item.h"
 
-#include <QHashFunctions>
-
 #include "domain/record_text.h"
+
+#include <QHashFunctions>
 
 OrderedJson FlashcardItem::toJson() const {
     OrderedJson::Array detailItems;

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <optional>
-
 #include "core/date_time.h"
 #include "core/ordered_json.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // A flashcard made from a vocabulary word, carrying the word's review state.
 struct FlashcardItem {

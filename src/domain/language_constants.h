@@ -1,10 +1,11 @@
 #pragma once
 
+#include "domain/language.h"
+
 #include <QList>
 #include <QString>
-#include <optional>
 
-#include "domain/language.h"
+#include <optional>
 
 // The twelve supported languages and the one rule that turns any language text into a code.
 namespace LanguageConstants {

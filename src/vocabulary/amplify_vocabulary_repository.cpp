@@ -1,17 +1,18 @@
 #include "vocabulary/amplify_vocabulary_repository.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSet>
-#include <cmath>
-#include <vector>
-
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
 #include "data/graphql/graphql_client.h"
 #include "data/graphql/graphql_response_guard.h"
 #include "domain/text/aws_json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+#include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 

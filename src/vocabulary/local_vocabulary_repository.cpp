@@ -1,15 +1,15 @@
 #include "vocabulary/local_vocabulary_repository.h"
 
-#include <sqlite3.h>
+#include "core/exceptions.h"
+#include "data/database/app_database.h"
+#include "domain/language_constants.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
-#include <map>
 
-#include "core/exceptions.h"
-#include "data/database/app_database.h"
-#include "domain/language_constants.h"
+#include <sqlite3.h>
+#include <map>
 
 using namespace Qt::StringLiterals;
 

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "domain/paged_result.h"
+#include "domain/vocabulary_word.h"
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
-#include "domain/paged_result.h"
-#include "domain/vocabulary_word.h"
+#include <optional>
 
 // Vocabulary data on the backend: the shared dictionary and the learner's own records.
 // No operation raises: reads answer an empty value, writes swallow their failures.

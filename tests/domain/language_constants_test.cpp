@@ -1,9 +1,8 @@
 #include "domain/language_constants.h"
-
-#include <gtest/gtest.h>
-
 #include "domain/cefr_level.h"
 #include "domain/learning_profile.h"
+
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

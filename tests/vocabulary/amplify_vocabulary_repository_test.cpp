@@ -1,11 +1,10 @@
 #include "vocabulary/amplify_vocabulary_repository.h"
-
-#include <gtest/gtest.h>
-
 #include "canned_graphql_client.h"
 #include "core/json_read.h"
 #include "support/run_task.h"
 #include "vocabulary_printers.h"
+
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

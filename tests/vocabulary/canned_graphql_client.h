@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/exceptions.h"
+#include "data/graphql/graphql_client.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-#include <functional>
 
-#include "core/exceptions.h"
-#include "data/graphql/graphql_client.h"
+#include <functional>
 
 // Answers each request with a handler's response and keeps every request it was sent.
 class CannedGraphQLClient final : public GraphQLClient {

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "core/clock.h"
 #include "core/json_read.h"
 #include "data/graphql/graphql_client.h"
@@ -8,6 +6,8 @@
 #include "support/run_task.h"
 #include "vocabulary/amplify_vocabulary_repository.h"
 #include "vocabulary_printers.h"
+
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

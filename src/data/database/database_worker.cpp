@@ -1,10 +1,10 @@
 #include "data/database/database_worker.h"
 
+#include "core/exceptions.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QMetaObject>
-
-#include "core/exceptions.h"
 
 DatabaseWorker::DatabaseWorker(Opener opener) : _opener(std::move(opener)), _context(new QObject) {
     _thread.setObjectName(QStringLiteral("database"));

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "data/database/sqlite.h"
+
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
 #include <QThread>
+
 #include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
-
-#include "data/database/sqlite.h"
 
 // Owns one SQLite connection on one background thread. Callers hand it jobs and co_await
 // the results, so the UI thread never waits on the disk. Jobs run one at a time in the
@@ -93,11 +94,12 @@ private:
         std::exception_ptr &_error;
         QObject *_resumer;
     };
+
     void post(std::function<void()> task);
     SqliteDatabase &database();
 
     Opener _opener;
     QThread _thread;
-    QObject *_context;                  // lives on _thread; jobs are queued to it
+    QObject *_context;  // lives on _thread; jobs are queued to it
     std::optional<SqliteDatabase> _db;  // touched only on _thread
 };
