@@ -31,9 +31,11 @@ QCoro::Task<std::optional<QString>> AmplifyExerciseRepository::getExercise(QStri
 
 QCoro::Task<std::optional<QString>> AmplifyExerciseRepository::getExerciseByName(
     QString scenarioId, QString exerciseName) {
+    // Named before the await: GCC 12 destroys temporaries of an awaited expression twice when
+    // the await throws.
+    GraphQLRequest request = exerciseRequest(scenarioId, exerciseName);
     try {
-        const GraphQLResponse response =
-            co_await _client.query(exerciseRequest(scenarioId, exerciseName));
+        const GraphQLResponse response = co_await _client.query(std::move(request));
         co_return response.data;
     } catch (...) {
         VAMU_DEBUG(QStringLiteral("Error fetching exercise: ") +

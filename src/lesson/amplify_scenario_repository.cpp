@@ -130,8 +130,11 @@ QCoro::Task<GraphQLResponse> AmplifyScenarioRepository::withExponentialBackoff(
     RandomSource &random = _jitter ? *_jitter : freshRandom;
     for (;;) {
         std::exception_ptr failure;
+        // Named before the await: GCC 12 destroys temporaries of an awaited expression twice
+        // when the await throws.
+        QCoro::Task<GraphQLResponse> sending = request();
         try {
-            co_return co_await request();
+            co_return co_await std::move(sending);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -172,9 +175,11 @@ Scenario AmplifyScenarioRepository::mapScenarioData(const QJsonObject &record) {
 }
 
 QCoro::Task<std::optional<Scenario>> AmplifyScenarioRepository::getScenario(QString id) {
+    std::function<QCoro::Task<GraphQLResponse>()> request = [this, id] {
+        return _client.query(scenarioRequest(id));
+    };
     try {
-        const GraphQLResponse response = co_await withExponentialBackoff(
-            [this, id] { return _client.query(scenarioRequest(id)); });
+        const GraphQLResponse response = co_await withExponentialBackoff(std::move(request));
         const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response,
                                                                      QStringLiteral("getScenario"));
         const QJsonValue record = JsonRead::parseObject(data.toUtf8()).value(u"getScenario");
