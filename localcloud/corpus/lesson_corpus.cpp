@@ -1,13 +1,12 @@
 #include "localcloud/corpus/lesson_corpus.h"
 
-#include "core/exceptions.h"
-#include "core/json_read.h"
-
 #include <QFile>
 #include <QJsonArray>
 #include <QStringList>
-
 #include <algorithm>
+
+#include "core/exceptions.h"
+#include "core/json_read.h"
 
 namespace LessonCorpus {
 namespace {
@@ -57,10 +56,9 @@ Entry readScenario(const QJsonObject &json, const QString &fileLanguage, qsizety
     const QJsonArray lines = json.value(u"lines").toArray();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QJsonArray line = lines[i].toArray();
-        if (line.size() != 4 || !line[0].isString() || !line[1].isString() ||
-            !line[2].isString() || !line[3].isObject())
-            throw FormatException(u"Malformed line " + QString::number(i) + u" in " +
-                                  scenario.id);
+        if (line.size() != 4 || !line[0].isString() || !line[1].isString() || !line[2].isString() ||
+            !line[3].isObject())
+            throw FormatException(u"Malformed line " + QString::number(i) + u" in " + scenario.id);
         const QString speaker = line[0].toString();
         const QString marked = line[1].toString();
         Sentence sentence;
@@ -106,8 +104,7 @@ QList<Entry> load() {
         const QJsonArray scenarios = root.value(u"scenarios").toArray();
         QHash<QString, qsizetype> positions;
         for (const QJsonValue &item : scenarios) {
-            const QString itemLanguage =
-                JsonRead::string(item.toObject(), u"language", language);
+            const QString itemLanguage = JsonRead::string(item.toObject(), u"language", language);
             all.append(readScenario(item.toObject(), language, positions[itemLanguage]++));
         }
     }
@@ -166,8 +163,7 @@ const Entry *find(QStringView scenarioId) {
     return nullptr;
 }
 
-QString scenarioIdFor(const QString &targetLanguage, const QString &cefrLevel,
-                      qint64 stepIndex) {
+QString scenarioIdFor(const QString &targetLanguage, const QString &cefrLevel, qint64 stepIndex) {
     const QString language = targetLanguage.trimmed().toLower().left(2);
     const QString level = upperLevel(cefrLevel);
     QList<const Entry *> atLevel;
@@ -185,9 +181,8 @@ QString scenarioIdFor(const QString &targetLanguage, const QString &cefrLevel,
 
 OrderedJson storedRecord(const Entry &entry) {
     const Scenario &scenario = entry.scenario;
-    const OrderedJson document = entry.shape == StoredShape::Sentences
-                                     ? scenario.toJson()
-                                     : segmentsDocument(scenario);
+    const OrderedJson document =
+        entry.shape == StoredShape::Sentences ? scenario.toJson() : segmentsDocument(scenario);
     return OrderedJson::object({
         {QStringLiteral("id"), scenario.id},
         {QStringLiteral("scenario"), document.toJsonString()},

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/ordered_json.h"
-#include "domain/scenario.h"
-
 #include <QHash>
 #include <QList>
 #include <QString>
-
 #include <optional>
+
+#include "core/ordered_json.h"
+#include "domain/scenario.h"
 
 // The hand-written lessons localcloud serves: Spanish, French and German from A1 to B2, and
 // one beginner conversation for each other supported target language.

@@ -1,12 +1,11 @@
 #include "localcloud/corpus/lesson_exercises.h"
 
-#include "core/random_source.h"
-#include "domain/text/sentence_chunking.h"
-
 #include <QSet>
-
 #include <algorithm>
 #include <cstdlib>
+
+#include "core/random_source.h"
+#include "domain/text/sentence_chunking.h"
 
 namespace LessonExercises {
 namespace {
@@ -152,10 +151,10 @@ FillInBlankExercises fillInBlank(const Scenario &scenario) {
         exercise.sentenceId = use.sentence->id;
         exercise.sentenceWithBlank = text.left(at) + u"___" + text.mid(at + use.word.word.size());
         const QStringList words = splitIntoWords(exercise.sentenceWithBlank);
-        exercise.blankPosition = std::max<qsizetype>(
-            0, std::find_if(words.cbegin(), words.cend(),
-                            [](const QString &w) { return w.contains(u"___"); }) -
-                   words.cbegin());
+        exercise.blankPosition =
+            std::max<qsizetype>(0, std::find_if(words.cbegin(), words.cend(), [](const QString &w) {
+                                       return w.contains(u"___");
+                                   }) - words.cbegin());
         exercise.correctAnswer = use.word.word;
         exercise.options = options;
         exercise.targetLanguage = scenario.targetLanguage;
@@ -199,10 +198,9 @@ SwipeExercise swipe(const Scenario &scenario) {
         const bool offerRight = random.nextInt(2) == 0;
         const QStringList wrong = distractors(translations, uses[i].word.translation, 1, random);
         const bool isCorrect = offerRight || wrong.isEmpty();
-        result.cards.append(SwipeCard{
-            u"card-" + QString::number(i + 1), uses[i].word.word,
-            isCorrect ? uses[i].word.translation : wrong.first(), isCorrect,
-            scenario.sourceLanguage, scenario.targetLanguage});
+        result.cards.append(SwipeCard{u"card-" + QString::number(i + 1), uses[i].word.word,
+                                      isCorrect ? uses[i].word.translation : wrong.first(),
+                                      isCorrect, scenario.sourceLanguage, scenario.targetLanguage});
     }
     return result;
 }
@@ -248,21 +246,22 @@ OrderedJson phraseDrill(const LessonCorpus::Entry &entry) {
             {QStringLiteral("explanation"), explanationFor(entry, use)},
             {QStringLiteral("wordBreakdown"), OrderedJson(std::move(breakdown))},
             {QStringLiteral("meaningChoice"),
-             OrderedJson::object({{QStringLiteral("options"), textArray(options)},
-                                  {QStringLiteral("correctIndex"),
-                                   static_cast<long long>(options.indexOf(use.word.translation))}})},
+             OrderedJson::object(
+                 {{QStringLiteral("options"), textArray(options)},
+                  {QStringLiteral("correctIndex"),
+                   static_cast<long long>(options.indexOf(use.word.translation))}})},
             {QStringLiteral("cloze"),
              OrderedJson::object({{QStringLiteral("options"), textArray(clozeOptions)},
                                   {QStringLiteral("tokenToBlank"), use.word.word},
                                   {QStringLiteral("correctIndex"),
                                    static_cast<long long>(clozeOptions.indexOf(use.word.word))}})},
             {QStringLiteral("transfer"),
-             OrderedJson::object({{QStringLiteral("prompt"), use.sentence->source.text},
-                                  {QStringLiteral("targetSentence"), use.sentence->target.text},
-                                  {QStringLiteral("tokens"),
-                                   textArray(splitIntoWords(use.sentence->target.text))},
-                                  {QStringLiteral("distractors"),
-                                   textArray(distractors(allWords, use.word.word, 2, random))}})},
+             OrderedJson::object(
+                 {{QStringLiteral("prompt"), use.sentence->source.text},
+                  {QStringLiteral("targetSentence"), use.sentence->target.text},
+                  {QStringLiteral("tokens"), textArray(splitIntoWords(use.sentence->target.text))},
+                  {QStringLiteral("distractors"),
+                   textArray(distractors(allWords, use.word.word, 2, random))}})},
         }));
     }
     return OrderedJson::object({{QStringLiteral("phrases"), OrderedJson(std::move(cards))}});
@@ -273,10 +272,14 @@ std::optional<OrderedJson> content(const LessonCorpus::Entry &entry, const QStri
     const auto type = exerciseTypeFromWireName(exerciseName);
     if (!type) return std::nullopt;
     switch (*type) {
-    case ExerciseType::sentenceScramble: return sentenceScramble(entry.scenario).toJson();
-    case ExerciseType::fillInBlank: return fillInBlank(entry.scenario).toJson();
-    case ExerciseType::matchingPairs: return matchingPairs(entry.scenario).toJson();
-    case ExerciseType::swipe: return swipe(entry.scenario).toJson();
+        case ExerciseType::sentenceScramble:
+            return sentenceScramble(entry.scenario).toJson();
+        case ExerciseType::fillInBlank:
+            return fillInBlank(entry.scenario).toJson();
+        case ExerciseType::matchingPairs:
+            return matchingPairs(entry.scenario).toJson();
+        case ExerciseType::swipe:
+            return swipe(entry.scenario).toJson();
     }
     return std::nullopt;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/ordered_json.h"
-#include "localcloud/corpus/lesson_corpus.h"
-#include "domain/exercise.h"
-
 #include <optional>
+
+#include "core/ordered_json.h"
+#include "domain/exercise.h"
+#include "localcloud/corpus/lesson_corpus.h"
 
 // The games and the phrase drill of a lesson, made from its sentences and highlighted words.
 // The same lesson always gives the same content.

@@ -11,9 +11,9 @@ namespace {
 QString requiredText(const GraphQLCall &call, const QString &name, QStringView type) {
     const QJsonValue value = call.variables.value(name);
     if (!value.isString())
-        throw OperationFailure(u"Variable '" + name + u"' has coerced Null value for NonNull type '" +
-                                   type + u"'",
-                               kValidationErrorType.toString());
+        throw OperationFailure(
+            u"Variable '" + name + u"' has coerced Null value for NonNull type '" + type + u"'",
+            kValidationErrorType.toString());
     return value.toString();
 }
 

@@ -1,12 +1,11 @@
 #include "domain/exercise.h"
 
+#include <QHashFunctions>
+#include <array>
+
 #include "core/json_read.h"
 #include "domain/record_reading.h"
 #include "domain/record_text.h"
-
-#include <QHashFunctions>
-
-#include <array>
 
 namespace {
 
@@ -30,8 +29,8 @@ size_t hashList(const QList<T> &values, size_t seed) {
     return seed;
 }
 
-constexpr std::array<const char16_t *, 4> kWireNames = {
-    u"sentenceScramble", u"fillInBlank", u"matchingPairs", u"swipe"};
+constexpr std::array<const char16_t *, 4> kWireNames = {u"sentenceScramble", u"fillInBlank",
+                                                        u"matchingPairs", u"swipe"};
 
 enum RecordKind : size_t {
     kTypeInfoKind = 0x4531,
@@ -72,8 +71,8 @@ const QList<ExerciseTypeInfo> &ExerciseTypeInfo::all() {
          QStringLiteral("\U0001F4DD"), QStringLiteral("exercises.fill_in_blank.description")},
         {ExerciseType::matchingPairs, QStringLiteral("exercises.matching_pairs.title"),
          QStringLiteral("\U0001F517"), QStringLiteral("exercises.matching_pairs.description")},
-        {ExerciseType::swipe, QStringLiteral("exercises.swipe.title"),
-         QStringLiteral("\U0001F446"), QStringLiteral("exercises.swipe.description")},
+        {ExerciseType::swipe, QStringLiteral("exercises.swipe.title"), QStringLiteral("\U0001F446"),
+         QStringLiteral("exercises.swipe.description")},
     };
     return infos;
 }

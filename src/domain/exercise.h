@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/ordered_json.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "core/ordered_json.h"
 
 // The four games of a lesson's exercises step, in index order.
 enum class ExerciseType { sentenceScramble, fillInBlank, matchingPairs, swipe };

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/json_read.h"
-
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "core/json_read.h"
 
 // Strict readers for records whose every list and number is required: a missing, null or
 // wrong-typed value, or one bad element of a list, throws FormatException.
@@ -26,8 +26,7 @@ namespace RecordRead {
 void requireObjects(const QJsonArray &array, QStringView key);
 
 template <typename T, typename Reader>
-[[nodiscard]] QList<T> requiredObjectList(const QJsonObject &object, QStringView key,
-                                          Reader read) {
+[[nodiscard]] QList<T> requiredObjectList(const QJsonObject &object, QStringView key, Reader read) {
     const QJsonArray array = requiredArray(object, key);
     requireObjects(array, key);
     QList<T> items;

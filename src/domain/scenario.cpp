@@ -1,10 +1,10 @@
 #include "domain/scenario.h"
 
+#include <QHashFunctions>
+
 #include "core/json_read.h"
 #include "domain/record_reading.h"
 #include "domain/record_text.h"
-
-#include <QHashFunctions>
 
 namespace {
 

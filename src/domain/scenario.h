@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/ordered_json.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "core/ordered_json.h"
 
 // A vocabulary word marked in a sentence, in the target language.
 struct HighlightedWord {

@@ -13,11 +13,10 @@ const QString kGetExerciseDocument = QStringLiteral(
 
 // Built outside the coroutine: GCC cannot keep an initializer list alive across co_await.
 GraphQLRequest exerciseRequest(const QString &scenarioId, const QString &exerciseName) {
-    return GraphQLRequest(kGetExerciseDocument,
-                          OrderedJson::object({
-                              {QStringLiteral("scenarioId"), scenarioId},
-                              {QStringLiteral("exerciseType"), exerciseName},
-                          }));
+    return GraphQLRequest(kGetExerciseDocument, OrderedJson::object({
+                                                    {QStringLiteral("scenarioId"), scenarioId},
+                                                    {QStringLiteral("exerciseType"), exerciseName},
+                                                }));
 }
 
 }  // namespace

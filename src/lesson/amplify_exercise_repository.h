@@ -10,8 +10,7 @@ class AmplifyExerciseRepository final : public IExerciseRepository {
 public:
     explicit AmplifyExerciseRepository(GraphQLClient &client);
 
-    QCoro::Task<std::optional<QString>> getExercise(QString scenarioId,
-                                                    ExerciseType type) override;
+    QCoro::Task<std::optional<QString>> getExercise(QString scenarioId, ExerciseType type) override;
     QCoro::Task<std::optional<QString>> getExerciseByName(QString scenarioId,
                                                           QString exerciseName) override;
 

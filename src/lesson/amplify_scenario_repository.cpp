@@ -1,15 +1,14 @@
 #include "lesson/amplify_scenario_repository.h"
 
+#include <QJsonArray>
+#include <algorithm>
+#include <chrono>
+
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
 #include "data/graphql/graphql_client.h"
 #include "data/graphql/graphql_response_guard.h"
-
-#include <QJsonArray>
-
-#include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -35,8 +34,9 @@ constexpr quint32 kJitterBound = 500;
 // Composed outside the coroutine: string-literal arrays in a coroutine frame trip GCC.
 QString retryLine(int retries, std::chrono::milliseconds wait) {
     return u"[AmplifyScenarioRepository] \U0001F504 Rate limited, retry " +
-           QString::number(retries) + u'/' + QString::number(AmplifyScenarioRepository::kMaxRetries) +
-           u" after " + QString::number(wait.count()) + u"ms";
+           QString::number(retries) + u'/' +
+           QString::number(AmplifyScenarioRepository::kMaxRetries) + u" after " +
+           QString::number(wait.count()) + u"ms";
 }
 
 GraphQLRequest scenarioRequest(const QString &id) {
@@ -180,8 +180,8 @@ QCoro::Task<std::optional<Scenario>> AmplifyScenarioRepository::getScenario(QStr
     };
     try {
         const GraphQLResponse response = co_await withExponentialBackoff(std::move(request));
-        const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response,
-                                                                     QStringLiteral("getScenario"));
+        const QString data =
+            GraphQLResponseGuard::unwrapDataOrThrow(response, QStringLiteral("getScenario"));
         const QJsonValue record = JsonRead::parseObject(data.toUtf8()).value(u"getScenario");
         if (!record.isObject()) co_return std::nullopt;
         const QJsonValue stored = record.toObject().value(u"scenario");

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QJsonObject>
+#include <functional>
+
 #include "core/random_source.h"
 #include "core/sleeper.h"
 #include "lesson/scenario_repository.h"
-
-#include <QJsonObject>
-
-#include <functional>
 
 class GraphQLClient;
 struct GraphQLResponse;

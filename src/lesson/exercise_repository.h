@@ -1,10 +1,9 @@
 #pragma once
 
-#include "domain/exercise.h"
-
 #include <QCoro/QCoroTask>
-
 #include <optional>
+
+#include "domain/exercise.h"
 
 // Fetches the generated content of a lesson game or of the phrase drill as raw data text.
 class IExerciseRepository {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "domain/scenario.h"
-
 #include <QCoro/QCoroTask>
-
 #include <optional>
+
+#include "domain/scenario.h"
 
 // The source of lesson content.
 class IScenarioRepository {

@@ -1,9 +1,9 @@
 #include "domain/exercise.h"
 
+#include <gtest/gtest.h>
+
 #include "core/exceptions.h"
 #include "core/json_read.h"
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -34,8 +34,9 @@ TEST(ExerciseType, WireNamesAndInfos) {
         EXPECT_EQ(exerciseTypeFromWireName(QString::fromUtf16(names[i])), infos[i].type);
     }
     EXPECT_EQ(exerciseTypeFromWireName(u"phraseDrill"), std::nullopt);
-    EXPECT_EQ(infos[3].toJson().toJsonString(),
-              uR"({"type":"swipe","displayName":"exercises.swipe.title","icon":"👆","description":"exercises.swipe.description"})"_s);
+    EXPECT_EQ(
+        infos[3].toJson().toJsonString(),
+        uR"({"type":"swipe","displayName":"exercises.swipe.title","icon":"👆","description":"exercises.swipe.description"})"_s);
     EXPECT_EQ(infos[0].icon, u"🔀"_s);
     EXPECT_TRUE(infos[3].toString().startsWith(u"ExerciseTypeInfo(type: ExerciseType.swipe, "_s));
 }
@@ -72,8 +73,8 @@ TEST(ExerciseRecords, MalformedContentFails) {
             "bread", "isCorrect": 1, "sourceLanguage": "en", "targetLanguage": "es"})")},
         {"isCorrect as text", readFails<SwipeCard>(R"({"id": "c", "word": "pan", "translation":
             "bread", "isCorrect": "true", "sourceLanguage": "en", "targetLanguage": "es"})")},
-        {"correctPairs missing", readFails<MatchingPairsExercise>(
-            R"({"sourceWords": [], "targetWords": []})")},
+        {"correctPairs missing",
+         readFails<MatchingPairsExercise>(R"({"sourceWords": [], "targetWords": []})")},
         {"a card that is not a map", readFails<SwipeExercise>(R"({"cards": [1]})")},
         {"correctOrder holds a text", readFails<SentenceScrambleExercise>(R"({"sentenceId": "s",
             "sourceText": "x", "scrambledWords": [], "correctOrder": ["1"], "targetLanguage": "es"})")},
@@ -88,22 +89,25 @@ TEST(ExerciseRecords, MalformedContentFails) {
 }
 
 TEST(ExerciseRecords, WrittenFormsReadBackEqual) {
-    const SentenceScrambleExercises scrambles{{{u"s1"_s, u"Good morning"_s,
-                                                {u"días"_s, u"Buenos"_s}, {1, 0}, u"es"_s,
+    const SentenceScrambleExercises scrambles{{{u"s1"_s,
+                                                u"Good morning"_s,
+                                                {u"días"_s, u"Buenos"_s},
+                                                {1, 0},
+                                                u"es"_s,
                                                 {u"Buenos días"_s}}}};
-    const FillInBlankExercises fills{{{u"s2"_s, u"Quiero ___ café."_s, 1, u"un"_s,
-                                       {u"un"_s, u"una"_s, u"unos"_s}, u"es"_s}}};
-    const MatchingPairsExercise matching{{{u"a"_s, u"bread"_s}},
-                                         {{u"b"_s, u"pan"_s}},
-                                         {{u"a"_s, u"b"_s}}};
+    const FillInBlankExercises fills{
+        {{u"s2"_s, u"Quiero ___ café."_s, 1, u"un"_s, {u"un"_s, u"una"_s, u"unos"_s}, u"es"_s}}};
+    const MatchingPairsExercise matching{
+        {{u"a"_s, u"bread"_s}}, {{u"b"_s, u"pan"_s}}, {{u"a"_s, u"b"_s}}};
     const SwipeExercise swipe{{{u"c1"_s, u"pan"_s, u"bread"_s, true, u"en"_s, u"es"_s}}};
     EXPECT_EQ(SentenceScrambleExercises::fromJson(scrambles.toJson().toQJson().toObject()),
               scrambles);
     EXPECT_EQ(FillInBlankExercises::fromJson(fills.toJson().toQJson().toObject()), fills);
     EXPECT_EQ(MatchingPairsExercise::fromJson(matching.toJson().toQJson().toObject()), matching);
     EXPECT_EQ(SwipeExercise::fromJson(swipe.toJson().toQJson().toObject()), swipe);
-    EXPECT_EQ(swipe.toJson().toJsonString(),
-              uR"({"cards":[{"id":"c1","word":"pan","translation":"bread","isCorrect":true,"sourceLanguage":"en","targetLanguage":"es"}]})"_s);
+    EXPECT_EQ(
+        swipe.toJson().toJsonString(),
+        uR"({"cards":[{"id":"c1","word":"pan","translation":"bread","isCorrect":true,"sourceLanguage":"en","targetLanguage":"es"}]})"_s);
     EXPECT_EQ(qHash(fills), qHash(FillInBlankExercises{fills.exercises}));
 
     FillInBlankExercise reordered = fills.exercises[0];

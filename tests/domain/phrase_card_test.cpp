@@ -1,11 +1,11 @@
 #include "domain/phrase_card.h"
 
-#include "core/exceptions.h"
-#include "core/json_read.h"
+#include <gtest/gtest.h>
 
 #include <QJsonArray>
 
-#include <gtest/gtest.h>
+#include "core/exceptions.h"
+#include "core/json_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,19 +49,37 @@ TEST(PhraseDrill, MissingOrOddPartsGiveDefaults) {
         qint64 index;
         bool usable;
     } choices[] = {
-        {"index as text", R"({"options": ["a", "b"], "correctIndex": "1"})", {u"a"_s, u"b"_s}, 1,
+        {"index as text",
+         R"({"options": ["a", "b"], "correctIndex": "1"})",
+         {u"a"_s, u"b"_s},
+         1,
          true},
-        {"index past the end", R"({"options": ["a", "b"], "correctIndex": 5})", {u"a"_s, u"b"_s},
-         0, true},
-        {"negative index", R"({"options": ["a", "b"], "correctIndex": -1})", {u"a"_s, u"b"_s}, 0,
+        {"index past the end",
+         R"({"options": ["a", "b"], "correctIndex": 5})",
+         {u"a"_s, u"b"_s},
+         0,
          true},
-        {"index not a number", R"({"options": ["a", "b"], "correctIndex": "two"})",
-         {u"a"_s, u"b"_s}, 0, true},
-        {"fractional index", R"({"options": ["a", "b"], "correctIndex": 1.5})", {u"a"_s, u"b"_s},
-         0, true},
+        {"negative index",
+         R"({"options": ["a", "b"], "correctIndex": -1})",
+         {u"a"_s, u"b"_s},
+         0,
+         true},
+        {"index not a number",
+         R"({"options": ["a", "b"], "correctIndex": "two"})",
+         {u"a"_s, u"b"_s},
+         0,
+         true},
+        {"fractional index",
+         R"({"options": ["a", "b"], "correctIndex": 1.5})",
+         {u"a"_s, u"b"_s},
+         0,
+         true},
         {"one option", R"({"options": ["a"], "correctIndex": 0})", {u"a"_s}, 0, false},
         {"options not a list", R"({"options": "a", "correctIndex": 0})", {}, 0, false},
-        {"booleans become words", R"({"options": [true, false]})", {u"true"_s, u"false"_s}, 0,
+        {"booleans become words",
+         R"({"options": [true, false]})",
+         {u"true"_s, u"false"_s},
+         0,
          true},
     };
     for (const auto &c : choices) {
@@ -74,8 +92,9 @@ TEST(PhraseDrill, MissingOrOddPartsGiveDefaults) {
 
     for (const char *meaning : {R"("meaningChoice": ["a", "b"])", R"("meaningChoice": "a")"}) {
         SCOPED_TRACE(meaning);
-        const QByteArray json = R"({"phrase": "x", "sentenceTarget": "x y", "naturalMeaning": "m", )" +
-                                QByteArray(meaning) + "}";
+        const QByteArray json =
+            R"({"phrase": "x", "sentenceTarget": "x y", "naturalMeaning": "m", )" +
+            QByteArray(meaning) + "}";
         const PhraseCard card = PhraseCard::fromJson(JsonRead::parseObject(json));
         EXPECT_TRUE(card.isUsable());
         EXPECT_EQ(card.meaningChoice, PhraseMeaningChoice{});

@@ -1,9 +1,9 @@
 #include "domain/scenario.h"
 
+#include <gtest/gtest.h>
+
 #include "core/exceptions.h"
 #include "core/json_read.h"
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +22,9 @@ Scenario sample() {
         .cefrLevel = u"A2"_s,
         .sourceLanguage = u"en"_s,
         .targetLanguage = u"es"_s,
-        .sentences = {Sentence{u"s1"_s,
-                               SentencePart{u"A table for two, please."_s, {}, {}},
-                               SentencePart{u"Una mesa para dos, por favor."_s, {mesa},
+        .sentences = {Sentence{u"s1"_s, SentencePart{u"A table for two, please."_s, {}, {}},
+                               SentencePart{u"Una mesa para dos, por favor."_s,
+                                            {mesa},
                                             {u"Una mesa"_s, u"para dos,"_s, u"por favor."_s}},
                                u"Ana"_s, u"female"_s},
                       Sentence{u"s2"_s, SentencePart{u"Of course."_s, {}, {}},
@@ -101,29 +101,62 @@ TEST(Scenario, MalformedContentFailsTheWholeRead) {
         const char *name;
         QJsonObject json;
     } cases[] = {
-        {"cefrLevel is a number", [&] { auto j = good; j[u"cefrLevel"] = 2; return j; }()},
-        {"id missing", [&] { auto j = good; j.remove(u"id"); return j; }()},
-        {"name null", [&] { auto j = good; j[u"name"] = QJsonValue(); return j; }()},
-        {"sentences missing", [&] { auto j = good; j.remove(u"sentences"); return j; }()},
-        {"category a number", [&] { auto j = good; j[u"category"] = 1; return j; }()},
+        {"cefrLevel is a number",
+         [&] {
+             auto j = good;
+             j[u"cefrLevel"] = 2;
+             return j;
+         }()},
+        {"id missing",
+         [&] {
+             auto j = good;
+             j.remove(u"id");
+             return j;
+         }()},
+        {"name null",
+         [&] {
+             auto j = good;
+             j[u"name"] = QJsonValue();
+             return j;
+         }()},
+        {"sentences missing",
+         [&] {
+             auto j = good;
+             j.remove(u"sentences");
+             return j;
+         }()},
+        {"category a number",
+         [&] {
+             auto j = good;
+             j[u"category"] = 1;
+             return j;
+         }()},
         {"personalInterests holds a number",
-         [&] { auto j = good; j[u"personalInterests"] = QJsonArray{1}; return j; }()},
+         [&] {
+             auto j = good;
+             j[u"personalInterests"] = QJsonArray{1};
+             return j;
+         }()},
         {"a sentence that is not a map",
-         [&] { auto j = good; j[u"sentences"] = QJsonArray{u"x"_s}; return j; }()},
+         [&] {
+             auto j = good;
+             j[u"sentences"] = QJsonArray{u"x"_s};
+             return j;
+         }()},
         {"speaker is a number", firstSentence([](QJsonObject &s) { s[u"speaker"] = 3; })},
         {"source missing", firstSentence([](QJsonObject &s) { s.remove(u"source"); })},
-        {"camel-case highlightedWords instead of highlighted_words", target([](QJsonObject &p) {
-             p[u"highlightedWords"] = p.take(u"highlighted_words");
-         })},
+        {"camel-case highlightedWords instead of highlighted_words",
+         target([](QJsonObject &p) { p[u"highlightedWords"] = p.take(u"highlighted_words"); })},
         {"chunks hold a number", target([](QJsonObject &p) { p[u"chunks"] = QJsonArray{1}; })},
         {"an example that is null", target([](QJsonObject &p) {
-             p[u"highlighted_words"] = QJsonArray{QJsonObject{
-                 {u"word"_s, u"mesa"_s}, {u"translation"_s, u"table"_s},
-                 {u"examples"_s, QJsonArray{QJsonValue()}}}};
+             p[u"highlighted_words"] =
+                 QJsonArray{QJsonObject{{u"word"_s, u"mesa"_s},
+                                        {u"translation"_s, u"table"_s},
+                                        {u"examples"_s, QJsonArray{QJsonValue()}}}};
          })},
         {"examples missing", target([](QJsonObject &p) {
-             p[u"highlighted_words"] = QJsonArray{
-                 QJsonObject{{u"word"_s, u"mesa"_s}, {u"translation"_s, u"table"_s}}};
+             p[u"highlighted_words"] =
+                 QJsonArray{QJsonObject{{u"word"_s, u"mesa"_s}, {u"translation"_s, u"table"_s}}};
          })},
     };
     ASSERT_FALSE(readFails(good));

@@ -1,19 +1,24 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <deque>
+
 #include "domain/text/lesson_exit.h"
 #include "domain/text/practice_tokenizer.h"
 #include "domain/text/sentence_chunking.h"
 #include "domain/text/support_handle.h"
 
-#include <QRegularExpression>
-
-#include <gtest/gtest.h>
-
-#include <deque>
-
 using namespace Qt::StringLiterals;
 
-void PrintTo(const PracticeToken &value, std::ostream *out) { *out << value.toString().toStdString(); }
-void PrintTo(const ScrambledToken &value, std::ostream *out) { *out << value.toString().toStdString(); }
-void PrintTo(const NavigationTarget &value, std::ostream *out) { *out << value.toString().toStdString(); }
+void PrintTo(const PracticeToken &value, std::ostream *out) {
+    *out << value.toString().toStdString();
+}
+void PrintTo(const ScrambledToken &value, std::ostream *out) {
+    *out << value.toString().toStdString();
+}
+void PrintTo(const NavigationTarget &value, std::ostream *out) {
+    *out << value.toString().toStdString();
+}
 
 namespace {
 
@@ -120,15 +125,18 @@ TEST(PracticeTokenizer, Table) {
         QString text;
         QList<PracticeToken> tokens;
     } cases[] = {
-        {"trailing comma", u"Hola, Ana"_s,
-         {{u"Hola,"_s, u"hola"_s, 0}, {u"Ana"_s, u"ana"_s, 1}}},
-        {"a dash alone takes no index", u"Oui — merci"_s,
+        {"trailing comma", u"Hola, Ana"_s, {{u"Hola,"_s, u"hola"_s, 0}, {u"Ana"_s, u"ana"_s, 1}}},
+        {"a dash alone takes no index",
+         u"Oui — merci"_s,
          {{u"Oui"_s, u"oui"_s, 0}, {u"—"_s, u""_s, std::nullopt}, {u"merci"_s, u"merci"_s, 1}}},
-        {"capitals and accents", u"ÇA Über!"_s,
+        {"capitals and accents",
+         u"ÇA Über!"_s,
          {{u"ÇA"_s, u"ça"_s, 0}, {u"Über!"_s, u"über"_s, 1}}},
-        {"numbers are kept", u"Es ist 10:30."_s,
+        {"numbers are kept",
+         u"Es ist 10:30."_s,
          {{u"Es"_s, u"es"_s, 0}, {u"ist"_s, u"ist"_s, 1}, {u"10:30."_s, u"1030"_s, 2}}},
-        {"other scripts", u"Привет, мир ?!"_s,
+        {"other scripts",
+         u"Привет, мир ?!"_s,
          {{u"Привет,"_s, u"привет"_s, 0}, {u"мир"_s, u"мир"_s, 1}, {u"?!"_s, u""_s, std::nullopt}}},
         {"letters outside the basic plane", u"𝐀b"_s, {{u"𝐀b"_s, u"𝐀b"_s, 0}}},
         {"empty", u""_s, {}},
@@ -160,11 +168,14 @@ TEST(LessonExit, Destinations) {
         {"opened from the roadmap",
          {u"/conversation/abc"_s, {{u"roadmapId"_s, u"r1"_s}, {u"stepIndex"_s, u"3"_s}}, true},
          NavigationTarget::to(u"/roadmap"_s)},
-        {"empty roadmapId with a screen behind", {u"/tutor"_s, {{u"roadmapId"_s, u""_s}}, true},
+        {"empty roadmapId with a screen behind",
+         {u"/tutor"_s, {{u"roadmapId"_s, u""_s}}, true},
          NavigationTarget::back()},
-        {"empty roadmapId and nothing behind", {u"/tutor"_s, {{u"roadmapId"_s, u""_s}}, false},
+        {"empty roadmapId and nothing behind",
+         {u"/tutor"_s, {{u"roadmapId"_s, u""_s}}, false},
          NavigationTarget::to(u"/dashboard"_s)},
-        {"no query, nothing behind", {u"/listening"_s, {}, false},
+        {"no query, nothing behind",
+         {u"/listening"_s, {}, false},
          NavigationTarget::to(u"/dashboard"_s)},
     };
     for (const auto &c : cases) {

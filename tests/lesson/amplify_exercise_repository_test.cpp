@@ -1,10 +1,10 @@
 #include "lesson/amplify_exercise_repository.h"
 
+#include <gtest/gtest.h>
+
 #include "data/graphql/backend_exception.h"
 #include "lesson/scripted_graphql_client.h"
 #include "support/run_task.h"
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -36,9 +36,14 @@ TEST(AmplifyExerciseRepository, AnswersAndFailures) {
          [](auto &c) { c.answerData(u"{\"getExerciseForScenario\":null}"_s); },
          u"{\"getExerciseForScenario\":null}"_s},
         {"errors with data return the data",
-         [](auto &c) { c.answer({u"{\"getExerciseForScenario\":null}"_s, {{u"partial"_s, {}}}}); },
+         [](auto &c) {
+             c.answer({u"{\"getExerciseForScenario\":null}"_s, {{u"partial"_s, {}}}});
+         },
          u"{\"getExerciseForScenario\":null}"_s},
-        {"errors without data", [](auto &c) { c.answer({std::nullopt, {{u"boom"_s, {}}}}); },
+        {"errors without data",
+         [](auto &c) {
+             c.answer({std::nullopt, {{u"boom"_s, {}}}});
+         },
          std::nullopt},
         {"a failed connection, no second attempt",
          [](auto &c) { c.fail(NetworkException(u"Connection refused"_s)); }, std::nullopt},
@@ -51,8 +56,7 @@ TEST(AmplifyExerciseRepository, AnswersAndFailures) {
         ScriptedGraphQLClient client;
         AmplifyExerciseRepository repository(client);
         c.script(client);
-        const auto outcome =
-            runTask(repository.getExerciseByName(u"scn-1"_s, u"phraseDrill"_s));
+        const auto outcome = runTask(repository.getExerciseByName(u"scn-1"_s, u"phraseDrill"_s));
         ASSERT_TRUE(outcome.ok());
         EXPECT_EQ(*outcome.value, c.expected);
         EXPECT_EQ(client.requests().size(), 1u);

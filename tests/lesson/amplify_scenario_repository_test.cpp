@@ -1,14 +1,14 @@
 #include "lesson/amplify_scenario_repository.h"
 
-#include "core/diagnostics.h"
-#include "data/graphql/backend_exception.h"
-#include "lesson/scripted_graphql_client.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <gtest/gtest.h>
+#include "core/diagnostics.h"
+#include "data/graphql/backend_exception.h"
+#include "lesson/scripted_graphql_client.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 using std::chrono::milliseconds;
@@ -108,14 +108,13 @@ TEST(AmplifyScenarioRepository, ReadsTheSegmentsShape) {
     const auto scenario = f.load();
     ASSERT_TRUE(scenario);
     ASSERT_EQ(scenario->sentences.size(), 2);
-    const Sentence expectedFirst{
-        u"seg-1"_s,
-        {u"When does the train leave?"_s, {}, {}},
-        {u"Wann fährt der Zug ab?"_s,
-         {{u"Zug"_s, u"train"_s, {u"Der Zug ist pünktlich."_s}}},
-         {u"Wann fährt"_s, u"der Zug ab?"_s}},
-        u"Jonas"_s,
-        u"male"_s};
+    const Sentence expectedFirst{u"seg-1"_s,
+                                 {u"When does the train leave?"_s, {}, {}},
+                                 {u"Wann fährt der Zug ab?"_s,
+                                  {{u"Zug"_s, u"train"_s, {u"Der Zug ist pünktlich."_s}}},
+                                  {u"Wann fährt"_s, u"der Zug ab?"_s}},
+                                 u"Jonas"_s,
+                                 u"male"_s};
     EXPECT_EQ(scenario->sentences[0], expectedFirst);
     EXPECT_EQ(scenario->sentences[1].speaker, std::nullopt);
     EXPECT_EQ(scenario->sentences[1].gender, std::nullopt);
@@ -150,9 +149,15 @@ TEST(AmplifyScenarioRepository, MergesRecordFieldsIntoTheDocument) {
         std::function<void(const std::optional<Scenario> &)> check;
     } cases[] = {
         {"document id replaced by the record id", withDocument({{u"id"_s, u"other"_s}}), fullRecord,
-         [](const auto &s) { ASSERT_TRUE(s); EXPECT_EQ(s->id, u"scn-42"); }},
+         [](const auto &s) {
+             ASSERT_TRUE(s);
+             EXPECT_EQ(s->id, u"scn-42");
+         }},
         {"empty name kept", withDocument({{u"name"_s, u""_s}}), fullRecord,
-         [](const auto &s) { ASSERT_TRUE(s); EXPECT_EQ(s->name, u""); }},
+         [](const auto &s) {
+             ASSERT_TRUE(s);
+             EXPECT_EQ(s->name, u"");
+         }},
         {"null name and missing description filled",
          withDocument({{u"name"_s, QJsonValue()}, {u"description"_s, absent}}), fullRecord,
          [](const auto &s) {
@@ -170,22 +175,31 @@ TEST(AmplifyScenarioRepository, MergesRecordFieldsIntoTheDocument) {
         {"null sourceLanguage in the document is kept and fails",
          withDocument({{u"sourceLanguage"_s, QJsonValue()}}), fullRecord,
          [](const auto &s) { EXPECT_FALSE(s); }},
-        {"record sourceLanguage null gives en", withDocument({}),
+        {"record sourceLanguage null gives en",
+         withDocument({}),
          {{u"sourceLanguage"_s, QJsonValue()}},
-         [](const auto &s) { ASSERT_TRUE(s); EXPECT_EQ(s->sourceLanguage, u"en"); }},
+         [](const auto &s) {
+             ASSERT_TRUE(s);
+             EXPECT_EQ(s->sourceLanguage, u"en");
+         }},
         {"both shapes: sentences win",
          withDocument({{u"segments"_s, QJsonArray{u"not even a segment"_s}}}), fullRecord,
-         [](const auto &s) { ASSERT_TRUE(s); EXPECT_EQ(s->sentences.size(), 1); }},
+         [](const auto &s) {
+             ASSERT_TRUE(s);
+             EXPECT_EQ(s->sentences.size(), 1);
+         }},
         {"example_sentence_target missing fails",
          QJsonValue(uR"({"name": "n", "description": "d", "segments": [{"id": "1",
             "source_text": "a", "target_text": "b",
             "highlighted_vocabulary": [{"word": "x", "translation": "y"}]}]})"_s),
          fullRecord, [](const auto &s) { EXPECT_FALSE(s); }},
         {"segments not a list", QJsonValue(uR"({"name": "n", "description": "d",
-            "segments": {"id": "1"}})"_s), fullRecord, [](const auto &s) { EXPECT_FALSE(s); }},
+            "segments": {"id": "1"}})"_s),
+         fullRecord, [](const auto &s) { EXPECT_FALSE(s); }},
         {"speaker_meta not a map", QJsonValue(uR"({"name": "n", "description": "d",
             "segments": [{"id": "1", "speaker_meta": "Ana", "source_text": "a",
-            "target_text": "b"}]})"_s), fullRecord, [](const auto &s) { EXPECT_FALSE(s); }},
+            "target_text": "b"}]})"_s),
+         fullRecord, [](const auto &s) { EXPECT_FALSE(s); }},
         {"scenario is a map, not text", QJsonValue(QJsonObject{{u"name"_s, u"n"_s}}), fullRecord,
          [](const auto &s) { EXPECT_FALSE(s); }},
         {"scenario text is not JSON", QJsonValue(u"{broken"_s), fullRecord,

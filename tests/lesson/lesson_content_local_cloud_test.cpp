@@ -1,13 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
 #include "domain/phrase_card.h"
 #include "lesson/amplify_exercise_repository.h"
 #include "lesson/amplify_scenario_repository.h"
 #include "localcloud/corpus/lesson_corpus.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
-
-#include <QJsonDocument>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using std::chrono::milliseconds;
@@ -59,8 +59,8 @@ protected:
 }  // namespace
 
 TEST_F(LessonContentLocalCloudTest, ScenariosLoadInBothStoredShapes) {
-    for (const auto shape : {LessonCorpus::StoredShape::Sentences,
-                             LessonCorpus::StoredShape::Segments}) {
+    for (const auto shape :
+         {LessonCorpus::StoredShape::Sentences, LessonCorpus::StoredShape::Segments}) {
         const QString id = firstIdOfShape(shape);
         SCOPED_TRACE(id.toStdString());
         ASSERT_FALSE(id.isEmpty());
@@ -121,10 +121,13 @@ TEST_F(LessonContentLocalCloudTest, GamesAndPhraseDrillRead) {
 }
 
 TEST_F(LessonContentLocalCloudTest, RefusesCallsWithoutAUserOrVariables) {
-    const QByteArray body = QJsonDocument(QJsonObject{
-        {u"query"_s, u"query GetScenario($id: ID!) { getScenario(id: $id) { id } }"_s},
-        {u"variables"_s, QJsonObject{}},
-        {u"operationName"_s, u"GetScenario"_s}}).toJson(QJsonDocument::Compact);
+    const QByteArray body =
+        QJsonDocument(
+            QJsonObject{
+                {u"query"_s, u"query GetScenario($id: ID!) { getScenario(id: $id) { id } }"_s},
+                {u"variables"_s, QJsonObject{}},
+                {u"operationName"_s, u"GetScenario"_s}})
+            .toJson(QJsonDocument::Compact);
     const RawHttpAnswer missingId =
         fixture.post(u"/graphql"_s, body, fixture.tokenHeaders(u"user-1"_s));
     const QJsonObject error = missingId.json().value(u"errors").toArray().at(0).toObject();

@@ -1,13 +1,13 @@
 #include "localcloud/corpus/lesson_corpus.h"
-#include "localcloud/corpus/lesson_exercises.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
 
 #include "domain/phrase_card.h"
 #include "domain/text/sentence_chunking.h"
 #include "lesson/amplify_scenario_repository.h"
-
-#include <QSet>
-
-#include <gtest/gtest.h>
+#include "localcloud/corpus/lesson_exercises.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,8 +31,7 @@ TEST(LessonCorpus, CoversTheGradedLanguagesAndLevels) {
             EXPECT_GE(perLanguageLevel.value(key), 3);
         }
     }
-    for (const char16_t *language :
-         {u"en", u"it", u"ja", u"zh", u"pt", u"ar", u"sq", u"ru", u"el"})
+    for (const char16_t *language : {u"en", u"it", u"ja", u"zh", u"pt", u"ar", u"sq", u"ru", u"el"})
         EXPECT_TRUE(languages.contains(QString::fromUtf16(language)))
             << QString::fromUtf16(language).toStdString();
 }
@@ -62,9 +61,9 @@ TEST(LessonCorpus, EveryLessonIsWellFormed) {
             }
         }
         // The record reads back, in either stored shape, as the lesson itself.
-        EXPECT_EQ(AmplifyScenarioRepository::mapScenarioData(
-                      asObject(LessonCorpus::storedRecord(entry))),
-                  scenario);
+        EXPECT_EQ(
+            AmplifyScenarioRepository::mapScenarioData(asObject(LessonCorpus::storedRecord(entry))),
+            scenario);
     }
 }
 
@@ -98,10 +97,11 @@ TEST(LessonExercises, ContentReadsBackAndFitsTheLesson) {
             asObject(*LessonExercises::content(entry, u"sentenceScramble"_s)));
         for (const auto &exercise : scramble.exercises) {
             QStringList rebuilt;
-            for (qint64 index : exercise.correctOrder) rebuilt.append(exercise.scrambledWords[index]);
-            const auto sentence = std::find_if(
-                scenario.sentences.cbegin(), scenario.sentences.cend(),
-                [&](const Sentence &s) { return s.id == exercise.sentenceId; });
+            for (qint64 index : exercise.correctOrder)
+                rebuilt.append(exercise.scrambledWords[index]);
+            const auto sentence =
+                std::find_if(scenario.sentences.cbegin(), scenario.sentences.cend(),
+                             [&](const Sentence &s) { return s.id == exercise.sentenceId; });
             ASSERT_NE(sentence, scenario.sentences.cend());
             const QStringList words = splitIntoWords(sentence->target.text);
             EXPECT_EQ(rebuilt, words.size() > 1 ? words : sentence->target.chunks);

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "data/graphql/graphql_client.h"
-
 #include <QCoro/QCoroTask>
-
 #include <deque>
 #include <exception>
 #include <functional>
 #include <vector>
+
+#include "data/graphql/graphql_client.h"
 
 // Answers each send with the next scripted step: a response, or an exception to raise.
 class ScriptedGraphQLClient final : public GraphQLClient {

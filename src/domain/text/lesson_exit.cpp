@@ -5,7 +5,8 @@
 QString NavigationTarget::toString() const {
     if (goBack) return QStringLiteral("NavigationTarget(back)");
     QStringList pairs;
-    for (auto it = query.cbegin(); it != query.cend(); ++it) pairs.append(it.key() + u'=' + it.value());
+    for (auto it = query.cbegin(); it != query.cend(); ++it)
+        pairs.append(it.key() + u'=' + it.value());
     return u"NavigationTarget(" + path + (pairs.isEmpty() ? QString() : u'?' + pairs.join(u'&')) +
            u')';
 }

@@ -1,9 +1,9 @@
 #include "domain/text/practice_tokenizer.h"
 
+#include <QRegularExpression>
+
 #include "core/ordered_json.h"
 #include "domain/record_text.h"
-
-#include <QRegularExpression>
 
 namespace {
 

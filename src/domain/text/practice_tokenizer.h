@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // One token of a sentence to be spoken, matched against recognised speech by its

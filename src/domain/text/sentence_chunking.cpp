@@ -1,11 +1,10 @@
 #include "domain/text/sentence_chunking.h"
 
+#include <QRegularExpression>
+#include <utility>
+
 #include "core/ordered_json.h"
 #include "domain/record_text.h"
-
-#include <QRegularExpression>
-
-#include <utility>
 
 namespace {
 
@@ -58,7 +57,8 @@ QList<ScrambledToken> scrambleTokens(const QStringList &tokens, RandomSource &ra
         return pairs;
     for (int attempt = 0; attempt < kMaxShuffles; ++attempt) {
         for (qsizetype last = pairs.size() - 1; last > 0; --last) {
-            const auto pick = static_cast<qsizetype>(random.nextInt(static_cast<quint32>(last + 1)));
+            const auto pick =
+                static_cast<qsizetype>(random.nextInt(static_cast<quint32>(last + 1)));
             std::swap(pairs[last], pairs[pick]);
         }
         if (wordOrderChanged(pairs, tokens)) break;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/random_source.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "core/random_source.h"
 
 // How a sentence is cut into the pieces of a word-order game and how they are shuffled.
 
