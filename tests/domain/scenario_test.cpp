@@ -81,6 +81,15 @@ TEST(Scenario, ReaderDefaults) {
 
 TEST(Scenario, MalformedContentFailsTheWholeRead) {
     const QJsonObject good = sample().toJson().toQJson().toObject();
+    // The good object with one key set, or removed when the value is undefined.
+    const auto with = [&](const QString &key, const QJsonValue &value) {
+        QJsonObject json = good;
+        if (value.isUndefined())
+            json.remove(key);
+        else
+            json[key] = value;
+        return json;
+    };
     const auto firstSentence = [&](auto change) {
         QJsonObject json = good;
         QJsonArray sentences = json[u"sentences"].toArray();
@@ -101,48 +110,13 @@ TEST(Scenario, MalformedContentFailsTheWholeRead) {
         const char *name;
         QJsonObject json;
     } cases[] = {
-        {"cefrLevel is a number",
-         [&] {
-             auto j = good;
-             j[u"cefrLevel"] = 2;
-             return j;
-         }()},
-        {"id missing",
-         [&] {
-             auto j = good;
-             j.remove(u"id");
-             return j;
-         }()},
-        {"name null",
-         [&] {
-             auto j = good;
-             j[u"name"] = QJsonValue();
-             return j;
-         }()},
-        {"sentences missing",
-         [&] {
-             auto j = good;
-             j.remove(u"sentences");
-             return j;
-         }()},
-        {"category a number",
-         [&] {
-             auto j = good;
-             j[u"category"] = 1;
-             return j;
-         }()},
-        {"personalInterests holds a number",
-         [&] {
-             auto j = good;
-             j[u"personalInterests"] = QJsonArray{1};
-             return j;
-         }()},
-        {"a sentence that is not a map",
-         [&] {
-             auto j = good;
-             j[u"sentences"] = QJsonArray{u"x"_s};
-             return j;
-         }()},
+        {"cefrLevel is a number", with(u"cefrLevel"_s, 2)},
+        {"id missing", with(u"id"_s, QJsonValue::Undefined)},
+        {"name null", with(u"name"_s, QJsonValue::Null)},
+        {"sentences missing", with(u"sentences"_s, QJsonValue::Undefined)},
+        {"category a number", with(u"category"_s, 1)},
+        {"personalInterests holds a number", with(u"personalInterests"_s, QJsonArray{1})},
+        {"a sentence that is not a map", with(u"sentences"_s, QJsonArray{u"x"_s})},
         {"speaker is a number", firstSentence([](QJsonObject &s) { s[u"speaker"] = 3; })},
         {"source missing", firstSentence([](QJsonObject &s) { s.remove(u"source"); })},
         {"camel-case highlightedWords instead of highlighted_words",
