@@ -44,8 +44,10 @@ QCoro::Task<> LocalLessonProgressRepository::saveProgress(QStringList completedS
     update.completedStepsJson = stepsJson;
     update.stepProgressJson = progressJson;
     update.lastAccessedAt = now;
-    co_await upsert(LocalLessonProgressTableCompanion::insert(scenarioId, stepsJson, progressJson, now),
-                    std::move(update));
+    // Named locals, never temporaries inside a co_await expression: GCC 12 destroys those
+    // twice when they own memory.
+    auto insert = LocalLessonProgressTableCompanion::insert(scenarioId, stepsJson, progressJson, now);
+    co_await upsert(std::move(insert), std::move(update));
 }
 
 QCoro::Task<> LocalLessonProgressRepository::markCompleted(QString scenarioId) {
@@ -53,8 +55,8 @@ QCoro::Task<> LocalLessonProgressRepository::markCompleted(QString scenarioId) {
     LocalLessonProgressTableCompanion update;
     update.lastAccessedAt = now;
     update.isFullyCompleted = true;
-    co_await upsert(LocalLessonProgressTableCompanion::insert(scenarioId, {}, {}, now, true),
-                    std::move(update));
+    auto insert = LocalLessonProgressTableCompanion::insert(scenarioId, {}, {}, now, true);
+    co_await upsert(std::move(insert), std::move(update));
 }
 
 QCoro::Task<> LocalLessonProgressRepository::upsert(LocalLessonProgressTableCompanion insert,
@@ -63,18 +65,21 @@ QCoro::Task<> LocalLessonProgressRepository::upsert(LocalLessonProgressTableComp
     LocalLessonProgressTable::validateIntegrity(insert, true);
     LocalLessonProgressTable::validateIntegrity(update, false);
     AppDatabase *const database = &_database;
-    co_await database->run([insert = std::move(insert), update = std::move(update)](SqliteDatabase &db) {
-        const QString &scenarioId = *insert.scenarioId.value();
+    // Captures named apart from the parameters: GCC 12 double-frees a coroutine parameter
+    // moved into a same-named init-capture.
+    auto job = [newRow = std::move(insert), changes = std::move(update)](SqliteDatabase &db) {
+        const QString &scenarioId = *newRow.scenarioId.value();
         SqliteTransaction transaction(db);
         SqliteStatement exists = db.prepare(kRowExists);
         exists.bind(1, scenarioId);
         if (exists.step()) {
-            LocalLessonProgressTable::updateByScenarioId(db, scenarioId, update);
+            LocalLessonProgressTable::updateByScenarioId(db, scenarioId, changes);
         } else {
-            LocalLessonProgressTable::insert(db, insert);
+            LocalLessonProgressTable::insert(db, newRow);
         }
         transaction.commit();
-    });
+    };
+    co_await database->run(std::move(job));
     database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kLessonProgressTable));
 }
 
