@@ -88,7 +88,9 @@ TEST(LessonProgressCrash, KilledWriterLeavesASoundFileWithEveryReportedWrite) {
             const auto row = LocalLessonProgressTable::selectByScenarioId(db, scenarioOf(write));
             ASSERT_TRUE(row.has_value()) << write;
             EXPECT_EQ(LocalLessonProgressRepository::parseCompletedSteps(*row), stepsOf(write));
-            if (marked.contains(write)) EXPECT_TRUE(row->isFullyCompleted) << write;
+            if (marked.contains(write)) {
+                EXPECT_TRUE(row->isFullyCompleted) << write;
+            }
         }
     }
 }
