@@ -113,7 +113,7 @@ void LocalLessonProgressTable::validateIntegrity(const LocalLessonProgressTableC
                      Columns::kStepProgressJsonMaxLength)
         .nullable(u"lastAccessedAt", companion.lastAccessedAt)
         .notNull(u"isFullyCompleted", companion.isFullyCompleted, false)
-        .throwIfFailed(companion.toString());
+        .throwIfFailed(companion);
 }
 
 LocalLessonProgressTableData LocalLessonProgressTable::map(const SqliteStatement &row,

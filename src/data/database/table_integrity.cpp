@@ -10,8 +10,7 @@ TableIntegrity &TableIntegrity::limitedText(QStringView field, const ColumnValue
     return *this;
 }
 
-void TableIntegrity::throwIfFailed(const QString &companionText) const {
-    if (_failures.isEmpty()) return;
+void TableIntegrity::throwFailure(const QString &companionText) const {
     throw InvalidDataException(u"Sorry, " + companionText +
                                u" cannot be used for that because: \n" + _failures.join(QString()));
 }

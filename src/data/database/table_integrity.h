@@ -44,10 +44,15 @@ public:
     TableIntegrity &limitedText(QStringView field, const ColumnValue<QString> &value, bool required,
                                 int maxLength);
 
-    // Throws InvalidDataException naming the companion when any column failed.
-    void throwIfFailed(const QString &companionText) const;
+    // Throws InvalidDataException naming the companion when any column failed; the text is
+    // composed only then.
+    template <typename Companion>
+    void throwIfFailed(const Companion &companion) const {
+        if (!_failures.isEmpty()) throwFailure(companion.toString());
+    }
 
 private:
+    [[noreturn]] void throwFailure(const QString &companionText) const;
     void fail(QStringView field, const QString &message) {
         _failures.append(u"• " + field.toString() + u": " + message + u'\n');
     }

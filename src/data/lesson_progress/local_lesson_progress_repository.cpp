@@ -24,9 +24,10 @@ LocalLessonProgressRepository::LocalLessonProgressRepository(AppDatabase &databa
 
 QCoro::Task<std::optional<LocalLessonProgressTableData>> LocalLessonProgressRepository::getProgress(
     QString scenarioId) {
-    co_return co_await _database.run([scenarioId = std::move(scenarioId)](SqliteDatabase &db) {
-        return LocalLessonProgressTable::selectByScenarioId(db, scenarioId);
-    });
+    auto job = [id = std::move(scenarioId)](SqliteDatabase &db) {
+        return LocalLessonProgressTable::selectByScenarioId(db, id);
+    };
+    co_return co_await _database.run(std::move(job));
 }
 
 QCoro::Task<> LocalLessonProgressRepository::saveProgress(QStringList completedSteps,
@@ -65,8 +66,8 @@ QCoro::Task<> LocalLessonProgressRepository::upsert(LocalLessonProgressTableComp
     LocalLessonProgressTable::validateIntegrity(insert, true);
     LocalLessonProgressTable::validateIntegrity(update, false);
     AppDatabase *const database = &_database;
-    // Captures named apart from the parameters: GCC 12 double-frees a coroutine parameter
-    // moved into a same-named init-capture.
+    // A named job with captures named apart from the parameters: GCC 12 frees a closure
+    // twice when it is a temporary inside co_await or shadows a coroutine parameter.
     auto job = [newRow = std::move(insert), changes = std::move(update)](SqliteDatabase &db) {
         const QString &scenarioId = *newRow.scenarioId.value();
         SqliteTransaction transaction(db);
