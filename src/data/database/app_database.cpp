@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCoro/QCoroFuture>
 #include <QPromise>
 
 using namespace Qt::StringLiterals;

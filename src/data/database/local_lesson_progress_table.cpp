@@ -136,7 +136,7 @@ LocalLessonProgressTableData LocalLessonProgressTable::map(const SqliteStatement
 
 std::optional<LocalLessonProgressTableData> LocalLessonProgressTable::selectByScenarioId(
     SqliteDatabase &db, const QString &scenarioId) {
-    SqliteStatement statement = db.prepare(kSelectByScenarioId);
+    SqliteStatement statement = db.cached(kSelectByScenarioId);
     statement.bind(1, scenarioId);
     if (!statement.step()) return std::nullopt;
     return map(statement);
@@ -162,7 +162,7 @@ std::int64_t LocalLessonProgressTable::insert(SqliteDatabase &db,
         }
         sql += '(' + columns + ") VALUES (" + values + ')';
     }
-    SqliteStatement statement = db.prepare(sql.constData());
+    SqliteStatement statement = db.cached(sql.constData());
     bindPresent(statement, row, 1);
     statement.run();
     return db.lastInsertRowId();
@@ -181,7 +181,7 @@ int LocalLessonProgressTable::updateByScenarioId(SqliteDatabase &db, const QStri
         sql += '"' + QByteArray(name) + "\" = ?";
     }
     sql += " WHERE \"scenario_id\" = ?";
-    SqliteStatement statement = db.prepare(sql.constData());
+    SqliteStatement statement = db.cached(sql.constData());
     const int next = bindPresent(statement, changes, 1);
     statement.bind(next, scenarioId);
     statement.run();

@@ -71,7 +71,7 @@ QCoro::Task<> LocalLessonProgressRepository::upsert(LocalLessonProgressTableComp
     auto job = [newRow = std::move(insert), changes = std::move(update)](SqliteDatabase &db) {
         const QString &scenarioId = *newRow.scenarioId.value();
         SqliteTransaction transaction(db);
-        SqliteStatement exists = db.prepare(kRowExists);
+        SqliteStatement exists = db.cached(kRowExists);
         exists.bind(1, scenarioId);
         if (exists.step()) {
             LocalLessonProgressTable::updateByScenarioId(db, scenarioId, changes);
