@@ -280,3 +280,17 @@ TEST(AppDatabaseStorage, DateTimesAreWholeSecondsReadBackAsLocalTime) {
     EXPECT_EQ(back.toUtc(), DateTime::utc(2024, 5, 1, 10, 0, 0));
     EXPECT_EQ(AppDatabase::toStoredSeconds(DateTime::fromMillisecondsSinceEpoch(-1500, true)), -1);
 }
+
+TEST_F(AppDatabaseTest, FileThatCannotBeOpenedFailsThatStatementAndTheNextOneTriesAgain) {
+    const QString path = fileFor(u"vamu_app_db_guest.sqlite"_s);
+    ASSERT_TRUE(QDir().mkpath(path));  // a folder where the file should be
+    FixedCurrentUser user{QString()};
+    AppDatabase database(_documents, user);
+    const auto first = runTask(database.run([](SqliteDatabase &db) { return db.userVersion(); }));
+    EXPECT_TRUE(first.failedWith<SqliteException>()) << first.errorText().toStdString();
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    const auto second = runTask(database.run([](SqliteDatabase &db) { return db.userVersion(); }));
+    ASSERT_TRUE(second.ok()) << second.errorText().toStdString();
+    EXPECT_EQ(*second.value, 2);
+    EXPECT_EQ(user.calls(), 1);
+}
