@@ -1,20 +1,18 @@
 // 10,000 lesson-progress saves and reads by id through the local repository (each a job on
 // the database worker, awaited by the calling thread), against bare prepared-statement
 // inserts and selects on the same schema and connection settings, on the calling thread.
-#include "data/database/app_database.h"
-#include "data/lesson_progress/local_lesson_progress_repository.h"
-#include "support/ratio.h"
+#include <benchmark/benchmark.h>
+
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+#include <memory>
 
 #include "account/current_user.h"
 #include "core/documents_directory.h"
 #include "core/exceptions.h"
-
-#include <QCoro/QCoroTask>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
-#include <memory>
+#include "data/database/app_database.h"
+#include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "support/ratio.h"
 
 namespace {
 
@@ -69,7 +67,10 @@ void bareInsertAll(SqliteDatabase &db) {
         "INSERT INTO \"local_lesson_progress_table\" (\"scenario_id\", \"completed_steps_json\", "
         "\"step_progress_json\", \"last_accessed_at\") VALUES (?, ?, ?, ?)");
     for (int i = 0; i < kLessons; ++i) {
-        insert.bind(1, scenarioOf(i)).bind(2, stepsJson).bind(3, progressJson).bind(4, std::int64_t{1700000000});
+        insert.bind(1, scenarioOf(i))
+            .bind(2, stepsJson)
+            .bind(3, progressJson)
+            .bind(4, std::int64_t{1700000000});
         insert.run();
         insert.reset();
     }
@@ -77,7 +78,8 @@ void bareInsertAll(SqliteDatabase &db) {
 
 // One awaited save after the other, as a caller that waits for each answer.
 QCoro::Task<> saveAll(LocalLessonProgressRepository *repository) {
-    for (int i = 0; i < kLessons; ++i) co_await repository->saveProgress(steps(), scenarioOf(i), progress());
+    for (int i = 0; i < kLessons; ++i)
+        co_await repository->saveProgress(steps(), scenarioOf(i), progress());
 }
 
 QCoro::Task<> readAll(LocalLessonProgressRepository *repository) {
@@ -91,7 +93,8 @@ QCoro::Task<> readAll(LocalLessonProgressRepository *repository) {
 QCoro::Task<> saveAllAtOnce(LocalLessonProgressRepository *repository) {
     std::vector<QCoro::Task<>> saves;
     saves.reserve(kLessons);
-    for (int i = 0; i < kLessons; ++i) saves.push_back(repository->saveProgress(steps(), scenarioOf(i), progress()));
+    for (int i = 0; i < kLessons; ++i)
+        saves.push_back(repository->saveProgress(steps(), scenarioOf(i), progress()));
     for (auto &save : saves) co_await save;
 }
 
@@ -164,11 +167,23 @@ void BM_BareSelect(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_RepositorySave<saveAll>)->Name("BM_RepositorySave")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RepositorySave<saveAllAtOnce>)->Name("BM_RepositorySaveAtOnce")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RepositorySave<saveAll>)
+    ->Name("BM_RepositorySave")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_RepositorySave<saveAllAtOnce>)
+    ->Name("BM_RepositorySaveAtOnce")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RepositoryRead<readAll>)->Name("BM_RepositoryRead")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RepositoryRead<readAllAtOnce>)->Name("BM_RepositoryReadAtOnce")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RepositoryRead<readAll>)
+    ->Name("BM_RepositoryRead")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_RepositoryRead<readAllAtOnce>)
+    ->Name("BM_RepositoryReadAtOnce")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_BareSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 VAMU_RATIO("10,000 saves by id, one after another", "BM_RepositorySave", "BM_BareInsert", 3.0);

@@ -1,15 +1,15 @@
 #include "data/database/app_database.h"
 
-#include "core/documents_directory.h"
-#include "support/fixed_current_user.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "core/documents_directory.h"
+#include "support/fixed_current_user.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +51,8 @@ QStringList columnsOf(SqliteDatabase &db, const char *table) {
 
 QStringList tablesOf(SqliteDatabase &db) {
     auto statement = db.prepare(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'local_%' ORDER BY rowid");
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'local_%' ORDER BY "
+        "rowid");
     QStringList names;
     while (statement.step()) names.append(statement.text(0));
     return names;
@@ -83,7 +84,8 @@ TEST(DatabaseFileName, KeepsPlainIdentitiesAndEncodesEveryOtherOne) {
         {"guest", {u"guest"_s, false}, u"vamu_app_db_guest.sqlite"_s},
         {"plain identity, case kept", {u"Ab-12_cd"_s, true}, u"vamu_app_db_Ab-12_cd.sqlite"_s},
         {"separators and dots are encoded", {u"../x"_s, true}, u"vamu_app_db_~2e2e2f78.sqlite"_s},
-        {"a user named guest is not the guest", {u"guest"_s, true},
+        {"a user named guest is not the guest",
+         {u"guest"_s, true},
          u"vamu_app_db_~6775657374.sqlite"_s},
     };
     for (const Case &c : cases) {
@@ -117,9 +119,9 @@ TEST_F(AppDatabaseTest, FirstStatementCreatesTheOwnersFileWithTheTablesAtVersion
         EXPECT_TRUE(QFile::exists(fileFor(c.file)));
         EXPECT_EQ(database.filePath(), fileFor(c.file));
         const auto &[tables, version, journal, lessonColumns] = *outcome.value;
-        EXPECT_EQ(tables, (QStringList{u"local_lesson_progress_table"_s,
-                                       u"local_vocabulary_word_table"_s,
-                                       u"local_offline_content_table"_s}));
+        EXPECT_EQ(tables,
+                  (QStringList{u"local_lesson_progress_table"_s, u"local_vocabulary_word_table"_s,
+                               u"local_offline_content_table"_s}));
         EXPECT_EQ(version, 2);
         EXPECT_EQ(journal, u"wal");
         EXPECT_EQ(lessonColumns, (QStringList{u"id"_s, u"scenario_id"_s, u"completed_steps_json"_s,
@@ -197,8 +199,8 @@ TEST_F(AppDatabaseTest, VersionOneFileGainsTheSourceLanguageColumnAndKeepsItsRow
     FixedCurrentUser user{QString()};
     AppDatabase database(_documents, user);
     const auto outcome = runTask(database.run([](SqliteDatabase &db) {
-        auto row = db.prepare(
-            "SELECT word, source_language IS NULL FROM local_vocabulary_word_table");
+        auto row =
+            db.prepare("SELECT word, source_language IS NULL FROM local_vocabulary_word_table");
         EXPECT_TRUE(row.step());
         return std::make_tuple(columnsOf(db, "local_vocabulary_word_table"), db.userVersion(),
                                row.text(0), row.integer(1));
@@ -259,8 +261,10 @@ TEST_F(AppDatabaseTest, FailedUpgradeFailsEveryStatementAndKeepsTheOldVersion) {
     FixedCurrentUser user{QString()};
     {
         AppDatabase database(_documents, user);
-        const auto first = runTask(database.run([](SqliteDatabase &db) { return db.userVersion(); }));
-        const auto second = runTask(database.run([](SqliteDatabase &db) { return db.userVersion(); }));
+        const auto first =
+            runTask(database.run([](SqliteDatabase &db) { return db.userVersion(); }));
+        const auto second =
+            runTask(database.run([](SqliteDatabase &db) { return db.userVersion(); }));
         EXPECT_TRUE(first.failedWith<SqliteException>());
         EXPECT_EQ(second.errorMessage(), first.errorMessage());
         EXPECT_TRUE(first.errorMessage().contains(u"local_vocabulary_word_table"));

@@ -1,19 +1,17 @@
-#include "data/database/app_database.h"
-#include "data/lesson_progress/local_lesson_progress_repository.h"
-
-#include "core/documents_directory.h"
-#include "support/fixed_current_user.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
+
+#include "core/documents_directory.h"
+#include "data/database/app_database.h"
+#include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "support/fixed_current_user.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,7 +38,8 @@ TEST(LessonProgressCrashChild, DISABLED_WritesUntilKilled) {
     LocalLessonProgressRepository repository(database);
     for (int write = start; write < start + 1'000'000; ++write) {
         const StepProgress progress{{u"reading"_s, QVariantMap{{u"write"_s, write}}}};
-        ASSERT_TRUE(runTask(repository.saveProgress(stepsOf(write), scenarioOf(write), progress)).ok());
+        ASSERT_TRUE(
+            runTask(repository.saveProgress(stepsOf(write), scenarioOf(write), progress)).ok());
         std::printf("save %d\n", write);
         if (write % 3 == 0) {
             ASSERT_TRUE(runTask(repository.markCompleted(scenarioOf(write))).ok());

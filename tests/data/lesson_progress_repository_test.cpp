@@ -1,24 +1,22 @@
 #include "data/lesson_progress/lesson_progress_repository.h"
 
-#include "data/database/app_database.h"
-#include "data/graphql/graphql_client.h"
-#include "data/lesson_progress/amplify_lesson_progress_api.h"
-#include "data/lesson_progress/amplify_lesson_progress_repository.h"
-#include "data/lesson_progress/local_lesson_progress_repository.h"
-
-#include "core/clock.h"
-#include "core/documents_directory.h"
-#include "support/fixed_current_user.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <map>
+
+#include "core/clock.h"
+#include "core/documents_directory.h"
+#include "data/database/app_database.h"
+#include "data/graphql/graphql_client.h"
+#include "data/lesson_progress/amplify_lesson_progress_api.h"
+#include "data/lesson_progress/amplify_lesson_progress_repository.h"
+#include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "support/fixed_current_user.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,18 +48,22 @@ public:
                 if (winner) records[id] = *winner;
                 co_return GraphQLResponse{std::nullopt,
                                           {{u"The conditional request failed "
-                                            u"(ConditionalCheckFailedException)"_s, QString()}}};
+                                            u"(ConditionalCheckFailedException)"_s,
+                                            QString()}}};
             }
             records[id] = input;
         } else {
             QJsonObject record = records[id];
-            for (auto it = input.begin(); it != input.end(); ++it) record.insert(it.key(), it.value());
+            for (auto it = input.begin(); it != input.end(); ++it)
+                record.insert(it.key(), it.value());
             records[id] = record;
         }
         co_return GraphQLResponse{u"{}"_s, {}};
     }
 
-    QJsonObject record(const QString &id) { return records.count(id) ? records[id] : QJsonObject(); }
+    QJsonObject record(const QString &id) {
+        return records.count(id) ? records[id] : QJsonObject();
+    }
 
     QStringList calls;
     QList<OrderedJson> inputs;
@@ -72,7 +74,8 @@ public:
 };
 
 QJsonObject cloudRecord(const QString &steps, const QString &progress, bool completed) {
-    return {{u"completedSteps"_s, steps}, {u"stepProgress"_s, progress},
+    return {{u"completedSteps"_s, steps},
+            {u"stepProgress"_s, progress},
             {u"isFullyCompleted"_s, completed}};
 }
 
@@ -106,12 +109,14 @@ TEST_F(LessonProgressRepositoryTest, MarkCompletedOnANewLessonCreatesBothCopies)
     EXPECT_EQ(row->completedStepsJson, u"[]");
     EXPECT_EQ(row->stepProgressJson, u"{}");
     EXPECT_TRUE(row->isFullyCompleted);
-    EXPECT_EQ(_client.calls, (QStringList{u"GetUserLessonProgress"_s, u"CreateUserLessonProgress"_s}));
-    EXPECT_EQ(_client.inputs.value(0).toJsonString(),
-              uR"({"id":"u1#s1","userId":"u1","scenarioId":"s1","completedSteps":"[]",)"
-              uR"("stepProgress":"{}","isFullyCompleted":true,)"
-              uR"("lastAccessedAt":"2024-05-01T10:20:30.123Z","updatedAt":"2024-05-01T10:20:30.123Z",)"
-              uR"("createdAt":"2024-05-01T10:20:30.123Z"})"_s);
+    EXPECT_EQ(_client.calls,
+              (QStringList{u"GetUserLessonProgress"_s, u"CreateUserLessonProgress"_s}));
+    EXPECT_EQ(
+        _client.inputs.value(0).toJsonString(),
+        uR"({"id":"u1#s1","userId":"u1","scenarioId":"s1","completedSteps":"[]",)"
+        uR"("stepProgress":"{}","isFullyCompleted":true,)"
+        uR"("lastAccessedAt":"2024-05-01T10:20:30.123Z","updatedAt":"2024-05-01T10:20:30.123Z",)"
+        uR"("createdAt":"2024-05-01T10:20:30.123Z"})"_s);
 }
 
 TEST_F(LessonProgressRepositoryTest, SaveAfterCompletionKeepsTheFlagInBothStores) {
@@ -135,8 +140,8 @@ TEST_F(LessonProgressRepositoryTest, ReadJoinsBothCopiesAndWritesTheJoinBackToBo
     ASSERT_TRUE(runTask(_facade.saveProgress({u"exercises"_s, u"reading"_s}, u"s1"_s, local)).ok());
     ASSERT_TRUE(runTask(_local.markCompleted(u"s1"_s)).ok());
     _client.failTransport = false;
-    _client.records[u"u1#s1"_s] = cloudRecord(u"[\"reading\",\"deepDive\"]"_s,
-                                              u"{\"reading\":{\"cloud\":1}}"_s, false);
+    _client.records[u"u1#s1"_s] =
+        cloudRecord(u"[\"reading\",\"deepDive\"]"_s, u"{\"reading\":{\"cloud\":1}}"_s, false);
 
     const auto outcome = runTask(_facade.getProgress(u"s1"_s));
     ASSERT_TRUE(outcome.ok() && outcome.value->has_value());
@@ -188,7 +193,8 @@ TEST_F(LessonProgressRepositoryTest, LostCreateLeadsToOneReadAndAtMostOneUpdate)
         QStringList calls;
     };
     const Case cases[] = {
-        {"the other writer's record is found", cloudRecord(u"[\"summary\"]"_s, u"{}"_s, true),
+        {"the other writer's record is found",
+         cloudRecord(u"[\"summary\"]"_s, u"{}"_s, true),
          {u"GetUserLessonProgress"_s, u"CreateUserLessonProgress"_s, u"GetUserLessonProgress"_s,
           u"UpdateUserLessonProgress"_s}},
         {"no record found: given up",
@@ -221,7 +227,8 @@ TEST_F(LessonProgressRepositoryTest, CloudFailuresNeverReachTheCaller) {
     EXPECT_TRUE((*snapshot.value)->isFullyCompleted);
     // A step progress JSON cannot encode: stored locally as a list, the cloud save dropped.
     _client.failTransport = false;
-    const StepProgress withSet{{u"flashcards"_s, QVariantMap{{u"seen"_s, QVariant::fromValue(QSet<QString>{u"w"_s})}}}};
+    const StepProgress withSet{
+        {u"flashcards"_s, QVariantMap{{u"seen"_s, QVariant::fromValue(QSet<QString>{u"w"_s})}}}};
     EXPECT_TRUE(runTask(_facade.saveProgress({}, u"s2"_s, withSet)).ok());
     EXPECT_EQ(localRow(u"s2"_s)->stepProgressJson, u"{\"flashcards\":{\"seen\":[\"w\"]}}");
     EXPECT_TRUE(_client.record(u"u1#s2"_s).isEmpty());
@@ -234,10 +241,14 @@ TEST(DecodeCloudLessonProgress, KeepsOnlyWellShapedParts) {
         CloudLessonProgress expected;
     };
     const Case cases[] = {
-        {"JSON text fields", cloudRecord(u"[\"reading\",3]"_s, u"{\"exercises\":5,\"reading\":{\"a\":1}}"_s, true),
-         {{u"reading"_s}, {{u"exercises"_s, {}}, {u"reading"_s, QVariantMap{{u"a"_s, 1.0}}}}, true}},
+        {"JSON text fields",
+         cloudRecord(u"[\"reading\",3]"_s, u"{\"exercises\":5,\"reading\":{\"a\":1}}"_s, true),
+         {{u"reading"_s},
+          {{u"exercises"_s, {}}, {u"reading"_s, QVariantMap{{u"a"_s, 1.0}}}},
+          true}},
         {"already decoded fields",
-         {{u"completedSteps"_s, QJsonArray{u"summary"_s}}, {u"stepProgress"_s, QJsonObject{}},
+         {{u"completedSteps"_s, QJsonArray{u"summary"_s}},
+          {u"stepProgress"_s, QJsonObject{}},
           {u"isFullyCompleted"_s, u"true"_s}},
          {{u"summary"_s}, {}, false}},
         {"missing and malformed", {{u"completedSteps"_s, u"[oops"_s}}, {{}, {}, false}},
@@ -257,8 +268,11 @@ TEST(AmplifyLessonProgressApi, RecognisesConditionalCheckFailures) {
     const Case cases[] = {
         {"by type", {u"failed"_s, u"DynamoDB:ConditionalCheckFailedException"_s}, true},
         {"a type that says otherwise wins over the message",
-         {u"ConditionalCheckFailedException"_s, u"Unauthorized"_s}, false},
-        {"by message when untyped", {u"... ConditionalCheckFailedException ..."_s, QString()}, true},
+         {u"ConditionalCheckFailedException"_s, u"Unauthorized"_s},
+         false},
+        {"by message when untyped",
+         {u"... ConditionalCheckFailedException ..."_s, QString()},
+         true},
         {"another error", {u"boom"_s, QString()}, false},
     };
     for (const Case &c : cases) {

@@ -1,18 +1,17 @@
 #include "data/lesson_progress/local_lesson_progress_repository.h"
 
-#include "data/database/app_database.h"
-#include "data/database/table_integrity.h"
-
-#include "core/clock.h"
-#include "core/documents_directory.h"
-#include "support/fixed_current_user.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QPoint>
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "core/clock.h"
+#include "core/documents_directory.h"
+#include "data/database/app_database.h"
+#include "data/database/table_integrity.h"
+#include "support/fixed_current_user.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,19 +79,23 @@ TEST_F(LocalLessonProgressRepositoryTest, SavesOfTheSameNewLessonAtOnceAllSuccee
 }
 
 TEST_F(LocalLessonProgressRepositoryTest, SetsAreStoredAsListsAndUnencodableValuesRaise) {
-    const StepProgress withSet{{u"flashcards"_s, QVariantMap{{u"seen"_s, QVariant::fromValue(QSet<QString>{u"w1"_s})}}}};
+    const StepProgress withSet{
+        {u"flashcards"_s, QVariantMap{{u"seen"_s, QVariant::fromValue(QSet<QString>{u"w1"_s})}}}};
     ASSERT_TRUE(runTask(_repository.saveProgress({}, u"s1"_s, withSet)).ok());
     EXPECT_EQ(row(u"s1"_s)->stepProgressJson, u"{\"flashcards\":{\"seen\":[\"w1\"]}}");
 
-    const StepProgress unencodable{{u"reading"_s, QVariantMap{{u"at"_s, QVariant::fromValue(QPoint(1, 2))}}}};
-    EXPECT_TRUE(runTask(_repository.saveProgress({}, u"s2"_s, unencodable)).failedWith<FormatException>());
+    const StepProgress unencodable{
+        {u"reading"_s, QVariantMap{{u"at"_s, QVariant::fromValue(QPoint(1, 2))}}}};
+    EXPECT_TRUE(
+        runTask(_repository.saveProgress({}, u"s2"_s, unencodable)).failedWith<FormatException>());
     EXPECT_FALSE(row(u"s2"_s).has_value());
 }
 
 TEST_F(LocalLessonProgressRepositoryTest, OverLongTextsAreRefusedAndTheRowKept) {
     ASSERT_TRUE(runTask(_repository.saveProgress({u"reading"_s}, u"s1"_s, {})).ok());
     const QStringList tooMany(2000, u"focusDrill"_s);
-    EXPECT_TRUE(runTask(_repository.saveProgress(tooMany, u"s1"_s, {})).failedWith<InvalidDataException>());
+    EXPECT_TRUE(
+        runTask(_repository.saveProgress(tooMany, u"s1"_s, {})).failedWith<InvalidDataException>());
     EXPECT_EQ(row(u"s1"_s)->completedStepsJson, u"[\"reading\"]");
 }
 
@@ -105,12 +108,18 @@ TEST(LocalLessonProgressParsing, MalformedTextsReadBackEmpty) {
         StepProgress stepProgress;
     };
     const Case cases[] = {
-        {"well formed", u"[\"reading\",\"summary\"]"_s, u"{\"reading\":{\"a\":1}}"_s,
-         {u"reading"_s, u"summary"_s}, {{u"reading"_s, QVariantMap{{u"a"_s, 1.0}}}}},
+        {"well formed",
+         u"[\"reading\",\"summary\"]"_s,
+         u"{\"reading\":{\"a\":1}}"_s,
+         {u"reading"_s, u"summary"_s},
+         {{u"reading"_s, QVariantMap{{u"a"_s, 1.0}}}}},
         {"not JSON", u"[reading"_s, u"{"_s, {}, {}},
         {"wrong kinds", u"{}"_s, u"[]"_s, {}, {}},
-        {"one entry not an object empties the whole map", u"[\"reading\", 3]"_s,
-         u"{\"reading\":{\"a\":1},\"exercises\":5}"_s, {}, {}},
+        {"one entry not an object empties the whole map",
+         u"[\"reading\", 3]"_s,
+         u"{\"reading\":{\"a\":1},\"exercises\":5}"_s,
+         {},
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);

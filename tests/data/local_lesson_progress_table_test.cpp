@@ -1,9 +1,9 @@
 #include "data/database/local_lesson_progress_table.h"
 
+#include <gtest/gtest.h>
+
 #include "data/database/app_database.h"
 #include "data/database/table_integrity.h"
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -38,14 +38,16 @@ TEST_F(LocalLessonProgressTableTest, InsertWithOnlyTheScenarioIdTakesTheSqlDefau
         LocalLessonProgressTable::insert(_db, LocalLessonProgressTableCompanion::insert(u"s1"_s));
     const auto row = LocalLessonProgressTable::selectByScenarioId(_db, u"s1"_s);
     ASSERT_TRUE(row.has_value());
-    EXPECT_EQ(*row, (LocalLessonProgressTableData{id, u"s1"_s, u"[]"_s, u"{}"_s, std::nullopt, false}));
+    EXPECT_EQ(*row,
+              (LocalLessonProgressTableData{id, u"s1"_s, u"[]"_s, u"{}"_s, std::nullopt, false}));
 }
 
 TEST_F(LocalLessonProgressTableTest, StoresBooleansAsOneAndDateTimesAsWholeSeconds) {
     LocalLessonProgressTable::insert(
-        _db, LocalLessonProgressTableCompanion::insert(u"s1"_s, {}, {},
-                                                       DateTime::local(2024, 5, 1, 12, 0, 0, 900), true));
-    auto raw = _db.prepare("SELECT last_accessed_at, is_fully_completed FROM local_lesson_progress_table");
+        _db, LocalLessonProgressTableCompanion::insert(
+                 u"s1"_s, {}, {}, DateTime::local(2024, 5, 1, 12, 0, 0, 900), true));
+    auto raw =
+        _db.prepare("SELECT last_accessed_at, is_fully_completed FROM local_lesson_progress_table");
     ASSERT_TRUE(raw.step());
     EXPECT_EQ(raw.integer(0), AppDatabase::toStoredSeconds(DateTime::local(2024, 5, 1, 12, 0, 0)));
     EXPECT_EQ(raw.integer(1), 1);
@@ -101,12 +103,14 @@ TEST_F(LocalLessonProgressTableTest, RefusalNamesTheCompanionAndEveryFailedColum
               u"• isFullyCompleted: This column is not nullable and doesn't have a default value. "
               u"Null fields thus can't be inserted.\n"_s);
     // An update may leave the scenario id out; a present null stays refused.
-    EXPECT_TRUE(refusal(LocalLessonProgressTableCompanion{.completedStepsJson = u"[]"_s}, false).isEmpty());
+    EXPECT_TRUE(
+        refusal(LocalLessonProgressTableCompanion{.completedStepsJson = u"[]"_s}, false).isEmpty());
     EXPECT_FALSE(refusal(companion, false).isEmpty());
 }
 
 TEST_F(LocalLessonProgressTableTest, SecondInsertOfAScenarioFailsAndKeepsTheFirstRow) {
-    LocalLessonProgressTable::insert(_db, LocalLessonProgressTableCompanion::insert(u"s1"_s, u"[\"reading\"]"_s));
+    LocalLessonProgressTable::insert(
+        _db, LocalLessonProgressTableCompanion::insert(u"s1"_s, u"[\"reading\"]"_s));
     EXPECT_THROW(LocalLessonProgressTable::insert(
                      _db, LocalLessonProgressTableCompanion::insert(u"s1"_s, u"[\"summary\"]"_s)),
                  SqliteException);
@@ -129,8 +133,9 @@ TEST_F(LocalLessonProgressTableTest, UpdateSetsOnlyThePresentColumns) {
 }
 
 TEST_F(LocalLessonProgressTableTest, NullInANotNullColumnFailsTheRead) {
-    _db.execute("CREATE TABLE loose (id INTEGER, scenario_id TEXT, a TEXT, b TEXT, c INTEGER, d INTEGER);"
-                "INSERT INTO loose VALUES (1, 's', NULL, '{}', NULL, 0);");
+    _db.execute(
+        "CREATE TABLE loose (id INTEGER, scenario_id TEXT, a TEXT, b TEXT, c INTEGER, d INTEGER);"
+        "INSERT INTO loose VALUES (1, 's', NULL, '{}', NULL, 0);");
     auto row = _db.prepare("SELECT * FROM loose");
     ASSERT_TRUE(row.step());
     EXPECT_THROW((void)LocalLessonProgressTable::map(row), StateError);

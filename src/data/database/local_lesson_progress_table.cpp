@@ -1,12 +1,11 @@
 #include "data/database/local_lesson_progress_table.h"
 
+#include <QByteArray>
+
 #include "data/database/app_database.h"
 #include "data/database/app_database_schema.h"
 #include "data/database/table_integrity.h"
-
 #include "domain/record_text.h"
-
-#include <QByteArray>
 
 using namespace Qt::StringLiterals;
 namespace Columns = AppDatabaseSchema::LessonProgressColumns;
@@ -41,7 +40,8 @@ int bindPresent(SqliteStatement &statement, const LocalLessonProgressTableCompan
     bindOne(row.scenarioId, same);
     bindOne(row.completedStepsJson, same);
     bindOne(row.stepProgressJson, same);
-    bindOne(row.lastAccessedAt, [](const DateTime &value) { return AppDatabase::toStoredSeconds(value); });
+    bindOne(row.lastAccessedAt,
+            [](const DateTime &value) { return AppDatabase::toStoredSeconds(value); });
     bindOne(row.isFullyCompleted, same);
     return index;
 }
@@ -77,8 +77,9 @@ OrderedJson LocalLessonProgressTableData::toJson() const {
     json.insert(u"completedStepsJson"_s, completedStepsJson);
     json.insert(u"stepProgressJson"_s, stepProgressJson);
     json.insert(u"lastAccessedAt"_s,
-                lastAccessedAt ? OrderedJson(static_cast<long long>(lastAccessedAt->millisecondsSinceEpoch()))
-                               : OrderedJson());
+                lastAccessedAt
+                    ? OrderedJson(static_cast<long long>(lastAccessedAt->millisecondsSinceEpoch()))
+                    : OrderedJson());
     json.insert(u"isFullyCompleted"_s, isFullyCompleted);
     return json;
 }
@@ -87,8 +88,12 @@ LocalLessonProgressTableCompanion LocalLessonProgressTableCompanion::insert(
     QString scenarioId, ColumnValue<QString> completedStepsJson,
     ColumnValue<QString> stepProgressJson, ColumnValue<DateTime> lastAccessedAt,
     ColumnValue<bool> isFullyCompleted) {
-    return {{}, std::move(scenarioId), std::move(completedStepsJson), std::move(stepProgressJson),
-            std::move(lastAccessedAt), std::move(isFullyCompleted)};
+    return {{},
+            std::move(scenarioId),
+            std::move(completedStepsJson),
+            std::move(stepProgressJson),
+            std::move(lastAccessedAt),
+            std::move(isFullyCompleted)};
 }
 
 QString LocalLessonProgressTableCompanion::toString() const {
@@ -129,7 +134,8 @@ LocalLessonProgressTableData LocalLessonProgressTable::map(const SqliteStatement
     data.scenarioId = row.text(c + 1);
     data.completedStepsJson = row.text(c + 2);
     data.stepProgressJson = row.text(c + 3);
-    if (!row.isNull(c + 4)) data.lastAccessedAt = AppDatabase::fromStoredSeconds(row.integer(c + 4));
+    if (!row.isNull(c + 4))
+        data.lastAccessedAt = AppDatabase::fromStoredSeconds(row.integer(c + 4));
     data.isFullyCompleted = row.integer(c + 5) != 0;
     return data;
 }

@@ -1,10 +1,9 @@
 #include "data/lesson_progress/amplify_lesson_progress_api.h"
 
-#include "data/graphql/graphql_client.h"
+#include <QStringList>
 
 #include "core/diagnostics.h"
-
-#include <QStringList>
+#include "data/graphql/graphql_client.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,14 +14,14 @@ constexpr QStringView kConditionalCheckFailed = u"ConditionalCheckFailedExceptio
 }  // namespace
 
 QCoro::Task<std::optional<QString>> AmplifyLessonProgressApi::query(QString document,
-                                                                     OrderedJson variables) {
+                                                                    OrderedJson variables) {
     const GraphQLResponse response =
         co_await _client.query(GraphQLRequest(std::move(document), std::move(variables)));
     co_return response.data;
 }
 
 QCoro::Task<LessonProgressMutationResult> AmplifyLessonProgressApi::mutate(QString document,
-                                                                            OrderedJson input) {
+                                                                           OrderedJson input) {
     OrderedJson variables;
     variables.insert(u"input"_s, std::move(input));
     const GraphQLResponse response =

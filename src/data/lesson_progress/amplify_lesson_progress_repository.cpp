@@ -1,15 +1,14 @@
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
 
-#include "data/lesson_progress/amplify_lesson_progress_api.h"
+#include <QJsonArray>
 
 #include "account/current_user.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
+#include "data/lesson_progress/amplify_lesson_progress_api.h"
 #include "domain/text/aws_json.h"
-
-#include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
@@ -74,12 +73,14 @@ QCoro::Task<std::optional<CloudLessonProgress>> AmplifyLessonProgressRepository:
         variables.insert(u"id"_s, rowId(*userId, scenarioId));
         const std::optional<QString> data = co_await _api.query(kGetDocument, std::move(variables));
         if (!data) co_return std::nullopt;
-        const QJsonValue record = JsonRead::parseObject(data->toUtf8()).value(u"getUserLessonProgress");
+        const QJsonValue record =
+            JsonRead::parseObject(data->toUtf8()).value(u"getUserLessonProgress");
         if (record.isUndefined() || record.isNull()) co_return std::nullopt;
         if (!record.isObject()) throw FormatException(u"getUserLessonProgress is not an object"_s);
         co_return decodeCloudLessonProgress(record.toObject());
     } catch (...) {
-        VAMU_DEBUG(u"[LessonProgress] getProgress error: "_s + describeException(std::current_exception()));
+        VAMU_DEBUG(u"[LessonProgress] getProgress error: "_s +
+                   describeException(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -116,7 +117,8 @@ QCoro::Task<> AmplifyLessonProgressRepository::upsert(QString scenarioId,
                             stepProgress);
         }
     } catch (...) {
-        VAMU_DEBUG(u"[LessonProgress] _upsert error: "_s + describeException(std::current_exception()));
+        VAMU_DEBUG(u"[LessonProgress] _upsert error: "_s +
+                   describeException(std::current_exception()));
     }
 }
 
@@ -124,9 +126,9 @@ QCoro::Task<LessonProgressMutationResult> AmplifyLessonProgressRepository::creat
     QString userId, QString scenarioId, std::optional<QStringList> completedSteps,
     std::optional<bool> isFullyCompleted, std::optional<StepProgress> stepProgress) {
     const QString now = _clock.now().toUtc().toIso8601();
-    OrderedJson input = mergeLessonProgressInput(completedSteps, std::nullopt,
-                                                 rowId(userId, scenarioId), isFullyCompleted, now,
-                                                 scenarioId, stepProgress, userId);
+    OrderedJson input =
+        mergeLessonProgressInput(completedSteps, std::nullopt, rowId(userId, scenarioId),
+                                 isFullyCompleted, now, scenarioId, stepProgress, userId);
     input.insert(u"createdAt"_s, now);
     co_return co_await _api.mutate(kCreateDocument, std::move(input));
 }
@@ -136,10 +138,11 @@ QCoro::Task<LessonProgressMutationResult> AmplifyLessonProgressRepository::updat
     std::optional<QStringList> completedSteps, std::optional<bool> isFullyCompleted,
     std::optional<StepProgress> stepProgress) {
     const QString now = _clock.now().toUtc().toIso8601();
-    OrderedJson input = mergeLessonProgressInput(completedSteps, existing, rowId(userId, scenarioId),
-                                                 isFullyCompleted, now, scenarioId, stepProgress,
-                                                 userId);
-    const LessonProgressMutationResult result = co_await _api.mutate(kUpdateDocument, std::move(input));
+    OrderedJson input =
+        mergeLessonProgressInput(completedSteps, existing, rowId(userId, scenarioId),
+                                 isFullyCompleted, now, scenarioId, stepProgress, userId);
+    const LessonProgressMutationResult result =
+        co_await _api.mutate(kUpdateDocument, std::move(input));
     if (result != LessonProgressMutationResult::Success) {
         VAMU_DEBUG(u"[LessonProgress] update did not succeed: "_s +
                    lessonProgressMutationResultText(result));
@@ -183,8 +186,9 @@ CloudLessonProgress decodeCloudLessonProgress(const QJsonObject &record) {
     if (stepProgress && stepProgress->isObject()) {
         const QJsonObject object = stepProgress->toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
-            progress.stepProgress.insert(
-                it.key(), it.value().isObject() ? it.value().toObject().toVariantMap() : QVariantMap());
+            progress.stepProgress.insert(it.key(), it.value().isObject()
+                                                       ? it.value().toObject().toVariantMap()
+                                                       : QVariantMap());
         }
     }
     progress.isFullyCompleted = record.value(u"isFullyCompleted") == QJsonValue(true);

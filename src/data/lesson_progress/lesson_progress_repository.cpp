@@ -1,10 +1,9 @@
 #include "data/lesson_progress/lesson_progress_repository.h"
 
-#include "data/lesson_progress/amplify_lesson_progress_repository.h"
-#include "data/lesson_progress/local_lesson_progress_repository.h"
-
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "data/lesson_progress/amplify_lesson_progress_repository.h"
+#include "data/lesson_progress/local_lesson_progress_repository.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,8 +21,7 @@ void debugFailure(QStringView what) {
 
 }  // namespace
 
-QCoro::Task<> LessonProgressRepository::saveProgress(QStringList completedSteps,
-                                                     QString scenarioId,
+QCoro::Task<> LessonProgressRepository::saveProgress(QStringList completedSteps, QString scenarioId,
                                                      StepProgress stepProgress) {
     try {
         co_await _local.saveProgress(completedSteps, scenarioId, stepProgress);
@@ -65,10 +63,12 @@ QCoro::Task<std::optional<LessonProgressSnapshot>> LessonProgressRepository::get
     // whose cloud write was lost must not vanish at the next read.
     const CloudLessonProgress merged = local ? mergeLessonProgress(*cloud, *local) : *cloud;
     if (merged != local) {
-        co_await writeLocal(scenarioId, merged, merged.isFullyCompleted && !(local && local->isFullyCompleted));
+        co_await writeLocal(scenarioId, merged,
+                            merged.isFullyCompleted && !(local && local->isFullyCompleted));
     }
     if (merged != *cloud) {
-        if (merged.completedSteps != cloud->completedSteps || merged.stepProgress != cloud->stepProgress) {
+        if (merged.completedSteps != cloud->completedSteps ||
+            merged.stepProgress != cloud->stepProgress) {
             co_await _cloud.saveProgress(merged.completedSteps, scenarioId, merged.stepProgress);
         }
         if (merged.isFullyCompleted && !cloud->isFullyCompleted) {

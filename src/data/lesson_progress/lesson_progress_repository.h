@@ -1,12 +1,11 @@
 #pragma once
 
-#include "data/lesson_progress/lesson_progress_records.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "data/lesson_progress/lesson_progress_records.h"
 
 class AmplifyLessonProgressRepository;
 class LocalLessonProgressRepository;
@@ -23,7 +22,8 @@ public:
     QCoro::Task<> saveProgress(QStringList completedSteps, QString scenarioId,
                                StepProgress stepProgress);
     // Nothing when neither store has the lesson (or only the unreadable local one would).
-    [[nodiscard]] QCoro::Task<std::optional<LessonProgressSnapshot>> getProgress(QString scenarioId);
+    [[nodiscard]] QCoro::Task<std::optional<LessonProgressSnapshot>> getProgress(
+        QString scenarioId);
     QCoro::Task<> markCompleted(QString scenarioId);
     [[nodiscard]] QCoro::Task<bool> isCompleted(QString scenarioId);
 

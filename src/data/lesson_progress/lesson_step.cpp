@@ -8,9 +8,7 @@ constexpr std::array<QStringView, kAllLessonSteps.size()> kNames{
 
 }  // namespace
 
-QString lessonStepName(LessonStep step) {
-    return kNames[static_cast<size_t>(step)].toString();
-}
+QString lessonStepName(LessonStep step) { return kNames[static_cast<size_t>(step)].toString(); }
 
 std::optional<LessonStep> lessonStepFromName(QStringView name) {
     for (size_t i = 0; i < kNames.size(); ++i) {

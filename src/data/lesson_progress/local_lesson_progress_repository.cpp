@@ -1,12 +1,11 @@
 #include "data/lesson_progress/local_lesson_progress_repository.h"
 
-#include "data/database/app_database.h"
-
-#include "core/clock.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include "core/clock.h"
+#include "data/database/app_database.h"
 
 namespace {
 
@@ -47,7 +46,8 @@ QCoro::Task<> LocalLessonProgressRepository::saveProgress(QStringList completedS
     update.lastAccessedAt = now;
     // Named locals, never temporaries inside a co_await expression: GCC 12 destroys those
     // twice when they own memory.
-    auto insert = LocalLessonProgressTableCompanion::insert(scenarioId, stepsJson, progressJson, now);
+    auto insert =
+        LocalLessonProgressTableCompanion::insert(scenarioId, stepsJson, progressJson, now);
     co_await upsert(std::move(insert), std::move(update));
 }
 
@@ -85,7 +85,8 @@ QCoro::Task<> LocalLessonProgressRepository::upsert(LocalLessonProgressTableComp
 }
 
 QCoro::Task<bool> LocalLessonProgressRepository::isCompleted(QString scenarioId) {
-    const std::optional<LocalLessonProgressTableData> row = co_await getProgress(std::move(scenarioId));
+    const std::optional<LocalLessonProgressTableData> row =
+        co_await getProgress(std::move(scenarioId));
     co_return row && row->isFullyCompleted;
 }
 
@@ -102,7 +103,8 @@ QStringList LocalLessonProgressRepository::parseCompletedSteps(
     return steps;
 }
 
-StepProgress LocalLessonProgressRepository::parseStepProgress(const LocalLessonProgressTableData &row) {
+StepProgress LocalLessonProgressRepository::parseStepProgress(
+    const LocalLessonProgressTableData &row) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(row.stepProgressJson.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) return {};
