@@ -66,13 +66,16 @@ SqliteStatement SqliteDatabase::cached(const char *sql) {
         return SqliteStatement(*this, statement, std::move(key));
     }
     sqlite3_stmt *statement = nullptr;
-    const int code = sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    const int code =
+        sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     if (code != SQLITE_OK) fail(code);
     return SqliteStatement(*this, statement, std::move(key));
 }
 
 void SqliteDatabase::giveBack(std::string sql, sqlite3_stmt *statement) {
-    if (!_db || _cache.size() >= kCacheLimit || !_cache.try_emplace(std::move(sql), statement).second) {
+    const bool kept =
+        _db && _cache.size() < kCacheLimit && _cache.try_emplace(std::move(sql), statement).second;
+    if (!kept) {
         sqlite3_finalize(statement);
     }
 }
