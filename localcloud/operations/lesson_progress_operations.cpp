@@ -1,11 +1,12 @@
 #include "localcloud/operations/lesson_progress_operations.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <optional>
-
 #include "core/json_read.h"
 #include "localcloud/local_cloud.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 

@@ -1,15 +1,14 @@
+#include "core/documents_directory.h"
 #include "data/database/app_database.h"
-
-#include <gtest/gtest.h>
+#include "support/fixed_current_user.h"
+#include "support/run_task.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/documents_directory.h"
-#include "support/fixed_current_user.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-#include <QString>
-#include <optional>
-
 #include "core/ordered_json.h"
 #include "data/lesson_progress/lesson_progress_records.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
 
 class GraphQLClient;
 struct GraphQLError;

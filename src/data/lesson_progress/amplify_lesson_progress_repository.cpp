@@ -1,7 +1,5 @@
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
 
-#include <QJsonArray>
-
 #include "account/current_user.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
@@ -9,6 +7,8 @@
 #include "core/json_read.h"
 #include "data/lesson_progress/amplify_lesson_progress_api.h"
 #include "domain/text/aws_json.h"
+
+#include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 

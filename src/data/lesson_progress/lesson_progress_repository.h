@@ -1,11 +1,12 @@
 #pragma once
 
+#include "data/lesson_progress/lesson_progress_records.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
-#include "data/lesson_progress/lesson_progress_records.h"
+#include <optional>
 
 class AmplifyLessonProgressRepository;
 class LocalLessonProgressRepository;
