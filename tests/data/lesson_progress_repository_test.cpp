@@ -5,6 +5,7 @@
 #include "data/lesson_progress/amplify_lesson_progress_api.h"
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
+#include "data/lesson_progress/lesson_step.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
@@ -285,4 +286,18 @@ TEST(MergeLessonProgress, KeepsEveryStepInLessonOrder) {
     const CloudLessonProgress local{{u"practice"_s, u"reading"_s, u"extra"_s}, {}, false};
     EXPECT_EQ(mergeLessonProgress(cloud, local).completedSteps,
               (QStringList{u"reading"_s, u"practice"_s, u"summary"_s, u"custom"_s, u"extra"_s}));
+}
+
+TEST(LessonStep, NamesRoundTripInLessonOrderAndUnknownNamesAreNone) {
+    QStringList names;
+    for (const LessonStep step : kAllLessonSteps) {
+        names.append(lessonStepName(step));
+        EXPECT_EQ(lessonStepFromName(lessonStepName(step)), step);
+    }
+    EXPECT_EQ(names, (QStringList{u"reading"_s, u"deepDive"_s, u"focusDrill"_s, u"exercises"_s,
+                                  u"flashcards"_s, u"practice"_s, u"summary"_s}));
+    EXPECT_EQ(lessonStepText(LessonStep::DeepDive), u"LessonStep.deepDive");
+    EXPECT_FALSE(lessonStepFromName(u"Reading").has_value());
+    EXPECT_EQ(lessonProgressMutationResultText(LessonProgressMutationResult::ConditionalCheckFailed),
+              u"LessonProgressMutationResult.conditionalCheckFailed");
 }
