@@ -3,11 +3,13 @@
 #include "localcloud/local_cloud.h"
 #include "localcloud/operations/lesson_progress_operations.h"
 #include "localcloud/operations/notification_operations.h"
+#include "localcloud/operations/lesson_content_operations.h"
 
 namespace localcloud {
 
 void registerAllOperations(LocalCloud &cloud) {
     registerNotificationOperations(cloud);
+    registerLessonContentOperations(cloud);
     registerLessonProgressOperations(cloud);
 }
 
