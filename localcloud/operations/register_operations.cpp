@@ -1,6 +1,7 @@
 #include "localcloud/operations/register_operations.h"
 
 #include "localcloud/local_cloud.h"
+#include "localcloud/operations/lesson_progress_operations.h"
 #include "localcloud/operations/notification_operations.h"
 #include "localcloud/operations/lesson_content_operations.h"
 
@@ -9,6 +10,7 @@ namespace localcloud {
 void registerAllOperations(LocalCloud &cloud) {
     registerNotificationOperations(cloud);
     registerLessonContentOperations(cloud);
+    registerLessonProgressOperations(cloud);
 }
 
 }  // namespace localcloud
