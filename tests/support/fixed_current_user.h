@@ -10,7 +10,8 @@ public:
     QCoro::Task<QString> sub() override {
         ++_calls;
         if (_sub.isEmpty()) throw StateError(QStringLiteral("No user pool tokens"));
-        co_return _sub;
+        // A copy: QCoro 0.8 moves from an lvalue given to co_return, which would empty _sub.
+        co_return QString(_sub);
     }
     void setSub(QString sub) { _sub = std::move(sub); }
     [[nodiscard]] int calls() const { return _calls; }
