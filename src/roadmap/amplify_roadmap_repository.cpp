@@ -396,7 +396,12 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::updateRoadmapOnce(Roadmap roadmap
                                                                  bool mayRedirect) {
     std::exception_ptr failure;
     try {
-        const QString owner = roadmap.userId ? *roadmap.userId : co_await _currentUser.sub();
+        // Not a conditional expression: GCC 12 destroys its temporaries twice around co_await.
+        QString owner;
+        if (roadmap.userId)
+            owner = *roadmap.userId;
+        else
+            owner = co_await _currentUser.sub();
         const GraphQLResponse response = co_await _client.mutate(
             updateRequest(roadmap, owner, _clock.now().toUtcSecondsText()));
         const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, u"updateRoadmap"_s);
