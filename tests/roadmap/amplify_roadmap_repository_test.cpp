@@ -410,7 +410,14 @@ TEST_F(RepositoryTest, WholeRoadmapWritesRaiseTheirFailures) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         client.answer(c.answer);
+        diag::ScopedCapture capture;
         EXPECT_EQ(c.failure(), c.expected);
+        const QString verb = QString::fromLatin1(c.name).section(u' ', 0, 0);
+        const QString diagnostic = verb == u"save"     ? u"Error saving roadmap: "_s
+                                   : verb == u"update" ? u"Error updating roadmap: "_s
+                                                       : u"Error deleting roadmap: "_s;
+        EXPECT_TRUE(capture.lines().contains(diagnostic + c.expected))
+            << capture.lines().join(u'\n').toStdString();
     }
     EXPECT_TRUE(client.allAnswersUsed());
 
@@ -764,4 +771,15 @@ TEST_F(RepositoryTest, AnUnreadableWriteAnswerIsNotARefusal) {
                                                           {.roadmapSnapshot = snapshot}))
                         .ok());
     }
+}
+
+TEST_F(RepositoryTest, ARoadmapThatCannotBeFoundIsNotWritten) {
+    user.setSub({});
+    client.answerData(dataOf(u"getUserRoadmap"_s, nullptr));
+    diag::ScopedCapture capture;
+    EXPECT_EQ(runTask(repository.updateNodeProgress(u"r9"_s, 0, u"completed"_s)).errorText(),
+              u"Exception: Roadmap not found: r9"_s);
+    EXPECT_TRUE(capture.lines().contains(
+        u"[RoadmapRepo] _resolveRoadmap fallback failed: Bad state: No user pool tokens"_s));
+    EXPECT_EQ(client.operationNames(), QStringList{u"GetRoadmap"_s});
 }
