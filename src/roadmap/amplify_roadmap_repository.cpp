@@ -170,7 +170,11 @@ std::optional<qint64> strictOptionalInteger(const QJsonObject &record, QStringVi
 
 QList<RoadmapStep> readNodes(const QJsonValue &nodes) {
     VAMU_DEBUG(u"RoadmapRepo: Raw nodes data type = "_s +
-               (nodes.isString() ? u"String"_s : nodes.isArray() ? u"List"_s : u"Null"_s));
+               (nodes.isString()  ? u"String"_s
+                : nodes.isArray() ? u"List"_s
+                : nodes.isObject() ? u"Map"_s
+                : nodes.isNull() || nodes.isUndefined() ? u"Null"_s
+                                                        : u"other"_s));
     if (nodes.isNull() || nodes.isUndefined()) return {};
     QJsonValue decoded = nodes;
     for (int pass = 0; pass < 2 && decoded.isString(); ++pass)
