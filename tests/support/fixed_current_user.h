@@ -10,7 +10,7 @@ public:
     QCoro::Task<QString> sub() override {
         ++_calls;
         if (_sub.isEmpty()) throw StateError(QStringLiteral("No user pool tokens"));
-        // A copy: QCoro 0.8 moves from an lvalue given to co_return, which would empty _sub.
+        // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return.
         co_return QString(_sub);
     }
     void setSub(QString sub) { _sub = std::move(sub); }
