@@ -2,11 +2,13 @@
 
 #include "localcloud/local_cloud.h"
 #include "localcloud/operations/notification_operations.h"
+#include "localcloud/operations/roadmap_operations.h"
 
 namespace localcloud {
 
 void registerAllOperations(LocalCloud &cloud) {
     registerNotificationOperations(cloud);
+    registerRoadmapOperations(cloud);
 }
 
 }  // namespace localcloud

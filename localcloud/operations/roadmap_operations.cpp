@@ -3,26 +3,31 @@
 #include "core/json_read.h"
 #include "core/ordered_json.h"
 #include "data/database/sqlite.h"
+#include "localcloud/local_cloud.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QList>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
+namespace localcloud {
 namespace {
 
-const QString kUnauthorized = QStringLiteral("Unauthorized");
-
 const char *const kSchema = R"(
-CREATE TABLE IF NOT EXISTS roadmap_records (
+CREATE TABLE roadmap_records (
     seq INTEGER PRIMARY KEY AUTOINCREMENT,
     id TEXT NOT NULL UNIQUE,
     owner TEXT NOT NULL,
     record TEXT NOT NULL
 );
-CREATE TABLE IF NOT EXISTS content_generation_jobs (
+CREATE TABLE content_generation_jobs (
     id TEXT PRIMARY KEY,
     owner TEXT NOT NULL,
     roadmap_id TEXT NOT NULL,
@@ -39,32 +44,72 @@ const QStringList kRecordFields = {
     u"totalStepsInLevel"_s, u"currentNodeIndex"_s, u"routeVersion"_s, u"fluencyScore"_s,
     u"totalNodesCompleted"_s, u"createdAt"_s, u"updatedAt"_s};
 
-QString utcNowText() {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-}
-
 bool isAbsent(const QJsonValue &value) { return value.isNull() || value.isUndefined(); }
 
-}  // namespace
-
-// --- answers ---------------------------------------------------------------------------
-
-RoadmapCloud::Answer RoadmapCloud::Answer::refused(QString message, QString errorType) {
-    Answer answer;
-    answer.errorMessage = std::move(message);
-    answer.errorType = std::move(errorType);
-    return answer;
+OperationResult notAuthorized(const QString &field, bool isMutation) {
+    return OperationResult::unauthorized(field, isMutation ? u"Mutation" : u"Query");
 }
 
-RoadmapCloud::Answer RoadmapCloud::Answer::notAuthorized(const QString &field, bool isMutation) {
-    return refused(u"Not Authorized to access "_s + field + u" on type " +
-                       (isMutation ? u"Mutation"_s : u"Query"_s),
-                   kUnauthorized);
+// The answer of a progress write: a JSON scalar, which travels as JSON text.
+OperationResult writeAnswer(const QString &field, bool mismatch, qint64 routeVersion) {
+    return OperationResult::ok(field, OrderedJson::object({{u"routeVersionMismatch"_s, mismatch},
+                                                           {u"routeVersion"_s, routeVersion}})
+                                          .toJsonString());
 }
+
+OperationResult conditionFailed() {
+    return OperationResult::error(u"The conditional request failed"_s,
+                                  u"DynamoDB:ConditionalCheckFailedException"_s);
+}
+
+// The records and jobs of the group, over the stand-in's one SQLite file.
+class RoadmapCloud final {
+public:
+    struct Settings {
+        int pollsUntilReady = 2;
+        bool failJobs = false;
+        bool nodesEncodedTwice = false;
+    };
+
+    RoadmapCloud(SqliteDatabase &db, std::function<QString()> utcNowText)
+        : _db(db), _utcNowText(std::move(utcNowText)) {}
+
+    OperationResult createRoadmap(const GraphQLCall &call);
+    OperationResult updateRoadmap(const GraphQLCall &call);
+    OperationResult deleteRoadmap(const GraphQLCall &call);
+    OperationResult getRoadmap(const GraphQLCall &call);
+    OperationResult listRoadmaps(const GraphQLCall &call);
+    OperationResult ensureNodeContent(const GraphQLCall &call);
+    OperationResult getContentJob(const GraphQLCall &call);
+    OperationResult writeProgress(const GraphQLCall &call, bool satellite);
+
+    [[nodiscard]] Settings &settings() { return _settings; }
+    bool setRouteVersion(const QString &roadmapId, qint64 routeVersion);
+
+private:
+    struct StoredRecord {
+        QString owner;
+        QJsonObject record;
+    };
+
+    std::optional<StoredRecord> findRecord(const QString &id);
+    void storeRecord(const QString &owner, const QJsonObject &record);
+    QList<QJsonObject> recordsOf(const QString &owner);
+    QString nextRoadmapId();
+    QJsonObject loadJob(const QString &jobId, bool countPoll);
+    [[nodiscard]] QJsonObject jobRecord(const QString &id, const QString &roadmapId,
+                                        int nodeIndex, int polls, bool failed) const;
+    [[nodiscard]] QJsonObject project(const QJsonObject &record,
+                                      const QStringList &selection) const;
+    [[nodiscard]] static QStringList selectionOf(const QString &document);
+    [[nodiscard]] static QJsonArray nodesOf(const QJsonObject &record);
+
+    SqliteDatabase &_db;
+    std::function<QString()> _utcNowText;
+    Settings _settings;
+};
 
 // --- store -----------------------------------------------------------------------------
-
-RoadmapCloud::RoadmapCloud(SqliteDatabase &db) : _db(db) { _db.execute(kSchema); }
 
 std::optional<RoadmapCloud::StoredRecord> RoadmapCloud::findRecord(const QString &id) {
     SqliteStatement statement =
@@ -125,38 +170,37 @@ QStringList RoadmapCloud::selectionOf(const QString &document) {
 
 // --- roadmap records -------------------------------------------------------------------
 
-RoadmapCloud::Answer RoadmapCloud::createRoadmap(const Call &call) {
+OperationResult RoadmapCloud::createRoadmap(const GraphQLCall &call) {
     const QJsonObject input = call.variables.value(u"input").toObject();
     const QJsonValue userId = input.value(u"userId");
-    if (!isAbsent(userId) && userId.toString() != call.owner)
-        return Answer::notAuthorized(u"createUserRoadmap"_s, true);
+    if (!isAbsent(userId) && userId.toString() != call.identity->sub)
+        return notAuthorized(u"createUserRoadmap"_s, true);
     if (!input.value(u"title").isString() || !input.value(u"description").isString())
-        return Answer::refused(u"title and description are required"_s, u"BadRequest"_s);
+        return OperationResult::error(u"title and description are required"_s, u"BadRequest"_s);
     QJsonObject record;
     for (const QString &field : kRecordFields) record.insert(field, input.value(field));
-    const QString now = utcNowText();
+    const QString now = _utcNowText();
     record.insert(u"id"_s, nextRoadmapId());
-    record.insert(u"userId"_s, call.owner);
+    record.insert(u"userId"_s, call.identity->sub);
     if (!input.value(u"routeVersion").isDouble()) record.insert(u"routeVersion"_s, 1);
     if (!input.value(u"createdAt").isString()) record.insert(u"createdAt"_s, now);
     if (!input.value(u"updatedAt").isString()) record.insert(u"updatedAt"_s, now);
     for (const QString &field : kRecordFields)
         if (record.value(field).isUndefined()) record.insert(field, QJsonValue::Null);
-    storeRecord(call.owner, record);
-    return {project(record, selectionOf(call.document))};
+    storeRecord(call.identity->sub, record);
+    return OperationResult::ok(u"createUserRoadmap"_s, project(record, selectionOf(call.document)));
 }
 
-RoadmapCloud::Answer RoadmapCloud::updateRoadmap(const Call &call) {
+OperationResult RoadmapCloud::updateRoadmap(const GraphQLCall &call) {
     const QJsonObject input = call.variables.value(u"input").toObject();
     const auto stored = findRecord(input.value(u"id").toString());
     const QJsonValue userId = input.value(u"userId");
-    if (stored && stored->owner != call.owner)
-        return Answer::notAuthorized(u"updateUserRoadmap"_s, true);
-    if (!isAbsent(userId) && userId.toString() != call.owner)
-        return Answer::notAuthorized(u"updateUserRoadmap"_s, true);
+    if (stored && stored->owner != call.identity->sub)
+        return notAuthorized(u"updateUserRoadmap"_s, true);
+    if (!isAbsent(userId) && userId.toString() != call.identity->sub)
+        return notAuthorized(u"updateUserRoadmap"_s, true);
     if (!stored) {
-        return Answer::refused(u"The conditional request failed"_s,
-                               u"DynamoDB:ConditionalCheckFailedException"_s);
+        return conditionFailed();
     }
     QJsonObject record = stored->record;
     for (auto it = input.begin(); it != input.end(); ++it) {
@@ -165,36 +209,35 @@ RoadmapCloud::Answer RoadmapCloud::updateRoadmap(const Call &call) {
             continue;
         record.insert(it.key(), it.value());
     }
-    if (!input.value(u"updatedAt").isString()) record.insert(u"updatedAt"_s, utcNowText());
-    storeRecord(call.owner, record);
-    return {project(record, selectionOf(call.document))};
+    if (!input.value(u"updatedAt").isString()) record.insert(u"updatedAt"_s, _utcNowText());
+    storeRecord(call.identity->sub, record);
+    return OperationResult::ok(u"updateUserRoadmap"_s, project(record, selectionOf(call.document)));
 }
 
-RoadmapCloud::Answer RoadmapCloud::deleteRoadmap(const Call &call) {
+OperationResult RoadmapCloud::deleteRoadmap(const GraphQLCall &call) {
     const QString id = call.variables.value(u"input").toObject().value(u"id").toString();
     const auto stored = findRecord(id);
-    if (stored && stored->owner != call.owner)
-        return Answer::notAuthorized(u"deleteUserRoadmap"_s, true);
+    if (stored && stored->owner != call.identity->sub)
+        return notAuthorized(u"deleteUserRoadmap"_s, true);
     if (!stored) {
-        return Answer::refused(u"The conditional request failed"_s,
-                               u"DynamoDB:ConditionalCheckFailedException"_s);
+        return conditionFailed();
     }
     SqliteStatement statement = _db.prepare("DELETE FROM roadmap_records WHERE id = ?1");
     statement.bind(1, id);
     statement.run();
-    return {project(stored->record, selectionOf(call.document))};
+    return OperationResult::ok(u"deleteUserRoadmap"_s, project(stored->record, selectionOf(call.document)));
 }
 
-RoadmapCloud::Answer RoadmapCloud::getRoadmap(const Call &call) {
+OperationResult RoadmapCloud::getRoadmap(const GraphQLCall &call) {
     const auto stored = findRecord(call.variables.value(u"id").toString());
-    if (!stored) return {QJsonValue::Null};
-    if (stored->owner != call.owner) return Answer::notAuthorized(u"getUserRoadmap"_s, false);
-    return {project(stored->record, selectionOf(call.document))};
+    if (!stored) return OperationResult::ok(u"getUserRoadmap"_s, QJsonValue::Null);
+    if (stored->owner != call.identity->sub) return notAuthorized(u"getUserRoadmap"_s, false);
+    return OperationResult::ok(u"getUserRoadmap"_s, project(stored->record, selectionOf(call.document)));
 }
 
 // Records are listed for their owner only; the document's "eq" filters and limit apply
 // after that, filter first.
-RoadmapCloud::Answer RoadmapCloud::listRoadmaps(const Call &call) {
+OperationResult RoadmapCloud::listRoadmaps(const GraphQLCall &call) {
     static const QRegularExpression eqFilter(
         QStringLiteral(R"((\w+)\s*:\s*\{\s*eq\s*:\s*\$(\w+)\s*\})"));
     static const QRegularExpression limitArgument(QStringLiteral(R"(limit\s*:\s*(\d+|\$\w+))"));
@@ -211,14 +254,14 @@ RoadmapCloud::Answer RoadmapCloud::listRoadmaps(const Call &call) {
     }
     const QStringList selection = selectionOf(call.document);
     QJsonArray items;
-    for (const QJsonObject &record : recordsOf(call.owner)) {
+    for (const QJsonObject &record : recordsOf(call.identity->sub)) {
         if (items.size() >= limit) break;
         bool matches = true;
         for (const auto &[field, value] : filters)
             if (record.value(field) != value) matches = false;
         if (matches) items.append(project(record, selection));
     }
-    return {QJsonObject{{u"items"_s, items}, {u"nextToken"_s, QJsonValue::Null}}};
+    return OperationResult::ok(u"listUserRoadmaps"_s, QJsonObject{{u"items"_s, items}, {u"nextToken"_s, QJsonValue::Null}});
 }
 
 // --- content-generation jobs -----------------------------------------------------------
@@ -246,15 +289,15 @@ QJsonObject RoadmapCloud::jobRecord(const QString &id, const QString &roadmapId,
     };
 }
 
-RoadmapCloud::Answer RoadmapCloud::ensureNodeContent(const Call &call) {
+OperationResult RoadmapCloud::ensureNodeContent(const GraphQLCall &call) {
     const QString roadmapId = call.variables.value(u"roadmapId").toString();
     const int nodeIndex = call.variables.value(u"nodeIndex").toInt(-1);
     const auto stored = findRecord(roadmapId);
-    if (stored && stored->owner != call.owner)
-        return Answer::notAuthorized(u"ensureRoadmapNodeContent"_s, true);
-    if (!stored) return Answer::refused(u"Roadmap not found: "_s + roadmapId, u"NotFound"_s);
+    if (stored && stored->owner != call.identity->sub)
+        return notAuthorized(u"ensureRoadmapNodeContent"_s, true);
+    if (!stored) return OperationResult::error(u"Roadmap not found: "_s + roadmapId, u"NotFound"_s);
     if (nodeIndex < 0 || nodeIndex >= nodesOf(stored->record).size())
-        return Answer::refused(u"Invalid nodeIndex: "_s + QString::number(nodeIndex), u"BadRequest"_s);
+        return OperationResult::error(u"Invalid nodeIndex: "_s + QString::number(nodeIndex), u"BadRequest"_s);
 
     const QString jobId = u"job-"_s + roadmapId + u'-' + QString::number(nodeIndex);
     const bool force = call.variables.value(u"forceRegenerate").toBool();
@@ -264,21 +307,21 @@ RoadmapCloud::Answer RoadmapCloud::ensureNodeContent(const Call &call) {
                 "failed = excluded.failed"
               : "INSERT INTO content_generation_jobs (id, owner, roadmap_id, node_index, polls, "
                 "failed) VALUES (?1, ?2, ?3, ?4, 0, ?5) ON CONFLICT(id) DO NOTHING");
-    insert.bind(1, jobId).bind(2, call.owner).bind(3, roadmapId).bind(4, nodeIndex).bind(
+    insert.bind(1, jobId).bind(2, call.identity->sub).bind(3, roadmapId).bind(4, nodeIndex).bind(
         5, _settings.failJobs);
     insert.run();
-    return {loadJob(jobId, false)};
+    return OperationResult::ok(u"ensureRoadmapNodeContent"_s, loadJob(jobId, false));
 }
 
-RoadmapCloud::Answer RoadmapCloud::getContentJob(const Call &call) {
+OperationResult RoadmapCloud::getContentJob(const GraphQLCall &call) {
     const QString jobId = call.variables.value(u"id").toString();
     SqliteStatement statement =
         _db.prepare("SELECT owner FROM content_generation_jobs WHERE id = ?1");
     statement.bind(1, jobId);
-    if (!statement.step()) return {QJsonValue::Null};
-    if (statement.text(0) != call.owner)
-        return Answer::notAuthorized(u"getContentGenerationJob"_s, false);
-    return {loadJob(jobId, true)};
+    if (!statement.step()) return OperationResult::ok(u"getContentGenerationJob"_s, QJsonValue::Null);
+    if (statement.text(0) != call.identity->sub)
+        return notAuthorized(u"getContentGenerationJob"_s, false);
+    return OperationResult::ok(u"getContentGenerationJob"_s, loadJob(jobId, true));
 }
 
 // The job's state; a poll counts towards readiness and picks up the failure switch.
@@ -312,26 +355,24 @@ QJsonArray RoadmapCloud::nodesOf(const QJsonObject &record) {
     return nodes.toArray();
 }
 
-RoadmapCloud::Answer RoadmapCloud::writeProgress(const Call &call, bool satellite) {
+OperationResult RoadmapCloud::writeProgress(const GraphQLCall &call, bool satellite) {
     const QString field = satellite ? u"updateRoadmapSatelliteState"_s
                                     : u"updateRoadmapNodeState"_s;
     const QJsonObject &v = call.variables;
     const QString roadmapId = v.value(u"roadmapId").toString();
     const auto stored = findRecord(roadmapId);
-    if (stored && stored->owner != call.owner) return Answer::notAuthorized(field, true);
-    if (!stored) return Answer::refused(u"Roadmap not found: "_s + roadmapId, u"NotFound"_s);
+    if (stored && stored->owner != call.identity->sub) return notAuthorized(field, true);
+    if (!stored) return OperationResult::error(u"Roadmap not found: "_s + roadmapId, u"NotFound"_s);
 
     QJsonObject record = stored->record;
     const qint64 routeVersion = record.value(u"routeVersion").toInteger(1);
     if (v.value(u"expectedRouteVersion").toInteger() != routeVersion) {
-        return {QString::fromUtf8(OrderedJson::object({{u"routeVersionMismatch"_s, true},
-                                                       {u"routeVersion"_s, routeVersion}})
-                                      .toJsonText())};
+        return writeAnswer(field, true, routeVersion);
     }
     QJsonArray nodes = nodesOf(record);
     const int nodeIndex = v.value(u"nodeIndex").toInt(-1);
     if (nodeIndex < 0 || nodeIndex >= nodes.size())
-        return Answer::refused(u"Invalid nodeIndex: "_s + QString::number(nodeIndex), u"BadRequest"_s);
+        return OperationResult::error(u"Invalid nodeIndex: "_s + QString::number(nodeIndex), u"BadRequest"_s);
     QJsonObject node = nodes[nodeIndex].toObject();
     auto setIfGiven = [&v](QJsonObject &target, const QString &key, const QString &variable) {
         if (!isAbsent(v.value(variable))) target.insert(key, v.value(variable));
@@ -340,7 +381,7 @@ RoadmapCloud::Answer RoadmapCloud::writeProgress(const Call &call, bool satellit
         QJsonArray satellites = node.value(u"satelliteSteps").toArray();
         const int satelliteIndex = v.value(u"satelliteIndex").toInt(-1);
         if (satelliteIndex < 0 || satelliteIndex >= satellites.size()) {
-            return Answer::refused(u"Invalid satelliteIndex: "_s + QString::number(satelliteIndex),
+            return OperationResult::error(u"Invalid satelliteIndex: "_s + QString::number(satelliteIndex),
                                    u"BadRequest"_s);
         }
         QJsonObject changed = satellites[satelliteIndex].toObject();
@@ -362,11 +403,9 @@ RoadmapCloud::Answer RoadmapCloud::writeProgress(const Call &call, bool satellit
                   QString::fromUtf8(QJsonDocument(nodes).toJson(QJsonDocument::Compact)));
     setIfGiven(record, u"currentNodeIndex"_s, u"currentNodeIndex"_s);
     setIfGiven(record, u"totalNodesCompleted"_s, u"totalNodesCompleted"_s);
-    record.insert(u"updatedAt"_s, utcNowText());
-    storeRecord(call.owner, record);
-    return {QString::fromUtf8(OrderedJson::object({{u"routeVersionMismatch"_s, false},
-                                                   {u"routeVersion"_s, routeVersion}})
-                                  .toJsonText())};
+    record.insert(u"updatedAt"_s, _utcNowText());
+    storeRecord(call.identity->sub, record);
+    return writeAnswer(field, false, routeVersion);
 }
 
 // --- test hooks ------------------------------------------------------------------------
@@ -379,18 +418,61 @@ bool RoadmapCloud::setRouteVersion(const QString &roadmapId, qint64 routeVersion
     return true;
 }
 
-// --- dispatch --------------------------------------------------------------------------
+}  // namespace
 
-std::optional<RoadmapCloud::Answer> RoadmapCloud::handle(const QString &rootField,
-                                                         const Call &call) {
-    if (rootField == u"createUserRoadmap") return createRoadmap(call);
-    if (rootField == u"updateUserRoadmap") return updateRoadmap(call);
-    if (rootField == u"deleteUserRoadmap") return deleteRoadmap(call);
-    if (rootField == u"getUserRoadmap") return getRoadmap(call);
-    if (rootField == u"listUserRoadmaps") return listRoadmaps(call);
-    if (rootField == u"ensureRoadmapNodeContent") return ensureNodeContent(call);
-    if (rootField == u"getContentGenerationJob") return getContentJob(call);
-    if (rootField == u"updateRoadmapNodeState") return writeProgress(call, false);
-    if (rootField == u"updateRoadmapSatelliteState") return writeProgress(call, true);
-    return std::nullopt;
+// --- registration ----------------------------------------------------------------------
+
+void registerRoadmapOperations(LocalCloud &cloud) {
+    cloud.store().ensureSchema(u"roadmap_records_v1", kSchema);
+    auto roadmaps = std::make_shared<RoadmapCloud>(cloud.store().database(), [&cloud] {
+        return cloud.clock().now().toUtcSecondsText();
+    });
+    using Handler = OperationResult (RoadmapCloud::*)(const GraphQLCall &);
+    const std::pair<QString, Handler> operations[] = {
+        {u"CreateRoadmap"_s, &RoadmapCloud::createRoadmap},
+        {u"UpdateRoadmap"_s, &RoadmapCloud::updateRoadmap},
+        {u"DeleteRoadmap"_s, &RoadmapCloud::deleteRoadmap},
+        {u"GetRoadmap"_s, &RoadmapCloud::getRoadmap},
+        {u"ListRoadmaps"_s, &RoadmapCloud::listRoadmaps},
+        {u"ListUserRoadmaps"_s, &RoadmapCloud::listRoadmaps},
+        {u"ListRoadmapsByLevel"_s, &RoadmapCloud::listRoadmaps},
+        {u"EnsureRoadmapNodeContent"_s, &RoadmapCloud::ensureNodeContent},
+        {u"GetContentGenerationJob"_s, &RoadmapCloud::getContentJob},
+    };
+    for (const auto &[name, handler] : operations) {
+        cloud.dispatcher().registerOperation(
+            name, {}, [roadmaps, handler](const GraphQLCall &call) {
+                return ((*roadmaps).*handler)(call);
+            });
+    }
+    cloud.dispatcher().registerOperation(u"UpdateNodeState"_s, {},
+                                         [roadmaps](const GraphQLCall &call) {
+                                             return roadmaps->writeProgress(call, false);
+                                         });
+    cloud.dispatcher().registerOperation(u"UpdateSatelliteState"_s, {},
+                                         [roadmaps](const GraphQLCall &call) {
+                                             return roadmaps->writeProgress(call, true);
+                                         });
+
+    cloud.registerTestHook(kRoadmapJobsHook.toString(), [roadmaps](const QJsonObject &body) {
+        auto &settings = roadmaps->settings();
+        settings.pollsUntilReady = static_cast<int>(
+            JsonRead::integer(body, u"pollsUntilReady", settings.pollsUntilReady));
+        settings.failJobs = JsonRead::boolean(body, u"fail", settings.failJobs);
+        return QJsonObject{{u"pollsUntilReady"_s, settings.pollsUntilReady},
+                           {u"fail"_s, settings.failJobs}};
+    });
+    cloud.registerTestHook(kRoadmapNodesEncodedTwiceHook.toString(),
+                           [roadmaps](const QJsonObject &body) {
+                               auto &settings = roadmaps->settings();
+                               settings.nodesEncodedTwice = JsonRead::boolean(body, u"on", true);
+                               return QJsonObject{{u"on"_s, settings.nodesEncodedTwice}};
+                           });
+    cloud.registerTestHook(kRoadmapRouteVersionHook.toString(), [roadmaps](const QJsonObject &body) {
+        const bool found = roadmaps->setRouteVersion(JsonRead::requiredString(body, u"roadmapId"),
+                                                     JsonRead::integer(body, u"routeVersion", 1));
+        return QJsonObject{{u"found"_s, found}};
+    });
 }
+
+}  // namespace localcloud

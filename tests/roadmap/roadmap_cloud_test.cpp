@@ -1,67 +1,42 @@
 #include "roadmap/amplify_roadmap_repository.h"
 
-#include "data/database/sqlite.h"
-#include "data/graphql/graphql_client.h"
 #include "localcloud/operations/roadmap_operations.h"
 #include "roadmap/roadmap_test_support.h"
 #include "support/fixed_current_user.h"
+#include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Hands requests to the local cloud's roadmap operations in-process, as the signed-in user.
-class InProcessClient final : public GraphQLClient {
-public:
-    InProcessClient(RoadmapCloud &cloud, QString owner) : _cloud(cloud), _owner(std::move(owner)) {}
-    QCoro::Task<GraphQLResponse> query(GraphQLRequest request) override {
-        co_return respond(request);
-    }
-    QCoro::Task<GraphQLResponse> mutate(GraphQLRequest request) override {
-        co_return respond(request);
-    }
-
-private:
-    GraphQLResponse respond(const GraphQLRequest &request) {
-        static const QRegularExpression root(QStringLiteral(R"(\{\s*(\w+))"));
-        const QString field = root.match(request.document()).captured(1);
-        const auto answer = _cloud.handle(
-            field, {_owner, request.document(), request.variables().toQJson().toObject()});
-        if (!answer) return {std::nullopt, {{u"Unknown field "_s + field, u"Validation"_s}}};
-        GraphQLResponse response;
-        response.data = QString::fromUtf8(
-            QJsonDocument(QJsonObject{{field, answer->root}}).toJson(QJsonDocument::Compact));
-        if (answer->isRefused()) response.errors.append({answer->errorMessage, answer->errorType});
-        return response;
-    }
-
-    RoadmapCloud &_cloud;
-    QString _owner;
-};
-
+// The repository against the local cloud over HTTP, as whoever is signed in.
 class RoadmapCloudTest : public ::testing::Test {
 protected:
-    SqliteDatabase db{u":memory:"_s};
-    RoadmapCloud cloud{db};
+    LocalCloudFixture lc;
+    std::unique_ptr<HttpGraphQLClient> client = lc.makeClient(u"alice"_s);
+    FixedCurrentUser user{u"alice"_s};
+    AmplifyRoadmapRepository repository{*client, user};
 
-    struct Session {
-        QString sub;
-        FixedCurrentUser user;
-        InProcessClient client;
-        AmplifyRoadmapRepository repository;
-        Session(RoadmapCloud &cloud, const QString &sub)
-            : sub(sub), user(sub), client(cloud, sub), repository(client, user) {}
-    };
-    Session alice{cloud, u"alice"_s};
-    Session bob{cloud, u"bob"_s};
+    void signIn(const QString &sub) {
+        lc.setSub(sub);
+        user.setSub(sub);
+        signedIn = sub;
+    }
+
+    QJsonObject hook(QStringView name, const QJsonObject &body) {
+        const RawHttpAnswer answer = lc.post(u"/__test/"_s + name,
+                                             QJsonDocument(body).toJson(QJsonDocument::Compact));
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+        return answer.json();
+    }
 
     static Roadmap draft(const QString &language, const QString &level) {
         Roadmap roadmap;
@@ -85,19 +60,31 @@ protected:
         return roadmap;
     }
 
-    static Roadmap saved(Session &session, Roadmap roadmap) {
-        roadmap.userId = session.sub;
-        const auto outcome = runTask(session.repository.saveRoadmap(roadmap));
+    // Stored for whoever is signed in.
+    Roadmap saved(Roadmap roadmap) {
+        roadmap.userId = signedIn;
+        const auto outcome = runTask(repository.saveRoadmap(roadmap));
         EXPECT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
         return outcome.value.value_or(Roadmap{});
     }
+
+    // Runs `call` signed in as `sub`, then signs Alice in again.
+    template <typename Call>
+    auto as(const QString &sub, Call call) {
+        signIn(sub);
+        auto result = call();
+        signIn(u"alice"_s);
+        return result;
+    }
+
+    QString signedIn = u"alice"_s;
 };
 
 }  // namespace
 
 TEST_F(RoadmapCloudTest, ARoadmapIsStoredReadListedAndDeleted) {
-    const Roadmap french = saved(alice, draft(u"fr"_s, u"A2"_s));
-    const Roadmap german = saved(alice, draft(u"de"_s, u"A2"_s));
+    const Roadmap french = saved(draft(u"fr"_s, u"A2"_s));
+    const Roadmap german = saved(draft(u"de"_s, u"A2"_s));
     ASSERT_TRUE(german.id);
     EXPECT_NE(german.id, french.id);
     EXPECT_EQ(german.userId, u"alice"_s);
@@ -106,67 +93,69 @@ TEST_F(RoadmapCloudTest, ARoadmapIsStoredReadListedAndDeleted) {
     EXPECT_EQ(german.createdAt, german.updatedAt);
     EXPECT_TRUE(german.createdAt->isUtc());
 
-    const auto byId = runTask(alice.repository.getRoadmapById(*german.id)).value;
+    const auto byId = runTask(repository.getRoadmapById(*german.id)).value;
     ASSERT_TRUE(byId && *byId);
     EXPECT_EQ((*byId)->steps, german.steps);
     EXPECT_EQ((*byId)->nextLevel, u"B1"_s);
     EXPECT_EQ((*byId)->totalStepsInLevel, 3);
     EXPECT_EQ((*byId)->currentLevel, u"A2"_s);
 
-    const auto byLanguage = runTask(alice.repository.getRoadmap(u"de"_s, u"alice"_s)).value;
+    const auto byLanguage = runTask(repository.getRoadmap(u"de"_s, u"alice"_s)).value;
     ASSERT_TRUE(byLanguage && *byLanguage);
     EXPECT_EQ((*byLanguage)->id, german.id);
 
     // The French roadmap of the same level comes first in the store.
     const auto byLevel =
-        runTask(alice.repository.getRoadmapByLevel(u"a2"_s, u"de"_s, u"alice"_s)).value;
+        runTask(repository.getRoadmapByLevel(u"a2"_s, u"de"_s, u"alice"_s)).value;
     ASSERT_TRUE(byLevel && *byLevel);
     EXPECT_EQ((*byLevel)->id, german.id);
 
-    const auto listed = runTask(alice.repository.listByUser(u"alice"_s)).value;
+    const auto listed = runTask(repository.listByUser(u"alice"_s)).value;
     ASSERT_TRUE(listed);
     ASSERT_EQ(listed->size(), 2);
     EXPECT_EQ((*listed)[0].id, french.id);
-    EXPECT_TRUE(runTask(bob.repository.listByUser(u"alice"_s)).value->isEmpty());
+    EXPECT_TRUE(as(u"bob"_s, [&] { return runTask(repository.listByUser(u"alice"_s)); }).value->isEmpty());
 
-    ASSERT_TRUE(runTask(alice.repository.deleteRoadmap(*german.id)).ok());
-    EXPECT_FALSE(*runTask(alice.repository.getRoadmapById(*german.id)).value);
-    EXPECT_EQ(runTask(alice.repository.deleteRoadmap(*german.id)).errorText(),
+    ASSERT_TRUE(runTask(repository.deleteRoadmap(*german.id)).ok());
+    EXPECT_FALSE(*runTask(repository.getRoadmapById(*german.id)).value);
+    EXPECT_EQ(runTask(repository.deleteRoadmap(*german.id)).errorText(),
               u"Exception: deleteRoadmap failed: The conditional request failed"_s);
 }
 
 TEST_F(RoadmapCloudTest, ListsStopAtTheirLimit) {
-    for (int i = 0; i < 51; ++i) (void)saved(alice, draft(u"de"_s, u"A1"_s));
-    EXPECT_EQ(runTask(alice.repository.listByUser(u"alice"_s)).value->size(), 50);
+    for (int i = 0; i < 51; ++i) (void)saved(draft(u"de"_s, u"A1"_s));
+    EXPECT_EQ(runTask(repository.listByUser(u"alice"_s)).value->size(), 50);
 }
 
 TEST_F(RoadmapCloudTest, AnotherUsersRecordIsRefused) {
-    const Roadmap bobs = saved(bob, draft(u"de"_s, u"A2"_s));
+    signIn(u"bob"_s);
+    const Roadmap bobs = saved(draft(u"de"_s, u"A2"_s));
+    signIn(u"alice"_s);
     const struct {
         const char *name;
         std::function<QString()> failure;
         QString expected;
     } cases[] = {
         {"delete",
-         [&] { return runTask(alice.repository.deleteRoadmap(*bobs.id)).errorText(); },
+         [&] { return runTask(repository.deleteRoadmap(*bobs.id)).errorText(); },
          u"Exception: deleteRoadmap failed: Not Authorized to access deleteUserRoadmap on type Mutation"_s},
         {"node write",
          [&] {
-             return runTask(alice.repository.updateNodeProgress(*bobs.id, 0, u"completed"_s,
+             return runTask(repository.updateNodeProgress(*bobs.id, 0, u"completed"_s,
                                                                 {.roadmapSnapshot = bobs}))
                  .errorText();
          },
          u"Exception: updateNodeProgress failed: Not Authorized to access updateRoadmapNodeState on type Mutation"_s},
         {"satellite write",
          [&] {
-             return runTask(alice.repository.updateSatelliteProgress(
+             return runTask(repository.updateSatelliteProgress(
                                 *bobs.id, 0, 0, u"completed"_s, {.roadmapSnapshot = bobs}))
                  .errorText();
          },
          u"Exception: updateSatelliteProgress failed: Not Authorized to access updateRoadmapSatelliteState on type Mutation"_s},
         {"read is empty, so a write without snapshot finds nothing",
          [&] {
-             return runTask(alice.repository.updateNodeProgress(*bobs.id, 0, u"completed"_s))
+             return runTask(repository.updateNodeProgress(*bobs.id, 0, u"completed"_s))
                  .errorText();
          },
          u"Exception: Roadmap not found: "_s + *bobs.id},
@@ -175,18 +164,20 @@ TEST_F(RoadmapCloudTest, AnotherUsersRecordIsRefused) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.failure(), c.expected);
     }
-    const auto untouched = runTask(bob.repository.getRoadmapById(*bobs.id)).value;
+    const auto untouched = as(u"bob"_s, [&] { return runTask(repository.getRoadmapById(*bobs.id)); }).value;
     ASSERT_TRUE(untouched && *untouched);
     EXPECT_EQ((*untouched)->steps, bobs.steps);
 }
 
 TEST_F(RoadmapCloudTest, UpdateRepairsOwnershipWithoutTouchingAnotherUsersRecord) {
-    const Roadmap bobs = saved(bob, draft(u"de"_s, u"A2"_s));
+    signIn(u"bob"_s);
+    const Roadmap bobs = saved(draft(u"de"_s, u"A2"_s));
+    signIn(u"alice"_s);
     Roadmap stale = bobs;
     stale.steps[1].status = u"completed"_s;
 
     // Alice has no German roadmap: the repair creates one for her.
-    const auto created = runTask(alice.repository.updateRoadmap(stale));
+    const auto created = runTask(repository.updateRoadmap(stale));
     ASSERT_TRUE(created.ok()) << created.errorText().toStdString();
     EXPECT_NE(created.value->id, bobs.id);
     EXPECT_EQ(created.value->userId, u"alice"_s);
@@ -194,13 +185,13 @@ TEST_F(RoadmapCloudTest, UpdateRepairsOwnershipWithoutTouchingAnotherUsersRecord
 
     // Now she has one: the repair updates it.
     stale.steps[2].status = u"in_progress"_s;
-    const auto redirected = runTask(alice.repository.updateRoadmap(stale));
+    const auto redirected = runTask(repository.updateRoadmap(stale));
     ASSERT_TRUE(redirected.ok()) << redirected.errorText().toStdString();
     EXPECT_EQ(redirected.value->id, created.value->id);
     EXPECT_EQ(redirected.value->steps[2].status, u"in_progress");
-    EXPECT_EQ(runTask(alice.repository.listByUser(u"alice"_s)).value->size(), 1);
+    EXPECT_EQ(runTask(repository.listByUser(u"alice"_s)).value->size(), 1);
 
-    const auto bobsNow = runTask(bob.repository.getRoadmapById(*bobs.id)).value;
+    const auto bobsNow = as(u"bob"_s, [&] { return runTask(repository.getRoadmapById(*bobs.id)); }).value;
     ASSERT_TRUE(bobsNow && *bobsNow);
     EXPECT_EQ((*bobsNow)->steps, bobs.steps);
     EXPECT_EQ((*bobsNow)->userId, u"bob"_s);
@@ -208,33 +199,33 @@ TEST_F(RoadmapCloudTest, UpdateRepairsOwnershipWithoutTouchingAnotherUsersRecord
     // An update of one's own roadmap goes straight through and keeps the route version.
     Roadmap own = *redirected.value;
     own.currentNodeIndex = 2;
-    const auto updated = runTask(alice.repository.updateRoadmap(own));
+    const auto updated = runTask(repository.updateRoadmap(own));
     ASSERT_TRUE(updated.ok()) << updated.errorText().toStdString();
     EXPECT_EQ(updated.value->currentNodeIndex, 2);
     EXPECT_EQ(updated.value->routeVersion, own.routeVersion);
 }
 
 TEST_F(RoadmapCloudTest, StepsAndSatellitesAreCompletedWithRecountedTotals) {
-    const Roadmap roadmap = saved(alice, draft(u"de"_s, u"A2"_s));
+    const Roadmap roadmap = saved(draft(u"de"_s, u"A2"_s));
     const QString id = *roadmap.id;
 
-    const auto main = runTask(alice.repository.updateNodeProgress(id, 0, u"completed"_s,
+    const auto main = runTask(repository.updateNodeProgress(id, 0, u"completed"_s,
                                                                   {.accuracy = 90}));
     ASSERT_TRUE(main.ok()) << main.errorText().toStdString();
     EXPECT_EQ(main.value->totalNodesCompleted, 0);  // its mandatory satellite is pending
     EXPECT_EQ(main.value->currentNodeIndex, 0);
 
     // Back to in progress so the satellite finishes the step.
-    ASSERT_TRUE(runTask(alice.repository.updateNodeProgress(id, 0, u"in_progress"_s)).ok());
+    ASSERT_TRUE(runTask(repository.updateNodeProgress(id, 0, u"in_progress"_s)).ok());
     const auto sat = runTask(
-        alice.repository.updateSatelliteProgress(id, 0, 0, u"completed"_s,
+        repository.updateSatelliteProgress(id, 0, 0, u"completed"_s,
                                                  {.generatedContentId = u"lst-1"_s}));
     ASSERT_TRUE(sat.ok()) << sat.errorText().toStdString();
     EXPECT_EQ(sat.value->steps[0].status, u"completed");
     EXPECT_EQ(sat.value->totalNodesCompleted, 1);
     EXPECT_EQ(sat.value->currentNodeIndex, 1);
 
-    const auto stored = runTask(alice.repository.getRoadmapById(id)).value;
+    const auto stored = runTask(repository.getRoadmapById(id)).value;
     ASSERT_TRUE(stored && *stored);
     EXPECT_EQ((*stored)->steps[0].status, u"completed");
     EXPECT_EQ((*stored)->steps[0].accuracy, 90);
@@ -244,56 +235,59 @@ TEST_F(RoadmapCloudTest, StepsAndSatellitesAreCompletedWithRecountedTotals) {
     EXPECT_EQ((*stored)->currentNodeIndex, 1);
     EXPECT_EQ((*stored)->routeVersion, roadmap.routeVersion);
 
-    EXPECT_EQ(runTask(alice.repository.updateNodeProgress(id, 3, u"completed"_s)).errorText(),
+    EXPECT_EQ(runTask(repository.updateNodeProgress(id, 3, u"completed"_s)).errorText(),
               u"Exception: Invalid node index: 3"_s);
     EXPECT_EQ(
-        runTask(alice.repository.updateSatelliteProgress(id, 1, 0, u"completed"_s)).errorText(),
+        runTask(repository.updateSatelliteProgress(id, 1, 0, u"completed"_s)).errorText(),
         u"Exception: Invalid satellite index: 0"_s);
 }
 
 TEST_F(RoadmapCloudTest, AWriteOnAnOldRouteVersionIsReappliedOnTheCurrentOne) {
-    const Roadmap snapshot = saved(alice, draft(u"de"_s, u"A2"_s));
-    ASSERT_TRUE(cloud.setRouteVersion(*snapshot.id, 5));
+    const Roadmap snapshot = saved(draft(u"de"_s, u"A2"_s));
+    EXPECT_TRUE(hook(localcloud::kRoadmapRouteVersionHook,
+                     {{u"roadmapId"_s, *snapshot.id}, {u"routeVersion"_s, 5}})
+                    .value(u"found")
+                    .toBool());
 
-    const auto outcome = runTask(alice.repository.updateNodeProgress(
+    const auto outcome = runTask(repository.updateNodeProgress(
         *snapshot.id, 1, u"completed"_s, {.roadmapSnapshot = snapshot}));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     EXPECT_EQ(outcome.value->routeVersion, 5);
-    const auto stored = runTask(alice.repository.getRoadmapById(*snapshot.id)).value;
+    const auto stored = runTask(repository.getRoadmapById(*snapshot.id)).value;
     ASSERT_TRUE(stored && *stored);
     EXPECT_EQ((*stored)->steps[1].status, u"completed");
     EXPECT_EQ((*stored)->currentNodeIndex, 2);
 }
 
 TEST_F(RoadmapCloudTest, NodesEncodedTwiceReadTheSame) {
-    const Roadmap roadmap = saved(alice, draft(u"de"_s, u"A2"_s));
-    cloud.settings().nodesEncodedTwice = true;
-    const auto read = runTask(alice.repository.getRoadmapById(*roadmap.id)).value;
+    const Roadmap roadmap = saved(draft(u"de"_s, u"A2"_s));
+    hook(localcloud::kRoadmapNodesEncodedTwiceHook, {{u"on"_s, true}});
+    const auto read = runTask(repository.getRoadmapById(*roadmap.id)).value;
     ASSERT_TRUE(read && *read);
     EXPECT_EQ((*read)->steps, roadmap.steps);
 }
 
 TEST_F(RoadmapCloudTest, ContentJobsGetReadyAfterPollsOrFail) {
-    const Roadmap roadmap = saved(alice, draft(u"de"_s, u"A2"_s));
-    cloud.settings().pollsUntilReady = 2;
-    const auto ensured = runTask(alice.repository.ensureNodeContent(*roadmap.id, 1, u"en"_s)).value;
+    const Roadmap roadmap = saved(draft(u"de"_s, u"A2"_s));
+    hook(localcloud::kRoadmapJobsHook, {{u"pollsUntilReady"_s, 2}});
+    const auto ensured = runTask(repository.ensureNodeContent(*roadmap.id, 1, u"en"_s)).value;
     ASSERT_TRUE(ensured && *ensured);
     EXPECT_EQ((*ensured)->status, u"PENDING");
     EXPECT_FALSE((*ensured)->isScenarioReady());
 
     const QString jobId = (*ensured)->id;
-    EXPECT_FALSE((*runTask(alice.repository.getContentJob(jobId)).value)->isScenarioReady());
-    const auto ready = *runTask(alice.repository.getContentJob(jobId)).value;
+    EXPECT_FALSE((*runTask(repository.getContentJob(jobId)).value)->isScenarioReady());
+    const auto ready = *runTask(repository.getContentJob(jobId)).value;
     ASSERT_TRUE(ready);
     EXPECT_TRUE(ready->isScenarioReady() && ready->isListeningReady() && ready->isReadingReady());
     EXPECT_TRUE(ready->scenarioContentId && !ready->scenarioContentId->isEmpty());
     // Ensuring again answers the same job.
-    EXPECT_EQ((*runTask(alice.repository.ensureNodeContent(*roadmap.id, 1, {})).value)->id, jobId);
-    EXPECT_FALSE(*runTask(bob.repository.getContentJob(jobId)).value);
-    EXPECT_FALSE(*runTask(bob.repository.ensureNodeContent(*roadmap.id, 1, {})).value);
+    EXPECT_EQ((*runTask(repository.ensureNodeContent(*roadmap.id, 1, {})).value)->id, jobId);
+    EXPECT_FALSE(*as(u"bob"_s, [&] { return runTask(repository.getContentJob(jobId)); }).value);
+    EXPECT_FALSE(*as(u"bob"_s, [&] { return runTask(repository.ensureNodeContent(*roadmap.id, 1, {})); }).value);
 
-    cloud.settings().failJobs = true;
-    const auto failing = *runTask(alice.repository.ensureNodeContent(*roadmap.id, 2, {})).value;
+    hook(localcloud::kRoadmapJobsHook, {{u"fail"_s, true}});
+    const auto failing = *runTask(repository.ensureNodeContent(*roadmap.id, 2, {})).value;
     ASSERT_TRUE(failing);
     EXPECT_TRUE(failing->isScenarioFailed());
     EXPECT_EQ(failing->status, u"FAILED");
