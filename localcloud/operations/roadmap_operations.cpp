@@ -38,11 +38,24 @@ CREATE TABLE content_generation_jobs (
 )";
 
 // The record fields in the order the cloud keeps them.
-const QStringList kRecordFields = {
-    u"id"_s, u"userId"_s, u"targetLanguage"_s, u"cefrLevel"_s, u"title"_s, u"description"_s,
-    u"userContext"_s, u"challenges"_s, u"journeyMeaning"_s, u"nodes"_s, u"nextLevel"_s,
-    u"totalStepsInLevel"_s, u"currentNodeIndex"_s, u"routeVersion"_s, u"fluencyScore"_s,
-    u"totalNodesCompleted"_s, u"createdAt"_s, u"updatedAt"_s};
+const QStringList kRecordFields = {u"id"_s,
+                                   u"userId"_s,
+                                   u"targetLanguage"_s,
+                                   u"cefrLevel"_s,
+                                   u"title"_s,
+                                   u"description"_s,
+                                   u"userContext"_s,
+                                   u"challenges"_s,
+                                   u"journeyMeaning"_s,
+                                   u"nodes"_s,
+                                   u"nextLevel"_s,
+                                   u"totalStepsInLevel"_s,
+                                   u"currentNodeIndex"_s,
+                                   u"routeVersion"_s,
+                                   u"fluencyScore"_s,
+                                   u"totalNodesCompleted"_s,
+                                   u"createdAt"_s,
+                                   u"updatedAt"_s};
 
 bool isAbsent(const QJsonValue &value) { return value.isNull() || value.isUndefined(); }
 
@@ -97,8 +110,8 @@ private:
     QList<QJsonObject> recordsOf(const QString &owner);
     QString nextRoadmapId();
     QJsonObject loadJob(const QString &jobId, bool countPoll);
-    [[nodiscard]] QJsonObject jobRecord(const QString &id, const QString &roadmapId,
-                                        int nodeIndex, int polls, bool failed) const;
+    [[nodiscard]] QJsonObject jobRecord(const QString &id, const QString &roadmapId, int nodeIndex,
+                                        int polls, bool failed) const;
     [[nodiscard]] QJsonObject project(const QJsonObject &record,
                                       const QStringList &selection) const;
     [[nodiscard]] static QStringList selectionOf(const QString &document);
@@ -139,7 +152,8 @@ QList<QJsonObject> RoadmapCloud::recordsOf(const QString &owner) {
 }
 
 QString RoadmapCloud::nextRoadmapId() {
-    SqliteStatement statement = _db.prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM roadmap_records");
+    SqliteStatement statement =
+        _db.prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM roadmap_records");
     statement.step();
     return u"roadmap-"_s + QString::number(statement.integer(0));
 }
@@ -225,14 +239,16 @@ OperationResult RoadmapCloud::deleteRoadmap(const GraphQLCall &call) {
     SqliteStatement statement = _db.prepare("DELETE FROM roadmap_records WHERE id = ?1");
     statement.bind(1, id);
     statement.run();
-    return OperationResult::ok(u"deleteUserRoadmap"_s, project(stored->record, selectionOf(call.document)));
+    return OperationResult::ok(u"deleteUserRoadmap"_s,
+                               project(stored->record, selectionOf(call.document)));
 }
 
 OperationResult RoadmapCloud::getRoadmap(const GraphQLCall &call) {
     const auto stored = findRecord(call.variables.value(u"id").toString());
     if (!stored) return OperationResult::ok(u"getUserRoadmap"_s, QJsonValue::Null);
     if (stored->owner != call.identity->sub) return notAuthorized(u"getUserRoadmap"_s, false);
-    return OperationResult::ok(u"getUserRoadmap"_s, project(stored->record, selectionOf(call.document)));
+    return OperationResult::ok(u"getUserRoadmap"_s,
+                               project(stored->record, selectionOf(call.document)));
 }
 
 // Records are listed for their owner only; the document's "eq" filters and limit apply
@@ -261,7 +277,9 @@ OperationResult RoadmapCloud::listRoadmaps(const GraphQLCall &call) {
             if (record.value(field) != value) matches = false;
         if (matches) items.append(project(record, selection));
     }
-    return OperationResult::ok(u"listUserRoadmaps"_s, QJsonObject{{u"items"_s, items}, {u"nextToken"_s, QJsonValue::Null}});
+    return OperationResult::ok(
+        u"listUserRoadmaps"_s,
+        QJsonObject{{u"items"_s, items}, {u"nextToken"_s, QJsonValue::Null}});
 }
 
 // --- content-generation jobs -----------------------------------------------------------
@@ -276,7 +294,9 @@ QJsonObject RoadmapCloud::jobRecord(const QString &id, const QString &roadmapId,
     };
     return QJsonObject{
         {u"id"_s, id},
-        {u"status"_s, failed ? u"FAILED"_s : ready ? u"READY"_s : u"PENDING"_s},
+        {u"status"_s, failed  ? u"FAILED"_s
+                      : ready ? u"READY"_s
+                              : u"PENDING"_s},
         {u"scenarioStatus"_s, contentStatus},
         {u"scenarioContentId"_s, contentId(u"scenario"_s)},
         {u"listeningStatus"_s, contentStatus},
@@ -284,8 +304,7 @@ QJsonObject RoadmapCloud::jobRecord(const QString &id, const QString &roadmapId,
         {u"readingStatus"_s, contentStatus},
         {u"readingContentId"_s, contentId(u"reading"_s)},
         {u"failureCode"_s, failed ? QJsonValue(u"GENERATION_FAILED"_s) : QJsonValue()},
-        {u"failureMessage"_s,
-         failed ? QJsonValue(u"Content generation failed"_s) : QJsonValue()},
+        {u"failureMessage"_s, failed ? QJsonValue(u"Content generation failed"_s) : QJsonValue()},
     };
 }
 
@@ -297,7 +316,8 @@ OperationResult RoadmapCloud::ensureNodeContent(const GraphQLCall &call) {
         return notAuthorized(u"ensureRoadmapNodeContent"_s, true);
     if (!stored) return OperationResult::error(u"Roadmap not found: "_s + roadmapId, u"NotFound"_s);
     if (nodeIndex < 0 || nodeIndex >= nodesOf(stored->record).size())
-        return OperationResult::error(u"Invalid nodeIndex: "_s + QString::number(nodeIndex), u"BadRequest"_s);
+        return OperationResult::error(u"Invalid nodeIndex: "_s + QString::number(nodeIndex),
+                                      u"BadRequest"_s);
 
     const QString jobId = u"job-"_s + roadmapId + u'-' + QString::number(nodeIndex);
     const bool force = call.variables.value(u"forceRegenerate").toBool();
@@ -307,8 +327,11 @@ OperationResult RoadmapCloud::ensureNodeContent(const GraphQLCall &call) {
                 "failed = excluded.failed"
               : "INSERT INTO content_generation_jobs (id, owner, roadmap_id, node_index, polls, "
                 "failed) VALUES (?1, ?2, ?3, ?4, 0, ?5) ON CONFLICT(id) DO NOTHING");
-    insert.bind(1, jobId).bind(2, call.identity->sub).bind(3, roadmapId).bind(4, nodeIndex).bind(
-        5, _settings.failJobs);
+    insert.bind(1, jobId)
+        .bind(2, call.identity->sub)
+        .bind(3, roadmapId)
+        .bind(4, nodeIndex)
+        .bind(5, _settings.failJobs);
     insert.run();
     return OperationResult::ok(u"ensureRoadmapNodeContent"_s, loadJob(jobId, false));
 }
@@ -318,7 +341,8 @@ OperationResult RoadmapCloud::getContentJob(const GraphQLCall &call) {
     SqliteStatement statement =
         _db.prepare("SELECT owner FROM content_generation_jobs WHERE id = ?1");
     statement.bind(1, jobId);
-    if (!statement.step()) return OperationResult::ok(u"getContentGenerationJob"_s, QJsonValue::Null);
+    if (!statement.step())
+        return OperationResult::ok(u"getContentGenerationJob"_s, QJsonValue::Null);
     if (statement.text(0) != call.identity->sub)
         return notAuthorized(u"getContentGenerationJob"_s, false);
     return OperationResult::ok(u"getContentGenerationJob"_s, loadJob(jobId, true));
@@ -356,8 +380,8 @@ QJsonArray RoadmapCloud::nodesOf(const QJsonObject &record) {
 }
 
 OperationResult RoadmapCloud::writeProgress(const GraphQLCall &call, bool satellite) {
-    const QString field = satellite ? u"updateRoadmapSatelliteState"_s
-                                    : u"updateRoadmapNodeState"_s;
+    const QString field =
+        satellite ? u"updateRoadmapSatelliteState"_s : u"updateRoadmapNodeState"_s;
     const QJsonObject &v = call.variables;
     const QString roadmapId = v.value(u"roadmapId").toString();
     const auto stored = findRecord(roadmapId);
@@ -372,7 +396,8 @@ OperationResult RoadmapCloud::writeProgress(const GraphQLCall &call, bool satell
     QJsonArray nodes = nodesOf(record);
     const int nodeIndex = v.value(u"nodeIndex").toInt(-1);
     if (nodeIndex < 0 || nodeIndex >= nodes.size())
-        return OperationResult::error(u"Invalid nodeIndex: "_s + QString::number(nodeIndex), u"BadRequest"_s);
+        return OperationResult::error(u"Invalid nodeIndex: "_s + QString::number(nodeIndex),
+                                      u"BadRequest"_s);
     QJsonObject node = nodes[nodeIndex].toObject();
     auto setIfGiven = [&v](QJsonObject &target, const QString &key, const QString &variable) {
         if (!isAbsent(v.value(variable))) target.insert(key, v.value(variable));
@@ -381,8 +406,8 @@ OperationResult RoadmapCloud::writeProgress(const GraphQLCall &call, bool satell
         QJsonArray satellites = node.value(u"satelliteSteps").toArray();
         const int satelliteIndex = v.value(u"satelliteIndex").toInt(-1);
         if (satelliteIndex < 0 || satelliteIndex >= satellites.size()) {
-            return OperationResult::error(u"Invalid satelliteIndex: "_s + QString::number(satelliteIndex),
-                                   u"BadRequest"_s);
+            return OperationResult::error(
+                u"Invalid satelliteIndex: "_s + QString::number(satelliteIndex), u"BadRequest"_s);
         }
         QJsonObject changed = satellites[satelliteIndex].toObject();
         setIfGiven(changed, u"status"_s, u"status"_s);
@@ -393,9 +418,9 @@ OperationResult RoadmapCloud::writeProgress(const GraphQLCall &call, bool satell
         setIfGiven(node, u"status"_s, u"nodeStatus"_s);
         setIfGiven(node, u"completedAt"_s, u"nodeCompletedAt"_s);
     } else {
-        for (const QString &key : {u"status"_s, u"recallLatencyMs"_s, u"accuracy"_s,
-                                   u"fluencyReadiness"_s, u"generatedContentId"_s,
-                                   u"completedAt"_s})
+        for (const QString &key :
+             {u"status"_s, u"recallLatencyMs"_s, u"accuracy"_s, u"fluencyReadiness"_s,
+              u"generatedContentId"_s, u"completedAt"_s})
             setIfGiven(node, key, key);
     }
     nodes[nodeIndex] = node;
@@ -424,9 +449,8 @@ bool RoadmapCloud::setRouteVersion(const QString &roadmapId, qint64 routeVersion
 
 void registerRoadmapOperations(LocalCloud &cloud) {
     cloud.store().ensureSchema(u"roadmap_records_v1", kSchema);
-    auto roadmaps = std::make_shared<RoadmapCloud>(cloud.store().database(), [&cloud] {
-        return cloud.clock().now().toUtcSecondsText();
-    });
+    auto roadmaps = std::make_shared<RoadmapCloud>(
+        cloud.store().database(), [&cloud] { return cloud.clock().now().toUtcSecondsText(); });
     using Handler = OperationResult (RoadmapCloud::*)(const GraphQLCall &);
     const std::pair<QString, Handler> operations[] = {
         {u"CreateRoadmap"_s, &RoadmapCloud::createRoadmap},
@@ -441,23 +465,20 @@ void registerRoadmapOperations(LocalCloud &cloud) {
     };
     for (const auto &[name, handler] : operations) {
         cloud.dispatcher().registerOperation(
-            name, {}, [roadmaps, handler](const GraphQLCall &call) {
-                return ((*roadmaps).*handler)(call);
-            });
+            name, {},
+            [roadmaps, handler](const GraphQLCall &call) { return ((*roadmaps).*handler)(call); });
     }
-    cloud.dispatcher().registerOperation(u"UpdateNodeState"_s, {},
-                                         [roadmaps](const GraphQLCall &call) {
-                                             return roadmaps->writeProgress(call, false);
-                                         });
-    cloud.dispatcher().registerOperation(u"UpdateSatelliteState"_s, {},
-                                         [roadmaps](const GraphQLCall &call) {
-                                             return roadmaps->writeProgress(call, true);
-                                         });
+    cloud.dispatcher().registerOperation(
+        u"UpdateNodeState"_s, {},
+        [roadmaps](const GraphQLCall &call) { return roadmaps->writeProgress(call, false); });
+    cloud.dispatcher().registerOperation(
+        u"UpdateSatelliteState"_s, {},
+        [roadmaps](const GraphQLCall &call) { return roadmaps->writeProgress(call, true); });
 
     cloud.registerTestHook(kRoadmapJobsHook.toString(), [roadmaps](const QJsonObject &body) {
         auto &settings = roadmaps->settings();
-        settings.pollsUntilReady = static_cast<int>(
-            JsonRead::integer(body, u"pollsUntilReady", settings.pollsUntilReady));
+        settings.pollsUntilReady =
+            static_cast<int>(JsonRead::integer(body, u"pollsUntilReady", settings.pollsUntilReady));
         settings.failJobs = JsonRead::boolean(body, u"fail", settings.failJobs);
         return QJsonObject{{u"pollsUntilReady"_s, settings.pollsUntilReady},
                            {u"fail"_s, settings.failJobs}};
@@ -468,11 +489,13 @@ void registerRoadmapOperations(LocalCloud &cloud) {
                                settings.nodesEncodedTwice = JsonRead::boolean(body, u"on", true);
                                return QJsonObject{{u"on"_s, settings.nodesEncodedTwice}};
                            });
-    cloud.registerTestHook(kRoadmapRouteVersionHook.toString(), [roadmaps](const QJsonObject &body) {
-        const bool found = roadmaps->setRouteVersion(JsonRead::requiredString(body, u"roadmapId"),
-                                                     JsonRead::integer(body, u"routeVersion", 1));
-        return QJsonObject{{u"found"_s, found}};
-    });
+    cloud.registerTestHook(
+        kRoadmapRouteVersionHook.toString(), [roadmaps](const QJsonObject &body) {
+            const bool found =
+                roadmaps->setRouteVersion(JsonRead::requiredString(body, u"roadmapId"),
+                                          JsonRead::integer(body, u"routeVersion", 1));
+            return QJsonObject{{u"found"_s, found}};
+        });
 }
 
 }  // namespace localcloud

@@ -18,15 +18,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The record fields every roadmap read and write asks for.
-#define ROADMAP_FIELDS_HEAD                                                                   \
-    "id userId targetLanguage cefrLevel title description userContext challenges "            \
+#define ROADMAP_FIELDS_HEAD                                                        \
+    "id userId targetLanguage cefrLevel title description userContext challenges " \
     "journeyMeaning nodes "
-#define ROADMAP_FIELDS_TAIL                                                                   \
+#define ROADMAP_FIELDS_TAIL \
     "currentNodeIndex routeVersion fluencyScore totalNodesCompleted createdAt updatedAt"
 #define ROADMAP_SELECTION ROADMAP_FIELDS_HEAD ROADMAP_FIELDS_TAIL
 #define LEVEL_SELECTION ROADMAP_FIELDS_HEAD "nextLevel totalStepsInLevel " ROADMAP_FIELDS_TAIL
-#define JOB_SELECTION                                                                         \
-    "id status scenarioStatus scenarioContentId listeningStatus listeningContentId "          \
+#define JOB_SELECTION                                                                \
+    "id status scenarioStatus scenarioContentId listeningStatus listeningContentId " \
     "readingStatus readingContentId failureCode failureMessage"
 
 const QString kCreateRoadmap = QStringLiteral(
@@ -163,18 +163,20 @@ bool isUnauthorized(const QString &failureText) {
 std::optional<qint64> strictOptionalInteger(const QJsonObject &record, QStringView key) {
     const QJsonValue value = record.value(key);
     if (value.isNull() || value.isUndefined()) return std::nullopt;
-    if (!isJsonInteger(value))
-        throw FormatException(u"Expected an integer for \"" + key + u'"');
+    if (!isJsonInteger(value)) throw FormatException(u"Expected an integer for \"" + key + u'"');
     return value.toInteger();
 }
 
+QString jsonKind(const QJsonValue &value) {
+    if (value.isString()) return u"String"_s;
+    if (value.isArray()) return u"List"_s;
+    if (value.isObject()) return u"Map"_s;
+    if (value.isNull() || value.isUndefined()) return u"Null"_s;
+    return u"other"_s;
+}
+
 QList<RoadmapStep> readNodes(const QJsonValue &nodes) {
-    VAMU_DEBUG(u"RoadmapRepo: Raw nodes data type = "_s +
-               (nodes.isString()  ? u"String"_s
-                : nodes.isArray() ? u"List"_s
-                : nodes.isObject() ? u"Map"_s
-                : nodes.isNull() || nodes.isUndefined() ? u"Null"_s
-                                                        : u"other"_s));
+    VAMU_DEBUG(u"RoadmapRepo: Raw nodes data type = "_s + jsonKind(nodes));
     if (nodes.isNull() || nodes.isUndefined()) return {};
     QJsonValue decoded = nodes;
     for (int pass = 0; pass < 2 && decoded.isString(); ++pass)
@@ -275,8 +277,7 @@ GraphQLRequest byIdRequest(const QString &document, const QString &id) {
 
 GraphQLRequest deleteRequest(const QString &id) {
     return userPoolRequest(
-        kDeleteRoadmap,
-        OrderedJson::object({{u"input"_s, OrderedJson::object({{u"id"_s, id}})}}));
+        kDeleteRoadmap, OrderedJson::object({{u"input"_s, OrderedJson::object({{u"id"_s, id}})}}));
 }
 
 GraphQLRequest ensureContentRequest(const QString &roadmapId, int stepIndex,
@@ -295,43 +296,41 @@ OrderedJson textIf(bool condition, const QString &text) {
 }
 
 GraphQLRequest nodeWriteRequest(const QString &roadmapId, const Roadmap &basis,
-                                const RoadmapProgress::NodeChange &change,
-                                const Roadmap &changed, const QString &now) {
-    return userPoolRequest(
-        kUpdateNodeState,
-        OrderedJson::object({
-            {u"roadmapId"_s, roadmapId},
-            {u"nodeIndex"_s, change.stepIndex},
-            {u"expectedRouteVersion"_s, basis.routeVersion},
-            {u"status"_s, change.status},
-            {u"recallLatencyMs"_s, nullptr},
-            {u"accuracy"_s, change.accuracy},
-            {u"fluencyReadiness"_s, nullptr},
-            {u"generatedContentId"_s, change.generatedContentId},
-            {u"completedAt"_s, textIf(change.status == u"completed", now)},
-            {u"currentNodeIndex"_s, changed.currentNodeIndex},
-            {u"totalNodesCompleted"_s, changed.totalNodesCompleted},
-        }));
+                                const RoadmapProgress::NodeChange &change, const Roadmap &changed,
+                                const QString &now) {
+    return userPoolRequest(kUpdateNodeState,
+                           OrderedJson::object({
+                               {u"roadmapId"_s, roadmapId},
+                               {u"nodeIndex"_s, change.stepIndex},
+                               {u"expectedRouteVersion"_s, basis.routeVersion},
+                               {u"status"_s, change.status},
+                               {u"recallLatencyMs"_s, nullptr},
+                               {u"accuracy"_s, change.accuracy},
+                               {u"fluencyReadiness"_s, nullptr},
+                               {u"generatedContentId"_s, change.generatedContentId},
+                               {u"completedAt"_s, textIf(change.status == u"completed", now)},
+                               {u"currentNodeIndex"_s, changed.currentNodeIndex},
+                               {u"totalNodesCompleted"_s, changed.totalNodesCompleted},
+                           }));
 }
 
 GraphQLRequest satelliteWriteRequest(const QString &roadmapId, const Roadmap &basis,
                                      const RoadmapProgress::SatelliteChange &change,
                                      const RoadmapProgress::Applied &applied, const QString &now) {
-    return userPoolRequest(
-        kUpdateSatelliteState,
-        OrderedJson::object({
-            {u"roadmapId"_s, roadmapId},
-            {u"nodeIndex"_s, change.stepIndex},
-            {u"satelliteIndex"_s, change.satelliteIndex},
-            {u"expectedRouteVersion"_s, basis.routeVersion},
-            {u"status"_s, change.status},
-            {u"generatedContentId"_s, change.generatedContentId},
-            {u"completedAt"_s, textIf(change.status == u"completed", now)},
-            {u"nodeStatus"_s, textIf(applied.nodeFinished, u"completed"_s)},
-            {u"nodeCompletedAt"_s, textIf(applied.nodeFinished, now)},
-            {u"currentNodeIndex"_s, applied.roadmap.currentNodeIndex},
-            {u"totalNodesCompleted"_s, applied.roadmap.totalNodesCompleted},
-        }));
+    return userPoolRequest(kUpdateSatelliteState,
+                           OrderedJson::object({
+                               {u"roadmapId"_s, roadmapId},
+                               {u"nodeIndex"_s, change.stepIndex},
+                               {u"satelliteIndex"_s, change.satelliteIndex},
+                               {u"expectedRouteVersion"_s, basis.routeVersion},
+                               {u"status"_s, change.status},
+                               {u"generatedContentId"_s, change.generatedContentId},
+                               {u"completedAt"_s, textIf(change.status == u"completed", now)},
+                               {u"nodeStatus"_s, textIf(applied.nodeFinished, u"completed"_s)},
+                               {u"nodeCompletedAt"_s, textIf(applied.nodeFinished, now)},
+                               {u"currentNodeIndex"_s, applied.roadmap.currentNodeIndex},
+                               {u"totalNodesCompleted"_s, applied.roadmap.totalNodesCompleted},
+                           }));
 }
 
 }  // namespace
@@ -406,8 +405,8 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::updateRoadmapOnce(Roadmap roadmap
             owner = *roadmap.userId;
         else
             owner = co_await _currentUser.sub();
-        const GraphQLResponse response = co_await _client.mutate(
-            updateRequest(roadmap, owner, _clock.now().toUtcSecondsText()));
+        const GraphQLResponse response =
+            co_await _client.mutate(updateRequest(roadmap, owner, _clock.now().toUtcSecondsText()));
         const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, u"updateRoadmap"_s);
         const auto record = rootObject(data, u"updateUserRoadmap"_s);
         if (!record) {
@@ -496,9 +495,9 @@ QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::getRoadmapByLevel(
 QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::getRoadmapById(QString id) {
     try {
         const GraphQLResponse response = co_await _client.query(byIdRequest(kGetRoadmap, id));
-        const auto record = rootObject(
-            GraphQLResponseGuard::unwrapDataOrThrow(response, u"getRoadmapById"_s),
-            u"getUserRoadmap"_s);
+        const auto record =
+            rootObject(GraphQLResponseGuard::unwrapDataOrThrow(response, u"getRoadmapById"_s),
+                       u"getUserRoadmap"_s);
         if (!record) co_return std::nullopt;
         co_return mapRoadmapData(*record);
     } catch (const std::exception &error) {
@@ -553,11 +552,10 @@ QCoro::Task<std::optional<ContentGenerationJob>> AmplifyRoadmapRepository::getCo
 
 // --- node and satellite progress -------------------------------------------------------
 
-QCoro::Task<Roadmap> AmplifyRoadmapRepository::updateNodeProgress(QString roadmapId,
-                                                                  int stepIndex, QString status,
+QCoro::Task<Roadmap> AmplifyRoadmapRepository::updateNodeProgress(QString roadmapId, int stepIndex,
+                                                                  QString status,
                                                                   NodeProgressOptions options) {
-    ProgressWrite write{RoadmapProgress::NodeChange{stepIndex, std::move(status),
-                                                    options.accuracy,
+    ProgressWrite write{RoadmapProgress::NodeChange{stepIndex, std::move(status), options.accuracy,
                                                     std::move(options.generatedContentId)}};
     co_return co_await writeProgress(std::move(roadmapId), std::move(options.roadmapSnapshot),
                                      std::move(write));
@@ -579,8 +577,7 @@ QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::resolveRoadmap(QSt
     try {
         sub = co_await _currentUser.sub();
     } catch (const std::exception &error) {
-        VAMU_DEBUG(u"[RoadmapRepo] _resolveRoadmap fallback failed: "_s +
-                   describeException(error));
+        VAMU_DEBUG(u"[RoadmapRepo] _resolveRoadmap fallback failed: "_s + describeException(error));
         co_return std::nullopt;
     }
     const QList<Roadmap> roadmaps = co_await listByUser(sub);
@@ -612,8 +609,7 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::writeProgress(QString roadmapId,
                  : RoadmapProgress::applySatellite(*roadmap, *satellite, now);
         GraphQLRequest request =
             node ? nodeWriteRequest(roadmapId, *roadmap, *node, applied.roadmap, now.toIso8601())
-                 : satelliteWriteRequest(roadmapId, *roadmap, *satellite, applied,
-                                         now.toIso8601());
+                 : satelliteWriteRequest(roadmapId, *roadmap, *satellite, applied, now.toIso8601());
         const GraphQLResponse response = co_await _client.mutate(std::move(request));
         // A write the backend refused or left unanswered did not happen.
         const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, label);

@@ -32,8 +32,8 @@ protected:
     }
 
     QJsonObject hook(QStringView name, const QJsonObject &body) {
-        const RawHttpAnswer answer = lc.post(u"/__test/"_s + name,
-                                             QJsonDocument(body).toJson(QJsonDocument::Compact));
+        const RawHttpAnswer answer =
+            lc.post(u"/__test/"_s + name, QJsonDocument(body).toJson(QJsonDocument::Compact));
         EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
         return answer.json();
     }
@@ -105,8 +105,7 @@ TEST_F(RoadmapCloudTest, ARoadmapIsStoredReadListedAndDeleted) {
     EXPECT_EQ((*byLanguage)->id, german.id);
 
     // The French roadmap of the same level comes first in the store.
-    const auto byLevel =
-        runTask(repository.getRoadmapByLevel(u"a2"_s, u"de"_s, u"alice"_s)).value;
+    const auto byLevel = runTask(repository.getRoadmapByLevel(u"a2"_s, u"de"_s, u"alice"_s)).value;
     ASSERT_TRUE(byLevel && *byLevel);
     EXPECT_EQ((*byLevel)->id, german.id);
 
@@ -114,7 +113,8 @@ TEST_F(RoadmapCloudTest, ARoadmapIsStoredReadListedAndDeleted) {
     ASSERT_TRUE(listed);
     ASSERT_EQ(listed->size(), 2);
     EXPECT_EQ((*listed)[0].id, french.id);
-    EXPECT_TRUE(as(u"bob"_s, [&] { return runTask(repository.listByUser(u"alice"_s)); }).value->isEmpty());
+    EXPECT_TRUE(
+        as(u"bob"_s, [&] { return runTask(repository.listByUser(u"alice"_s)); }).value->isEmpty());
 
     ASSERT_TRUE(runTask(repository.deleteRoadmap(*german.id)).ok());
     EXPECT_FALSE(*runTask(repository.getRoadmapById(*german.id)).value);
@@ -136,27 +136,25 @@ TEST_F(RoadmapCloudTest, AnotherUsersRecordIsRefused) {
         std::function<QString()> failure;
         QString expected;
     } cases[] = {
-        {"delete",
-         [&] { return runTask(repository.deleteRoadmap(*bobs.id)).errorText(); },
+        {"delete", [&] { return runTask(repository.deleteRoadmap(*bobs.id)).errorText(); },
          u"Exception: deleteRoadmap failed: Not Authorized to access deleteUserRoadmap on type Mutation"_s},
         {"node write",
          [&] {
              return runTask(repository.updateNodeProgress(*bobs.id, 0, u"completed"_s,
-                                                                {.roadmapSnapshot = bobs}))
+                                                          {.roadmapSnapshot = bobs}))
                  .errorText();
          },
          u"Exception: updateNodeProgress failed: Not Authorized to access updateRoadmapNodeState on type Mutation"_s},
         {"satellite write",
          [&] {
-             return runTask(repository.updateSatelliteProgress(
-                                *bobs.id, 0, 0, u"completed"_s, {.roadmapSnapshot = bobs}))
+             return runTask(repository.updateSatelliteProgress(*bobs.id, 0, 0, u"completed"_s,
+                                                               {.roadmapSnapshot = bobs}))
                  .errorText();
          },
          u"Exception: updateSatelliteProgress failed: Not Authorized to access updateRoadmapSatelliteState on type Mutation"_s},
         {"read is empty, so a write without snapshot finds nothing",
          [&] {
-             return runTask(repository.updateNodeProgress(*bobs.id, 0, u"completed"_s))
-                 .errorText();
+             return runTask(repository.updateNodeProgress(*bobs.id, 0, u"completed"_s)).errorText();
          },
          u"Exception: Roadmap not found: "_s + *bobs.id},
     };
@@ -164,7 +162,8 @@ TEST_F(RoadmapCloudTest, AnotherUsersRecordIsRefused) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.failure(), c.expected);
     }
-    const auto untouched = as(u"bob"_s, [&] { return runTask(repository.getRoadmapById(*bobs.id)); }).value;
+    const auto untouched =
+        as(u"bob"_s, [&] { return runTask(repository.getRoadmapById(*bobs.id)); }).value;
     ASSERT_TRUE(untouched && *untouched);
     EXPECT_EQ((*untouched)->steps, bobs.steps);
 }
@@ -191,7 +190,8 @@ TEST_F(RoadmapCloudTest, UpdateRepairsOwnershipWithoutTouchingAnotherUsersRecord
     EXPECT_EQ(redirected.value->steps[2].status, u"in_progress");
     EXPECT_EQ(runTask(repository.listByUser(u"alice"_s)).value->size(), 1);
 
-    const auto bobsNow = as(u"bob"_s, [&] { return runTask(repository.getRoadmapById(*bobs.id)); }).value;
+    const auto bobsNow =
+        as(u"bob"_s, [&] { return runTask(repository.getRoadmapById(*bobs.id)); }).value;
     ASSERT_TRUE(bobsNow && *bobsNow);
     EXPECT_EQ((*bobsNow)->steps, bobs.steps);
     EXPECT_EQ((*bobsNow)->userId, u"bob"_s);
@@ -209,17 +209,16 @@ TEST_F(RoadmapCloudTest, StepsAndSatellitesAreCompletedWithRecountedTotals) {
     const Roadmap roadmap = saved(draft(u"de"_s, u"A2"_s));
     const QString id = *roadmap.id;
 
-    const auto main = runTask(repository.updateNodeProgress(id, 0, u"completed"_s,
-                                                                  {.accuracy = 90}));
+    const auto main =
+        runTask(repository.updateNodeProgress(id, 0, u"completed"_s, {.accuracy = 90}));
     ASSERT_TRUE(main.ok()) << main.errorText().toStdString();
     EXPECT_EQ(main.value->totalNodesCompleted, 0);  // its mandatory satellite is pending
     EXPECT_EQ(main.value->currentNodeIndex, 0);
 
     // Back to in progress so the satellite finishes the step.
     ASSERT_TRUE(runTask(repository.updateNodeProgress(id, 0, u"in_progress"_s)).ok());
-    const auto sat = runTask(
-        repository.updateSatelliteProgress(id, 0, 0, u"completed"_s,
-                                                 {.generatedContentId = u"lst-1"_s}));
+    const auto sat = runTask(repository.updateSatelliteProgress(
+        id, 0, 0, u"completed"_s, {.generatedContentId = u"lst-1"_s}));
     ASSERT_TRUE(sat.ok()) << sat.errorText().toStdString();
     EXPECT_EQ(sat.value->steps[0].status, u"completed");
     EXPECT_EQ(sat.value->totalNodesCompleted, 1);
@@ -237,9 +236,8 @@ TEST_F(RoadmapCloudTest, StepsAndSatellitesAreCompletedWithRecountedTotals) {
 
     EXPECT_EQ(runTask(repository.updateNodeProgress(id, 3, u"completed"_s)).errorText(),
               u"Exception: Invalid node index: 3"_s);
-    EXPECT_EQ(
-        runTask(repository.updateSatelliteProgress(id, 1, 0, u"completed"_s)).errorText(),
-        u"Exception: Invalid satellite index: 0"_s);
+    EXPECT_EQ(runTask(repository.updateSatelliteProgress(id, 1, 0, u"completed"_s)).errorText(),
+              u"Exception: Invalid satellite index: 0"_s);
 }
 
 TEST_F(RoadmapCloudTest, AWriteOnAnOldRouteVersionIsReappliedOnTheCurrentOne) {
@@ -249,8 +247,8 @@ TEST_F(RoadmapCloudTest, AWriteOnAnOldRouteVersionIsReappliedOnTheCurrentOne) {
                     .value(u"found")
                     .toBool());
 
-    const auto outcome = runTask(repository.updateNodeProgress(
-        *snapshot.id, 1, u"completed"_s, {.roadmapSnapshot = snapshot}));
+    const auto outcome = runTask(repository.updateNodeProgress(*snapshot.id, 1, u"completed"_s,
+                                                               {.roadmapSnapshot = snapshot}));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     EXPECT_EQ(outcome.value->routeVersion, 5);
     const auto stored = runTask(repository.getRoadmapById(*snapshot.id)).value;
@@ -284,7 +282,9 @@ TEST_F(RoadmapCloudTest, ContentJobsGetReadyAfterPollsOrFail) {
     // Ensuring again answers the same job.
     EXPECT_EQ((*runTask(repository.ensureNodeContent(*roadmap.id, 1, {})).value)->id, jobId);
     EXPECT_FALSE(*as(u"bob"_s, [&] { return runTask(repository.getContentJob(jobId)); }).value);
-    EXPECT_FALSE(*as(u"bob"_s, [&] { return runTask(repository.ensureNodeContent(*roadmap.id, 1, {})); }).value);
+    EXPECT_FALSE(*as(u"bob"_s, [&] {
+                      return runTask(repository.ensureNodeContent(*roadmap.id, 1, {}));
+                  }).value);
 
     hook(localcloud::kRoadmapJobsHook, {{u"fail"_s, true}});
     const auto failing = *runTask(repository.ensureNodeContent(*roadmap.id, 2, {})).value;
