@@ -167,7 +167,8 @@ std::optional<qint64> strictOptionalInteger(const QJsonObject &record, QStringVi
     return value.toInteger();
 }
 
-QString jsonKind(const QJsonValue &value) {
+// For the debug diagnostics only.
+[[maybe_unused]] QString jsonKind(const QJsonValue &value) {
     if (value.isString()) return u"String"_s;
     if (value.isArray()) return u"List"_s;
     if (value.isObject()) return u"Map"_s;

@@ -309,9 +309,9 @@ TEST_F(RepositoryTest, AMalformedRecordEmptiesTheRead) {
         diag::ScopedCapture capture;
         client.answerData(dataOf(u"getUserRoadmap"_s, c.record));
         EXPECT_TRUE(foundNothing(runTask(repository.getRoadmapById(u"bad"_s))));
-        EXPECT_TRUE(capture.contains(u"Error fetching roadmap by id: FormatException: "))
+        EXPECT_TRUE(hasDebugFragment(capture, u"Error fetching roadmap by id: FormatException: "_s))
             << capture.lines().join(u'\n').toStdString();
-        EXPECT_TRUE(capture.contains(c.diagnostic));
+        EXPECT_TRUE(hasDebugFragment(capture, c.diagnostic));
 
         client.answerData(listDataOf({cloudRecord(u"good"_s), c.record}));
         EXPECT_EQ(runTask(repository.listByUser(u"user-1"_s)).value, QList<Roadmap>{});
@@ -345,7 +345,7 @@ TEST_F(RepositoryTest, ReadsAnswerTheirEmptyValueOnFailure) {
         diag::ScopedCapture capture;
         client.answerErrors({{u"boom"_s, {}}});
         EXPECT_TRUE(c.readIsEmpty());
-        EXPECT_TRUE(capture.lines().contains(c.diagnostic))
+        EXPECT_TRUE(hasDebugLine(capture, c.diagnostic))
             << capture.lines().join(u'\n').toStdString();
 
         client.fail(std::make_exception_ptr(NetworkException(u"down"_s)));
@@ -416,7 +416,7 @@ TEST_F(RepositoryTest, WholeRoadmapWritesRaiseTheirFailures) {
         const QString diagnostic = verb == u"save"     ? u"Error saving roadmap: "_s
                                    : verb == u"update" ? u"Error updating roadmap: "_s
                                                        : u"Error deleting roadmap: "_s;
-        EXPECT_TRUE(capture.lines().contains(diagnostic + c.expected))
+        EXPECT_TRUE(hasDebugLine(capture, QString(diagnostic + c.expected)))
             << capture.lines().join(u'\n').toStdString();
     }
     EXPECT_TRUE(client.allAnswersUsed());
@@ -496,7 +496,7 @@ TEST_F(RepositoryTest, OwnershipRepairRedirectsOnceThenCreates) {
         ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
         EXPECT_EQ(outcome.value->id, c.resultId);
         EXPECT_EQ(fresh.operationNames(), c.operations);
-        EXPECT_TRUE(capture.lines().contains(u"[RoadmapRepo] Repairing roadmap ownership for id=foreign"_s));
+        EXPECT_TRUE(hasDebugLine(capture, u"[RoadmapRepo] Repairing roadmap ownership for id=foreign"_s));
         const QStringList &ops = c.operations;
         for (int i = 1; i < ops.size(); ++i) {
             const QString vars = fresh.sent()[i].variables;
@@ -667,7 +667,7 @@ TEST_F(RepositoryTest, ARefusedRouteVersionIsRetriedOnceOnTheCurrentVersion) {
     EXPECT_EQ(outcome.value->routeVersion, 9);
     EXPECT_EQ(outcome.value->steps[0].status, u"in_progress");
     EXPECT_EQ(outcome.value->steps[2].status, u"completed");
-    EXPECT_TRUE(capture.contains(
+    EXPECT_TRUE(hasDebugFragment(capture,
         u"[RoadmapRepo] updateRoadmapNodeState rejected (routeVersion mismatch) for r1"));
 }
 
@@ -779,7 +779,7 @@ TEST_F(RepositoryTest, ARoadmapThatCannotBeFoundIsNotWritten) {
     diag::ScopedCapture capture;
     EXPECT_EQ(runTask(repository.updateNodeProgress(u"r9"_s, 0, u"completed"_s)).errorText(),
               u"Exception: Roadmap not found: r9"_s);
-    EXPECT_TRUE(capture.lines().contains(
+    EXPECT_TRUE(hasDebugLine(capture,
         u"[RoadmapRepo] _resolveRoadmap fallback failed: Bad state: No user pool tokens"_s));
     EXPECT_EQ(client.operationNames(), QStringList{u"GetRoadmap"_s});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/diagnostics.h"
 #include "core/ordered_json.h"
 #include "domain/roadmap.h"
 
@@ -13,6 +14,27 @@ inline void PrintTo(const Roadmap &value, std::ostream *os) {
 }
 inline void PrintTo(const RoadmapStep &value, std::ostream *os) {
     *os << value.toString().toStdString();
+}
+
+// Debug diagnostics are composed in debug builds only; elsewhere there is nothing to check.
+inline bool hasDebugLine(const diag::ScopedCapture &capture, QStringView line) {
+#ifdef VAMU_RELEASE_BUILD
+    Q_UNUSED(capture);
+    Q_UNUSED(line);
+    return true;
+#else
+    return capture.lines().contains(line);
+#endif
+}
+
+inline bool hasDebugFragment(const diag::ScopedCapture &capture, QStringView fragment) {
+#ifdef VAMU_RELEASE_BUILD
+    Q_UNUSED(capture);
+    Q_UNUSED(fragment);
+    return true;
+#else
+    return capture.contains(fragment);
+#endif
 }
 
 // The parts of a GraphQL document that the backend binds to, whitespace normalised.
