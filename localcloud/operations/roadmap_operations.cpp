@@ -70,6 +70,24 @@ OperationResult writeAnswer(const QString &field, bool mismatch, qint64 routeVer
                                           .toJsonString());
 }
 
+// AWSJSON: "nodes" must be null or JSON text.
+bool hasValidNodes(const QJsonObject &input) {
+    const QJsonValue nodes = input.value(u"nodes");
+    if (isAbsent(nodes)) return true;
+    if (!nodes.isString()) return false;
+    try {
+        (void)JsonRead::parseValue(nodes.toString().toUtf8());
+        return true;
+    } catch (const FormatException &) {
+        return false;
+    }
+}
+
+OperationResult invalidNodes() {
+    return OperationResult::error(u"Variable 'nodes' has an invalid value"_s,
+                                  kValidationErrorType.toString());
+}
+
 OperationResult conditionFailed() {
     return OperationResult::error(u"The conditional request failed"_s,
                                   u"DynamoDB:ConditionalCheckFailedException"_s);
@@ -151,9 +169,10 @@ QList<QJsonObject> RoadmapCloud::recordsOf(const QString &owner) {
     return records;
 }
 
+// Ids are never reused, so a client holding a deleted roadmap's id cannot reach a new one.
 QString RoadmapCloud::nextRoadmapId() {
-    SqliteStatement statement =
-        _db.prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM roadmap_records");
+    SqliteStatement statement = _db.prepare(
+        "SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'roadmap_records'), 0) + 1");
     statement.step();
     return u"roadmap-"_s + QString::number(statement.integer(0));
 }
@@ -190,7 +209,9 @@ OperationResult RoadmapCloud::createRoadmap(const GraphQLCall &call) {
     if (!isAbsent(userId) && userId.toString() != call.identity->sub)
         return notAuthorized(u"createUserRoadmap"_s, true);
     if (!input.value(u"title").isString() || !input.value(u"description").isString())
-        return OperationResult::error(u"title and description are required"_s, u"BadRequest"_s);
+        return OperationResult::error(u"title and description are required"_s,
+                                      kValidationErrorType.toString());
+    if (!hasValidNodes(input)) return invalidNodes();
     QJsonObject record;
     for (const QString &field : kRecordFields) record.insert(field, input.value(field));
     const QString now = _utcNowText();
@@ -213,9 +234,8 @@ OperationResult RoadmapCloud::updateRoadmap(const GraphQLCall &call) {
         return notAuthorized(u"updateUserRoadmap"_s, true);
     if (!isAbsent(userId) && userId.toString() != call.identity->sub)
         return notAuthorized(u"updateUserRoadmap"_s, true);
-    if (!stored) {
-        return conditionFailed();
-    }
+    if (!stored) return conditionFailed();
+    if (!hasValidNodes(input)) return invalidNodes();
     QJsonObject record = stored->record;
     for (auto it = input.begin(); it != input.end(); ++it) {
         // Only the backend moves the route version.
@@ -233,9 +253,7 @@ OperationResult RoadmapCloud::deleteRoadmap(const GraphQLCall &call) {
     const auto stored = findRecord(id);
     if (stored && stored->owner != call.identity->sub)
         return notAuthorized(u"deleteUserRoadmap"_s, true);
-    if (!stored) {
-        return conditionFailed();
-    }
+    if (!stored) return conditionFailed();
     SqliteStatement statement = _db.prepare("DELETE FROM roadmap_records WHERE id = ?1");
     statement.bind(1, id);
     statement.run();
@@ -317,7 +335,7 @@ OperationResult RoadmapCloud::ensureNodeContent(const GraphQLCall &call) {
     if (!stored) return OperationResult::error(u"Roadmap not found: "_s + roadmapId, u"NotFound"_s);
     if (nodeIndex < 0 || nodeIndex >= nodesOf(stored->record).size())
         return OperationResult::error(u"Invalid nodeIndex: "_s + QString::number(nodeIndex),
-                                      u"BadRequest"_s);
+                                      kValidationErrorType.toString());
 
     const QString jobId = u"job-"_s + roadmapId + u'-' + QString::number(nodeIndex);
     const bool force = call.variables.value(u"forceRegenerate").toBool();
@@ -397,7 +415,7 @@ OperationResult RoadmapCloud::writeProgress(const GraphQLCall &call, bool satell
     const int nodeIndex = v.value(u"nodeIndex").toInt(-1);
     if (nodeIndex < 0 || nodeIndex >= nodes.size())
         return OperationResult::error(u"Invalid nodeIndex: "_s + QString::number(nodeIndex),
-                                      u"BadRequest"_s);
+                                      kValidationErrorType.toString());
     QJsonObject node = nodes[nodeIndex].toObject();
     auto setIfGiven = [&v](QJsonObject &target, const QString &key, const QString &variable) {
         if (!isAbsent(v.value(variable))) target.insert(key, v.value(variable));
@@ -407,7 +425,8 @@ OperationResult RoadmapCloud::writeProgress(const GraphQLCall &call, bool satell
         const int satelliteIndex = v.value(u"satelliteIndex").toInt(-1);
         if (satelliteIndex < 0 || satelliteIndex >= satellites.size()) {
             return OperationResult::error(
-                u"Invalid satelliteIndex: "_s + QString::number(satelliteIndex), u"BadRequest"_s);
+                u"Invalid satelliteIndex: "_s + QString::number(satelliteIndex),
+                kValidationErrorType.toString());
         }
         QJsonObject changed = satellites[satelliteIndex].toObject();
         setIfGiven(changed, u"status"_s, u"status"_s);

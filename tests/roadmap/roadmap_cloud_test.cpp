@@ -120,6 +120,7 @@ TEST_F(RoadmapCloudTest, ARoadmapIsStoredReadListedAndDeleted) {
     EXPECT_FALSE(*runTask(repository.getRoadmapById(*german.id)).value);
     EXPECT_EQ(runTask(repository.deleteRoadmap(*german.id)).errorText(),
               u"Exception: deleteRoadmap failed: The conditional request failed"_s);
+    EXPECT_NE(saved(draft(u"de"_s, u"A2"_s)).id, german.id);
 }
 
 TEST_F(RoadmapCloudTest, ListsStopAtTheirLimit) {
