@@ -1,6 +1,7 @@
 #include "localcloud/operations/register_operations.h"
 
 #include "localcloud/local_cloud.h"
+#include "localcloud/operations/lesson_content_operations.h"
 #include "localcloud/operations/notification_operations.h"
 #include "localcloud/operations/roadmap_operations.h"
 
@@ -8,6 +9,7 @@ namespace localcloud {
 
 void registerAllOperations(LocalCloud &cloud) {
     registerNotificationOperations(cloud);
+    registerLessonContentOperations(cloud);
     registerRoadmapOperations(cloud);
 }
 
