@@ -4,6 +4,8 @@
 #include "localcloud/operations/lesson_progress_operations.h"
 #include "localcloud/operations/notification_operations.h"
 #include "localcloud/operations/lesson_content_operations.h"
+#include "localcloud/operations/notification_operations.h"
+#include "localcloud/operations/roadmap_operations.h"
 
 namespace localcloud {
 
@@ -11,6 +13,7 @@ void registerAllOperations(LocalCloud &cloud) {
     registerNotificationOperations(cloud);
     registerLessonContentOperations(cloud);
     registerLessonProgressOperations(cloud);
+    registerRoadmapOperations(cloud);
 }
 
 }  // namespace localcloud
