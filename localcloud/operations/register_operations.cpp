@@ -1,9 +1,8 @@
 #include "localcloud/operations/register_operations.h"
 
 #include "localcloud/local_cloud.h"
-#include "localcloud/operations/lesson_progress_operations.h"
-#include "localcloud/operations/notification_operations.h"
 #include "localcloud/operations/lesson_content_operations.h"
+#include "localcloud/operations/lesson_progress_operations.h"
 #include "localcloud/operations/notification_operations.h"
 #include "localcloud/operations/roadmap_operations.h"
 
