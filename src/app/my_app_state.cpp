@@ -4,6 +4,12 @@
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/graphql/backend_initializer.h"
+#include "data/graphql/cloud_clients.h"
+#include "data/lesson_progress/amplify_lesson_progress_repository.h"
+#include "data/lesson_progress/lesson_progress_repository.h"
+#include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "lesson/amplify_exercise_repository.h"
+#include "lesson/amplify_scenario_repository.h"
 
 #include <QFile>
 #include <QPointer>
@@ -40,6 +46,11 @@ QCoro::Task<> MyAppState::configureAmplify() {
         }
         if (!self || _disposed) co_return;
 
+        _storage = co_await LocalStorageService::getInstance();
+        if (!self || _disposed) co_return;
+        _prefs = std::make_unique<LocalPreferencesService>(*_storage, *_environment.currentUser);
+        _database = std::make_unique<AppDatabase>(*_environment.documents, *_environment.currentUser);
+
         _connectivity = std::make_unique<ConnectivityService>(
             _environment.platformConnectivity ? _environment.platformConnectivity() : nullptr,
             nullptr, _environment.reachabilityProbeUrl);
@@ -51,6 +62,13 @@ QCoro::Task<> MyAppState::configureAmplify() {
         diag::print(u"MyApp", u"Configuring the cloud clients from " + _environment.configAssetPath);
         co_await BackendInitializer::initialize(configText);
         if (!self || _disposed) co_return;
+
+        _notificationRegistration = std::make_unique<NotificationRegistrationService>(
+            *_prefs, DesktopNotificationClient::instance(), CloudClients::instance().graphql());
+        _roadmapRepository = std::make_unique<AmplifyRoadmapRepository>(
+            CloudClients::instance().graphql(), *_environment.currentUser);
+        _lessonProgressApi =
+            std::make_unique<AmplifyLessonProgressApi>(CloudClients::instance().graphql());
 
         publish();
         _isInitialized = true;
@@ -65,7 +83,32 @@ QCoro::Task<> MyAppState::configureAmplify() {
 }
 
 void MyAppState::publish() {
+    GraphQLClient &graphql = CloudClients::instance().graphql();
+    CurrentUser &currentUser = *_environment.currentUser;
     _registry = std::make_unique<ServiceRegistry>();
+    _registry->publishValue<LocalStorageService>(_storage);
+    _registry->publishValue<LocalPreferencesService>(_prefs.get());
+    _registry->publishValue<AppDatabase>(_database.get());
+    _registry->publishLazy<IScenarioRepository>([&graphql](ServiceRegistry &) {
+        return std::make_unique<AmplifyScenarioRepository>(graphql);
+    });
+    _registry->publishLazy<IExerciseRepository>([&graphql](ServiceRegistry &) {
+        return std::make_unique<AmplifyExerciseRepository>(graphql);
+    });
+    _registry->publishLazy<IRoadmapRepository>([&graphql, &currentUser](ServiceRegistry &) {
+        return std::make_unique<AmplifyRoadmapRepository>(graphql, currentUser);
+    });
+    _registry->publishLazy<LocalLessonProgressRepository>([](ServiceRegistry &registry) {
+        return std::make_unique<LocalLessonProgressRepository>(registry.get<AppDatabase>());
+    });
+    _registry->publishLazy<LessonProgressRepository>([this, &currentUser](ServiceRegistry &registry) {
+        auto cloud = std::make_shared<AmplifyLessonProgressRepository>(
+            *_lessonProgressApi, AmplifyLessonProgressRepository::defaultUserId(currentUser));
+        _publicationParts.push_back(cloud);
+        return std::make_unique<LessonProgressRepository>(
+            registry.get<LocalLessonProgressRepository>(), *cloud);
+    });
+    _registry->publishValue<NotificationRegistrationService>(_notificationRegistration.get());
     _registry->publishValue<ConnectivityService>(_connectivity.get());
     _registry->publishValue<IAnalyticsService>(_analytics.get());
     _registry->publishValue<ExperimentService>(_experiments.get());
@@ -83,4 +126,6 @@ void MyAppState::dispose() {
     if (_disposed) return;
     _disposed = true;
     _registry.reset();
+    _publicationParts.clear();
+    if (_database) _database->close();
 }

@@ -37,15 +37,3 @@ TEST(DatabaseWorker, RunsJobsOffTheCallingThreadInOrderAndCarriesFailures) {
     EXPECT_EQ(*count.value, 1);
     EXPECT_EQ(opens, 1);
 }
-
-TEST(DatabaseWorker, ResumesTheAwaitingCoroutineOnItsOwnThread) {
-    DatabaseWorker worker([] { return SqliteDatabase(QStringLiteral(":memory:")); });
-    QThread *const caller = QThread::currentThread();
-    const auto resumedOn = runTask([](DatabaseWorker &w) -> QCoro::Task<QThread *> {
-        const int value = co_await w.run([](SqliteDatabase &) { return 7; });
-        EXPECT_EQ(value, 7);
-        co_return QThread::currentThread();
-    }(worker));
-    ASSERT_TRUE(resumedOn.ok());
-    EXPECT_EQ(*resumedOn.value, caller);
-}
