@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <sqlite3.h>
-#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -126,6 +125,17 @@ void registerFoldFunction(SqliteDatabase &db) {
     if (code != SQLITE_OK) db.fail(code);
 }
 
+// The look-up by lemmas; the connection learns the case-folding function the first time,
+// which is when the statement is not yet compiled on it.
+SqliteStatement lemmaStatement(SqliteDatabase &db) {
+    try {
+        return db.cached(kSelectByLemmas);
+    } catch (const SqliteException &) {
+        registerFoldFunction(db);
+        return db.cached(kSelectByLemmas);
+    }
+}
+
 std::optional<QString> sourceCondition(const std::optional<QString> &sourceLanguage) {
     if (!sourceLanguage || sourceLanguage->isEmpty()) return std::nullopt;
     return LanguageConstants::normalize(*sourceLanguage);
@@ -187,16 +197,19 @@ void bindWord(SqliteStatement &statement, const VocabularyWord &word, const QStr
 
 void upsertWord(SqliteDatabase &db, const VocabularyWord &word, const QString &target,
                 const QString &source) {
-    SqliteStatement find = db.prepare(kSelectIdByWordId);
-    find.bind(1, word.id);
-    if (find.step()) {
-        const std::int64_t rowId = find.integer(0);
-        SqliteStatement update = db.prepare(kUpdateWord);
+    std::optional<std::int64_t> rowId;
+    {
+        SqliteStatement find = db.cached(kSelectIdByWordId);
+        find.bind(1, word.id);
+        if (find.step()) rowId = find.integer(0);
+    }
+    if (rowId) {
+        SqliteStatement update = db.cached(kUpdateWord);
         bindWord(update, word, target, source);
-        update.bind(18, rowId);
+        update.bind(18, *rowId);
         update.run();
     } else {
-        SqliteStatement insert = db.prepare(kInsertWord);
+        SqliteStatement insert = db.cached(kInsertWord);
         bindWord(insert, word, target, source);
         insert.run();
     }
@@ -204,60 +217,33 @@ void upsertWord(SqliteDatabase &db, const VocabularyWord &word, const QString &t
 
 }  // namespace
 
-// The read statements of one connection, prepared once and reused; touched only by jobs,
-// which run one at a time on the worker. A statement of an earlier connection (the file was
-// closed and opened again) is dropped, never run.
-class LocalVocabularyRepository::StatementCache final {
+// Makes sure of the indexes once per connection of this repository (they live in the file,
+// so a connection that merely looks like a former one loses nothing). Touched only by jobs,
+// which run one at a time on the worker.
+class LocalVocabularyRepository::ConnectionSetup final {
 public:
-    SqliteStatement &get(SqliteDatabase &db, const char *sql) {
-        if (db.handle() != _connection) {
-            _statements.clear();
-            _connection = db.handle();
-        }
-        auto found = _statements.find(sql);
-        if (found == _statements.end()) found = _statements.emplace(sql, db.prepare(sql)).first;
-        found->second.reset();
-        return found->second;
-    }
-
-    // The indexes exist once a job of this repository has made sure of them.
-    void ensureIndexes(SqliteDatabase &db) {
-        if (db.handle() == _indexedConnection) return;
+    void ensure(SqliteDatabase &db) {
+        if (db.handle() == _connection) return;
         LocalVocabularyRepository::ensureIndexes(db);
-        _indexedConnection = db.handle();
+        _connection = db.handle();
     }
 
 private:
     sqlite3 *_connection = nullptr;
-    sqlite3 *_indexedConnection = nullptr;
-    std::map<const char *, SqliteStatement> _statements;
 };
 
 namespace {
 
-// Leaves a reused statement reset, so it holds no read snapshot between jobs.
-class ResetOnExit final {
-public:
-    explicit ResetOnExit(SqliteStatement &statement) : _statement(statement) {}
-    ~ResetOnExit() { _statement.reset(); }
-    ResetOnExit(const ResetOnExit &) = delete;
-    ResetOnExit &operator=(const ResetOnExit &) = delete;
-
-private:
-    SqliteStatement &_statement;
-};
-
-using StatementCache = LocalVocabularyRepository::StatementCache;
+using ConnectionSetup = LocalVocabularyRepository::ConnectionSetup;
 
 QCoro::Task<VocabularyStats> computeStats(QPointer<AppDatabase> database,
-                                          std::shared_ptr<StatementCache> cache, DateTime now,
+                                          std::shared_ptr<ConnectionSetup> setup, DateTime now,
                                           QString targetLanguage) {
     if (!database) throw StateError(u"The local database is closed"_s);
-    auto job = [cache, now, targetLanguage](SqliteDatabase &db) {
-        cache->ensureIndexes(db);
+    auto job = [setup, now, targetLanguage](SqliteDatabase &db) {
+        setup->ensure(db);
         VocabularyStatsTally tally(now);
-        SqliteStatement &rows = cache->get(db, kSelectStatsRows);
-        const ResetOnExit done(rows);
+        SqliteStatement rows = db.cached(kSelectStatsRows);
         rows.bind(1, targetLanguage);
         while (rows.step()) tally.add(rows.integer(0), rows.real(1), rows.optionalInteger(2));
         return tally.result();
@@ -311,7 +297,7 @@ LocalVocabularyRepository::LocalVocabularyRepository(AppDatabase &database, cons
     : QObject(parent),
       _database(database),
       _clock(clock),
-      _statements(std::make_shared<StatementCache>()) {}
+      _setup(std::make_shared<ConnectionSetup>()) {}
 
 LocalVocabularyRepository::~LocalVocabularyRepository() = default;
 
@@ -359,7 +345,7 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getAllWords(
     QString targetLanguage, std::optional<QString> sourceLanguage) {
     auto job = [target = std::move(targetLanguage),
                 source = sourceCondition(sourceLanguage)](SqliteDatabase &db) {
-        SqliteStatement statement = db.prepare(kSelectAll);
+        SqliteStatement statement = db.cached(kSelectAll);
         statement.bind(1, target).bind(2, source);
         return readWords(statement);
     };
@@ -375,8 +361,7 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getWordsByLemmas(
         QString::fromUtf8(QJsonDocument(folded).toJson(QJsonDocument::Compact));
     auto job = [target = LanguageConstants::normalize(targetLanguage),
                 source = sourceCondition(sourceLanguage), foldedJson](SqliteDatabase &db) {
-        registerFoldFunction(db);
-        SqliteStatement statement = db.prepare(kSelectByLemmas);
+        SqliteStatement statement = lemmaStatement(db);
         statement.bind(1, target).bind(2, source).bind(3, foldedJson);
         return readWords(statement);
     };
@@ -386,12 +371,11 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getWordsByLemmas(
 QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getDueWords(
     QString targetLanguage, std::optional<QString> sourceLanguage) {
     const std::int64_t now = AppDatabase::toStoredSeconds(_clock.now());
-    auto job = [cache = _statements, target = std::move(targetLanguage),
+    auto job = [setup = _setup, target = std::move(targetLanguage),
                 source = sourceCondition(sourceLanguage), now](SqliteDatabase &db) {
-        cache->ensureIndexes(db);
-        SqliteStatement &statement =
-            cache->get(db, target.isEmpty() ? kSelectDueAnyLanguage : kSelectDue);
-        const ResetOnExit done(statement);
+        setup->ensure(db);
+        SqliteStatement statement =
+            db.cached(target.isEmpty() ? kSelectDueAnyLanguage : kSelectDue);
         if (!target.isEmpty()) statement.bind(1, target).bind(2, source);
         statement.bind(3, now);
         return readWords(statement);
@@ -401,12 +385,11 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getDueWords(
 
 QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getHardWords(
     QString targetLanguage, std::optional<QString> sourceLanguage) {
-    auto job = [cache = _statements, target = std::move(targetLanguage),
+    auto job = [setup = _setup, target = std::move(targetLanguage),
                 source = sourceCondition(sourceLanguage)](SqliteDatabase &db) {
-        cache->ensureIndexes(db);
-        SqliteStatement &statement =
-            cache->get(db, target.isEmpty() ? kSelectHardAnyLanguage : kSelectHard);
-        const ResetOnExit done(statement);
+        setup->ensure(db);
+        SqliteStatement statement =
+            db.cached(target.isEmpty() ? kSelectHardAnyLanguage : kSelectHard);
         if (!target.isEmpty()) statement.bind(1, target).bind(2, source);
         return readWords(statement);
     };
@@ -414,7 +397,7 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getHardWords(
 }
 
 QCoro::Task<VocabularyStats> LocalVocabularyRepository::computeStatistics(QString targetLanguage) {
-    return computeStats(QPointer(&_database), _statements, _clock.now(),
+    return computeStats(QPointer(&_database), _setup, _clock.now(),
                         LanguageConstants::normalize(targetLanguage));
 }
 
@@ -422,8 +405,8 @@ std::unique_ptr<VocabularyStatsWatch> LocalVocabularyRepository::watchStatistics
     QString targetLanguage) {
     const Clock &clock = _clock;
     return std::make_unique<VocabularyStatsWatch>(
-        _database, [database = QPointer(&_database), cache = _statements, &clock,
+        _database, [database = QPointer(&_database), setup = _setup, &clock,
                     target = LanguageConstants::normalize(targetLanguage)] {
-            return computeStats(database, cache, clock.now(), target);
+            return computeStats(database, setup, clock.now(), target);
         });
 }

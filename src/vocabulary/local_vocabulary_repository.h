@@ -57,7 +57,7 @@ public:
                                        QObject *parent = nullptr);
     ~LocalVocabularyRepository() override;
 
-    class StatementCache;
+    class ConnectionSetup;
 
     // Inserts or updates the row of the word's id: one job, one transaction, so overlapping
     // saves of the same new word both succeed and the last one wins.
@@ -89,7 +89,7 @@ public:
     // Computes the figures once, on the worker.
     QCoro::Task<VocabularyStats> computeStatistics(QString targetLanguage);
 
-    // The indexes behind the queues and the figures; created once per file.
+    // The indexes behind the queues and the figures.
     static void ensureIndexes(SqliteDatabase &db);
 
 private:
@@ -98,5 +98,5 @@ private:
 
     AppDatabase &_database;
     const Clock &_clock;
-    std::shared_ptr<StatementCache> _statements;
+    std::shared_ptr<ConnectionSetup> _setup;
 };
