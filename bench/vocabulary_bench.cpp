@@ -33,9 +33,7 @@ public:
     QCoro::Task<QString> sub() override { co_return u"bench-learner"_s; }
 };
 
-// Drives the event loop until the task ends. The loop polls rather than sleeps, so the
-// measure is the work of the call and its hand-off to the worker and back, not how long the
-// operating system takes to wake an idle thread (tens of microseconds on a loaded machine).
+// Drives the event loop until the task ends, sleeping between events as the UI thread does.
 template <typename T>
 T await(QCoro::Task<T> task) {
     std::optional<T> value;
@@ -49,7 +47,7 @@ T await(QCoro::Task<T> task) {
         }
         done = true;
     }();
-    while (!done) QCoreApplication::processEvents();
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (error) std::rethrow_exception(error);
     return std::move(*value);
 }
@@ -65,7 +63,7 @@ void awaitVoid(QCoro::Task<> task) {
         }
         done = true;
     }();
-    while (!done) QCoreApplication::processEvents();
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (error) std::rethrow_exception(error);
 }
 
