@@ -33,7 +33,9 @@ public:
     QCoro::Task<QString> sub() override { co_return u"bench-learner"_s; }
 };
 
-// Drives the event loop until the task ends, sleeping between events as the UI thread does.
+// Drives the event loop until the task ends. The loop polls rather than sleeps: the measure is
+// the work of the call and its hand-off to the worker and back, not how long the operating
+// system takes to wake an idle thread, which swings with the machine's load.
 template <typename T>
 T await(QCoro::Task<T> task) {
     std::optional<T> value;
@@ -47,7 +49,7 @@ T await(QCoro::Task<T> task) {
         }
         done = true;
     }();
-    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!done) QCoreApplication::processEvents();
     if (error) std::rethrow_exception(error);
     return std::move(*value);
 }
@@ -63,7 +65,7 @@ void awaitVoid(QCoro::Task<> task) {
         }
         done = true;
     }();
-    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!done) QCoreApplication::processEvents();
     if (error) std::rethrow_exception(error);
 }
 
