@@ -1,3 +1,37 @@
+#include "localcloud/operations/listening_operations.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Question {
+    QString question;
+    QStringList options;
+    int correctIndex = 0;
+    QString explanation;
+};
+
+struct Turn {
+    int speaker = 0;
+    QString text;
+};
+
+struct ScriptSection {
+    QString title;
+    QList<Turn> turns;
+    QList<Question> questions;
+};
+
+struct Script {
+    QString language;
+    QString topic;
+    QString title;
+    QStringList speakers;
+    QList<ScriptSection> sections;
+};
+
 // Listening scripts of localcloud: per language, topics of two sections with speaker turns
 // and questions. Speaker 0 is female, speaker 1 male.
 // clang-format off
@@ -106,3 +140,136 @@ const QList<Script> kListeningScripts = {
      u"Jack says it closes at six o'clock."_s}}}}},
 };
 // clang-format on
+
+const QString kFixedTime = u"2024-01-01T00:00:00.000Z"_s;
+
+QString genderOf(int speaker) { return speaker == 0 ? u"female"_s : u"male"_s; }
+
+const Script &scriptFor(const QString &id, const QString &language) {
+    QList<const Script *> candidates;
+    for (const Script &script : kListeningScripts)
+        if (script.language == language) candidates.append(&script);
+    return *candidates.at(static_cast<qsizetype>(LocalListening::stableHash(id) %
+                                                 static_cast<quint32>(candidates.size())));
+}
+
+qint64 wordCount(const QString &text) {
+    static const QRegularExpression kSpaces(u"\\s+"_s);
+    return text.split(kSpaces, Qt::SkipEmptyParts).size();
+}
+
+OrderedJson questionJson(const Question &question) {
+    OrderedJson::Array options;
+    for (const QString &option : question.options) options.emplace_back(option);
+    return OrderedJson::object({{u"question"_s, question.question},
+                                {u"options"_s, OrderedJson(std::move(options))},
+                                {u"correctIndex"_s, question.correctIndex},
+                                {u"explanation"_s, question.explanation}});
+}
+
+}  // namespace
+
+namespace LocalListening {
+
+// FNV-1a over the UTF-8 bytes: the same choice for the same id in every run.
+quint32 stableHash(const QString &text) {
+    quint32 hash = 2166136261U;
+    for (const char byte : text.toUtf8()) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 16777619U;
+    }
+    return hash;
+}
+
+IdTraits traitsOf(const QString &id) {
+    static const QRegularExpression kParts(u"[^a-z0-9]+"_s);
+    IdTraits traits{u"en"_s, u"B1"_s};
+    bool languageFound = false;
+    bool levelFound = false;
+    for (const QString &part : id.toLower().split(kParts, Qt::SkipEmptyParts)) {
+        if (!languageFound && (part == u"es" || part == u"fr" || part == u"de" || part == u"en")) {
+            traits.language = part;
+            languageFound = true;
+        } else if (!levelFound && part.size() == 2 && part[0] >= u'a' && part[0] <= u'c' &&
+                   part[1] >= u'1' && part[1] <= u'2') {
+            traits.level = part.toUpper();
+            levelFound = true;
+        }
+    }
+    return traits;
+}
+
+QString audioKey(const QString &sessionId, int sectionIndex) {
+    return u"listening/" + sessionId + u'/' + QString::number(sectionIndex);
+}
+
+OrderedJson sessionFor(const QString &id) {
+    const IdTraits traits = traitsOf(id);
+    const Script &script = scriptFor(id, traits.language);
+    OrderedJson::Array sections;
+    for (qsizetype i = 0; i < script.sections.size(); ++i) {
+        const ScriptSection &section = script.sections.at(i);
+        QStringList spoken;
+        QStringList transcript;
+        for (const Turn &turn : section.turns) {
+            spoken.append(turn.text);
+            transcript.append(script.speakers.at(turn.speaker) + u": " + turn.text);
+        }
+        const QString content = spoken.join(u' ');
+        OrderedJson::Array speakers;
+        for (qsizetype s = 0; s < script.speakers.size(); ++s)
+            speakers.push_back(OrderedJson::object(
+                {{u"name"_s, script.speakers.at(s)}, {u"gender"_s, genderOf(static_cast<int>(s))}}));
+        OrderedJson::Array questions;
+        for (const Question &question : section.questions) questions.push_back(questionJson(question));
+        const qint64 words = wordCount(content);
+        sections.push_back(OrderedJson::object({
+            {u"index"_s, static_cast<qint64>(i)},
+            {u"title"_s, section.title},
+            {u"content"_s, content},
+            {u"transcript"_s, transcript.join(u'\n')},
+            {u"audioKey"_s, audioKey(id, static_cast<int>(i))},
+            {u"speakers"_s, OrderedJson(std::move(speakers))},
+            {u"questions"_s, OrderedJson(std::move(questions))},
+            {u"wordCount"_s, words},
+            {u"difficultyLevel"_s, i == 0 ? u"intro"_s : u"core"_s},
+            {u"estimatedDurationSeconds"_s, std::max<qint64>(5, (words * 60 + 119) / 120)},
+            {u"status"_s, u"ready"_s},
+            {u"audioStatus"_s, u"READY"_s},
+            {u"audioRetryable"_s, false},
+        }));
+    }
+    return OrderedJson::object({
+        {u"id"_s, id},
+        {u"targetLanguage"_s, traits.language},
+        {u"cefrLevel"_s, traits.level},
+        {u"contentType"_s, u"dialog"_s},
+        {u"topic"_s, script.topic},
+        {u"title"_s, script.title},
+        {u"sections"_s, OrderedJson(std::move(sections))},
+        {u"isComplete"_s, true},
+        {u"isWelcome"_s, false},
+        {u"usageCount"_s, 0},
+        {u"status"_s, u"READY"_s},
+        {u"createdAt"_s, kFixedTime},
+        {u"updatedAt"_s, kFixedTime},
+    });
+}
+
+std::optional<SpokenSection> sectionForAudioKey(const QString &key) {
+    if (!key.startsWith(u"listening/")) return std::nullopt;
+    const qsizetype slash = key.lastIndexOf(u'/');
+    const QString sessionId = key.mid(10, slash - 10);
+    bool ok = false;
+    const int index = key.mid(slash + 1).toInt(&ok);
+    if (!ok || sessionId.isEmpty()) return std::nullopt;
+    const IdTraits traits = traitsOf(sessionId);
+    const Script &script = scriptFor(sessionId, traits.language);
+    if (index < 0 || index >= script.sections.size()) return std::nullopt;
+    SpokenSection spoken{traits.language, {}};
+    for (const Turn &turn : script.sections.at(index).turns)
+        spoken.lines.append({script.speakers.at(turn.speaker), genderOf(turn.speaker), 0, turn.text});
+    return spoken;
+}
+
+}  // namespace LocalListening

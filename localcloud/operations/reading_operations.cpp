@@ -1,3 +1,28 @@
+#include "localcloud/operations/reading_operations.h"
+
+#include "localcloud/operations/listening_operations.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Question {
+    QString question;
+    QStringList options;
+    int correctIndex = 0;
+    QString explanation;
+};
+
+struct Article {
+    QString language;
+    QString topic;
+    QString title;
+    QString content;
+    QList<Question> questions;
+};
+
 // Reading texts of localcloud: per language, short articles with three questions each.
 // clang-format off
 const QList<Article> kReadingArticles = {
@@ -76,3 +101,45 @@ const QList<Article> kReadingArticles = {
    u"They call it the heart of the community."_s}}},
 };
 // clang-format on
+
+const QString kFixedTime = u"2024-01-01T00:00:00.000Z"_s;
+
+}  // namespace
+
+namespace LocalReading {
+
+OrderedJson sessionFor(const QString &id) {
+    const LocalListening::IdTraits traits = LocalListening::traitsOf(id);
+    QList<const Article *> candidates;
+    for (const Article &article : kReadingArticles)
+        if (article.language == traits.language) candidates.append(&article);
+    const Article &article = *candidates.at(static_cast<qsizetype>(
+        LocalListening::stableHash(id) % static_cast<quint32>(candidates.size())));
+    static const QRegularExpression kSpaces(u"\\s+"_s);
+    const qint64 words = article.content.split(kSpaces, Qt::SkipEmptyParts).size();
+    OrderedJson::Array questions;
+    for (const Question &question : article.questions) {
+        OrderedJson::Array options;
+        for (const QString &option : question.options) options.emplace_back(option);
+        questions.push_back(OrderedJson::object({{u"question"_s, question.question},
+                                                 {u"options"_s, OrderedJson(std::move(options))},
+                                                 {u"correctIndex"_s, question.correctIndex},
+                                                 {u"explanation"_s, question.explanation}}));
+    }
+    return OrderedJson::object({
+        {u"id"_s, id},
+        {u"targetLanguage"_s, traits.language},
+        {u"cefrLevel"_s, traits.level},
+        {u"topic"_s, article.topic},
+        {u"title"_s, article.title},
+        {u"content"_s, article.content},
+        {u"questions"_s, OrderedJson(std::move(questions)).toJsonString()},
+        {u"wordCount"_s, words},
+        {u"estimatedDurationSeconds"_s, std::max<qint64>(30, (words * 60 + 179) / 180)},
+        {u"status"_s, u"READY"_s},
+        {u"createdAt"_s, kFixedTime},
+        {u"updatedAt"_s, kFixedTime},
+    });
+}
+
+}  // namespace LocalReading

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/ordered_json.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class LocalCloud;
+
+// Listening sessions of localcloud, generated from the id alone: a part of the id naming
+// "es", "fr" or "de" picks that language (English otherwise), a part such as "a2" the level
+// ("B1" otherwise), and a stable hash of the id one of the language's scripts.
+namespace LocalListening {
+
+struct SpokenLine {
+    QString speaker;
+    QString gender;  // "female" or "male"
+    int speakerPosition = 0;  // the speaker's place among those of the same gender
+    QString text;
+};
+
+struct SpokenSection {
+    QString language;
+    QList<SpokenLine> lines;
+};
+
+// The session as `fetchListeningContentById` answers it.
+[[nodiscard]] OrderedJson sessionFor(const QString &id);
+// "listening/<session id>/<section index>".
+[[nodiscard]] QString audioKey(const QString &sessionId, int sectionIndex);
+// What is spoken in the section an audio key names; nothing for a key of no section.
+[[nodiscard]] std::optional<SpokenSection> sectionForAudioKey(const QString &key);
+
+// (language, level) read from an id, shared with the reading sessions.
+struct IdTraits {
+    QString language;
+    QString level;
+};
+[[nodiscard]] IdTraits traitsOf(const QString &id);
+[[nodiscard]] quint32 stableHash(const QString &text);
+
+}  // namespace LocalListening
+
+// FetchListeningContentById, GetAudioUrl and the media route.
+void registerListeningOperations(LocalCloud &cloud);

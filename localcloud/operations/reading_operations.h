@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/ordered_json.h"
+
+#include <QString>
+
+class LocalCloud;
+
+// Reading sessions of localcloud, generated from the id like the listening ones.
+namespace LocalReading {
+
+// The session as `getReadingContentById` answers it ("questions" as JSON text).
+[[nodiscard]] OrderedJson sessionFor(const QString &id);
+
+}  // namespace LocalReading
+
+// GetReadingContentById and CreateUserActivityHistory.
+void registerReadingOperations(LocalCloud &cloud);
