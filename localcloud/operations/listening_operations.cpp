@@ -268,7 +268,7 @@ std::optional<SpokenSection> sectionForAudioKey(const QString &key) {
     if (index < 0 || index >= script.sections.size()) return std::nullopt;
     SpokenSection spoken{traits.language, {}};
     for (const Turn &turn : script.sections.at(index).turns)
-        spoken.lines.append({script.speakers.at(turn.speaker), genderOf(turn.speaker), 0, turn.text});
+        spoken.lines.append({script.speakers.at(turn.speaker), genderOf(turn.speaker), turn.text});
     return spoken;
 }
 

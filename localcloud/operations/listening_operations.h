@@ -17,7 +17,6 @@ namespace LocalListening {
 struct SpokenLine {
     QString speaker;
     QString gender;  // "female" or "male"
-    int speakerPosition = 0;  // the speaker's place among those of the same gender
     QString text;
 };
 
