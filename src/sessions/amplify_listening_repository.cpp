@@ -315,6 +315,9 @@ QCoro::Task<std::optional<QByteArray>> AmplifyListeningRepository::fetchAudio(QS
 QCoro::Task<AmplifyListeningRepository::Download> AmplifyListeningRepository::download(QUrl url) {
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(_audioTransferTimeout.count()));
+    // A redirect could lead off this machine over plain HTTP; it counts as a failed attempt.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     // The coroutine resumes inside the reply's own finished signal: delete it later.
     const auto deleteLater = [](QNetworkReply *doomed) { doomed->deleteLater(); };
     std::unique_ptr<QNetworkReply, decltype(deleteLater)> reply(_network.get(request), deleteLater);
