@@ -10,7 +10,8 @@ public:
     QCoro::Task<QString> sub() override {
         ++_calls;
         if (_sub.isEmpty()) throw StateError(QStringLiteral("No user pool tokens"));
-        co_return QString(_sub);  // a copy: GCC 12 moves from a member named in co_return
+        // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return.
+        co_return QString(_sub);
     }
     void setSub(QString sub) { _sub = std::move(sub); }
     [[nodiscard]] int calls() const { return _calls; }
