@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+namespace localcloud {
 namespace {
 
 constexpr int kProgramTimeoutMs = 20'000;
@@ -125,3 +126,5 @@ std::optional<QByteArray> SpeechSynthesizer::speak(const QString &language,
     }
     return wav;
 }
+
+}  // namespace localcloud

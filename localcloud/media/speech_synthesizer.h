@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace localcloud {
+
 // Speaks lines with espeak-ng, one voice per speaker, into one WAV file; results are cached
 // on disk by content. The program runs with an argument list, never through a shell.
 class SpeechSynthesizer final {
@@ -33,3 +35,5 @@ private:
     QString _cacheFolder;
     QString _program;
 };
+
+}  // namespace localcloud

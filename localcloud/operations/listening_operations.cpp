@@ -1,9 +1,15 @@
 #include "localcloud/operations/listening_operations.h"
 
+#include "localcloud/local_cloud.h"
+#include "localcloud/media/media_service.h"
+
+#include <memory>
+
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
+namespace localcloud {
 namespace {
 
 struct Question {
@@ -273,3 +279,38 @@ std::optional<SpokenSection> sectionForAudioKey(const QString &key) {
 }
 
 }  // namespace LocalListening
+
+namespace {
+
+QString requiredText(const GraphQLCall &call, QStringView name) {
+    const QJsonValue value = call.variables.value(name);
+    if (!value.isString() || value.toString().isEmpty())
+        throw OperationFailure(name + u" is required", kValidationErrorType.toString());
+    return value.toString();
+}
+
+}  // namespace
+
+void registerListeningOperations(LocalCloud &cloud) {
+    auto media = std::make_shared<MediaService>(cloud);
+    cloud.addRoute(MediaService::kPath.toString(),
+                   [media](const HttpCall &call) { return media->handle(call); });
+
+    // The session travels as the backend's JSON scalar: one JSON text.
+    cloud.dispatcher().registerOperation(
+        u"FetchListeningContentById"_s, {}, [](const GraphQLCall &call) {
+            const QString id = requiredText(call, u"id");
+            return OperationResult::ok(u"fetchListeningContentById"_s,
+                                       LocalListening::sessionFor(id).toJsonString());
+        });
+    cloud.dispatcher().registerOperation(
+        u"GetAudioUrl"_s, {}, [media](const GraphQLCall &call) {
+            const QString key = requiredText(call, u"key");
+            if (!LocalListening::sectionForAudioKey(key))
+                return OperationResult::ok(u"getAudioUrl"_s, QJsonValue::Null);
+            return OperationResult::ok(u"getAudioUrl"_s,
+                                       media->signedUrl(key).toString(QUrl::FullyEncoded));
+        });
+}
+
+}  // namespace localcloud

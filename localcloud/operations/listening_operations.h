@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace localcloud {
+
 class LocalCloud;
 
 // Listening sessions of localcloud, generated from the id alone: a part of the id naming
@@ -44,3 +46,5 @@ struct IdTraits {
 
 // FetchListeningContentById, GetAudioUrl and the media route.
 void registerListeningOperations(LocalCloud &cloud);
+
+}  // namespace localcloud

@@ -1,11 +1,16 @@
 #include "localcloud/operations/reading_operations.h"
 
+#include "localcloud/local_cloud.h"
 #include "localcloud/operations/listening_operations.h"
+
+#include <QJsonDocument>
+#include <QUuid>
 
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
+namespace localcloud {
 namespace {
 
 struct Question {
@@ -143,3 +148,72 @@ OrderedJson sessionFor(const QString &id) {
 }
 
 }  // namespace LocalReading
+
+namespace {
+
+QString text(const QJsonObject &object, QStringView name, bool required) {
+    const QJsonValue value = object.value(name);
+    if (value.isString() && (!required || !value.toString().isEmpty())) return value.toString();
+    if (!required && (value.isNull() || value.isUndefined())) return {};
+    throw OperationFailure(name + u" must be a text", kValidationErrorType.toString());
+}
+
+}  // namespace
+
+void registerReadingOperations(LocalCloud &cloud) {
+    cloud.store().ensureSchema(u"activity_history_v1",
+                               "CREATE TABLE activity_history ("
+                               " id TEXT PRIMARY KEY,"
+                               " owner TEXT NOT NULL,"
+                               " content_id TEXT NOT NULL,"
+                               " activity_type TEXT NOT NULL,"
+                               " score INTEGER NOT NULL,"
+                               " target_language TEXT NOT NULL,"
+                               " completed_at TEXT NOT NULL,"
+                               " title TEXT NOT NULL,"
+                               " metadata TEXT NOT NULL,"
+                               " created_at INTEGER NOT NULL)");
+
+    cloud.dispatcher().registerOperation(
+        u"GetReadingContentById"_s, {}, [](const GraphQLCall &call) {
+            const QString id = text(call.variables, u"id", true);
+            return OperationResult::ok(u"getReadingContentById"_s,
+                                       LocalReading::sessionFor(id).toQJson());
+        });
+
+    // The owner is the verified caller; the input's "userId" is never trusted.
+    cloud.dispatcher().registerOperation(
+        u"CreateUserActivityHistory"_s, {}, [&cloud](const GraphQLCall &call) {
+            const QJsonValue inputValue = call.variables.value(u"input");
+            if (!inputValue.isObject())
+                throw OperationFailure(u"input is required"_s, kValidationErrorType.toString());
+            const QJsonObject input = inputValue.toObject();
+            const QJsonValue score = input.value(u"score");
+            if (!score.isDouble() || score.toDouble() != static_cast<double>(score.toInteger()))
+                throw OperationFailure(u"score must be an integer"_s,
+                                       kValidationErrorType.toString());
+            const QJsonValue metadata = input.value(u"metadata");
+            if (!metadata.isString() && !metadata.isNull() && !metadata.isUndefined())
+                throw OperationFailure(u"metadata must be JSON text"_s,
+                                       kValidationErrorType.toString());
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            auto insert = cloud.store().database().prepare(
+                "INSERT INTO activity_history (id, owner, content_id, activity_type, score,"
+                " target_language, completed_at, title, metadata, created_at)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+            insert.bind(1, id)
+                .bind(2, call.identity->sub)
+                .bind(3, text(input, u"contentId", true))
+                .bind(4, text(input, u"activityType", true))
+                .bind(5, static_cast<std::int64_t>(score.toInteger()))
+                .bind(6, text(input, u"targetLanguage", false))
+                .bind(7, text(input, u"completedAt", true))
+                .bind(8, text(input, u"title", false))
+                .bind(9, metadata.isString() ? metadata.toString() : u"{}"_s)
+                .bind(10, static_cast<std::int64_t>(cloud.clock().now().millisecondsSinceEpoch()))
+                .run();
+            return OperationResult::ok(u"createUserActivityHistory"_s, QJsonObject{{u"id"_s, id}});
+        });
+}
+
+}  // namespace localcloud

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace localcloud {
+
 class LocalCloud;
 
 // Reading sessions of localcloud, generated from the id like the listening ones.
@@ -16,3 +18,5 @@ namespace LocalReading {
 
 // GetReadingContentById and CreateUserActivityHistory.
 void registerReadingOperations(LocalCloud &cloud);
+
+}  // namespace localcloud

@@ -1,12 +1,16 @@
 #include "localcloud/operations/register_operations.h"
 
 #include "localcloud/local_cloud.h"
+#include "localcloud/operations/listening_operations.h"
 #include "localcloud/operations/notification_operations.h"
+#include "localcloud/operations/reading_operations.h"
 
 namespace localcloud {
 
 void registerAllOperations(LocalCloud &cloud) {
     registerNotificationOperations(cloud);
+    registerListeningOperations(cloud);
+    registerReadingOperations(cloud);
 }
 
 }  // namespace localcloud

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using namespace localcloud;
 
 namespace {
 
@@ -24,17 +25,22 @@ TEST(MediaSignerTest, OnlyTheSignedKeyBeforeItsExpiryPasses) {
     const QUrl url = signer.signedUrl(QUrl(u"http://127.0.0.1:4000/graphql"_s),
                                       u"listening/ls-1/0"_s, 1000);
     EXPECT_EQ(url.path(), u"/media"_s);
-    const QUrlQuery query(url);
-    const QString key = QUrl::fromPercentEncoding(query.queryItemValue(u"key"_s).toLatin1());
-    const QString expires = query.queryItemValue(u"expires"_s);
-    const QString signature = query.queryItemValue(u"signature"_s);
-    EXPECT_EQ(key, u"listening/ls-1/0"_s);
-    EXPECT_TRUE(signer.verify(key, expires, signature, 1000));
-    EXPECT_FALSE(signer.verify(key, expires, signature, 1001));
-    EXPECT_FALSE(signer.verify(u"listening/ls-1/1"_s, expires, signature, 10));
-    EXPECT_FALSE(signer.verify(key, u"2000"_s, signature, 10));
-    EXPECT_FALSE(signer.verify(key, expires, signature.left(10), 10));
-    EXPECT_FALSE(MediaSigner("other").verify(key, expires, signature, 10));
+    const auto request = MediaSigner::parseQuery(url.query(QUrl::FullyEncoded));
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->key, u"listening/ls-1/0"_s);
+    EXPECT_TRUE(signer.verify(*request, 1000));
+    EXPECT_FALSE(signer.verify(*request, 1001));
+    auto changed = *request;
+    changed.key = u"listening/ls-1/1"_s;
+    EXPECT_FALSE(signer.verify(changed, 10));
+    changed = *request;
+    changed.expires = u"2000"_s;
+    EXPECT_FALSE(signer.verify(changed, 10));
+    changed = *request;
+    changed.signature.chop(1);
+    EXPECT_FALSE(signer.verify(changed, 10));
+    EXPECT_FALSE(MediaSigner("other").verify(*request, 10));
+    EXPECT_EQ(MediaSigner::parseQuery(u"key=a&expires=1"_s), std::nullopt);
 }
 
 quint32 dataSize(const QByteArray &wav) {
