@@ -1,10 +1,10 @@
 #include "localcloud/media/media_service.h"
 
-#include "localcloud/local_cloud.h"
-#include "localcloud/operations/listening_operations.h"
-
 #include <QHash>
 #include <QMessageAuthenticationCode>
+
+#include "localcloud/local_cloud.h"
+#include "localcloud/operations/listening_operations.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QUrl>
+#include <chrono>
+
 #include "localcloud/media/media_signer.h"
 #include "localcloud/media/speech_synthesizer.h"
 #include "localcloud/route_outcome.h"
-
-#include <QUrl>
-
-#include <chrono>
 
 namespace localcloud {
 

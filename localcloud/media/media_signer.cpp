@@ -1,8 +1,8 @@
 #include "localcloud/media/media_signer.h"
 
-#include "localcloud/secrets.h"
-
 #include <QMessageAuthenticationCode>
+
+#include "localcloud/secrets.h"
 
 namespace localcloud {
 
@@ -32,9 +32,12 @@ std::optional<MediaSigner::Request> MediaSigner::parseQuery(const QString &encod
         if (equals < 0) continue;
         const QString name = pair.left(equals);
         const QString value = QUrl::fromPercentEncoding(pair.mid(equals + 1).toLatin1());
-        if (name == u"key") key = value;
-        else if (name == u"expires") expires = value;
-        else if (name == u"signature") signatureText = value;
+        if (name == u"key")
+            key = value;
+        else if (name == u"expires")
+            expires = value;
+        else if (name == u"signature")
+            signatureText = value;
     }
     if (!key || !expires || !signatureText) return std::nullopt;
     return Request{*key, *expires, *signatureText};

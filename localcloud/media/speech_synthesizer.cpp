@@ -98,7 +98,8 @@ std::optional<QByteArray> SpeechSynthesizer::speak(const QString &language,
         hash.addData(QByteArrayView("\x1e", 1));
         hash.addData(line.text.toUtf8());
     }
-    const QString cached = _cacheFolder + u'/' + QString::fromLatin1(hash.result().toHex()) + u".wav";
+    const QString cached =
+        _cacheFolder + u'/' + QString::fromLatin1(hash.result().toHex()) + u".wav";
     if (QFile file(cached); file.open(QIODevice::ReadOnly)) return file.readAll();
 
     QByteArray format;

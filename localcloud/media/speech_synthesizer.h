@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace localcloud {
@@ -18,8 +17,7 @@ public:
         QString text;
     };
 
-    explicit SpeechSynthesizer(QString cacheFolder,
-                               QString program = QStringLiteral("espeak-ng"));
+    explicit SpeechSynthesizer(QString cacheFolder, QString program = QStringLiteral("espeak-ng"));
 
     // A WAV file (mono 16-bit PCM) of the lines in order with short pauses, or nothing when
     // the program is missing or fails.

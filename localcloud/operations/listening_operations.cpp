@@ -1,11 +1,10 @@
 #include "localcloud/operations/listening_operations.h"
 
-#include "localcloud/local_cloud.h"
-#include "localcloud/media/media_service.h"
-
+#include <QRegularExpression>
 #include <memory>
 
-#include <QRegularExpression>
+#include "localcloud/local_cloud.h"
+#include "localcloud/media/media_service.h"
 
 using namespace Qt::StringLiterals;
 
@@ -224,10 +223,11 @@ OrderedJson sessionFor(const QString &id) {
         const QString content = spoken.join(u' ');
         OrderedJson::Array speakers;
         for (qsizetype s = 0; s < script.speakers.size(); ++s)
-            speakers.push_back(OrderedJson::object(
-                {{u"name"_s, script.speakers.at(s)}, {u"gender"_s, genderOf(static_cast<int>(s))}}));
+            speakers.push_back(OrderedJson::object({{u"name"_s, script.speakers.at(s)},
+                                                    {u"gender"_s, genderOf(static_cast<int>(s))}}));
         OrderedJson::Array questions;
-        for (const Question &question : section.questions) questions.push_back(questionJson(question));
+        for (const Question &question : section.questions)
+            questions.push_back(questionJson(question));
         const qint64 words = wordCount(content);
         sections.push_back(OrderedJson::object({
             {u"index"_s, static_cast<qint64>(i)},
@@ -303,14 +303,13 @@ void registerListeningOperations(LocalCloud &cloud) {
             return OperationResult::ok(u"fetchListeningContentById"_s,
                                        LocalListening::sessionFor(id).toJsonString());
         });
-    cloud.dispatcher().registerOperation(
-        u"GetAudioUrl"_s, {}, [media](const GraphQLCall &call) {
-            const QString key = requiredText(call, u"key");
-            if (!LocalListening::sectionForAudioKey(key))
-                return OperationResult::ok(u"getAudioUrl"_s, QJsonValue::Null);
-            return OperationResult::ok(u"getAudioUrl"_s,
-                                       media->signedUrl(key).toString(QUrl::FullyEncoded));
-        });
+    cloud.dispatcher().registerOperation(u"GetAudioUrl"_s, {}, [media](const GraphQLCall &call) {
+        const QString key = requiredText(call, u"key");
+        if (!LocalListening::sectionForAudioKey(key))
+            return OperationResult::ok(u"getAudioUrl"_s, QJsonValue::Null);
+        return OperationResult::ok(u"getAudioUrl"_s,
+                                   media->signedUrl(key).toString(QUrl::FullyEncoded));
+    });
 }
 
 }  // namespace localcloud

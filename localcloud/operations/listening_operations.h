@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/ordered_json.h"
-
 #include <QList>
 #include <QString>
-
 #include <optional>
+
+#include "core/ordered_json.h"
 
 namespace localcloud {
 

@@ -1,12 +1,11 @@
 #include "localcloud/operations/reading_operations.h"
 
-#include "localcloud/local_cloud.h"
-#include "localcloud/operations/listening_operations.h"
-
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUuid>
 
-#include <QRegularExpression>
+#include "localcloud/local_cloud.h"
+#include "localcloud/operations/listening_operations.h"
 
 using namespace Qt::StringLiterals;
 

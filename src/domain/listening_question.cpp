@@ -1,10 +1,10 @@
 #include "domain/listening_question.h"
 
+#include <QHashFunctions>
+
 #include "core/json_read.h"
 #include "domain/record_text.h"
 #include "domain/required_json.h"
-
-#include <QHashFunctions>
 
 ListeningQuestion ListeningQuestion::fromJson(const QJsonObject &json) {
     ListeningQuestion question;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/ordered_json.h"
-
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+
+#include "core/ordered_json.h"
 
 // A multiple-choice question about a listening section.
 struct ListeningQuestion {

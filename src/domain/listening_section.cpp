@@ -1,10 +1,10 @@
 #include "domain/listening_section.h"
 
+#include <QHashFunctions>
+
 #include "core/json_read.h"
 #include "domain/record_text.h"
 #include "domain/required_json.h"
-
-#include <QHashFunctions>
 
 ListeningSection ListeningSection::fromJson(const QJsonObject &json) {
     ListeningSection section;

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "core/ordered_json.h"
-#include "domain/listening_question.h"
-#include "domain/speaker.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-
 #include <optional>
+
+#include "core/ordered_json.h"
+#include "domain/listening_question.h"
+#include "domain/speaker.h"
 
 // One audio part of a listening session, with what is spoken and the questions about it.
 struct ListeningSection {

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/ordered_json.h"
-#include "domain/listening_section.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-
 #include <optional>
+
+#include "core/ordered_json.h"
+#include "domain/listening_section.h"
 
 // A generated listening exercise: several sections played in order. The two times are
 // kept as the text they were given.

@@ -1,11 +1,10 @@
 #include "domain/offline_content_item.h"
 
-#include "domain/record_text.h"
-
 #include <QHashFunctions>
-
 #include <array>
 #include <utility>
+
+#include "domain/record_text.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
 #include "core/date_time.h"
 #include "core/ordered_json.h"
 #include "core/patch.h"
-
-#include <QString>
-
-#include <optional>
 
 // Kinds of content saved for offline use; the stored text is the value's name.
 enum class OfflineContentType { listening, reading, vocabularyPack, roadmapStep };

@@ -1,8 +1,8 @@
 #include "domain/offline_settings.h"
 
-#include "domain/record_text.h"
-
 #include <QHashFunctions>
+
+#include "domain/record_text.h"
 
 OfflineSettings OfflineSettings::copyWith(const Changes &changes) const {
     OfflineSettings next = *this;

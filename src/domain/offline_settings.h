@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include "core/ordered_json.h"
 #include "core/patch.h"
-
-#include <QString>
 
 // The learner's offline preferences; kept in memory only.
 struct OfflineSettings {

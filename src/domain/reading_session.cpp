@@ -1,10 +1,10 @@
 #include "domain/reading_session.h"
 
+#include <QHashFunctions>
+
 #include "core/json_read.h"
 #include "domain/record_text.h"
 #include "domain/required_json.h"
-
-#include <QHashFunctions>
 
 ReadingQuestion ReadingQuestion::fromJson(const QJsonObject &json) {
     ReadingQuestion question;

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "core/date_time.h"
-#include "core/ordered_json.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "core/date_time.h"
+#include "core/ordered_json.h"
 
 // A multiple-choice question about a reading text.
 struct ReadingQuestion {

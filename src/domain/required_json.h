@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/json_read.h"
-
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
+
+#include "core/json_read.h"
 
 // Readers of required keys for records whose stored form must be complete: a missing,
 // null or wrongly typed value throws FormatException, like JsonRead::requiredString.
@@ -13,8 +13,7 @@ namespace RequiredJson {
 // Any JSON number, truncated toward zero.
 [[nodiscard]] inline qint64 integer(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
-    if (!value.isDouble())
-        throw FormatException(u"Expected number for \"" + key + u"\"");
+    if (!value.isDouble()) throw FormatException(u"Expected number for \"" + key + u"\"");
     return JsonRead::integer(object, key, 0);
 }
 
@@ -29,8 +28,7 @@ namespace RequiredJson {
     if (!value.isArray()) throw FormatException(u"Expected list for \"" + key + u"\"");
     QStringList items;
     for (const QJsonValue &item : value.toArray()) {
-        if (!item.isString())
-            throw FormatException(u"Expected list of texts for \"" + key + u"\"");
+        if (!item.isString()) throw FormatException(u"Expected list of texts for \"" + key + u"\"");
         items.append(item.toString());
     }
     return items;

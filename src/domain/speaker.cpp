@@ -1,16 +1,17 @@
 #include "domain/speaker.h"
 
+#include <QHashFunctions>
+
 #include "core/json_read.h"
 #include "domain/record_text.h"
-
-#include <QHashFunctions>
 
 Speaker Speaker::fromJson(const QJsonObject &json) {
     return {JsonRead::requiredString(json, u"name"), JsonRead::requiredString(json, u"gender")};
 }
 
 OrderedJson Speaker::toJson() const {
-    return OrderedJson::object({{QStringLiteral("name"), name}, {QStringLiteral("gender"), gender}});
+    return OrderedJson::object(
+        {{QStringLiteral("name"), name}, {QStringLiteral("gender"), gender}});
 }
 
 QString Speaker::toString() const {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/ordered_json.h"
-
 #include <QJsonObject>
 #include <QString>
+
+#include "core/ordered_json.h"
 
 // One voice of a listening section.
 struct Speaker {

@@ -1,20 +1,19 @@
 #include "sessions/amplify_listening_repository.h"
 
+#include <QCoro/QCoroNetworkReply>
+#include <QJsonArray>
+#include <QMetaEnum>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <cmath>
+#include <memory>
+
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
 #include "data/graphql/cloud_configuration.h"
 #include "data/graphql/graphql_response_guard.h"
 #include "domain/listening_constants.h"
-
-#include <QCoro/QCoroNetworkReply>
-#include <QJsonArray>
-#include <QMetaEnum>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
-#include <cmath>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +23,8 @@ const QString kFetchSessionDocument =
     u"query FetchListeningContentById($id: String!) { fetchListeningContentById(id: $id) }"_s;
 const QString kAudioUrlDocument = u"query GetAudioUrl($key: String!) { getAudioUrl(key: $key) }"_s;
 
-void debug(const QString &message) { VAMU_DEBUG(u"[ListeningRepo] " + message); }
+// Development log lines: composed and written only in debug builds.
+#define LISTENING_DEBUG(message) VAMU_DEBUG(u"[ListeningRepo] " + (message))
 
 bool isAbsent(const QJsonValue &value) { return value.isNull() || value.isUndefined(); }
 
@@ -67,14 +67,14 @@ std::optional<bool> optionalBoolean(const QJsonObject &json, QStringView key) {
 
 // A list that may arrive as JSON text: decoded once; text that does not decode counts as
 // absent (logged under the given label). The result must be an array.
-std::optional<QJsonArray> looseArray(const QJsonObject &json, QStringView key,
-                                     QStringView label) {
+std::optional<QJsonArray> looseArray(const QJsonObject &json, QStringView key, QStringView label) {
+    Q_UNUSED(label)  // read only by the debug log
     QJsonValue value = json.value(key);
     if (value.isString()) {
         try {
             value = JsonRead::parseValue(value.toString().toUtf8());
         } catch (const FormatException &error) {
-            debug(u"Error decoding " + label + u" JSON: " + error.toString());
+            LISTENING_DEBUG(u"Error decoding " + label + u" JSON: " + error.toString());
             return std::nullopt;
         }
     }
@@ -149,7 +149,7 @@ QList<ListeningSection> mapSections(const QJsonObject &json) {
         try {
             value = JsonRead::parseValue(value.toString().toUtf8());
         } catch (const FormatException &error) {
-            debug(u"Error decoding sections JSON: " + error.toString());
+            LISTENING_DEBUG(u"Error decoding sections JSON: " + error.toString());
             value = QJsonValue::Null;
         }
     }
@@ -161,7 +161,7 @@ QList<ListeningSection> mapSections(const QJsonObject &json) {
             try {
                 sections.append(mapSection(itemObject(item, u"sections")));
             } catch (const std::exception &error) {
-                debug(u"Error decoding section JSON: " + describeException(error));
+                LISTENING_DEBUG(u"Error decoding section JSON: " + describeException(error));
                 sections.append(mapSection(QJsonObject()));
             }
             continue;
@@ -173,8 +173,7 @@ QList<ListeningSection> mapSections(const QJsonObject &json) {
 }
 
 QString networkFailure(const QNetworkReply &reply) {
-    if (reply.error() == QNetworkReply::OperationCanceledError)
-        return u"transfer timed out"_s;
+    if (reply.error() == QNetworkReply::OperationCanceledError) return u"transfer timed out"_s;
     return QString::fromLatin1(
         QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply.error()));
 }
@@ -187,11 +186,9 @@ bool looksLikeXmlError(const QByteArray &body) {
 
 }  // namespace
 
-AmplifyListeningRepository::AmplifyListeningRepository(GraphQLClient &client,
-                                                       ListeningCacheService &cache,
-                                                       QNetworkAccessManager &network,
-                                                       Sleeper &sleeper, const Clock &clock,
-                                                       std::chrono::milliseconds audioTransferTimeout)
+AmplifyListeningRepository::AmplifyListeningRepository(
+    GraphQLClient &client, ListeningCacheService &cache, QNetworkAccessManager &network,
+    Sleeper &sleeper, const Clock &clock, std::chrono::milliseconds audioTransferTimeout)
     : _client(client),
       _cache(cache),
       _network(network),
@@ -224,8 +221,8 @@ ListeningSession AmplifyListeningRepository::mapToListeningSession(const QJsonOb
     session.status = *status;
     session.createdAt = text(json, u"createdAt", now);
     session.updatedAt = text(json, u"updatedAt", now);
-    debug(u"Mapping session " + session.id + u": Found " + QString::number(session.sections.size()) +
-          u" sections.");
+    LISTENING_DEBUG(u"Mapping session " + session.id + u": Found " +
+                    QString::number(session.sections.size()) + u" sections.");
     return session;
 }
 
@@ -236,9 +233,10 @@ bool AmplifyListeningRepository::isFullyReady(const ListeningSession &session) {
     return true;
 }
 
-QCoro::Task<std::optional<ListeningSession>> AmplifyListeningRepository::getSessionById(QString id) {
+QCoro::Task<std::optional<ListeningSession>> AmplifyListeningRepository::getSessionById(
+    QString id) {
     if (auto cached = co_await _cache.getSessionFromCache(id)) {
-        debug(u"Returning cached session " + id + u" with status=" + cached->status);
+        LISTENING_DEBUG(u"Returning cached session " + id + u" with status=" + cached->status);
         co_return cached;
     }
     try {
@@ -254,27 +252,27 @@ QCoro::Task<std::optional<ListeningSession>> AmplifyListeningRepository::getSess
 
         const QJsonValue statusValue = json.value(u"status");
         const bool generating = ListeningConstants::isGeneratingStatus(
-            statusValue.isString() ? std::optional(statusValue.toString().toUpper()) : std::nullopt);
+            statusValue.isString() ? std::optional(statusValue.toString().toUpper())
+                                   : std::nullopt);
 
         if (isAbsent(json.value(u"sections"))) {
             if (isAbsent(json.value(u"id"))) co_return std::nullopt;
-            debug(u"getSessionById pending stub id=" + id);
+            LISTENING_DEBUG(u"getSessionById pending stub id=" + id);
             co_return mapToListeningSession(json, _clock);
         }
         ListeningSession session = mapToListeningSession(json, _clock);
         if (!generating && isFullyReady(session)) co_await _cache.cacheSession(session);
         co_return session;
     } catch (const std::exception &error) {
-        debug(u"Error in getSessionById: " + describeException(error));
+        LISTENING_DEBUG(u"Error in getSessionById: " + describeException(error));
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QByteArray>> AmplifyListeningRepository::fetchAudio(QString key) {
     for (int attempt = 1; attempt <= kMaxAudioAttempts; ++attempt) {
-        const QString number = QString::number(attempt);
         try {
-            debug(u"Downloading audio (attempt " + number + u")");
+            LISTENING_DEBUG(u"Downloading audio (attempt " + QString::number(attempt) + u")");
             GraphQLRequest request(kAudioUrlDocument, OrderedJson::object({{u"key"_s, key}}));
             const GraphQLResponse response = co_await _client.query(std::move(request));
             const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, u"fetchAudio"_s);
@@ -290,23 +288,25 @@ QCoro::Task<std::optional<QByteArray>> AmplifyListeningRepository::fetchAudio(QS
 
             const Download answer = co_await download(url);
             if (!answer.failure.isEmpty()) {
-                debug(u"Error in fetchAudio (attempt " + number + u"): " + answer.failure);
+                LISTENING_DEBUG(u"Error in fetchAudio (attempt " + QString::number(attempt) +
+                                u"): " + answer.failure);
                 continue;
             }
             if (answer.status == 200) {
                 if (looksLikeXmlError(answer.body)) {
-                    debug(u"Downloaded content appears to be an XML Error: " +
-                          QString::fromLatin1(answer.body));
+                    LISTENING_DEBUG(u"Downloaded content appears to be an XML Error: " +
+                                    QString::fromLatin1(answer.body));
                     continue;
                 }
                 co_return answer.body;
             }
-            debug(u"Failed to download audio (attempt " + number + u"): " +
-                  QString::number(answer.status));
+            LISTENING_DEBUG(u"Failed to download audio (attempt " + QString::number(attempt) +
+                            u"): " + QString::number(answer.status));
             if (answer.status == 403 || answer.status == 404)
                 co_await _sleeper.sleep(std::chrono::seconds(attempt));
         } catch (const std::exception &error) {
-            debug(u"Error in fetchAudio (attempt " + number + u"): " + describeException(error));
+            LISTENING_DEBUG(u"Error in fetchAudio (attempt " + QString::number(attempt) + u"): " +
+                            describeException(error));
         }
     }
     co_return std::nullopt;

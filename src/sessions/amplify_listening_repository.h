@@ -1,15 +1,14 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <chrono>
+
 #include "core/clock.h"
 #include "core/sleeper.h"
 #include "data/graphql/graphql_client.h"
 #include "sessions/listening_cache_service.h"
 #include "sessions/listening_repository.h"
-
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-
-#include <chrono>
 
 // Listening sessions from the backend (`FetchListeningContentById`), mapped with defaults
 // and cached once fully ready; section audio through a download address (`GetAudioUrl`)
@@ -20,11 +19,10 @@ public:
     static constexpr std::chrono::milliseconds kAudioTransferTimeout{30'000};
     static constexpr qint64 kMaxAudioBytes = 64LL * 1024 * 1024;
 
-    AmplifyListeningRepository(GraphQLClient &client, ListeningCacheService &cache,
-                               QNetworkAccessManager &network,
-                               Sleeper &sleeper = TimerSleeper::instance(),
-                               const Clock &clock = SystemClock::instance(),
-                               std::chrono::milliseconds audioTransferTimeout = kAudioTransferTimeout);
+    AmplifyListeningRepository(
+        GraphQLClient &client, ListeningCacheService &cache, QNetworkAccessManager &network,
+        Sleeper &sleeper = TimerSleeper::instance(), const Clock &clock = SystemClock::instance(),
+        std::chrono::milliseconds audioTransferTimeout = kAudioTransferTimeout);
 
     QCoro::Task<std::optional<ListeningSession>> getSessionById(QString id) override;
     QCoro::Task<std::optional<QByteArray>> fetchAudio(QString key) override;

@@ -1,11 +1,11 @@
 #include "sessions/amplify_reading_repository.h"
 
+#include <QStringList>
+
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
 #include "data/graphql/graphql_response_guard.h"
-
-#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +30,8 @@ QCoro::Task<std::optional<ReadingSession>> AmplifyReadingRepository::getSessionB
         GraphQLRequest request(kGetSessionDocument, OrderedJson::object({{u"id"_s, id}}));
         const GraphQLResponse response = co_await _client.query(std::move(request));
         const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, u"getSessionById"_s);
-        const QJsonValue value = JsonRead::parseObject(data.toUtf8()).value(u"getReadingContentById");
+        const QJsonValue value =
+            JsonRead::parseObject(data.toUtf8()).value(u"getReadingContentById");
         if (value.isNull() || value.isUndefined()) co_return std::nullopt;
         if (!value.isObject())
             throw FormatException(QStringLiteral("The reading session is not a JSON object"));
@@ -50,17 +51,17 @@ QCoro::Task<> AmplifyReadingRepository::submitAnswers(QString contentId, qint64 
     try {
         const QString userId = co_await _currentUser.sub();
         const OrderedJson variables = OrderedJson::object({
-            {u"input"_s, OrderedJson::object({
-                             {u"userId"_s, userId},
-                             {u"contentId"_s, contentId},
-                             {u"activityType"_s, u"reading"_s},
-                             {u"score"_s, score},
-                             {u"targetLanguage"_s, targetLanguage},
-                             {u"completedAt"_s, _clock.now().toUtcSecondsText()},
-                             {u"title"_s, u"Reading Practice"_s},
-                             {u"metadata"_s, OrderedJson::object({{u"timeSpentSeconds"_s, 0}})
-                                                 .toJsonString()},
-                         })},
+            {u"input"_s,
+             OrderedJson::object({
+                 {u"userId"_s, userId},
+                 {u"contentId"_s, contentId},
+                 {u"activityType"_s, u"reading"_s},
+                 {u"score"_s, score},
+                 {u"targetLanguage"_s, targetLanguage},
+                 {u"completedAt"_s, _clock.now().toUtcSecondsText()},
+                 {u"title"_s, u"Reading Practice"_s},
+                 {u"metadata"_s, OrderedJson::object({{u"timeSpentSeconds"_s, 0}}).toJsonString()},
+             })},
         });
         VAMU_DEBUG(u"[DEBUG] ReadingRepo.submitAnswers INPUT: " + variables.toJsonString());
         GraphQLRequest request(kCreateHistoryDocument, variables);

@@ -1,18 +1,17 @@
 #include "sessions/listening_cache_service.h"
 
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
-#include "core/json_read.h"
-#include "core/safe_path.h"
-#include "data/offline/file_work.h"
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
 #include <variant>
+
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "core/json_read.h"
+#include "core/safe_path.h"
+#include "data/offline/file_work.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,8 +24,7 @@ void log(const QString &message) { diag::print(kComponent, message); }
 // Creates each missing folder with its parents; runs on the file thread.
 void makeFolders(const ListeningCacheService::Folders &folders) {
     for (const QString &folder : {folders.sessions, folders.audio}) {
-        if (!QDir().mkpath(folder))
-            throw Exception(u"Cannot create the folder " + folder);
+        if (!QDir().mkpath(folder)) throw Exception(u"Cannot create the folder " + folder);
     }
 }
 
@@ -89,7 +87,8 @@ ListeningCacheService::Folders ListeningCacheService::folders() {
         const QString documents = _documents.path();
         if (documents.isEmpty())
             throw Exception(QStringLiteral("The documents directory is not available"));
-        _state->folders = Folders{documents + u"/listening_sessions", documents + u"/listening_audio"};
+        _state->folders =
+            Folders{documents + u"/listening_sessions", documents + u"/listening_audio"};
     }
     return *_state->folders;
 }
@@ -116,7 +115,8 @@ QCoro::Task<> ListeningCacheService::cacheSession(ListeningSession session) {
         log(u"Error caching session: " + error);
 }
 
-QCoro::Task<std::optional<ListeningSession>> ListeningCacheService::getSessionFromCache(QString id) {
+QCoro::Task<std::optional<ListeningSession>> ListeningCacheService::getSessionFromCache(
+    QString id) {
     if (!SafePath::isSafeComponent(id)) co_return std::nullopt;
     if (const auto hit = _state->sessions.constFind(id); hit != _state->sessions.cend()) {
         log(u"Session served from memory: " + id);
@@ -206,7 +206,7 @@ QCoro::Task<std::optional<QByteArray>> ListeningCacheService::getAudioFromCache(
 }
 
 QCoro::Task<std::optional<QString>> ListeningCacheService::getAudioFilePath(QString sessionId,
-                                                                           qint64 sectionIndex) {
+                                                                            qint64 sectionIndex) {
     if (!SafePath::isSafeComponent(sessionId)) co_return std::nullopt;
     const bool firstUse = !_state->folders;
     const Folders where = folders();
@@ -235,8 +235,7 @@ QCoro::Task<> ListeningCacheService::clearAllCache() {
         makeFolders(where);
         for (const QString &folder : {where.sessions, where.audio}) {
             QDir dir(folder);
-            if (dir.exists() && !dir.removeRecursively())
-                return u"could not delete " + folder;
+            if (dir.exists() && !dir.removeRecursively()) return u"could not delete " + folder;
         }
         return QString();
     };

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "core/documents_directory.h"
-#include "domain/listening_session.h"
-
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
-
 #include <memory>
 #include <optional>
+
+#include "core/documents_directory.h"
+#include "domain/listening_session.h"
 
 // Listening sessions and section audio kept in memory (per instance) and in two folders of
 // the documents directory ("listening_sessions", "listening_audio") shared by every

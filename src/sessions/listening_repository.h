@@ -1,12 +1,11 @@
 #pragma once
 
-#include "domain/listening_session.h"
-
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
-
 #include <optional>
+
+#include "domain/listening_session.h"
 
 // Listening content: sessions by id and the audio of their sections.
 class IListeningRepository {

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "domain/reading_session.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
-
 #include <optional>
+
+#include "domain/reading_session.h"
 
 // Reading content and the record of a finished reading.
 class IReadingRepository {
@@ -14,5 +13,6 @@ public:
     // None when the session cannot be had; never raises.
     virtual QCoro::Task<std::optional<ReadingSession>> getSessionById(QString id) = 0;
     // Records the result in the learner's activity history; never raises.
-    virtual QCoro::Task<> submitAnswers(QString contentId, qint64 score, QString targetLanguage) = 0;
+    virtual QCoro::Task<> submitAnswers(QString contentId, qint64 score,
+                                        QString targetLanguage) = 0;
 };

@@ -1,10 +1,10 @@
 #include "domain/listening_session.h"
 
+#include <gtest/gtest.h>
+
 #include "core/json_read.h"
 #include "domain/listening_constants.h"
 #include "sessions/listening_samples.h"
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,10 +24,10 @@ TEST(ListeningSessionTest, WritingAndReadingGivesAnEqualValue) {
 TEST(ListeningSessionTest, WriterKeepsFieldOrderAndWritesNulls) {
     const QByteArray text = sampleListeningSession().toJson().toJsonText();
     EXPECT_TRUE(text.startsWith(R"({"id":"ls-1","targetLanguage":"es","cefrLevel":"A2",)"));
-    EXPECT_TRUE(text.endsWith(
-        R"("isComplete":false,"isWelcome":false,"usageCount":3,"status":"READY",)"
-        R"("languageDifficulty":"easy","createdAt":"2024-05-01T10:00:00Z",)"
-        R"("updatedAt":"2024-05-01T10:05:00.5+02:00"})"));
+    EXPECT_TRUE(
+        text.endsWith(R"("isComplete":false,"isWelcome":false,"usageCount":3,"status":"READY",)"
+                      R"("languageDifficulty":"easy","createdAt":"2024-05-01T10:00:00Z",)"
+                      R"("updatedAt":"2024-05-01T10:05:00.5+02:00"})"));
     EXPECT_TRUE(text.contains(R"("audioKey":null,"speakers":null,"questions":[],"wordCount":4,)"
                               R"("sectionLevel":"intro","estimatedDurationSeconds":20,)"
                               R"("status":"ready","audioStatus":"READY","audioRetryable":null,)"
@@ -62,11 +62,10 @@ TEST(ListeningSessionTest, MissingOrMistypedRequiredValuesFailTheRead) {
          [](QJsonObject &j) {
              QJsonArray sections = j.value(u"sections").toArray();
              QJsonObject section = sections.at(0).toObject();
-             section.insert(u"questions"_s,
-                            QJsonArray{QJsonObject{{u"question"_s, u"q"_s},
-                                                   {u"options"_s, QJsonArray{1}},
-                                                   {u"correctIndex"_s, 0},
-                                                   {u"explanation"_s, u""_s}}});
+             section.insert(u"questions"_s, QJsonArray{QJsonObject{{u"question"_s, u"q"_s},
+                                                                   {u"options"_s, QJsonArray{1}},
+                                                                   {u"correctIndex"_s, 0},
+                                                                   {u"explanation"_s, u""_s}}});
              sections.replace(0, section);
              j.insert(u"sections"_s, sections);
          }},
@@ -116,7 +115,7 @@ TEST(ListeningConstantsTest, OnlyTheFourUpperCaseStatusesAreGenerating) {
         std::optional<QString> status;
         bool generating;
     } cases[] = {
-        {u"AUDIO_GENERATING"_s, true}, {u"SCRIPT_READY"_s, true},   {u"PROVISIONING"_s, true},
+        {u"AUDIO_GENERATING"_s, true},  {u"SCRIPT_READY"_s, true},      {u"PROVISIONING"_s, true},
         {u"SCRIPT_GENERATING"_s, true}, {u"audio_generating"_s, false}, {u"READY"_s, false},
         {std::nullopt, false},
     };

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "domain/offline_content_item.h"
 #include "domain/offline_settings.h"
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

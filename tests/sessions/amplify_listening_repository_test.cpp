@@ -1,16 +1,16 @@
 #include "sessions/amplify_listening_repository.h"
 
-#include "core/diagnostics.h"
-#include "sessions/fake_graphql_client.h"
-#include "sessions/listening_samples.h"
-#include "sessions/scripted_http_server.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "core/diagnostics.h"
+#include "sessions/fake_graphql_client.h"
+#include "sessions/listening_samples.h"
+#include "sessions/scripted_http_server.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 using std::chrono::milliseconds;
@@ -73,10 +73,12 @@ TEST_F(AmplifyListeningRepositoryTest, OnlyFullyReadySessionsAreCached) {
         {"ready", sessionJson("READY", "[" + kReadySection + "]"), true},
         {"sections ready in lower case",
          sessionJson("READY", R"([{"status":"ready"},{"status":"Ready"}])"), true},
-        {"still generating audio", sessionJson("AUDIO_GENERATING", "[" + kReadySection + "]"), false},
-        {"generating in lower case", sessionJson("audio_generating", "[" + kReadySection + "]"), false},
-        {"script ready counts as generating", sessionJson("SCRIPT_READY", "[" + kReadySection + "]"),
+        {"still generating audio", sessionJson("AUDIO_GENERATING", "[" + kReadySection + "]"),
          false},
+        {"generating in lower case", sessionJson("audio_generating", "[" + kReadySection + "]"),
+         false},
+        {"script ready counts as generating",
+         sessionJson("SCRIPT_READY", "[" + kReadySection + "]"), false},
         {"one section pending",
          sessionJson("READY", "[" + kReadySection + R"(,{"status":"pending"}])"), false},
         {"no sections", sessionJson("READY", "[]"), false},
@@ -95,12 +97,13 @@ TEST_F(AmplifyListeningRepositoryTest, OnlyFullyReadySessionsAreCached) {
 }
 
 TEST_F(AmplifyListeningRepositoryTest, MapsTheLooseAnswerWithItsDefaults) {
-    answerSession(R"("{\"id\":\"ls-1\",\"status\":\"READY\",\"difficulty\":\"A2\",)"
-                  R"(\"usageCount\":9,\"languageDifficulty\":\"hard\",)"
-                  R"(\"sections\":[{\"content\":\"Hola\",\"status\":\"ready\",)"
-                  R"(\"speakers\":\"[{\\\"name\\\":\\\"Ana\\\"}]\",)"
-                  R"(\"questions\":[\"{\\\"question\\\":\\\"q\\\",\\\"options\\\":\\\"[\\\\\\\"a\\\\\\\"]\\\"}\"],)"
-                  R"(\"audioRetryable\":true}]}")");
+    answerSession(
+        R"("{\"id\":\"ls-1\",\"status\":\"READY\",\"difficulty\":\"A2\",)"
+        R"(\"usageCount\":9,\"languageDifficulty\":\"hard\",)"
+        R"(\"sections\":[{\"content\":\"Hola\",\"status\":\"ready\",)"
+        R"(\"speakers\":\"[{\\\"name\\\":\\\"Ana\\\"}]\",)"
+        R"(\"questions\":[\"{\\\"question\\\":\\\"q\\\",\\\"options\\\":\\\"[\\\\\\\"a\\\\\\\"]\\\"}\"],)"
+        R"(\"audioRetryable\":true}]}")");
     ListeningSession expected;
     expected.id = u"ls-1"_s;
     expected.cefrLevel = u"A2"_s;
@@ -151,10 +154,12 @@ TEST_F(AmplifyListeningRepositoryTest, AnswersThatGiveNoSession) {
         {"null field", "null", false},
         {"no sections and no id", R"({"status":"READY"})", false},
         {"no status", R"({"id":"ls-1","sections":[]})", false},
-        {"title of the wrong kind", R"({"id":"ls-1","status":"READY","title":3,"sections":[]})", false},
+        {"title of the wrong kind", R"({"id":"ls-1","status":"READY","title":3,"sections":[]})",
+         false},
         {"fractional word count",
          R"({"id":"ls-1","status":"READY","sections":[{"wordCount":2.5}]})", false},
-        {"section object of the wrong kind", R"({"id":"ls-1","status":"READY","sections":[3]})", false},
+        {"section object of the wrong kind", R"({"id":"ls-1","status":"READY","sections":[3]})",
+         false},
         {"not an object", R"([1])", false},
         {"pending stub", R"({"id":"ls-1","status":"PROVISIONING"})", true},
     };
@@ -186,8 +191,8 @@ TEST_F(AmplifyListeningRepositoryTest, SendsTheDocumentedQuery) {
 }
 
 TEST_F(AmplifyListeningRepositoryTest, ABackendIdThatIsNoFileNameIsGivenButNeverCached) {
-    const QByteArray escaping = R"({"id":"../../escape","status":"READY","sections":[)" +
-                                kReadySection + "]}";
+    const QByteArray escaping =
+        R"({"id":"../../escape","status":"READY","sections":[)" + kReadySection + "]}";
     answerSession(escaping);
     const auto session = load(u"../../escape"_s);
     ASSERT_TRUE(session.has_value());
@@ -205,8 +210,7 @@ protected:
             EXPECT_EQ(request.operationName(), u"GetAudioUrl"_s);
             const auto next = addresses.isEmpty() ? std::nullopt : addresses.takeFirst();
             return FakeGraphQLClient::data(
-                u"getAudioUrl"_s,
-                next ? OrderedJson(*next).toJsonText() : QByteArray("null"));
+                u"getAudioUrl"_s, next ? OrderedJson(*next).toJsonText() : QByteArray("null"));
         });
     }
 };
@@ -228,11 +232,21 @@ TEST_F(FetchAudioTest, RetryRulesFollowTheAnswers) {
         {"xml declaration", {{200, "<?xml version=\"1.0\"?>"}, {200, audio}}, audio, {}, 2},
         {"short body without the marks is the answer", {{200, plainShort}}, plainShort, {}, 1},
         {"three 404s wait 1, 2 and 3 seconds",
-         {{404, {}}, {404, {}}, {404, {}}}, std::nullopt, {seconds(1), seconds(2), seconds(3)}, 3},
-        {"403 waits before the next attempt", {{403, "denied"}, {200, audio}}, audio, {seconds(1)}, 2},
+         {{404, {}}, {404, {}}, {404, {}}},
+         std::nullopt,
+         {seconds(1), seconds(2), seconds(3)},
+         3},
+        {"403 waits before the next attempt",
+         {{403, "denied"}, {200, audio}},
+         audio,
+         {seconds(1)},
+         2},
         {"500 is retried at once", {{500, {}}, {200, audio}}, audio, {}, 2},
         {"a stalled transfer times out and counts as an attempt",
-         {{200, {}, true}, {200, audio}}, audio, {}, 2},
+         {{200, {}, true}, {200, audio}},
+         audio,
+         {},
+         2},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.why);
@@ -264,9 +278,14 @@ TEST_F(FetchAudioTest, AddressesThatCannotBeUsedAreFailedAttempts) {
         int requests;
     } cases[] = {
         {"no address three times", {std::nullopt, std::nullopt, std::nullopt}, std::nullopt, 0},
-        {"plain http off this machine", {u"http://example.com/a.wav"_s, std::nullopt, std::nullopt},
-         std::nullopt, 0},
-        {"a file address", {u"file:///etc/passwd"_s, std::nullopt, good}, QByteArray("RIFFdata"), 1},
+        {"plain http off this machine",
+         {u"http://example.com/a.wav"_s, std::nullopt, std::nullopt},
+         std::nullopt,
+         0},
+        {"a file address",
+         {u"file:///etc/passwd"_s, std::nullopt, good},
+         QByteArray("RIFFdata"),
+         1},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.why);

@@ -1,10 +1,10 @@
 #include "sessions/amplify_reading_repository.h"
 
+#include <gtest/gtest.h>
+
 #include "sessions/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -44,7 +44,8 @@ TEST_F(AmplifyReadingRepositoryTest, QuestionsMayArriveAsTextOrAsAList) {
     for (const auto &row : cases) {
         SCOPED_TRACE(row.why);
         const auto session = load(R"({"id":"rd-1","title":"T","createdAt":"2024-05-01T10:00:00Z",)"
-                                  R"("questions":)" + row.questionsJson + "}");
+                                  R"("questions":)" +
+                                  row.questionsJson + "}");
         ASSERT_TRUE(session.has_value());
         EXPECT_EQ(session->questions, row.expected);
         EXPECT_EQ(session->status, u"READY"_s);
@@ -67,9 +68,8 @@ TEST_F(AmplifyReadingRepositoryTest, AnswersThatGiveNoSession) {
         SCOPED_TRACE(value);
         EXPECT_EQ(load(value), std::nullopt);
     }
-    _client.setAnswer([](const GraphQLRequest &) -> GraphQLResponse {
-        throw NetworkException(u"refused"_s);
-    });
+    _client.setAnswer(
+        [](const GraphQLRequest &) -> GraphQLResponse { throw NetworkException(u"refused"_s); });
     const auto outcome = runTask(_repository.getSessionById(u"rd-1"_s));
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(*outcome.value, std::nullopt);
@@ -95,9 +95,8 @@ TEST_F(AmplifyReadingRepositoryTest, SubmitAnswersSwallowsEveryFailure) {
         return GraphQLResponse{std::nullopt, {{u"denied"_s, u"Unauthorized"_s}}};
     });
     EXPECT_TRUE(runTask(_repository.submitAnswers(u"rd-1"_s, 10, u"fr"_s)).ok());
-    _client.setAnswer([](const GraphQLRequest &) -> GraphQLResponse {
-        throw NetworkException(u"refused"_s);
-    });
+    _client.setAnswer(
+        [](const GraphQLRequest &) -> GraphQLResponse { throw NetworkException(u"refused"_s); });
     EXPECT_TRUE(runTask(_repository.submitAnswers(u"rd-1"_s, 10, u"fr"_s)).ok());
     EXPECT_EQ(_client.requests().size(), 2);
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <functional>
+
 #include "core/exceptions.h"
 #include "data/graphql/backend_exception.h"
 #include "data/graphql/graphql_client.h"
-
-#include <QList>
-
-#include <functional>
 
 // Answers every GraphQL call from a function of the request and records what was sent.
 class FakeGraphQLClient final : public GraphQLClient {

@@ -1,17 +1,17 @@
 #include "sessions/listening_cache_service.h"
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
 #include "core/diagnostics.h"
 #include "core/json_read.h"
 #include "sessions/listening_samples.h"
 #include "support/run_task.h"
-
-#include <QDir>
-#include <QDirIterator>
-#include <QJsonDocument>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -61,7 +61,8 @@ TEST_F(ListeningCacheServiceTest, ASessionStoredByOneInstanceIsFoundByAFreshOne)
 }
 
 TEST_F(ListeningCacheServiceTest, UnreadableSessionFilesMissAndStayOnDisk) {
-    QJsonObject withoutSections = JsonRead::parseObject(sampleListeningSession().toJson().toJsonText());
+    QJsonObject withoutSections =
+        JsonRead::parseObject(sampleListeningSession().toJson().toJsonText());
     withoutSections.remove(u"sections"_s);
     const struct {
         const char *why;
@@ -103,14 +104,16 @@ TEST_F(ListeningCacheServiceTest, TheExtensionFollowsTheFirstBytes) {
         ListeningCacheService cache(_documents);
         diag::ScopedCapture log;
         ASSERT_TRUE(runTask(cache.cacheAudio(u"s"_s, index, row.bytes)).ok());
-        const QString expected = audioFolder() + u"/s-section-" + QString::number(index) + row.extension;
+        const QString expected =
+            audioFolder() + u"/s-section-" + QString::number(index) + row.extension;
         const auto path = runTask(cache.getAudioFilePath(u"s"_s, index));
         EXPECT_EQ(*path.value, expected);
         QFile file(expected);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), row.bytes);
-        EXPECT_EQ(log.contains(u"[ListeningCache] Unexpected audio header (hex: 01ab); storing as .wav"),
-                  row.loggedHeader);
+        EXPECT_EQ(
+            log.contains(u"[ListeningCache] Unexpected audio header (hex: 01ab); storing as .wav"),
+            row.loggedHeader);
         ++index;
     }
 }
@@ -131,7 +134,8 @@ TEST_F(ListeningCacheServiceTest, WhenBothFilesExistTheWavIsTaken) {
     writeFile(audioFolder() + u"/s-section-2.wav", "wav bytes");
     ListeningCacheService cache(_documents);
     EXPECT_EQ(*runTask(cache.getAudioFromCache(u"s"_s, 2)).value, QByteArray("wav bytes"));
-    EXPECT_EQ(*runTask(cache.getAudioFilePath(u"s"_s, 2)).value, audioFolder() + u"/s-section-2.wav");
+    EXPECT_EQ(*runTask(cache.getAudioFilePath(u"s"_s, 2)).value,
+              audioFolder() + u"/s-section-2.wav");
 }
 
 TEST_F(ListeningCacheServiceTest, AFailedAudioWriteLeavesTheBytesInMemoryOnly) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "domain/listening_session.h"
-
 #include <ostream>
+
+#include "domain/listening_session.h"
 
 inline void PrintTo(const ListeningSession &value, std::ostream *os) {
     *os << value.toString().toStdString();

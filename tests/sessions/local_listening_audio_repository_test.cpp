@@ -1,14 +1,14 @@
 #include "data/offline/local_listening_audio_repository.h"
 
-#include "core/diagnostics.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "core/diagnostics.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,7 +44,8 @@ TEST_F(LocalListeningAudioRepositoryTest, SavesOneFilePerSectionAndReplacesIt) {
     ASSERT_TRUE(saved.ok()) << saved.errorText().toStdString();
     const QString path = audioFolder() + u"/abc/section_0.wav";
     EXPECT_EQ(*saved.value, path);
-    EXPECT_EQ(log.lines(), QStringList{u"[LocalListeningAudio] Saved audio: " + path + u" (8 bytes)"});
+    EXPECT_EQ(log.lines(),
+              QStringList{u"[LocalListeningAudio] Saved audio: " + path + u" (8 bytes)"});
     ASSERT_TRUE(runTask(_audio.saveAudio("RIFF", 0, u"abc"_s)).ok());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

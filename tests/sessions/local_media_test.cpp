@@ -1,11 +1,4 @@
-#include "localcloud/media/media_signer.h"
-#include "localcloud/media/speech_synthesizer.h"
-#include "localcloud/operations/listening_operations.h"
-#include "localcloud/operations/reading_operations.h"
-
-#include "core/json_read.h"
-#include "domain/reading_session.h"
-#include "sessions/amplify_listening_repository.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +6,13 @@
 #include <QUrlQuery>
 #include <QtEndian>
 
-#include <gtest/gtest.h>
+#include "core/json_read.h"
+#include "domain/reading_session.h"
+#include "localcloud/media/media_signer.h"
+#include "localcloud/media/speech_synthesizer.h"
+#include "localcloud/operations/listening_operations.h"
+#include "localcloud/operations/reading_operations.h"
+#include "sessions/amplify_listening_repository.h"
 
 using namespace Qt::StringLiterals;
 using namespace localcloud;
@@ -22,8 +21,8 @@ namespace {
 
 TEST(MediaSignerTest, OnlyTheSignedKeyBeforeItsExpiryPasses) {
     const MediaSigner signer("signing-secret");
-    const QUrl url = signer.signedUrl(QUrl(u"http://127.0.0.1:4000/graphql"_s),
-                                      u"listening/ls-1/0"_s, 1000);
+    const QUrl url =
+        signer.signedUrl(QUrl(u"http://127.0.0.1:4000/graphql"_s), u"listening/ls-1/0"_s, 1000);
     EXPECT_EQ(url.path(), u"/media"_s);
     const auto request = MediaSigner::parseQuery(url.query(QUrl::FullyEncoded));
     ASSERT_TRUE(request.has_value());
@@ -54,10 +53,12 @@ TEST(SpeechSynthesizerTest, SpeaksEachSpeakerInItsOwnVoiceAndCaches) {
     const QString female = SpeechSynthesizer::variantFor(u"female"_s, 0);
     const QString male = SpeechSynthesizer::variantFor(u"male"_s, 0);
     EXPECT_NE(female, male);
-    const auto dialogue = synthesizer.speak(u"es"_s, {{female, u"Hola."_s}, {male, u"Buenos días."_s}});
+    const auto dialogue =
+        synthesizer.speak(u"es"_s, {{female, u"Hola."_s}, {male, u"Buenos días."_s}});
     ASSERT_TRUE(dialogue.has_value());
     EXPECT_TRUE(dialogue->startsWith("RIFF"));
-    EXPECT_EQ(dataSize(*dialogue), static_cast<quint32>(dialogue->size() - dialogue->indexOf("data") - 8));
+    EXPECT_EQ(dataSize(*dialogue),
+              static_cast<quint32>(dialogue->size() - dialogue->indexOf("data") - 8));
     EXPECT_GT(dataSize(*dialogue), 10'000U);
     const auto asFemale = synthesizer.speak(u"es"_s, {{female, u"Hola."_s}});
     const auto asMale = synthesizer.speak(u"es"_s, {{male, u"Hola."_s}});
@@ -84,7 +85,8 @@ TEST(LocalContentTest, EveryLanguageGivesSessionsTheClientReads) {
                               u"anything"_s, u"listening-es-a2-2"_s}) {
         SCOPED_TRACE(id.toStdString());
         const QJsonObject json = JsonRead::parseObject(LocalListening::sessionFor(id).toJsonText());
-        const ListeningSession session = AmplifyListeningRepository::mapToListeningSession(json, clock);
+        const ListeningSession session =
+            AmplifyListeningRepository::mapToListeningSession(json, clock);
         EXPECT_EQ(session.id, id);
         EXPECT_TRUE(AmplifyListeningRepository::isFullyReady(session));
         ASSERT_GE(session.sections.size(), 2);

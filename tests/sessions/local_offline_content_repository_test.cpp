@@ -1,13 +1,13 @@
 #include "data/offline/local_offline_content_repository.h"
 
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
 #include "core/documents_directory.h"
 #include "data/database/sqlite.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -35,8 +35,9 @@ protected:
     QList<OfflineContentItem> all() { return *runTask(_catalogue.getAllCachedContent()).value; }
     void execute(const char *sql) {
         const QByteArray text(sql);
-        ASSERT_TRUE(runTask(_database.run([text](SqliteDatabase &db) { db.execute(text.constData()); }))
-                        .ok());
+        ASSERT_TRUE(runTask(_database.run([text](SqliteDatabase &db) {
+                        db.execute(text.constData());
+                    })).ok());
     }
 
     QTemporaryDir _root;
@@ -111,8 +112,9 @@ TEST_F(LocalOfflineContentRepositoryTest, ExpiryIsStrictlyBeforeNowAndRowsWithou
     save(u"old"_s);
     _clock.advanceSeconds(24 * 3600);
     save(u"new"_s);
-    execute("INSERT INTO local_offline_content_table (content_id, content_type, title, saved_at) "
-            "VALUES ('forever', 'roadmapStep', 'Kept', 0)");
+    execute(
+        "INSERT INTO local_offline_content_table (content_id, content_type, title, saved_at) "
+        "VALUES ('forever', 'roadmapStep', 'Kept', 0)");
     _clock.advanceSeconds(6 * 24 * 3600);  // "old" expires at this very second
     EXPECT_EQ(*runTask(_catalogue.deleteExpiredContent()).value, 0);
     EXPECT_TRUE(*runTask(_catalogue.isContentAvailable(u"old"_s)).value);
@@ -130,8 +132,9 @@ TEST_F(LocalOfflineContentRepositoryTest, ExpiryIsStrictlyBeforeNowAndRowsWithou
 }
 
 TEST_F(LocalOfflineContentRepositoryTest, UnknownNamesFallBack) {
-    execute("INSERT INTO local_offline_content_table (content_id, content_type, title, status, "
-            "saved_at) VALUES ('odd', 'podcast', 'Odd', 'paused', 0)");
+    execute(
+        "INSERT INTO local_offline_content_table (content_id, content_type, title, status, "
+        "saved_at) VALUES ('odd', 'podcast', 'Odd', 'paused', 0)");
     const auto item = get(u"odd"_s);
     ASSERT_TRUE(item.has_value());
     EXPECT_EQ(item->contentType, OfflineContentType::roadmapStep);

@@ -39,7 +39,8 @@ private:
                 if (!buffer->contains("\r\n\r\n")) return;
                 buffer->clear();
                 ++_requests;
-                const Reply reply = _replies.isEmpty() ? Reply{500, {}, false} : _replies.takeFirst();
+                const Reply reply =
+                    _replies.isEmpty() ? Reply{500, {}, false} : _replies.takeFirst();
                 if (reply.stall) return;
                 socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n" +
                               "Content-Length: " + QByteArray::number(reply.body.size()) +

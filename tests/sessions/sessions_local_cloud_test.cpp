@@ -1,3 +1,10 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtEndian>
+
 #include "core/diagnostics.h"
 #include "data/database/sqlite.h"
 #include "localcloud/media/media_service.h"
@@ -6,13 +13,6 @@
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
-
-#include <QFile>
-#include <QJsonDocument>
-#include <QTemporaryDir>
-#include <QtEndian>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using std::chrono::seconds;
@@ -54,7 +54,8 @@ TEST_F(SessionsLocalCloudTest, AListeningSessionLoadsIsCachedAndItsSectionsAreSp
     EXPECT_EQ(session.targetLanguage, u"es"_s);
     EXPECT_EQ(session.cefrLevel, u"A2"_s);
     ASSERT_EQ(session.sections.size(), 2);
-    EXPECT_TRUE(QFile::exists(_documentsDir.path() + u"/listening_sessions/listening-es-a2-1.json"));
+    EXPECT_TRUE(
+        QFile::exists(_documentsDir.path() + u"/listening_sessions/listening-es-a2-1.json"));
 
     // A fresh cache finds it on disk; the backend is not asked again.
     ListeningCacheService fresh(_documents);
@@ -90,7 +91,10 @@ TEST_F(SessionsLocalCloudTest, TheMediaRouteFaultsDriveTheRetryRules) {
         bool gives;
         std::vector<std::chrono::milliseconds> waits;
     } cases[] = {
-        {"three 404s", [&] { injectMedia(404, {}, 3); }, false, {seconds(1), seconds(2), seconds(3)}},
+        {"three 404s",
+         [&] { injectMedia(404, {}, 3); },
+         false,
+         {seconds(1), seconds(2), seconds(3)}},
         {"403 then audio", [&] { injectMedia(403); }, true, {seconds(1)}},
         {"500 then audio", [&] { injectMedia(500); }, true, {}},
         {"XML error body with 200 then audio", [&] { injectMedia(200, xml); }, true, {}},
@@ -132,19 +136,21 @@ TEST_F(SessionsLocalCloudTest, MediaAddressesAreSignedAndExpire) {
     EXPECT_EQ(sendRawHttp(_cloud.network(), good, "GET", {}).status, 200);
 
     QUrl tampered = good;
-    tampered.setQuery(good.query(QUrl::FullyEncoded).replace(u"%2F0"_s, u"%2F1"_s), QUrl::StrictMode);
+    tampered.setQuery(good.query(QUrl::FullyEncoded).replace(u"%2F0"_s, u"%2F1"_s),
+                      QUrl::StrictMode);
     const RawHttpAnswer refused = sendRawHttp(_cloud.network(), tampered, "GET", {});
     EXPECT_EQ(refused.status, 403);
     EXPECT_TRUE(refused.body.contains("<Code>AccessDenied</Code>"));
 
-    FixedClock later(DateTime::fromMillisecondsSinceEpoch(
-        QDateTime::currentMSecsSinceEpoch() + 3601'000, true));
+    FixedClock later(
+        DateTime::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + 3601'000, true));
     _cloud.cloud().setClock(later);
     EXPECT_EQ(sendRawHttp(_cloud.network(), good, "GET", {}).status, 403);
     _cloud.cloud().setClock(SystemClock::instance());
 
-    EXPECT_EQ(sendRawHttp(_cloud.network(), media.signedUrl(u"listening/none/7"_s), "GET", {}).status,
-              404);
+    EXPECT_EQ(
+        sendRawHttp(_cloud.network(), media.signedUrl(u"listening/none/7"_s), "GET", {}).status,
+        404);
     EXPECT_EQ(sendRawHttp(_cloud.network(), good, "POST", "x").status, 405);
 }
 

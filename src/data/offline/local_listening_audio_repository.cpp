@@ -1,14 +1,14 @@
 #include "data/offline/local_listening_audio_repository.h"
 
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
-#include "core/safe_path.h"
-#include "data/offline/file_work.h"
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "core/safe_path.h"
+#include "data/offline/file_work.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,8 +63,8 @@ QCoro::Task<QString> LocalListeningAudioRepository::saveAudio(QByteArray audioBy
         return QDir::toNativeSeparators(path);
     };
     const QString path = co_await FileWork::run(std::move(job));
-    diag::print(kComponent, u"Saved audio: " + path + u" (" + QString::number(audioBytes.size()) +
-                                u" bytes)");
+    diag::print(kComponent,
+                u"Saved audio: " + path + u" (" + QString::number(audioBytes.size()) + u" bytes)");
     co_return path;
 }
 
@@ -133,8 +133,8 @@ QCoro::Task<> LocalListeningAudioRepository::clearAll() {
         prepare(folder.path, folder.firstUse);
         const QDir dir(folder.path);
         if (!dir.exists()) return false;
-        const auto entries =
-            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
         for (const QFileInfo &entry : entries) {
             if (entry.isSymLink()) continue;
             if (entry.isDir()) {

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/documents_directory.h"
-
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
-
 #include <memory>
 #include <optional>
+
+#include "core/documents_directory.h"
 
 // Audio of listening content saved for offline use: "offline_audio/<session id>/section_<i>.wav"
 // under the documents directory, shared by every user of the machine. A session id that is

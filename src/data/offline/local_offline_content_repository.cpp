@@ -1,8 +1,8 @@
 #include "data/offline/local_offline_content_repository.h"
 
-#include "data/database/sqlite.h"
-
 #include <QPointer>
+
+#include "data/database/sqlite.h"
 
 using namespace AppDatabaseSchema;
 namespace Col = AppDatabaseSchema::OfflineContentColumns;
@@ -27,8 +27,7 @@ const QByteArray kItemColumns =
              Col::kSavedAt, Col::kLastAccessedAt, Col::kExpiresAt});
 
 const QByteArray kSelectAll = "SELECT " + kItemColumns + " FROM " + kTable;
-const QByteArray kSelectByContentId =
-    kSelectAll + " WHERE \"" + Col::kContentId + "\" = ?1";
+const QByteArray kSelectByContentId = kSelectAll + " WHERE \"" + Col::kContentId + "\" = ?1";
 const QByteArray kSelectExpired = kSelectAll + " WHERE \"" + Col::kExpiresAt + "\" < ?1";
 const QByteArray kInsert =
     "INSERT INTO " + kTable + " (" +
@@ -44,8 +43,8 @@ const QByteArray kUpdateSaved =
     "\" = ?7, \"" + Col::kAudioFilePath + "\" = ?8, \"" + Col::kDataJson + "\" = ?9, \"" +
     Col::kSizeBytes + "\" = ?10, \"" + Col::kLastAccessedAt + "\" = ?11, \"" + Col::kExpiresAt +
     "\" = ?12 WHERE \"" + Col::kId + "\" = ?13";
-const QByteArray kTouch = "UPDATE " + kTable + " SET \"" + Col::kLastAccessedAt + "\" = ?1 WHERE \"" +
-                          Col::kId + "\" = ?2";
+const QByteArray kTouch = "UPDATE " + kTable + " SET \"" + Col::kLastAccessedAt +
+                          "\" = ?1 WHERE \"" + Col::kId + "\" = ?2";
 const QByteArray kSetStatus =
     "UPDATE " + kTable + " SET \"" + Col::kStatus + "\" = ?1 WHERE \"" + Col::kId + "\" = ?2";
 const QByteArray kSelectAvailable = "SELECT 1 FROM " + kTable + " WHERE \"" + Col::kContentId +
@@ -166,7 +165,8 @@ QCoro::Task<> LocalOfflineContentRepository::markFailed(QString contentId) {
 QCoro::Task<bool> LocalOfflineContentRepository::isContentAvailable(QString contentId) {
     auto job = [contentId](SqliteDatabase &db) {
         auto select = db.prepare(kSelectAvailable.constData());
-        select.bind(1, contentId).bind(2, offlineDownloadStatusName(OfflineDownloadStatus::downloaded));
+        select.bind(1, contentId)
+            .bind(2, offlineDownloadStatusName(OfflineDownloadStatus::downloaded));
         return select.step();
     };
     co_return co_await _database.run(std::move(job));

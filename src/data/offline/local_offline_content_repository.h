@@ -1,15 +1,14 @@
 #pragma once
 
-#include "core/clock.h"
-#include "data/database/app_database.h"
-#include "domain/offline_content_item.h"
-
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
-
 #include <cstdint>
 #include <optional>
+
+#include "core/clock.h"
+#include "data/database/app_database.h"
+#include "domain/offline_content_item.h"
 
 // What `saveContent` writes for one content id.
 struct OfflineContentSave {
