@@ -47,7 +47,7 @@ RouteOutcome MediaService::handle(const HttpCall &call) {
         return RouteOutcome::answerWith(xmlError(403, "AccessDenied", "Request has expired"));
 
     auto answer = [this, key = request->key]() -> RouteOutcome {
-        const auto section = LocalListening::sectionForAudioKey(key);
+        const auto section = LocalListening::sectionForAudioKey(key, &_cloud.store());
         if (!section)
             return RouteOutcome::answerWith(
                 xmlError(404, "NoSuchKey", "The specified key does not exist."));

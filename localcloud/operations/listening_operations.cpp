@@ -1,8 +1,11 @@
 #include "localcloud/operations/listening_operations.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <memory>
 
+#include "localcloud/cloud_store.h"
 #include "localcloud/local_cloud.h"
 #include "localcloud/media/media_service.h"
 
@@ -186,13 +189,45 @@ quint32 stableHash(const QString &text) {
     return hash;
 }
 
-IdTraits traitsOf(const QString &id) {
+namespace {
+
+QString knownLanguage(const QString &text) {
+    const QString code = text.trimmed().toLower().left(2);
+    return code == u"es" || code == u"fr" || code == u"de" || code == u"en" ? code : QString();
+}
+
+// The roadmap behind an id of a content job, "<kind>-<roadmap id>-<node index>".
+std::optional<IdTraits> roadmapTraits(CloudStore &store, const QString &id) {
+    static const QRegularExpression kJobContentId(u"^(?:listening|reading)-(.+)-\\d+$"_s);
+    const auto match = kJobContentId.match(id);
+    if (!match.hasMatch()) return std::nullopt;
+    try {
+        auto exists = store.database().prepare(
+            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'roadmap_records'");
+        if (!exists.step()) return std::nullopt;
+        auto select = store.database().prepare("SELECT record FROM roadmap_records WHERE id = ?1");
+        select.bind(1, match.captured(1));
+        if (!select.step()) return std::nullopt;
+        const QJsonObject record = QJsonDocument::fromJson(select.text(0).toUtf8()).object();
+        const QString language = knownLanguage(record.value(u"targetLanguage").toString());
+        if (language.isEmpty()) return std::nullopt;
+        const QString level = record.value(u"cefrLevel").toString().toUpper();
+        static const QRegularExpression kLevel(u"^[ABC][12]$"_s);
+        return IdTraits{language, kLevel.match(level).hasMatch() ? level : u"B1"_s};
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+IdTraits traitsOf(const QString &id, CloudStore *store) {
     static const QRegularExpression kParts(u"[^a-z0-9]+"_s);
     IdTraits traits{u"en"_s, u"B1"_s};
     bool languageFound = false;
     bool levelFound = false;
     for (const QString &part : id.toLower().split(kParts, Qt::SkipEmptyParts)) {
-        if (!languageFound && (part == u"es" || part == u"fr" || part == u"de" || part == u"en")) {
+        if (!languageFound && !knownLanguage(part).isEmpty() && part.size() == 2) {
             traits.language = part;
             languageFound = true;
         } else if (!levelFound && part.size() == 2 && part[0] >= u'a' && part[0] <= u'c' &&
@@ -201,6 +236,9 @@ IdTraits traitsOf(const QString &id) {
             levelFound = true;
         }
     }
+    if (!languageFound && store != nullptr) {
+        if (const auto fromRoadmap = roadmapTraits(*store, id)) return *fromRoadmap;
+    }
     return traits;
 }
 
@@ -208,8 +246,8 @@ QString audioKey(const QString &sessionId, int sectionIndex) {
     return u"listening/" + sessionId + u'/' + QString::number(sectionIndex);
 }
 
-OrderedJson sessionFor(const QString &id) {
-    const IdTraits traits = traitsOf(id);
+OrderedJson sessionFor(const QString &id, CloudStore *store) {
+    const IdTraits traits = traitsOf(id, store);
     const Script &script = scriptFor(id, traits.language);
     OrderedJson::Array sections;
     for (qsizetype i = 0; i < script.sections.size(); ++i) {
@@ -262,14 +300,14 @@ OrderedJson sessionFor(const QString &id) {
     });
 }
 
-std::optional<SpokenSection> sectionForAudioKey(const QString &key) {
+std::optional<SpokenSection> sectionForAudioKey(const QString &key, CloudStore *store) {
     if (!key.startsWith(u"listening/")) return std::nullopt;
     const qsizetype slash = key.lastIndexOf(u'/');
     const QString sessionId = key.mid(10, slash - 10);
     bool ok = false;
     const int index = key.mid(slash + 1).toInt(&ok);
     if (!ok || sessionId.isEmpty()) return std::nullopt;
-    const IdTraits traits = traitsOf(sessionId);
+    const IdTraits traits = traitsOf(sessionId, store);
     const Script &script = scriptFor(sessionId, traits.language);
     if (index < 0 || index >= script.sections.size()) return std::nullopt;
     SpokenSection spoken{traits.language, {}};
@@ -298,18 +336,20 @@ void registerListeningOperations(LocalCloud &cloud) {
 
     // The session travels as the backend's JSON scalar: one JSON text.
     cloud.dispatcher().registerOperation(
-        u"FetchListeningContentById"_s, {}, [](const GraphQLCall &call) {
+        u"FetchListeningContentById"_s, {}, [&cloud](const GraphQLCall &call) {
             const QString id = requiredText(call, u"id");
-            return OperationResult::ok(u"fetchListeningContentById"_s,
-                                       LocalListening::sessionFor(id).toJsonString());
+            return OperationResult::ok(
+                u"fetchListeningContentById"_s,
+                LocalListening::sessionFor(id, &cloud.store()).toJsonString());
         });
-    cloud.dispatcher().registerOperation(u"GetAudioUrl"_s, {}, [media](const GraphQLCall &call) {
-        const QString key = requiredText(call, u"key");
-        if (!LocalListening::sectionForAudioKey(key))
-            return OperationResult::ok(u"getAudioUrl"_s, QJsonValue::Null);
-        return OperationResult::ok(u"getAudioUrl"_s,
-                                   media->signedUrl(key).toString(QUrl::FullyEncoded));
-    });
+    cloud.dispatcher().registerOperation(
+        u"GetAudioUrl"_s, {}, [&cloud, media](const GraphQLCall &call) {
+            const QString key = requiredText(call, u"key");
+            if (!LocalListening::sectionForAudioKey(key, &cloud.store()))
+                return OperationResult::ok(u"getAudioUrl"_s, QJsonValue::Null);
+            return OperationResult::ok(u"getAudioUrl"_s,
+                                       media->signedUrl(key).toString(QUrl::FullyEncoded));
+        });
 }
 
 }  // namespace localcloud

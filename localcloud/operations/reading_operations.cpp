@@ -112,8 +112,8 @@ const QString kFixedTime = u"2024-01-01T00:00:00.000Z"_s;
 
 namespace LocalReading {
 
-OrderedJson sessionFor(const QString &id) {
-    const LocalListening::IdTraits traits = LocalListening::traitsOf(id);
+OrderedJson sessionFor(const QString &id, CloudStore *store) {
+    const LocalListening::IdTraits traits = LocalListening::traitsOf(id, store);
     QList<const Article *> candidates;
     for (const Article &article : kReadingArticles)
         if (article.language == traits.language) candidates.append(&article);
@@ -174,10 +174,10 @@ void registerReadingOperations(LocalCloud &cloud) {
                                " created_at INTEGER NOT NULL)");
 
     cloud.dispatcher().registerOperation(
-        u"GetReadingContentById"_s, {}, [](const GraphQLCall &call) {
+        u"GetReadingContentById"_s, {}, [&cloud](const GraphQLCall &call) {
             const QString id = text(call.variables, u"id", true);
             return OperationResult::ok(u"getReadingContentById"_s,
-                                       LocalReading::sessionFor(id).toQJson());
+                                       LocalReading::sessionFor(id, &cloud.store()).toQJson());
         });
 
     // The owner is the verified caller; the input's "userId" is never trusted.

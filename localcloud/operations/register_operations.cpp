@@ -1,14 +1,20 @@
 #include "localcloud/operations/register_operations.h"
 
 #include "localcloud/local_cloud.h"
+#include "localcloud/operations/lesson_content_operations.h"
+#include "localcloud/operations/lesson_progress_operations.h"
 #include "localcloud/operations/listening_operations.h"
 #include "localcloud/operations/notification_operations.h"
 #include "localcloud/operations/reading_operations.h"
+#include "localcloud/operations/roadmap_operations.h"
 
 namespace localcloud {
 
 void registerAllOperations(LocalCloud &cloud) {
     registerNotificationOperations(cloud);
+    registerLessonContentOperations(cloud);
+    registerLessonProgressOperations(cloud);
+    registerRoadmapOperations(cloud);
     registerListeningOperations(cloud);
     registerReadingOperations(cloud);
 }

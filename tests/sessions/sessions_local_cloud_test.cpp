@@ -192,3 +192,26 @@ TEST_F(SessionsLocalCloudTest, AReadingSessionLoadsAndItsResultIsRecorded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionsLocalCloudTest, ContentOfARoadmapJobSpeaksTheRoadmapsLanguage) {
+    auto insert = _cloud.cloud().store().database().prepare(
+        "INSERT INTO roadmap_records (id, owner, record) VALUES (?1, ?2, ?3)");
+    insert.bind(1, u"rm-7"_s)
+        .bind(2, u"user-1"_s)
+        .bind(3, u"{\"id\":\"rm-7\",\"targetLanguage\":\"de\",\"cefrLevel\":\"A2\"}"_s)
+        .run();
+    const ListeningSession session = loadSession(u"listening-rm-7-3"_s);
+    EXPECT_EQ(session.targetLanguage, u"de"_s);
+    EXPECT_EQ(session.cefrLevel, u"A2"_s);
+    FixedCurrentUser user(u"user-1"_s);
+    AmplifyReadingRepository reading(*_client, user);
+    const auto article = runTask(reading.getSessionById(u"reading-rm-7-3"_s));
+    ASSERT_TRUE(article.ok() && article.value->has_value());
+    EXPECT_EQ((*article.value)->targetLanguage, u"de"_s);
+    // Without such a roadmap the content falls back to English.
+    EXPECT_EQ(loadSession(u"listening-rm-8-3"_s).targetLanguage, u"en"_s);
+}
+
+}  // namespace
