@@ -14,6 +14,7 @@
 #include "data/graphql/cloud_configuration.h"
 #include "data/graphql/graphql_response_guard.h"
 #include "domain/listening_constants.h"
+#include "data/network/network_reply.h"
 
 using namespace Qt::StringLiterals;
 
@@ -319,8 +320,7 @@ QCoro::Task<AmplifyListeningRepository::Download> AmplifyListeningRepository::do
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     // The coroutine resumes inside the reply's own finished signal: delete it later.
-    const auto deleteLater = [](QNetworkReply *doomed) { doomed->deleteLater(); };
-    std::unique_ptr<QNetworkReply, decltype(deleteLater)> reply(_network.get(request), deleteLater);
+    NetworkReplyPtr reply(_network.get(request));
     QNetworkReply *raw = reply.get();
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw](qint64 received, qint64) {
         if (received > kMaxAudioBytes) raw->abort();
