@@ -51,9 +51,22 @@ QCoro::Task<> MyAppState::configureAmplify() {
         _prefs = std::make_unique<LocalPreferencesService>(*_storage, *_environment.currentUser);
         _database = std::make_unique<AppDatabase>(*_environment.documents, *_environment.currentUser);
 
+        GraphQLClient &graphql = CloudClients::instance().graphql();
+        QNetworkAccessManager &network = CloudClients::instance().network();
+        _listeningRepositoryCache = std::make_unique<ListeningCacheService>(*_environment.documents);
+        _listeningRepository =
+            std::make_unique<AmplifyListeningRepository>(graphql, *_listeningRepositoryCache, network);
+        _readingRepository =
+            std::make_unique<AmplifyReadingRepository>(graphql, *_environment.currentUser);
+        _listeningCacheService = std::make_unique<ListeningCacheService>(*_environment.documents);
+
         _connectivity = std::make_unique<ConnectivityService>(
             _environment.platformConnectivity ? _environment.platformConnectivity() : nullptr,
             nullptr, _environment.reachabilityProbeUrl);
+
+        _localOfflineRepository = std::make_unique<LocalOfflineContentRepository>(*_database);
+        _localAudioRepository =
+            std::make_unique<LocalListeningAudioRepository>(*_environment.documents);
 
         QFile asset(_environment.configAssetPath);
         if (!asset.open(QIODevice::ReadOnly))
@@ -64,11 +77,9 @@ QCoro::Task<> MyAppState::configureAmplify() {
         if (!self || _disposed) co_return;
 
         _notificationRegistration = std::make_unique<NotificationRegistrationService>(
-            *_prefs, DesktopNotificationClient::instance(), CloudClients::instance().graphql());
-        _roadmapRepository = std::make_unique<AmplifyRoadmapRepository>(
-            CloudClients::instance().graphql(), *_environment.currentUser);
-        _lessonProgressApi =
-            std::make_unique<AmplifyLessonProgressApi>(CloudClients::instance().graphql());
+            *_prefs, DesktopNotificationClient::instance(), graphql);
+        _roadmapRepository = std::make_unique<AmplifyRoadmapRepository>(graphql, *_environment.currentUser);
+        _lessonProgressApi = std::make_unique<AmplifyLessonProgressApi>(graphql);
 
         publish();
         _isInitialized = true;
@@ -98,6 +109,7 @@ void MyAppState::publish() {
     _registry->publishLazy<IRoadmapRepository>([&graphql, &currentUser](ServiceRegistry &) {
         return std::make_unique<AmplifyRoadmapRepository>(graphql, currentUser);
     });
+    _registry->publishValue<IListeningRepository>(_listeningRepository.get());
     _registry->publishLazy<LocalLessonProgressRepository>([](ServiceRegistry &registry) {
         return std::make_unique<LocalLessonProgressRepository>(registry.get<AppDatabase>());
     });
@@ -108,7 +120,10 @@ void MyAppState::publish() {
         return std::make_unique<LessonProgressRepository>(
             registry.get<LocalLessonProgressRepository>(), *cloud);
     });
-    _registry->publishValue<NotificationRegistrationService>(_notificationRegistration.get());
+    _registry->publishValue<IReadingRepository>(_readingRepository.get());
+    _registry->publishValue<ListeningCacheService>(_listeningCacheService.get());
+    _registry->publishValue<LocalOfflineContentRepository>(_localOfflineRepository.get());
+    _registry->publishValue<LocalListeningAudioRepository>(_localAudioRepository.get());
     _registry->publishValue<ConnectivityService>(_connectivity.get());
     _registry->publishValue<IAnalyticsService>(_analytics.get());
     _registry->publishValue<ExperimentService>(_experiments.get());

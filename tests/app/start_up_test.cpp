@@ -71,7 +71,11 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
           app.state().registry()->find<LocalPreferencesService>() != nullptr,
           app.state().registry()->find<AppDatabase>() != nullptr,
           app.state().registry()->find<IAnalyticsService>() != nullptr,
-          app.state().registry()->find<NotificationRegistrationService>() != nullptr}) {
+          app.state().registry()->find<IListeningRepository>() != nullptr,
+          app.state().registry()->find<IReadingRepository>() != nullptr,
+          app.state().registry()->find<ListeningCacheService>() != nullptr,
+          app.state().registry()->find<LocalOfflineContentRepository>() != nullptr,
+          app.state().registry()->find<LocalListeningAudioRepository>() != nullptr}) {
         EXPECT_TRUE(published);
     }
     EXPECT_TRUE(CloudClients::instance().isConfigured());
