@@ -10,7 +10,8 @@ public:
     QCoro::Task<QString> sub() override {
         ++_calls;
         if (_sub.isEmpty()) throw StateError(QStringLiteral("No user pool tokens"));
-        co_return _sub;
+        const QString sub = _sub;  // co_return of a non-const lvalue moves from it
+        co_return sub;
     }
     void setSub(QString sub) { _sub = std::move(sub); }
     [[nodiscard]] int calls() const { return _calls; }

@@ -35,7 +35,11 @@ QCoro::Task<> LearningProgressService::loadProgress(QString targetLanguage) {
 }
 
 QCoro::Task<LearningProgress> LearningProgressService::getProgress(QString targetLanguage) {
-    if (_language == targetLanguage && _current) co_return *_current;
+    if (_language == targetLanguage && _current) {
+        // A copy: co_return of a non-const lvalue moves from it.
+        const LearningProgress cached = *_current;
+        co_return cached;
+    }
     QPointer self(this);
     const auto fetched = co_await _repository.getProgress(targetLanguage);
     if (!fetched) co_return LearningProgress{};
