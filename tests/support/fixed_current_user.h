@@ -10,8 +10,8 @@ public:
     QCoro::Task<QString> sub() override {
         ++_calls;
         if (_sub.isEmpty()) throw StateError(QStringLiteral("No user pool tokens"));
-        const QString sub = _sub;  // co_return of a non-const lvalue moves from it
-        co_return sub;
+        // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return.
+        co_return QString(_sub);
     }
     void setSub(QString sub) { _sub = std::move(sub); }
     [[nodiscard]] int calls() const { return _calls; }

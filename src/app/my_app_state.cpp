@@ -1,0 +1,86 @@
+#include "app/my_app_state.h"
+
+#include "app/start_up.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "data/graphql/backend_initializer.h"
+
+#include <QFile>
+#include <QPointer>
+
+MyAppState::MyAppState(AppEnvironment environment, QObject *parent)
+    : QObject(parent), _environment(std::move(environment)) {}
+
+MyAppState::~MyAppState() { dispose(); }
+
+void MyAppState::onFirstFrame() {
+    if (_started) return;
+    _started = true;
+    configureAmplify();
+}
+
+MyAppState::View MyAppState::view() const {
+    if (!_initError.isEmpty()) return View::InitializationError;
+    if (_isInitialized) return View::Published;
+    return View::Spinner;
+}
+
+QCoro::Task<> MyAppState::configureAmplify() {
+    QPointer self(this);
+    try {
+        _analytics = std::make_unique<FirebaseAnalyticsService>();
+        _experiments = std::make_unique<ExperimentService>();
+        try {
+            co_await _analytics->initialize();
+            co_await _experiments->initialize();
+            co_await _analytics->logSessionStart();
+        } catch (const std::exception &error) {
+            diag::print(u"MyApp", u"Analytics and experimentation unavailable: " +
+                                      describeException(error));
+        }
+        if (!self || _disposed) co_return;
+
+        _connectivity = std::make_unique<ConnectivityService>(
+            _environment.platformConnectivity ? _environment.platformConnectivity() : nullptr,
+            nullptr, _environment.reachabilityProbeUrl);
+
+        QFile asset(_environment.configAssetPath);
+        if (!asset.open(QIODevice::ReadOnly))
+            throw Exception(u"Unable to load asset: " + _environment.configAssetPath);
+        const QString configText = applyProdCognitoCustomDomain(QString::fromUtf8(asset.readAll()));
+        diag::print(u"MyApp", u"Configuring the cloud clients from " + _environment.configAssetPath);
+        co_await BackendInitializer::initialize(configText);
+        if (!self || _disposed) co_return;
+
+        publish();
+        _isInitialized = true;
+        Q_EMIT viewChanged();
+        QMetaObject::invokeMethod(this, &MyAppState::tryRecordDailyStreak, Qt::QueuedConnection);
+    } catch (const std::exception &error) {
+        if (!self) co_return;
+        _initError = describeException(error);
+        diag::print(u"MyApp", u"Initialization failed: " + _initError);
+        Q_EMIT viewChanged();
+    }
+}
+
+void MyAppState::publish() {
+    _registry = std::make_unique<ServiceRegistry>();
+    _registry->publishValue<ConnectivityService>(_connectivity.get());
+    _registry->publishValue<IAnalyticsService>(_analytics.get());
+    _registry->publishValue<ExperimentService>(_experiments.get());
+}
+
+void MyAppState::didChangeAppLifecycleState(AppLifecycleState state) {
+    if (state == AppLifecycleState::Resumed) tryRecordDailyStreak();
+}
+
+void MyAppState::tryRecordDailyStreak() {
+    ++_dailyStreakAttempts;
+}
+
+void MyAppState::dispose() {
+    if (_disposed) return;
+    _disposed = true;
+    _registry.reset();
+}

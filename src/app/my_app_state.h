@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/analytics_service.h"
+#include "app/connectivity_service.h"
+#include "app/service_registry.h"
+#include "core/documents_directory.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+enum class AppLifecycleState { Resumed, Inactive, Paused, Hidden, Detached };
+
+// What the composition root takes from its surroundings; tests replace the parts that
+// would touch the real machine (files, network reports).
+struct AppEnvironment {
+    QString configAssetPath;  // absolute path of the cloud configuration asset
+    std::shared_ptr<DocumentsDirectory> documents;
+    std::function<std::unique_ptr<PlatformConnectivity>()> platformConnectivity;
+    QUrl reachabilityProbeUrl = ConnectivityService::defaultReachabilityProbeUrl();
+};
+
+// The composition root's state: creates every long-lived service in a fixed order after the
+// first frame, publishes them for lookup by type, and releases them when it is disposed.
+// What the root view shows follows `view()`.
+class MyAppState final : public QObject {
+    Q_OBJECT
+public:
+    enum class View { Spinner, InitializationError, Published };
+
+    explicit MyAppState(AppEnvironment environment, QObject *parent = nullptr);
+    ~MyAppState() override;
+
+    // Called by the root view once its first frame is on screen.
+    void onFirstFrame();
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    // Releases the state holders this state created (only once initialised) and the database.
+    void dispose();
+
+    [[nodiscard]] View view() const;
+    [[nodiscard]] bool isInitialized() const { return _isInitialized; }
+    [[nodiscard]] const QString &initError() const { return _initError; }
+    // The publications; valid while the published application is shown.
+    [[nodiscard]] ServiceRegistry *registry() const { return _registry.get(); }
+
+    [[nodiscard]] int dailyStreakAttemptsForTesting() const { return _dailyStreakAttempts; }
+
+Q_SIGNALS:
+    void viewChanged();
+
+private:
+    QCoro::Task<> configureAmplify();
+    void publish();
+    void tryRecordDailyStreak();
+
+    AppEnvironment _environment;
+    bool _started = false;
+    bool _disposed = false;
+    bool _isInitialized = false;
+    QString _initError;
+    int _dailyStreakAttempts = 0;
+
+    std::unique_ptr<FirebaseAnalyticsService> _analytics;
+    std::unique_ptr<ExperimentService> _experiments;
+    std::unique_ptr<ConnectivityService> _connectivity;
+    std::unique_ptr<ServiceRegistry> _registry;
+};

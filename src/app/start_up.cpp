@@ -1,0 +1,39 @@
+#include "app/start_up.h"
+
+#include "core/json_read.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+QString applyProdCognitoCustomDomain(const QString &configText) {
+    const QJsonValue document = JsonRead::parseValue(configText.toUtf8());
+    if (!document.isObject()) return configText;
+    QJsonObject root = document.toObject();
+    const QJsonValue authValue = root.value(u"auth");
+    if (!authValue.isObject()) return configText;
+    QJsonObject auth = authValue.toObject();
+    if (auth.value(u"user_pool_id") != QJsonValue(kProductionUserPoolId.toString())) return configText;
+    const QJsonValue oauthValue = auth.value(u"oauth");
+    if (!oauthValue.isObject()) return configText;
+    QJsonObject oauth = oauthValue.toObject();
+    oauth.insert(QStringLiteral("domain"), kProductionSignInDomain.toString());
+    auth.insert(QStringLiteral("oauth"), oauth);
+    root.insert(QStringLiteral("auth"), auth);
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+QCoro::Task<> cleanUpLegacyTutorRecordings(const DocumentsDirectory &documents) {
+    try {
+        const QString base = documents.path();
+        if (!base.isEmpty()) {
+            QDir folder(base + u"/tutor_recordings");
+            if (folder.exists()) folder.removeRecursively();
+        }
+    } catch (...) {
+    }
+    co_return;
+}
+
+QString resourceRoot() { return QCoreApplication::applicationDirPath(); }

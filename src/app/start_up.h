@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/documents_directory.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+// Build settings of the production deployment: the configuration rewrite below points the
+// hosted sign-in pages of that user pool at its custom domain.
+inline constexpr QStringView kProductionUserPoolId = u"eu-central-1_VamuProd1";
+inline constexpr QStringView kProductionSignInDomain = u"signin.vamu.app";
+inline constexpr QStringView kConfigAssetPath = u"res/amplify_outputs.json";
+
+// The configuration asset as the backend initializer should see it: unchanged, except that
+// the production pool's "auth.oauth.domain" becomes the custom sign-in domain. A text that
+// is not JSON raises FormatException.
+[[nodiscard]] QString applyProdCognitoCustomDomain(const QString &configText);
+
+// Deletes "tutor_recordings" under the documents directory, with everything in it; every
+// failure is swallowed.
+QCoro::Task<> cleanUpLegacyTutorRecordings(const DocumentsDirectory &documents);
+
+// The folder the program reads its assets from ("res/..." paths are relative to it).
+[[nodiscard]] QString resourceRoot();

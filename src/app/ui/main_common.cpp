@@ -1,0 +1,27 @@
+#include "app/ui/main_common.h"
+
+#include "app/start_up.h"
+#include "app/ui/my_app.h"
+#include "app/ui/restart_widget.h"
+
+#include <QApplication>
+#include <QDir>
+
+int mainCommon(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vamu"));
+    QApplication::setOrganizationName(QStringLiteral("Vamu"));
+
+    auto documents = std::make_shared<StandardDocumentsDirectory>();
+    cleanUpLegacyTutorRecordings(*documents);
+
+    AppEnvironment environment;
+    environment.configAssetPath = QDir(resourceRoot()).filePath(kConfigAssetPath.toString());
+    environment.documents = documents;
+
+    RestartWidget root([environment](QWidget *parent) { return new MyApp(environment, parent); });
+    root.setWindowTitle(QStringLiteral("Vamu"));
+    root.resize(1280, 800);
+    root.show();
+    return QApplication::exec();
+}

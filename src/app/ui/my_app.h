@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/my_app_state.h"
+
+#include <QWidget>
+
+class QLabel;
+class QStackedLayout;
+
+// The root view: the spinner until the services stand, then the published application, or
+// the initialization error if start-up failed.
+class MyApp final : public QWidget {
+    Q_OBJECT
+public:
+    explicit MyApp(AppEnvironment environment, QWidget *parent = nullptr);
+    ~MyApp() override;
+
+    [[nodiscard]] MyAppState &state() { return *_state; }
+    [[nodiscard]] QWidget *currentView() const;
+    [[nodiscard]] QString errorText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void showView();
+
+    MyAppState *_state;
+    QStackedLayout *_pages;
+    QWidget *_spinner;
+    QWidget *_errorPage;
+    QLabel *_errorLabel;
+    QWidget *_published = nullptr;
+    bool _firstFrameSeen = false;
+};

@@ -1,0 +1,204 @@
+#include "data/database/app_database.h"
+
+#include "account/current_user.h"
+#include "core/documents_directory.h"
+#include "core/exceptions.h"
+#include "core/safe_path.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPromise>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView kGuest = u"guest";
+
+// A creation or upgrade failure travels back as a value: it is final, unlike a failure to
+// open the file, which raises and is tried again by the next statement.
+struct MigrationOutcome {
+    std::exception_ptr failure;
+};
+
+}  // namespace
+
+QCoro::Task<DbOwner> findDbOwner(CurrentUser &currentUser) {
+    try {
+        QString sub = co_await currentUser.sub();
+        if (!sub.isEmpty()) co_return DbOwner{std::move(sub), true};
+    } catch (...) {
+    }
+    co_return DbOwner{kGuest.toString(), false};
+}
+
+QCoro::Task<QString> currentDbOwner(CurrentUser &currentUser) {
+    const DbOwner owner = co_await findDbOwner(currentUser);
+    co_return owner.identity;
+}
+
+QString databaseFileName(const DbOwner &owner) {
+    QString component;
+    if (!owner.signedIn) {
+        component = kGuest.toString();
+    } else {
+        component = SafePath::encodeComponent(owner.identity);
+        // The encoded form of "guest" itself: "~" never starts a plain name, so it cannot
+        // meet the guest's file nor another identity's.
+        if (component == kGuest) component = u'~' + QString::fromLatin1(owner.identity.toUtf8().toHex());
+    }
+    return u"vamu_app_db_" + component + u".sqlite";
+}
+
+AppDatabase::AppDatabase(const DocumentsDirectory &documents, CurrentUser &currentUser,
+                         QObject *parent)
+    : QObject(parent), _documents(documents), _currentUser(currentUser) {}
+
+AppDatabase::~AppDatabase() = default;
+
+std::int64_t AppDatabase::toStoredSeconds(const DateTime &value) {
+    return value.millisecondsSinceEpoch() / 1000;
+}
+
+DateTime AppDatabase::fromStoredSeconds(std::int64_t seconds) {
+    return DateTime::fromMicrosecondsSinceEpoch(seconds * 1'000'000, false);
+}
+
+void AppDatabase::throwClosed() { throw StateError(u"The local database is closed"_s); }
+
+void AppDatabase::configureConnection(SqliteDatabase &db) {
+    // Connection settings only: nothing here writes to the file.
+    db.execute("PRAGMA synchronous = NORMAL");
+}
+
+void AppDatabase::migrate(SqliteDatabase &db) {
+    using namespace AppDatabaseSchema;
+    const int version = db.userVersion();
+    if (version > kSchemaVersion) {
+        throw Exception(u"The local database has schema version "_s + QString::number(version) +
+                        u", newer than version "_s + QString::number(kSchemaVersion) +
+                        u" of this build; it was left unchanged"_s);
+    }
+    db.execute("PRAGMA journal_mode = WAL");
+    if (version == kSchemaVersion) return;
+    SqliteTransaction transaction(db);
+    if (version == 0) {
+        db.execute(kCreateLessonProgressTable);
+        db.execute(kCreateVocabularyWordTable);
+        db.execute(kCreateOfflineContentTable);
+    } else if (version < 2) {
+        db.execute(kAddSourceLanguageColumn);
+    }
+    db.setUserVersion(kSchemaVersion);
+    transaction.commit();
+}
+
+QCoro::Task<> AppDatabase::ensureOpen() {
+    switch (_state) {
+    case State::Open:
+        co_return;
+    case State::Failed:
+        std::rethrow_exception(_failure);
+    case State::Closed:
+        throwClosed();
+    case State::Opening: {
+        QFuture<void> opening = _opening;
+        co_await opening;
+        co_return;
+    }
+    case State::NotOpened:
+        break;
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    _opening = promise->future();
+    promise->start();
+    _state = State::Opening;
+    QPointer<AppDatabase> self(this);
+    std::exception_ptr error;
+    try {
+        co_await open();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self) {
+        if (!error) {
+            _state = State::Open;
+        } else if (_state == State::Opening) {
+            _state = State::NotOpened;
+        }
+    }
+    if (error) promise->setException(error);
+    promise->finish();
+    if (error) std::rethrow_exception(error);
+}
+
+QCoro::Task<> AppDatabase::open() {
+    QPointer<AppDatabase> self(this);
+    if (!_worker) {
+        const QString folder = _documents.path();
+        auto failForGood = [this](std::exception_ptr failure) {
+            _failure = failure;
+            _state = State::Failed;
+            std::rethrow_exception(failure);
+        };
+        if (folder.isEmpty()) {
+            failForGood(std::make_exception_ptr(
+                Exception(u"Unable to get application documents directory"_s)));
+        }
+        const DbOwner owner = co_await findDbOwner(_currentUser);
+        if (!self) throwClosed();
+        const std::optional<QString> path = SafePath::childPath(folder, databaseFileName(owner));
+        if (!path) {
+            failForGood(std::make_exception_ptr(
+                Exception(u"Unable to get application documents directory"_s)));
+        }
+        _path = *path;
+        _worker = std::make_unique<DatabaseWorker>([path = _path] {
+            const QString parent = QFileInfo(path).absolutePath();
+            if (!QDir().mkpath(parent)) {
+                throw Exception(u"Unable to create the folder of the local database"_s);
+            }
+            SqliteDatabase db(path);
+            configureConnection(db);
+            return db;
+        });
+    }
+    const MigrationOutcome outcome = co_await _worker->run([](SqliteDatabase &db) {
+        try {
+            migrate(db);
+        } catch (...) {
+            return MigrationOutcome{std::current_exception()};
+        }
+        return MigrationOutcome{};
+    });
+    const std::exception_ptr migrationFailure = outcome.failure;
+    if (!self) throwClosed();
+    if (migrationFailure) {
+        _failure = migrationFailure;
+        _state = State::Failed;
+        std::rethrow_exception(migrationFailure);
+    }
+}
+
+QCoro::Task<> AppDatabase::close() {
+    QPointer<AppDatabase> self(this);
+    if (_state == State::Opening) {
+        try {
+            QFuture<void> opening = _opening;
+            co_await opening;
+        } catch (...) {
+        }
+        if (!self) co_return;
+    }
+    const bool wasOpen = _state == State::Open;
+    _state = State::Closed;
+    std::unique_ptr<DatabaseWorker> worker = std::move(_worker);
+    if (!worker) co_return;
+    if (wasOpen) {
+        // Queued behind every job already given, so their commits land before the close.
+        try {
+            co_await worker->run([](SqliteDatabase &db) { db.close(); });
+        } catch (...) {
+        }
+    }
+}

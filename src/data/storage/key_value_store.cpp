@@ -1,0 +1,375 @@
+#include "data/storage/key_value_store.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <exception>
+
+#include "core/diagnostics.h"
+
+namespace {
+
+constexpr int kFormatVersion = 1;
+
+const QString kText = QStringLiteral("text");
+const QString kInteger = QStringLiteral("integer");
+const QString kReal = QStringLiteral("real");
+const QString kBoolean = QStringLiteral("boolean");
+const QString kTextList = QStringLiteral("textList");
+
+QString typeName(const KeyValueStore::Value &value) {
+    switch (value.index()) {
+        case 0:
+            return kText;
+        case 1:
+            return kInteger;
+        case 2:
+            return kReal;
+        case 3:
+            return kBoolean;
+        default:
+            return kTextList;
+    }
+}
+
+template <typename T>
+std::optional<T> typed(const KeyValueStore::Entries &entries, const QString &key,
+                       const QString &wanted) {
+    const auto found = entries.constFind(key);
+    if (found == entries.cend()) return std::nullopt;
+    if (const T *value = std::get_if<T>(&*found)) return *value;
+    throw KeyValueTypeError(u"The value of \"" + key + u"\" is of type " + typeName(*found) +
+                            u", not " + wanted);
+}
+
+// 64-bit integers and reals travel as text: JSON numbers are doubles and hold neither every
+// integer nor infinities.
+QJsonObject encodeValue(const KeyValueStore::Value &value) {
+    QJsonValue encoded;
+    switch (value.index()) {
+        case 0:
+            encoded = std::get<QString>(value);
+            break;
+        case 1:
+            encoded = QString::number(std::get<std::int64_t>(value));
+            break;
+        case 2:
+            encoded = QString::number(std::get<double>(value), 'g', 17);
+            break;
+        case 3:
+            encoded = std::get<bool>(value);
+            break;
+        default:
+            encoded = QJsonArray::fromStringList(std::get<QStringList>(value));
+            break;
+    }
+    return QJsonObject{{QStringLiteral("type"), typeName(value)},
+                       {QStringLiteral("value"), encoded}};
+}
+
+std::optional<KeyValueStore::Value> decodeValue(const QJsonObject &entry) {
+    const QString type = entry.value(u"type").toString();
+    const QJsonValue value = entry.value(u"value");
+    bool ok = false;
+    if (type == kText && value.isString()) return value.toString();
+    if (type == kBoolean && value.isBool()) return value.toBool();
+    if (type == kInteger && value.isString()) {
+        const qlonglong number = value.toString().toLongLong(&ok);
+        if (ok) return static_cast<std::int64_t>(number);
+    }
+    if (type == kReal && value.isString()) {
+        const double number = value.toString().toDouble(&ok);
+        if (ok) return number;
+    }
+    if (type == kTextList && value.isArray()) {
+        QStringList items;
+        for (const QJsonValue &item : value.toArray()) {
+            if (!item.isString()) return std::nullopt;
+            items.append(item.toString());
+        }
+        return items;
+    }
+    return std::nullopt;
+}
+
+QByteArray encodeEntries(const KeyValueStore::Entries &entries) {
+    QJsonObject encoded;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        encoded.insert(it.key(), encodeValue(it.value()));
+    const QJsonObject root{{QStringLiteral("format"), kFormatVersion},
+                           {QStringLiteral("entries"), encoded}};
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+struct Decoded {
+    KeyValueStore::Entries entries;
+    QString problem;  // empty when every entry was read
+};
+
+Decoded decodeEntries(const QByteArray &bytes) {
+    Decoded decoded;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        decoded.problem = error.errorString();
+        return decoded;
+    }
+    const QJsonObject root = document.object();
+    if (!document.isObject() || root.value(u"format").toInt() != kFormatVersion ||
+        !root.value(u"entries").isObject()) {
+        decoded.problem = QStringLiteral("unknown layout");
+        return decoded;
+    }
+    const QJsonObject entries = root.value(u"entries").toObject();
+    int unreadable = 0;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        const auto value = decodeValue(it.value().toObject());
+        if (value) {
+            decoded.entries.insert(it.key(), *value);
+        } else {
+            ++unreadable;
+        }
+    }
+    if (unreadable > 0) decoded.problem = QString::number(unreadable) + u" unreadable entries";
+    return decoded;
+}
+
+// Runs on a pool thread.
+KeyValueStore::Entries loadFile(const QString &path) {
+    QFile file(path);
+    if (!file.exists()) return {};
+    if (!file.open(QIODevice::ReadOnly))
+        throw KeyValueStoreException(u"Could not read preferences: " + file.errorString());
+    const QByteArray bytes = file.readAll();
+    file.close();
+    Decoded decoded = decodeEntries(bytes);
+    if (!decoded.problem.isEmpty()) {
+        // Kept for inspection rather than overwritten by the next save.
+        const QString aside = path + u".corrupt";
+        QFile::remove(aside);
+        if (!QFile::rename(path, aside))
+            throw KeyValueStoreException(u"Could not set aside unreadable preferences: " +
+                                         decoded.problem);
+        diag::print(u"LocalStorage", u"Unreadable preferences set aside (" + decoded.problem +
+                                         u"); kept " + QString::number(decoded.entries.size()) +
+                                         u" entries");
+    }
+    return decoded.entries;
+}
+
+// Runs on the save thread; answers an error text, empty on success.
+QString saveFile(const QString &path, const KeyValueStore::Entries &entries) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return QStringLiteral("could not create the preferences folder");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    // Preferences may hold a notification token: readable by the owner only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = encodeEntries(entries);
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit()) return file.errorString();
+    return {};
+}
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(QString filePath, Entries entries)
+    : _filePath(std::move(filePath)), _entries(std::move(entries)) {
+    _pool.setMaxThreadCount(1);
+    _pool.setObjectName(QStringLiteral("preferences"));
+}
+
+KeyValueStore::~KeyValueStore() {
+    _pool.waitForDone();
+    // The answer of a save still queued to this object is lost with it, so save again
+    // whatever may not be on disk; this is the shutdown path and may block.
+    saveRemainingBlocking();
+}
+
+QCoro::Task<std::unique_ptr<KeyValueStore>> KeyValueStore::open(QString filePath) {
+    auto promise = std::make_shared<QPromise<Entries>>();
+    QFuture<Entries> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, filePath] {
+        try {
+            promise->addResult(loadFile(filePath));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    Entries entries = co_await future;
+    co_return std::unique_ptr<KeyValueStore>(new KeyValueStore(filePath, std::move(entries)));
+}
+
+QCoro::Task<KeyValueStore *> KeyValueStore::shared() {
+    static QPointer<KeyValueStore> store;
+    static bool loading = false;
+    static std::vector<std::shared_ptr<QPromise<KeyValueStore *>>> waiting;
+    if (store) co_return store.data();
+    if (loading) {
+        auto promise = std::make_shared<QPromise<KeyValueStore *>>();
+        QFuture<KeyValueStore *> future = promise->future();
+        promise->start();
+        waiting.push_back(promise);
+        co_return co_await future;
+    }
+    loading = true;
+    std::exception_ptr failure;
+    try {
+        std::unique_ptr<KeyValueStore> opened = co_await open(defaultFilePath());
+        store = opened.release();
+        store->setParent(QCoreApplication::instance());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    loading = false;
+    for (const auto &promise : std::exchange(waiting, {})) {
+        if (failure) {
+            promise->setException(failure);
+        } else {
+            promise->addResult(store.data());
+        }
+        promise->finish();
+    }
+    if (failure) std::rethrow_exception(failure);
+    co_return store.data();
+}
+
+QString KeyValueStore::defaultFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           u"/preferences.json";
+}
+
+std::optional<QString> KeyValueStore::getString(const QString &key) const {
+    return typed<QString>(_entries, key, kText);
+}
+
+std::optional<std::int64_t> KeyValueStore::getInt(const QString &key) const {
+    return typed<std::int64_t>(_entries, key, kInteger);
+}
+
+std::optional<double> KeyValueStore::getDouble(const QString &key) const {
+    return typed<double>(_entries, key, kReal);
+}
+
+std::optional<bool> KeyValueStore::getBool(const QString &key) const {
+    return typed<bool>(_entries, key, kBoolean);
+}
+
+std::optional<QStringList> KeyValueStore::getStringList(const QString &key) const {
+    return typed<QStringList>(_entries, key, kTextList);
+}
+
+std::uint64_t KeyValueStore::set(const QString &key, Value value) {
+    auto found = _entries.find(key);
+    if (found != _entries.end()) {
+        if (*found == value) return _change;
+        *found = std::move(value);
+    } else {
+        _entries.insert(key, std::move(value));
+    }
+    return changed();
+}
+
+std::uint64_t KeyValueStore::remove(const QString &key) {
+    if (_entries.remove(key) == 0) return _change;
+    return changed();
+}
+
+std::uint64_t KeyValueStore::changed() {
+    ++_change;
+    scheduleSave();
+    return _change;
+}
+
+void KeyValueStore::scheduleSave() {
+    if (_saveScheduled) return;
+    _saveScheduled = true;
+    // Changes made in the same turn of the event loop share one save.
+    QMetaObject::invokeMethod(
+        this, [this] { startSave(); }, Qt::QueuedConnection);
+}
+
+void KeyValueStore::startSave() {
+    _saveScheduled = false;
+    if (_saving || _persisted >= _change) return;
+    _saving = true;
+    const std::uint64_t change = _change;
+    _pool.start([this, path = _filePath, entries = _entries, change] {
+        const QString error = saveFile(path, entries);
+        QMetaObject::invokeMethod(
+            this, [this, change, error] { saveFinished(change, error); }, Qt::QueuedConnection);
+    });
+}
+
+void KeyValueStore::saveFinished(std::uint64_t change, const QString &error) {
+    _saving = false;
+    ++_saves;
+    std::exception_ptr failure;
+    if (error.isEmpty()) {
+        _persisted = std::max(_persisted, change);
+    } else {
+        diag::print(u"LocalStorage", u"Could not save preferences: " + error);
+        failure = std::make_exception_ptr(
+            KeyValueStoreException(u"Could not save preferences: " + error));
+    }
+    std::vector<Waiter> pending;
+    for (Waiter &waiter : _waiters) {
+        if (waiter.change > change) {
+            pending.push_back(std::move(waiter));
+            continue;
+        }
+        if (failure) waiter.promise->setException(failure);
+        waiter.promise->finish();
+    }
+    _waiters = std::move(pending);
+    // Only changes made during this save start another one: a failed save is not retried
+    // on its own, but by the next change or flush.
+    if (_change > change) startSave();
+}
+
+void KeyValueStore::saveRemainingBlocking() {
+    if (_persisted < _change) {
+        const QString error = saveFile(_filePath, _entries);
+        if (error.isEmpty()) {
+            _persisted = _change;
+        } else {
+            diag::print(u"LocalStorage", u"Could not save preferences: " + error);
+        }
+    }
+    for (Waiter &waiter : _waiters) {
+        if (waiter.change > _persisted)
+            waiter.promise->setException(std::make_exception_ptr(
+                KeyValueStoreException(QStringLiteral("Preferences closed before saving"))));
+        waiter.promise->finish();
+    }
+    _waiters.clear();
+}
+
+QCoro::Task<void> KeyValueStore::waitPersisted(std::uint64_t change) {
+    if (change <= _persisted) co_return;
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    _waiters.push_back({change, promise});
+    if (!_saving && !_saveScheduled) startSave();
+    // The store may be gone when this resumes; nothing below touches it.
+    co_await future;
+}
+
+QCoro::Task<void> KeyValueStore::flush() { co_await waitPersisted(_change); }

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPromise>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "core/exceptions.h"
+
+// A typed read of a key that holds a value of another type.
+class KeyValueTypeError final : public Exception {
+public:
+    using Exception::Exception;
+    [[nodiscard]] QString toString() const override { return u"TypeError: " + message(); }
+};
+
+// The preferences file could not be read or written.
+class KeyValueStoreException final : public Exception {
+public:
+    using Exception::Exception;
+    [[nodiscard]] QString toString() const override {
+        return u"KeyValueStoreException: " + message();
+    }
+};
+
+// The device's key-value preference store: one file of typed entries, held in memory.
+// Reads answer from memory; writes change memory at once and are persisted off the calling
+// thread. Writes that arrive while a save is running are folded into one next save, and
+// every save replaces the file atomically (a temporary file, synced, then renamed), so a
+// crash leaves either the previous or the new contents. Used from one thread only.
+class KeyValueStore final : public QObject {
+    Q_OBJECT
+
+public:
+    using Value = std::variant<QString, std::int64_t, double, bool, QStringList>;
+    using Entries = QHash<QString, Value>;
+
+    // Loads the file off the calling thread. A missing file is an empty store; a file that
+    // cannot be fully decoded is moved aside (name + ".corrupt") and the store starts with
+    // the entries that could be read; a file that cannot be read raises
+    // KeyValueStoreException.
+    [[nodiscard]] static QCoro::Task<std::unique_ptr<KeyValueStore>> open(QString filePath);
+    // The process-wide store on defaultFilePath(), loaded once; later calls answer at once.
+    // It lives until the application object goes and saves what is left then.
+    [[nodiscard]] static QCoro::Task<KeyValueStore *> shared();
+    // "preferences.json" in the user's configuration folder for this application.
+    [[nodiscard]] static QString defaultFilePath();
+
+    ~KeyValueStore() override;
+    KeyValueStore(const KeyValueStore &) = delete;
+    KeyValueStore &operator=(const KeyValueStore &) = delete;
+
+    [[nodiscard]] const QString &filePath() const { return _filePath; }
+    [[nodiscard]] bool contains(const QString &key) const { return _entries.contains(key); }
+    [[nodiscard]] QStringList keys() const { return _entries.keys(); }
+    // The value with its type, whatever the type; nothing when absent.
+    [[nodiscard]] std::optional<Value> value(const QString &key) const {
+        const auto found = _entries.constFind(key);
+        return found == _entries.cend() ? std::nullopt : std::optional<Value>(*found);
+    }
+
+    // Absent keys give nothing; a key of another type raises KeyValueTypeError.
+    [[nodiscard]] std::optional<QString> getString(const QString &key) const;
+    [[nodiscard]] std::optional<std::int64_t> getInt(const QString &key) const;
+    [[nodiscard]] std::optional<double> getDouble(const QString &key) const;
+    [[nodiscard]] std::optional<bool> getBool(const QString &key) const;
+    [[nodiscard]] std::optional<QStringList> getStringList(const QString &key) const;
+
+    // Change memory at once and answer the change's number, to be awaited with
+    // waitPersisted. Setting the stored value again or removing an absent key changes
+    // nothing and answers the number of the latest change.
+    std::uint64_t set(const QString &key, Value value);
+    std::uint64_t remove(const QString &key);
+
+    // Completes once every change up to `change` is on disk; raises KeyValueStoreException
+    // when the save that carried it failed.
+    [[nodiscard]] QCoro::Task<void> waitPersisted(std::uint64_t change);
+    // Saves what is not on disk yet and waits for it.
+    [[nodiscard]] QCoro::Task<void> flush();
+
+    [[nodiscard]] int savesForTesting() const { return _saves; }
+
+private:
+    KeyValueStore(QString filePath, Entries entries);
+
+    struct Waiter {
+        std::uint64_t change;
+        std::shared_ptr<QPromise<void>> promise;
+    };
+
+    std::uint64_t changed();
+    void scheduleSave();
+    void startSave();
+    void saveFinished(std::uint64_t change, const QString &error);
+    void saveRemainingBlocking();
+
+    QString _filePath;
+    Entries _entries;
+    std::uint64_t _change = 0;     // number of the latest change in memory
+    std::uint64_t _persisted = 0;  // every change up to this one is on disk
+    bool _saveScheduled = false;
+    bool _saving = false;
+    int _saves = 0;
+    std::vector<Waiter> _waiters;
+    QThreadPool _pool;  // one thread: saves run one at a time, in order
+};

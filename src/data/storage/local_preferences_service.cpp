@@ -1,0 +1,514 @@
+#include "data/storage/local_preferences_service.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+#include "account/current_user.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "core/json_read.h"
+
+namespace {
+
+const QString kNativeLanguage = QStringLiteral("nativeLanguageCode");
+const QString kTargetLanguage = QStringLiteral("targetLanguageCode");
+const QString kProficiencyLevel = QStringLiteral("proficiencyLevel");
+const QString kMotivation = QStringLiteral("motivation");
+const QString kDailyGoalMinutes = QStringLiteral("dailyGoalMinutes");
+const QString kInterests = QStringLiteral("userProfile.interests");
+const QString kHobbies = QStringLiteral("userProfile.hobbies");
+const QString kProfession = QStringLiteral("userProfile.profession");
+const QString kLearningObjectives = QStringLiteral("userProfile.learningObjectives");
+const QString kPreferredTopics = QStringLiteral("userProfile.preferredTopics");
+const QString kDisplayName = QStringLiteral("userProfile.displayName");
+const QString kAvatarId = QStringLiteral("userProfile.avatarId");
+const QString kAgeGroup = QStringLiteral("userProfile.ageGroup");
+const QString kGender = QStringLiteral("userProfile.gender");
+const QString kCorrectionStyle = QStringLiteral("userProfile.correctionStyle");
+const QString kTutorPersonality = QStringLiteral("userProfile.tutorPersonality");
+const QString kOnboardingCompletedAt = QStringLiteral("userProfile.onboardingCompletedAt");
+const QString kPushEnabled = QStringLiteral("notifications.pushEnabled");
+const QString kLocalReminderEnabled = QStringLiteral("notifications.localReminderEnabled");
+const QString kEmailEnabled = QStringLiteral("notifications.emailEnabled");
+const QString kStreakAlertsEnabled = QStringLiteral("notifications.streakAlertsEnabled");
+const QString kReviewDueEnabled = QStringLiteral("notifications.reviewDueEnabled");
+const QString kReminderMinuteOfDay = QStringLiteral("notifications.reminderMinuteOfDay");
+const QString kLastRegisteredToken = QStringLiteral("notifications.lastRegisteredToken");
+const QString kReminderBucket = QStringLiteral("notifications.reminderBucket");
+const QString kProfileSyncedAt = QStringLiteral("userProfile.syncedAt");
+const QString kPlacementPending = QStringLiteral("profile.placementPending");
+const QString kPlacementSignals = QStringLiteral("profile.placementSignals");
+const QString kSeenBadges = QStringLiteral("profile.seenBadges");
+const QString kReminderOptInPrompted = QStringLiteral("profile.reminderOptInPrompted");
+
+const QString kOwner = QStringLiteral("userProfileOwnerSub");
+const QString kPendingNativeLanguage = QStringLiteral("pendingOnboarding.nativeLanguage");
+const QString kPendingTargetLanguage = QStringLiteral("pendingOnboarding.targetLanguage");
+const QString kPendingSavedAt = QStringLiteral("pendingOnboarding.savedAt");
+const QString kPlacementEstimate = QStringLiteral("pendingOnboarding.placementEstimate");
+const QString kConsentAcceptedAt = QStringLiteral("privacy.aiDataSharingConsentAcceptedAt");
+const QString kConsentVersion = QStringLiteral("privacy.aiDataSharingConsentVersion");
+const QString kConsentVersionValue = QStringLiteral("2026-06-05");
+
+const QString kTrue = QStringLiteral("true");
+constexpr std::int64_t kLastMinuteOfDay = 1439;
+constexpr std::int64_t kEstimateLifetimeMicros = 86'400'000'000;
+constexpr std::int64_t kMicrosPerHour = 3'600'000'000;
+
+QString archivedKey(const QString &owner, const QString &key) { return owner + u"::" + key; }
+
+QStringList pendingSelectionKeys() {
+    return {kPendingNativeLanguage, kPendingTargetLanguage, kPendingSavedAt};
+}
+
+// The multi-key changes below run in memory in one go, and the store's saves hold all of
+// such a change or none of it: a crash or another caller never sees half a profile.
+
+void archiveProfile(KeyValueStore &store, const QString &owner) {
+    for (const QString &key : LocalPreferencesService::profileKeys()) {
+        const auto value = store.value(key);
+        if (value) {
+            store.set(archivedKey(owner, key), *value);
+        } else {
+            // An older copy of a value the owner has since removed would come back on restore.
+            store.remove(archivedKey(owner, key));
+        }
+        store.remove(key);
+    }
+}
+
+void restoreProfile(KeyValueStore &store, const QString &owner) {
+    for (const QString &key : LocalPreferencesService::profileKeys())
+        if (const auto value = store.value(archivedKey(owner, key))) store.set(key, *value);
+}
+
+// Answers the number of the last change, to wait for.
+std::uint64_t removeProfile(KeyValueStore &store) {
+    std::uint64_t change = 0;
+    for (const QString &key : LocalPreferencesService::profileKeys()) change = store.remove(key);
+    change = store.remove(kOwner);
+    for (const QString &key : pendingSelectionKeys()) change = store.remove(key);
+    return change;
+}
+
+}  // namespace
+
+LocalPreferencesService::LocalPreferencesService(LocalStorageService &storage,
+                                                 CurrentUser &currentUser, const Clock &clock)
+    : _storage(storage), _currentUser(currentUser), _clock(clock) {}
+
+QStringList LocalPreferencesService::profileKeys() {
+    return {kNativeLanguage,
+            kTargetLanguage,
+            kProficiencyLevel,
+            kMotivation,
+            kDailyGoalMinutes,
+            kInterests,
+            kHobbies,
+            kProfession,
+            kLearningObjectives,
+            kPreferredTopics,
+            kDisplayName,
+            kAvatarId,
+            kAgeGroup,
+            kGender,
+            kCorrectionStyle,
+            kTutorPersonality,
+            kOnboardingCompletedAt,
+            kPushEnabled,
+            kLocalReminderEnabled,
+            kEmailEnabled,
+            kStreakAlertsEnabled,
+            kReviewDueEnabled,
+            kReminderMinuteOfDay,
+            kLastRegisteredToken,
+            kReminderBucket,
+            kProfileSyncedAt,
+            kPlacementPending,
+            kPlacementSignals,
+            kSeenBadges,
+            kReminderOptInPrompted};
+}
+
+// ---- one-key getters ----
+
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getNativeLanguage() {
+    return text(kNativeLanguage);
+}
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getTargetLanguage() {
+    return text(kTargetLanguage);
+}
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getCefrLevel() {
+    return text(kProficiencyLevel);
+}
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getMotivation() {
+    return text(kMotivation);
+}
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getProfession() {
+    return text(kProfession);
+}
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getDisplayName() {
+    return text(kDisplayName);
+}
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getAvatarId() {
+    return text(kAvatarId);
+}
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getAgeGroup() {
+    return text(kAgeGroup);
+}
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getGender() { return text(kGender); }
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getCorrectionStyle() {
+    return text(kCorrectionStyle);
+}
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getTutorPersonality() {
+    return text(kTutorPersonality);
+}
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getNotificationToken() {
+    return text(kLastRegisteredToken);
+}
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getPendingNativeLanguage() {
+    return text(kPendingNativeLanguage);
+}
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getPendingTargetLanguage() {
+    return text(kPendingTargetLanguage);
+}
+QCoro::Task<std::optional<QString>> LocalPreferencesService::getPlacementSignals() {
+    return text(kPlacementSignals);
+}
+
+QCoro::Task<std::optional<std::int64_t>> LocalPreferencesService::getDailyGoalMinutes() {
+    return _storage.getInt(kDailyGoalMinutes);
+}
+QCoro::Task<std::optional<std::int64_t>> LocalPreferencesService::getReminderMinuteOfDay() {
+    return _storage.getInt(kReminderMinuteOfDay);
+}
+
+QCoro::Task<QStringList> LocalPreferencesService::getInterests() { return list(kInterests); }
+QCoro::Task<QStringList> LocalPreferencesService::getHobbies() { return list(kHobbies); }
+QCoro::Task<QStringList> LocalPreferencesService::getLearningObjectives() {
+    return list(kLearningObjectives);
+}
+QCoro::Task<QStringList> LocalPreferencesService::getPreferredTopics() {
+    return list(kPreferredTopics);
+}
+
+QCoro::Task<bool> LocalPreferencesService::getPushNotificationsEnabled() {
+    return flag(kPushEnabled, false);
+}
+QCoro::Task<bool> LocalPreferencesService::getLocalReminderEnabled() {
+    return flag(kLocalReminderEnabled, true);
+}
+QCoro::Task<bool> LocalPreferencesService::getEmailRemindersEnabled() {
+    return flag(kEmailEnabled, false);
+}
+QCoro::Task<bool> LocalPreferencesService::getStreakAlertsEnabled() {
+    return flag(kStreakAlertsEnabled, true);
+}
+QCoro::Task<bool> LocalPreferencesService::getReviewDueAlertsEnabled() {
+    return flag(kReviewDueEnabled, true);
+}
+
+QCoro::Task<std::optional<DateTime>> LocalPreferencesService::getOnboardingCompletedAt() {
+    return time(kOnboardingCompletedAt);
+}
+QCoro::Task<std::optional<DateTime>> LocalPreferencesService::getProfileSyncedAt() {
+    return time(kProfileSyncedAt);
+}
+QCoro::Task<std::optional<DateTime>> LocalPreferencesService::getPendingSavedAt() {
+    return time(kPendingSavedAt);
+}
+
+QCoro::Task<bool> LocalPreferencesService::isPlacementPending() {
+    co_return (co_await text(kPlacementPending)) == kTrue;
+}
+QCoro::Task<bool> LocalPreferencesService::hasPromptedReminderOptIn() {
+    co_return (co_await text(kReminderOptInPrompted)) == kTrue;
+}
+
+// ---- one-key setters ----
+
+QCoro::Task<void> LocalPreferencesService::setNativeLanguage(QString value) {
+    return setTextOwned(kNativeLanguage, std::move(value));
+}
+QCoro::Task<void> LocalPreferencesService::setTargetLanguage(QString value) {
+    return setTextOwned(kTargetLanguage, std::move(value));
+}
+QCoro::Task<void> LocalPreferencesService::setCefrLevel(QString value) {
+    return setTextOwned(kProficiencyLevel, std::move(value));
+}
+QCoro::Task<void> LocalPreferencesService::setMotivation(QString value) {
+    return setTextOwned(kMotivation, std::move(value));
+}
+QCoro::Task<void> LocalPreferencesService::setProfession(QString value) {
+    return setTextOwned(kProfession, std::move(value));
+}
+QCoro::Task<void> LocalPreferencesService::setDisplayName(QString value) {
+    return setTextOwned(kDisplayName, std::move(value));
+}
+QCoro::Task<void> LocalPreferencesService::setAvatarId(QString value) {
+    return setTextOwned(kAvatarId, std::move(value));
+}
+QCoro::Task<void> LocalPreferencesService::setAgeGroup(QString value) {
+    return setTextOwned(kAgeGroup, std::move(value));
+}
+QCoro::Task<void> LocalPreferencesService::setGender(QString value) {
+    return setTextOwned(kGender, std::move(value));
+}
+QCoro::Task<void> LocalPreferencesService::setCorrectionStyle(QString value) {
+    return setTextOwned(kCorrectionStyle, std::move(value));
+}
+QCoro::Task<void> LocalPreferencesService::setTutorPersonality(QString value) {
+    return setTextOwned(kTutorPersonality, std::move(value));
+}
+QCoro::Task<void> LocalPreferencesService::setNotificationReminderBucket(QString value) {
+    return setTextOwned(kReminderBucket, std::move(value));
+}
+QCoro::Task<void> LocalPreferencesService::setPlacementSignals(QString value) {
+    return setTextOwned(kPlacementSignals, std::move(value));
+}
+
+QCoro::Task<void> LocalPreferencesService::setDailyGoalMinutes(std::int64_t minutes) {
+    co_await _storage.setInt(kDailyGoalMinutes, minutes);
+    co_await markOwner();
+}
+
+QCoro::Task<void> LocalPreferencesService::setReminderMinuteOfDay(std::int64_t minute) {
+    co_await _storage.setInt(kReminderMinuteOfDay,
+                             std::clamp<std::int64_t>(minute, 0, kLastMinuteOfDay));
+    co_await markOwner();
+}
+
+QCoro::Task<void> LocalPreferencesService::setInterests(QStringList values) {
+    return setListOwned(kInterests, std::move(values));
+}
+QCoro::Task<void> LocalPreferencesService::setHobbies(QStringList values) {
+    return setListOwned(kHobbies, std::move(values));
+}
+QCoro::Task<void> LocalPreferencesService::setLearningObjectives(QStringList values) {
+    return setListOwned(kLearningObjectives, std::move(values));
+}
+QCoro::Task<void> LocalPreferencesService::setPreferredTopics(QStringList values) {
+    return setListOwned(kPreferredTopics, std::move(values));
+}
+
+QCoro::Task<void> LocalPreferencesService::setPushNotificationsEnabled(bool enabled) {
+    return setBoolOwned(kPushEnabled, enabled);
+}
+QCoro::Task<void> LocalPreferencesService::setLocalReminderEnabled(bool enabled) {
+    return setBoolOwned(kLocalReminderEnabled, enabled);
+}
+QCoro::Task<void> LocalPreferencesService::setEmailRemindersEnabled(bool enabled) {
+    return setBoolOwned(kEmailEnabled, enabled);
+}
+QCoro::Task<void> LocalPreferencesService::setStreakAlertsEnabled(bool enabled) {
+    return setBoolOwned(kStreakAlertsEnabled, enabled);
+}
+QCoro::Task<void> LocalPreferencesService::setReviewDueAlertsEnabled(bool enabled) {
+    return setBoolOwned(kReviewDueEnabled, enabled);
+}
+
+QCoro::Task<void> LocalPreferencesService::markOnboardingCompleted() {
+    return setTextOwned(kOnboardingCompletedAt, utcTimestamp());
+}
+
+QCoro::Task<void> LocalPreferencesService::markReminderOptInPrompted() {
+    return setTextOwned(kReminderOptInPrompted, kTrue);
+}
+
+QCoro::Task<void> LocalPreferencesService::setProfileSyncedAt(DateTime time) {
+    return _storage.setString(kProfileSyncedAt, time.toUtc().toIso8601());
+}
+
+QCoro::Task<void> LocalPreferencesService::setPlacementPending(bool pending) {
+    if (pending) return setTextOwned(kPlacementPending, kTrue);
+    return _storage.remove(kPlacementPending);
+}
+
+QCoro::Task<void> LocalPreferencesService::clearPlacementSignals() {
+    return _storage.remove(kPlacementSignals);
+}
+
+QCoro::Task<void> LocalPreferencesService::clearPlacementEstimate() {
+    return _storage.remove(kPlacementEstimate);
+}
+
+// ---- operations with rules ----
+
+QCoro::Task<std::optional<QStringList>> LocalPreferencesService::getSeenBadgeIds() {
+    const auto stored = co_await text(kSeenBadges);
+    if (!stored) co_return std::nullopt;
+    QStringList ids = stored->split(u',', Qt::SkipEmptyParts);
+    ids.removeDuplicates();
+    co_return ids;
+}
+
+QCoro::Task<void> LocalPreferencesService::setSeenBadgeIds(QStringList ids) {
+    ids.removeDuplicates();
+    return setTextOwned(kSeenBadges, ids.join(u','));
+}
+
+QCoro::Task<std::optional<StoredLevelEstimate>> LocalPreferencesService::getPlacementEstimate() {
+    const auto stored = co_await text(kPlacementEstimate);
+    if (!stored || stored->isEmpty()) co_return std::nullopt;
+
+    std::optional<StoredLevelEstimate> estimate;
+    QString corruption;
+    try {
+        const QJsonValue json = JsonRead::parseValue(stored->toUtf8());
+        if (json.isObject()) estimate = StoredLevelEstimate::fromJson(json.toObject());
+    } catch (const Exception &error) {
+        corruption = error.toString();
+    }
+    if (!corruption.isEmpty())
+        VAMU_DEBUG(u"[LocalPreferences] Corrupt placement estimate, clearing: " + corruption);
+    if (!estimate || !estimate->isValid()) {
+        co_await clearPlacementEstimate();
+        co_return std::nullopt;
+    }
+
+    const std::int64_t age = _clock.now().toUtc().microsecondsSinceEpoch() -
+                             estimate->recordedAt.microsecondsSinceEpoch();
+    if (age > kEstimateLifetimeMicros) {
+        VAMU_DEBUG(u"[LocalPreferences] Placement estimate is stale (" +
+                   QString::number(age / kMicrosPerHour) + u"h) — clearing.");
+        co_await clearPlacementEstimate();
+        co_return std::nullopt;
+    }
+    co_return estimate;
+}
+
+QCoro::Task<void> LocalPreferencesService::setPendingOnboardingSelection(QString nativeLanguage,
+                                                                         QString targetLanguage) {
+    co_await _storage.setString(kPendingNativeLanguage, nativeLanguage);
+    co_await _storage.setString(kPendingTargetLanguage, targetLanguage);
+    co_await _storage.setString(kPendingSavedAt, utcTimestamp());
+}
+
+QCoro::Task<void> LocalPreferencesService::clearPendingOnboardingSelection() {
+    for (const QString &key : pendingSelectionKeys()) co_await _storage.remove(key);
+}
+
+QCoro::Task<void> LocalPreferencesService::markAiDataSharingConsentAccepted() {
+    co_await _storage.setString(kConsentAcceptedAt, utcTimestamp());
+    co_await _storage.setString(kConsentVersion, kConsentVersionValue);
+}
+
+QCoro::Task<void> LocalPreferencesService::markOwner() {
+    try {
+        const QString owner = co_await _currentUser.sub();
+        co_await _storage.setString(kOwner, owner);
+    } catch (...) {
+        // Nobody signed in, or the store refused: the owner stays as it was.
+    }
+}
+
+QCoro::Task<void> LocalPreferencesService::ensureOwnerIsCurrentUser() {
+    const auto current = co_await signedInUser();
+    if (!current) co_return;
+    KeyValueStore *const store = _storage.store();
+    if (store == nullptr) co_return;
+    // Checked and switched in one turn of the event loop: no other write falls in between.
+    const auto stored = store->getString(kOwner);
+    if (!stored || *stored == *current) co_return;
+    VAMU_DEBUG(u"[LocalPreferences] Owner changed (" + *stored + u" -> " + *current +
+               u"); archiving previous profile and restoring current user.");
+    archiveProfile(*store, *stored);
+    restoreProfile(*store, *current);
+    co_await store->waitPersisted(store->set(kOwner, *current));
+}
+
+QCoro::Task<void> LocalPreferencesService::purgeLegacyKeys() {
+    co_await _storage.remove(QStringLiteral("vamu_onboarding_state"));
+    co_await _storage.remove(QStringLiteral("vamu_onboarding_state_owner"));
+    co_await _storage.remove(QStringLiteral("learningPrefsOwnerUserId"));
+}
+
+QCoro::Task<void> LocalPreferencesService::clearProfile() {
+    KeyValueStore *const store = _storage.store();
+    if (store == nullptr) co_return;
+    co_await store->waitPersisted(removeProfile(*store));
+}
+
+QCoro::Task<void> LocalPreferencesService::clearDeletedAccountProfile() {
+    // Moves a previous owner's live profile aside first, so only the deleted user's goes.
+    co_await ensureOwnerIsCurrentUser();
+    const auto current = co_await signedInUser();
+    KeyValueStore *const store = _storage.store();
+    if (store == nullptr) co_return;
+    const auto owner = current ? current : store->getString(kOwner);
+    std::uint64_t change = removeProfile(*store);
+    if (owner && !owner->isEmpty()) {
+        for (const QString &key : profileKeys()) change = store->remove(archivedKey(*owner, key));
+    }
+    co_await store->waitPersisted(change);
+}
+
+// ---- helpers ----
+
+QCoro::Task<std::optional<QString>> LocalPreferencesService::text(QString key) {
+    return _storage.getString(std::move(key));
+}
+
+QCoro::Task<void> LocalPreferencesService::setTextOwned(QString key, QString value) {
+    co_await _storage.setString(key, value);
+    co_await markOwner();
+}
+
+QCoro::Task<bool> LocalPreferencesService::flag(QString key, bool fallback) {
+    co_return (co_await _storage.getBool(key)).value_or(fallback);
+}
+
+QCoro::Task<void> LocalPreferencesService::setBoolOwned(QString key, bool value) {
+    co_await _storage.setBool(key, value);
+    co_await markOwner();
+}
+
+QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
+    const auto stored = co_await text(key);
+    if (!stored || stored->isEmpty()) co_return QStringList();
+    QJsonValue json;
+    QString corruption;
+    try {
+        json = JsonRead::parseValue(stored->toUtf8());
+    } catch (const FormatException &error) {
+        corruption = error.message();
+    }
+    if (!corruption.isEmpty()) {
+        VAMU_DEBUG(u"[LocalPreferences] Corrupt list at " + key + u", clearing: " + corruption);
+        co_await _storage.remove(key);
+        co_return QStringList();
+    }
+    QStringList values;
+    const QJsonArray array = json.toArray();
+    for (const QJsonValue &item : array)
+        if (item.isString()) values.append(item.toString());
+    co_return values;
+}
+
+QCoro::Task<void> LocalPreferencesService::setListOwned(QString key, QStringList values) {
+    const QByteArray json =
+        QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact);
+    co_await _storage.setString(key, QString::fromUtf8(json));
+    co_await markOwner();
+}
+
+QCoro::Task<std::optional<DateTime>> LocalPreferencesService::time(QString key) {
+    const auto stored = co_await text(key);
+    if (!stored || stored->trimmed().isEmpty()) co_return std::nullopt;
+    if (auto parsed = DateTime::parse(stored->trimmed())) co_return parsed;
+    const QDateTime lenient = QDateTime::fromString(stored->trimmed(), Qt::ISODateWithMs);
+    if (!lenient.isValid()) co_return std::nullopt;
+    co_return DateTime::fromQDateTime(lenient);
+}
+
+QCoro::Task<std::optional<QString>> LocalPreferencesService::signedInUser() {
+    try {
+        co_return co_await _currentUser.sub();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QString LocalPreferencesService::utcTimestamp() const { return _clock.now().toUtc().toIso8601(); }

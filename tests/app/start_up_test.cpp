@@ -1,0 +1,176 @@
+#include "app/start_up.h"
+
+#include "app/service_registry.h"
+#include "app/ui/my_app.h"
+#include "app/ui/restart_widget.h"
+#include "app/ui/splash_screen.h"
+#include "data/graphql/cloud_clients.h"
+#include "support/run_task.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kLocalConfig =
+    uR"({"auth":{"user_pool_id":"local-1_x","oauth":{"domain":"127.0.0.1:9"}},"data":{"url":"http://127.0.0.1:9/graphql","api_key":"k-test-1"}})"_s;
+
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        CloudClients::instance().resetForTesting();
+    }
+    void TearDown() override { CloudClients::instance().resetForTesting(); }
+
+    AppEnvironment environment(const QString &configText) {
+        const QString path = dir.filePath(u"amplify_outputs.json"_s);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(configText.toUtf8());
+        AppEnvironment env;
+        env.configAssetPath = path;
+        env.documents = std::make_shared<FixedDocumentsDirectory>(dir.path());
+        return env;
+    }
+
+    static bool waitForView(MyApp &app, MyAppState::View view) {
+        return QTest::qWaitFor([&] { return app.state().view() == view; }, 5000);
+    }
+
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
+    MyApp app(environment(kLocalConfig));
+    app.resize(400, 300);
+    EXPECT_EQ(app.currentView()->objectName(), u"spinnerView");
+    app.show();
+    ASSERT_TRUE(waitForView(app, MyAppState::View::Published));
+    EXPECT_EQ(app.currentView()->objectName(), u"publishedApplication");
+    ASSERT_NE(app.state().registry(), nullptr);
+    EXPECT_NE(app.state().registry()->find<ConnectivityService>(), nullptr);
+    EXPECT_TRUE(CloudClients::instance().isConfigured());
+}
+
+TEST_F(StartUp, InvalidConfigurationShowsTheInitializationError) {
+    for (const QString &config : {u"{not json"_s, uR"({"data":{"url":"http://example.com/graphql"}})"_s}) {
+        SCOPED_TRACE(config.toStdString());
+        CloudClients::instance().resetForTesting();
+        MyApp app(environment(config));
+        app.show();
+        ASSERT_TRUE(waitForView(app, MyAppState::View::InitializationError));
+        EXPECT_EQ(app.currentView()->objectName(), u"initializationErrorView");
+        EXPECT_TRUE(app.errorText().startsWith(u"Initialization Error: ")) << app.errorText().toStdString();
+    }
+}
+
+TEST_F(StartUp, MissingAssetShowsTheInitializationError) {
+    AppEnvironment env = environment(kLocalConfig);
+    env.configAssetPath = dir.filePath(u"missing.json"_s);
+    MyApp app(env);
+    app.show();
+    ASSERT_TRUE(waitForView(app, MyAppState::View::InitializationError));
+    EXPECT_TRUE(app.errorText().startsWith(u"Initialization Error: "));
+}
+
+TEST_F(StartUp, RestartDiscardsTheTreeAndBuildsANewRootState) {
+    const AppEnvironment env = environment(kLocalConfig);
+    RestartWidget root([env](QWidget *parent) { return new MyApp(env, parent); });
+    root.show();
+    QPointer<MyApp> first = qobject_cast<MyApp *>(root.child());
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(waitForView(*first, MyAppState::View::Published));
+    QPointer<MyAppState> firstState = &first->state();
+
+    RestartWidget::restartApp(first->currentView());
+    auto *second = qobject_cast<MyApp *>(root.child());
+    ASSERT_NE(second, first.data());
+    EXPECT_EQ(second->currentView()->objectName(), u"spinnerView");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull() && firstState.isNull(); }, 2000));
+    ASSERT_TRUE(waitForView(*second, MyAppState::View::Published));
+    // The cloud clients keep their one configuration across the restart.
+    EXPECT_EQ(CloudClients::instance().configureCount(), 1);
+    EXPECT_EQ(root.restartCount(), 1);
+}
+
+TEST_F(StartUp, LegacyRecordingsFolderIsRemoved) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"tutor_recordings/session-1"_s));
+    QFile file(dir.filePath(u"tutor_recordings/session-1/take.wav"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    FixedDocumentsDirectory documents(dir.path());
+    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(documents)).ok());
+    EXPECT_FALSE(QDir(dir.filePath(u"tutor_recordings"_s)).exists());
+    // Missing folder and missing documents directory are no errors.
+    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(documents)).ok());
+    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(FixedDocumentsDirectory(QString()))).ok());
+}
+
+TEST(ConfigurationRewrite, OnlyTheProductionPoolGetsTheCustomDomain) {
+    const QString production =
+        uR"({"auth":{"user_pool_id":"eu-central-1_VamuProd1","oauth":{"domain":"x.auth.example"}},"data":{}})"_s;
+    const QJsonObject rewritten =
+        QJsonDocument::fromJson(applyProdCognitoCustomDomain(production).toUtf8()).object();
+    EXPECT_EQ(rewritten[u"auth"_s][u"oauth"_s][u"domain"_s].toString(), u"signin.vamu.app");
+
+    for (const QString &unchanged :
+         {uR"({"auth":{"user_pool_id":"other","oauth":{"domain":"d"}}})"_s,
+          uR"({"auth":{"user_pool_id":"eu-central-1_VamuProd1"}})"_s,
+          uR"({"auth":{"user_pool_id":"eu-central-1_VamuProd1","oauth":"d"}})"_s,
+          uR"({"data":{}})"_s, uR"([1,2])"_s, uR"(  {"auth" : 3}  )"_s}) {
+        SCOPED_TRACE(unchanged.toStdString());
+        EXPECT_EQ(applyProdCognitoCustomDomain(unchanged), unchanged);
+    }
+    EXPECT_THROW((void)applyProdCognitoCustomDomain(u"{"_s), FormatException);
+}
+
+TEST(SplashScreen, PaintsTheThemedBackground) {
+    for (const bool dark : {true, false}) {
+        SplashScreen splash(dark);
+        splash.resize(120, 120);
+        const QImage image = splash.grab().toImage();
+        EXPECT_EQ(image.pixelColor(2, 2), dark ? QColor(0x0F, 0x17, 0x2A) : QColor(0xF8, 0xFA, 0xFC));
+    }
+}
+
+TEST(ServiceRegistry, LazyObjectsAreMadeOnFirstLookupAndReleasedNewestFirst) {
+    struct Named {
+        QString name;
+        QStringList *log;
+        ~Named() { log->append(u"destroy "_s + name); }
+    };
+    struct Other : Named {};
+    QStringList log;
+    {
+        ServiceRegistry registry;
+        int made = 0;
+        registry.publishLazy<Named>(
+            [&](ServiceRegistry &) {
+                ++made;
+                return std::make_unique<Named>(Named{u"a"_s, &log});
+            },
+            [&log](Named &n) { log.append(u"close "_s + n.name); });
+        registry.publishEager<Other>([&](ServiceRegistry &r) {
+            (void)r.get<Named>();  // made first, so released last
+            return std::make_unique<Other>(Other{{u"b"_s, &log}});
+        });
+        EXPECT_TRUE(registry.isCreated<Named>());
+        EXPECT_EQ(&registry.get<Named>(), &registry.get<Named>());
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(registry.find<int>(), nullptr);
+        EXPECT_THROW((void)registry.get<int>(), StateError);
+        log.clear();
+    }
+    EXPECT_EQ(log, (QStringList{u"destroy b"_s, u"close a"_s, u"destroy a"_s}));
+}
