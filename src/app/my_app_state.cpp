@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/graphql/backend_initializer.h"
+#include "data/graphql/cloud_clients.h"
 
 #include <QFile>
 #include <QPointer>
@@ -40,6 +41,11 @@ QCoro::Task<> MyAppState::configureAmplify() {
         }
         if (!self || _disposed) co_return;
 
+        _storage = co_await LocalStorageService::getInstance();
+        if (!self || _disposed) co_return;
+        _prefs = std::make_unique<LocalPreferencesService>(*_storage, *_environment.currentUser);
+        _database = std::make_unique<AppDatabase>(*_environment.documents, *_environment.currentUser);
+
         _connectivity = std::make_unique<ConnectivityService>(
             _environment.platformConnectivity ? _environment.platformConnectivity() : nullptr,
             nullptr, _environment.reachabilityProbeUrl);
@@ -51,6 +57,9 @@ QCoro::Task<> MyAppState::configureAmplify() {
         diag::print(u"MyApp", u"Configuring the cloud clients from " + _environment.configAssetPath);
         co_await BackendInitializer::initialize(configText);
         if (!self || _disposed) co_return;
+
+        _notificationRegistration = std::make_unique<NotificationRegistrationService>(
+            *_prefs, DesktopNotificationClient::instance(), CloudClients::instance().graphql());
 
         publish();
         _isInitialized = true;
@@ -66,6 +75,10 @@ QCoro::Task<> MyAppState::configureAmplify() {
 
 void MyAppState::publish() {
     _registry = std::make_unique<ServiceRegistry>();
+    _registry->publishValue<LocalStorageService>(_storage);
+    _registry->publishValue<LocalPreferencesService>(_prefs.get());
+    _registry->publishValue<AppDatabase>(_database.get());
+    _registry->publishValue<NotificationRegistrationService>(_notificationRegistration.get());
     _registry->publishValue<ConnectivityService>(_connectivity.get());
     _registry->publishValue<IAnalyticsService>(_analytics.get());
     _registry->publishValue<ExperimentService>(_experiments.get());
@@ -83,4 +96,5 @@ void MyAppState::dispose() {
     if (_disposed) return;
     _disposed = true;
     _registry.reset();
+    if (_database) _database->close();
 }

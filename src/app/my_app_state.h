@@ -1,9 +1,14 @@
 #pragma once
 
+#include "account/current_user.h"
 #include "app/analytics_service.h"
 #include "app/connectivity_service.h"
+#include "app/notification_registration_service.h"
 #include "app/service_registry.h"
 #include "core/documents_directory.h"
+#include "data/database/app_database.h"
+#include "data/storage/local_preferences_service.h"
+#include "data/storage/local_storage_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -19,6 +24,8 @@ enum class AppLifecycleState { Resumed, Inactive, Paused, Hidden, Detached };
 struct AppEnvironment {
     QString configAssetPath;  // absolute path of the cloud configuration asset
     std::shared_ptr<DocumentsDirectory> documents;
+    // The signed-in user's identity, which binds the database and preference keys.
+    std::shared_ptr<CurrentUser> currentUser;
     std::function<std::unique_ptr<PlatformConnectivity>()> platformConnectivity;
     QUrl reachabilityProbeUrl = ConnectivityService::defaultReachabilityProbeUrl();
 };
@@ -65,6 +72,10 @@ private:
 
     std::unique_ptr<FirebaseAnalyticsService> _analytics;
     std::unique_ptr<ExperimentService> _experiments;
+    LocalStorageService *_storage = nullptr;
+    std::unique_ptr<LocalPreferencesService> _prefs;
+    std::unique_ptr<AppDatabase> _database;
     std::unique_ptr<ConnectivityService> _connectivity;
+    std::unique_ptr<NotificationRegistrationService> _notificationRegistration;
     std::unique_ptr<ServiceRegistry> _registry;
 };

@@ -2,6 +2,7 @@
 
 #include "data/storage/local_preferences_service.h"
 #include "support/fixed_current_user.h"
+#include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 
 #include <QTemporaryDir>
@@ -136,4 +137,20 @@ TEST_F(NotificationRegistration, LocalRemindersAreCancelledAndUnsupported) {
     }
     EXPECT_EQ(notifications.cancelled, (std::vector<int>{45001, 45001}));
     EXPECT_EQ(notifications.initializations, 1);
+}
+
+TEST_F(NotificationRegistration, RegistersWithTheLocalCloud) {
+    LocalCloudFixture cloud;
+    auto client = cloud.makeClient(u"learner-7"_s);
+    NotificationRegistrationService service(preferences, notifications, *client, [] { return 0; });
+    const auto result = runTask(service.syncDevice({.emailEnabled = true, .reminderMinuteOfDay = 480,
+                                                    .email = u"learner@example.com"_s}));
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(result.value->registered) << result.value->errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(result.value->reminderBucket, u"08:00"_s);
+    auto row = cloud.cloud().store().database().prepare(
+        "SELECT preferences FROM notification_devices WHERE owner = ?");
+    row.bind(1, u"learner-7"_s);
+    ASSERT_TRUE(row.step());
+    EXPECT_TRUE(row.text(0).contains(uR"("reminderBucket":"08:00")"_s));
 }

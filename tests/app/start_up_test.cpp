@@ -5,6 +5,7 @@
 #include "app/ui/restart_widget.h"
 #include "app/ui/splash_screen.h"
 #include "data/graphql/cloud_clients.h"
+#include "support/fixed_current_user.h"
 #include "support/run_task.h"
 
 #include <QFile>
@@ -39,6 +40,7 @@ protected:
         AppEnvironment env;
         env.configAssetPath = path;
         env.documents = std::make_shared<FixedDocumentsDirectory>(dir.path());
+        env.currentUser = std::make_shared<FixedCurrentUser>(u"learner-1"_s);
         return env;
     }
 
@@ -59,7 +61,15 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
     ASSERT_TRUE(waitForView(app, MyAppState::View::Published));
     EXPECT_EQ(app.currentView()->objectName(), u"publishedApplication");
     ASSERT_NE(app.state().registry(), nullptr);
-    EXPECT_NE(app.state().registry()->find<ConnectivityService>(), nullptr);
+    for (const bool published :
+         {app.state().registry()->find<ConnectivityService>() != nullptr,
+          app.state().registry()->find<LocalStorageService>() != nullptr,
+          app.state().registry()->find<LocalPreferencesService>() != nullptr,
+          app.state().registry()->find<AppDatabase>() != nullptr,
+          app.state().registry()->find<IAnalyticsService>() != nullptr,
+          app.state().registry()->find<NotificationRegistrationService>() != nullptr}) {
+        EXPECT_TRUE(published);
+    }
     EXPECT_TRUE(CloudClients::instance().isConfigured());
 }
 
@@ -92,6 +102,8 @@ TEST_F(StartUp, RestartDiscardsTheTreeAndBuildsANewRootState) {
     ASSERT_TRUE(first);
     ASSERT_TRUE(waitForView(*first, MyAppState::View::Published));
     QPointer<MyAppState> firstState = &first->state();
+    QPointer<AppDatabase> firstDatabase = first->state().registry()->find<AppDatabase>();
+    ASSERT_TRUE(firstDatabase);
 
     RestartWidget::restartApp(first->currentView());
     auto *second = qobject_cast<MyApp *>(root.child());
@@ -99,6 +111,8 @@ TEST_F(StartUp, RestartDiscardsTheTreeAndBuildsANewRootState) {
     EXPECT_EQ(second->currentView()->objectName(), u"spinnerView");
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull() && firstState.isNull(); }, 2000));
     ASSERT_TRUE(waitForView(*second, MyAppState::View::Published));
+    EXPECT_TRUE(firstDatabase.isNull());
+    EXPECT_NE(second->state().registry()->find<AppDatabase>(), nullptr);
     // The cloud clients keep their one configuration across the restart.
     EXPECT_EQ(CloudClients::instance().configureCount(), 1);
     EXPECT_EQ(root.restartCount(), 1);
