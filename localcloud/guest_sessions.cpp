@@ -42,8 +42,7 @@ bool GuestSessions::check(const QString &guestId, const QString &token) const {
     query.bind(1, guestId);
     if (!query.step()) return false;
     const bool matches = constantTimeEquals(query.text(0).toLatin1(), tokenHash(token));
-    const bool current =
-        query.integer(1) > _cloud.clock().now().microsecondsSinceEpoch();
+    const bool current = query.integer(1) > _cloud.clock().now().microsecondsSinceEpoch();
     return matches && current;
 }
 

@@ -102,10 +102,14 @@ public:
                 " source_language, target_language, created_at FROM history"
                 " WHERE owner = ?1 AND (?2 IS NULL OR target_language = ?2)"
                 " AND (?3 IS NULL OR scenario_id = ?3) ORDER BY seq LIMIT ?4");
-            query.bind(1, owner).bind(2, language).bind(3, scenario).bind(4, static_cast<std::int64_t>(limit));
+            query.bind(1, owner)
+                .bind(2, language)
+                .bind(3, scenario)
+                .bind(4, static_cast<std::int64_t>(limit));
             while (query.step()) {
                 items.append(QJsonObject{
-                    {QStringLiteral("id"), QString(u"history-" + QString::number(query.integer(0)))},
+                    {QStringLiteral("id"),
+                     QString(u"history-" + QString::number(query.integer(0)))},
                     {QStringLiteral("userId"), owner},
                     {QStringLiteral("scenarioId"), query.text(1)},
                     {QStringLiteral("name"), query.text(2)},
@@ -119,9 +123,9 @@ public:
                 });
             }
         }
-        return OperationResult::ok(
-            QStringLiteral("listHistories"),
-            QJsonObject{{QStringLiteral("items"), items}, {QStringLiteral("nextToken"), QJsonValue()}});
+        return OperationResult::ok(QStringLiteral("listHistories"),
+                                   QJsonObject{{QStringLiteral("items"), items},
+                                               {QStringLiteral("nextToken"), QJsonValue()}});
     }
 
     OperationResult create(const GraphQLCall &call) {
@@ -131,11 +135,13 @@ public:
         if (userId && *userId != owner)
             throw OperationFailure::unauthorized(u"createHistory", u"Mutation");
         const QString createdAt = requiredText(input, u"createdAt");
-        if (!DateTime::parse(createdAt)) invalid(QStringLiteral("Input \"createdAt\" must be a date-time"));
+        if (!DateTime::parse(createdAt))
+            invalid(QStringLiteral("Input \"createdAt\" must be a date-time"));
         SqliteDatabase &db = _cloud.store().database();
-        db.prepare("INSERT INTO history (owner, scenario_id, name, description, cefr_level,"
-                   " category, topic, source_language, target_language, created_at)"
-                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        db.prepare(
+              "INSERT INTO history (owner, scenario_id, name, description, cefr_level,"
+              " category, topic, source_language, target_language, created_at)"
+              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .bind(1, owner)
             .bind(2, requiredText(input, u"scenarioId"))
             .bind(3, requiredText(input, u"name"))
@@ -149,7 +155,8 @@ public:
             .run();
         return OperationResult::ok(
             QStringLiteral("createHistory"),
-            QJsonObject{{QStringLiteral("id"), QString(u"history-" + QString::number(db.lastInsertRowId()))}});
+            QJsonObject{{QStringLiteral("id"),
+                         QString(u"history-" + QString::number(db.lastInsertRowId()))}});
     }
 
     OperationResult remove(const GraphQLCall &call) {
@@ -159,7 +166,10 @@ public:
         const qint64 seq = id.startsWith(u"history-") ? id.mid(8).toLongLong(&numeric) : 0;
         SqliteDatabase &db = _cloud.store().database();
         if (numeric) {
-            db.prepare("DELETE FROM history WHERE seq = ? AND owner = ?").bind(1, static_cast<std::int64_t>(seq)).bind(2, owner).run();
+            db.prepare("DELETE FROM history WHERE seq = ? AND owner = ?")
+                .bind(1, static_cast<std::int64_t>(seq))
+                .bind(2, owner)
+                .run();
         }
         if (!numeric || db.changes() == 0) {
             throw OperationFailure(QStringLiteral("The conditional request failed"),

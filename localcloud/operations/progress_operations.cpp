@@ -90,22 +90,24 @@ public:
             " WHERE owner = ? AND language = ?");
         query.bind(1, owner).bind(2, language);
         if (!query.step()) return std::nullopt;
-        return Record{query.integer(0), query.integer(1), query.integer(2), query.text(3),
-                      query.optionalInteger(4), query.text(5), query.integer(6),
-                      query.integer(7) != 0};
+        return Record{query.integer(0), query.integer(1),         query.integer(2),
+                      query.text(3),    query.optionalInteger(4), query.text(5),
+                      query.integer(6), query.integer(7) != 0};
     }
 
     void write(const QString &owner, const QString &language, const Record &record) {
-        db().prepare("INSERT OR REPLACE INTO progress (owner, language, xp, current_streak,"
-                     " longest_streak, last_activity_date, last_activity_at, today_date,"
-                     " today_xp, goal_reached_before) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        db().prepare(
+                "INSERT OR REPLACE INTO progress (owner, language, xp, current_streak,"
+                " longest_streak, last_activity_date, last_activity_at, today_date,"
+                " today_xp, goal_reached_before) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .bind(1, owner)
             .bind(2, language)
             .bind(3, static_cast<std::int64_t>(record.xp))
             .bind(4, static_cast<std::int64_t>(record.currentStreak))
             .bind(5, static_cast<std::int64_t>(record.longestStreak))
             .bind(6, record.lastActivityDate)
-            .bind(7, record.lastActivityAt ? std::optional<std::int64_t>(*record.lastActivityAt) : std::nullopt)
+            .bind(7, record.lastActivityAt ? std::optional<std::int64_t>(*record.lastActivityAt)
+                                           : std::nullopt)
             .bind(8, record.todayDate)
             .bind(9, static_cast<std::int64_t>(record.todayXp))
             .bind(10, record.goalReachedBefore)
@@ -114,15 +116,17 @@ public:
 
     void grant(const QString &owner, const QString &language, const QString &badgeId,
                const QJsonObject &metadata) {
-        db().prepare("INSERT OR IGNORE INTO progress_badges (owner, language, badge_id,"
-                     " earned_at, metadata) VALUES (?, ?, ?, ?, ?)")
+        db().prepare(
+                "INSERT OR IGNORE INTO progress_badges (owner, language, badge_id,"
+                " earned_at, metadata) VALUES (?, ?, ?, ?, ?)")
             .bind(1, owner)
             .bind(2, language)
             .bind(3, badgeId)
             .bind(4, _cloud.clock().now().toUtc().toIso8601())
-            .bind(5, metadata.isEmpty() ? std::optional<QString>()
-                                        : QString::fromUtf8(QJsonDocument(metadata).toJson(
-                                              QJsonDocument::Compact)))
+            .bind(5,
+                  metadata.isEmpty()
+                      ? std::optional<QString>()
+                      : QString::fromUtf8(QJsonDocument(metadata).toJson(QJsonDocument::Compact)))
             .run();
     }
 
@@ -227,8 +231,10 @@ OperationResult awardXp(ProgressStore &store, const GraphQLCall &call) {
     if (action == u"daily_login" && record.lastActivityDate == localDate) awarded = 0;
     if (score && *score >= kHighScore && action != u"daily_login") awarded += kHighScoreBonusXp;
 
-    if (firstAward || last.daysTo(day) > 1) record.currentStreak = 1;
-    else if (last.daysTo(day) == 1) record.currentStreak += 1;
+    if (firstAward || last.daysTo(day) > 1)
+        record.currentStreak = 1;
+    else if (last.daysTo(day) == 1)
+        record.currentStreak += 1;
     // The same day, or a date before the last one (a client clock gone back), keeps it.
     record.longestStreak = std::max(record.longestStreak, record.currentStreak);
     if (firstAward || last.daysTo(day) > 0) record.lastActivityDate = localDate;

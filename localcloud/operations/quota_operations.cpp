@@ -99,8 +99,9 @@ QuotaMeter::CreditAnswer QuotaMeter::requestCredit(const QString &owner) {
         return answer;
     }
     answer.bonusGranted = bonus == 0.0;
-    db.prepare("UPDATE quota_usage SET bonus_usd = ?, last_credit_request = ?"
-               " WHERE owner = ? AND period = ?")
+    db.prepare(
+          "UPDATE quota_usage SET bonus_usd = ?, last_credit_request = ?"
+          " WHERE owner = ? AND period = ?")
         .bind(1, answer.bonusGranted ? kCreditBonusUsd : bonus)
         .bind(2, now)
         .bind(3, owner)
@@ -126,8 +127,7 @@ void registerQuotaOperations(LocalCloud &cloud) {
     auto meter = std::make_shared<QuotaMeter>(cloud);
     cloud.dispatcher().registerOperation(
         QStringLiteral("GetMyQuotaStatus"), OperationPolicy{}, [meter](const GraphQLCall &call) {
-            const QuotaMeter::Status status =
-                meter->status(ownerOf(call, u"getMyQuotaStatus"));
+            const QuotaMeter::Status status = meter->status(ownerOf(call, u"getMyQuotaStatus"));
             return OperationResult::ok(
                 QStringLiteral("getMyQuotaStatus"),
                 scalarText(QJsonObject{

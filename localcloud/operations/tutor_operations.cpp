@@ -77,7 +77,8 @@ QJsonObject sessionSettings(const QJsonObject &variables) {
             settings.insert(QStringLiteral("personalization"),
                             JsonRead::parseObject(personalization.toUtf8()));
         } catch (const FormatException &) {
-            invalid(QStringLiteral("Variable \"personalization\" must be the JSON text of an object"));
+            invalid(
+                QStringLiteral("Variable \"personalization\" must be the JSON text of an object"));
         }
     }
     return settings;
@@ -110,8 +111,9 @@ std::pair<QString, DateTime> TutorSessionTokens::issue(const QString &owner,
     db.prepare("DELETE FROM tutor_tokens WHERE expires_at <= ?")
         .bind(1, now.microsecondsSinceEpoch())
         .run();
-    db.prepare("INSERT INTO tutor_tokens (token_hash, owner, expires_at, settings)"
-               " VALUES (?, ?, ?, ?)")
+    db.prepare(
+          "INSERT INTO tutor_tokens (token_hash, owner, expires_at, settings)"
+          " VALUES (?, ?, ?, ?)")
         .bind(1, tokenHash(token))
         .bind(2, owner)
         .bind(3, expiresAt.microsecondsSinceEpoch())
@@ -127,7 +129,8 @@ std::optional<TutorTokenGrant> TutorSessionTokens::verify(const QString &token) 
     query.bind(1, tokenHash(token));
     if (!query.step() || query.integer(1) <= _cloud.clock().now().microsecondsSinceEpoch())
         return std::nullopt;
-    return TutorTokenGrant{query.text(0), DateTime::fromMicrosecondsSinceEpoch(query.integer(1), true),
+    return TutorTokenGrant{query.text(0),
+                           DateTime::fromMicrosecondsSinceEpoch(query.integer(1), true),
                            JsonRead::parseObject(query.text(2).toUtf8())};
 }
 
@@ -152,7 +155,8 @@ void registerTutorOperations(LocalCloud &cloud) {
                 owner = call.identity->sub;
             }
             const QJsonObject settings = sessionSettings(call.variables);
-            if (settings.value(u"intent").toString() == u"welcome" && call.authMode != CallAuthMode::ApiKey)
+            if (settings.value(u"intent").toString() == u"welcome" &&
+                call.authMode != CallAuthMode::ApiKey)
                 invalid(QStringLiteral("The welcome conversation is for guests"));
             meter->spend(owner, kTutorSessionStartUsd);
             const auto [token, expiresAt] = tokens->issue(owner, settings);
@@ -178,8 +182,9 @@ void registerTutorOperations(LocalCloud &cloud) {
                 invalid(QStringLiteral("Variable \"timestamp\" must be a date-time"));
             cloud.store()
                 .database()
-                .prepare("INSERT INTO tutor_usage (owner, model_id, audio_input_tokens,"
-                         " audio_output_tokens, timestamp) VALUES (?, ?, ?, ?, ?)")
+                .prepare(
+                    "INSERT INTO tutor_usage (owner, model_id, audio_input_tokens,"
+                    " audio_output_tokens, timestamp) VALUES (?, ?, ?, ?, ?)")
                 .bind(1, owner)
                 .bind(2, modelId)
                 .bind(3, static_cast<std::int64_t>(input))
@@ -192,8 +197,8 @@ void registerTutorOperations(LocalCloud &cloud) {
         });
 
     cloud.registerTestHook(QStringLiteral("guestSession"), [guests](const QJsonObject &body) {
-        const qint64 lifetime = JsonRead::integer(body, u"expiresInSeconds",
-                                                  GuestSessions::kDefaultLifetime.count());
+        const qint64 lifetime =
+            JsonRead::integer(body, u"expiresInSeconds", GuestSessions::kDefaultLifetime.count());
         const GuestSession session = guests->issue(std::chrono::seconds(lifetime));
         return QJsonObject{
             {QStringLiteral("guestId"), session.guestId},

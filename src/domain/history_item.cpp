@@ -40,8 +40,8 @@ size_t qHash(const HistoryItem &value, size_t seed) noexcept {
     const auto optional = [](const std::optional<QString> &text) {
         return text ? u'+' + *text : QStringLiteral("-");
     };
-    return qHashMulti(seed, value.id, value.userId, value.scenarioId, value.name,
-                      value.description, value.cefrLevel, value.createdAt,
-                      optional(value.category), optional(value.topic),
-                      optional(value.sourceLang), optional(value.targetLang));
+    return qHashMulti(seed, value.id, value.userId, value.scenarioId, value.name, value.description,
+                      value.cefrLevel, value.createdAt, optional(value.category),
+                      optional(value.topic), optional(value.sourceLang),
+                      optional(value.targetLang));
 }

@@ -96,19 +96,18 @@ QString LearningProgress::toString() const {
 }
 
 size_t qHash(const Badge &value, size_t seed) noexcept {
-    const QByteArray metadata =
-        value.metadata ? QJsonDocument(*value.metadata).toJson(QJsonDocument::Compact)
-                       : QByteArray();
+    const QByteArray metadata = value.metadata
+                                    ? QJsonDocument(*value.metadata).toJson(QJsonDocument::Compact)
+                                    : QByteArray();
     return qHashMulti(seed, value.badgeId, value.earnedAt, value.targetLanguage.value_or(QString()),
                       value.targetLanguage.has_value(), metadata, value.metadata.has_value());
 }
 
 size_t qHash(const LearningProgress &value, size_t seed) noexcept {
-    size_t hash = qHashMulti(seed, value.totalXp, value.level, value.currentStreak,
-                             value.longestStreak, value.levelProgress,
-                             value.cefrLevel.value_or(QString()), value.todayXp,
-                             value.dailyGoalXp, value.dailyGoalCompleted,
-                             value.totalSessionsCompleted);
+    size_t hash =
+        qHashMulti(seed, value.totalXp, value.level, value.currentStreak, value.longestStreak,
+                   value.levelProgress, value.cefrLevel.value_or(QString()), value.todayXp,
+                   value.dailyGoalXp, value.dailyGoalCompleted, value.totalSessionsCompleted);
     for (auto it = value.masteryScores.cbegin(); it != value.masteryScores.cend(); ++it)
         hash = qHashMulti(hash, it.key(), it.value());
     for (const Badge &badge : value.earnedBadges) hash = qHash(badge, hash);

@@ -18,10 +18,14 @@ OrderedJson textList(const QStringList &values) {
 
 QString tipCategoryWireText(TipCategory category) {
     switch (category) {
-    case TipCategory::Pronunciation: return QStringLiteral("pronunciation");
-    case TipCategory::Grammar: return QStringLiteral("grammar");
-    case TipCategory::Vocabulary: return QStringLiteral("vocabulary");
-    case TipCategory::SentenceStructure: return QStringLiteral("sentence_structure");
+        case TipCategory::Pronunciation:
+            return QStringLiteral("pronunciation");
+        case TipCategory::Grammar:
+            return QStringLiteral("grammar");
+        case TipCategory::Vocabulary:
+            return QStringLiteral("vocabulary");
+        case TipCategory::SentenceStructure:
+            return QStringLiteral("sentence_structure");
     }
     return QStringLiteral("grammar");
 }
@@ -98,7 +102,10 @@ OrderedJson Encouragement::toJson() const {
 }
 
 QString Encouragement::toString() const {
-    return RecordText(u"Encouragement").field(u"text", text).field(u"timestamp", timestamp).toString();
+    return RecordText(u"Encouragement")
+        .field(u"text", text)
+        .field(u"timestamp", timestamp)
+        .toString();
 }
 
 bool LevelEstimate::isValid() const {
@@ -136,9 +143,12 @@ QString LevelEstimate::toString() const {
 
 QString sessionGoalMetWireText(SessionGoalMet value) {
     switch (value) {
-    case SessionGoalMet::Yes: return QStringLiteral("yes");
-    case SessionGoalMet::Partial: return QStringLiteral("partial");
-    case SessionGoalMet::No: return QStringLiteral("no");
+        case SessionGoalMet::Yes:
+            return QStringLiteral("yes");
+        case SessionGoalMet::Partial:
+            return QStringLiteral("partial");
+        case SessionGoalMet::No:
+            return QStringLiteral("no");
     }
     return QStringLiteral("no");
 }

@@ -7,8 +7,8 @@ TutorSessionResponse TutorSessionResponse::fromJson(const QJsonObject &json) {
     response.geminiClientToken = JsonRead::string(json, u"geminiClientToken", {});
     response.clientToken = JsonRead::optionalString(json, u"clientToken");
     response.ephemeralToken = JsonRead::optionalString(json, u"ephemeralToken");
-    for (QStringView key : {u"geminiClientTokenExpiresAt", u"clientTokenExpiresAt", u"expireTime",
-                            u"expiresAt"}) {
+    for (QStringView key :
+         {u"geminiClientTokenExpiresAt", u"clientTokenExpiresAt", u"expireTime", u"expiresAt"}) {
         (void)JsonRead::optionalString(json, key);
     }
     return response;

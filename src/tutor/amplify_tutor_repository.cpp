@@ -55,8 +55,7 @@ AmplifyTutorRepository::AmplifyTutorRepository(GraphQLClient &client)
 
 QCoro::Task<TutorSessionResponse> AmplifyTutorRepository::startTutorSession(
     TutorSessionArguments arguments) {
-    if (const auto &guestToken = arguments.fields().guestToken)
-        diag::registerSecret(*guestToken);
+    if (const auto &guestToken = arguments.fields().guestToken) diag::registerSecret(*guestToken);
     const AuthorizationMode mode =
         arguments.isGuest() ? AuthorizationMode::ApiKey : AuthorizationMode::EndpointDefault;
     try {
@@ -74,23 +73,22 @@ QCoro::Task<TutorSessionResponse> AmplifyTutorRepository::startTutorSession(
 
 QCoro::Task<> AmplifyTutorRepository::logTutorUsage(TutorUsage usage) {
     try {
-        GraphQLRequest request(
-            kLogTutorUsageDocument, OrderedJson::object({
-                                        {QStringLiteral("modelId"), usage.modelId},
-                                        {QStringLiteral("userEmail"), usage.userEmail},
-                                        {QStringLiteral("audioInputTokens"), usage.audioInputTokens},
-                                        {QStringLiteral("audioOutputTokens"),
-                                         usage.audioOutputTokens},
-                                        {QStringLiteral("timestamp"), usage.timestamp},
-                                    }));
+        GraphQLRequest request(kLogTutorUsageDocument,
+                               OrderedJson::object({
+                                   {QStringLiteral("modelId"), usage.modelId},
+                                   {QStringLiteral("userEmail"), usage.userEmail},
+                                   {QStringLiteral("audioInputTokens"), usage.audioInputTokens},
+                                   {QStringLiteral("audioOutputTokens"), usage.audioOutputTokens},
+                                   {QStringLiteral("timestamp"), usage.timestamp},
+                               }));
         const GraphQLResponse response = co_await _client.mutate(std::move(request));
         if (!response.errors.isEmpty()) {
             VAMU_DEBUG(u"Error logging tutor usage: " + joinedMessages(response.errors));
             co_return;
         }
-        diag::print(u"TutorRepository", u"Logged usage: " + QString::number(usage.audioInputTokens) +
-                                            u" input, " + QString::number(usage.audioOutputTokens) +
-                                            u" output");
+        diag::print(u"TutorRepository", u"Logged usage: " +
+                                            QString::number(usage.audioInputTokens) + u" input, " +
+                                            QString::number(usage.audioOutputTokens) + u" output");
     } catch (const std::exception &error) {
         VAMU_DEBUG(u"Error logging tutor usage: " + describeException(error));
     }

@@ -22,7 +22,8 @@ class ITutorRepository {
 public:
     virtual ~ITutorRepository() = default;
     // Raises every failure, after offering it to the quota signal.
-    virtual QCoro::Task<TutorSessionResponse> startTutorSession(TutorSessionArguments arguments) = 0;
+    virtual QCoro::Task<TutorSessionResponse> startTutorSession(
+        TutorSessionArguments arguments) = 0;
     // Never raises.
     virtual QCoro::Task<> logTutorUsage(TutorUsage usage) = 0;
 };

@@ -17,9 +17,8 @@ QString entry(const QString &id, const QString &createdAt, const QString &topic,
               const QString &user = u"user-1"_s, const QString &language = u"de"_s,
               const QString &name = u"Bakery"_s) {
     return uR"({"id":")"_s + id + uR"(","userId":")"_s + user +
-           uR"(","scenarioId":"sc","name":")"_s + name +
-           uR"(","category":"Food","topic":)"_s + topic +
-           uR"(,"description":"d","cefrLevel":"A1","createdAt":")"_s + createdAt +
+           uR"(","scenarioId":"sc","name":")"_s + name + uR"(","category":"Food","topic":)"_s +
+           topic + uR"(,"description":"d","cefrLevel":"A1","createdAt":")"_s + createdAt +
            uR"(","sourceLanguage":"en","targetLanguage":")"_s + language + uR"("})"_s;
 }
 
@@ -33,14 +32,20 @@ protected:
         const auto outcome = runTask(repository.loadHistory(u"de"_s));
         EXPECT_TRUE(outcome.ok());
         QStringList ids;
-        for (const HistoryItem &item : outcome.value.value_or(QList<HistoryItem>{})) ids.append(item.id);
+        for (const HistoryItem &item : outcome.value.value_or(QList<HistoryItem>{}))
+            ids.append(item.id);
         return ids;
     }
 
     HistoryItem opened() {
-        return {.scenarioId = u"sc"_s, .name = u"Bakery"_s, .description = u"d"_s,
-                .cefrLevel = u"A1"_s, .category = u"Food"_s, .topic = u"Food"_s,
-                .sourceLang = u"en"_s, .targetLang = u"de"_s};
+        return {.scenarioId = u"sc"_s,
+                .name = u"Bakery"_s,
+                .description = u"d"_s,
+                .cefrLevel = u"A1"_s,
+                .category = u"Food"_s,
+                .topic = u"Food"_s,
+                .sourceLang = u"en"_s,
+                .targetLang = u"de"_s};
     }
 
     CannedGraphQLClient graphql;
@@ -59,27 +64,31 @@ TEST_F(AmplifyHistoryRepositoryTest, NewestOfEachKeySurvives) {
                                    entry(u"other"_s, u"2026-03-02T09:00:00Z"_s, u"\"Travel\""_s)}));
     EXPECT_EQ(loadedIds(), (QStringList{u"new"_s, u"other"_s}));
     ASSERT_EQ(graphql.sent().size(), 1);
-    EXPECT_EQ(graphql.sent()[0].variables.toJsonString(),
-              uR"({"limit":100,"filter":{"userId":{"eq":"user-1"},"targetLanguage":{"eq":"de"}}})"_s);
+    EXPECT_EQ(
+        graphql.sent()[0].variables.toJsonString(),
+        uR"({"limit":100,"filter":{"userId":{"eq":"user-1"},"targetLanguage":{"eq":"de"}}})"_s);
 }
 
 TEST_F(AmplifyHistoryRepositoryTest, DuplicateKeyUsesNameOnlyForANullTopic) {
     graphql.answerData(
         u"ListHistories"_s,
-        listAnswer({entry(u"a"_s, u"2026-03-03T10:00:00Z"_s, u"null"_s, u"user-1"_s, u"de"_s, u"Bakery"_s),
-                    entry(u"b"_s, u"2026-03-02T10:00:00Z"_s, u"null"_s, u"user-1"_s, u"de"_s, u"Bakery"_s),
-                    entry(u"c"_s, u"2026-03-01T10:00:00Z"_s, u"\"\""_s, u"user-1"_s, u"de"_s, u"Bakery"_s),
-                    entry(u"d"_s, u"2026-02-28T10:00:00Z"_s, u"\"\""_s, u"user-1"_s, u"de"_s, u"Cafe"_s)}));
+        listAnswer(
+            {entry(u"a"_s, u"2026-03-03T10:00:00Z"_s, u"null"_s, u"user-1"_s, u"de"_s, u"Bakery"_s),
+             entry(u"b"_s, u"2026-03-02T10:00:00Z"_s, u"null"_s, u"user-1"_s, u"de"_s, u"Bakery"_s),
+             entry(u"c"_s, u"2026-03-01T10:00:00Z"_s, u"\"\""_s, u"user-1"_s, u"de"_s, u"Bakery"_s),
+             entry(u"d"_s, u"2026-02-28T10:00:00Z"_s, u"\"\""_s, u"user-1"_s, u"de"_s,
+                   u"Cafe"_s)}));
     EXPECT_EQ(loadedIds(), (QStringList{u"a"_s, u"c"_s}));
 }
 
 TEST_F(AmplifyHistoryRepositoryTest, DropsOtherOwnersAndLanguagesAndFailsWhole) {
-    graphql.answerData(u"ListHistories"_s,
-                       uR"({"listHistories":{"items":[null,)"_s +
-                           entry(u"mine"_s, u"2026-03-01T10:00:00Z"_s, u"\"A\""_s) + u','
-                           + entry(u"theirs"_s, u"2026-03-02T10:00:00Z"_s, u"\"B\""_s, u"user-2"_s)
-                           + u',' + entry(u"french"_s, u"2026-03-02T10:00:00Z"_s, u"\"C\""_s,
-                                          u"user-1"_s, u"fr"_s) + u"]}}"_s);
+    graphql.answerData(
+        u"ListHistories"_s,
+        uR"({"listHistories":{"items":[null,)"_s +
+            entry(u"mine"_s, u"2026-03-01T10:00:00Z"_s, u"\"A\""_s) + u',' +
+            entry(u"theirs"_s, u"2026-03-02T10:00:00Z"_s, u"\"B\""_s, u"user-2"_s) + u',' +
+            entry(u"french"_s, u"2026-03-02T10:00:00Z"_s, u"\"C\""_s, u"user-1"_s, u"fr"_s) +
+            u"]}}"_s);
     EXPECT_EQ(loadedIds(), QStringList{u"mine"_s});
 
     graphql.answerData(u"ListHistories"_s,
@@ -101,12 +110,12 @@ TEST_F(AmplifyHistoryRepositoryTest, NobodySignedInSendsNothing) {
 
 TEST_F(AmplifyHistoryRepositoryTest, SaveCreatesFirstThenDeletesOlderEntries) {
     graphql.answerData(u"CreateHistory"_s, uR"({"createHistory":{"id":"h-new"}})"_s);
-    graphql.answerData(u"ListHistoryForDedupe"_s,
-                       uR"({"listHistories":{"items":[{"id":"h-1"},null,{"id":"h-new"},{"id":"h-2"}]}})"_s);
+    graphql.answerData(
+        u"ListHistoryForDedupe"_s,
+        uR"({"listHistories":{"items":[{"id":"h-1"},null,{"id":"h-new"},{"id":"h-2"}]}})"_s);
     EXPECT_TRUE(runTask(repository.saveToHistory(opened())).ok());
-    EXPECT_EQ(graphql.sentOperations(),
-              (QStringList{u"CreateHistory"_s, u"ListHistoryForDedupe"_s, u"DeleteHistory"_s,
-                           u"DeleteHistory"_s}));
+    EXPECT_EQ(graphql.sentOperations(), (QStringList{u"CreateHistory"_s, u"ListHistoryForDedupe"_s,
+                                                     u"DeleteHistory"_s, u"DeleteHistory"_s}));
     EXPECT_EQ(graphql.sent()[0].variables.toJsonString(),
               uR"({"input":{"userId":"user-1","scenarioId":"sc","name":"Bakery","description":"d",)"
               uR"("cefrLevel":"A1","category":"Food","topic":"Food","sourceLanguage":"en",)"

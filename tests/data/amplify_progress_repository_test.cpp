@@ -8,7 +8,9 @@
 
 using namespace Qt::StringLiterals;
 
-void PrintTo(const LearningProgress &value, std::ostream *os) { *os << value.toString().toStdString(); }
+void PrintTo(const LearningProgress &value, std::ostream *os) {
+    *os << value.toString().toStdString();
+}
 
 namespace {
 
@@ -32,8 +34,10 @@ TEST_F(AmplifyProgressRepositoryTest, ReadsEncodedProgressWithDefaults) {
     LearningProgress expected;
     expected.totalXp = 120;
     expected.levelProgress = 0.45;
-    EXPECT_EQ(read(uR"({"getProgress":"{\"languageProgress\":{\"xp\":120,\"levelProgress\":45},\"badges\":[]}"})"_s),
-              expected);
+    EXPECT_EQ(
+        read(
+            uR"({"getProgress":"{\"languageProgress\":{\"xp\":120,\"levelProgress\":45},\"badges\":[]}"})"_s),
+        expected);
     ASSERT_EQ(graphql.sent().size(), 1);
     EXPECT_FALSE(graphql.sent()[0].isMutation);
     EXPECT_EQ(graphql.sent()[0].variables.toJsonString(), uR"({"targetLanguage":"de"})"_s);
@@ -68,10 +72,12 @@ TEST_F(AmplifyProgressRepositoryTest, UnreadableAnswersGiveNothing) {
     } cases[] = {
         {"null member", uR"({"getProgress":null})"_s},
         {"no languageProgress", uR"({"getProgress":{"badges":[]}})"_s},
-        {"badge with a bad date", uR"({"getProgress":{"languageProgress":{},"badges":[{"badgeId":"b","earnedAt":"never"}]}})"_s},
+        {"badge with a bad date",
+         uR"({"getProgress":{"languageProgress":{},"badges":[{"badgeId":"b","earnedAt":"never"}]}})"_s},
         {"badges not a list", uR"({"getProgress":{"languageProgress":{},"badges":{}}})"_s},
         {"xp as text", uR"({"getProgress":{"languageProgress":{"xp":"12"}}})"_s},
-        {"streak flag of wrong type", uR"({"getProgress":{"languageProgress":{"dailyGoalCompleted":1}}})"_s},
+        {"streak flag of wrong type",
+         uR"({"getProgress":{"languageProgress":{"dailyGoalCompleted":1}}})"_s},
         {"malformed member text", uR"({"getProgress":"{oops"})"_s},
     };
     for (const auto &row : cases) {
@@ -93,8 +99,9 @@ TEST_F(AmplifyProgressRepositoryTest, UnparsableLastActivityIsNull) {
 }
 
 TEST_F(AmplifyProgressRepositoryTest, AwardSendsAllVariablesWithTheLocalDate) {
-    graphql.answerData(u"AwardXp"_s,
-                       uR"({"awardXp":"{\"totalXp\":140,\"todayXp\":20,\"level\":2,\"levelProgress\":10,\"currentStreak\":3}"})"_s);
+    graphql.answerData(
+        u"AwardXp"_s,
+        uR"({"awardXp":"{\"totalXp\":140,\"todayXp\":20,\"level\":2,\"levelProgress\":10,\"currentStreak\":3}"})"_s);
     const auto outcome = runTask(repository.awardXp(u"lesson_complete"_s, u"de"_s, {}));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     LearningProgress expected;
@@ -111,7 +118,9 @@ TEST_F(AmplifyProgressRepositoryTest, AwardSendsAllVariablesWithTheLocalDate) {
               uR"("wordsLearnedCount":null,"clientLocalDate":"2026-03-05"})"_s);
 
     (void)runTask(repository.awardXp(u"daily_login"_s, u"de"_s,
-                                     {.score = 80, .topicId = u"t"_s, .wordsLearnedCount = 4,
+                                     {.score = 80,
+                                      .topicId = u"t"_s,
+                                      .wordsLearnedCount = 4,
                                       .clientLocalDate = u"2026-03-06"_s}));
     EXPECT_EQ(graphql.sent()[1].variables.toJsonString(),
               uR"({"targetLanguage":"de","action":"daily_login","score":80,"topicId":"t",)"
@@ -124,9 +133,12 @@ TEST_F(AmplifyProgressRepositoryTest, AwardRaisesEveryFailure) {
         GraphQLResponse response;
         QString message;
     } cases[] = {
-        {"graphql errors", {std::nullopt, {{u"denied"_s, {}}, {u"later"_s, {}}}}, u"awardXp failed: denied; later"_s},
+        {"graphql errors",
+         {std::nullopt, {{u"denied"_s, {}}, {u"later"_s, {}}}},
+         u"awardXp failed: denied; later"_s},
         {"no data", {std::nullopt, {}}, u"awardXp returned no data"_s},
-        {"missing streak", {uR"({"awardXp":{"totalXp":1,"todayXp":1,"level":1}})"_s, {}},
+        {"missing streak",
+         {uR"({"awardXp":{"totalXp":1,"todayXp":1,"level":1}})"_s, {}},
          u"Expected number for \"currentStreak\", got null"_s},
     };
     for (const auto &row : cases) {

@@ -21,7 +21,8 @@ class ProgressHistoryLocalCloudTest : public ::testing::Test {
 protected:
     void SetUp() override { cloud.cloud().setClock(clock); }
 
-    LearningProgress award(const QString &action, const QString &date, AwardXpOptions options = {}) {
+    LearningProgress award(const QString &action, const QString &date,
+                           AwardXpOptions options = {}) {
         options.clientLocalDate = date;
         auto outcome = runTask(progress.awardXp(action, u"de"_s, options));
         EXPECT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
@@ -30,14 +31,20 @@ protected:
 
     HistoryItem opened(const QString &scenarioId, const QString &name,
                        std::optional<QString> topic) {
-        return {.scenarioId = scenarioId, .name = name, .description = u"d"_s,
-                .cefrLevel = u"A1"_s, .category = topic, .topic = topic,
-                .sourceLang = u"en"_s, .targetLang = u"de"_s};
+        return {.scenarioId = scenarioId,
+                .name = name,
+                .description = u"d"_s,
+                .cefrLevel = u"A1"_s,
+                .category = topic,
+                .topic = topic,
+                .sourceLang = u"en"_s,
+                .targetLang = u"de"_s};
     }
 
     QStringList loadedNames(AmplifyHistoryRepository &repository) {
         QStringList names;
-        for (const HistoryItem &item : runTask(repository.loadHistory(u"de"_s)).value.value_or(QList<HistoryItem>{}))
+        for (const HistoryItem &item :
+             runTask(repository.loadHistory(u"de"_s)).value.value_or(QList<HistoryItem>{}))
             names.append(item.name);
         return names;
     }
@@ -99,8 +106,8 @@ TEST_F(ProgressHistoryLocalCloudTest, XpStreakGoalAndBadgesRoundTrip) {
 TEST_F(ProgressHistoryLocalCloudTest, AwardRefusesWhatTheServerCannotPrice) {
     const auto unknown = runTask(progress.awardXp(u"teleport"_s, u"de"_s, {}));
     EXPECT_EQ(unknown.errorMessage(), u"awardXp failed: Unknown action: teleport"_s);
-    const auto badDate =
-        runTask(progress.awardXp(u"practice_step"_s, u"de"_s, {.clientLocalDate = u"05.03.2026"_s}));
+    const auto badDate = runTask(
+        progress.awardXp(u"practice_step"_s, u"de"_s, {.clientLocalDate = u"05.03.2026"_s}));
     EXPECT_TRUE(badDate.errorMessage().startsWith(u"awardXp failed: "));
 }
 
@@ -109,23 +116,33 @@ TEST_F(ProgressHistoryLocalCloudTest, HistoryKeepsOneEntryPerScenarioNewestFirst
     clock.advanceSeconds(60);
     EXPECT_TRUE(runTask(history.saveToHistory(opened(u"sc-2"_s, u"Station"_s, u"Travel"_s))).ok());
     clock.advanceSeconds(60);
-    EXPECT_TRUE(runTask(history.saveToHistory(opened(u"sc-1"_s, u"Bakery again"_s, u"Food"_s))).ok());
+    EXPECT_TRUE(
+        runTask(history.saveToHistory(opened(u"sc-1"_s, u"Bakery again"_s, u"Food"_s))).ok());
     clock.advanceSeconds(60);
     EXPECT_TRUE(runTask(history.saveToHistory(opened(u"sc-3"_s, u"Market"_s, u"Food"_s))).ok());
     clock.advanceSeconds(60);
-    EXPECT_TRUE(runTask(history.saveToHistory(opened(u"sc-4"_s, u"Untitled"_s, std::nullopt))).ok());
+    EXPECT_TRUE(
+        runTask(history.saveToHistory(opened(u"sc-4"_s, u"Untitled"_s, std::nullopt))).ok());
 
     EXPECT_EQ(loadedNames(history), (QStringList{u"Untitled"_s, u"Market"_s, u"Station"_s}));
 
     const RawHttpAnswer raw = cloud.post(
         u"/graphql"_s,
-        QJsonDocument(QJsonObject{{u"query"_s, AmplifyHistoryRepository::kListHistoryForDedupeDocument},
-                                  {u"variables"_s, QJsonObject{{u"filter"_s, QJsonObject{}}}},
-                                  {u"operationName"_s, u"ListHistoryForDedupe"_s}})
+        QJsonDocument(
+            QJsonObject{{u"query"_s, AmplifyHistoryRepository::kListHistoryForDedupeDocument},
+                        {u"variables"_s, QJsonObject{{u"filter"_s, QJsonObject{}}}},
+                        {u"operationName"_s, u"ListHistoryForDedupe"_s}})
             .toJson(QJsonDocument::Compact),
         cloud.tokenHeaders(u"user-1"_s));
-    EXPECT_EQ(raw.json().value(u"data").toObject().value(u"listHistories").toObject()
-                  .value(u"items").toArray().size(), 4);
+    EXPECT_EQ(raw.json()
+                  .value(u"data")
+                  .toObject()
+                  .value(u"listHistories")
+                  .toObject()
+                  .value(u"items")
+                  .toArray()
+                  .size(),
+              4);
 
     auto otherClient = cloud.makeClient(u"user-2"_s);
     FixedCurrentUser otherUser{u"user-2"_s};
@@ -143,13 +160,13 @@ TEST_F(ProgressHistoryLocalCloudTest, HistoryEntriesOfOthersCannotBeTouched) {
     EXPECT_FALSE(removed.value->errors.isEmpty());
     const auto forged = runTask(intruder->mutate(GraphQLRequest(
         AmplifyHistoryRepository::kCreateHistoryDocument,
-        OrderedJson::object({{u"input"_s,
-                              OrderedJson::object({{u"userId"_s, u"user-1"_s},
-                                                   {u"scenarioId"_s, u"x"_s},
-                                                   {u"name"_s, u"x"_s},
-                                                   {u"description"_s, u"x"_s},
-                                                   {u"cefrLevel"_s, u"A1"_s},
-                                                   {u"createdAt"_s, u"2026-03-05T10:00:00Z"_s}})}}))));
+        OrderedJson::object(
+            {{u"input"_s, OrderedJson::object({{u"userId"_s, u"user-1"_s},
+                                               {u"scenarioId"_s, u"x"_s},
+                                               {u"name"_s, u"x"_s},
+                                               {u"description"_s, u"x"_s},
+                                               {u"cefrLevel"_s, u"A1"_s},
+                                               {u"createdAt"_s, u"2026-03-05T10:00:00Z"_s}})}}))));
     ASSERT_TRUE(forged.ok());
     ASSERT_FALSE(forged.value->errors.isEmpty());
     EXPECT_EQ(forged.value->errors[0].errorType, u"Unauthorized"_s);

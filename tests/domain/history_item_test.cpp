@@ -32,9 +32,10 @@ TEST(HistoryItem, EqualityTellsNullTopicFromGeneral) {
 }
 
 TEST(HistoryItem, WriterKeepsFieldOrderAndNulls) {
-    EXPECT_EQ(sample().toJson().toJsonString(),
-              uR"({"id":"","userId":"","scenarioId":"sc-1","name":"At the bakery",)"
-              uR"("description":"Buy bread","cefrLevel":"A1","createdAt":"2026-03-05T14:07:09.000Z",)"
-              uR"("category":"Food","topic":"General","sourceLang":null,"targetLang":"de"})"_s);
+    EXPECT_EQ(
+        sample().toJson().toJsonString(),
+        uR"({"id":"","userId":"","scenarioId":"sc-1","name":"At the bakery",)"
+        uR"("description":"Buy bread","cefrLevel":"A1","createdAt":"2026-03-05T14:07:09.000Z",)"
+        uR"("category":"Food","topic":"General","sourceLang":null,"targetLang":"de"})"_s);
     EXPECT_TRUE(sample().toString().startsWith(u"HistoryItem(id: , userId: , scenarioId: sc-1, "));
 }

@@ -6,7 +6,9 @@
 
 using namespace Qt::StringLiterals;
 
-void PrintTo(const LearningProgress &value, std::ostream *os) { *os << value.toString().toStdString(); }
+void PrintTo(const LearningProgress &value, std::ostream *os) {
+    *os << value.toString().toStdString();
+}
 void PrintTo(const Badge &value, std::ostream *os) { *os << value.toString().toStdString(); }
 
 namespace {
@@ -52,24 +54,26 @@ TEST(LearningProgress, EqualityFollowsEveryFieldAndBadgeOrder) {
 }
 
 TEST(Badge, ReadsOptionalKeysAsNullAndWritesThemBack) {
-    const Badge read = Badge::fromJson(parse(R"({"badgeId":"streak_7","earnedAt":"2026-03-05T10:00:00Z"})"));
-    EXPECT_EQ(read, (Badge{u"streak_7"_s, DateTime::utc(2026, 3, 5, 10), std::nullopt, std::nullopt}));
-    EXPECT_EQ(read.toJson().toJsonString(),
-              uR"({"badgeId":"streak_7","earnedAt":"2026-03-05T10:00:00.000Z","targetLanguage":null,"metadata":null})"_s);
+    const Badge read =
+        Badge::fromJson(parse(R"({"badgeId":"streak_7","earnedAt":"2026-03-05T10:00:00Z"})"));
+    EXPECT_EQ(read,
+              (Badge{u"streak_7"_s, DateTime::utc(2026, 3, 5, 10), std::nullopt, std::nullopt}));
+    EXPECT_EQ(
+        read.toJson().toJsonString(),
+        uR"({"badgeId":"streak_7","earnedAt":"2026-03-05T10:00:00.000Z","targetLanguage":null,"metadata":null})"_s);
 
-    const Badge full = Badge::fromJson(
-        parse(R"({"badgeId":"b","earnedAt":"2026-03-05","targetLanguage":"fr","metadata":{"n":{"k":[1]}}})"));
+    const Badge full = Badge::fromJson(parse(
+        R"({"badgeId":"b","earnedAt":"2026-03-05","targetLanguage":"fr","metadata":{"n":{"k":[1]}}})"));
     EXPECT_EQ(full.targetLanguage, u"fr"_s);
     ASSERT_TRUE(full.metadata);
     EXPECT_EQ(Badge::fromJson(full.toJson().toQJson().toObject()), full);
 }
 
 TEST(Badge, RejectsBrokenRequiredKeys) {
-    for (const char *json : {R"({"earnedAt":"2026-03-05T10:00:00Z"})",
-                             R"({"badgeId":"b","earnedAt":"yesterday"})",
-                             R"({"badgeId":7,"earnedAt":"2026-03-05"})",
-                             R"({"badgeId":"b"})",
-                             R"({"badgeId":"b","earnedAt":"2026-03-05","metadata":[1]})"}) {
+    for (const char *json :
+         {R"({"earnedAt":"2026-03-05T10:00:00Z"})", R"({"badgeId":"b","earnedAt":"yesterday"})",
+          R"({"badgeId":7,"earnedAt":"2026-03-05"})", R"({"badgeId":"b"})",
+          R"({"badgeId":"b","earnedAt":"2026-03-05","metadata":[1]})"}) {
         SCOPED_TRACE(json);
         EXPECT_THROW((void)Badge::fromJson(parse(json)), FormatException);
     }

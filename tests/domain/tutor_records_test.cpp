@@ -80,7 +80,8 @@ TEST(TutorRecords, RecapContentIgnoresEmptyFocusAndXp) {
 }
 
 TEST(TutorRecords, OutcomeMetadataAndVoices) {
-    const SessionOutcome outcome{SessionGoalMet::Partial, u"Short"_s, {u"clear"_s}, {}, {u"Brot"_s}};
+    const SessionOutcome outcome{
+        SessionGoalMet::Partial, u"Short"_s, {u"clear"_s}, {}, {u"Brot"_s}};
     EXPECT_EQ(outcome.toMetadata().toJsonString(),
               uR"({"goalMet":"partial","reason":"Short","strengths":["clear"],)"
               uR"("areasToImprove":[],"usedTargetWords":["Brot"]})"_s);

@@ -55,9 +55,10 @@ TEST(TutorSessionArguments, GuestNeedsBothNonEmpty) {
     fields.guestToken = QString();
     const TutorSessionArguments halfGuest(fields);
     EXPECT_FALSE(halfGuest.isGuest());
-    EXPECT_EQ(halfGuest.toJson().toJsonString(),
-              uR"({"mode":"free","guestId":"g-1","guestToken":"","correctionMode":true,)"
-              uR"("targetLanguage":"de","sourceLanguage":"en","cefrLevel":"A2","voiceName":"Puck"})"_s);
+    EXPECT_EQ(
+        halfGuest.toJson().toJsonString(),
+        uR"({"mode":"free","guestId":"g-1","guestToken":"","correctionMode":true,)"
+        uR"("targetLanguage":"de","sourceLanguage":"en","cefrLevel":"A2","voiceName":"Puck"})"_s);
     fields.guestToken = u"t"_s;
     EXPECT_TRUE(TutorSessionArguments(fields).isGuest());
 }
@@ -80,21 +81,26 @@ TEST(TutorSessionResponse, TokenIsTheFirstNonEmptyOne) {
         const char *json;
         QString token;
     } cases[] = {
-        {"gemini token wins", R"({"geminiClientToken":"g","clientToken":"c","ephemeralToken":"e"})", u"g"_s},
-        {"client token next", R"({"geminiClientToken":"","clientToken":"c","ephemeralToken":"e"})", u"c"_s},
-        {"empty client token is skipped", R"({"geminiClientToken":"","clientToken":"","ephemeralToken":"e"})", u"e"_s},
-        {"absent client token", R"({"ephemeralToken":"e","expiresAt":"2026-03-05T10:00:00Z"})", u"e"_s},
+        {"gemini token wins", R"({"geminiClientToken":"g","clientToken":"c","ephemeralToken":"e"})",
+         u"g"_s},
+        {"client token next", R"({"geminiClientToken":"","clientToken":"c","ephemeralToken":"e"})",
+         u"c"_s},
+        {"empty client token is skipped",
+         R"({"geminiClientToken":"","clientToken":"","ephemeralToken":"e"})", u"e"_s},
+        {"absent client token", R"({"ephemeralToken":"e","expiresAt":"2026-03-05T10:00:00Z"})",
+         u"e"_s},
         {"nothing at all", R"({"clientToken":null})", QString()},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(TutorSessionResponse::fromJson(JsonRead::parseObject(row.json)).token(), row.token);
+        EXPECT_EQ(TutorSessionResponse::fromJson(JsonRead::parseObject(row.json)).token(),
+                  row.token);
     }
 }
 
 TEST(TutorSessionResponse, NonTextKeysFailToRead) {
-    for (const char *json : {R"({"expiresAt":1700000000})", R"({"clientToken":5})",
-                             R"({"geminiClientToken":{}})"}) {
+    for (const char *json :
+         {R"({"expiresAt":1700000000})", R"({"clientToken":5})", R"({"geminiClientToken":{}})"}) {
         SCOPED_TRACE(json);
         EXPECT_THROW((void)TutorSessionResponse::fromJson(JsonRead::parseObject(json)),
                      FormatException);

@@ -90,14 +90,16 @@ TEST_F(LearningProgressServiceTest, LoadTargetsTheLanguageEvenWhenNothingIsFetch
     ASSERT_TRUE(runTask(service.loadProgress(u"fr"_s)).ok());
     EXPECT_EQ(service.currentTargetLanguage(), u"fr"_s);
     EXPECT_FALSE(service.currentProgress());
-    ASSERT_TRUE(runTask(service.recordActivity(u"practice_step"_s,
-                                               QJsonObject{{u"score"_s, 80}, {u"scenarioId"_s, u"s"_s}}))
-                    .ok());
+    ASSERT_TRUE(
+        runTask(service.recordActivity(u"practice_step"_s,
+                                       QJsonObject{{u"score"_s, 80}, {u"scenarioId"_s, u"s"_s}}))
+            .ok());
     ASSERT_EQ(repository.awards.size(), 1);
     EXPECT_EQ(repository.awards[0].action, u"practice_step"_s);
     EXPECT_EQ(repository.awards[0].language, u"fr"_s);
     EXPECT_EQ(repository.awards[0].options.score, 80);
-    EXPECT_FALSE(repository.awards[0].options.topicId || repository.awards[0].options.wordsLearnedCount);
+    EXPECT_FALSE(repository.awards[0].options.topicId ||
+                 repository.awards[0].options.wordsLearnedCount);
     EXPECT_FALSE(repository.awards[0].options.clientLocalDate);
     EXPECT_EQ(published(spy), QList<LearningProgress>{withXp(110, 25)});
 }
@@ -121,8 +123,11 @@ TEST_F(LearningProgressServiceTest, FailedOrMistypedRecordingKeepsTheCache) {
     repository.failAwards = true;
     EXPECT_TRUE(runTask(service.recordActivity(u"lesson_complete"_s, {})).ok());
     repository.failAwards = false;
-    EXPECT_TRUE(runTask(service.recordActivity(u"practice_step"_s, QJsonObject{{u"score"_s, u"high"_s}})).ok());
-    EXPECT_TRUE(runTask(service.recordActivity(u"practice_step"_s, QJsonObject{{u"score"_s, 85.5}})).ok());
+    EXPECT_TRUE(
+        runTask(service.recordActivity(u"practice_step"_s, QJsonObject{{u"score"_s, u"high"_s}}))
+            .ok());
+    EXPECT_TRUE(
+        runTask(service.recordActivity(u"practice_step"_s, QJsonObject{{u"score"_s, 85.5}})).ok());
     EXPECT_EQ(repository.awards.size(), 1);
     EXPECT_EQ(service.currentProgress(), withXp(40));
 }

@@ -7,7 +7,9 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QuotaStatus &value, std::ostream *os) { *os << value.toString().toStdString(); }
+inline void PrintTo(const QuotaStatus &value, std::ostream *os) {
+    *os << value.toString().toStdString();
+}
 
 namespace {
 
@@ -22,9 +24,10 @@ protected:
 
 TEST_F(AmplifyQuotaRepositoryTest, StatusAsObjectOrEncodedText) {
     const QuotaStatus expected{1.5, 5.0, 0.3, DateTime::utc(2026, 4, 1), true};
-    for (const QString &data :
-         {uR"({"getMyQuotaStatus":{"spentUsd":1.5,"limitUsd":5,"percentUsed":0.3,"resetsAt":"2026-04-01T00:00:00Z","enabled":true}})"_s,
-          uR"({"getMyQuotaStatus":"{\"spentUsd\":1.5,\"limitUsd\":5,\"percentUsed\":0.3,\"resetsAt\":\"2026-04-01T00:00:00Z\",\"enabled\":true}"})"_s}) {
+    for (
+        const QString &data :
+        {uR"({"getMyQuotaStatus":{"spentUsd":1.5,"limitUsd":5,"percentUsed":0.3,"resetsAt":"2026-04-01T00:00:00Z","enabled":true}})"_s,
+         uR"({"getMyQuotaStatus":"{\"spentUsd\":1.5,\"limitUsd\":5,\"percentUsed\":0.3,\"resetsAt\":\"2026-04-01T00:00:00Z\",\"enabled\":true}"})"_s}) {
         SCOPED_TRACE(data.toStdString());
         graphql.answerData(u"GetMyQuotaStatus"_s, data);
         const auto outcome = runTask(repository.getStatus());
@@ -44,7 +47,8 @@ TEST_F(AmplifyQuotaRepositoryTest, StatusFailures) {
         {"empty data", {u"{}"_s, {}}, u"Unexpected quota status payload: null"_s},
         {"no data", {std::nullopt, {}}, u"Unexpected quota status payload: null"_s},
         {"a number", {uR"({"getMyQuotaStatus":3})"_s, {}}, u"Unexpected quota status payload: 3"_s},
-        {"errors win over data", {uR"({"getMyQuotaStatus":{}})"_s, {{u"Unauthorized"_s, {}}}},
+        {"errors win over data",
+         {uR"({"getMyQuotaStatus":{}})"_s, {{u"Unauthorized"_s, {}}}},
          u"getMyQuotaStatus errors: [Unauthorized]"_s},
     };
     for (const auto &row : cases) {

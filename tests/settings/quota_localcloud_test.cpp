@@ -9,7 +9,9 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QuotaStatus &value, std::ostream *os) { *os << value.toString().toStdString(); }
+inline void PrintTo(const QuotaStatus &value, std::ostream *os) {
+    *os << value.toString().toStdString();
+}
 inline void PrintTo(const CreditRequestResult &value, std::ostream *os) {
     *os << value.toString().toStdString();
 }

@@ -27,7 +27,8 @@ TEST(QuotaSignal, RecognisesRefusalPhrasesAnywhereInAnyCase) {
         EXPECT_EQ(isQuotaExceededSignal(row.text), row.refusal);
     }
     EXPECT_TRUE(isQuotaExceededSignal(Exception(u"Quota Exceeded"_s)));
-    EXPECT_TRUE(isQuotaExceededSignal(std::make_exception_ptr(std::runtime_error("quota exceeded"))));
+    EXPECT_TRUE(
+        isQuotaExceededSignal(std::make_exception_ptr(std::runtime_error("quota exceeded"))));
     EXPECT_FALSE(isQuotaExceededSignal(std::exception_ptr()));
 }
 

@@ -45,7 +45,8 @@ TEST_F(AmplifyTutorRepositoryTest, AuthorizationFollowsGuestCredentials) {
     auto halfGuest = learner();
     halfGuest.guestId = u"guest-42"_s;
     halfGuest.guestToken = QString();
-    const auto learnerStart = runTask(repository.startTutorSession(TutorSessionArguments(halfGuest)));
+    const auto learnerStart =
+        runTask(repository.startTutorSession(TutorSessionArguments(halfGuest)));
     ASSERT_TRUE(learnerStart.ok()) << learnerStart.errorText().toStdString();
     EXPECT_EQ(learnerStart.value->token(), u"live-token-1"_s);
     const auto guestStart = runTask(repository.startTutorSession(guest(u"guest-secret-1"_s)));
@@ -69,18 +70,24 @@ TEST_F(AmplifyTutorRepositoryTest, FailuresAreRaisedAfterTheQuotaSignalSawThem) 
     } cases[] = {
         {"graphql errors joined",
          {std::nullopt, {{u"Monthly AI quota exceeded"_s, {}}, {u"try later"_s, {}}}},
-         u"Tutor session request failed: Monthly AI quota exceeded; try later"_s, 1},
+         u"Tutor session request failed: Monthly AI quota exceeded; try later"_s,
+         1},
         {"no data", {std::nullopt, {}}, u"Tutor session response is null"_s, 0},
-        {"null member", {uR"({"startTutorSession":null})"_s, {}},
-         u"Tutor session data missing from response"_s, 0},
-        {"numeric expiry", {uR"({"startTutorSession":{"expiresAt":5}})"_s, {}},
-         u"Expected text for \"expiresAt\", got number"_s, 0},
+        {"null member",
+         {uR"({"startTutorSession":null})"_s, {}},
+         u"Tutor session data missing from response"_s,
+         0},
+        {"numeric expiry",
+         {uR"({"startTutorSession":{"expiresAt":5}})"_s, {}},
+         u"Expected text for \"expiresAt\", got number"_s,
+         0},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         QSignalSpy events(&QuotaSignal::instance(), &QuotaSignal::quotaExceeded);
         graphql.answer(u"StartTutorSession"_s, row.answer);
-        const auto outcome = runTask(repository.startTutorSession(TutorSessionArguments(learner())));
+        const auto outcome =
+            runTask(repository.startTutorSession(TutorSessionArguments(learner())));
         ASSERT_TRUE(outcome.finished);
         EXPECT_EQ(outcome.errorMessage(), row.message);
         QCoreApplication::processEvents();
@@ -110,16 +117,20 @@ TEST_F(AmplifyTutorRepositoryTest, UsageLogPrintsSuccessOnlyForACleanAnswer) {
     {
         diag::ScopedCapture capture;
         EXPECT_TRUE(runTask(repository.logTutorUsage(usage)).ok());
-        EXPECT_EQ(capture.lines(), QStringList{u"[TutorRepository] Logged usage: 120 input, 80 output"_s});
+        EXPECT_EQ(capture.lines(),
+                  QStringList{u"[TutorRepository] Logged usage: 120 input, 80 output"_s});
     }
-    EXPECT_EQ(graphql.sent()[0].variables.toJsonString(),
-              uR"({"modelId":"gemini-2.5-flash-native-audio-free","userEmail":"ana@example.com",)"
-              uR"("audioInputTokens":120,"audioOutputTokens":80,"timestamp":"2026-03-05T14:07:09Z"})"_s);
+    EXPECT_EQ(
+        graphql.sent()[0].variables.toJsonString(),
+        uR"({"modelId":"gemini-2.5-flash-native-audio-free","userEmail":"ana@example.com",)"
+        uR"("audioInputTokens":120,"audioOutputTokens":80,"timestamp":"2026-03-05T14:07:09Z"})"_s);
     for (const bool transportFails : {false, true}) {
         SCOPED_TRACE(transportFails ? "transport failure" : "graphql errors");
         diag::ScopedCapture capture;
-        if (transportFails) graphql.fail(u"LogTutorUsage"_s, Exception(u"offline"_s));
-        else graphql.answerErrors(u"LogTutorUsage"_s, {u"denied"_s});
+        if (transportFails)
+            graphql.fail(u"LogTutorUsage"_s, Exception(u"offline"_s));
+        else
+            graphql.answerErrors(u"LogTutorUsage"_s, {u"denied"_s});
         EXPECT_TRUE(runTask(repository.logTutorUsage(usage)).ok());
         EXPECT_FALSE(capture.contains(u"Logged usage"));
         EXPECT_FALSE(capture.contains(u"ana@example.com"));

@@ -127,7 +127,8 @@ TEST_F(TutorLocalCloudTest, SpentQuotaRaisesOneSignalPerRefusal) {
     QSignalSpy events(&QuotaSignal::instance(), &QuotaSignal::quotaExceeded);
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
-        const auto outcome = runTask(repository.startTutorSession(TutorSessionArguments(learner())));
+        const auto outcome =
+            runTask(repository.startTutorSession(TutorSessionArguments(learner())));
         EXPECT_EQ(outcome.errorMessage(),
                   u"Tutor session request failed: Monthly AI quota exceeded"_s);
         QCoreApplication::processEvents();
@@ -143,10 +144,10 @@ TEST_F(TutorLocalCloudTest, SpentQuotaRaisesOneSignalPerRefusal) {
 TEST_F(TutorLocalCloudTest, UsageIsLoggedAndMetered) {
     localcloud::QuotaMeter meter(cloud.cloud());
     diag::ScopedCapture capture;
-    EXPECT_TRUE(runTask(repository.logTutorUsage({u"gemini-2.5-flash-native-audio-free"_s,
-                                                  std::nullopt, 100000, 50000,
-                                                  u"2026-03-05T12:00:00Z"_s}))
-                    .ok());
+    EXPECT_TRUE(
+        runTask(repository.logTutorUsage({u"gemini-2.5-flash-native-audio-free"_s, std::nullopt,
+                                          100000, 50000, u"2026-03-05T12:00:00Z"_s}))
+            .ok());
     EXPECT_TRUE(capture.contains(u"[TutorRepository] Logged usage: 100000 input, 50000 output"));
     EXPECT_NEAR(meter.status(u"user-1"_s).spentUsd, 0.3 + 0.6, 1e-9);
 

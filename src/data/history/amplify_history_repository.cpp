@@ -41,7 +41,8 @@ QList<QJsonObject> listedItems(const QString &dataText) {
     const QJsonObject data = JsonRead::parseObject(dataText.toUtf8());
     const QJsonValue list = data.value(u"listHistories");
     if (list.isNull() || list.isUndefined()) return {};
-    if (!list.isObject()) throw FormatException(QStringLiteral("Expected a map for \"listHistories\""));
+    if (!list.isObject())
+        throw FormatException(QStringLiteral("Expected a map for \"listHistories\""));
     const QJsonValue items = list.toObject().value(u"items");
     if (items.isNull() || items.isUndefined()) return {};
     if (!items.isArray()) throw FormatException(QStringLiteral("Expected a list for \"items\""));
@@ -96,9 +97,9 @@ QCoro::Task<QList<HistoryItem>> AmplifyHistoryRepository::loadHistory(QString ta
             OrderedJson::object({
                 {QStringLiteral("limit"), 100},
                 {QStringLiteral("filter"),
-                 OrderedJson::object({{QStringLiteral("userId"), equalTo(identity)},
-                                      {QStringLiteral("targetLanguage"),
-                                       equalTo(targetLanguage)}})},
+                 OrderedJson::object(
+                     {{QStringLiteral("userId"), equalTo(identity)},
+                      {QStringLiteral("targetLanguage"), equalTo(targetLanguage)}})},
             }));
         const GraphQLResponse response = co_await _client.query(std::move(request));
         const QString data =
@@ -109,9 +110,10 @@ QCoro::Task<QList<HistoryItem>> AmplifyHistoryRepository::loadHistory(QString ta
             if (item.userId == identity && item.targetLang == targetLanguage)
                 items.append(std::move(item));
         }
-        std::stable_sort(items.begin(), items.end(), [](const HistoryItem &a, const HistoryItem &b) {
-            return a.createdAt.isAfter(b.createdAt);
-        });
+        std::stable_sort(items.begin(), items.end(),
+                         [](const HistoryItem &a, const HistoryItem &b) {
+                             return a.createdAt.isAfter(b.createdAt);
+                         });
         QList<HistoryItem> unique;
         QSet<QString> seen;
         for (HistoryItem &item : items) {
@@ -134,20 +136,20 @@ QCoro::Task<> AmplifyHistoryRepository::saveToHistory(HistoryItem item) {
         // The new entry is made and checked first, so a failed save never loses the old one.
         GraphQLRequest createRequest(
             kCreateHistoryDocument,
-            OrderedJson::object({{QStringLiteral("input"),
-                                  OrderedJson::object({
-                                      {QStringLiteral("userId"), identity},
-                                      {QStringLiteral("scenarioId"), item.scenarioId},
-                                      {QStringLiteral("name"), item.name},
-                                      {QStringLiteral("description"), item.description},
-                                      {QStringLiteral("cefrLevel"), item.cefrLevel},
-                                      {QStringLiteral("category"), item.category},
-                                      {QStringLiteral("topic"), item.topic},
-                                      {QStringLiteral("sourceLanguage"), item.sourceLang},
-                                      {QStringLiteral("targetLanguage"), item.targetLang},
-                                      {QStringLiteral("createdAt"),
-                                       _clock.now().toUtcSecondsText()},
-                                  })}}));
+            OrderedJson::object(
+                {{QStringLiteral("input"),
+                  OrderedJson::object({
+                      {QStringLiteral("userId"), identity},
+                      {QStringLiteral("scenarioId"), item.scenarioId},
+                      {QStringLiteral("name"), item.name},
+                      {QStringLiteral("description"), item.description},
+                      {QStringLiteral("cefrLevel"), item.cefrLevel},
+                      {QStringLiteral("category"), item.category},
+                      {QStringLiteral("topic"), item.topic},
+                      {QStringLiteral("sourceLanguage"), item.sourceLang},
+                      {QStringLiteral("targetLanguage"), item.targetLang},
+                      {QStringLiteral("createdAt"), _clock.now().toUtcSecondsText()},
+                  })}}));
         const GraphQLResponse created = co_await _client.mutate(std::move(createRequest));
         const QJsonObject createdData = JsonRead::parseObject(
             GraphQLResponseGuard::unwrapDataOrThrow(created, QStringLiteral("createHistory"))

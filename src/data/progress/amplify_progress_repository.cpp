@@ -97,17 +97,16 @@ QCoro::Task<LearningProgress> AmplifyProgressRepository::awardXp(QString action,
                                                                  QString targetLanguage,
                                                                  AwardXpOptions options) {
     try {
-        const QString localDate =
-            options.clientLocalDate.value_or(_clock.now().toLocalDateText());
-        GraphQLRequest request(
-            kAwardXpDocument, OrderedJson::object({
-                                  {QStringLiteral("targetLanguage"), targetLanguage},
-                                  {QStringLiteral("action"), action},
-                                  {QStringLiteral("score"), options.score},
-                                  {QStringLiteral("topicId"), options.topicId},
-                                  {QStringLiteral("wordsLearnedCount"), options.wordsLearnedCount},
-                                  {QStringLiteral("clientLocalDate"), localDate},
-                              }));
+        const QString localDate = options.clientLocalDate.value_or(_clock.now().toLocalDateText());
+        GraphQLRequest request(kAwardXpDocument,
+                               OrderedJson::object({
+                                   {QStringLiteral("targetLanguage"), targetLanguage},
+                                   {QStringLiteral("action"), action},
+                                   {QStringLiteral("score"), options.score},
+                                   {QStringLiteral("topicId"), options.topicId},
+                                   {QStringLiteral("wordsLearnedCount"), options.wordsLearnedCount},
+                                   {QStringLiteral("clientLocalDate"), localDate},
+                               }));
         const GraphQLResponse response = co_await _client.mutate(std::move(request));
         const QString data =
             GraphQLResponseGuard::unwrapDataOrThrow(response, QStringLiteral("awardXp"));

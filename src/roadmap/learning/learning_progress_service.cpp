@@ -12,8 +12,7 @@ namespace {
 std::optional<qint64> wholeNumberEntry(const QJsonObject &metadata, QStringView key) {
     const QJsonValue value = metadata.value(key);
     if (value.isUndefined() || value.isNull()) return std::nullopt;
-    if (!isJsonInteger(value))
-        throw FormatException(u"Expected an integer for \"" + key + u'"');
+    if (!isJsonInteger(value)) throw FormatException(u"Expected an integer for \"" + key + u'"');
     return value.toInteger();
 }
 

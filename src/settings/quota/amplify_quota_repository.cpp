@@ -48,15 +48,15 @@ QJsonObject fieldObject(const GraphQLResponse &response, const QString &field,
 QCoro::Task<QuotaStatus> AmplifyQuotaRepository::getStatus() {
     const GraphQLResponse response =
         co_await _client.query(GraphQLRequest(kGetMyQuotaStatusDocument));
-    co_return QuotaStatus::fromJson(
-        fieldObject(response, QStringLiteral("getMyQuotaStatus"),
-                    u"Unexpected quota status payload: "),
-        _clock);
+    co_return QuotaStatus::fromJson(fieldObject(response, QStringLiteral("getMyQuotaStatus"),
+                                                u"Unexpected quota status payload: "),
+                                    _clock);
 }
 
 QCoro::Task<CreditRequestResult> AmplifyQuotaRepository::requestMoreCredit(QString platform) {
-    GraphQLRequest request(kRequestMoreCreditDocument,
-                           OrderedJson::object({{QStringLiteral("platform"), std::move(platform)}}));
+    GraphQLRequest request(
+        kRequestMoreCreditDocument,
+        OrderedJson::object({{QStringLiteral("platform"), std::move(platform)}}));
     const GraphQLResponse response = co_await _client.mutate(std::move(request));
     co_return CreditRequestResult::fromJson(fieldObject(
         response, QStringLiteral("requestMoreCredit"), u"Unexpected requestMoreCredit payload: "));

@@ -44,5 +44,6 @@ void QuotaSignal::signalIfExceeded(const std::exception_ptr &error) {
 }
 
 void QuotaSignal::raise() {
-    QMetaObject::invokeMethod(this, [this] { Q_EMIT quotaExceeded(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT quotaExceeded(); }, Qt::QueuedConnection);
 }
