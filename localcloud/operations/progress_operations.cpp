@@ -28,6 +28,7 @@ struct Record {
     QString todayDate;
     qint64 todayXp = 0;
     bool goalReachedBefore = false;
+    QString lastLoginDate;  // the client's local date of the last daily login award
 };
 
 QJsonValue scalarText(const QJsonObject &object) {
@@ -72,6 +73,7 @@ public:
                                     " today_date TEXT NOT NULL,"
                                     " today_xp INTEGER NOT NULL,"
                                     " goal_reached_before INTEGER NOT NULL,"
+                                    " last_login_date TEXT NOT NULL DEFAULT '',"
                                     " PRIMARY KEY (owner, language));"
                                     "CREATE TABLE progress_badges ("
                                     " owner TEXT NOT NULL,"
@@ -86,20 +88,29 @@ public:
     std::optional<Record> read(const QString &owner, const QString &language) {
         SqliteStatement query = db().prepare(
             "SELECT xp, current_streak, longest_streak, last_activity_date, last_activity_at,"
-            " today_date, today_xp, goal_reached_before FROM progress"
+            " today_date, today_xp, goal_reached_before, last_login_date FROM progress"
             " WHERE owner = ? AND language = ?");
         query.bind(1, owner).bind(2, language);
         if (!query.step()) return std::nullopt;
-        return Record{query.integer(0), query.integer(1),         query.integer(2),
-                      query.text(3),    query.optionalInteger(4), query.text(5),
-                      query.integer(6), query.integer(7) != 0};
+        Record record;
+        record.xp = query.integer(0);
+        record.currentStreak = query.integer(1);
+        record.longestStreak = query.integer(2);
+        record.lastActivityDate = query.text(3);
+        record.lastActivityAt = query.optionalInteger(4);
+        record.todayDate = query.text(5);
+        record.todayXp = query.integer(6);
+        record.goalReachedBefore = query.integer(7) != 0;
+        record.lastLoginDate = query.text(8);
+        return record;
     }
 
     void write(const QString &owner, const QString &language, const Record &record) {
         db().prepare(
                 "INSERT OR REPLACE INTO progress (owner, language, xp, current_streak,"
                 " longest_streak, last_activity_date, last_activity_at, today_date,"
-                " today_xp, goal_reached_before) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                " today_xp, goal_reached_before, last_login_date)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .bind(1, owner)
             .bind(2, language)
             .bind(3, static_cast<std::int64_t>(record.xp))
@@ -111,6 +122,7 @@ public:
             .bind(8, record.todayDate)
             .bind(9, static_cast<std::int64_t>(record.todayXp))
             .bind(10, record.goalReachedBefore)
+            .bind(11, record.lastLoginDate)
             .run();
     }
 
@@ -228,7 +240,10 @@ OperationResult awardXp(ProgressStore &store, const GraphQLCall &call) {
     const QDate day = QDate::fromString(localDate, Qt::ISODate);
     const QDate last = QDate::fromString(record.lastActivityDate, Qt::ISODate);
     int awarded = base;
-    if (action == u"daily_login" && record.lastActivityDate == localDate) awarded = 0;
+    if (action == u"daily_login") {
+        if (record.lastLoginDate == localDate) awarded = 0;
+        record.lastLoginDate = localDate;
+    }
     if (score && *score >= kHighScore && action != u"daily_login") awarded += kHighScoreBonusXp;
 
     if (firstAward || last.daysTo(day) > 1)

@@ -70,23 +70,24 @@ TEST_F(ProgressHistoryLocalCloudTest, XpStreakGoalAndBadgesRoundTrip) {
     expected.currentStreak = 1;
     EXPECT_EQ(award(u"lesson_complete"_s, u"2026-03-05"_s, {.score = 95}), expected);
 
+    EXPECT_EQ(award(u"daily_login"_s, u"2026-03-05"_s).totalXp, 65);  // first login that day
     EXPECT_EQ(award(u"daily_login"_s, u"2026-03-06"_s).currentStreak, 2);
     const LearningProgress again = award(u"daily_login"_s, u"2026-03-06"_s);
-    EXPECT_EQ(again.totalXp, 65);
+    EXPECT_EQ(again.totalXp, 70);
     EXPECT_EQ(again.todayXp, 5);
     EXPECT_FALSE(again.dailyGoalCompleted);
     const LearningProgress flashcards =
         award(u"flashcards_session"_s, u"2026-03-06"_s, {.wordsLearnedCount = 20});
-    EXPECT_EQ(flashcards.totalXp, 105);
+    EXPECT_EQ(flashcards.totalXp, 110);
     EXPECT_EQ(flashcards.level, 2);
-    EXPECT_DOUBLE_EQ(flashcards.levelProgress, 0.05);
+    EXPECT_DOUBLE_EQ(flashcards.levelProgress, 0.1);
     EXPECT_EQ(award(u"practice_step"_s, u"2026-03-09"_s).currentStreak, 1);
 
     clock.set(DateTime::local(2026, 3, 9, 18));
     const auto read = runTask(progress.getProgress(u"de"_s));
     ASSERT_TRUE(read.ok() && read.value->has_value());
     const LearningProgress &stored = **read.value;
-    EXPECT_EQ(stored.totalXp, 115);
+    EXPECT_EQ(stored.totalXp, 120);
     EXPECT_EQ(stored.level, 2);
     EXPECT_EQ(stored.currentStreak, 1);
     EXPECT_EQ(stored.longestStreak, 2);
