@@ -1,13 +1,15 @@
 #include "localcloud/operations/register_operations.h"
 
 #include "localcloud/local_cloud.h"
-#include "localcloud/operations/history_operations.h"
 #include "localcloud/operations/lesson_content_operations.h"
 #include "localcloud/operations/lesson_progress_operations.h"
+#include "localcloud/operations/listening_operations.h"
 #include "localcloud/operations/notification_operations.h"
+#include "localcloud/operations/reading_operations.h"
+#include "localcloud/operations/roadmap_operations.h"
+#include "localcloud/operations/history_operations.h"
 #include "localcloud/operations/progress_operations.h"
 #include "localcloud/operations/quota_operations.h"
-#include "localcloud/operations/roadmap_operations.h"
 #include "localcloud/operations/tutor_operations.h"
 
 namespace localcloud {
@@ -17,6 +19,8 @@ void registerAllOperations(LocalCloud &cloud) {
     registerLessonContentOperations(cloud);
     registerLessonProgressOperations(cloud);
     registerRoadmapOperations(cloud);
+    registerListeningOperations(cloud);
+    registerReadingOperations(cloud);
     registerProgressOperations(cloud);
     registerHistoryOperations(cloud);
     registerTutorOperations(cloud);

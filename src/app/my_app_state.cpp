@@ -5,6 +5,11 @@
 #include "core/exceptions.h"
 #include "data/graphql/backend_initializer.h"
 #include "data/graphql/cloud_clients.h"
+#include "data/lesson_progress/amplify_lesson_progress_repository.h"
+#include "data/lesson_progress/lesson_progress_repository.h"
+#include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "lesson/amplify_exercise_repository.h"
+#include "lesson/amplify_scenario_repository.h"
 
 #include <QFile>
 #include <QPointer>
@@ -60,6 +65,10 @@ QCoro::Task<> MyAppState::configureAmplify() {
 
         _notificationRegistration = std::make_unique<NotificationRegistrationService>(
             *_prefs, DesktopNotificationClient::instance(), CloudClients::instance().graphql());
+        _roadmapRepository = std::make_unique<AmplifyRoadmapRepository>(
+            CloudClients::instance().graphql(), *_environment.currentUser);
+        _lessonProgressApi =
+            std::make_unique<AmplifyLessonProgressApi>(CloudClients::instance().graphql());
 
         publish();
         _isInitialized = true;
@@ -74,10 +83,31 @@ QCoro::Task<> MyAppState::configureAmplify() {
 }
 
 void MyAppState::publish() {
+    GraphQLClient &graphql = CloudClients::instance().graphql();
+    CurrentUser &currentUser = *_environment.currentUser;
     _registry = std::make_unique<ServiceRegistry>();
     _registry->publishValue<LocalStorageService>(_storage);
     _registry->publishValue<LocalPreferencesService>(_prefs.get());
     _registry->publishValue<AppDatabase>(_database.get());
+    _registry->publishLazy<IScenarioRepository>([&graphql](ServiceRegistry &) {
+        return std::make_unique<AmplifyScenarioRepository>(graphql);
+    });
+    _registry->publishLazy<IExerciseRepository>([&graphql](ServiceRegistry &) {
+        return std::make_unique<AmplifyExerciseRepository>(graphql);
+    });
+    _registry->publishLazy<IRoadmapRepository>([&graphql, &currentUser](ServiceRegistry &) {
+        return std::make_unique<AmplifyRoadmapRepository>(graphql, currentUser);
+    });
+    _registry->publishLazy<LocalLessonProgressRepository>([](ServiceRegistry &registry) {
+        return std::make_unique<LocalLessonProgressRepository>(registry.get<AppDatabase>());
+    });
+    _registry->publishLazy<LessonProgressRepository>([this, &currentUser](ServiceRegistry &registry) {
+        auto cloud = std::make_shared<AmplifyLessonProgressRepository>(
+            *_lessonProgressApi, AmplifyLessonProgressRepository::defaultUserId(currentUser));
+        _publicationParts.push_back(cloud);
+        return std::make_unique<LessonProgressRepository>(
+            registry.get<LocalLessonProgressRepository>(), *cloud);
+    });
     _registry->publishValue<NotificationRegistrationService>(_notificationRegistration.get());
     _registry->publishValue<ConnectivityService>(_connectivity.get());
     _registry->publishValue<IAnalyticsService>(_analytics.get());
@@ -96,5 +126,6 @@ void MyAppState::dispose() {
     if (_disposed) return;
     _disposed = true;
     _registry.reset();
+    _publicationParts.clear();
     if (_database) _database->close();
 }

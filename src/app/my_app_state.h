@@ -7,6 +7,8 @@
 #include "app/service_registry.h"
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
+#include "data/lesson_progress/amplify_lesson_progress_api.h"
+#include "roadmap/amplify_roadmap_repository.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
 
@@ -77,5 +79,9 @@ private:
     std::unique_ptr<AppDatabase> _database;
     std::unique_ptr<ConnectivityService> _connectivity;
     std::unique_ptr<NotificationRegistrationService> _notificationRegistration;
+    std::unique_ptr<AmplifyRoadmapRepository> _roadmapRepository;
+    std::unique_ptr<AmplifyLessonProgressApi> _lessonProgressApi;
+    // Objects a publication's product holds by reference; released after the publications.
+    std::vector<std::shared_ptr<void>> _publicationParts;
     std::unique_ptr<ServiceRegistry> _registry;
 };

@@ -5,6 +5,10 @@
 #include "app/ui/restart_widget.h"
 #include "app/ui/splash_screen.h"
 #include "data/graphql/cloud_clients.h"
+#include "data/lesson_progress/lesson_progress_repository.h"
+#include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "lesson/exercise_repository.h"
+#include "lesson/scenario_repository.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
 
@@ -71,6 +75,15 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
         EXPECT_TRUE(published);
     }
     EXPECT_TRUE(CloudClients::instance().isConfigured());
+    ServiceRegistry &registry = *app.state().registry();
+    EXPECT_FALSE(registry.isCreated<LessonProgressRepository>());
+    EXPECT_NE(registry.find<LessonProgressRepository>(), nullptr);
+    EXPECT_TRUE(registry.isCreated<LocalLessonProgressRepository>());
+    for (const bool lazy : {registry.find<IScenarioRepository>() != nullptr,
+                            registry.find<IExerciseRepository>() != nullptr,
+                            registry.find<IRoadmapRepository>() != nullptr}) {
+        EXPECT_TRUE(lazy);
+    }
 }
 
 TEST_F(StartUp, InvalidConfigurationShowsTheInitializationError) {
