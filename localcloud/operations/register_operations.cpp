@@ -7,6 +7,10 @@
 #include "localcloud/operations/notification_operations.h"
 #include "localcloud/operations/reading_operations.h"
 #include "localcloud/operations/roadmap_operations.h"
+#include "localcloud/operations/history_operations.h"
+#include "localcloud/operations/progress_operations.h"
+#include "localcloud/operations/quota_operations.h"
+#include "localcloud/operations/tutor_operations.h"
 
 namespace localcloud {
 
@@ -17,6 +21,10 @@ void registerAllOperations(LocalCloud &cloud) {
     registerRoadmapOperations(cloud);
     registerListeningOperations(cloud);
     registerReadingOperations(cloud);
+    registerProgressOperations(cloud);
+    registerHistoryOperations(cloud);
+    registerTutorOperations(cloud);
+    registerQuotaOperations(cloud);
 }
 
 }  // namespace localcloud
