@@ -8,7 +8,12 @@
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "data/history/amplify_history_repository.h"
 #include "lesson/amplify_exercise_repository.h"
+#include "roadmap/learning/flashcard_performance_service.h"
+#include "roadmap/learning/spaced_repetition_service.h"
+#include "settings/quota/quota_signal.h"
+#include "tutor/amplify_tutor_repository.h"
 #include "lesson/amplify_scenario_repository.h"
 
 #include <QFile>
@@ -53,6 +58,8 @@ QCoro::Task<> MyAppState::configureAmplify() {
 
         GraphQLClient &graphql = CloudClients::instance().graphql();
         QNetworkAccessManager &network = CloudClients::instance().network();
+        _progressRepository = std::make_unique<AmplifyProgressRepository>(graphql);
+        _learningProgressService = std::make_unique<LearningProgressService>(*_progressRepository);
         _listeningRepositoryCache = std::make_unique<ListeningCacheService>(*_environment.documents);
         _listeningRepository =
             std::make_unique<AmplifyListeningRepository>(graphql, *_listeningRepositoryCache, network);
@@ -103,8 +110,19 @@ void MyAppState::publish() {
     _registry->publishLazy<IScenarioRepository>([&graphql](ServiceRegistry &) {
         return std::make_unique<AmplifyScenarioRepository>(graphql);
     });
+    _registry->publishValue<IProgressRepository>(_progressRepository.get());
     _registry->publishLazy<IExerciseRepository>([&graphql](ServiceRegistry &) {
         return std::make_unique<AmplifyExerciseRepository>(graphql);
+    });
+    _registry->publishValue<ILearningProgressService>(_learningProgressService.get());
+    _registry->publishLazy<IHistoryRepository>([&graphql, &currentUser](ServiceRegistry &) {
+        return std::make_unique<AmplifyHistoryRepository>(graphql, currentUser);
+    });
+    _registry->publishLazy<IFlashcardPerformanceService>([](ServiceRegistry &registry) {
+        return std::make_unique<FlashcardPerformanceService>(registry.get<ILearningProgressService>());
+    });
+    _registry->publishLazy<ITutorRepository>([&graphql](ServiceRegistry &) {
+        return std::make_unique<AmplifyTutorRepository>(graphql, QuotaSignal::instance());
     });
     _registry->publishLazy<IRoadmapRepository>([&graphql, &currentUser](ServiceRegistry &) {
         return std::make_unique<AmplifyRoadmapRepository>(graphql, currentUser);
@@ -120,6 +138,8 @@ void MyAppState::publish() {
         return std::make_unique<LessonProgressRepository>(
             registry.get<LocalLessonProgressRepository>(), *cloud);
     });
+    _registry->publishLazy<ISpacedRepetitionService>(
+        [](ServiceRegistry &) { return std::make_unique<SpacedRepetitionService>(); });
     _registry->publishValue<IReadingRepository>(_readingRepository.get());
     _registry->publishValue<ListeningCacheService>(_listeningCacheService.get());
     _registry->publishValue<LocalOfflineContentRepository>(_localOfflineRepository.get());

@@ -10,7 +10,9 @@
 #include "data/lesson_progress/amplify_lesson_progress_api.h"
 #include "data/offline/local_listening_audio_repository.h"
 #include "data/offline/local_offline_content_repository.h"
+#include "data/progress/amplify_progress_repository.h"
 #include "roadmap/amplify_roadmap_repository.h"
+#include "roadmap/learning/learning_progress_service.h"
 #include "sessions/amplify_listening_repository.h"
 #include "sessions/amplify_reading_repository.h"
 #include "sessions/listening_cache_service.h"
@@ -82,6 +84,8 @@ private:
     LocalStorageService *_storage = nullptr;
     std::unique_ptr<LocalPreferencesService> _prefs;
     std::unique_ptr<AppDatabase> _database;
+    std::unique_ptr<AmplifyProgressRepository> _progressRepository;
+    std::unique_ptr<LearningProgressService> _learningProgressService;
     std::unique_ptr<ListeningCacheService> _listeningRepositoryCache;
     std::unique_ptr<AmplifyListeningRepository> _listeningRepository;
     std::unique_ptr<AmplifyReadingRepository> _readingRepository;
