@@ -8,7 +8,12 @@
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "data/history/amplify_history_repository.h"
 #include "lesson/amplify_exercise_repository.h"
+#include "roadmap/learning/flashcard_performance_service.h"
+#include "roadmap/learning/spaced_repetition_service.h"
+#include "settings/quota/quota_signal.h"
+#include "tutor/amplify_tutor_repository.h"
 #include "lesson/amplify_scenario_repository.h"
 
 #include <QFile>
@@ -51,9 +56,24 @@ QCoro::Task<> MyAppState::configureAmplify() {
         _prefs = std::make_unique<LocalPreferencesService>(*_storage, *_environment.currentUser);
         _database = std::make_unique<AppDatabase>(*_environment.documents, *_environment.currentUser);
 
+        GraphQLClient &graphql = CloudClients::instance().graphql();
+        QNetworkAccessManager &network = CloudClients::instance().network();
+        _progressRepository = std::make_unique<AmplifyProgressRepository>(graphql);
+        _learningProgressService = std::make_unique<LearningProgressService>(*_progressRepository);
+        _listeningRepositoryCache = std::make_unique<ListeningCacheService>(*_environment.documents);
+        _listeningRepository =
+            std::make_unique<AmplifyListeningRepository>(graphql, *_listeningRepositoryCache, network);
+        _readingRepository =
+            std::make_unique<AmplifyReadingRepository>(graphql, *_environment.currentUser);
+        _listeningCacheService = std::make_unique<ListeningCacheService>(*_environment.documents);
+
         _connectivity = std::make_unique<ConnectivityService>(
             _environment.platformConnectivity ? _environment.platformConnectivity() : nullptr,
             nullptr, _environment.reachabilityProbeUrl);
+
+        _localOfflineRepository = std::make_unique<LocalOfflineContentRepository>(*_database);
+        _localAudioRepository =
+            std::make_unique<LocalListeningAudioRepository>(*_environment.documents);
 
         QFile asset(_environment.configAssetPath);
         if (!asset.open(QIODevice::ReadOnly))
@@ -64,11 +84,9 @@ QCoro::Task<> MyAppState::configureAmplify() {
         if (!self || _disposed) co_return;
 
         _notificationRegistration = std::make_unique<NotificationRegistrationService>(
-            *_prefs, DesktopNotificationClient::instance(), CloudClients::instance().graphql());
-        _roadmapRepository = std::make_unique<AmplifyRoadmapRepository>(
-            CloudClients::instance().graphql(), *_environment.currentUser);
-        _lessonProgressApi =
-            std::make_unique<AmplifyLessonProgressApi>(CloudClients::instance().graphql());
+            *_prefs, DesktopNotificationClient::instance(), graphql);
+        _roadmapRepository = std::make_unique<AmplifyRoadmapRepository>(graphql, *_environment.currentUser);
+        _lessonProgressApi = std::make_unique<AmplifyLessonProgressApi>(graphql);
 
         publish();
         _isInitialized = true;
@@ -92,12 +110,24 @@ void MyAppState::publish() {
     _registry->publishLazy<IScenarioRepository>([&graphql](ServiceRegistry &) {
         return std::make_unique<AmplifyScenarioRepository>(graphql);
     });
+    _registry->publishValue<IProgressRepository>(_progressRepository.get());
     _registry->publishLazy<IExerciseRepository>([&graphql](ServiceRegistry &) {
         return std::make_unique<AmplifyExerciseRepository>(graphql);
+    });
+    _registry->publishValue<ILearningProgressService>(_learningProgressService.get());
+    _registry->publishLazy<IHistoryRepository>([&graphql, &currentUser](ServiceRegistry &) {
+        return std::make_unique<AmplifyHistoryRepository>(graphql, currentUser);
+    });
+    _registry->publishLazy<IFlashcardPerformanceService>([](ServiceRegistry &registry) {
+        return std::make_unique<FlashcardPerformanceService>(registry.get<ILearningProgressService>());
+    });
+    _registry->publishLazy<ITutorRepository>([&graphql](ServiceRegistry &) {
+        return std::make_unique<AmplifyTutorRepository>(graphql, QuotaSignal::instance());
     });
     _registry->publishLazy<IRoadmapRepository>([&graphql, &currentUser](ServiceRegistry &) {
         return std::make_unique<AmplifyRoadmapRepository>(graphql, currentUser);
     });
+    _registry->publishValue<IListeningRepository>(_listeningRepository.get());
     _registry->publishLazy<LocalLessonProgressRepository>([](ServiceRegistry &registry) {
         return std::make_unique<LocalLessonProgressRepository>(registry.get<AppDatabase>());
     });
@@ -108,7 +138,12 @@ void MyAppState::publish() {
         return std::make_unique<LessonProgressRepository>(
             registry.get<LocalLessonProgressRepository>(), *cloud);
     });
-    _registry->publishValue<NotificationRegistrationService>(_notificationRegistration.get());
+    _registry->publishLazy<ISpacedRepetitionService>(
+        [](ServiceRegistry &) { return std::make_unique<SpacedRepetitionService>(); });
+    _registry->publishValue<IReadingRepository>(_readingRepository.get());
+    _registry->publishValue<ListeningCacheService>(_listeningCacheService.get());
+    _registry->publishValue<LocalOfflineContentRepository>(_localOfflineRepository.get());
+    _registry->publishValue<LocalListeningAudioRepository>(_localAudioRepository.get());
     _registry->publishValue<ConnectivityService>(_connectivity.get());
     _registry->publishValue<IAnalyticsService>(_analytics.get());
     _registry->publishValue<ExperimentService>(_experiments.get());

@@ -8,7 +8,14 @@
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
 #include "data/lesson_progress/amplify_lesson_progress_api.h"
+#include "data/offline/local_listening_audio_repository.h"
+#include "data/offline/local_offline_content_repository.h"
+#include "data/progress/amplify_progress_repository.h"
 #include "roadmap/amplify_roadmap_repository.h"
+#include "roadmap/learning/learning_progress_service.h"
+#include "sessions/amplify_listening_repository.h"
+#include "sessions/amplify_reading_repository.h"
+#include "sessions/listening_cache_service.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
 
@@ -77,7 +84,15 @@ private:
     LocalStorageService *_storage = nullptr;
     std::unique_ptr<LocalPreferencesService> _prefs;
     std::unique_ptr<AppDatabase> _database;
+    std::unique_ptr<AmplifyProgressRepository> _progressRepository;
+    std::unique_ptr<LearningProgressService> _learningProgressService;
+    std::unique_ptr<ListeningCacheService> _listeningRepositoryCache;
+    std::unique_ptr<AmplifyListeningRepository> _listeningRepository;
+    std::unique_ptr<AmplifyReadingRepository> _readingRepository;
+    std::unique_ptr<ListeningCacheService> _listeningCacheService;
     std::unique_ptr<ConnectivityService> _connectivity;
+    std::unique_ptr<LocalOfflineContentRepository> _localOfflineRepository;
+    std::unique_ptr<LocalListeningAudioRepository> _localAudioRepository;
     std::unique_ptr<NotificationRegistrationService> _notificationRegistration;
     std::unique_ptr<AmplifyRoadmapRepository> _roadmapRepository;
     std::unique_ptr<AmplifyLessonProgressApi> _lessonProgressApi;

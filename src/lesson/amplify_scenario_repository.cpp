@@ -32,7 +32,7 @@ constexpr std::chrono::milliseconds kLongestWait{16000};
 constexpr quint32 kJitterBound = 500;
 
 // Composed outside the coroutine: string-literal arrays in a coroutine frame trip GCC.
-QString retryLine(int retries, std::chrono::milliseconds wait) {
+[[maybe_unused]] QString retryLine(int retries, std::chrono::milliseconds wait) {
     return u"[AmplifyScenarioRepository] \U0001F504 Rate limited, retry " +
            QString::number(retries) + u'/' +
            QString::number(AmplifyScenarioRepository::kMaxRetries) + u" after " +

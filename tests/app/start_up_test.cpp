@@ -7,7 +7,11 @@
 #include "data/graphql/cloud_clients.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "data/history/history_repository.h"
 #include "lesson/exercise_repository.h"
+#include "roadmap/learning/flashcard_performance_service.h"
+#include "roadmap/learning/spaced_repetition_service.h"
+#include "tutor/tutor_repository.h"
 #include "lesson/scenario_repository.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
@@ -71,7 +75,11 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
           app.state().registry()->find<LocalPreferencesService>() != nullptr,
           app.state().registry()->find<AppDatabase>() != nullptr,
           app.state().registry()->find<IAnalyticsService>() != nullptr,
-          app.state().registry()->find<NotificationRegistrationService>() != nullptr}) {
+          app.state().registry()->find<IListeningRepository>() != nullptr,
+          app.state().registry()->find<IReadingRepository>() != nullptr,
+          app.state().registry()->find<ListeningCacheService>() != nullptr,
+          app.state().registry()->find<LocalOfflineContentRepository>() != nullptr,
+          app.state().registry()->find<LocalListeningAudioRepository>() != nullptr}) {
         EXPECT_TRUE(published);
     }
     EXPECT_TRUE(CloudClients::instance().isConfigured());
@@ -79,7 +87,13 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
     EXPECT_FALSE(registry.isCreated<LessonProgressRepository>());
     EXPECT_NE(registry.find<LessonProgressRepository>(), nullptr);
     EXPECT_TRUE(registry.isCreated<LocalLessonProgressRepository>());
-    for (const bool lazy : {registry.find<IScenarioRepository>() != nullptr,
+    for (const bool lazy : {registry.find<IProgressRepository>() != nullptr,
+                            registry.find<ILearningProgressService>() != nullptr,
+                            registry.find<IHistoryRepository>() != nullptr,
+                            registry.find<IFlashcardPerformanceService>() != nullptr,
+                            registry.find<ITutorRepository>() != nullptr,
+                            registry.find<ISpacedRepetitionService>() != nullptr,
+                            registry.find<IScenarioRepository>() != nullptr,
                             registry.find<IExerciseRepository>() != nullptr,
                             registry.find<IRoadmapRepository>() != nullptr}) {
         EXPECT_TRUE(lazy);

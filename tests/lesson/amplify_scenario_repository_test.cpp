@@ -237,9 +237,11 @@ TEST(AmplifyScenarioRepository, RetriesThrottlingWithBackOff) {
         EXPECT_EQ(f.sleeper.waits(),
                   (std::vector<milliseconds>{milliseconds(1123), milliseconds(2123)}));
         EXPECT_EQ(f.client.requests().size(), 3u);
+#ifndef VAMU_RELEASE_BUILD  // debug diagnostics are not written in release builds
         EXPECT_TRUE(capture.contains(
             u"[AmplifyScenarioRepository] 🔄 Rate limited, retry 2/2 after 2123ms"));
         EXPECT_TRUE(capture.contains(u"Error fetching scenario: Exception: ThrottlingException"));
+#endif
     }
     const struct {
         const char *name;

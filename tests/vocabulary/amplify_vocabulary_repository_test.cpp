@@ -1,5 +1,5 @@
 #include "vocabulary/amplify_vocabulary_repository.h"
-#include "canned_graphql_client.h"
+#include "handler_graphql_client.h"
 #include "core/json_read.h"
 #include "support/run_task.h"
 #include "vocabulary_printers.h"
@@ -21,7 +21,7 @@ QString jsonStringOf(const QString &text) { return OrderedJson(text).toJsonStrin
 }  // namespace
 
 TEST(AmplifyVocabularyRepository, DefineWordLooksUpTheTrimmedLowerCaseLemma) {
-    CannedGraphQLClient client([](const GraphQLRequest &) {
+    HandlerGraphQLClient client([](const GraphQLRequest &) {
         return dataResponse(
             dictionaryAnswer(uR"([{"id":"d1","lemma":"haus","translation":"house"}])"_s));
     });
@@ -38,7 +38,7 @@ TEST(AmplifyVocabularyRepository, DefineWordLooksUpTheTrimmedLowerCaseLemma) {
 }
 
 TEST(AmplifyVocabularyRepository, DefineWordOfABlankWordSendsNothing) {
-    CannedGraphQLClient client([](const GraphQLRequest &) { return dataResponse(u"{}"_s); });
+    HandlerGraphQLClient client([](const GraphQLRequest &) { return dataResponse(u"{}"_s); });
     AmplifyVocabularyRepository repository(client);
     const auto outcome = runTask(repository.defineWord(u"A1"_s, u"   "_s, u"en"_s, u"de"_s));
     ASSERT_TRUE(outcome.ok());
@@ -48,7 +48,7 @@ TEST(AmplifyVocabularyRepository, DefineWordOfABlankWordSendsNothing) {
 
 TEST(AmplifyVocabularyRepository, DefineWordEnrichesAMissingLemmaAndLooksAgain) {
     int lookups = 0;
-    CannedGraphQLClient client([&lookups](const GraphQLRequest &request) {
+    HandlerGraphQLClient client([&lookups](const GraphQLRequest &request) {
         if (request.operationName() == u"EnrichVocabulary")
             return dataResponse(uR"({"enrichVocabulary":true})"_s);
         ++lookups;
@@ -70,7 +70,7 @@ TEST(AmplifyVocabularyRepository, DefineWordEnrichesAMissingLemmaAndLooksAgain) 
 }
 
 TEST(AmplifyVocabularyRepository, FailedEnrichmentGivesNothing) {
-    CannedGraphQLClient client([](const GraphQLRequest &request) {
+    HandlerGraphQLClient client([](const GraphQLRequest &request) {
         if (request.operationName() == u"EnrichVocabulary") return errorResponse(u"boom"_s);
         return dataResponse(dictionaryAnswer(u"[]"_s));
     });
@@ -82,7 +82,7 @@ TEST(AmplifyVocabularyRepository, FailedEnrichmentGivesNothing) {
 }
 
 TEST(AmplifyVocabularyRepository, LookupWithErrorsGivesNothingEvenWithData) {
-    CannedGraphQLClient client([](const GraphQLRequest &) {
+    HandlerGraphQLClient client([](const GraphQLRequest &) {
         GraphQLResponse response = dataResponse(dictionaryAnswer(uR"([{"id":"d1"}])"_s));
         response.errors.append({u"partial"_s, {}});
         return response;
@@ -94,7 +94,7 @@ TEST(AmplifyVocabularyRepository, LookupWithErrorsGivesNothingEvenWithData) {
 }
 
 TEST(AmplifyVocabularyRepository, GetWordsByLemmasDropsRepeatsAndKeepsOrder) {
-    CannedGraphQLClient client([](const GraphQLRequest &request) {
+    HandlerGraphQLClient client([](const GraphQLRequest &request) {
         const QString lemma = request.variables()[u"lemma"].asString();
         if (lemma == u"fehlt") return dataResponse(dictionaryAnswer(u"[]"_s));
         return dataResponse(
@@ -149,7 +149,7 @@ TEST(AmplifyVocabularyRepository, DictionaryEntryEdgeCases) {
 }
 
 TEST(AmplifyVocabularyRepository, GetWordsSendsTheLanguageFilterAndReadsThePage) {
-    CannedGraphQLClient client([](const GraphQLRequest &) {
+    HandlerGraphQLClient client([](const GraphQLRequest &) {
         return dataResponse(
             uR"({"listGlobalDictionaries":{"items":[{"id":"a"},null,{"id":"b"}],"nextToken":"t2"}})"_s);
     });
@@ -174,7 +174,7 @@ TEST(AmplifyVocabularyRepository, GetWordsGivesTheEmptyPageOnAnyFailure) {
     };
     for (const GraphQLResponse &answer : answers) {
         SCOPED_TRACE(answer.data.value_or(u"<errors>"_s).toStdString());
-        CannedGraphQLClient client([answer](const GraphQLRequest &) { return answer; });
+        HandlerGraphQLClient client([answer](const GraphQLRequest &) { return answer; });
         AmplifyVocabularyRepository repository(client);
         const auto outcome = runTask(repository.getWords(50, std::nullopt, u"de"_s));
         ASSERT_TRUE(outcome.ok());
@@ -183,7 +183,7 @@ TEST(AmplifyVocabularyRepository, GetWordsGivesTheEmptyPageOnAnyFailure) {
 }
 
 TEST(AmplifyVocabularyRepository, EnrollmentSendsTheWordsAsJsonText) {
-    CannedGraphQLClient client([](const GraphQLRequest &) { return errorResponse(u"x"_s); });
+    HandlerGraphQLClient client([](const GraphQLRequest &) { return errorResponse(u"x"_s); });
     AmplifyVocabularyRepository repository(client);
     ASSERT_TRUE(runTask(repository.enrollLessonVocabulary(u"sc"_s, u"en"_s, u"de"_s, {})).ok());
     EXPECT_TRUE(client.requests().isEmpty());
@@ -213,7 +213,7 @@ TEST(AmplifyVocabularyRepository, ReviewQueueDecodesTwiceAndSkipsNonObjects) {
         uR"("nextReviewDate":"2024-05-01T10:00:00Z","isHardWord":true},)"
         uR"({"wordId":7,"isHardWord":"true","nextReviewDate":"soon",)"
         uR"("examples":["x",null,""],"grammar":"{\"gender\":\"f\"}"}]})"_s;
-    CannedGraphQLClient client([inner](const GraphQLRequest &) {
+    HandlerGraphQLClient client([inner](const GraphQLRequest &) {
         return dataResponse(u"{\"getReviewQueue\":"_s + jsonStringOf(inner) + u"}");
     });
     AmplifyVocabularyRepository repository(client);
@@ -244,7 +244,7 @@ TEST(AmplifyVocabularyRepository, ReviewQueueEmptyCases) {
     };
     for (const QString &answer : answers) {
         SCOPED_TRACE(answer.toStdString());
-        CannedGraphQLClient client(
+        HandlerGraphQLClient client(
             [answer](const GraphQLRequest &) { return dataResponse(answer); });
         AmplifyVocabularyRepository repository(client);
         const auto outcome = runTask(repository.getReviewQueue(true, 20, u"de"_s));
@@ -260,7 +260,7 @@ TEST(AmplifyVocabularyRepository, UserWordsPageCarriesTheToken) {
     };
     for (const auto &[answer, token] : cases) {
         SCOPED_TRACE(answer.toStdString());
-        CannedGraphQLClient client(
+        HandlerGraphQLClient client(
             [answer](const GraphQLRequest &) { return dataResponse(answer); });
         AmplifyVocabularyRepository repository(client);
         const auto outcome = runTask(
@@ -280,7 +280,7 @@ TEST(AmplifyVocabularyRepository, TrainingPoolUnwrapsDataAndNormalisesExamples) 
         uR"("phonetics":{"ipa":"hʊnt","audioHint":"hoont","audio_hint":"no"},)"
         uR"("example":{"sentence":"Der Hund","translation":"The dog"},"grammar":"{\"gender\":\"m\"}"},)"
         uR"({"id":"t2","example":""},{"id":"t3","example":["a",null,{"x":1},{"sentence":"b"},4]}]})"_s;
-    CannedGraphQLClient client([inner](const GraphQLRequest &) {
+    HandlerGraphQLClient client([inner](const GraphQLRequest &) {
         return dataResponse(u"{\"getVocabularyForTraining\":{\"data\":"_s + jsonStringOf(inner) +
                             u"}}");
     });
@@ -299,7 +299,7 @@ TEST(AmplifyVocabularyRepository, TrainingPoolUnwrapsDataAndNormalisesExamples) 
 }
 
 TEST(AmplifyVocabularyRepository, RecordReviewReadsTheItem) {
-    CannedGraphQLClient client([](const GraphQLRequest &) {
+    HandlerGraphQLClient client([](const GraphQLRequest &) {
         return dataResponse(
             uR"({"recordVocabularyReview":{"item":{"wordId":"w1","interval":6,"easeFactor":2.6,)"
             uR"("repetitions":2,"nextReviewDate":"2024-05-07T00:00:00.000Z"}}})"_s);
@@ -318,7 +318,7 @@ TEST(AmplifyVocabularyRepository, RecordReviewReadsTheItem) {
               uR"("sourceLanguage":"en","cefrLevel":null,"quality":4,"learnedFrom":"flashcard",)"
               uR"("scenarioId":null,"examples":"[\"Das Haus\"]"})"_s);
 
-    CannedGraphQLClient failing([](const GraphQLRequest &) { return errorResponse(u"e"_s); });
+    HandlerGraphQLClient failing([](const GraphQLRequest &) { return errorResponse(u"e"_s); });
     AmplifyVocabularyRepository failingRepository(failing);
     const auto failed = runTask(
         failingRepository.recordVocabularyReview(std::nullopt, 1, std::nullopt, u"de"_s, word));

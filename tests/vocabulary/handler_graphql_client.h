@@ -10,11 +10,11 @@
 #include <functional>
 
 // Answers each request with a handler's response and keeps every request it was sent.
-class CannedGraphQLClient final : public GraphQLClient {
+class HandlerGraphQLClient final : public GraphQLClient {
 public:
     using Handler = std::function<GraphQLResponse(const GraphQLRequest &)>;
 
-    explicit CannedGraphQLClient(Handler handler) : _handler(std::move(handler)) {}
+    explicit HandlerGraphQLClient(Handler handler) : _handler(std::move(handler)) {}
 
     QCoro::Task<GraphQLResponse> query(GraphQLRequest request) override {
         co_return answer(std::move(request));
