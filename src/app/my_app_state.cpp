@@ -10,7 +10,10 @@
 #include "data/lesson_progress/local_lesson_progress_repository.h"
 #include "data/history/amplify_history_repository.h"
 #include "lesson/amplify_exercise_repository.h"
+#include "roadmap/learning/flashcard_adapter_service.h"
 #include "roadmap/learning/flashcard_performance_service.h"
+#include "vocabulary/amplify_vocabulary_repository.h"
+#include "vocabulary/local_vocabulary_repository.h"
 #include "roadmap/learning/spaced_repetition_service.h"
 #include "settings/quota/quota_signal.h"
 #include "tutor/amplify_tutor_repository.h"
@@ -111,12 +114,17 @@ void MyAppState::publish() {
         return std::make_unique<AmplifyScenarioRepository>(graphql);
     });
     _registry->publishValue<IProgressRepository>(_progressRepository.get());
+    _registry->publishLazy<IFlashcardAdapterService>(
+        [](ServiceRegistry &) { return std::make_unique<FlashcardAdapterService>(); });
     _registry->publishLazy<IExerciseRepository>([&graphql](ServiceRegistry &) {
         return std::make_unique<AmplifyExerciseRepository>(graphql);
     });
     _registry->publishValue<ILearningProgressService>(_learningProgressService.get());
     _registry->publishLazy<IHistoryRepository>([&graphql, &currentUser](ServiceRegistry &) {
         return std::make_unique<AmplifyHistoryRepository>(graphql, currentUser);
+    });
+    _registry->publishLazy<IVocabularyRepository>([&graphql](ServiceRegistry &) {
+        return std::make_unique<AmplifyVocabularyRepository>(graphql);
     });
     _registry->publishLazy<IFlashcardPerformanceService>([](ServiceRegistry &registry) {
         return std::make_unique<FlashcardPerformanceService>(registry.get<ILearningProgressService>());
@@ -128,6 +136,9 @@ void MyAppState::publish() {
         return std::make_unique<AmplifyRoadmapRepository>(graphql, currentUser);
     });
     _registry->publishValue<IListeningRepository>(_listeningRepository.get());
+    _registry->publishLazy<LocalVocabularyRepository>([](ServiceRegistry &registry) {
+        return std::make_unique<LocalVocabularyRepository>(registry.get<AppDatabase>());
+    });
     _registry->publishLazy<LocalLessonProgressRepository>([](ServiceRegistry &registry) {
         return std::make_unique<LocalLessonProgressRepository>(registry.get<AppDatabase>());
     });

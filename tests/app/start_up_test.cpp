@@ -9,7 +9,10 @@
 #include "data/lesson_progress/local_lesson_progress_repository.h"
 #include "data/history/history_repository.h"
 #include "lesson/exercise_repository.h"
+#include "roadmap/learning/flashcard_adapter_service.h"
 #include "roadmap/learning/flashcard_performance_service.h"
+#include "vocabulary/local_vocabulary_repository.h"
+#include "vocabulary/vocabulary_repository.h"
 #include "roadmap/learning/spaced_repetition_service.h"
 #include "tutor/tutor_repository.h"
 #include "lesson/scenario_repository.h"
@@ -88,6 +91,9 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
     EXPECT_NE(registry.find<LessonProgressRepository>(), nullptr);
     EXPECT_TRUE(registry.isCreated<LocalLessonProgressRepository>());
     for (const bool lazy : {registry.find<IProgressRepository>() != nullptr,
+                            registry.find<IFlashcardAdapterService>() != nullptr,
+                            registry.find<IVocabularyRepository>() != nullptr,
+                            registry.find<LocalVocabularyRepository>() != nullptr,
                             registry.find<ILearningProgressService>() != nullptr,
                             registry.find<IHistoryRepository>() != nullptr,
                             registry.find<IFlashcardPerformanceService>() != nullptr,

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "domain/flashcard_item.h"
+#include "domain/vocabulary_word.h"
+
+#include <QList>
+
+class IFlashcardAdapterService {
+public:
+    virtual ~IFlashcardAdapterService() = default;
+    // One flashcard per word, in the same order, carrying the word's review fields.
+    [[nodiscard]] virtual QList<FlashcardItem> fromVocabularyWords(
+        const QList<VocabularyWord> &words) const = 0;
+};
+
+class FlashcardAdapterService final : public IFlashcardAdapterService {
+public:
+    [[nodiscard]] QList<FlashcardItem> fromVocabularyWords(
+        const QList<VocabularyWord> &words) const override;
+};
