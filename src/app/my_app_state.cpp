@@ -164,6 +164,26 @@ void MyAppState::didChangeAppLifecycleState(AppLifecycleState state) {
     if (state == AppLifecycleState::Resumed) tryRecordDailyStreak();
 }
 
+QCoro::Task<> MyAppState::handleAuthenticatedOwner() {
+    QPointer self(this);
+    QString sub;
+    try {
+        sub = co_await _environment.currentUser->sub();
+    } catch (...) {
+        co_return;
+    }
+    if (!self || _disposed) co_return;
+    if (!_ownerSub) {
+        _ownerSub = sub;
+        co_return;
+    }
+    if (sub != *_ownerSub) {
+        diag::print(u"MyApp",
+                    QStringLiteral("Signed-in user changed; remounting to rebind the local data"));
+        Q_EMIT restartRequested();
+    }
+}
+
 void MyAppState::tryRecordDailyStreak() {
     ++_dailyStreakAttempts;
 }

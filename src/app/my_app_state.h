@@ -64,8 +64,15 @@ public:
 
     [[nodiscard]] int dailyStreakAttemptsForTesting() const { return _dailyStreakAttempts; }
 
+    // Runs on every signed-in state: the first identity seen is the owner of this state;
+    // a later, different identity asks for a restart so every service rebinds to it.
+    QCoro::Task<> handleAuthenticatedOwner();
+    [[nodiscard]] const std::optional<QString> &ownerSub() const { return _ownerSub; }
+
 Q_SIGNALS:
     void viewChanged();
+    // The root view answers with RestartWidget::restartApp.
+    void restartRequested();
 
 private:
     QCoro::Task<> configureAmplify();
@@ -78,6 +85,7 @@ private:
     bool _isInitialized = false;
     QString _initError;
     int _dailyStreakAttempts = 0;
+    std::optional<QString> _ownerSub;
 
     std::unique_ptr<FirebaseAnalyticsService> _analytics;
     std::unique_ptr<ExperimentService> _experiments;

@@ -151,6 +151,28 @@ TEST_F(StartUp, RestartDiscardsTheTreeAndBuildsANewRootState) {
     EXPECT_EQ(root.restartCount(), 1);
 }
 
+TEST_F(StartUp, AnotherSignedInUserRestartsTheTreeOnce) {
+    AppEnvironment env = environment(kLocalConfig);
+    auto user = std::make_shared<FixedCurrentUser>(u"learner-1"_s);
+    env.currentUser = user;
+    RestartWidget root([env](QWidget *parent) { return new MyApp(env, parent); });
+    root.show();
+    auto *app = qobject_cast<MyApp *>(root.child());
+    ASSERT_TRUE(waitForView(*app, MyAppState::View::Published));
+
+    ASSERT_TRUE(runTask(app->state().handleAuthenticatedOwner()).ok());
+    EXPECT_EQ(app->state().ownerSub(), u"learner-1"_s);
+    ASSERT_TRUE(runTask(app->state().handleAuthenticatedOwner()).ok());
+    EXPECT_EQ(root.restartCount(), 0);
+
+    user->setSub(u"learner-2"_s);
+    ASSERT_TRUE(runTask(app->state().handleAuthenticatedOwner()).ok());
+    EXPECT_EQ(root.restartCount(), 1);
+    auto *fresh = qobject_cast<MyApp *>(root.child());
+    EXPECT_NE(fresh, app);
+    EXPECT_FALSE(fresh->state().ownerSub().has_value());
+}
+
 TEST_F(StartUp, LegacyRecordingsFolderIsRemoved) {
     ASSERT_TRUE(QDir(dir.path()).mkpath(u"tutor_recordings/session-1"_s));
     QFile file(dir.filePath(u"tutor_recordings/session-1/take.wav"_s));

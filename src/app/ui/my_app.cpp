@@ -1,5 +1,6 @@
 #include "app/ui/my_app.h"
 
+#include "app/ui/restart_widget.h"
 #include "ui/progress_ring.h"
 #include "ui/style/tokens.h"
 
@@ -36,6 +37,7 @@ MyApp::MyApp(AppEnvironment environment, QWidget *parent)
     _pages->addWidget(_spinner);
     _pages->addWidget(_errorPage);
     connect(_state, &MyAppState::viewChanged, this, &MyApp::showView);
+    connect(_state, &MyAppState::restartRequested, this, [this] { RestartWidget::restartApp(this); });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) _state->didChangeAppLifecycleState(AppLifecycleState::Resumed);
     });
