@@ -1,0 +1,62 @@
+#pragma once
+
+#include "localcloud/graphql_call.h"
+#include "localcloud/route_outcome.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace localcloud {
+
+class FaultPlan;
+class TokenService;
+
+// Which credentials may call an operation.
+struct OperationPolicy {
+    bool allowUserPool = true;
+    bool allowApiKey = false;
+};
+
+using OperationHandler = std::function<OperationResult(const GraphQLCall &)>;
+
+// POST /graphql: authenticates the caller, then hands the call to the one handler registered
+// for its operation name. No handler can bring the server down: whatever it throws becomes
+// a GraphQL error.
+class GraphQLDispatcher final {
+public:
+    static constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
+
+    GraphQLDispatcher(const TokenService &tokens, QString apiKey, FaultPlan &faults);
+
+    // Throws StateError when the name is taken.
+    void registerOperation(const QString &name, OperationPolicy policy, OperationHandler handler);
+    [[nodiscard]] bool hasOperation(const QString &name) const {
+        return _operations.contains(name);
+    }
+
+    [[nodiscard]] RouteOutcome handle(const HttpCall &http);
+    // Runs an authenticated call: the policy check and the handler, without faults.
+    [[nodiscard]] OperationResult dispatch(const GraphQLCall &call) const;
+
+private:
+    struct Operation {
+        OperationPolicy policy;
+        OperationHandler handler;
+    };
+    struct Caller {
+        CallAuthMode mode = CallAuthMode::UserPool;
+        std::optional<CallerIdentity> identity;
+    };
+
+    [[nodiscard]] std::optional<Caller> authenticate(const HttpCall &http) const;
+
+    const TokenService &_tokens;
+    QString _apiKey;
+    FaultPlan &_faults;
+    QHash<QString, Operation> _operations;
+};
+
+}  // namespace localcloud

@@ -1,0 +1,12 @@
+#include "localcloud/operations/register_operations.h"
+
+#include "localcloud/local_cloud.h"
+#include "localcloud/operations/notification_operations.h"
+
+namespace localcloud {
+
+void registerAllOperations(LocalCloud &cloud) {
+    registerNotificationOperations(cloud);
+}
+
+}  // namespace localcloud

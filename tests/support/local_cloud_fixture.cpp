@@ -1,0 +1,99 @@
+#include "support/local_cloud_fixture.h"
+
+#include "core/exceptions.h"
+#include "support/run_task.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QNetworkRequest>
+#include <QUuid>
+
+QJsonObject RawHttpAnswer::json() const { return QJsonDocument::fromJson(body).object(); }
+
+namespace {
+
+QCoro::Task<RawHttpAnswer> exchange(QNetworkAccessManager &network, QUrl url, QByteArray method,
+                                    QByteArray body, HttpHeaders headers) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setTransferTimeout(10'000);
+    request.setRawHeader("x-request-id", QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
+    for (const auto &[name, value] : headers) request.setRawHeader(name, value);
+    std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, method, body));
+    co_await reply.get();
+    RawHttpAnswer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = reply->readAll();
+    answer.error = reply->error();
+    co_return answer;
+}
+
+}  // namespace
+
+RawHttpAnswer sendRawHttp(QNetworkAccessManager &network, const QUrl &url, const QByteArray &method,
+                          const QByteArray &body, const HttpHeaders &headers) {
+    auto outcome = runTask(exchange(network, url, method, body, headers));
+    if (!outcome.ok()) throw StateError(u"HTTP exchange did not finish: " + outcome.errorText());
+    return *outcome.value;
+}
+
+class LocalCloudFixture::MintingTokenSource final : public UserPoolTokenSource {
+public:
+    explicit MintingTokenSource(localcloud::LocalCloud &cloud) : _cloud(cloud) {}
+
+    QCoro::Task<QString> userPoolToken() override {
+        if (_sub.isEmpty()) throw StateError(QStringLiteral("No user pool tokens"));
+        co_return _cloud.mintToken(_sub);
+    }
+    void setSub(const QString &sub) { _sub = sub; }
+
+private:
+    localcloud::LocalCloud &_cloud;
+    QString _sub;
+};
+
+LocalCloudFixture::LocalCloudFixture() : _cloud(std::make_unique<localcloud::LocalCloud>()) {
+    if (!_dir.isValid()) throw StateError(QStringLiteral("No temporary folder for LocalCloud"));
+    const localcloud::LocalCloudOptions options{
+        .port = 0, .dataDir = _dir.path() + u"/data", .testHooks = true};
+    if (!_cloud->start(options)) throw StateError(QStringLiteral("LocalCloud did not start"));
+    _tokens = std::make_unique<MintingTokenSource>(*_cloud);
+}
+
+LocalCloudFixture::~LocalCloudFixture() = default;
+
+CloudConfiguration LocalCloudFixture::configuration() const {
+    return CloudConfiguration::parse(configurationText());
+}
+
+QUrl LocalCloudFixture::url(const QString &path) const {
+    QUrl url = _cloud->baseUrl();
+    url.setPath(path);
+    return url;
+}
+
+QString LocalCloudFixture::mintToken(const QString &sub, const QStringList &groups) {
+    return _cloud->mintToken(sub, groups);
+}
+
+std::unique_ptr<HttpGraphQLClient> LocalCloudFixture::makeClient(
+    const QString &sub, std::chrono::milliseconds transferTimeout) {
+    _tokens->setSub(sub);
+    return std::make_unique<HttpGraphQLClient>(configuration(), &_network, _tokens.get(),
+                                               transferTimeout);
+}
+
+void LocalCloudFixture::setSub(const QString &sub) { _tokens->setSub(sub); }
+
+RawHttpAnswer LocalCloudFixture::post(const QString &path, const QByteArray &body,
+                                      const HttpHeaders &headers) {
+    return sendRawHttp(_network, url(path), QByteArrayLiteral("POST"), body, headers);
+}
+
+HttpHeaders LocalCloudFixture::apiKeyHeaders() const {
+    return {{QByteArrayLiteral("x-api-key"), _cloud->apiKey().toUtf8()}};
+}
+
+HttpHeaders LocalCloudFixture::tokenHeaders(const QString &sub, const QStringList &groups) {
+    return {{QByteArrayLiteral("Authorization"), mintToken(sub, groups).toUtf8()}};
+}
