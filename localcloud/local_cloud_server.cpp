@@ -55,6 +55,7 @@ HttpCall copyCall(const QHttpServerRequest &request) {
     HttpCall call;
     call.method = request.method();
     call.path = request.url().path();
+    call.query = request.url().query(QUrl::FullyEncoded);
     for (const auto &[name, value] : request.headers()) call.headers.insert(name.toLower(), value);
     call.body = request.body();
     call.remoteAddress = request.remoteAddress();

@@ -19,6 +19,7 @@ namespace localcloud {
 struct HttpCall {
     QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
     QString path;
+    QString query;  // percent-encoded, without "?"
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
     QHostAddress remoteAddress;

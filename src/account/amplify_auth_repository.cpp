@@ -15,23 +15,10 @@ constexpr QStringView kComponent = u"AmplifyAuthRepository";
 
 void log(const QString &message) { diag::print(kComponent, message); }
 
-// Runs a client call and turns its failures into AuthFailure values.
-template <typename Call>
-auto mapped(Call call) -> decltype(call()) {
+// Raises the AuthFailure that stands for a failure of a client call.
+[[noreturn]] void rethrowMapped(const std::exception_ptr &error) {
     try {
-        co_return co_await call();
-    } catch (const AuthFailure &) {
-        throw;
-    } catch (const UserPoolException &failure) {
-        std::rethrow_exception(AmplifyAuthRepository::mapClientFailure(failure));
-    } catch (...) {
-        throw UnknownAuthFailure();
-    }
-}
-
-QCoro::Task<void> mappedVoid(std::function<QCoro::Task<void>()> call) {
-    try {
-        co_await call();
+        std::rethrow_exception(error);
     } catch (const AuthFailure &) {
         throw;
     } catch (const UserPoolException &failure) {
@@ -270,43 +257,61 @@ QCoro::Task<void> AmplifyAuthRepository::signInWithApple() {
     return webSignIn(WebSignInProvider::Apple);
 }
 
+// Lambdas capturing coroutine parameters are avoided here: GCC 12 can capture the
+// original parameter objects rather than the coroutine's own copies.
 QCoro::Task<void> AmplifyAuthRepository::signUp(QString email, QString firstName,
                                                 QString lastName, QString password) {
-    IUserPoolClient *client = &_client;
-    co_await mappedVoid([=]() -> QCoro::Task<void> {
-        return client->signUp(email, password,
-                              {{u"email"_s, email},
-                               {u"given_name"_s, firstName},
-                               {u"family_name"_s, lastName}});
-    });
+    UserAttributes attributes;
+    attributes.append(qMakePair(u"email"_s, email));
+    attributes.append(qMakePair(u"given_name"_s, firstName));
+    attributes.append(qMakePair(u"family_name"_s, lastName));
+    try {
+        co_await _client.signUp(email, password, attributes);
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
 }
 
 QCoro::Task<void> AmplifyAuthRepository::confirmSignUp(QString email, QString code) {
-    IUserPoolClient *client = &_client;
-    const bool complete =
-        co_await mapped([=]() -> QCoro::Task<bool> { return client->confirmSignUp(email, code); });
+    bool complete = false;
+    try {
+        complete = co_await _client.confirmSignUp(email, code);
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
     if (!complete) throw UnknownAuthFailure();
 }
 
 QCoro::Task<void> AmplifyAuthRepository::resendSignUpCode(QString email) {
-    IUserPoolClient *client = &_client;
-    co_await mappedVoid([=] { return client->resendSignUpCode(email); });
+    try {
+        co_await _client.resendSignUpCode(email);
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
 }
 
 QCoro::Task<void> AmplifyAuthRepository::resetPassword(QString email) {
-    IUserPoolClient *client = &_client;
-    co_await mappedVoid([=] { return client->resetPassword(email); });
+    try {
+        co_await _client.resetPassword(email);
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
 }
 
 QCoro::Task<void> AmplifyAuthRepository::confirmResetPassword(QString email, QString newPassword,
                                                               QString code) {
-    IUserPoolClient *client = &_client;
-    co_await mappedVoid(
-        [=] { return client->confirmResetPassword(email, newPassword, code); });
+    try {
+        co_await _client.confirmResetPassword(email, newPassword, code);
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
 }
 
 QCoro::Task<void> AmplifyAuthRepository::signOut() {
     _cachedUser.reset();
-    IUserPoolClient *client = &_client;
-    co_await mappedVoid([=] { return client->signOut(); });
+    try {
+        co_await _client.signOut();
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
 }

@@ -79,7 +79,7 @@ QCoro::Task<std::optional<QString>> AmplifyGuestSessionService::readToken() {
 }
 
 QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::getCurrentSession() {
-    if (_session && _session->expiresAt >= nowSeconds()) co_return _session;
+    if (_session && _session->expiresAt >= nowSeconds()) co_return GuestSession(*_session);
     try {
         const std::uint64_t generation = _generation;
         const std::optional<QString> guestId = co_await _storage.getString(kGuestIdKey.toString());
@@ -87,7 +87,10 @@ QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::getCurrentS
         const std::optional<std::int64_t> expiresAt =
             co_await _storage.getInt(kGuestExpiresAtKey.toString());
         if (!guestId || !token || !expiresAt) co_return std::nullopt;
-        const GuestSession session{*guestId, *token, *expiresAt};
+        GuestSession session;
+        session.guestId = *guestId;
+        session.token = *token;
+        session.expiresAt = *expiresAt;
         if (session.isExpiredAt(nowSeconds())) {
             co_await clearSession();
             co_return std::nullopt;

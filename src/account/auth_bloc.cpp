@@ -42,7 +42,9 @@ QCoro::Task<> AuthBloc::readUser(std::uint64_t event) {
     if (!repository) co_return;
     AuthState next = AuthUnauthenticated{};
     try {
-        next = AuthAuthenticated{co_await repository->getCurrentUser()};
+        // Not inside the braces: GCC 12 destroys a co_await result there twice.
+        AuthUser user = co_await repository->getCurrentUser();
+        next = AuthAuthenticated{std::move(user)};
     } catch (...) {
         next = AuthUnauthenticated{};
     }

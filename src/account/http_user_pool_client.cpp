@@ -81,6 +81,20 @@ QString serviceErrorType(const QJsonObject &body, const QByteArray &headerType) 
     return type;
 }
 
+// GCC 12 destroys temporaries of a braced list inside a coroutine body twice, so every
+// request object is built in these plain functions.
+QJsonObject jsonObject(const QString &k1, const QJsonValue &v1) { return {{k1, v1}}; }
+QJsonObject jsonObject(const QString &k1, const QJsonValue &v1, const QString &k2,
+                       const QJsonValue &v2) {
+    return {{k1, v1}, {k2, v2}};
+}
+QJsonObject jsonObject(const QString &k1, const QJsonValue &v1, const QString &k2,
+                       const QJsonValue &v2, const QString &k3, const QJsonValue &v3) {
+    return {{k1, v1}, {k2, v2}, {k3, v3}};
+}
+
+QStringList defaultScopes() { return {u"openid"_s, u"email"_s, u"profile"_s}; }
+
 QJsonObject claimsOf(const QString &token) {
     try {
         return JwtClaims::decodePayload(token);
@@ -189,9 +203,9 @@ QCoro::Task<void> HttpUserPoolClient::ensureRestored() {
 
 QCoro::Task<void> HttpUserPoolClient::persist() {
     if (!_session) co_return;
-    const QJsonObject saved{{u"refreshToken"_s, _session->refreshToken},
-                            {u"idToken"_s, _session->idToken},
-                            {u"accessToken"_s, _session->accessToken}};
+    const QJsonObject saved =
+        jsonObject(u"refreshToken"_s, _session->refreshToken, u"idToken"_s, _session->idToken,
+                   u"accessToken"_s, _session->accessToken);
     try {
         const bool kept = co_await _secureStore.write(
             kSessionKey.toString(),
@@ -241,8 +255,9 @@ QCoro::Task<void> HttpUserPoolClient::refresh() {
     std::exception_ptr failure;
     bool revoked = false;
     try {
-        const QJsonObject request{{u"AuthFlow"_s, u"REFRESH_TOKEN_AUTH"_s},
-             {u"AuthParameters"_s, QJsonObject{{u"REFRESH_TOKEN"_s, refreshToken}}}};
+        const QJsonObject request =
+            jsonObject(u"AuthFlow"_s, u"REFRESH_TOKEN_AUTH"_s, u"AuthParameters"_s,
+                       jsonObject(u"REFRESH_TOKEN"_s, refreshToken));
         answer = co_await call(u"InitiateAuth"_s, request);
     } catch (const UserPoolException &error) {
         failure = std::current_exception();
@@ -290,8 +305,12 @@ QCoro::Task<UserPoolSession> HttpUserPoolClient::fetchAuthSession() {
     try {
         const Session session = co_await freshSession();
         answer.isSignedIn = true;
-        answer.tokens = UserPoolTokens{session.idToken, session.accessToken, session.idClaims,
-                                       session.accessClaims};
+        UserPoolTokens tokens;
+        tokens.idToken = session.idToken;
+        tokens.accessToken = session.accessToken;
+        tokens.idClaims = session.idClaims;
+        tokens.accessClaims = session.accessClaims;
+        answer.tokens = tokens;
     } catch (const UserPoolException &failure) {
         // A refresh that failed on the way (no network) leaves the user signed in.
         answer.isSignedIn = self && _session.has_value();
@@ -309,18 +328,21 @@ QCoro::Task<UserPoolUser> HttpUserPoolClient::getCurrentUser() {
     if (sub.isEmpty()) throw UserPoolException(Kind::Unknown, u"The ID token has no subject"_s);
     QString username = JsonLoose::string(_session->idClaims, u"cognito:username");
     if (username.isEmpty()) username = JsonLoose::string(_session->accessClaims, u"username", sub);
-    co_return UserPoolUser{sub, username};
+    UserPoolUser user;
+    user.userId = sub;
+    user.username = username;
+    co_return user;
 }
 
 QCoro::Task<UserAttributes> HttpUserPoolClient::fetchUserAttributes() {
     const Session session = co_await freshSession();
-    const QJsonObject request{{u"AccessToken"_s, session.accessToken}};
+    const QJsonObject request = jsonObject(u"AccessToken"_s, session.accessToken);
     const QJsonObject answer = co_await call(u"GetUser"_s, request);
     UserAttributes attributes;
     for (const QJsonValue &item : JsonLoose::array(answer, u"UserAttributes")) {
         const QJsonObject attribute = item.toObject();
-        attributes.append({JsonLoose::string(attribute, u"Name"),
-                           JsonLoose::string(attribute, u"Value")});
+        attributes.append(qMakePair(JsonLoose::string(attribute, u"Name"),
+                                    JsonLoose::string(attribute, u"Value")));
     }
     co_return attributes;
 }
@@ -329,7 +351,11 @@ QCoro::Task<SignInResult> HttpUserPoolClient::finishAuthentication(QJsonObject a
                                                                    QString username) {
     const QString challenge = JsonLoose::string(answer, u"ChallengeName");
     if (!challenge.isEmpty()) {
-        _challenge = Challenge{challenge, JsonLoose::string(answer, u"Session"), username};
+        Challenge waiting;
+        waiting.name = challenge;
+        waiting.session = JsonLoose::string(answer, u"Session");
+        waiting.username = username;
+        _challenge = waiting;
         co_return SignInResult{false, stepForChallenge(challenge)};
     }
     const QJsonObject result = JsonLoose::object(answer, u"AuthenticationResult");
@@ -354,9 +380,7 @@ QCoro::Task<SignInResult> HttpUserPoolClient::signIn(QString username, QString p
                                 u"Sign out before signing in again."_s);
     QJsonObject answer;
     try {
-        const QJsonObject request{{u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
-                                {u"AuthParameters"_s, QJsonObject{{u"USERNAME"_s, username},
-                                                                  {u"PASSWORD"_s, password}}}};
+        const QJsonObject request = jsonObject(u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s, u"AuthParameters"_s, jsonObject(u"USERNAME"_s, username, u"PASSWORD"_s, password));
         answer = co_await call(u"InitiateAuth"_s, request);
     } catch (const UserPoolException &failure) {
         const QString type = failure.underlying().value_or(QString());
@@ -374,11 +398,8 @@ QCoro::Task<SignInResult> HttpUserPoolClient::confirmSignIn(QString challengeAns
     if (!_challenge)
         throw UserPoolException(Kind::InvalidState, u"No sign-in is waiting for an answer."_s);
     const Challenge challenge = *_challenge;
-    QJsonObject responses{{u"USERNAME"_s, challenge.username},
-                          {challengeAnswerKey(challenge.name), challengeAnswer}};
-    const QJsonObject request{{u"ChallengeName"_s, challenge.name},
-                                              {u"Session"_s, challenge.session},
-                                              {u"ChallengeResponses"_s, responses}};
+    QJsonObject responses = jsonObject(u"USERNAME"_s, challenge.username, challengeAnswerKey(challenge.name), challengeAnswer);
+    const QJsonObject request = jsonObject(u"ChallengeName"_s, challenge.name, u"Session"_s, challenge.session, u"ChallengeResponses"_s, responses);
     const QJsonObject answer = co_await call(u"RespondToAuthChallenge"_s, request);
     co_return co_await finishAuthentication(answer, challenge.username);
 }
@@ -457,7 +478,7 @@ QCoro::Task<SignInResult> HttpUserPoolClient::signInWithWebUI(WebSignInProvider 
     query.addQueryItem(u"identity_provider"_s,
                        provider == WebSignInProvider::Google ? u"Google"_s : u"SignInWithApple"_s);
     const QStringList scopes = _config.oauthScopes.isEmpty()
-                                   ? QStringList{u"openid"_s, u"email"_s, u"profile"_s}
+                                   ? defaultScopes()
                                    : _config.oauthScopes;
     query.addQueryItem(u"scope"_s, scopes.join(u"%20"));
     query.addQueryItem(u"state"_s, state);
@@ -496,40 +517,35 @@ QCoro::Task<SignInResult> HttpUserPoolClient::signInWithWebUI(WebSignInProvider 
 
 QCoro::Task<void> HttpUserPoolClient::signUp(QString username, QString password,
                                              UserAttributes attributes) {
-    const QJsonObject request{{u"Username"_s, username},
-                                {u"Password"_s, password},
-                                {u"UserAttributes"_s, attributeArray(attributes)}};
+    const QJsonObject request = jsonObject(u"Username"_s, username, u"Password"_s, password, u"UserAttributes"_s, attributeArray(attributes));
     co_await call(u"SignUp"_s, request);
 }
 
 QCoro::Task<bool> HttpUserPoolClient::confirmSignUp(QString username, QString code) {
-    const QJsonObject request{{u"Username"_s, username}, {u"ConfirmationCode"_s, code}};
+    const QJsonObject request = jsonObject(u"Username"_s, username, u"ConfirmationCode"_s, code);
     co_await call(u"ConfirmSignUp"_s, request);
     co_return true;
 }
 
 QCoro::Task<void> HttpUserPoolClient::resendSignUpCode(QString username) {
-    const QJsonObject request{{u"Username"_s, username}};
+    const QJsonObject request = jsonObject(u"Username"_s, username);
     co_await call(u"ResendConfirmationCode"_s, request);
 }
 
 QCoro::Task<void> HttpUserPoolClient::resetPassword(QString username) {
-    const QJsonObject request{{u"Username"_s, username}};
+    const QJsonObject request = jsonObject(u"Username"_s, username);
     co_await call(u"ForgotPassword"_s, request);
 }
 
 QCoro::Task<void> HttpUserPoolClient::confirmResetPassword(QString username, QString newPassword,
                                                            QString code) {
-    const QJsonObject request{{u"Username"_s, username},
-                                               {u"ConfirmationCode"_s, code},
-                                               {u"Password"_s, newPassword}};
+    const QJsonObject request = jsonObject(u"Username"_s, username, u"ConfirmationCode"_s, code, u"Password"_s, newPassword);
     co_await call(u"ConfirmForgotPassword"_s, request);
 }
 
 QCoro::Task<void> HttpUserPoolClient::updateUserAttributes(UserAttributes attributes) {
     const Session session = co_await freshSession();
-    const QJsonObject request{{u"AccessToken"_s, session.accessToken},
-                                              {u"UserAttributes"_s, attributeArray(attributes)}};
+    const QJsonObject request = jsonObject(u"AccessToken"_s, session.accessToken, u"UserAttributes"_s, attributeArray(attributes));
     co_await call(u"UpdateUserAttributes"_s, request);
 }
 
@@ -541,7 +557,7 @@ QCoro::Task<void> HttpUserPoolClient::signOut() {
     co_await forgetSession();
     try {
         // Revokes the refresh token on the pool; the local sign-out stands either way.
-        const QJsonObject request{{u"AccessToken"_s, accessToken}};
+        const QJsonObject request = jsonObject(u"AccessToken"_s, accessToken);
         co_await call(u"GlobalSignOut"_s, request);
     } catch (const std::exception &error) {
         diag::print(kComponent, u"Global sign-out failed: "_s + describeException(error));
@@ -552,7 +568,7 @@ QCoro::Task<void> HttpUserPoolClient::signOut() {
 QCoro::Task<void> HttpUserPoolClient::deleteUser() {
     QPointer self(this);
     const Session session = co_await freshSession();
-    const QJsonObject request{{u"AccessToken"_s, session.accessToken}};
+    const QJsonObject request = jsonObject(u"AccessToken"_s, session.accessToken);
     co_await call(u"DeleteUser"_s, request);
     if (!self) co_return;
     co_await forgetSession();

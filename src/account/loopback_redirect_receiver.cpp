@@ -66,5 +66,5 @@ void LoopbackRedirectReceiver::readRequest(QTcpSocket *socket) {
 QCoro::Task<std::optional<QUrlQuery>> LoopbackRedirectReceiver::waitForRedirect(
     std::chrono::milliseconds timeout) {
     if (!_received) co_await qCoro(this, &LoopbackRedirectReceiver::redirectReceived, timeout);
-    co_return _received;
+    co_return std::optional<QUrlQuery>(_received);
 }

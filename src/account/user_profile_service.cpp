@@ -17,6 +17,13 @@ OrderedJson listOf(const QStringList &values) {
     return OrderedJson(std::move(items));
 }
 
+// Built outside the coroutines: GCC 12 destroys braced-list temporaries there twice.
+OrderedJson idVariables(const QString &id) { return OrderedJson::object({{u"id"_s, id}}); }
+
+OrderedJson inputVariables(OrderedJson input) {
+    return OrderedJson::object({{u"input"_s, std::move(input)}});
+}
+
 }  // namespace
 
 bool ProfileSyncInput::isLearningProfileConfigured() const {
@@ -77,7 +84,7 @@ QCoro::Task<std::optional<CloudUserProfile>> UserProfileService::fetchUserProfil
     const std::optional<QString> id = co_await userId();
     if (!id) co_return std::nullopt;
     try {
-        const OrderedJson variables = OrderedJson::object({{u"id"_s, *id}});
+        const OrderedJson variables = idVariables(*id);
         const GraphQLResponse response = co_await _graphql.query(
             GraphQLRequest(kGetUserProfileDocument.toString(), variables));
         const QString data =
@@ -98,7 +105,7 @@ QCoro::Task<bool> UserProfileService::syncProfile(ProfileSyncInput profile) {
 
     std::optional<QString> existing;
     try {
-        const OrderedJson variables = OrderedJson::object({{u"id"_s, *id}});
+        const OrderedJson variables = idVariables(*id);
         const GraphQLResponse response = co_await _graphql.query(
             GraphQLRequest(kGetUserProfileIdDocument.toString(), variables));
         const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, u"getUserProfile"_s);
@@ -112,8 +119,8 @@ QCoro::Task<bool> UserProfileService::syncProfile(ProfileSyncInput profile) {
 
     const QString stamp = _clock.now().toUtcSecondsText();
     try {
-        const OrderedJson variables = OrderedJson::object(
-            {{u"input"_s, profileInput(profile, existing.value_or(*id), completed, stamp)}});
+        const OrderedJson variables =
+            inputVariables(profileInput(profile, existing.value_or(*id), completed, stamp));
         const GraphQLResponse response = co_await _graphql.mutate(GraphQLRequest(
             (existing ? kUpdateUserProfileDocument : kCreateUserProfileDocument).toString(),
             variables));

@@ -68,14 +68,16 @@ public:
     QCoro::Task<UserPoolSession> fetchAuthSession() override {
         ++sessionCalls;
         if (sessionError) std::rethrow_exception(sessionError);
-        co_return session;
+        co_return UserPoolSession(session);
     }
     QCoro::Task<UserPoolUser> getCurrentUser() override {
         ++currentUserCalls;
         if (currentUserError) std::rethrow_exception(currentUserError);
-        co_return user;
+        co_return UserPoolUser(user);
     }
-    QCoro::Task<UserAttributes> fetchUserAttributes() override { co_return attributes; }
+    QCoro::Task<UserAttributes> fetchUserAttributes() override {
+        co_return UserAttributes(attributes);
+    }
     QCoro::Task<SignInResult> signIn(QString, QString) override {
         ++signInCalls;
         if (!signInErrors.empty()) {
@@ -143,4 +145,12 @@ inline UserPoolSession signedInSession(const QJsonObject &idClaims = {},
     session.tokens = UserPoolTokens{QStringLiteral("id"), QStringLiteral("access"), idClaims,
                                     accessClaims};
     return session;
+}
+
+#include "account/auth_bloc.h"
+
+#include <ostream>
+
+inline void PrintTo(const AuthState &state, std::ostream *out) {
+    *out << authStateText(state).toStdString();
 }

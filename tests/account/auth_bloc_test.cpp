@@ -10,7 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-void PrintTo(const AuthState &state, std::ostream *out) { *out << authStateText(state).toStdString(); }
 
 namespace {
 
