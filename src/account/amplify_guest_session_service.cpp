@@ -1,5 +1,6 @@
 #include "account/amplify_guest_session_service.h"
 
+#include "account/json_number_text.h"
 #include "core/diagnostics.h"
 #include "core/json_read.h"
 
@@ -31,8 +32,12 @@ QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::startSessio
             value.toObject().value(u"startGuestSession").isUndefined())
             co_return std::nullopt;
         value = value.toObject().value(u"startGuestSession");
-        if (value.isString()) value = JsonRead::parseValue(value.toString().toUtf8());
-        if (!value.isObject()) co_return std::nullopt;
+        QString sessionText = *response.data;
+        if (value.isString()) {
+            sessionText = value.toString();
+            value = JsonRead::parseValue(sessionText.toUtf8());
+        }
+        if (!value.isObject() || JsonNumberText::isWrittenAsInteger(sessionText, u"expiresAt") != true) co_return std::nullopt;
         const GuestSession session = GuestSession::fromJson(value.toObject());
         diag::registerSecret(session.token);
         diag::print(kComponent, u"Guest session started (token length "_s +

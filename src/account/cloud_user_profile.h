@@ -30,7 +30,8 @@ struct CloudUserProfile {
     bool operator==(const CloudUserProfile &) const = default;
 
     // Texts are kept when non-empty, lists keep only their text elements, the daily goal
-    // only an integer, and the update time only when it parses.
+    // only an integer, and the update time only when it parses. The decoded object cannot
+    // tell 15.0 from 15: readers of answer text check that with JsonNumberText.
     [[nodiscard]] static CloudUserProfile fromJson(const QJsonObject &json);
     [[nodiscard]] QString toString() const;
 };

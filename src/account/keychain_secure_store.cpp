@@ -11,19 +11,11 @@ namespace {
 
 constexpr QStringView kComponent = u"SecureStore";
 
-// No secret service to talk to: treated as "no store" rather than as a failure.
-bool isBackendMissing(const QKeychain::Job &job) {
-    switch (job.error()) {
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented: return true;
-    case QKeychain::OtherError: {
-        const QString text = job.errorString().toLower();
-        return text.contains(u"d-bus") || text.contains(u"dbus") ||
-               text.contains(u"secret service") || text.contains(u"no keychain") ||
-               text.contains(u"not available") || text.contains(u"unavailable");
-    }
-    default: return false;
-    }
+// No secret service to talk to (no backend, no D-Bus, an error it cannot name): treated
+// as "no store", so a secret is dropped rather than kept anywhere else.
+bool isBackendMissing(QKeychain::Error error) {
+    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
+           error == QKeychain::OtherError;
 }
 
 template <typename JobType>
@@ -38,19 +30,25 @@ QCoro::Task<void> run(JobType *job) {
 
 KeychainSecureStore::KeychainSecureStore(QString service) : _service(std::move(service)) {}
 
+void KeychainSecureStore::noteFailure(int error, const QString &text) {
+    if (isBackendMissing(static_cast<QKeychain::Error>(error))) {
+        if (!_unavailable)
+            diag::print(kComponent, u"No keychain service available (" + text +
+                                        u"); secrets are not kept");
+        _unavailable = true;
+    } else {
+        diag::print(kComponent, u"Keychain refused the request: " + text);
+    }
+}
+
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     if (_unavailable) co_return std::nullopt;
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(_service);
     job->setKey(key);
     co_await run(job.get());
     if (job->error() == QKeychain::NoError) co_return job->textData();
-    if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
-    if (isBackendMissing(*job)) {
-        _unavailable = true;
-        diag::print(kComponent, QStringLiteral("No keychain service available; secrets are not kept"));
-        co_return std::nullopt;
-    }
-    throw SecureStoreException(u"Reading from the keychain failed: " + job->errorString());
+    if (job->error() != QKeychain::EntryNotFound) noteFailure(job->error(), job->errorString());
+    co_return std::nullopt;
 }
 
 QCoro::Task<bool> KeychainSecureStore::write(QString key, QString value) {
@@ -60,12 +58,8 @@ QCoro::Task<bool> KeychainSecureStore::write(QString key, QString value) {
     job->setTextData(value);
     co_await run(job.get());
     if (job->error() == QKeychain::NoError) co_return true;
-    if (isBackendMissing(*job)) {
-        _unavailable = true;
-        diag::print(kComponent, QStringLiteral("No keychain service available; secrets are not kept"));
-        co_return false;
-    }
-    throw SecureStoreException(u"Writing to the keychain failed: " + job->errorString());
+    noteFailure(job->error(), job->errorString());
+    co_return false;
 }
 
 QCoro::Task<void> KeychainSecureStore::remove(QString key) {
@@ -73,10 +67,6 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key) {
     auto job = std::make_unique<QKeychain::DeletePasswordJob>(_service);
     job->setKey(key);
     co_await run(job.get());
-    if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound) co_return;
-    if (isBackendMissing(*job)) {
-        _unavailable = true;
-        co_return;
-    }
-    throw SecureStoreException(u"Removing from the keychain failed: " + job->errorString());
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+        noteFailure(job->error(), job->errorString());
 }

@@ -3,7 +3,8 @@
 #include "account/secure_store.h"
 
 // The system keychain through QtKeychain, without its plain-text fallback. A missing
-// backend (no secret service, no D-Bus) makes the store unavailable for the process.
+// backend (no secret service, no D-Bus) makes the store unavailable for the process; no
+// call raises.
 class KeychainSecureStore final : public SecureStore {
 public:
     explicit KeychainSecureStore(QString service = QStringLiteral("vamu"));
@@ -15,6 +16,8 @@ public:
     [[nodiscard]] bool isKnownUnavailable() const { return _unavailable; }
 
 private:
+    void noteFailure(int error, const QString &text);
+
     QString _service;
     bool _unavailable = false;
 };

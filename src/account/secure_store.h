@@ -1,18 +1,9 @@
 #pragma once
 
-#include "core/exceptions.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
-
-// The secure store failed in a way other than being absent.
-class SecureStoreException final : public Exception {
-public:
-    using Exception::Exception;
-    [[nodiscard]] QString toString() const override { return u"SecureStoreException: " + message(); }
-};
 
 // The system's credential store for secrets (refresh and guest tokens). Where none is
 // available nothing is kept: reads answer nothing and writes answer false, so secrets are

@@ -1,5 +1,6 @@
 #include "account/user_profile_service.h"
 
+#include "account/json_number_text.h"
 #include "core/diagnostics.h"
 #include "core/json_read.h"
 #include "data/graphql/graphql_response_guard.h"
@@ -91,7 +92,10 @@ QCoro::Task<std::optional<CloudUserProfile>> UserProfileService::fetchUserProfil
             GraphQLResponseGuard::unwrapDataOrThrow(response, u"fetchUserProfile"_s);
         const QJsonValue record = JsonRead::parseObject(data.toUtf8()).value(u"getUserProfile");
         if (!record.isObject()) co_return std::nullopt;
-        co_return CloudUserProfile::fromJson(record.toObject());
+        CloudUserProfile profile = CloudUserProfile::fromJson(record.toObject());
+        if (JsonNumberText::isWrittenAsInteger(data, u"dailyGoalMinutes") == false)
+            profile.dailyGoalMinutes.reset();
+        co_return profile;
     } catch (const std::exception &error) {
         VAMU_DEBUG(u"[UserProfile] fetch failed: "_s + describeException(error));
         co_return std::nullopt;
