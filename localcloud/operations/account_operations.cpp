@@ -1,13 +1,13 @@
 #include "localcloud/operations/account_operations.h"
 
-#include "localcloud/local_cloud.h"
-#include "localcloud/secrets.h"
-#include "localcloud/user_pool/user_pool.h"
-
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
+
+#include "localcloud/local_cloud.h"
+#include "localcloud/secrets.h"
+#include "localcloud/user_pool/user_pool.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,8 +50,9 @@ public:
     void write(const QString &owner, const QJsonObject &record) {
         _cloud.store()
             .database()
-            .prepare("INSERT INTO account_user_profiles (owner, record) VALUES (?, ?)"
-                     " ON CONFLICT(owner) DO UPDATE SET record = excluded.record")
+            .prepare(
+                "INSERT INTO account_user_profiles (owner, record) VALUES (?, ?)"
+                " ON CONFLICT(owner) DO UPDATE SET record = excluded.record")
             .bind(1, owner)
             .bind(2, compact(record))
             .run();
@@ -68,7 +69,8 @@ private:
 
 // The owner comes from the verified token; a record id naming someone else is refused.
 QString ownerOf(const GraphQLCall &call, const QString &id, QStringView field, QStringView type) {
-    if (!call.identity || id != call.identity->sub) throw OperationFailure::unauthorized(field, type);
+    if (!call.identity || id != call.identity->sub)
+        throw OperationFailure::unauthorized(field, type);
     return call.identity->sub;
 }
 
@@ -120,14 +122,16 @@ void registerAccountOperations(LocalCloud &cloud) {
     dispatcher.registerOperation(
         u"StartGuestSession"_s, OperationPolicy{.allowUserPool = true, .allowApiKey = true},
         [&cloud](const GraphQLCall &) {
-            const QString guestId = u"guest-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+            const QString guestId =
+                u"guest-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
             const QString token = randomHex(32);
             const qint64 expiresAt =
                 cloud.clock().now().millisecondsSinceEpoch() / 1000 + kGuestSessionSeconds;
             cloud.store()
                 .database()
-                .prepare("INSERT INTO account_guest_sessions (guest_id, token_hash, expires_at)"
-                         " VALUES (?, ?, ?)")
+                .prepare(
+                    "INSERT INTO account_guest_sessions (guest_id, token_hash, expires_at)"
+                    " VALUES (?, ?, ?)")
                 .bind(1, guestId)
                 .bind(2, QString::fromLatin1(
                              QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256)
@@ -136,7 +140,8 @@ void registerAccountOperations(LocalCloud &cloud) {
                 .run();
             return OperationResult::ok(
                 u"startGuestSession"_s,
-                compact({{u"guestId"_s, guestId}, {u"token"_s, token}, {u"expiresAt"_s, expiresAt}}));
+                compact(
+                    {{u"guestId"_s, guestId}, {u"token"_s, token}, {u"expiresAt"_s, expiresAt}}));
         });
 
     dispatcher.registerOperation(u"CheckOtherAccounts"_s, {}, [pool](const GraphQLCall &call) {
@@ -164,8 +169,8 @@ void registerAccountOperations(LocalCloud &cloud) {
                 {u"requestId"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
                 {u"status"_s, u"COMPLETED"_s},
                 {u"completedAt"_s, cloud.clock().now().toUtcSecondsText()},
-                {u"deletedCounts"_s,
-                 QJsonObject{{u"userProfiles"_s, profileRows}, {u"userPoolUsers"_s, poolUser ? 1 : 0}}},
+                {u"deletedCounts"_s, QJsonObject{{u"userProfiles"_s, profileRows},
+                                                 {u"userPoolUsers"_s, poolUser ? 1 : 0}}},
                 {u"warnings"_s, QJsonArray{}}};
             return OperationResult::ok(u"requestAccountDeletion"_s, compact(report));
         });

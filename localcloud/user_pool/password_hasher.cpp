@@ -1,10 +1,10 @@
 #include "localcloud/user_pool/password_hasher.h"
 
-#include "localcloud/secrets.h"
-
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+
+#include "localcloud/secrets.h"
 
 namespace localcloud {
 namespace {

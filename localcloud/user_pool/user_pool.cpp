@@ -1,11 +1,5 @@
 #include "localcloud/user_pool/user_pool.h"
 
-#include "account/oauth_pkce.h"
-#include "core/diagnostics.h"
-#include "core/json_read.h"
-#include "localcloud/local_cloud.h"
-#include "localcloud/secrets.h"
-
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +7,12 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+
+#include "account/oauth_pkce.h"
+#include "core/diagnostics.h"
+#include "core/json_read.h"
+#include "localcloud/local_cloud.h"
+#include "localcloud/secrets.h"
 
 using namespace Qt::StringLiterals;
 
@@ -59,8 +59,7 @@ QString valueOf(const QUrlQuery &query, const QString &key) {
 
 bool isLoopbackRedirect(const QString &text) {
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != u"http" || !url.userInfo().isEmpty() ||
-        url.hasFragment())
+    if (!url.isValid() || url.scheme() != u"http" || !url.userInfo().isEmpty() || url.hasFragment())
         return false;
     return url.host() == u"127.0.0.1" || url.host() == u"localhost" || url.host() == u"::1";
 }
@@ -170,8 +169,8 @@ std::optional<PoolUser> UserPool::userByUsername(const QString &username) {
 }
 
 std::optional<PoolUser> UserPool::userBySub(const QString &sub) {
-    auto row =
-        _cloud.store().database().prepare(QByteArray(QByteArray(kUserColumns) + " WHERE sub = ?").constData());
+    auto row = _cloud.store().database().prepare(
+        QByteArray(QByteArray(kUserColumns) + " WHERE sub = ?").constData());
     row.bind(1, sub);
     if (!row.step()) return std::nullopt;
     return readUser(row);
@@ -179,7 +178,8 @@ std::optional<PoolUser> UserPool::userBySub(const QString &sub) {
 
 QList<PoolUser> UserPool::usersWithEmail(const QString &email) {
     auto row = _cloud.store().database().prepare(
-        QByteArray(QByteArray(kUserColumns) + " WHERE email = ? ORDER BY created_at, sub").constData());
+        QByteArray(QByteArray(kUserColumns) + " WHERE email = ? ORDER BY created_at, sub")
+            .constData());
     row.bind(1, normalisedUsername(email));
     QList<PoolUser> users;
     while (row.step()) users.append(readUser(row));
@@ -198,8 +198,9 @@ void UserPool::setPassword(const QString &sub, const QString &password) {
     const PasswordHash hash = PasswordHasher::hash(password);
     _cloud.store()
         .database()
-        .prepare("UPDATE pool_users SET password_salt = ?, password_hash = ?,"
-                 " password_iterations = ? WHERE sub = ?")
+        .prepare(
+            "UPDATE pool_users SET password_salt = ?, password_hash = ?,"
+            " password_iterations = ? WHERE sub = ?")
         .bind(1, hash.salt)
         .bind(2, hash.hash)
         .bind(3, hash.iterations)
@@ -212,7 +213,8 @@ void UserPool::saveAttributes(const PoolUser &user) {
     for (const QString &group : user.groups) groups.append(group);
     _cloud.store()
         .database()
-        .prepare("UPDATE pool_users SET attributes = ?, groups_json = ?, confirmed = ? WHERE sub = ?")
+        .prepare(
+            "UPDATE pool_users SET attributes = ?, groups_json = ?, confirmed = ? WHERE sub = ?")
         .bind(1, QString::fromUtf8(QJsonDocument(user.attributes).toJson(QJsonDocument::Compact)))
         .bind(2, QString::fromUtf8(QJsonDocument(groups).toJson(QJsonDocument::Compact)))
         .bind(3, user.confirmed)
@@ -238,9 +240,10 @@ void UserPool::sendCode(const PoolUser &user, const QString &purpose, std::int64
         QString::number(QRandomGenerator::system()->bounded(1'000'000)).rightJustified(6, u'0');
     _cloud.store()
         .database()
-        .prepare("INSERT INTO pool_codes (sub, purpose, code_hash, expires_at, attempts)"
-                 " VALUES (?, ?, ?, ?, 0) ON CONFLICT(sub, purpose) DO UPDATE SET"
-                 " code_hash = excluded.code_hash, expires_at = excluded.expires_at, attempts = 0")
+        .prepare(
+            "INSERT INTO pool_codes (sub, purpose, code_hash, expires_at, attempts)"
+            " VALUES (?, ?, ?, ?, 0) ON CONFLICT(sub, purpose) DO UPDATE SET"
+            " code_hash = excluded.code_hash, expires_at = excluded.expires_at, attempts = 0")
         .bind(1, user.sub)
         .bind(2, purpose)
         .bind(3, sha256Hex(code))
@@ -272,14 +275,16 @@ void UserPool::consumeCode(const PoolUser &user, const QString &purpose, const Q
     }
     if (attempts >= kMaxCodeAttempts) {
         remove();
-        refuse(u"LimitExceededException"_s, u"Attempt limit exceeded, please try after some time."_s);
+        refuse(u"LimitExceededException"_s,
+               u"Attempt limit exceeded, please try after some time."_s);
     }
     if (!constantTimeEquals(sha256Hex(code.trimmed()).toLatin1(), stored.toLatin1())) {
         db.prepare("UPDATE pool_codes SET attempts = attempts + 1 WHERE sub = ? AND purpose = ?")
             .bind(1, user.sub)
             .bind(2, purpose)
             .run();
-        refuse(u"CodeMismatchException"_s, u"Invalid verification code provided, please try again."_s);
+        refuse(u"CodeMismatchException"_s,
+               u"Invalid verification code provided, please try again."_s);
     }
     remove();
 }
@@ -299,7 +304,8 @@ QJsonObject UserPool::issueTokens(const PoolUser &user, bool withRefreshToken) {
         const QString refreshToken = randomHex(48);
         _cloud.store()
             .database()
-            .prepare("INSERT INTO pool_refresh_tokens (token_hash, sub, expires_at) VALUES (?, ?, ?)")
+            .prepare(
+                "INSERT INTO pool_refresh_tokens (token_hash, sub, expires_at) VALUES (?, ?, ?)")
             .bind(1, sha256Hex(refreshToken))
             .bind(2, user.sub)
             .bind(3, now() + kRefreshTokenSeconds)
@@ -310,7 +316,11 @@ QJsonObject UserPool::issueTokens(const PoolUser &user, bool withRefreshToken) {
 }
 
 void UserPool::revokeRefreshTokens(const QString &sub) {
-    _cloud.store().database().prepare("DELETE FROM pool_refresh_tokens WHERE sub = ?").bind(1, sub).run();
+    _cloud.store()
+        .database()
+        .prepare("DELETE FROM pool_refresh_tokens WHERE sub = ?")
+        .bind(1, sub)
+        .run();
 }
 
 void UserPool::checkNotLocked(const QString &key) {
@@ -350,9 +360,10 @@ QJsonObject UserPool::signUp(const QJsonObject &request) {
     const PasswordHash hash = PasswordHasher::hash(password);
     _cloud.store()
         .database()
-        .prepare("INSERT INTO pool_users (sub, username, email, provider, confirmed, attributes,"
-                 " groups_json, password_salt, password_hash, password_iterations, created_at)"
-                 " VALUES (?, ?, ?, ?, 0, ?, '[]', ?, ?, ?, ?)")
+        .prepare(
+            "INSERT INTO pool_users (sub, username, email, provider, confirmed, attributes,"
+            " groups_json, password_salt, password_hash, password_iterations, created_at)"
+            " VALUES (?, ?, ?, ?, 0, ?, '[]', ?, ?, ?, ?)")
         .bind(1, user.sub)
         .bind(2, user.username)
         .bind(3, user.email)
@@ -372,10 +383,10 @@ QJsonObject UserPool::signUp(const QJsonObject &request) {
 QJsonObject UserPool::confirmSignUp(const QJsonObject &request) {
     checkClient(request);
     auto user = userByUsername(request.value(u"Username").toString());
-    if (!user)
-        refuse(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
+    if (!user) refuse(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
     if (user->confirmed)
-        refuse(u"NotAuthorizedException"_s, u"User cannot be confirmed. Current status is CONFIRMED"_s);
+        refuse(u"NotAuthorizedException"_s,
+               u"User cannot be confirmed. Current status is CONFIRMED"_s);
     consumeCode(*user, u"signUp"_s, request.value(u"ConfirmationCode").toString());
     user->confirmed = true;
     user->attributes.insert(u"email_verified"_s, u"true"_s);
@@ -386,8 +397,7 @@ QJsonObject UserPool::confirmSignUp(const QJsonObject &request) {
 QJsonObject UserPool::resendConfirmationCode(const QJsonObject &request) {
     checkClient(request);
     const auto user = userByUsername(request.value(u"Username").toString());
-    if (!user)
-        refuse(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
+    if (!user) refuse(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
     if (user->confirmed) refuse(u"InvalidParameterException"_s, u"User is already confirmed."_s);
     sendCode(*user, u"signUp"_s, kSignUpCodeSeconds);
     return {{u"CodeDeliveryDetails"_s, deliveryDetails(user->email)}};
@@ -437,8 +447,7 @@ QJsonObject UserPool::respondToAuthChallenge(const QJsonObject &request) {
 QJsonObject UserPool::forgotPassword(const QJsonObject &request) {
     checkClient(request);
     const auto user = userByUsername(request.value(u"Username").toString());
-    if (!user)
-        refuse(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
+    if (!user) refuse(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
     if (!user->confirmed || !passwordOf(user->sub))
         refuse(u"InvalidParameterException"_s,
                u"Cannot reset password for the user as there is no registered/verified email"_s);
@@ -449,8 +458,7 @@ QJsonObject UserPool::forgotPassword(const QJsonObject &request) {
 QJsonObject UserPool::confirmForgotPassword(const QJsonObject &request) {
     checkClient(request);
     const auto user = userByUsername(request.value(u"Username").toString());
-    if (!user)
-        refuse(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
+    if (!user) refuse(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
     const QString password = request.value(u"Password").toString();
     if (password.size() < kMinPasswordLength)
         refuse(u"InvalidPasswordException"_s,
@@ -529,7 +537,8 @@ RouteOutcome UserPool::handleProtocol(const HttpCall &call) {
         HttpAnswer http = HttpAnswer::json(body, status);
         http.contentType = "application/x-amz-json-1.1"_ba;
         if (status != 200)
-            http.headers.append({"x-amzn-ErrorType"_ba, body.value(u"__type").toString().toLatin1()});
+            http.headers.append(
+                {"x-amzn-ErrorType"_ba, body.value(u"__type").toString().toLatin1()});
         return RouteOutcome::answerWith(http);
     };
     const auto error = [&](const QString &type, const QString &message, int status = 400) {
@@ -578,11 +587,16 @@ RouteOutcome UserPool::handleAuthorize(const HttpCall &call) {
     const QString state = valueOf(query, u"state"_s);
     const QString challenge = valueOf(query, u"code_challenge"_s);
     QString problem;
-    if (clientId != _cloud.userPoolClientId()) problem = u"unknown client"_s;
-    else if (valueOf(query, u"response_type"_s) != u"code") problem = u"unsupported response type"_s;
-    else if (!isLoopbackRedirect(redirectUri)) problem = u"redirect address not allowed"_s;
-    else if (provider != u"Google" && provider != u"SignInWithApple") problem = u"unknown provider"_s;
-    else if (state.isEmpty()) problem = u"state is required"_s;
+    if (clientId != _cloud.userPoolClientId())
+        problem = u"unknown client"_s;
+    else if (valueOf(query, u"response_type"_s) != u"code")
+        problem = u"unsupported response type"_s;
+    else if (!isLoopbackRedirect(redirectUri))
+        problem = u"redirect address not allowed"_s;
+    else if (provider != u"Google" && provider != u"SignInWithApple")
+        problem = u"unknown provider"_s;
+    else if (state.isEmpty())
+        problem = u"state is required"_s;
     else if (challenge.isEmpty() || valueOf(query, u"code_challenge_method"_s) != u"S256")
         problem = u"a S256 code challenge is required"_s;
     // Never redirect anywhere before the request checks out.
@@ -628,20 +642,22 @@ RouteOutcome UserPool::handleAuthorize(const HttpCall &call) {
         created.attributes = {{u"email"_s, email}, {u"email_verified"_s, u"true"_s}};
         _cloud.store()
             .database()
-            .prepare("INSERT INTO pool_users (sub, username, email, provider, confirmed,"
-                     " attributes, groups_json, created_at) VALUES (?, ?, ?, ?, 1, ?, '[]', ?)")
+            .prepare(
+                "INSERT INTO pool_users (sub, username, email, provider, confirmed,"
+                " attributes, groups_json, created_at) VALUES (?, ?, ?, ?, 1, ?, '[]', ?)")
             .bind(1, created.sub)
             .bind(2, created.username)
             .bind(3, created.email)
             .bind(4, created.provider)
-            .bind(5, QString::fromUtf8(QJsonDocument(created.attributes).toJson(QJsonDocument::Compact)))
+            .bind(5, QString::fromUtf8(
+                         QJsonDocument(created.attributes).toJson(QJsonDocument::Compact)))
             .bind(6, now())
             .run();
         user = created;
     }
     const QString code = randomHex(32);
-    _authorizationCodes.insert(
-        code, AuthorizationCode{user->sub, redirectUri, challenge, now() + kAuthorizationCodeSeconds});
+    _authorizationCodes.insert(code, AuthorizationCode{user->sub, redirectUri, challenge,
+                                                       now() + kAuthorizationCodeSeconds});
     answer.addQueryItem(u"code"_s, code);
     answer.addQueryItem(u"state"_s, QString::fromLatin1(QUrl::toPercentEncoding(state)));
     back.setQuery(answer);
@@ -671,12 +687,12 @@ RouteOutcome UserPool::handleToken(const HttpCall &call) {
     const auto user = userBySub(grant->sub);
     if (!user) return failure(u"invalid_grant"_s);
     const QJsonObject tokens = issueTokens(*user, true);
-    return RouteOutcome::answerWith(HttpAnswer::json(
-        {{u"id_token"_s, tokens.value(u"IdToken")},
-         {u"access_token"_s, tokens.value(u"AccessToken")},
-         {u"refresh_token"_s, tokens.value(u"RefreshToken")},
-         {u"expires_in"_s, kTokenSeconds},
-         {u"token_type"_s, u"Bearer"_s}}));
+    return RouteOutcome::answerWith(
+        HttpAnswer::json({{u"id_token"_s, tokens.value(u"IdToken")},
+                          {u"access_token"_s, tokens.value(u"AccessToken")},
+                          {u"refresh_token"_s, tokens.value(u"RefreshToken")},
+                          {u"expires_in"_s, kTokenSeconds},
+                          {u"token_type"_s, u"Bearer"_s}}));
 }
 
 std::shared_ptr<UserPool> installUserPool(LocalCloud &cloud) {
@@ -691,13 +707,16 @@ std::shared_ptr<UserPool> installUserPool(LocalCloud &cloud) {
     cloud.registerTestHook(u"outbox"_s, [pool](const QJsonObject &body) {
         QJsonArray messages;
         for (const OutboxMessage &message : pool->outboxFor(body.value(u"email").toString()))
-            messages.append(QJsonObject{{u"purpose"_s, message.purpose}, {u"code"_s, message.code}});
+            messages.append(
+                QJsonObject{{u"purpose"_s, message.purpose}, {u"code"_s, message.code}});
         return QJsonObject{{u"messages"_s, messages}};
     });
     cloud.registerTestHook(u"userGroups"_s, [pool](const QJsonObject &body) {
         QStringList groups;
-        for (const QJsonValue &group : body.value(u"groups").toArray()) groups.append(group.toString());
-        return QJsonObject{{u"updated"_s, pool->setGroups(body.value(u"username").toString(), groups)}};
+        for (const QJsonValue &group : body.value(u"groups").toArray())
+            groups.append(group.toString());
+        return QJsonObject{
+            {u"updated"_s, pool->setGroups(body.value(u"username").toString(), groups)}};
     });
     return pool;
 }

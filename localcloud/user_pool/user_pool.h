@@ -1,17 +1,16 @@
 #pragma once
 
-#include "localcloud/route_outcome.h"
-#include "localcloud/user_pool/password_hasher.h"
-
 #include <QHash>
-#include <cstdint>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
+#include <cstdint>
 #include <memory>
 #include <optional>
+
+#include "localcloud/route_outcome.h"
+#include "localcloud/user_pool/password_hasher.h"
 
 namespace localcloud {
 

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QStringList>
+#include <optional>
+
 #include "data/graphql/graphql_client.h"
 #include "data/storage/local_storage_service.h"
-
-#include <QStringList>
-
-#include <optional>
 
 // The other sign-in providers under which the signed-in person also holds accounts.
 struct AccountAdvice {

@@ -1,8 +1,8 @@
 #include "account/account_deletion_service.h"
 
-#include "core/json_read.h"
-
 #include <QJsonArray>
+
+#include "core/json_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,15 +45,16 @@ QCoro::Task<AccountDeletionResult> AccountDeletionService::requestAccountDeletio
     }
     if (!response.data || response.data->isEmpty())
         throw AccountDeletionException(u"Account deletion returned an empty response."_s);
-    const AccountDeletionException unexpected(u"Account deletion returned an unexpected response."_s);
+    const AccountDeletionException unexpected(
+        u"Account deletion returned an unexpected response."_s);
     QJsonValue decoded;
     try {
         decoded = JsonRead::parseValue(response.data->toUtf8());
     } catch (const FormatException &) {
         throw unexpected;
     }
-    QJsonValue value = decoded.isObject() ? decoded.toObject().value(u"requestAccountDeletion")
-                                          : QJsonValue();
+    QJsonValue value =
+        decoded.isObject() ? decoded.toObject().value(u"requestAccountDeletion") : QJsonValue();
     if (value.isString()) {
         try {
             value = JsonRead::parseValue(value.toString().toUtf8());

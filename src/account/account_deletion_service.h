@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QStringList>
+#include <optional>
+
 #include "core/date_time.h"
 #include "core/exceptions.h"
 #include "data/graphql/graphql_client.h"
-
-#include <QJsonObject>
-#include <QStringList>
-
-#include <optional>
 
 // The backend refused or garbled a deletion request. Its text form is the message alone.
 class AccountDeletionException final : public Exception {

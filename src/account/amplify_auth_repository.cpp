@@ -1,11 +1,11 @@
 #include "account/amplify_auth_repository.h"
 
-#include "account/auth_failures.h"
-#include "core/diagnostics.h"
-
 #include <QJsonArray>
 #include <QPointer>
 #include <QTimer>
+
+#include "account/auth_failures.h"
+#include "core/diagnostics.h"
 
 using namespace Qt::StringLiterals;
 
@@ -148,11 +148,16 @@ QCoro::Task<AuthUser> AmplifyAuthRepository::getCurrentUser() {
             log(u"Failed to extract groups: " + describeException(error));
         }
         for (const auto &[key, value] : attributes) {
-            if (key == u"email") user.email = value;
-            else if (key == u"given_name") user.firstName = value;
-            else if (key == u"family_name") user.lastName = value;
-            else if (key == u"name") user.fullName = value;
-            else if (key == u"picture") user.photoUrl = value;
+            if (key == u"email")
+                user.email = value;
+            else if (key == u"given_name")
+                user.firstName = value;
+            else if (key == u"family_name")
+                user.lastName = value;
+            else if (key == u"name")
+                user.fullName = value;
+            else if (key == u"picture")
+                user.photoUrl = value;
         }
         _cachedUser = user;
         _cachedAt = _clock.now();
@@ -175,16 +180,18 @@ QCoro::Task<void> AmplifyAuthRepository::signInAttempt(QString email, QString pa
     }
     log(u"Sign in not complete, next step: " + signInStepText(result.nextStep));
     switch (result.nextStep) {
-    case SignInStep::ConfirmSignUp: throw UserNotConfirmedFailure();
-    case SignInStep::Done:
-        log(QStringLiteral("Unexpected: step is done but isSignedIn=false"));
-        co_return;
-    case SignInStep::ResetPassword: throw ServerFailure(QStringLiteral("Password reset required."));
-    case SignInStep::ConfirmSignInWithNewPassword:
-        throw ServerFailure(QStringLiteral("Please reset your password."));
-    default:
-        throw ServerFailure(u"Additional verification required (" +
-                            signInStepText(result.nextStep) + u").");
+        case SignInStep::ConfirmSignUp:
+            throw UserNotConfirmedFailure();
+        case SignInStep::Done:
+            log(QStringLiteral("Unexpected: step is done but isSignedIn=false"));
+            co_return;
+        case SignInStep::ResetPassword:
+            throw ServerFailure(QStringLiteral("Password reset required."));
+        case SignInStep::ConfirmSignInWithNewPassword:
+            throw ServerFailure(QStringLiteral("Please reset your password."));
+        default:
+            throw ServerFailure(u"Additional verification required (" +
+                                signInStepText(result.nextStep) + u").");
     }
 }
 
@@ -231,9 +238,8 @@ QCoro::Task<void> AmplifyAuthRepository::webSignIn(WebSignInProvider provider) {
     QPointer self(this);
     try {
         const SignInResult result = co_await _client.signInWithWebUI(provider);
-        log(u"Web sign in finished, signed in: " +
-            (result.isSignedIn ? u"true"_s : u"false"_s) + u", next step: " +
-            signInStepText(result.nextStep));
+        log(u"Web sign in finished, signed in: " + (result.isSignedIn ? u"true"_s : u"false"_s) +
+            u", next step: " + signInStepText(result.nextStep));
         if (result.isSignedIn && self) announce(AuthStatus::Authenticated);
     } catch (const UserPoolException &failure) {
         if (failure.message().contains(u"User canceled") ||
@@ -259,8 +265,8 @@ QCoro::Task<void> AmplifyAuthRepository::signInWithApple() {
 
 // Lambdas capturing coroutine parameters are avoided here: GCC 12 can capture the
 // original parameter objects rather than the coroutine's own copies.
-QCoro::Task<void> AmplifyAuthRepository::signUp(QString email, QString firstName,
-                                                QString lastName, QString password) {
+QCoro::Task<void> AmplifyAuthRepository::signUp(QString email, QString firstName, QString lastName,
+                                                QString password) {
     UserAttributes attributes;
     attributes.append(qMakePair(u"email"_s, email));
     attributes.append(qMakePair(u"given_name"_s, firstName));

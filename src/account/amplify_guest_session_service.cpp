@@ -24,8 +24,9 @@ std::int64_t AmplifyGuestSessionService::nowSeconds() const {
 QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::startSession() {
     const std::uint64_t generation = ++_generation;
     try {
-        const GraphQLResponse response = co_await _graphql.mutate(GraphQLRequest(
-            kStartGuestSessionDocument.toString(), OrderedJson::Object{}, AuthorizationMode::ApiKey));
+        const GraphQLResponse response = co_await _graphql.mutate(
+            GraphQLRequest(kStartGuestSessionDocument.toString(), OrderedJson::Object{},
+                           AuthorizationMode::ApiKey));
         if (!response.errors.isEmpty() || !response.data) co_return std::nullopt;
         QJsonValue value = JsonRead::parseValue(response.data->toUtf8());
         if (!value.isObject() || value.toObject().value(u"startGuestSession").isNull() ||
@@ -37,7 +38,9 @@ QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::startSessio
             sessionText = value.toString();
             value = JsonRead::parseValue(sessionText.toUtf8());
         }
-        if (!value.isObject() || JsonNumberText::isWrittenAsInteger(sessionText, u"expiresAt") != true) co_return std::nullopt;
+        if (!value.isObject() ||
+            JsonNumberText::isWrittenAsInteger(sessionText, u"expiresAt") != true)
+            co_return std::nullopt;
         const GuestSession session = GuestSession::fromJson(value.toObject());
         diag::registerSecret(session.token);
         diag::print(kComponent, u"Guest session started (token length "_s +
@@ -46,8 +49,8 @@ QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::startSessio
         try {
             co_await persist(session, generation);
         } catch (const std::exception &error) {
-            diag::print(kComponent, u"Could not persist the guest session: "_s +
-                                        describeException(error));
+            diag::print(kComponent,
+                        u"Could not persist the guest session: "_s + describeException(error));
         }
         co_return session;
     } catch (const std::exception &error) {
@@ -62,7 +65,8 @@ QCoro::Task<void> AmplifyGuestSessionService::persist(GuestSession session,
     co_await _storage.setString(kGuestIdKey.toString(), session.guestId);
     if (generation != _generation) co_return;
     const bool kept = co_await _secureStore.write(kGuestTokenKey.toString(), session.token);
-    if (!kept) diag::print(kComponent, u"No secure store: the guest session lasts for this run only"_s);
+    if (!kept)
+        diag::print(kComponent, u"No secure store: the guest session lasts for this run only"_s);
     if (generation != _generation) co_return;
     co_await _storage.setInt(kGuestExpiresAtKey.toString(), session.expiresAt);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 #include "account/guest_session_service.h"
 #include "account/secure_store.h"
 #include "core/clock.h"
 #include "data/graphql/graphql_client.h"
 #include "data/storage/local_storage_service.h"
-
-#include <cstdint>
 
 // Guest sessions from the backend's StartGuestSession (API-key authorization). The guest
 // id and expiry live in the key-value store, the token only in the secure store.

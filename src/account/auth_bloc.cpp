@@ -30,9 +30,15 @@ void AuthBloc::close() {
 void AuthBloc::onStatusChanged(AuthStatus status) {
     const std::uint64_t event = ++_latestStatusEvent;
     switch (status) {
-    case AuthStatus::Authenticated: readUser(event); break;
-    case AuthStatus::Unauthenticated: emitState(AuthUnauthenticated{}); break;
-    case AuthStatus::Unknown: emitState(AuthUnknown{}); break;
+        case AuthStatus::Authenticated:
+            readUser(event);
+            break;
+        case AuthStatus::Unauthenticated:
+            emitState(AuthUnauthenticated{});
+            break;
+        case AuthStatus::Unknown:
+            emitState(AuthUnknown{});
+            break;
     }
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "account/auth_repository.h"
-#include "account/auth_user.h"
-
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
-
 #include <cstdint>
 #include <variant>
+
+#include "account/auth_repository.h"
+#include "account/auth_user.h"
 
 struct AuthUnknown {
     bool operator==(const AuthUnknown &) const = default;

@@ -66,7 +66,8 @@ public:
 
 class UnknownAuthFailure final : public AuthFailure {
 public:
-    UnknownAuthFailure() : AuthFailure(Kind::Unknown, QStringLiteral("An unknown error occurred.")) {}
+    UnknownAuthFailure()
+        : AuthFailure(Kind::Unknown, QStringLiteral("An unknown error occurred.")) {}
 };
 
 // The client's own message, or one of the messages of an unfinished sign-in.

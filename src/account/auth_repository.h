@@ -1,10 +1,10 @@
 #pragma once
 
-#include "account/auth_user.h"
-
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+
+#include "account/auth_user.h"
 
 // The sign-in operations the account screens and state holders use. Every failure is an
 // AuthFailure. The status stream is the authStatusChanged signal: it has no replay, and an

@@ -1,15 +1,18 @@
 #include "account/auth_user.h"
 
+#include <QRegularExpression>
+
 #include "core/ordered_json.h"
 #include "domain/record_text.h"
 
-#include <QRegularExpression>
-
 QString authStatusText(AuthStatus status) {
     switch (status) {
-    case AuthStatus::Authenticated: return QStringLiteral("AuthStatus.authenticated");
-    case AuthStatus::Unauthenticated: return QStringLiteral("AuthStatus.unauthenticated");
-    case AuthStatus::Unknown: break;
+        case AuthStatus::Authenticated:
+            return QStringLiteral("AuthStatus.authenticated");
+        case AuthStatus::Unauthenticated:
+            return QStringLiteral("AuthStatus.unauthenticated");
+        case AuthStatus::Unknown:
+            break;
     }
     return QStringLiteral("AuthStatus.unknown");
 }

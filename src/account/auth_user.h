@@ -3,7 +3,6 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // The announced sign-in status, in the order the sign-in back end lists it.

@@ -1,10 +1,10 @@
 #include "account/cloud_user_profile.h"
 
+#include <QJsonArray>
+
 #include "core/json_read.h"
 #include "core/ordered_json.h"
 #include "domain/record_text.h"
-
-#include <QJsonArray>
 
 namespace {
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/date_time.h"
-
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <optional>
+
+#include "core/date_time.h"
 
 // The learner profile as the cloud record holds it; every field is optional.
 struct CloudUserProfile {

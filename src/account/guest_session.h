@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/ordered_json.h"
-
 #include <QJsonObject>
 #include <QString>
-
 #include <cstdint>
+
+#include "core/ordered_json.h"
 
 // A visitor's short-lived session before sign-up.
 struct GuestSession {

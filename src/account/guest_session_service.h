@@ -1,10 +1,9 @@
 #pragma once
 
-#include "account/guest_session.h"
-
 #include <QCoro/QCoroTask>
-
 #include <optional>
+
+#include "account/guest_session.h"
 
 // A guest session for visitors without an account. Never raises.
 class IGuestSessionService {

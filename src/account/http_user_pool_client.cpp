@@ -1,11 +1,5 @@
 #include "account/http_user_pool_client.h"
 
-#include "account/jwt_claims.h"
-#include "account/loopback_redirect_receiver.h"
-#include "account/oauth_pkce.h"
-#include "core/diagnostics.h"
-#include "core/json_read.h"
-
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QHostAddress>
@@ -16,8 +10,13 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrlQuery>
-
 #include <memory>
+
+#include "account/jwt_claims.h"
+#include "account/loopback_redirect_receiver.h"
+#include "account/oauth_pkce.h"
+#include "core/diagnostics.h"
+#include "core/json_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -137,11 +136,11 @@ QCoro::Task<QJsonObject> HttpUserPoolClient::call(QString action, QJsonObject bo
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) {
-        throw networkError(reply->error() == QNetworkReply::OperationCanceledError
-                               ? u"request timed out"_s
-                               : QString::fromLatin1(
-                                     QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(
-                                         reply->error())));
+        throw networkError(
+            reply->error() == QNetworkReply::OperationCanceledError
+                ? u"request timed out"_s
+                : QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(
+                      reply->error())));
     }
     const QByteArray text = reply->read(kMaxAnswerBytes);
     QJsonObject answer;
@@ -159,7 +158,8 @@ QCoro::Task<QJsonObject> HttpUserPoolClient::call(QString action, QJsonObject bo
     QString message = JsonLoose::string(answer, u"message");
     if (message.isEmpty()) message = JsonLoose::string(answer, u"Message");
     if (message.isEmpty()) message = type.isEmpty() ? u"HTTP "_s + QString::number(status) : type;
-    const Kind kind = type == u"NotAuthorizedException" ? Kind::ServiceNotAuthorized : Kind::Service;
+    const Kind kind =
+        type == u"NotAuthorizedException" ? Kind::ServiceNotAuthorized : Kind::Service;
     throw UserPoolException(kind, message, std::nullopt,
                             type.isEmpty() ? std::nullopt : std::optional(type + u": " + message));
 }
@@ -177,7 +177,8 @@ QCoro::Task<void> HttpUserPoolClient::ensureRestored() {
     try {
         stored = co_await _secureStore.read(kSessionKey.toString());
     } catch (const std::exception &error) {
-        diag::print(kComponent, u"Could not read the stored session: "_s + describeException(error));
+        diag::print(kComponent,
+                    u"Could not read the stored session: "_s + describeException(error));
     }
     if (!self) co_return;
     _restoring = false;
@@ -210,7 +211,8 @@ QCoro::Task<void> HttpUserPoolClient::persist() {
         const bool kept = co_await _secureStore.write(
             kSessionKey.toString(),
             QString::fromUtf8(QJsonDocument(saved).toJson(QJsonDocument::Compact)));
-        if (!kept) diag::print(kComponent, u"No secure store: the session lasts for this run only"_s);
+        if (!kept)
+            diag::print(kComponent, u"No secure store: the session lasts for this run only"_s);
     } catch (const std::exception &error) {
         diag::print(kComponent, u"Could not keep the session: "_s + describeException(error));
     }
@@ -223,7 +225,8 @@ QCoro::Task<void> HttpUserPoolClient::forgetSession() {
     try {
         co_await _secureStore.remove(kSessionKey.toString());
     } catch (const std::exception &error) {
-        diag::print(kComponent, u"Could not remove the stored session: "_s + describeException(error));
+        diag::print(kComponent,
+                    u"Could not remove the stored session: "_s + describeException(error));
     }
 }
 
@@ -380,7 +383,9 @@ QCoro::Task<SignInResult> HttpUserPoolClient::signIn(QString username, QString p
                                 u"Sign out before signing in again."_s);
     QJsonObject answer;
     try {
-        const QJsonObject request = jsonObject(u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s, u"AuthParameters"_s, jsonObject(u"USERNAME"_s, username, u"PASSWORD"_s, password));
+        const QJsonObject request =
+            jsonObject(u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s, u"AuthParameters"_s,
+                       jsonObject(u"USERNAME"_s, username, u"PASSWORD"_s, password));
         answer = co_await call(u"InitiateAuth"_s, request);
     } catch (const UserPoolException &failure) {
         const QString type = failure.underlying().value_or(QString());
@@ -398,8 +403,10 @@ QCoro::Task<SignInResult> HttpUserPoolClient::confirmSignIn(QString challengeAns
     if (!_challenge)
         throw UserPoolException(Kind::InvalidState, u"No sign-in is waiting for an answer."_s);
     const Challenge challenge = *_challenge;
-    QJsonObject responses = jsonObject(u"USERNAME"_s, challenge.username, challengeAnswerKey(challenge.name), challengeAnswer);
-    const QJsonObject request = jsonObject(u"ChallengeName"_s, challenge.name, u"Session"_s, challenge.session, u"ChallengeResponses"_s, responses);
+    QJsonObject responses = jsonObject(u"USERNAME"_s, challenge.username,
+                                       challengeAnswerKey(challenge.name), challengeAnswer);
+    const QJsonObject request = jsonObject(u"ChallengeName"_s, challenge.name, u"Session"_s,
+                                           challenge.session, u"ChallengeResponses"_s, responses);
     const QJsonObject answer = co_await call(u"RespondToAuthChallenge"_s, request);
     co_return co_await finishAuthentication(answer, challenge.username);
 }
@@ -409,8 +416,8 @@ QUrl HttpUserPoolClient::oauthBase() const {
     if (!domain.contains(u"://")) {
         const QUrl probe(u"http://"_s + domain);
         const QHostAddress address(probe.host());
-        const bool loopback = probe.host() == u"localhost" ||
-                              (!address.isNull() && address.isLoopback());
+        const bool loopback =
+            probe.host() == u"localhost" || (!address.isNull() && address.isLoopback());
         domain = (loopback ? u"http://"_s : u"https://"_s) + domain;
     }
     QUrl base(domain);
@@ -448,7 +455,8 @@ QCoro::Task<QJsonObject> HttpUserPoolClient::exchangeCode(QString code, QString 
         answer = {};
     }
     if (status < 200 || status >= 300) {
-        const QString error = JsonLoose::string(answer, u"error", u"HTTP "_s + QString::number(status));
+        const QString error =
+            JsonLoose::string(answer, u"error", u"HTTP "_s + QString::number(status));
         throw UserPoolException(Kind::Service, u"The sign-in code was not accepted: "_s + error);
     }
     co_return answer;
@@ -474,12 +482,12 @@ QCoro::Task<SignInResult> HttpUserPoolClient::signInWithWebUI(WebSignInProvider 
     QUrlQuery query;
     query.addQueryItem(u"response_type"_s, u"code"_s);
     query.addQueryItem(u"client_id"_s, _config.userPoolClientId);
-    query.addQueryItem(u"redirect_uri"_s, QString::fromLatin1(QUrl::toPercentEncoding(redirectUri)));
+    query.addQueryItem(u"redirect_uri"_s,
+                       QString::fromLatin1(QUrl::toPercentEncoding(redirectUri)));
     query.addQueryItem(u"identity_provider"_s,
                        provider == WebSignInProvider::Google ? u"Google"_s : u"SignInWithApple"_s);
-    const QStringList scopes = _config.oauthScopes.isEmpty()
-                                   ? defaultScopes()
-                                   : _config.oauthScopes;
+    const QStringList scopes =
+        _config.oauthScopes.isEmpty() ? defaultScopes() : _config.oauthScopes;
     query.addQueryItem(u"scope"_s, scopes.join(u"%20"));
     query.addQueryItem(u"state"_s, state);
     query.addQueryItem(u"code_challenge"_s, OAuthPkce::challengeFor(verifier));
@@ -500,7 +508,8 @@ QCoro::Task<SignInResult> HttpUserPoolClient::signInWithWebUI(WebSignInProvider 
     if (!error.isEmpty())
         throw UserPoolException(Kind::Service, u"The sign-in page reported an error: "_s + error);
     const QString code = redirect->queryItemValue(u"code"_s, QUrl::FullyDecoded);
-    if (code.isEmpty()) throw UserPoolException(Kind::Unknown, u"The sign-in answer has no code."_s);
+    if (code.isEmpty())
+        throw UserPoolException(Kind::Unknown, u"The sign-in answer has no code."_s);
 
     const QJsonObject tokens = co_await exchangeCode(code, redirectUri, verifier);
     if (!self) throw UserPoolException(Kind::Unknown, u"The client is gone"_s);
@@ -517,7 +526,8 @@ QCoro::Task<SignInResult> HttpUserPoolClient::signInWithWebUI(WebSignInProvider 
 
 QCoro::Task<void> HttpUserPoolClient::signUp(QString username, QString password,
                                              UserAttributes attributes) {
-    const QJsonObject request = jsonObject(u"Username"_s, username, u"Password"_s, password, u"UserAttributes"_s, attributeArray(attributes));
+    const QJsonObject request = jsonObject(u"Username"_s, username, u"Password"_s, password,
+                                           u"UserAttributes"_s, attributeArray(attributes));
     co_await call(u"SignUp"_s, request);
 }
 
@@ -539,13 +549,15 @@ QCoro::Task<void> HttpUserPoolClient::resetPassword(QString username) {
 
 QCoro::Task<void> HttpUserPoolClient::confirmResetPassword(QString username, QString newPassword,
                                                            QString code) {
-    const QJsonObject request = jsonObject(u"Username"_s, username, u"ConfirmationCode"_s, code, u"Password"_s, newPassword);
+    const QJsonObject request = jsonObject(u"Username"_s, username, u"ConfirmationCode"_s, code,
+                                           u"Password"_s, newPassword);
     co_await call(u"ConfirmForgotPassword"_s, request);
 }
 
 QCoro::Task<void> HttpUserPoolClient::updateUserAttributes(UserAttributes attributes) {
     const Session session = co_await freshSession();
-    const QJsonObject request = jsonObject(u"AccessToken"_s, session.accessToken, u"UserAttributes"_s, attributeArray(attributes));
+    const QJsonObject request = jsonObject(u"AccessToken"_s, session.accessToken,
+                                           u"UserAttributes"_s, attributeArray(attributes));
     co_await call(u"UpdateUserAttributes"_s, request);
 }
 

@@ -1,16 +1,15 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <chrono>
+#include <optional>
+
 #include "account/secure_store.h"
 #include "account/url_launcher.h"
 #include "account/user_pool_client.h"
 #include "core/clock.h"
 #include "data/graphql/cloud_configuration.h"
-
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-
-#include <chrono>
-#include <optional>
 
 // The user-pool client over the pool's JSON protocol (POST with "X-Amz-Target:
 // AWSCognitoIdentityProviderService.<Action>"), so it works against a real pool with

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // The JSON decoder folds 15.0 and 1.7e9 into integers; where the written form matters,

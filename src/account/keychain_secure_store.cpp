@@ -1,11 +1,11 @@
 #include "account/keychain_secure_store.h"
 
-#include "core/diagnostics.h"
-
-#include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
 
+#include <QCoro/QCoroSignal>
 #include <memory>
+
+#include "core/diagnostics.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ KeychainSecureStore::KeychainSecureStore(QString service) : _service(std::move(s
 void KeychainSecureStore::noteFailure(int error, const QString &text) {
     if (isBackendMissing(static_cast<QKeychain::Error>(error))) {
         if (!_unavailable)
-            diag::print(kComponent, u"No keychain service available (" + text +
-                                        u"); secrets are not kept");
+            diag::print(kComponent,
+                        u"No keychain service available (" + text + u"); secrets are not kept");
         _unavailable = true;
     } else {
         diag::print(kComponent, u"Keychain refused the request: " + text);

@@ -50,7 +50,8 @@ void LoopbackRedirectReceiver::readRequest(QTcpSocket *socket) {
         return;
     }
     const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
-    const QUrl target = requestLine.size() == 3 ? QUrl(QString::fromLatin1(requestLine[1])) : QUrl();
+    const QUrl target =
+        requestLine.size() == 3 ? QUrl(QString::fromLatin1(requestLine[1])) : QUrl();
     if (requestLine.value(0) != "GET" || target.path() != _path || _received) {
         answer(socket, "404 Not Found", "<!doctype html><title>Not found</title>");
         return;

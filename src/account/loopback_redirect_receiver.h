@@ -5,7 +5,6 @@
 #include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
-
 #include <chrono>
 #include <optional>
 

@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
-
 #include <optional>
 
 // The system's credential store for secrets (refresh and guest tokens). Where none is

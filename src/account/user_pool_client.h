@@ -1,16 +1,15 @@
 #pragma once
 
-#include "core/exceptions.h"
-
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
-
 #include <exception>
 #include <optional>
+
+#include "core/exceptions.h"
 
 // A failure of the user-pool client: a message, an optional hint for recovery and the
 // text form of the error underneath (for a service error, "<ServiceException>: message").

@@ -47,9 +47,8 @@ QCoro::Task<std::optional<QString>> UserProfileService::userId() {
     }
 }
 
-OrderedJson UserProfileService::profileInput(const ProfileSyncInput &profile,
-                                             const QString &userId, bool completed,
-                                             const QString &stamp) {
+OrderedJson UserProfileService::profileInput(const ProfileSyncInput &profile, const QString &userId,
+                                             bool completed, const QString &stamp) {
     OrderedJson input = OrderedJson::object({{u"id"_s, userId}});
     if (!profile.nativeLanguageCode.isEmpty())
         input.insert(u"nativeLanguage"_s, profile.nativeLanguageCode);
@@ -86,8 +85,8 @@ QCoro::Task<std::optional<CloudUserProfile>> UserProfileService::fetchUserProfil
     if (!id) co_return std::nullopt;
     try {
         const OrderedJson variables = idVariables(*id);
-        const GraphQLResponse response = co_await _graphql.query(
-            GraphQLRequest(kGetUserProfileDocument.toString(), variables));
+        const GraphQLResponse response =
+            co_await _graphql.query(GraphQLRequest(kGetUserProfileDocument.toString(), variables));
         const QString data =
             GraphQLResponseGuard::unwrapDataOrThrow(response, u"fetchUserProfile"_s);
         const QJsonValue record = JsonRead::parseObject(data.toUtf8()).value(u"getUserProfile");

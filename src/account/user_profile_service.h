@@ -1,14 +1,13 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <optional>
+
 #include "account/cloud_user_profile.h"
 #include "account/current_user.h"
 #include "core/clock.h"
 #include "core/ordered_json.h"
 #include "data/graphql/graphql_client.h"
-
-#include <QCoro/QCoroTask>
-
-#include <optional>
 
 // The learner-profile fields that the cloud copy takes, as the profile state holder has
 // them (its state converts to this).

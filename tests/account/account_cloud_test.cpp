@@ -1,16 +1,4 @@
-#include "account/account_deletion_service.h"
-#include "account/amplify_auth_repository.h"
-#include "account/amplify_guest_session_service.h"
-#include "account/auth_bloc.h"
-#include "account/oauth_pkce.h"
-#include "account/http_user_pool_client.h"
-#include "account/user_pool_session_source.h"
-#include "account/user_profile_service.h"
-#include "account_fakes.h"
-#include "core/diagnostics.h"
-#include "localcloud/user_pool/user_pool.h"
-#include "support/local_cloud_fixture.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
@@ -21,10 +9,25 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-#include <gtest/gtest.h>
+#include "account/account_deletion_service.h"
+#include "account/amplify_auth_repository.h"
+#include "account/amplify_guest_session_service.h"
+#include "account/auth_bloc.h"
+#include "account/http_user_pool_client.h"
+#include "account/oauth_pkce.h"
+#include "account/sign_in_client.h"
+#include "account/user_pool_session_source.h"
+#include "account/user_profile_service.h"
+#include "account_fakes.h"
+#include "core/diagnostics.h"
+#include "data/graphql/backend_exception.h"
+#include "data/graphql/backend_initializer.h"
+#include "data/graphql/cloud_clients.h"
+#include "localcloud/user_pool/user_pool.h"
+#include "support/local_cloud_fixture.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
-
 
 namespace {
 
@@ -71,11 +74,13 @@ private:
         QUrl form = url;
         form.setQuery(QString());
         QNetworkRequest submit(form);
-        submit.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded"_ba);
+        submit.setHeader(QNetworkRequest::ContentTypeHeader,
+                         "application/x-www-form-urlencoded"_ba);
         submit.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                             QNetworkRequest::ManualRedirectPolicy);
-        const QByteArray body = url.query(QUrl::FullyEncoded).toLatin1() + "&email=" +
-                                QUrl::toPercentEncoding(email) + "&action=" + action.toLatin1();
+        const QByteArray body = url.query(QUrl::FullyEncoded).toLatin1() +
+                                "&email=" + QUrl::toPercentEncoding(email) +
+                                "&action=" + action.toLatin1();
         std::unique_ptr<QNetworkReply> answer(_network.post(submit, body));
         co_await answer.get();
         QUrl back = QUrl::fromEncoded(answer->rawHeader("Location"));
@@ -120,9 +125,9 @@ struct App {
 
 class AccountCloudTest : public ::testing::Test {
 protected:
-    AccountCloudTest() : clock(DateTime::fromMillisecondsSinceEpoch(
-                             QDateTime::currentMSecsSinceEpoch(), true)),
-                         browser(cloud.network()) {
+    AccountCloudTest()
+        : clock(DateTime::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), true)),
+          browser(cloud.network()) {
         cloud.cloud().setClock(clock);
     }
 
@@ -173,8 +178,8 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
               u"User is not confirmed. Please verify your email."_s);
     const QString code = lastCode(kEmail, u"signUp"_s);
     ASSERT_EQ(code.size(), 6);
-    EXPECT_EQ(runTask(app->repository.confirmSignUp(kEmail, u"000000"_s == code ? u"111111"_s
-                                                                                 : u"000000"_s))
+    EXPECT_EQ(runTask(app->repository.confirmSignUp(
+                          kEmail, u"000000"_s == code ? u"111111"_s : u"000000"_s))
                   .errorMessage(),
               u"Invalid verification code provided, please try again."_s);
     ASSERT_TRUE(runTask(app->repository.confirmSignUp(kEmail, code)).ok());
@@ -220,8 +225,8 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
 
     // Password reset, then sign-out; the old password and the old session are done.
     ASSERT_TRUE(runTask(app->repository.resetPassword(kEmail)).ok());
-    ASSERT_TRUE(runTask(app->repository.confirmResetPassword(
-                            kEmail, kNewPassword, lastCode(kEmail, u"resetPassword"_s)))
+    ASSERT_TRUE(runTask(app->repository.confirmResetPassword(kEmail, kNewPassword,
+                                                             lastCode(kEmail, u"resetPassword"_s)))
                     .ok());
     const QString storedSession = secrets.values.value(HttpUserPoolClient::kSessionKey.toString());
     ASSERT_TRUE(runTask(app->repository.signOut()).ok());
@@ -230,9 +235,9 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
     EXPECT_FALSE(secrets.values.contains(HttpUserPoolClient::kSessionKey.toString()));
     const QString oldRefresh =
         QJsonDocument::fromJson(storedSession.toUtf8()).object().value(u"refreshToken").toString();
-    EXPECT_EQ(protocol("InitiateAuth", {{u"AuthFlow"_s, u"REFRESH_TOKEN_AUTH"_s},
-                                        {u"AuthParameters"_s,
-                                         QJsonObject{{u"REFRESH_TOKEN"_s, oldRefresh}}}})
+    EXPECT_EQ(protocol("InitiateAuth",
+                       {{u"AuthFlow"_s, u"REFRESH_TOKEN_AUTH"_s},
+                        {u"AuthParameters"_s, QJsonObject{{u"REFRESH_TOKEN"_s, oldRefresh}}}})
                   .json()
                   .value(u"__type"),
               u"NotAuthorizedException"_s);
@@ -259,7 +264,8 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
         AmplifyGuestSessionService guests(noBackend, storage, secrets, clock);
         EXPECT_EQ(runTask(guests.getCurrentSession()).value, std::optional(guest));
         EXPECT_TRUE(noBackend.requests.isEmpty());
-        EXPECT_FALSE(storage.store()->contains(AmplifyGuestSessionService::kGuestTokenKey.toString()));
+        EXPECT_FALSE(
+            storage.store()->contains(AmplifyGuestSessionService::kGuestTokenKey.toString()));
     }
 
     // Deletion removes the account and its profile.
@@ -275,7 +281,8 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
     EXPECT_EQ(runTask(app->repository.resetPassword(kEmail)).errorMessage(), u"User not found."_s);
 
     // Nothing secret reached the console; the codes were announced masked.
-    const QStringList secretsSeen = {kEmail, kPassword, kNewPassword, code, guest->token, oldRefresh};
+    const QStringList secretsSeen = {kEmail, kPassword,    kNewPassword,
+                                     code,   guest->token, oldRefresh};
     for (const QString &line : log.lines())
         for (const QString &secret : secretsSeen)
             EXPECT_FALSE(line.contains(secret)) << line.toStdString();
@@ -321,8 +328,9 @@ TEST_F(AccountCloudTest, SignInAttemptsAreLimitedAndCodesExpire) {
     ASSERT_TRUE(runTask(app.repository.resetPassword(kEmail)).ok());
     const QString code = lastCode(kEmail, u"resetPassword"_s);
     clock.advanceSeconds(3600);
-    EXPECT_EQ(runTask(app.repository.confirmResetPassword(kEmail, kNewPassword, code)).errorMessage(),
-              u"Invalid code provided, please request a code again."_s);
+    EXPECT_EQ(
+        runTask(app.repository.confirmResetPassword(kEmail, kNewPassword, code)).errorMessage(),
+        u"Invalid code provided, please request a code again."_s);
 
     // Only a slow salted hash is stored.
     auto row = cloud.cloud().store().database().prepare(
@@ -439,9 +447,9 @@ TEST_F(AccountCloudTest, ProfilesKeepTheirFirstCreationTimeAndTheirOwner) {
     EXPECT_FALSE(send(UserProfileService::kUpdateUserProfileDocument,
                       {{u"id"_s, u"sub-grace"_s}, {u"nickname"_s, u"Mallory"_s}})
                      .errors.isEmpty());
-    const auto record = runTask(ada->query(GraphQLRequest(
-        UserProfileService::kGetUserProfileDocument.toString(),
-        OrderedJson::object({{u"id"_s, u"sub-ada"_s}}))));
+    const auto record =
+        runTask(ada->query(GraphQLRequest(UserProfileService::kGetUserProfileDocument.toString(),
+                                          OrderedJson::object({{u"id"_s, u"sub-ada"_s}}))));
     ASSERT_TRUE(record.ok());
     const QJsonObject profile = QJsonDocument::fromJson(record.value->data->toUtf8())
                                     .object()
@@ -453,4 +461,40 @@ TEST_F(AccountCloudTest, ProfilesKeepTheirFirstCreationTimeAndTheirOwner) {
         "SELECT record FROM account_user_profiles WHERE owner = 'sub-ada'");
     ASSERT_TRUE(stored.step());
     EXPECT_TRUE(stored.text(0).contains(u"\"createdAt\":\"2026-01-01T00:00:00Z\""));
+}
+
+TEST_F(AccountCloudTest, TheProcessWideClientsShareTheSignedInSession) {
+    CloudClients::instance().resetForTesting();
+    SignInClient::instance().resetForTesting();
+    EXPECT_THROW(SignInClient::instance().configure(secrets, browser), BackendException);
+    ASSERT_TRUE(
+        runTask(BackendInitializer::initialize(QString::fromUtf8(cloud.configurationText()))).ok());
+    SignInClient::instance().configure(secrets, browser);
+
+    AmplifyAuthRepository repository(SignInClient::instance().client());
+    registerConfirmed(*std::make_unique<App>(cloud, secrets, browser, clock), kEmail, kPassword);
+    UserProfileService profiles(CloudClients::instance().graphql(),
+                                SignInClient::instance().currentUser());
+    EXPECT_EQ(runTask(profiles.syncProfile({})).value, std::optional(false));  // signed out
+
+    ASSERT_TRUE(runTask(repository.signIn(kEmail, kPassword)).ok());
+    EXPECT_EQ(runTask(profiles.syncProfile({})).value, std::optional(true));
+    ASSERT_TRUE(runTask(repository.signOut()).ok());
+
+    SignInClient::instance().resetForTesting();
+    CloudClients::instance().resetForTesting();
+}
+
+TEST_F(AccountCloudTest, WithoutASecureStoreTheSessionEndsWithTheProgram) {
+    secrets.available = false;
+    {
+        App app(cloud, secrets, browser, clock);
+        registerConfirmed(app, kEmail, kPassword);
+        ASSERT_TRUE(runTask(app.repository.signIn(kEmail, kPassword)).ok());
+        EXPECT_TRUE(runTask(app.currentUser.sub()).ok());
+    }
+    EXPECT_TRUE(secrets.values.isEmpty());
+    App restarted(cloud, secrets, browser, clock);
+    ASSERT_TRUE(runUntil([&] { return !restarted.states.isEmpty(); }));
+    EXPECT_EQ(restarted.states.front(), AuthState(AuthUnauthenticated{}));
 }

@@ -1,16 +1,15 @@
 #pragma once
 
+#include <QHash>
+#include <QJsonArray>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
 #include "account/auth_repository.h"
 #include "account/secure_store.h"
 #include "account/user_pool_client.h"
 #include "data/graphql/graphql_client.h"
-
-#include <QHash>
-#include <QJsonArray>
-#include <QStringList>
-
-#include <deque>
-#include <functional>
 
 // An in-memory secure store; `available = false` behaves like a machine without one.
 class MemorySecureStore final : public SecureStore {
@@ -142,14 +141,14 @@ inline UserPoolSession signedInSession(const QJsonObject &idClaims = {},
                                        const QJsonObject &accessClaims = {}) {
     UserPoolSession session;
     session.isSignedIn = true;
-    session.tokens = UserPoolTokens{QStringLiteral("id"), QStringLiteral("access"), idClaims,
-                                    accessClaims};
+    session.tokens =
+        UserPoolTokens{QStringLiteral("id"), QStringLiteral("access"), idClaims, accessClaims};
     return session;
 }
 
-#include "account/auth_bloc.h"
-
 #include <ostream>
+
+#include "account/auth_bloc.h"
 
 inline void PrintTo(const AuthState &state, std::ostream *out) {
     *out << authStateText(state).toStdString();

@@ -1,3 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
 #include "account/account_advisor_service.h"
 #include "account/account_deletion_service.h"
 #include "account/amplify_guest_session_service.h"
@@ -5,11 +10,6 @@
 #include "account_fakes.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
-
-#include <QJsonDocument>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -48,9 +48,9 @@ TEST(CloudUserProfile, ReadsOnlyUsableValues) {
     expected.motivation = u"travel"_s;
     EXPECT_EQ(CloudUserProfile::fromJson(record), expected);
 
-    const QJsonObject valid = QJsonDocument::fromJson(
-                                  R"({"dailyGoalMinutes": 15, "updatedAt": "2026-02-01T10:00:00Z"})")
-                                  .object();
+    const QJsonObject valid =
+        QJsonDocument::fromJson(R"({"dailyGoalMinutes": 15, "updatedAt": "2026-02-01T10:00:00Z"})")
+            .object();
     const CloudUserProfile read = CloudUserProfile::fromJson(valid);
     EXPECT_EQ(read.dailyGoalMinutes, 15);
     EXPECT_EQ(read.updatedAt, DateTime::utc(2026, 2, 1, 10));
@@ -65,13 +65,14 @@ TEST(UserProfileService, ProfileInputKeepsTheDocumentedKeysAndFallbacks) {
     profile.interests = {u"cooking_gastronomy"_s};
     profile.dailyGoalMinutes = 0;
     profile.avatarId = u""_s;
-    EXPECT_EQ(UserProfileService::profileInput(profile, u"sub-1"_s, false, u"2026-03-01T12:00:00Z"_s)
-                  .toJsonString(),
-              uR"({"id":"sub-1","nativeLanguage":"de","profession":"nurse","interests":)"
-              uR"(["cooking_gastronomy"],"motivation":"travel","learningObjectives":["travel"],)"
-              uR"("preferredTopics":["cooking_gastronomy"],"dailyGoalMinutes":0,)"
-              uR"("onboardingCompleted":false,"createdAt":"2026-03-01T12:00:00Z",)"
-              uR"("updatedAt":"2026-03-01T12:00:00Z"})"_s);
+    EXPECT_EQ(
+        UserProfileService::profileInput(profile, u"sub-1"_s, false, u"2026-03-01T12:00:00Z"_s)
+            .toJsonString(),
+        uR"({"id":"sub-1","nativeLanguage":"de","profession":"nurse","interests":)"
+        uR"(["cooking_gastronomy"],"motivation":"travel","learningObjectives":["travel"],)"
+        uR"("preferredTopics":["cooking_gastronomy"],"dailyGoalMinutes":0,)"
+        uR"("onboardingCompleted":false,"createdAt":"2026-03-01T12:00:00Z",)"
+        uR"("updatedAt":"2026-03-01T12:00:00Z"})"_s);
 }
 
 TEST(UserProfileService, SyncCreatesThenUpdatesAndNeverRaises) {
@@ -167,9 +168,10 @@ TEST(GuestSession, ReadsOnlyTheExactShape) {
 TEST_F(StorageTest, GuestSessionFromEitherAnswerFormIsKeptAndPersisted) {
     const QString object = uR"({"guestId":"g-1","token":"secret-token","expiresAt":)"_s +
                            QString::number(now + 600) + u'}';
-    const QString asText = QString::fromUtf8(QJsonDocument(QJsonObject{{u"x"_s, object}}).toJson(
-                                                 QJsonDocument::Compact))
-                               .mid(5);
+    const QString asText =
+        QString::fromUtf8(
+            QJsonDocument(QJsonObject{{u"x"_s, object}}).toJson(QJsonDocument::Compact))
+            .mid(5);
     const QString answers[] = {u"{\"startGuestSession\":"_s + object + u'}',
                                u"{\"startGuestSession\":"_s + asText.chopped(1) + u'}'};
     for (const QString &answer : answers) {
@@ -289,12 +291,18 @@ TEST(AccountDeletionService, AcceptsAnObjectOrItsTextAndReportsEverythingElse) {
         GraphQLResponse response;
         QString failure;
     } cases[] = {
-        {"object", {uR"({"requestAccountDeletion":{"requestId":"r-1","status":"COMPLETED"}})"_s, {}}, {}},
-        {"JSON text", {uR"({"requestAccountDeletion":"{\"requestId\":\"r-1\",\"status\":\"COMPLETED\"}"})"_s, {}}, {}},
+        {"object",
+         {uR"({"requestAccountDeletion":{"requestId":"r-1","status":"COMPLETED"}})"_s, {}},
+         {}},
+        {"JSON text",
+         {uR"({"requestAccountDeletion":"{\"requestId\":\"r-1\",\"status\":\"COMPLETED\"}"})"_s,
+          {}},
+         {}},
         {"errors joined", withErrors({u"first"_s, u"second"_s}), u"first\nsecond"_s},
         {"no data", {}, u"Account deletion returned an empty response."_s},
         {"empty data", {u""_s, {}}, u"Account deletion returned an empty response."_s},
-        {"a number", {uR"({"requestAccountDeletion":3})"_s, {}},
+        {"a number",
+         {uR"({"requestAccountDeletion":3})"_s, {}},
          u"Account deletion returned an unexpected response."_s},
     };
     for (const auto &c : cases) {

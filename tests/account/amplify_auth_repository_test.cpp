@@ -1,14 +1,14 @@
 #include "account/amplify_auth_repository.h"
 
-#include "account/auth_failures.h"
-#include "account_fakes.h"
-#include "core/diagnostics.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
 
-#include <gtest/gtest.h>
+#include "account/auth_failures.h"
+#include "account_fakes.h"
+#include "core/diagnostics.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +33,6 @@ std::exception_ptr serviceError(const QString &type, const QString &message) {
         message, std::nullopt, type + u": " + message));
 }
 
-
 }  // namespace
 
 TEST(AmplifyAuthRepository, InitialCheckAnnouncesTheStartingStatus) {
@@ -57,7 +56,8 @@ TEST(AmplifyAuthRepository, InitialCheckAnnouncesTheStartingStatus) {
         if (c.sessionFails)
             client.sessionError = std::make_exception_ptr(
                 UserPoolException(UserPoolException::Kind::Unknown, u"not configured"_s));
-        if (c.userFails) client.currentUserError = serviceError(u"UserNotFoundException"_s, u"gone"_s);
+        if (c.userFails)
+            client.currentUserError = serviceError(u"UserNotFoundException"_s, u"gone"_s);
         client.signOutError = std::make_exception_ptr(Exception(u"sign-out ignored"_s));
         diag::ScopedCapture log;
         AmplifyAuthRepository repository(client);
@@ -84,9 +84,9 @@ TEST(AmplifyAuthRepository, ClientEventsDropTheCacheAndAnnounce) {
     client.emitEvent(u"SIGNED_IN");
     client.emitEvent(u"SESSION_EXPIRED");
     settle();
-    EXPECT_EQ(recorder.statuses, (QList<AuthStatus>{AuthStatus::Unauthenticated,
-                                                    AuthStatus::Authenticated,
-                                                    AuthStatus::Unauthenticated}));
+    EXPECT_EQ(recorder.statuses,
+              (QList<AuthStatus>{AuthStatus::Unauthenticated, AuthStatus::Authenticated,
+                                 AuthStatus::Unauthenticated}));
     ASSERT_TRUE(runTask(repository.getCurrentUser()).ok());
     EXPECT_EQ(client.currentUserCalls, 3);
 }
@@ -118,7 +118,9 @@ TEST(AmplifyAuthRepository, BuildsTheUserFromAttributesAndGroups) {
         {"ID token groups win", admins, testers, {u"admins"_s, u"testers"_s}},
         {"access token groups when the ID token has none", {}, testers, {u"testers"_s}},
         {"a groups claim that is not a list counts as absent",
-         {{u"cognito:groups"_s, u"admins"_s}}, testers, {u"testers"_s}},
+         {{u"cognito:groups"_s, u"admins"_s}},
+         testers,
+         {u"testers"_s}},
         {"no groups anywhere", {}, {}, {}},
     };
     for (const auto &c : cases) {
@@ -152,12 +154,14 @@ TEST(AmplifyAuthRepository, GetCurrentUserFailures) {
         std::exception_ptr error;
         QString text;
     } cases[] = {
-        {"signed out", std::make_exception_ptr(UserPoolException(
-                           UserPoolException::Kind::SignedOut, u"Signed out: nobody"_s)),
+        {"signed out",
+         std::make_exception_ptr(
+             UserPoolException(UserPoolException::Kind::SignedOut, u"Signed out: nobody"_s)),
          u"BackendException: You are not authorized to perform this action."_s},
         {"not one of the client's failures", std::make_exception_ptr(std::runtime_error("boom")),
          u"BackendException: An unknown error occurred."_s},
-        {"other client failures are mapped", serviceError(u"LimitExceededException"_s, u"Slow down"_s),
+        {"other client failures are mapped",
+         serviceError(u"LimitExceededException"_s, u"Slow down"_s),
          u"BackendException: Slow down"_s},
     };
     for (const auto &c : cases) {
@@ -179,30 +183,46 @@ TEST(AmplifyAuthRepository, MapsClientFailuresToEveryMessage) {
         AuthFailure::Kind kind;
         QString message;
     } cases[] = {
-        {"the client's not-authorized kind", {Kind::NotAuthorized, u"Session unusable"_s},
-         AuthFailure::Kind::InvalidCredentials, u"Incorrect email or password."_s},
+        {"the client's not-authorized kind",
+         {Kind::NotAuthorized, u"Session unusable"_s},
+         AuthFailure::Kind::InvalidCredentials,
+         u"Incorrect email or password."_s},
         {"the service's not-authorized kind wins over a missing user",
          {Kind::ServiceNotAuthorized, u"User does not exist."_s},
-         AuthFailure::Kind::InvalidCredentials, u"Incorrect email or password."_s},
-        {"wrong password text", {Kind::Service, u"Incorrect username or password."_s},
-         AuthFailure::Kind::InvalidCredentials, u"Incorrect email or password."_s},
-        {"missing user", {Kind::Service, u"User does not exist."_s},
-         AuthFailure::Kind::UserNotFound, u"User not found."_s},
+         AuthFailure::Kind::InvalidCredentials,
+         u"Incorrect email or password."_s},
+        {"wrong password text",
+         {Kind::Service, u"Incorrect username or password."_s},
+         AuthFailure::Kind::InvalidCredentials,
+         u"Incorrect email or password."_s},
+        {"missing user",
+         {Kind::Service, u"User does not exist."_s},
+         AuthFailure::Kind::UserNotFound,
+         u"User not found."_s},
         {"missing user named underneath",
          {Kind::Service, u"Request failed"_s, std::nullopt, u"UserNotFoundException: x"_s},
-         AuthFailure::Kind::UserNotFound, u"User not found."_s},
-        {"taken address", {Kind::Service, u"User already exists"_s},
-         AuthFailure::Kind::UserAlreadyExists, u"An account with this email already exists."_s},
+         AuthFailure::Kind::UserNotFound,
+         u"User not found."_s},
+        {"taken address",
+         {Kind::Service, u"User already exists"_s},
+         AuthFailure::Kind::UserAlreadyExists,
+         u"An account with this email already exists."_s},
         {"taken address named underneath",
          {Kind::Service, u"Failed"_s, std::nullopt, u"UsernameExistsException: x"_s},
-         AuthFailure::Kind::UserAlreadyExists, u"An account with this email already exists."_s},
-        {"network in the message", {Kind::Network, u"Network error: refused"_s},
-         AuthFailure::Kind::Network, u"Please check your internet connection."_s},
+         AuthFailure::Kind::UserAlreadyExists,
+         u"An account with this email already exists."_s},
+        {"network in the message",
+         {Kind::Network, u"Network error: refused"_s},
+         AuthFailure::Kind::Network,
+         u"Please check your internet connection."_s},
         {"network in the recovery hint",
          {Kind::Unknown, u"Timed out"_s, u"Check your network connection."_s},
-         AuthFailure::Kind::Network, u"Please check your internet connection."_s},
-        {"anything else keeps its message", {Kind::Service, u"Attempt limit exceeded"_s},
-         AuthFailure::Kind::Server, u"Attempt limit exceeded"_s},
+         AuthFailure::Kind::Network,
+         u"Please check your internet connection."_s},
+        {"anything else keeps its message",
+         {Kind::Service, u"Attempt limit exceeded"_s},
+         AuthFailure::Kind::Server,
+         u"Attempt limit exceeded"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,12 +244,15 @@ TEST(AmplifyAuthRepository, SignInInterpretsTheNextStep) {
     } cases[] = {
         {"signed in", {true, SignInStep::Done}, {}},
         {"done but not signed in", {false, SignInStep::Done}, {}},
-        {"unconfirmed account", {false, SignInStep::ConfirmSignUp},
+        {"unconfirmed account",
+         {false, SignInStep::ConfirmSignUp},
          u"User is not confirmed. Please verify your email."_s},
         {"reset required", {false, SignInStep::ResetPassword}, u"Password reset required."_s},
-        {"new password", {false, SignInStep::ConfirmSignInWithNewPassword},
+        {"new password",
+         {false, SignInStep::ConfirmSignInWithNewPassword},
          u"Please reset your password."_s},
-        {"SMS code", {false, SignInStep::ConfirmSignInWithSmsMfaCode},
+        {"SMS code",
+         {false, SignInStep::ConfirmSignInWithSmsMfaCode},
          u"Additional verification required (AuthSignInStep.confirmSignInWithSmsMfaCode)."_s},
     };
     for (const auto &c : cases) {
@@ -254,8 +277,8 @@ TEST(AmplifyAuthRepository, SignInInterpretsTheNextStep) {
 }
 
 TEST(AmplifyAuthRepository, SignInClearsAStaleSessionOnceAndRetries) {
-    const auto alreadySignedIn = std::make_exception_ptr(
-        UserPoolException(UserPoolException::Kind::InvalidState, u"A user is already signed in."_s));
+    const auto alreadySignedIn = std::make_exception_ptr(UserPoolException(
+        UserPoolException::Kind::InvalidState, u"A user is already signed in."_s));
     {
         SCOPED_TRACE("retry succeeds");
         FakeUserPoolClient client;
@@ -315,7 +338,8 @@ TEST(AmplifyAuthRepository, WebSignInAnnouncesOnlyOnThisInstanceAndToleratesCanc
     client.failure = serviceError(u"InvalidParameterException"_s, u"Bad redirect"_s);
     EXPECT_EQ(runTask(repository.signInWithApple()).errorMessage(), u"Bad redirect"_s);
     client.failure = std::make_exception_ptr(std::runtime_error("odd"));
-    EXPECT_EQ(runTask(repository.signInWithApple()).errorMessage(), u"An unknown error occurred."_s);
+    EXPECT_EQ(runTask(repository.signInWithApple()).errorMessage(),
+              u"An unknown error occurred."_s);
     settle();
     EXPECT_EQ(mine.statuses, QList<AuthStatus>{AuthStatus::Authenticated});
 }
@@ -337,7 +361,8 @@ TEST(AmplifyAuthRepository, AccountOperationsPassTheAddressAndMapFailures) {
     client.failure = serviceError(u"UsernameExistsException"_s, u"User already exists"_s);
     EXPECT_EQ(runTask(repository.signUp(u"a@b.c"_s, u"A"_s, u"B"_s, u"pw"_s)).errorMessage(),
               u"An account with this email already exists."_s);
-    client.failure = serviceError(u"CodeMismatchException"_s, u"Invalid verification code provided."_s);
+    client.failure =
+        serviceError(u"CodeMismatchException"_s, u"Invalid verification code provided."_s);
     EXPECT_EQ(runTask(repository.confirmResetPassword(u"a@b.c"_s, u"pw"_s, u"1"_s)).errorMessage(),
               u"Invalid verification code provided."_s);
     client.failure = std::make_exception_ptr(std::runtime_error("odd"));

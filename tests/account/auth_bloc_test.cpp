@@ -1,15 +1,14 @@
 #include "account/auth_bloc.h"
 
-#include "account/auth_failures.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QPromise>
 
-#include <gtest/gtest.h>
+#include "account/auth_failures.h"
 
 using namespace Qt::StringLiterals;
-
 
 namespace {
 
@@ -70,14 +69,19 @@ TEST(AuthBloc, TurnsAnnouncementsIntoStates) {
     } cases[] = {
         {"valid stored session", {AuthStatus::Authenticated}, false, {AuthAuthenticated{ada}}},
         {"nobody signed in", {AuthStatus::Unauthenticated}, false, {AuthUnauthenticated{}}},
-        {"session unavailable publishes unknown once", {AuthStatus::Unknown, AuthStatus::Unknown},
-         false, {AuthUnknown{}}},
-        {"same user twice publishes once", {AuthStatus::Authenticated, AuthStatus::Authenticated},
-         false, {AuthAuthenticated{ada}}},
+        {"session unavailable publishes unknown once",
+         {AuthStatus::Unknown, AuthStatus::Unknown},
+         false,
+         {AuthUnknown{}}},
+        {"same user twice publishes once",
+         {AuthStatus::Authenticated, AuthStatus::Authenticated},
+         false,
+         {AuthAuthenticated{ada}}},
         {"user read rejected", {AuthStatus::Authenticated}, true, {AuthUnauthenticated{}}},
         {"sign-out after sign-in",
          {AuthStatus::Authenticated, AuthStatus::Unauthenticated, AuthStatus::Unauthenticated},
-         false, {AuthAuthenticated{ada}, AuthUnauthenticated{}}},
+         false,
+         {AuthAuthenticated{ada}, AuthUnauthenticated{}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

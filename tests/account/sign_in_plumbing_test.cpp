@@ -1,13 +1,13 @@
-#include "account/keychain_secure_store.h"
-#include "account/loopback_redirect_receiver.h"
-#include "account/oauth_pkce.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-#include <gtest/gtest.h>
+#include "account/keychain_secure_store.h"
+#include "account/loopback_redirect_receiver.h"
+#include "account/oauth_pkce.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
