@@ -119,6 +119,11 @@ const QString &LocalCloud::apiKey() const {
     return _secrets->apiKey();
 }
 
+const QByteArray &LocalCloud::signingKey() const {
+    if (!_secrets) throw StateError(QStringLiteral("LocalCloud is not started"));
+    return _secrets->signingKey();
+}
+
 QByteArray LocalCloud::configurationText() const {
     return ConfigurationAsset{.port = _port,
                               .userPoolId = _userPoolId,

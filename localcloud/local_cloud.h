@@ -58,6 +58,8 @@ public:
     [[nodiscard]] const QString &userPoolId() const { return _userPoolId; }
     [[nodiscard]] const QString &userPoolClientId() const { return _userPoolClientId; }
     [[nodiscard]] const QString &apiKey() const;
+    // The secret behind the stand-in's signatures (tokens, media addresses); never sent.
+    [[nodiscard]] const QByteArray &signingKey() const;
 
     // The configuration asset for the app (it holds the API key).
     [[nodiscard]] QByteArray configurationText() const;

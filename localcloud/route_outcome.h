@@ -19,7 +19,7 @@ namespace localcloud {
 struct HttpCall {
     QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
     QString path;
-    QString query;  // percent-encoded, without "?"
+    QString query;  // the address's query, percent-encoded as sent
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
     QHostAddress remoteAddress;

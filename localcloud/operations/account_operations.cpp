@@ -1,20 +1,17 @@
 #include "localcloud/operations/account_operations.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
 
+#include "localcloud/guest_sessions.h"
 #include "localcloud/local_cloud.h"
-#include "localcloud/secrets.h"
 #include "localcloud/user_pool/user_pool.h"
 
 using namespace Qt::StringLiterals;
 
 namespace localcloud {
 namespace {
-
-constexpr qint64 kGuestSessionSeconds = 24 * 3600;
 
 const QStringList &profileFields() {
     static const QStringList kFields = {
@@ -81,11 +78,7 @@ void registerAccountOperations(LocalCloud &cloud) {
     cloud.store().ensureSchema(u"account_v1",
                                "CREATE TABLE account_user_profiles ("
                                " owner TEXT PRIMARY KEY,"
-                               " record TEXT NOT NULL);"
-                               "CREATE TABLE account_guest_sessions ("
-                               " guest_id TEXT PRIMARY KEY,"
-                               " token_hash TEXT NOT NULL,"
-                               " expires_at INTEGER NOT NULL)");
+                               " record TEXT NOT NULL)");
     auto profiles = std::make_shared<ProfileStore>(cloud);
     GraphQLDispatcher &dispatcher = cloud.dispatcher();
 
@@ -119,29 +112,16 @@ void registerAccountOperations(LocalCloud &cloud) {
     dispatcher.registerOperation(u"UpdateUserProfile"_s, {},
                                  [save](const GraphQLCall &call) { return save(call, false); });
 
+    auto guests = std::make_shared<GuestSessions>(cloud);
     dispatcher.registerOperation(
         u"StartGuestSession"_s, OperationPolicy{.allowUserPool = true, .allowApiKey = true},
-        [&cloud](const GraphQLCall &) {
-            const QString guestId =
-                u"guest-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
-            const QString token = randomHex(32);
-            const qint64 expiresAt =
-                cloud.clock().now().millisecondsSinceEpoch() / 1000 + kGuestSessionSeconds;
-            cloud.store()
-                .database()
-                .prepare(
-                    "INSERT INTO account_guest_sessions (guest_id, token_hash, expires_at)"
-                    " VALUES (?, ?, ?)")
-                .bind(1, guestId)
-                .bind(2, QString::fromLatin1(
-                             QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256)
-                                 .toHex()))
-                .bind(3, static_cast<std::int64_t>(expiresAt))
-                .run();
-            return OperationResult::ok(
-                u"startGuestSession"_s,
-                compact(
-                    {{u"guestId"_s, guestId}, {u"token"_s, token}, {u"expiresAt"_s, expiresAt}}));
+        [guests](const GraphQLCall &) {
+            const GuestSession session = guests->issue();
+            const QJsonObject answer{
+                {u"guestId"_s, session.guestId},
+                {u"token"_s, session.token},
+                {u"expiresAt"_s, qint64(session.expiresAt.millisecondsSinceEpoch() / 1000)}};
+            return OperationResult::ok(u"startGuestSession"_s, compact(answer));
         });
 
     dispatcher.registerOperation(u"CheckOtherAccounts"_s, {}, [pool](const GraphQLCall &call) {

@@ -1,6 +1,7 @@
 #include "app/connectivity_service.h"
 
 #include "core/diagnostics.h"
+#include "data/network/network_reply.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkInformation>
@@ -95,7 +96,7 @@ QCoro::Task<> ConnectivityService::probe() {
     QNetworkRequest request(_probeUrl);
     request.setTransferTimeout(static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(kProbeLimit).count()));
-    std::unique_ptr<QNetworkReply> reply(_client->head(request));
+    NetworkReplyPtr reply(_client->head(request));
     co_await reply.get();
     if (!self) co_return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -4,6 +4,17 @@
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/graphql/backend_initializer.h"
+#include "data/graphql/cloud_clients.h"
+#include "data/lesson_progress/amplify_lesson_progress_repository.h"
+#include "data/lesson_progress/lesson_progress_repository.h"
+#include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "data/history/amplify_history_repository.h"
+#include "lesson/amplify_exercise_repository.h"
+#include "roadmap/learning/flashcard_performance_service.h"
+#include "roadmap/learning/spaced_repetition_service.h"
+#include "settings/quota/quota_signal.h"
+#include "tutor/amplify_tutor_repository.h"
+#include "lesson/amplify_scenario_repository.h"
 
 #include <QFile>
 #include <QPointer>
@@ -40,9 +51,29 @@ QCoro::Task<> MyAppState::configureAmplify() {
         }
         if (!self || _disposed) co_return;
 
+        _storage = co_await LocalStorageService::getInstance();
+        if (!self || _disposed) co_return;
+        _prefs = std::make_unique<LocalPreferencesService>(*_storage, *_environment.currentUser);
+        _database = std::make_unique<AppDatabase>(*_environment.documents, *_environment.currentUser);
+
+        GraphQLClient &graphql = CloudClients::instance().graphql();
+        QNetworkAccessManager &network = CloudClients::instance().network();
+        _progressRepository = std::make_unique<AmplifyProgressRepository>(graphql);
+        _learningProgressService = std::make_unique<LearningProgressService>(*_progressRepository);
+        _listeningRepositoryCache = std::make_unique<ListeningCacheService>(*_environment.documents);
+        _listeningRepository =
+            std::make_unique<AmplifyListeningRepository>(graphql, *_listeningRepositoryCache, network);
+        _readingRepository =
+            std::make_unique<AmplifyReadingRepository>(graphql, *_environment.currentUser);
+        _listeningCacheService = std::make_unique<ListeningCacheService>(*_environment.documents);
+
         _connectivity = std::make_unique<ConnectivityService>(
             _environment.platformConnectivity ? _environment.platformConnectivity() : nullptr,
             nullptr, _environment.reachabilityProbeUrl);
+
+        _localOfflineRepository = std::make_unique<LocalOfflineContentRepository>(*_database);
+        _localAudioRepository =
+            std::make_unique<LocalListeningAudioRepository>(*_environment.documents);
 
         QFile asset(_environment.configAssetPath);
         if (!asset.open(QIODevice::ReadOnly))
@@ -51,6 +82,11 @@ QCoro::Task<> MyAppState::configureAmplify() {
         diag::print(u"MyApp", u"Configuring the cloud clients from " + _environment.configAssetPath);
         co_await BackendInitializer::initialize(configText);
         if (!self || _disposed) co_return;
+
+        _notificationRegistration = std::make_unique<NotificationRegistrationService>(
+            *_prefs, DesktopNotificationClient::instance(), graphql);
+        _roadmapRepository = std::make_unique<AmplifyRoadmapRepository>(graphql, *_environment.currentUser);
+        _lessonProgressApi = std::make_unique<AmplifyLessonProgressApi>(graphql);
 
         publish();
         _isInitialized = true;
@@ -65,7 +101,49 @@ QCoro::Task<> MyAppState::configureAmplify() {
 }
 
 void MyAppState::publish() {
+    GraphQLClient &graphql = CloudClients::instance().graphql();
+    CurrentUser &currentUser = *_environment.currentUser;
     _registry = std::make_unique<ServiceRegistry>();
+    _registry->publishValue<LocalStorageService>(_storage);
+    _registry->publishValue<LocalPreferencesService>(_prefs.get());
+    _registry->publishValue<AppDatabase>(_database.get());
+    _registry->publishLazy<IScenarioRepository>([&graphql](ServiceRegistry &) {
+        return std::make_unique<AmplifyScenarioRepository>(graphql);
+    });
+    _registry->publishValue<IProgressRepository>(_progressRepository.get());
+    _registry->publishLazy<IExerciseRepository>([&graphql](ServiceRegistry &) {
+        return std::make_unique<AmplifyExerciseRepository>(graphql);
+    });
+    _registry->publishValue<ILearningProgressService>(_learningProgressService.get());
+    _registry->publishLazy<IHistoryRepository>([&graphql, &currentUser](ServiceRegistry &) {
+        return std::make_unique<AmplifyHistoryRepository>(graphql, currentUser);
+    });
+    _registry->publishLazy<IFlashcardPerformanceService>([](ServiceRegistry &registry) {
+        return std::make_unique<FlashcardPerformanceService>(registry.get<ILearningProgressService>());
+    });
+    _registry->publishLazy<ITutorRepository>([&graphql](ServiceRegistry &) {
+        return std::make_unique<AmplifyTutorRepository>(graphql, QuotaSignal::instance());
+    });
+    _registry->publishLazy<IRoadmapRepository>([&graphql, &currentUser](ServiceRegistry &) {
+        return std::make_unique<AmplifyRoadmapRepository>(graphql, currentUser);
+    });
+    _registry->publishValue<IListeningRepository>(_listeningRepository.get());
+    _registry->publishLazy<LocalLessonProgressRepository>([](ServiceRegistry &registry) {
+        return std::make_unique<LocalLessonProgressRepository>(registry.get<AppDatabase>());
+    });
+    _registry->publishLazy<LessonProgressRepository>([this, &currentUser](ServiceRegistry &registry) {
+        auto cloud = std::make_shared<AmplifyLessonProgressRepository>(
+            *_lessonProgressApi, AmplifyLessonProgressRepository::defaultUserId(currentUser));
+        _publicationParts.push_back(cloud);
+        return std::make_unique<LessonProgressRepository>(
+            registry.get<LocalLessonProgressRepository>(), *cloud);
+    });
+    _registry->publishLazy<ISpacedRepetitionService>(
+        [](ServiceRegistry &) { return std::make_unique<SpacedRepetitionService>(); });
+    _registry->publishValue<IReadingRepository>(_readingRepository.get());
+    _registry->publishValue<ListeningCacheService>(_listeningCacheService.get());
+    _registry->publishValue<LocalOfflineContentRepository>(_localOfflineRepository.get());
+    _registry->publishValue<LocalListeningAudioRepository>(_localAudioRepository.get());
     _registry->publishValue<ConnectivityService>(_connectivity.get());
     _registry->publishValue<IAnalyticsService>(_analytics.get());
     _registry->publishValue<ExperimentService>(_experiments.get());
@@ -83,4 +161,6 @@ void MyAppState::dispose() {
     if (_disposed) return;
     _disposed = true;
     _registry.reset();
+    _publicationParts.clear();
+    if (_database) _database->close();
 }

@@ -1,9 +1,23 @@
 #pragma once
 
+#include "account/current_user.h"
 #include "app/analytics_service.h"
 #include "app/connectivity_service.h"
+#include "app/notification_registration_service.h"
 #include "app/service_registry.h"
 #include "core/documents_directory.h"
+#include "data/database/app_database.h"
+#include "data/lesson_progress/amplify_lesson_progress_api.h"
+#include "data/offline/local_listening_audio_repository.h"
+#include "data/offline/local_offline_content_repository.h"
+#include "data/progress/amplify_progress_repository.h"
+#include "roadmap/amplify_roadmap_repository.h"
+#include "roadmap/learning/learning_progress_service.h"
+#include "sessions/amplify_listening_repository.h"
+#include "sessions/amplify_reading_repository.h"
+#include "sessions/listening_cache_service.h"
+#include "data/storage/local_preferences_service.h"
+#include "data/storage/local_storage_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -19,6 +33,8 @@ enum class AppLifecycleState { Resumed, Inactive, Paused, Hidden, Detached };
 struct AppEnvironment {
     QString configAssetPath;  // absolute path of the cloud configuration asset
     std::shared_ptr<DocumentsDirectory> documents;
+    // The signed-in user's identity, which binds the database and preference keys.
+    std::shared_ptr<CurrentUser> currentUser;
     std::function<std::unique_ptr<PlatformConnectivity>()> platformConnectivity;
     QUrl reachabilityProbeUrl = ConnectivityService::defaultReachabilityProbeUrl();
 };
@@ -65,6 +81,22 @@ private:
 
     std::unique_ptr<FirebaseAnalyticsService> _analytics;
     std::unique_ptr<ExperimentService> _experiments;
+    LocalStorageService *_storage = nullptr;
+    std::unique_ptr<LocalPreferencesService> _prefs;
+    std::unique_ptr<AppDatabase> _database;
+    std::unique_ptr<AmplifyProgressRepository> _progressRepository;
+    std::unique_ptr<LearningProgressService> _learningProgressService;
+    std::unique_ptr<ListeningCacheService> _listeningRepositoryCache;
+    std::unique_ptr<AmplifyListeningRepository> _listeningRepository;
+    std::unique_ptr<AmplifyReadingRepository> _readingRepository;
+    std::unique_ptr<ListeningCacheService> _listeningCacheService;
     std::unique_ptr<ConnectivityService> _connectivity;
+    std::unique_ptr<LocalOfflineContentRepository> _localOfflineRepository;
+    std::unique_ptr<LocalListeningAudioRepository> _localAudioRepository;
+    std::unique_ptr<NotificationRegistrationService> _notificationRegistration;
+    std::unique_ptr<AmplifyRoadmapRepository> _roadmapRepository;
+    std::unique_ptr<AmplifyLessonProgressApi> _lessonProgressApi;
+    // Objects a publication's product holds by reference; released after the publications.
+    std::vector<std::shared_ptr<void>> _publicationParts;
     std::unique_ptr<ServiceRegistry> _registry;
 };

@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "core/json_read.h"
+#include "core/ordered_json.h"
 
 #include <QList>
 #include <QString>

@@ -23,6 +23,7 @@
 #include "data/graphql/backend_exception.h"
 #include "data/graphql/backend_initializer.h"
 #include "data/graphql/cloud_clients.h"
+#include "localcloud/guest_sessions.h"
 #include "localcloud/user_pool/user_pool.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
@@ -255,6 +256,7 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
         AmplifyGuestSessionService guests(app->graphql, storage, secrets, clock);
         guest = runTask(guests.startSession()).value.value_or(std::nullopt);
         ASSERT_TRUE(guest.has_value());
+        EXPECT_TRUE(localcloud::GuestSessions(cloud.cloud()).check(guest->guestId, guest->token));
         ASSERT_TRUE(runTask(storage.flush()).ok());
     }
     {

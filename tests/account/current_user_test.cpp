@@ -20,7 +20,7 @@ public:
     explicit StaticSessions(AuthSession session) : _session(std::move(session)) {}
     QCoro::Task<AuthSession> fetchAuthSession() override {
         ++calls;
-        co_return _session;
+        co_return AuthSession(_session);
     }
     int calls = 0;
 

@@ -1,10 +1,12 @@
 #include "ui/motion.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     Motion::setReduced(true);
     ::testing::InitGoogleTest(&argc, argv);

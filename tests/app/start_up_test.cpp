@@ -5,6 +5,15 @@
 #include "app/ui/restart_widget.h"
 #include "app/ui/splash_screen.h"
 #include "data/graphql/cloud_clients.h"
+#include "data/lesson_progress/lesson_progress_repository.h"
+#include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "data/history/history_repository.h"
+#include "lesson/exercise_repository.h"
+#include "roadmap/learning/flashcard_performance_service.h"
+#include "roadmap/learning/spaced_repetition_service.h"
+#include "tutor/tutor_repository.h"
+#include "lesson/scenario_repository.h"
+#include "support/fixed_current_user.h"
 #include "support/run_task.h"
 
 #include <QFile>
@@ -39,6 +48,7 @@ protected:
         AppEnvironment env;
         env.configAssetPath = path;
         env.documents = std::make_shared<FixedDocumentsDirectory>(dir.path());
+        env.currentUser = std::make_shared<FixedCurrentUser>(u"learner-1"_s);
         return env;
     }
 
@@ -59,8 +69,35 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
     ASSERT_TRUE(waitForView(app, MyAppState::View::Published));
     EXPECT_EQ(app.currentView()->objectName(), u"publishedApplication");
     ASSERT_NE(app.state().registry(), nullptr);
-    EXPECT_NE(app.state().registry()->find<ConnectivityService>(), nullptr);
+    for (const bool published :
+         {app.state().registry()->find<ConnectivityService>() != nullptr,
+          app.state().registry()->find<LocalStorageService>() != nullptr,
+          app.state().registry()->find<LocalPreferencesService>() != nullptr,
+          app.state().registry()->find<AppDatabase>() != nullptr,
+          app.state().registry()->find<IAnalyticsService>() != nullptr,
+          app.state().registry()->find<IListeningRepository>() != nullptr,
+          app.state().registry()->find<IReadingRepository>() != nullptr,
+          app.state().registry()->find<ListeningCacheService>() != nullptr,
+          app.state().registry()->find<LocalOfflineContentRepository>() != nullptr,
+          app.state().registry()->find<LocalListeningAudioRepository>() != nullptr}) {
+        EXPECT_TRUE(published);
+    }
     EXPECT_TRUE(CloudClients::instance().isConfigured());
+    ServiceRegistry &registry = *app.state().registry();
+    EXPECT_FALSE(registry.isCreated<LessonProgressRepository>());
+    EXPECT_NE(registry.find<LessonProgressRepository>(), nullptr);
+    EXPECT_TRUE(registry.isCreated<LocalLessonProgressRepository>());
+    for (const bool lazy : {registry.find<IProgressRepository>() != nullptr,
+                            registry.find<ILearningProgressService>() != nullptr,
+                            registry.find<IHistoryRepository>() != nullptr,
+                            registry.find<IFlashcardPerformanceService>() != nullptr,
+                            registry.find<ITutorRepository>() != nullptr,
+                            registry.find<ISpacedRepetitionService>() != nullptr,
+                            registry.find<IScenarioRepository>() != nullptr,
+                            registry.find<IExerciseRepository>() != nullptr,
+                            registry.find<IRoadmapRepository>() != nullptr}) {
+        EXPECT_TRUE(lazy);
+    }
 }
 
 TEST_F(StartUp, InvalidConfigurationShowsTheInitializationError) {
@@ -92,6 +129,8 @@ TEST_F(StartUp, RestartDiscardsTheTreeAndBuildsANewRootState) {
     ASSERT_TRUE(first);
     ASSERT_TRUE(waitForView(*first, MyAppState::View::Published));
     QPointer<MyAppState> firstState = &first->state();
+    QPointer<AppDatabase> firstDatabase = first->state().registry()->find<AppDatabase>();
+    ASSERT_TRUE(firstDatabase);
 
     RestartWidget::restartApp(first->currentView());
     auto *second = qobject_cast<MyApp *>(root.child());
@@ -99,6 +138,8 @@ TEST_F(StartUp, RestartDiscardsTheTreeAndBuildsANewRootState) {
     EXPECT_EQ(second->currentView()->objectName(), u"spinnerView");
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull() && firstState.isNull(); }, 2000));
     ASSERT_TRUE(waitForView(*second, MyAppState::View::Published));
+    EXPECT_TRUE(firstDatabase.isNull());
+    EXPECT_NE(second->state().registry()->find<AppDatabase>(), nullptr);
     // The cloud clients keep their one configuration across the restart.
     EXPECT_EQ(CloudClients::instance().configureCount(), 1);
     EXPECT_EQ(root.restartCount(), 1);

@@ -5,6 +5,7 @@
 #include "core/exceptions.h"
 #include "core/safe_path.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QPromise>
@@ -45,7 +46,8 @@ QString databaseFileName(const DbOwner &owner) {
         component = SafePath::encodeComponent(owner.identity);
         // The encoded form of "guest" itself: "~" never starts a plain name, so it cannot
         // meet the guest's file nor another identity's.
-        if (component == kGuest) component = u'~' + QString::fromLatin1(owner.identity.toUtf8().toHex());
+        if (component == kGuest)
+            component = u'~' + QString::fromLatin1(owner.identity.toUtf8().toHex());
     }
     return u"vamu_app_db_" + component + u".sqlite";
 }
@@ -95,19 +97,19 @@ void AppDatabase::migrate(SqliteDatabase &db) {
 
 QCoro::Task<> AppDatabase::ensureOpen() {
     switch (_state) {
-    case State::Open:
-        co_return;
-    case State::Failed:
-        std::rethrow_exception(_failure);
-    case State::Closed:
-        throwClosed();
-    case State::Opening: {
-        QFuture<void> opening = _opening;
-        co_await opening;
-        co_return;
-    }
-    case State::NotOpened:
-        break;
+        case State::Open:
+            co_return;
+        case State::Failed:
+            std::rethrow_exception(_failure);
+        case State::Closed:
+            throwClosed();
+        case State::Opening: {
+            QFuture<void> opening = _opening;
+            co_await opening;
+            co_return;
+        }
+        case State::NotOpened:
+            break;
     }
     auto promise = std::make_shared<QPromise<void>>();
     _opening = promise->future();

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/date_time.h"
 #include "data/database/app_database_schema.h"
 #include "data/database/database_worker.h"
-
-#include "core/date_time.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>

@@ -1,27 +1,55 @@
 #include "data/database/database_worker.h"
 
-#include <QMetaObject>
+#include <QThread>
 
-DatabaseWorker::DatabaseWorker(Opener opener) : _opener(std::move(opener)), _context(new QObject) {
-    _thread.setObjectName(QStringLiteral("database"));
-    _context->moveToThread(&_thread);
-    QObject::connect(&_thread, &QThread::finished, _context, &QObject::deleteLater);
-    _thread.start();
-}
+#include <memory>
+
+// A plain thread waiting on a condition variable: it wakes for a job faster than an event
+// loop, and the UI thread is still never blocked, since callers await the answer.
+DatabaseWorker::DatabaseWorker(Opener opener)
+    : _opener(std::move(opener)), _thread([this] { loop(); }) {}
 
 DatabaseWorker::~DatabaseWorker() {
     // Queued after every job already given, so committed work finishes before the close.
     post([this] { _db.reset(); });
-    _thread.quit();
-    _thread.wait();
+    {
+        const std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_one();
+    _thread.join();
 }
 
 void DatabaseWorker::close() {
     post([this] { _db.reset(); });
 }
 
+void DatabaseWorker::loop() {
+    QThread::currentThread()->setObjectName(QStringLiteral("database"));
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(_mutex);
+            _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
+            if (_queue.empty()) return;
+            task = std::move(_queue.front());
+            _queue.pop_front();
+        }
+        task();
+    }
+}
+
+QObject *DatabaseWorker::callerContext() {
+    thread_local const std::unique_ptr<QObject> context = std::make_unique<QObject>();
+    return context.get();
+}
+
 void DatabaseWorker::post(std::function<void()> task) {
-    QMetaObject::invokeMethod(_context, std::move(task), Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(_mutex);
+        _queue.push_back(std::move(task));
+    }
+    _wake.notify_one();
 }
 
 SqliteDatabase &DatabaseWorker::database() {

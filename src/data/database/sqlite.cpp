@@ -24,11 +24,14 @@ SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept {
     if (this != &other) {
         close();
         _db = std::exchange(other._db, nullptr);
+        _cache = std::move(other._cache);
     }
     return *this;
 }
 
 void SqliteDatabase::close() {
+    for (const auto &entry : _cache) sqlite3_finalize(entry.second);
+    _cache.clear();
     if (_db) sqlite3_close_v2(_db);
     _db = nullptr;
 }
@@ -55,6 +58,28 @@ SqliteStatement SqliteDatabase::prepare(const char *sql) {
     return SqliteStatement(*this, statement);
 }
 
+SqliteStatement SqliteDatabase::cached(const char *sql) {
+    std::string key(sql);
+    if (const auto found = _cache.find(key); found != _cache.end()) {
+        sqlite3_stmt *const statement = found->second;
+        _cache.erase(found);
+        return SqliteStatement(*this, statement, std::move(key));
+    }
+    sqlite3_stmt *statement = nullptr;
+    const int code =
+        sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (code != SQLITE_OK) fail(code);
+    return SqliteStatement(*this, statement, std::move(key));
+}
+
+void SqliteDatabase::giveBack(std::string sql, sqlite3_stmt *statement) {
+    const bool kept =
+        _db && _cache.size() < kCacheLimit && _cache.try_emplace(std::move(sql), statement).second;
+    if (!kept) {
+        sqlite3_finalize(statement);
+    }
+}
+
 std::int64_t SqliteDatabase::lastInsertRowId() const { return sqlite3_last_insert_rowid(_db); }
 
 int SqliteDatabase::changes() const { return sqlite3_changes(_db); }
@@ -71,7 +96,14 @@ void SqliteDatabase::setUserVersion(int version) {
 }
 
 SqliteStatement::~SqliteStatement() {
-    if (_stmt) sqlite3_finalize(_stmt);
+    if (!_stmt) return;
+    if (_cacheKey.empty()) {
+        sqlite3_finalize(_stmt);
+        return;
+    }
+    sqlite3_reset(_stmt);
+    sqlite3_clear_bindings(_stmt);
+    _db->giveBack(std::move(_cacheKey), _stmt);
 }
 
 SqliteStatement &SqliteStatement::bind(int index, std::int64_t value) {
@@ -159,7 +191,7 @@ std::optional<QString> SqliteStatement::optionalText(int column) const {
 }
 
 SqliteTransaction::SqliteTransaction(SqliteDatabase &db, bool immediate) : _db(db) {
-    _db.execute(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    _db.cached(immediate ? "BEGIN IMMEDIATE" : "BEGIN").run();
 }
 
 SqliteTransaction::~SqliteTransaction() {
@@ -172,6 +204,6 @@ SqliteTransaction::~SqliteTransaction() {
 }
 
 void SqliteTransaction::commit() {
-    _db.execute("COMMIT");
+    _db.cached("COMMIT").run();
     _done = true;
 }

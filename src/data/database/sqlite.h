@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 struct sqlite3;
@@ -34,7 +36,8 @@ public:
     // Opens (and creates) the file; ":memory:" for an in-memory database.
     explicit SqliteDatabase(const QString &path);
     ~SqliteDatabase();
-    SqliteDatabase(SqliteDatabase &&other) noexcept : _db(std::exchange(other._db, nullptr)) {}
+    SqliteDatabase(SqliteDatabase &&other) noexcept
+        : _db(std::exchange(other._db, nullptr)), _cache(std::move(other._cache)) {}
     SqliteDatabase &operator=(SqliteDatabase &&other) noexcept;
     SqliteDatabase(const SqliteDatabase &) = delete;
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
@@ -44,6 +47,9 @@ public:
     // Runs one or more statements without results.
     void execute(const char *sql);
     [[nodiscard]] SqliteStatement prepare(const char *sql);
+    // Like prepare, but the compiled statement is kept on this connection for the next
+    // call with the same text; the handle resets it when it goes.
+    [[nodiscard]] SqliteStatement cached(const char *sql);
     [[nodiscard]] std::int64_t lastInsertRowId() const;
     [[nodiscard]] int changes() const;
     [[nodiscard]] int userVersion();
@@ -53,16 +59,23 @@ public:
     [[noreturn]] void fail(int code) const;
 
 private:
+    friend class SqliteStatement;
+    static constexpr size_t kCacheLimit = 64;
+    void giveBack(std::string sql, sqlite3_stmt *statement);
+
     sqlite3 *_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt *> _cache;  // statements not handed out
 };
 
 // A prepared statement. Bind positions start at 1, column indexes at 0.
 class SqliteStatement final {
 public:
-    SqliteStatement(SqliteDatabase &db, sqlite3_stmt *statement) : _db(&db), _stmt(statement) {}
+    SqliteStatement(SqliteDatabase &db, sqlite3_stmt *statement, std::string cacheKey = {})
+        : _db(&db), _stmt(statement), _cacheKey(std::move(cacheKey)) {}
     ~SqliteStatement();
     SqliteStatement(SqliteStatement &&other) noexcept
-        : _db(other._db), _stmt(std::exchange(other._stmt, nullptr)) {}
+        : _db(other._db), _stmt(std::exchange(other._stmt, nullptr)),
+          _cacheKey(std::move(other._cacheKey)) {}
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
     SqliteStatement &operator=(SqliteStatement &&) = delete;
@@ -97,6 +110,7 @@ public:
 private:
     SqliteDatabase *_db;
     sqlite3_stmt *_stmt;
+    std::string _cacheKey;  // empty unless the statement goes back to the cache
 };
 
 // Begins on construction, rolls back on destruction unless committed.

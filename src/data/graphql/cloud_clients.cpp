@@ -8,9 +8,21 @@ CloudClients &CloudClients::instance() {
     return clients;
 }
 
-GraphQLClient &CloudClients::graphql() {
+GraphQLClient &CloudClients::graphql() { return _forwarder; }
+
+GraphQLClient &CloudClients::configuredClient() {
     if (!_graphql) throw BackendException(QStringLiteral("The cloud clients are not configured"));
     return *_graphql;
+}
+
+QCoro::Task<GraphQLResponse> CloudClients::ConfiguredClient::query(GraphQLRequest request) {
+    GraphQLClient &client = _clients.configuredClient();
+    co_return co_await client.query(std::move(request));
+}
+
+QCoro::Task<GraphQLResponse> CloudClients::ConfiguredClient::mutate(GraphQLRequest request) {
+    GraphQLClient &client = _clients.configuredClient();
+    co_return co_await client.mutate(std::move(request));
 }
 
 QNetworkAccessManager &CloudClients::network() {

@@ -22,7 +22,8 @@ public:
     [[nodiscard]] const QStringList &registeredPlugins() const { return _plugins; }
     [[nodiscard]] int configureCount() const { return _configureCount; }
     [[nodiscard]] const CloudConfiguration &configuration() const { return _configuration; }
-    // Valid once configured.
+    // The process-wide GraphQL client. It exists before configuration, so services can be
+    // made first; a request sent before configuration raises BackendException.
     [[nodiscard]] GraphQLClient &graphql();
     [[nodiscard]] QNetworkAccessManager &network();
 
@@ -35,7 +36,18 @@ public:
     void resetForTesting();
 
 private:
+    class ConfiguredClient final : public GraphQLClient {
+    public:
+        explicit ConfiguredClient(CloudClients &clients) : _clients(clients) {}
+        QCoro::Task<GraphQLResponse> query(GraphQLRequest request) override;
+        QCoro::Task<GraphQLResponse> mutate(GraphQLRequest request) override;
+
+    private:
+        CloudClients &_clients;
+    };
+
     CloudClients() = default;
+    [[nodiscard]] GraphQLClient &configuredClient();
 
     bool _configured = false;
     int _configureCount = 0;
@@ -43,5 +55,6 @@ private:
     CloudConfiguration _configuration;
     std::unique_ptr<QNetworkAccessManager> _network;
     std::unique_ptr<GraphQLClient> _graphql;
+    ConfiguredClient _forwarder{*this};
     UserPoolTokenSource *_tokens = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "data/graphql/backend_exception.h"
+#include "data/network/network_reply.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QMetaEnum>
@@ -51,7 +52,7 @@ QCoro::Task<GraphQLResponse> HttpGraphQLClient::send(GraphQLRequest request) {
         http.setRawHeader("Authorization", token.toUtf8());
     }
 
-    std::unique_ptr<QNetworkReply> reply(_network->post(http, request.toBody()));
+    NetworkReplyPtr reply(_network->post(http, request.toBody()));
     co_await reply.get();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -1,0 +1,520 @@
+#include "localcloud/operations/roadmap_operations.h"
+
+#include "core/json_read.h"
+#include "core/ordered_json.h"
+#include "data/database/sqlite.h"
+#include "localcloud/local_cloud.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QList>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace localcloud {
+namespace {
+
+const char *const kSchema = R"(
+CREATE TABLE roadmap_records (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    owner TEXT NOT NULL,
+    record TEXT NOT NULL
+);
+CREATE TABLE content_generation_jobs (
+    id TEXT PRIMARY KEY,
+    owner TEXT NOT NULL,
+    roadmap_id TEXT NOT NULL,
+    node_index INTEGER NOT NULL,
+    polls INTEGER NOT NULL DEFAULT 0,
+    failed INTEGER NOT NULL DEFAULT 0
+);
+)";
+
+// The record fields in the order the cloud keeps them.
+const QStringList kRecordFields = {u"id"_s,
+                                   u"userId"_s,
+                                   u"targetLanguage"_s,
+                                   u"cefrLevel"_s,
+                                   u"title"_s,
+                                   u"description"_s,
+                                   u"userContext"_s,
+                                   u"challenges"_s,
+                                   u"journeyMeaning"_s,
+                                   u"nodes"_s,
+                                   u"nextLevel"_s,
+                                   u"totalStepsInLevel"_s,
+                                   u"currentNodeIndex"_s,
+                                   u"routeVersion"_s,
+                                   u"fluencyScore"_s,
+                                   u"totalNodesCompleted"_s,
+                                   u"createdAt"_s,
+                                   u"updatedAt"_s};
+
+bool isAbsent(const QJsonValue &value) { return value.isNull() || value.isUndefined(); }
+
+OperationResult notAuthorized(const QString &field, bool isMutation) {
+    return OperationResult::unauthorized(field, isMutation ? u"Mutation" : u"Query");
+}
+
+// The answer of a progress write: a JSON scalar, which travels as JSON text.
+OperationResult writeAnswer(const QString &field, bool mismatch, qint64 routeVersion) {
+    return OperationResult::ok(field, OrderedJson::object({{u"routeVersionMismatch"_s, mismatch},
+                                                           {u"routeVersion"_s, routeVersion}})
+                                          .toJsonString());
+}
+
+// AWSJSON: "nodes" must be null or JSON text.
+bool hasValidNodes(const QJsonObject &input) {
+    const QJsonValue nodes = input.value(u"nodes");
+    if (isAbsent(nodes)) return true;
+    if (!nodes.isString()) return false;
+    try {
+        (void)JsonRead::parseValue(nodes.toString().toUtf8());
+        return true;
+    } catch (const FormatException &) {
+        return false;
+    }
+}
+
+OperationResult invalidNodes() {
+    return OperationResult::error(u"Variable 'nodes' has an invalid value"_s,
+                                  kValidationErrorType.toString());
+}
+
+OperationResult conditionFailed() {
+    return OperationResult::error(u"The conditional request failed"_s,
+                                  u"DynamoDB:ConditionalCheckFailedException"_s);
+}
+
+// The records and jobs of the group, over the stand-in's one SQLite file.
+class RoadmapCloud final {
+public:
+    struct Settings {
+        int pollsUntilReady = 2;
+        bool failJobs = false;
+        bool nodesEncodedTwice = false;
+    };
+
+    RoadmapCloud(SqliteDatabase &db, std::function<QString()> utcNowText)
+        : _db(db), _utcNowText(std::move(utcNowText)) {}
+
+    OperationResult createRoadmap(const GraphQLCall &call);
+    OperationResult updateRoadmap(const GraphQLCall &call);
+    OperationResult deleteRoadmap(const GraphQLCall &call);
+    OperationResult getRoadmap(const GraphQLCall &call);
+    OperationResult listRoadmaps(const GraphQLCall &call);
+    OperationResult ensureNodeContent(const GraphQLCall &call);
+    OperationResult getContentJob(const GraphQLCall &call);
+    OperationResult writeProgress(const GraphQLCall &call, bool satellite);
+
+    [[nodiscard]] Settings &settings() { return _settings; }
+    bool setRouteVersion(const QString &roadmapId, qint64 routeVersion);
+
+private:
+    struct StoredRecord {
+        QString owner;
+        QJsonObject record;
+    };
+
+    std::optional<StoredRecord> findRecord(const QString &id);
+    void storeRecord(const QString &owner, const QJsonObject &record);
+    QList<QJsonObject> recordsOf(const QString &owner);
+    QString nextRoadmapId();
+    QJsonObject loadJob(const QString &jobId, bool countPoll);
+    [[nodiscard]] QJsonObject jobRecord(const QString &id, const QString &roadmapId, int nodeIndex,
+                                        int polls, bool failed) const;
+    [[nodiscard]] QJsonObject project(const QJsonObject &record,
+                                      const QStringList &selection) const;
+    [[nodiscard]] static QStringList selectionOf(const QString &document);
+    [[nodiscard]] static QJsonArray nodesOf(const QJsonObject &record);
+
+    SqliteDatabase &_db;
+    std::function<QString()> _utcNowText;
+    Settings _settings;
+};
+
+// --- store -----------------------------------------------------------------------------
+
+std::optional<RoadmapCloud::StoredRecord> RoadmapCloud::findRecord(const QString &id) {
+    SqliteStatement statement =
+        _db.prepare("SELECT owner, record FROM roadmap_records WHERE id = ?1");
+    statement.bind(1, id);
+    if (!statement.step()) return std::nullopt;
+    return StoredRecord{statement.text(0), JsonRead::parseObject(statement.text(1).toUtf8())};
+}
+
+void RoadmapCloud::storeRecord(const QString &owner, const QJsonObject &record) {
+    SqliteStatement statement = _db.prepare(
+        "INSERT INTO roadmap_records (id, owner, record) VALUES (?1, ?2, ?3) "
+        "ON CONFLICT(id) DO UPDATE SET record = excluded.record");
+    statement.bind(1, record.value(u"id").toString())
+        .bind(2, owner)
+        .bind(3, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+    statement.run();
+}
+
+QList<QJsonObject> RoadmapCloud::recordsOf(const QString &owner) {
+    SqliteStatement statement =
+        _db.prepare("SELECT record FROM roadmap_records WHERE owner = ?1 ORDER BY seq");
+    statement.bind(1, owner);
+    QList<QJsonObject> records;
+    while (statement.step()) records.append(JsonRead::parseObject(statement.text(0).toUtf8()));
+    return records;
+}
+
+// Ids are never reused, so a client holding a deleted roadmap's id cannot reach a new one.
+QString RoadmapCloud::nextRoadmapId() {
+    SqliteStatement statement = _db.prepare(
+        "SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'roadmap_records'), 0) + 1");
+    statement.step();
+    return u"roadmap-"_s + QString::number(statement.integer(0));
+}
+
+// The record as answered: the selected fields, with "nodes" as JSON text (twice when the
+// test hook asks for it).
+QJsonObject RoadmapCloud::project(const QJsonObject &record, const QStringList &selection) const {
+    QJsonObject answer;
+    for (const QString &field : selection) {
+        QJsonValue value = record.value(field);
+        if (value.isUndefined()) value = QJsonValue::Null;
+        if (field == u"nodes" && value.isString() && _settings.nodesEncodedTwice) {
+            value = OrderedJson(value.toString()).toJsonString();
+        }
+        answer.insert(field, value);
+    }
+    return answer;
+}
+
+// The fields of the innermost selection set of a document.
+QStringList RoadmapCloud::selectionOf(const QString &document) {
+    static const QRegularExpression innermost(QStringLiteral(R"(\{([^{}]*)\})"));
+    QString selection;
+    auto it = innermost.globalMatch(document);
+    while (it.hasNext()) selection = it.next().captured(1);
+    return selection.simplified().split(u' ', Qt::SkipEmptyParts);
+}
+
+// --- roadmap records -------------------------------------------------------------------
+
+OperationResult RoadmapCloud::createRoadmap(const GraphQLCall &call) {
+    const QJsonObject input = call.variables.value(u"input").toObject();
+    const QJsonValue userId = input.value(u"userId");
+    if (!isAbsent(userId) && userId.toString() != call.identity->sub)
+        return notAuthorized(u"createUserRoadmap"_s, true);
+    if (!input.value(u"title").isString() || !input.value(u"description").isString())
+        return OperationResult::error(u"title and description are required"_s,
+                                      kValidationErrorType.toString());
+    if (!hasValidNodes(input)) return invalidNodes();
+    QJsonObject record;
+    for (const QString &field : kRecordFields) record.insert(field, input.value(field));
+    const QString now = _utcNowText();
+    record.insert(u"id"_s, nextRoadmapId());
+    record.insert(u"userId"_s, call.identity->sub);
+    if (!input.value(u"routeVersion").isDouble()) record.insert(u"routeVersion"_s, 1);
+    if (!input.value(u"createdAt").isString()) record.insert(u"createdAt"_s, now);
+    if (!input.value(u"updatedAt").isString()) record.insert(u"updatedAt"_s, now);
+    for (const QString &field : kRecordFields)
+        if (record.value(field).isUndefined()) record.insert(field, QJsonValue::Null);
+    storeRecord(call.identity->sub, record);
+    return OperationResult::ok(u"createUserRoadmap"_s, project(record, selectionOf(call.document)));
+}
+
+OperationResult RoadmapCloud::updateRoadmap(const GraphQLCall &call) {
+    const QJsonObject input = call.variables.value(u"input").toObject();
+    const auto stored = findRecord(input.value(u"id").toString());
+    const QJsonValue userId = input.value(u"userId");
+    if (stored && stored->owner != call.identity->sub)
+        return notAuthorized(u"updateUserRoadmap"_s, true);
+    if (!isAbsent(userId) && userId.toString() != call.identity->sub)
+        return notAuthorized(u"updateUserRoadmap"_s, true);
+    if (!stored) return conditionFailed();
+    if (!hasValidNodes(input)) return invalidNodes();
+    QJsonObject record = stored->record;
+    for (auto it = input.begin(); it != input.end(); ++it) {
+        // Only the backend moves the route version.
+        if (it.key() == u"id" || it.key() == u"routeVersion" || !kRecordFields.contains(it.key()))
+            continue;
+        record.insert(it.key(), it.value());
+    }
+    if (!input.value(u"updatedAt").isString()) record.insert(u"updatedAt"_s, _utcNowText());
+    storeRecord(call.identity->sub, record);
+    return OperationResult::ok(u"updateUserRoadmap"_s, project(record, selectionOf(call.document)));
+}
+
+OperationResult RoadmapCloud::deleteRoadmap(const GraphQLCall &call) {
+    const QString id = call.variables.value(u"input").toObject().value(u"id").toString();
+    const auto stored = findRecord(id);
+    if (stored && stored->owner != call.identity->sub)
+        return notAuthorized(u"deleteUserRoadmap"_s, true);
+    if (!stored) return conditionFailed();
+    SqliteStatement statement = _db.prepare("DELETE FROM roadmap_records WHERE id = ?1");
+    statement.bind(1, id);
+    statement.run();
+    return OperationResult::ok(u"deleteUserRoadmap"_s,
+                               project(stored->record, selectionOf(call.document)));
+}
+
+OperationResult RoadmapCloud::getRoadmap(const GraphQLCall &call) {
+    const auto stored = findRecord(call.variables.value(u"id").toString());
+    if (!stored) return OperationResult::ok(u"getUserRoadmap"_s, QJsonValue::Null);
+    if (stored->owner != call.identity->sub) return notAuthorized(u"getUserRoadmap"_s, false);
+    return OperationResult::ok(u"getUserRoadmap"_s,
+                               project(stored->record, selectionOf(call.document)));
+}
+
+// Records are listed for their owner only; the document's "eq" filters and limit apply
+// after that, filter first.
+OperationResult RoadmapCloud::listRoadmaps(const GraphQLCall &call) {
+    static const QRegularExpression eqFilter(
+        QStringLiteral(R"((\w+)\s*:\s*\{\s*eq\s*:\s*\$(\w+)\s*\})"));
+    static const QRegularExpression limitArgument(QStringLiteral(R"(limit\s*:\s*(\d+|\$\w+))"));
+    QList<std::pair<QString, QJsonValue>> filters;
+    auto it = eqFilter.globalMatch(call.document);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        filters.append({match.captured(1), call.variables.value(match.captured(2))});
+    }
+    qsizetype limit = 100;
+    if (const auto match = limitArgument.match(call.document); match.hasMatch()) {
+        const QString text = match.captured(1);
+        limit = text.startsWith(u'$') ? call.variables.value(text.mid(1)).toInt(100) : text.toInt();
+    }
+    const QStringList selection = selectionOf(call.document);
+    QJsonArray items;
+    for (const QJsonObject &record : recordsOf(call.identity->sub)) {
+        if (items.size() >= limit) break;
+        bool matches = true;
+        for (const auto &[field, value] : filters)
+            if (record.value(field) != value) matches = false;
+        if (matches) items.append(project(record, selection));
+    }
+    return OperationResult::ok(
+        u"listUserRoadmaps"_s,
+        QJsonObject{{u"items"_s, items}, {u"nextToken"_s, QJsonValue::Null}});
+}
+
+// --- content-generation jobs -----------------------------------------------------------
+
+QJsonObject RoadmapCloud::jobRecord(const QString &id, const QString &roadmapId, int nodeIndex,
+                                    int polls, bool failed) const {
+    const QString suffix = roadmapId + u'-' + QString::number(nodeIndex);
+    const bool ready = !failed && polls >= _settings.pollsUntilReady;
+    const QString contentStatus = failed ? u"FAILED"_s : ready ? u"READY"_s : u"GENERATING"_s;
+    auto contentId = [&](const QString &kind) {
+        return ready ? QJsonValue(kind + u'-' + suffix) : QJsonValue(QJsonValue::Null);
+    };
+    return QJsonObject{
+        {u"id"_s, id},
+        {u"status"_s, failed  ? u"FAILED"_s
+                      : ready ? u"READY"_s
+                              : u"PENDING"_s},
+        {u"scenarioStatus"_s, contentStatus},
+        {u"scenarioContentId"_s, contentId(u"scenario"_s)},
+        {u"listeningStatus"_s, contentStatus},
+        {u"listeningContentId"_s, contentId(u"listening"_s)},
+        {u"readingStatus"_s, contentStatus},
+        {u"readingContentId"_s, contentId(u"reading"_s)},
+        {u"failureCode"_s, failed ? QJsonValue(u"GENERATION_FAILED"_s) : QJsonValue()},
+        {u"failureMessage"_s, failed ? QJsonValue(u"Content generation failed"_s) : QJsonValue()},
+    };
+}
+
+OperationResult RoadmapCloud::ensureNodeContent(const GraphQLCall &call) {
+    const QString roadmapId = call.variables.value(u"roadmapId").toString();
+    const int nodeIndex = call.variables.value(u"nodeIndex").toInt(-1);
+    const auto stored = findRecord(roadmapId);
+    if (stored && stored->owner != call.identity->sub)
+        return notAuthorized(u"ensureRoadmapNodeContent"_s, true);
+    if (!stored) return OperationResult::error(u"Roadmap not found: "_s + roadmapId, u"NotFound"_s);
+    if (nodeIndex < 0 || nodeIndex >= nodesOf(stored->record).size())
+        return OperationResult::error(u"Invalid nodeIndex: "_s + QString::number(nodeIndex),
+                                      kValidationErrorType.toString());
+
+    const QString jobId = u"job-"_s + roadmapId + u'-' + QString::number(nodeIndex);
+    const bool force = call.variables.value(u"forceRegenerate").toBool();
+    SqliteStatement insert = _db.prepare(
+        force ? "INSERT INTO content_generation_jobs (id, owner, roadmap_id, node_index, polls, "
+                "failed) VALUES (?1, ?2, ?3, ?4, 0, ?5) ON CONFLICT(id) DO UPDATE SET polls = 0, "
+                "failed = excluded.failed"
+              : "INSERT INTO content_generation_jobs (id, owner, roadmap_id, node_index, polls, "
+                "failed) VALUES (?1, ?2, ?3, ?4, 0, ?5) ON CONFLICT(id) DO NOTHING");
+    insert.bind(1, jobId)
+        .bind(2, call.identity->sub)
+        .bind(3, roadmapId)
+        .bind(4, nodeIndex)
+        .bind(5, _settings.failJobs);
+    insert.run();
+    return OperationResult::ok(u"ensureRoadmapNodeContent"_s, loadJob(jobId, false));
+}
+
+OperationResult RoadmapCloud::getContentJob(const GraphQLCall &call) {
+    const QString jobId = call.variables.value(u"id").toString();
+    SqliteStatement statement =
+        _db.prepare("SELECT owner FROM content_generation_jobs WHERE id = ?1");
+    statement.bind(1, jobId);
+    if (!statement.step())
+        return OperationResult::ok(u"getContentGenerationJob"_s, QJsonValue::Null);
+    if (statement.text(0) != call.identity->sub)
+        return notAuthorized(u"getContentGenerationJob"_s, false);
+    return OperationResult::ok(u"getContentGenerationJob"_s, loadJob(jobId, true));
+}
+
+// The job's state; a poll counts towards readiness and picks up the failure switch.
+QJsonObject RoadmapCloud::loadJob(const QString &jobId, bool countPoll) {
+    if (countPoll) {
+        SqliteStatement poll = _db.prepare(
+            "UPDATE content_generation_jobs SET polls = polls + 1, failed = MAX(failed, ?2) "
+            "WHERE id = ?1 AND polls < ?3");
+        poll.bind(1, jobId).bind(2, _settings.failJobs).bind(3, _settings.pollsUntilReady);
+        poll.run();
+    }
+    SqliteStatement statement = _db.prepare(
+        "SELECT roadmap_id, node_index, polls, failed FROM content_generation_jobs WHERE id = ?1");
+    statement.bind(1, jobId);
+    statement.step();
+    return jobRecord(jobId, statement.text(0), static_cast<int>(statement.integer(1)),
+                     static_cast<int>(statement.integer(2)), statement.integer(3) != 0);
+}
+
+// --- node and satellite progress -------------------------------------------------------
+
+QJsonArray RoadmapCloud::nodesOf(const QJsonObject &record) {
+    QJsonValue nodes = record.value(u"nodes");
+    for (int pass = 0; pass < 2 && nodes.isString(); ++pass) {
+        try {
+            nodes = JsonRead::parseValue(nodes.toString().toUtf8());
+        } catch (const FormatException &) {
+            return {};
+        }
+    }
+    return nodes.toArray();
+}
+
+OperationResult RoadmapCloud::writeProgress(const GraphQLCall &call, bool satellite) {
+    const QString field =
+        satellite ? u"updateRoadmapSatelliteState"_s : u"updateRoadmapNodeState"_s;
+    const QJsonObject &v = call.variables;
+    const QString roadmapId = v.value(u"roadmapId").toString();
+    const auto stored = findRecord(roadmapId);
+    if (stored && stored->owner != call.identity->sub) return notAuthorized(field, true);
+    if (!stored) return OperationResult::error(u"Roadmap not found: "_s + roadmapId, u"NotFound"_s);
+
+    QJsonObject record = stored->record;
+    const qint64 routeVersion = record.value(u"routeVersion").toInteger(1);
+    if (v.value(u"expectedRouteVersion").toInteger() != routeVersion) {
+        return writeAnswer(field, true, routeVersion);
+    }
+    QJsonArray nodes = nodesOf(record);
+    const int nodeIndex = v.value(u"nodeIndex").toInt(-1);
+    if (nodeIndex < 0 || nodeIndex >= nodes.size())
+        return OperationResult::error(u"Invalid nodeIndex: "_s + QString::number(nodeIndex),
+                                      kValidationErrorType.toString());
+    QJsonObject node = nodes[nodeIndex].toObject();
+    auto setIfGiven = [&v](QJsonObject &target, const QString &key, const QString &variable) {
+        if (!isAbsent(v.value(variable))) target.insert(key, v.value(variable));
+    };
+    if (satellite) {
+        QJsonArray satellites = node.value(u"satelliteSteps").toArray();
+        const int satelliteIndex = v.value(u"satelliteIndex").toInt(-1);
+        if (satelliteIndex < 0 || satelliteIndex >= satellites.size()) {
+            return OperationResult::error(
+                u"Invalid satelliteIndex: "_s + QString::number(satelliteIndex),
+                kValidationErrorType.toString());
+        }
+        QJsonObject changed = satellites[satelliteIndex].toObject();
+        setIfGiven(changed, u"status"_s, u"status"_s);
+        setIfGiven(changed, u"generatedContentId"_s, u"generatedContentId"_s);
+        setIfGiven(changed, u"completedAt"_s, u"completedAt"_s);
+        satellites[satelliteIndex] = changed;
+        node.insert(u"satelliteSteps"_s, satellites);
+        setIfGiven(node, u"status"_s, u"nodeStatus"_s);
+        setIfGiven(node, u"completedAt"_s, u"nodeCompletedAt"_s);
+    } else {
+        for (const QString &key :
+             {u"status"_s, u"recallLatencyMs"_s, u"accuracy"_s, u"fluencyReadiness"_s,
+              u"generatedContentId"_s, u"completedAt"_s})
+            setIfGiven(node, key, key);
+    }
+    nodes[nodeIndex] = node;
+    record.insert(u"nodes"_s,
+                  QString::fromUtf8(QJsonDocument(nodes).toJson(QJsonDocument::Compact)));
+    setIfGiven(record, u"currentNodeIndex"_s, u"currentNodeIndex"_s);
+    setIfGiven(record, u"totalNodesCompleted"_s, u"totalNodesCompleted"_s);
+    record.insert(u"updatedAt"_s, _utcNowText());
+    storeRecord(call.identity->sub, record);
+    return writeAnswer(field, false, routeVersion);
+}
+
+// --- test hooks ------------------------------------------------------------------------
+
+bool RoadmapCloud::setRouteVersion(const QString &roadmapId, qint64 routeVersion) {
+    auto stored = findRecord(roadmapId);
+    if (!stored) return false;
+    stored->record.insert(u"routeVersion"_s, routeVersion);
+    storeRecord(stored->owner, stored->record);
+    return true;
+}
+
+}  // namespace
+
+// --- registration ----------------------------------------------------------------------
+
+void registerRoadmapOperations(LocalCloud &cloud) {
+    cloud.store().ensureSchema(u"roadmap_records_v1", kSchema);
+    auto roadmaps = std::make_shared<RoadmapCloud>(
+        cloud.store().database(), [&cloud] { return cloud.clock().now().toUtcSecondsText(); });
+    using Handler = OperationResult (RoadmapCloud::*)(const GraphQLCall &);
+    const std::pair<QString, Handler> operations[] = {
+        {u"CreateRoadmap"_s, &RoadmapCloud::createRoadmap},
+        {u"UpdateRoadmap"_s, &RoadmapCloud::updateRoadmap},
+        {u"DeleteRoadmap"_s, &RoadmapCloud::deleteRoadmap},
+        {u"GetRoadmap"_s, &RoadmapCloud::getRoadmap},
+        {u"ListRoadmaps"_s, &RoadmapCloud::listRoadmaps},
+        {u"ListUserRoadmaps"_s, &RoadmapCloud::listRoadmaps},
+        {u"ListRoadmapsByLevel"_s, &RoadmapCloud::listRoadmaps},
+        {u"EnsureRoadmapNodeContent"_s, &RoadmapCloud::ensureNodeContent},
+        {u"GetContentGenerationJob"_s, &RoadmapCloud::getContentJob},
+    };
+    for (const auto &[name, handler] : operations) {
+        cloud.dispatcher().registerOperation(
+            name, {},
+            [roadmaps, handler](const GraphQLCall &call) { return ((*roadmaps).*handler)(call); });
+    }
+    cloud.dispatcher().registerOperation(
+        u"UpdateNodeState"_s, {},
+        [roadmaps](const GraphQLCall &call) { return roadmaps->writeProgress(call, false); });
+    cloud.dispatcher().registerOperation(
+        u"UpdateSatelliteState"_s, {},
+        [roadmaps](const GraphQLCall &call) { return roadmaps->writeProgress(call, true); });
+
+    cloud.registerTestHook(kRoadmapJobsHook.toString(), [roadmaps](const QJsonObject &body) {
+        auto &settings = roadmaps->settings();
+        settings.pollsUntilReady =
+            static_cast<int>(JsonRead::integer(body, u"pollsUntilReady", settings.pollsUntilReady));
+        settings.failJobs = JsonRead::boolean(body, u"fail", settings.failJobs);
+        return QJsonObject{{u"pollsUntilReady"_s, settings.pollsUntilReady},
+                           {u"fail"_s, settings.failJobs}};
+    });
+    cloud.registerTestHook(kRoadmapNodesEncodedTwiceHook.toString(),
+                           [roadmaps](const QJsonObject &body) {
+                               auto &settings = roadmaps->settings();
+                               settings.nodesEncodedTwice = JsonRead::boolean(body, u"on", true);
+                               return QJsonObject{{u"on"_s, settings.nodesEncodedTwice}};
+                           });
+    cloud.registerTestHook(
+        kRoadmapRouteVersionHook.toString(), [roadmaps](const QJsonObject &body) {
+            const bool found =
+                roadmaps->setRouteVersion(JsonRead::requiredString(body, u"roadmapId"),
+                                          JsonRead::integer(body, u"routeVersion", 1));
+            return QJsonObject{{u"found"_s, found}};
+        });
+}
+
+}  // namespace localcloud

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringView>
+
+namespace localcloud {
+
+class LocalCloud;
+
+// Test hooks of the roadmap group (POST /__test/<name>, with --test-hooks only):
+// - "roadmapJobs" {"pollsUntilReady": n, "fail": bool}: content jobs get ready after n polls
+//   (0: when first ensured); while "fail" is on, jobs ensured or polled fail instead.
+// - "roadmapNodesEncodedTwice" {"on": bool}: answer "nodes" as the JSON text of its JSON text.
+// - "roadmapRouteVersion" {"roadmapId": id, "routeVersion": n}: the backend re-planning a
+//   route; answers {"found": bool}.
+inline constexpr QStringView kRoadmapJobsHook = u"roadmapJobs";
+inline constexpr QStringView kRoadmapNodesEncodedTwiceHook = u"roadmapNodesEncodedTwice";
+inline constexpr QStringView kRoadmapRouteVersionHook = u"roadmapRouteVersion";
+
+// The roadmap records, their node and satellite progress and the content-generation jobs.
+// Records belong to the identity of the verified token: a call that names another user's
+// record is refused with "Unauthorized", "Not Authorized to access <field> on type <Type>",
+// and lists only ever hold the caller's own records.
+void registerRoadmapOperations(LocalCloud &cloud);
+
+}  // namespace localcloud

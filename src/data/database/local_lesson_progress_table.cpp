@@ -1,0 +1,195 @@
+#include "data/database/local_lesson_progress_table.h"
+
+#include "data/database/app_database.h"
+#include "data/database/app_database_schema.h"
+#include "data/database/table_integrity.h"
+#include "domain/record_text.h"
+
+#include <QByteArray>
+
+using namespace Qt::StringLiterals;
+namespace Columns = AppDatabaseSchema::LessonProgressColumns;
+
+namespace {
+
+constexpr char kSelectByScenarioId[] =
+    "SELECT \"id\", \"scenario_id\", \"completed_steps_json\", \"step_progress_json\", "
+    "\"last_accessed_at\", \"is_fully_completed\" FROM \"local_lesson_progress_table\" "
+    "WHERE \"scenario_id\" = ?";
+
+void requireNotNull(const SqliteStatement &row, int column, const char *name) {
+    if (row.isNull(column)) {
+        throw StateError(u"Null value in the non-null column "_s + QString::fromLatin1(name));
+    }
+}
+
+// Binds the present columns in column order, starting at `index`; answers the next index.
+int bindPresent(SqliteStatement &statement, const LocalLessonProgressTableCompanion &row,
+                int index) {
+    auto bindOne = [&statement, &index](const auto &column, auto convert) {
+        if (!column.isPresent()) return;
+        if (column.value()) {
+            statement.bind(index, convert(*column.value()));
+        } else {
+            statement.bindNull(index);
+        }
+        ++index;
+    };
+    const auto same = [](const auto &value) { return value; };
+    bindOne(row.id, same);
+    bindOne(row.scenarioId, same);
+    bindOne(row.completedStepsJson, same);
+    bindOne(row.stepProgressJson, same);
+    bindOne(row.lastAccessedAt,
+            [](const DateTime &value) { return AppDatabase::toStoredSeconds(value); });
+    bindOne(row.isFullyCompleted, same);
+    return index;
+}
+
+QList<const char *> presentColumns(const LocalLessonProgressTableCompanion &row) {
+    QList<const char *> names;
+    if (row.id.isPresent()) names.append(Columns::kId);
+    if (row.scenarioId.isPresent()) names.append(Columns::kScenarioId);
+    if (row.completedStepsJson.isPresent()) names.append(Columns::kCompletedStepsJson);
+    if (row.stepProgressJson.isPresent()) names.append(Columns::kStepProgressJson);
+    if (row.lastAccessedAt.isPresent()) names.append(Columns::kLastAccessedAt);
+    if (row.isFullyCompleted.isPresent()) names.append(Columns::kIsFullyCompleted);
+    return names;
+}
+
+}  // namespace
+
+QString LocalLessonProgressTableData::toString() const {
+    return RecordText(u"LocalLessonProgressTableData")
+        .field(u"id", static_cast<qint64>(id))
+        .field(u"scenarioId", scenarioId)
+        .field(u"completedStepsJson", completedStepsJson)
+        .field(u"stepProgressJson", stepProgressJson)
+        .field(u"lastAccessedAt", lastAccessedAt)
+        .field(u"isFullyCompleted", isFullyCompleted)
+        .toString();
+}
+
+OrderedJson LocalLessonProgressTableData::toJson() const {
+    OrderedJson json;
+    json.insert(u"id"_s, static_cast<long long>(id));
+    json.insert(u"scenarioId"_s, scenarioId);
+    json.insert(u"completedStepsJson"_s, completedStepsJson);
+    json.insert(u"stepProgressJson"_s, stepProgressJson);
+    json.insert(u"lastAccessedAt"_s,
+                lastAccessedAt
+                    ? OrderedJson(static_cast<long long>(lastAccessedAt->millisecondsSinceEpoch()))
+                    : OrderedJson());
+    json.insert(u"isFullyCompleted"_s, isFullyCompleted);
+    return json;
+}
+
+LocalLessonProgressTableCompanion LocalLessonProgressTableCompanion::insert(
+    QString scenarioId, ColumnValue<QString> completedStepsJson,
+    ColumnValue<QString> stepProgressJson, ColumnValue<DateTime> lastAccessedAt,
+    ColumnValue<bool> isFullyCompleted) {
+    return {{},
+            std::move(scenarioId),
+            std::move(completedStepsJson),
+            std::move(stepProgressJson),
+            std::move(lastAccessedAt),
+            std::move(isFullyCompleted)};
+}
+
+QString LocalLessonProgressTableCompanion::toString() const {
+    return RecordText(u"LocalLessonProgressTableCompanion")
+        .field(u"id", id.toString())
+        .field(u"scenarioId", scenarioId.toString())
+        .field(u"completedStepsJson", completedStepsJson.toString())
+        .field(u"stepProgressJson", stepProgressJson.toString())
+        .field(u"lastAccessedAt", lastAccessedAt.toString())
+        .field(u"isFullyCompleted", isFullyCompleted.toString())
+        .toString();
+}
+
+void LocalLessonProgressTable::validateIntegrity(const LocalLessonProgressTableCompanion &companion,
+                                                 bool isInserting) {
+    TableIntegrity(isInserting)
+        .notNull(u"id", companion.id, false)
+        .notNull(u"scenarioId", companion.scenarioId, true)
+        .limitedText(u"completedStepsJson", companion.completedStepsJson, false,
+                     Columns::kCompletedStepsJsonMaxLength)
+        .limitedText(u"stepProgressJson", companion.stepProgressJson, false,
+                     Columns::kStepProgressJsonMaxLength)
+        .nullable(u"lastAccessedAt", companion.lastAccessedAt)
+        .notNull(u"isFullyCompleted", companion.isFullyCompleted, false)
+        .throwIfFailed(companion);
+}
+
+LocalLessonProgressTableData LocalLessonProgressTable::map(const SqliteStatement &row,
+                                                           int firstColumn) {
+    const int c = firstColumn;
+    requireNotNull(row, c, Columns::kId);
+    requireNotNull(row, c + 1, Columns::kScenarioId);
+    requireNotNull(row, c + 2, Columns::kCompletedStepsJson);
+    requireNotNull(row, c + 3, Columns::kStepProgressJson);
+    requireNotNull(row, c + 5, Columns::kIsFullyCompleted);
+    LocalLessonProgressTableData data;
+    data.id = row.integer(c);
+    data.scenarioId = row.text(c + 1);
+    data.completedStepsJson = row.text(c + 2);
+    data.stepProgressJson = row.text(c + 3);
+    if (!row.isNull(c + 4))
+        data.lastAccessedAt = AppDatabase::fromStoredSeconds(row.integer(c + 4));
+    data.isFullyCompleted = row.integer(c + 5) != 0;
+    return data;
+}
+
+std::optional<LocalLessonProgressTableData> LocalLessonProgressTable::selectByScenarioId(
+    SqliteDatabase &db, const QString &scenarioId) {
+    SqliteStatement statement = db.cached(kSelectByScenarioId);
+    statement.bind(1, scenarioId);
+    if (!statement.step()) return std::nullopt;
+    return map(statement);
+}
+
+std::int64_t LocalLessonProgressTable::insert(SqliteDatabase &db,
+                                              const LocalLessonProgressTableCompanion &row) {
+    validateIntegrity(row, true);
+    const QList<const char *> names = presentColumns(row);
+    QByteArray sql = "INSERT INTO \"local_lesson_progress_table\" ";
+    if (names.isEmpty()) {
+        sql += "DEFAULT VALUES";
+    } else {
+        QByteArray columns;
+        QByteArray values;
+        for (const char *name : names) {
+            if (!columns.isEmpty()) {
+                columns += ", ";
+                values += ", ";
+            }
+            columns += '"' + QByteArray(name) + '"';
+            values += '?';
+        }
+        sql += '(' + columns + ") VALUES (" + values + ')';
+    }
+    SqliteStatement statement = db.cached(sql.constData());
+    bindPresent(statement, row, 1);
+    statement.run();
+    return db.lastInsertRowId();
+}
+
+int LocalLessonProgressTable::updateByScenarioId(SqliteDatabase &db, const QString &scenarioId,
+                                                 const LocalLessonProgressTableCompanion &changes) {
+    validateIntegrity(changes, false);
+    const QList<const char *> names = presentColumns(changes);
+    if (names.isEmpty()) return 0;
+    QByteArray sql = "UPDATE \"local_lesson_progress_table\" SET ";
+    bool first = true;
+    for (const char *name : names) {
+        if (!first) sql += ", ";
+        first = false;
+        sql += '"' + QByteArray(name) + "\" = ?";
+    }
+    sql += " WHERE \"scenario_id\" = ?";
+    SqliteStatement statement = db.cached(sql.constData());
+    const int next = bindPresent(statement, changes, 1);
+    statement.bind(next, scenarioId);
+    statement.run();
+    return db.changes();
+}

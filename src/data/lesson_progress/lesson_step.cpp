@@ -1,0 +1,20 @@
+#include "data/lesson_progress/lesson_step.h"
+
+namespace {
+
+constexpr std::array<QStringView, kAllLessonSteps.size()> kNames{
+    u"reading", u"deepDive", u"focusDrill", u"exercises", u"flashcards", u"practice", u"summary",
+};
+
+}  // namespace
+
+QString lessonStepName(LessonStep step) { return kNames[static_cast<size_t>(step)].toString(); }
+
+std::optional<LessonStep> lessonStepFromName(QStringView name) {
+    for (size_t i = 0; i < kNames.size(); ++i) {
+        if (kNames[i] == name) return kAllLessonSteps[i];
+    }
+    return std::nullopt;
+}
+
+QString lessonStepText(LessonStep step) { return u"LessonStep." + lessonStepName(step); }

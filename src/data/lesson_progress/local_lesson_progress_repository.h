@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/database/local_lesson_progress_table.h"
+#include "data/lesson_progress/lesson_progress_records.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class AppDatabase;
+class Clock;
+
+// The lesson progress rows of the owner's local database. Each write is one job on the
+// database worker: the row is looked up and inserted or updated inside one transaction, so
+// two saves of a new lesson at once never collide on the unique scenario id. Raises what
+// the database raises.
+class LocalLessonProgressRepository final {
+public:
+    explicit LocalLessonProgressRepository(AppDatabase &database);
+    LocalLessonProgressRepository(AppDatabase &database, const Clock &clock);
+
+    [[nodiscard]] QCoro::Task<std::optional<LocalLessonProgressTableData>> getProgress(
+        QString scenarioId);
+    // Writes both lists and the access time; the completion flag is left as it is.
+    QCoro::Task<> saveProgress(QStringList completedSteps, QString scenarioId,
+                               StepProgress stepProgress);
+    QCoro::Task<> markCompleted(QString scenarioId);
+    [[nodiscard]] QCoro::Task<bool> isCompleted(QString scenarioId);
+
+    // The stored texts read back; malformed text gives an empty list or map.
+    [[nodiscard]] static QStringList parseCompletedSteps(const LocalLessonProgressTableData &row);
+    [[nodiscard]] static StepProgress parseStepProgress(const LocalLessonProgressTableData &row);
+
+private:
+    QCoro::Task<> upsert(LocalLessonProgressTableCompanion insert,
+                         LocalLessonProgressTableCompanion update);
+
+    AppDatabase &_database;
+    const Clock &_clock;
+};

@@ -1,0 +1,152 @@
+#include "data/offline/local_listening_audio_repository.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "core/safe_path.h"
+#include "data/offline/file_work.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView kComponent = u"LocalListeningAudio";
+
+void prepare(const QString &folder, bool firstUse) {
+    if (firstUse && !QDir().mkpath(folder)) throw Exception(u"Cannot create the folder " + folder);
+}
+
+// The session's folder inside the audio folder, or nothing for an unusable id.
+std::optional<QString> sessionFolder(const QString &folder, const QString &sessionId) {
+    return SafePath::childPath(folder, sessionId);
+}
+
+QString sectionFileName(qint64 sectionIndex) {
+    return u"section_" + QString::number(sectionIndex) + u".wav";
+}
+
+}  // namespace
+
+LocalListeningAudioRepository::LocalListeningAudioRepository(const DocumentsDirectory &documents)
+    : _documents(documents) {}
+
+LocalListeningAudioRepository::Folder LocalListeningAudioRepository::cacheDir() {
+    if (_cacheDir) return {*_cacheDir, false};
+    const QString documents = _documents.path();
+    if (documents.isEmpty())
+        throw Exception(QStringLiteral("The documents directory is not available"));
+    _cacheDir = QDir(documents).filePath(u"offline_audio"_s);
+    return {*_cacheDir, true};
+}
+
+QCoro::Task<QString> LocalListeningAudioRepository::saveAudio(QByteArray audioBytes,
+                                                              qint64 sectionIndex,
+                                                              QString sessionId) {
+    const Folder folder = cacheDir();
+    auto job = [folder, sessionId, sectionIndex, audioBytes]() -> QString {
+        prepare(folder.path, folder.firstUse);
+        const auto session = sessionFolder(folder.path, sessionId);
+        if (!session) throw Exception(QStringLiteral("The session id is not a usable folder name"));
+        if (QFileInfo(*session).isSymLink())
+            throw Exception(QStringLiteral("The session folder is a link"));
+        if (!QDir().mkpath(*session)) throw Exception(u"Cannot create the folder " + *session);
+        const QString path = *SafePath::childPath(*session, sectionFileName(sectionIndex));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(audioBytes) != audioBytes.size() ||
+            !file.commit()) {
+            throw Exception(u"Cannot write " + path + u": " + file.errorString());
+        }
+        return QDir::toNativeSeparators(path);
+    };
+    const QString path = co_await FileWork::run(std::move(job));
+    diag::print(kComponent,
+                u"Saved audio: " + path + u" (" + QString::number(audioBytes.size()) + u" bytes)");
+    co_return path;
+}
+
+QCoro::Task<bool> LocalListeningAudioRepository::isAudioCached(qint64 sectionIndex,
+                                                               QString sessionId) {
+    const Folder folder = cacheDir();
+    auto job = [folder, sessionId, sectionIndex] {
+        prepare(folder.path, folder.firstUse);
+        const auto session = sessionFolder(folder.path, sessionId);
+        return session && QFileInfo(*session + u'/' + sectionFileName(sectionIndex)).isFile();
+    };
+    co_return co_await FileWork::run(std::move(job));
+}
+
+QCoro::Task<qint64> LocalListeningAudioRepository::getSessionCacheSize(QString sessionId) {
+    const Folder folder = cacheDir();
+    auto job = [folder, sessionId] {
+        prepare(folder.path, folder.firstUse);
+        const auto session = sessionFolder(folder.path, sessionId);
+        if (!session || QFileInfo(*session).isSymLink() || !QFileInfo(*session).isDir()) return 0LL;
+        qint64 total = 0;
+        for (const QFileInfo &entry : QDir(*session).entryInfoList(QDir::Files | QDir::Hidden))
+            if (!entry.isSymLink()) total += entry.size();
+        return total;
+    };
+    co_return co_await FileWork::run(std::move(job));
+}
+
+QCoro::Task<qint64> LocalListeningAudioRepository::getTotalCacheSize() {
+    const Folder folder = cacheDir();
+    auto job = [folder] {
+        prepare(folder.path, folder.firstUse);
+        if (!QFileInfo(folder.path).isDir()) return 0LL;
+        qint64 total = 0;
+        QDirIterator it(folder.path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (!it.fileInfo().isSymLink()) total += it.fileInfo().size();
+        }
+        return total;
+    };
+    co_return co_await FileWork::run(std::move(job));
+}
+
+QCoro::Task<> LocalListeningAudioRepository::deleteSessionAudio(QString sessionId) {
+    const Folder folder = cacheDir();
+    auto job = [folder, sessionId] {
+        prepare(folder.path, folder.firstUse);
+        const auto session = sessionFolder(folder.path, sessionId);
+        if (!session) return false;
+        const QFileInfo info(*session);
+        // A link is removed itself, never followed out of the folder.
+        if (info.isSymLink()) return QFile::remove(*session);
+        if (!info.isDir()) return false;
+        if (!QDir(*session).removeRecursively())
+            throw Exception(u"Cannot delete the folder " + *session);
+        return true;
+    };
+    if (co_await FileWork::run(std::move(job)))
+        diag::print(kComponent, u"Deleted session audio: " + sessionId);
+}
+
+QCoro::Task<> LocalListeningAudioRepository::clearAll() {
+    const Folder folder = cacheDir();
+    auto job = [folder] {
+        prepare(folder.path, folder.firstUse);
+        const QDir dir(folder.path);
+        if (!dir.exists()) return false;
+        const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isSymLink()) continue;
+            if (entry.isDir()) {
+                if (!QDir(entry.absoluteFilePath()).removeRecursively())
+                    throw Exception(u"Cannot delete the folder " + entry.absoluteFilePath());
+            } else if (entry.isFile()) {
+                if (!QFile::remove(entry.absoluteFilePath()))
+                    throw Exception(u"Cannot delete " + entry.absoluteFilePath());
+            }
+        }
+        return true;
+    };
+    if (co_await FileWork::run(std::move(job)))
+        diag::print(kComponent, u"Cleared all cached audio"_s);
+}

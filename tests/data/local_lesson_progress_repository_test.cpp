@@ -1,0 +1,129 @@
+#include "core/clock.h"
+#include "core/documents_directory.h"
+#include "data/database/app_database.h"
+#include "data/database/table_integrity.h"
+#include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "support/fixed_current_user.h"
+#include "support/run_task.h"
+
+#include <QPoint>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class LocalLessonProgressRepositoryTest : public ::testing::Test {
+protected:
+    std::optional<LocalLessonProgressTableData> row(const QString &scenarioId) {
+        auto outcome = runTask(_repository.getProgress(scenarioId));
+        EXPECT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+        return outcome.value ? *outcome.value : std::nullopt;
+    }
+
+    QTemporaryDir _dir;
+    FixedDocumentsDirectory _documents{_dir.path()};
+    FixedCurrentUser _user{u"u1"_s};
+    AppDatabase _database{_documents, _user};
+    FixedClock _clock{DateTime::local(2024, 5, 1, 12, 0, 0, 900)};
+    LocalLessonProgressRepository _repository{_database, _clock};
+};
+
+LocalLessonProgressTableData rowWith(QString completed, QString progress) {
+    return {1, u"s"_s, std::move(completed), std::move(progress), std::nullopt, false};
+}
+
+}  // namespace
+
+TEST_F(LocalLessonProgressRepositoryTest, SaveInsertsThenUpdatesWithoutTouchingTheFlag) {
+    ASSERT_TRUE(runTask(_repository.markCompleted(u"s1"_s)).ok());
+    EXPECT_EQ(row(u"s1"_s)->completedStepsJson, u"[]");
+    EXPECT_EQ(row(u"s1"_s)->stepProgressJson, u"{}");
+    EXPECT_TRUE(row(u"s1"_s)->isFullyCompleted);
+
+    _clock.advanceSeconds(60);
+    const StepProgress progress{{u"reading"_s, QVariantMap{{u"score"_s, 3}, {u"done"_s, true}}}};
+    ASSERT_TRUE(runTask(_repository.saveProgress({u"reading"_s}, u"s1"_s, progress)).ok());
+    const auto saved = row(u"s1"_s);
+    EXPECT_EQ(saved->completedStepsJson, u"[\"reading\"]");
+    EXPECT_EQ(saved->stepProgressJson, u"{\"reading\":{\"done\":true,\"score\":3}}");
+    EXPECT_EQ(saved->lastAccessedAt, DateTime::local(2024, 5, 1, 12, 1, 0));
+    EXPECT_TRUE(saved->isFullyCompleted);
+    EXPECT_EQ(LocalLessonProgressRepository::parseStepProgress(*saved), progress);
+    EXPECT_TRUE(*runTask(_repository.isCompleted(u"s1"_s)).value);
+    EXPECT_FALSE(*runTask(_repository.isCompleted(u"other"_s)).value);
+}
+
+TEST_F(LocalLessonProgressRepositoryTest, SavesOfTheSameNewLessonAtOnceAllSucceedOnOneRow) {
+    std::vector<QCoro::Task<>> saves;
+    for (int i = 0; i < 8; ++i) {
+        saves.push_back(_repository.saveProgress({u"step"_s + QString::number(i)}, u"new"_s, {}));
+        if (i % 2 == 0) saves.push_back(_repository.markCompleted(u"new"_s));
+    }
+    for (auto &save : saves) {
+        const auto outcome = runTask(std::move(save));
+        EXPECT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+    }
+    const auto count = runTask(_database.run([](SqliteDatabase &db) {
+        auto statement = db.prepare("SELECT COUNT(*) FROM local_lesson_progress_table");
+        statement.step();
+        return statement.integer(0);
+    }));
+    EXPECT_EQ(*count.value, 1);
+    EXPECT_EQ(row(u"new"_s)->completedStepsJson, u"[\"step7\"]");
+    EXPECT_TRUE(row(u"new"_s)->isFullyCompleted);
+}
+
+TEST_F(LocalLessonProgressRepositoryTest, SetsAreStoredAsListsAndUnencodableValuesRaise) {
+    const StepProgress withSet{
+        {u"flashcards"_s, QVariantMap{{u"seen"_s, QVariant::fromValue(QSet<QString>{u"w1"_s})}}}};
+    ASSERT_TRUE(runTask(_repository.saveProgress({}, u"s1"_s, withSet)).ok());
+    EXPECT_EQ(row(u"s1"_s)->stepProgressJson, u"{\"flashcards\":{\"seen\":[\"w1\"]}}");
+
+    const StepProgress unencodable{
+        {u"reading"_s, QVariantMap{{u"at"_s, QVariant::fromValue(QPoint(1, 2))}}}};
+    EXPECT_TRUE(
+        runTask(_repository.saveProgress({}, u"s2"_s, unencodable)).failedWith<FormatException>());
+    EXPECT_FALSE(row(u"s2"_s).has_value());
+}
+
+TEST_F(LocalLessonProgressRepositoryTest, OverLongTextsAreRefusedAndTheRowKept) {
+    ASSERT_TRUE(runTask(_repository.saveProgress({u"reading"_s}, u"s1"_s, {})).ok());
+    const QStringList tooMany(2000, u"focusDrill"_s);
+    EXPECT_TRUE(
+        runTask(_repository.saveProgress(tooMany, u"s1"_s, {})).failedWith<InvalidDataException>());
+    EXPECT_EQ(row(u"s1"_s)->completedStepsJson, u"[\"reading\"]");
+}
+
+TEST(LocalLessonProgressParsing, MalformedTextsReadBackEmpty) {
+    struct Case {
+        const char *why;
+        QString completed;
+        QString progress;
+        QStringList steps;
+        StepProgress stepProgress;
+    };
+    const Case cases[] = {
+        {"well formed",
+         u"[\"reading\",\"summary\"]"_s,
+         u"{\"reading\":{\"a\":1}}"_s,
+         {u"reading"_s, u"summary"_s},
+         {{u"reading"_s, QVariantMap{{u"a"_s, 1.0}}}}},
+        {"not JSON", u"[reading"_s, u"{"_s, {}, {}},
+        {"wrong kinds", u"{}"_s, u"[]"_s, {}, {}},
+        {"one entry not an object empties the whole map",
+         u"[\"reading\", 3]"_s,
+         u"{\"reading\":{\"a\":1},\"exercises\":5}"_s,
+         {},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto data = rowWith(c.completed, c.progress);
+        EXPECT_EQ(LocalLessonProgressRepository::parseCompletedSteps(data), c.steps);
+        EXPECT_EQ(LocalLessonProgressRepository::parseStepProgress(data), c.stepProgress);
+    }
+}

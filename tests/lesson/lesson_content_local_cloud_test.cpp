@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
+#include "domain/phrase_card.h"
+#include "lesson/amplify_exercise_repository.h"
+#include "lesson/amplify_scenario_repository.h"
+#include "localcloud/corpus/lesson_corpus.h"
+#include "support/local_cloud_fixture.h"
+#include "support/run_task.h"
+
+using namespace Qt::StringLiterals;
+using std::chrono::milliseconds;
+
+namespace {
+
+class MaxJitter final : public RandomSource {
+public:
+    std::uint32_t nextInt(std::uint32_t bound) override { return bound - 1; }
+    double nextDouble() override { return 0.0; }
+};
+
+// The first lesson of each stored shape.
+QString firstIdOfShape(LessonCorpus::StoredShape shape) {
+    for (const auto &entry : LessonCorpus::entries())
+        if (entry.shape == shape) return entry.scenario.id;
+    return {};
+}
+
+// The content object that ExerciseService reads out of the repository's data text.
+QJsonObject contentOf(const std::optional<QString> &data) {
+    if (!data) return {};
+    const QJsonValue member =
+        QJsonDocument::fromJson(data->toUtf8()).object().value(u"getExerciseForScenario");
+    return QJsonDocument::fromJson(member.toString().toUtf8()).object();
+}
+
+class LessonContentLocalCloudTest : public ::testing::Test {
+protected:
+    LocalCloudFixture fixture;
+    std::unique_ptr<HttpGraphQLClient> client = fixture.makeClient();
+    RecordingSleeper sleeper;
+    MaxJitter jitter;
+    AmplifyScenarioRepository scenarios{*client, sleeper, &jitter};
+    AmplifyExerciseRepository exercises{*client};
+
+    std::optional<Scenario> load(const QString &id) {
+        auto outcome = runTask(scenarios.getScenario(id));
+        EXPECT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+        return outcome.value ? *outcome.value : std::nullopt;
+    }
+    std::optional<QString> exercise(const QString &id, const QString &name) {
+        auto outcome = runTask(exercises.getExerciseByName(id, name));
+        EXPECT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+        return outcome.value ? *outcome.value : std::nullopt;
+    }
+};
+
+}  // namespace
+
+TEST_F(LessonContentLocalCloudTest, ScenariosLoadInBothStoredShapes) {
+    for (const auto shape :
+         {LessonCorpus::StoredShape::Sentences, LessonCorpus::StoredShape::Segments}) {
+        const QString id = firstIdOfShape(shape);
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_FALSE(id.isEmpty());
+        const auto scenario = load(id);
+        ASSERT_TRUE(scenario);
+        EXPECT_EQ(*scenario, LessonCorpus::find(id)->scenario);
+    }
+    EXPECT_FALSE(load(u"no-such-lesson"_s));
+    EXPECT_TRUE(sleeper.waits().empty());
+}
+
+TEST_F(LessonContentLocalCloudTest, ThrottledLoadsWaitAndRetry) {
+    const QString id = LessonCorpus::scenarioIdFor(u"de"_s, u"B1"_s, 0);
+    fixture.inject({.operation = u"GetScenario"_s,
+                    .count = 2,
+                    .kind = localcloud::FaultKind::HttpStatus,
+                    .status = 429,
+                    .body = R"({"message":"Rate Exceeded"})"});
+    EXPECT_TRUE(load(id));
+    EXPECT_EQ(sleeper.waits(), (std::vector<milliseconds>{milliseconds(1499), milliseconds(2499)}));
+
+    fixture.inject({.operation = u"GetScenario"_s,
+                    .count = 3,
+                    .kind = localcloud::FaultKind::HttpStatus,
+                    .status = 429});
+    EXPECT_FALSE(load(id));
+    EXPECT_EQ(sleeper.waits().size(), 4u);
+    EXPECT_EQ(fixture.cloud().faults().pendingCalls(u"GetScenario"_s), 0);
+
+    // A server error is not throttling: one send, no wait.
+    fixture.inject({.operation = u"GetScenario"_s,
+                    .count = 1,
+                    .kind = localcloud::FaultKind::HttpStatus,
+                    .status = 500});
+    EXPECT_FALSE(load(id));
+    EXPECT_EQ(sleeper.waits().size(), 4u);
+}
+
+TEST_F(LessonContentLocalCloudTest, GamesAndPhraseDrillRead) {
+    const QString id = LessonCorpus::scenarioIdFor(u"es"_s, u"A2"_s, 1);
+    const auto scramble = SentenceScrambleExercises::fromJson(
+        contentOf(exercise(id, exerciseTypeWireName(ExerciseType::sentenceScramble))));
+    EXPECT_EQ(scramble.exercises.size(), 6);
+    EXPECT_EQ(scramble.exercises[0].targetLanguage, u"es");
+
+    EXPECT_FALSE(FillInBlankExercises::fromJson(contentOf(exercise(id, u"fillInBlank"_s)))
+                     .exercises.isEmpty());
+    EXPECT_FALSE(MatchingPairsExercise::fromJson(contentOf(exercise(id, u"matchingPairs"_s)))
+                     .correctPairs.isEmpty());
+    const auto swipeData =
+        runTask(exercises.getExercise(id, ExerciseType::swipe)).value.value_or(std::nullopt);
+    EXPECT_FALSE(SwipeExercise::fromJson(contentOf(swipeData)).cards.isEmpty());
+    const PhraseDrill drill = PhraseDrill::fromJson(contentOf(exercise(id, u"phraseDrill"_s)));
+    EXPECT_GE(drill.phrases.size(), 3);
+
+    EXPECT_EQ(exercise(id, u"crossword"_s), u"{\"getExerciseForScenario\":null}"_s);
+    EXPECT_EQ(exercise(u"no-such-lesson"_s, u"swipe"_s), u"{\"getExerciseForScenario\":null}"_s);
+}
+
+TEST_F(LessonContentLocalCloudTest, RefusesCallsWithoutAUserOrVariables) {
+    const QByteArray body =
+        QJsonDocument(
+            QJsonObject{
+                {u"query"_s, u"query GetScenario($id: ID!) { getScenario(id: $id) { id } }"_s},
+                {u"variables"_s, QJsonObject{}},
+                {u"operationName"_s, u"GetScenario"_s}})
+            .toJson(QJsonDocument::Compact);
+    const RawHttpAnswer missingId =
+        fixture.post(u"/graphql"_s, body, fixture.tokenHeaders(u"user-1"_s));
+    const QJsonObject error = missingId.json().value(u"errors").toArray().at(0).toObject();
+    EXPECT_EQ(error.value(u"errorType").toString(), u"ValidationError");
+    EXPECT_TRUE(missingId.json().value(u"data").isNull());
+
+    const RawHttpAnswer anonymous = fixture.post(u"/graphql"_s, body);
+    EXPECT_NE(anonymous.status, 200);
+
+    fixture.setSub({});
+    EXPECT_FALSE(load(LessonCorpus::scenarioIdFor(u"fr"_s, u"A1"_s, 0)));
+}

@@ -1,0 +1,153 @@
+#include "roadmap/learning/learning_progress_service.h"
+
+#include "core/exceptions.h"
+#include "roadmap/learning/flashcard_performance_service.h"
+#include "support/run_task.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+inline void PrintTo(const LearningProgress &value, std::ostream *os) {
+    *os << value.toString().toStdString();
+}
+
+namespace {
+
+struct Award {
+    QString action;
+    QString language;
+    AwardXpOptions options;
+};
+
+class FakeProgressRepository final : public IProgressRepository {
+public:
+    QCoro::Task<std::optional<LearningProgress>> getProgress(QString targetLanguage) override {
+        ++reads;
+        const auto stored = cloud.value(targetLanguage);
+        co_return stored;
+    }
+    QCoro::Task<LearningProgress> awardXp(QString action, QString targetLanguage,
+                                          AwardXpOptions options) override {
+        awards.append({action, targetLanguage, options});
+        if (failAwards) throw Exception(u"awardXp failed: denied"_s);
+        LearningProgress next;
+        next.totalXp = 100 + 10 * awards.size();
+        next.todayXp = todayXpAfterAward;
+        co_return next;
+    }
+
+    QHash<QString, std::optional<LearningProgress>> cloud;
+    QList<Award> awards;
+    int reads = 0;
+    bool failAwards = false;
+    qint64 todayXpAfterAward = 25;
+};
+
+LearningProgress withXp(qint64 xp, qint64 today = 0) {
+    LearningProgress progress;
+    progress.totalXp = xp;
+    progress.todayXp = today;
+    return progress;
+}
+
+class LearningProgressServiceTest : public ::testing::Test {
+protected:
+    QList<LearningProgress> published(QSignalSpy &spy) {
+        QCoreApplication::processEvents();
+        QList<LearningProgress> values;
+        for (const auto &arguments : spy) values.append(arguments.at(0).value<LearningProgress>());
+        return values;
+    }
+
+    FakeProgressRepository repository;
+    LearningProgressService service{repository};
+    QSignalSpy spy{&service, &ILearningProgressService::progressChanged};
+};
+
+}  // namespace
+
+TEST_F(LearningProgressServiceTest, NothingIsRecordedBeforeALanguageIsKnown) {
+    EXPECT_TRUE(runTask(service.recordActivity(u"lesson_complete"_s, {})).ok());
+    EXPECT_TRUE(repository.awards.isEmpty());
+}
+
+TEST_F(LearningProgressServiceTest, UnknownProgressGivesTheDefaultWithoutPublishing) {
+    const auto outcome = runTask(service.getProgress(u"de"_s));
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(*outcome.value, LearningProgress{});
+    EXPECT_EQ(published(spy).size(), 0);
+    EXPECT_FALSE(service.currentTargetLanguage());
+    EXPECT_TRUE(runTask(service.recordActivity(u"lesson_complete"_s, {})).ok());
+    EXPECT_TRUE(repository.awards.isEmpty());
+}
+
+TEST_F(LearningProgressServiceTest, LoadTargetsTheLanguageEvenWhenNothingIsFetched) {
+    ASSERT_TRUE(runTask(service.loadProgress(u"fr"_s)).ok());
+    EXPECT_EQ(service.currentTargetLanguage(), u"fr"_s);
+    EXPECT_FALSE(service.currentProgress());
+    ASSERT_TRUE(
+        runTask(service.recordActivity(u"practice_step"_s,
+                                       QJsonObject{{u"score"_s, 80}, {u"scenarioId"_s, u"s"_s}}))
+            .ok());
+    ASSERT_EQ(repository.awards.size(), 1);
+    EXPECT_EQ(repository.awards[0].action, u"practice_step"_s);
+    EXPECT_EQ(repository.awards[0].language, u"fr"_s);
+    EXPECT_EQ(repository.awards[0].options.score, 80);
+    EXPECT_FALSE(repository.awards[0].options.topicId ||
+                 repository.awards[0].options.wordsLearnedCount);
+    EXPECT_FALSE(repository.awards[0].options.clientLocalDate);
+    EXPECT_EQ(published(spy), QList<LearningProgress>{withXp(110, 25)});
+}
+
+TEST_F(LearningProgressServiceTest, CachedProgressIsServedAndPublishedOnce) {
+    repository.cloud.insert(u"de"_s, withXp(40));
+    ASSERT_TRUE(runTask(service.loadProgress(u"de"_s)).ok());
+    EXPECT_EQ(*runTask(service.getProgress(u"de"_s)).value, withXp(40));
+    EXPECT_EQ(*runTask(service.getProgress(u"de"_s)).value, withXp(40));
+    EXPECT_EQ(repository.reads, 1);
+    EXPECT_EQ(published(spy), QList<LearningProgress>{withXp(40)});
+
+    repository.cloud.insert(u"es"_s, withXp(7));
+    EXPECT_EQ(*runTask(service.getProgress(u"es"_s)).value, withXp(7));
+    EXPECT_EQ(service.currentTargetLanguage(), u"es"_s);
+}
+
+TEST_F(LearningProgressServiceTest, FailedOrMistypedRecordingKeepsTheCache) {
+    repository.cloud.insert(u"de"_s, withXp(40));
+    ASSERT_TRUE(runTask(service.loadProgress(u"de"_s)).ok());
+    repository.failAwards = true;
+    EXPECT_TRUE(runTask(service.recordActivity(u"lesson_complete"_s, {})).ok());
+    repository.failAwards = false;
+    EXPECT_TRUE(
+        runTask(service.recordActivity(u"practice_step"_s, QJsonObject{{u"score"_s, u"high"_s}}))
+            .ok());
+    EXPECT_TRUE(
+        runTask(service.recordActivity(u"practice_step"_s, QJsonObject{{u"score"_s, 85.5}})).ok());
+    EXPECT_EQ(repository.awards.size(), 1);
+    EXPECT_EQ(service.currentProgress(), withXp(40));
+}
+
+TEST_F(LearningProgressServiceTest, FlashcardSessionAnswersTheRiseOfTodaysXp) {
+    FlashcardPerformanceService flashcards(service);
+    EXPECT_EQ(*runTask(flashcards.awardSessionXp(0, 0)).value, 0);
+    EXPECT_TRUE(repository.awards.isEmpty());
+
+    repository.cloud.insert(u"de"_s, withXp(40, 10));
+    ASSERT_TRUE(runTask(service.loadProgress(u"de"_s)).ok());
+    repository.todayXpAfterAward = 25;
+    EXPECT_EQ(*runTask(flashcards.awardSessionXp(8, 6)).value, 15);
+    ASSERT_EQ(repository.awards.size(), 1);
+    EXPECT_EQ(repository.awards[0].action, u"flashcards_session"_s);
+    EXPECT_EQ(repository.awards[0].options.wordsLearnedCount, 6);
+    EXPECT_FALSE(repository.awards[0].options.score);
+
+    repository.todayXpAfterAward = 5;  // a new day on the server
+    EXPECT_EQ(*runTask(flashcards.awardSessionXp(3, 3)).value, 0);
+    repository.failAwards = true;
+    EXPECT_EQ(*runTask(flashcards.awardSessionXp(3, 3)).value, 0);
+}
