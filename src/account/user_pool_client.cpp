@@ -49,5 +49,7 @@ QString signInStepText(SignInStep step) {
             name = u"done";
             break;
     }
-    return u"AuthSignInStep." + name;
+    QString text = QStringLiteral("AuthSignInStep.");
+    text.append(name);
+    return text;
 }
