@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include "account/account_advisor_service.h"
 #include "account/account_deletion_service.h"
 #include "account/amplify_auth_repository.h"
 #include "account/amplify_guest_session_service.h"
@@ -366,6 +367,7 @@ TEST_F(AccountCloudTest, WebSignInThroughTheStandInPage) {
               u"The sign-in answer does not match the request."_s);
 
     browser.tamperState = false;
+    registerConfirmed(app, browser.email, kPassword);  // the same person, by e-mail and password
     ASSERT_TRUE(runTask(app.repository.signInWithGoogleNative()).ok());
     ASSERT_TRUE(runUntil([&] { return app.states.size() == 2; }));
     const auto *signedIn = std::get_if<AuthAuthenticated>(&app.states.back());
@@ -373,6 +375,30 @@ TEST_F(AccountCloudTest, WebSignInThroughTheStandInPage) {
     EXPECT_TRUE(signedIn->user.username.startsWith(u"google_"));
     EXPECT_EQ(signedIn->user.displayName(), std::nullopt);
     EXPECT_EQ(signedIn->user.email, browser.email);
+
+    // The advice names the account's other sign-in provider.
+    QTemporaryDir preferences;
+    LocalStorageService storage(preferences.filePath(u"preferences.json"_s));
+    ASSERT_TRUE(runTask(storage.load()).ok());
+    AccountAdvisorService advisor(app.graphql, storage);
+    EXPECT_EQ(runTask(advisor.check(signedIn->user.userId)).value,
+              std::optional(std::optional(AccountAdvice{{u"Email"_s}})));
+}
+
+TEST_F(AccountCloudTest, GroupsOfThePoolMakeAdministratorsAndTesters) {
+    App app(cloud, secrets, browser, clock);
+    registerConfirmed(app, kEmail, kPassword);
+    const RawHttpAnswer updated =
+        cloud.post(u"/__test/userGroups"_s,
+                   QJsonDocument(QJsonObject{{u"username"_s, kEmail},
+                                             {u"groups"_s, QJsonArray{u"admins"_s, u"testers"_s}}})
+                       .toJson());
+    EXPECT_EQ(updated.json().value(u"updated"), true);
+    ASSERT_TRUE(runTask(app.repository.signIn(kEmail, kPassword)).ok());
+    const auto user = runTask(app.repository.getCurrentUser());
+    ASSERT_TRUE(user.ok()) << user.errorText().toStdString();
+    EXPECT_TRUE(user.value->isAdmin());
+    EXPECT_TRUE(user.value->isTester());
 }
 
 TEST_F(AccountCloudTest, TheTokenEndpointChecksTheProofKeyOnce) {
