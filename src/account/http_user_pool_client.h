@@ -56,6 +56,7 @@ public:
     }
 
 Q_SIGNALS:
+    // Internal: wakes the calls that arrived while the stored session was being read.
     void restoreFinished();
 
 private:
