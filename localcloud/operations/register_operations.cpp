@@ -1,6 +1,7 @@
 #include "localcloud/operations/register_operations.h"
 
 #include "localcloud/local_cloud.h"
+#include "localcloud/operations/account_operations.h"
 #include "localcloud/operations/lesson_content_operations.h"
 #include "localcloud/operations/lesson_progress_operations.h"
 #include "localcloud/operations/listening_operations.h"
@@ -27,6 +28,7 @@ void registerAllOperations(LocalCloud &cloud) {
     registerTutorOperations(cloud);
     registerQuotaOperations(cloud);
     registerVocabularyOperations(cloud);
+    registerAccountOperations(cloud);
 }
 
 }  // namespace localcloud

@@ -491,7 +491,7 @@ TEST_F(LocalCloudHttpTest, SurvivesBadCallsAndKeepsAnswering) {
          {},
          {}},
         {"unknown path", "POST", QStringLiteral("/nowhere"), {}, 404, {}, {}},
-        {"user pool not served yet", "POST", QStringLiteral("/userpool"), {}, 404, {}, {}},
+        {"user pool call without a target", "POST", QStringLiteral("/userpool"), {}, 400, {}, {}},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.name);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace localcloud {
+
+// A stored password: PBKDF2-HMAC-SHA256 with a per-user random salt.
+struct PasswordHash {
+    QByteArray salt;
+    QByteArray hash;
+    int iterations = 0;
+};
+
+namespace PasswordHasher {
+
+inline constexpr int kIterations = 120'000;
+inline constexpr qsizetype kSaltBytes = 16;
+inline constexpr qsizetype kHashBytes = 32;
+
+[[nodiscard]] PasswordHash hash(const QString &password);
+// Compares in constant time.
+[[nodiscard]] bool verify(const QString &password, const PasswordHash &stored);
+// Spends the same work as a verification, for answers that must not tell an unknown
+// user from a wrong password by their timing.
+void spendVerificationTime(const QString &password);
+
+}  // namespace PasswordHasher
+}  // namespace localcloud

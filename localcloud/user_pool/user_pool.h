@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "localcloud/route_outcome.h"
+#include "localcloud/user_pool/password_hasher.h"
+
+namespace localcloud {
+
+class LocalCloud;
+
+struct PoolUser {
+    QString sub;
+    QString username;  // the e-mail address, or a pool-made id for Google and Apple
+    QString email;
+    QString provider;  // "Email", "Google" or "Apple"
+    bool confirmed = false;
+    QJsonObject attributes;
+    QStringList groups;
+};
+
+// An e-mail the pool would have sent; tests read them through the "outbox" hook.
+struct OutboxMessage {
+    QString address;
+    QString purpose;  // "signUp" or "resetPassword"
+    QString code;
+};
+
+// The user pool: accounts with slow salted password hashes, e-mailed codes that expire,
+// limited sign-in attempts, signed tokens and revocable refresh tokens, spoken over the
+// pool's JSON protocol at /userpool, plus a local page standing in for the Google and Apple
+// sign-in at /oauth2/authorize and the code exchange at /oauth2/token.
+class UserPool final {
+public:
+    static constexpr QStringView kProtocolPath = u"/userpool";
+    static constexpr QStringView kAuthorizePath = u"/oauth2/authorize";
+    static constexpr QStringView kTokenPath = u"/oauth2/token";
+    static constexpr int kMaxFailedSignIns = 5;
+    static constexpr std::int64_t kLockoutSeconds = 15 * 60;
+    static constexpr std::int64_t kSignUpCodeSeconds = 24 * 3600;
+    static constexpr std::int64_t kResetCodeSeconds = 3600;
+    static constexpr int kMaxCodeAttempts = 5;
+    static constexpr std::int64_t kRefreshTokenSeconds = 30 * 24 * 3600;
+    static constexpr std::int64_t kAuthorizationCodeSeconds = 300;
+    static constexpr qsizetype kMinPasswordLength = 8;
+
+    explicit UserPool(LocalCloud &cloud);
+
+    // Tables, routes and test hooks.
+    void install();
+
+    [[nodiscard]] std::optional<PoolUser> userBySub(const QString &sub);
+    [[nodiscard]] QList<PoolUser> usersWithEmail(const QString &email);
+    // Removes the user with their codes and refresh tokens; false when unknown.
+    bool deleteUser(const QString &sub);
+
+    [[nodiscard]] QList<OutboxMessage> outboxFor(const QString &address) const;
+    // Replaces the groups of the user with this user name; false when unknown.
+    bool setGroups(const QString &username, const QStringList &groups);
+
+    RouteOutcome handleProtocol(const HttpCall &call);
+    RouteOutcome handleAuthorize(const HttpCall &call);
+    RouteOutcome handleToken(const HttpCall &call);
+
+private:
+    struct AuthorizationCode {
+        QString sub;
+        QString redirectUri;
+        QString challenge;
+        std::int64_t expiresAt = 0;
+    };
+    struct Attempts {
+        int failures = 0;
+        std::int64_t lockedUntil = 0;
+    };
+
+    QJsonObject signUp(const QJsonObject &request);
+    QJsonObject confirmSignUp(const QJsonObject &request);
+    QJsonObject resendConfirmationCode(const QJsonObject &request);
+    QJsonObject initiateAuth(const QJsonObject &request);
+    QJsonObject respondToAuthChallenge(const QJsonObject &request);
+    QJsonObject forgotPassword(const QJsonObject &request);
+    QJsonObject confirmForgotPassword(const QJsonObject &request);
+    QJsonObject getUser(const QJsonObject &request);
+    QJsonObject updateUserAttributes(const QJsonObject &request);
+    QJsonObject globalSignOut(const QJsonObject &request);
+    QJsonObject deleteUserRequest(const QJsonObject &request);
+
+    [[nodiscard]] std::int64_t now() const;
+    void checkClient(const QJsonObject &request) const;
+    [[nodiscard]] std::optional<PoolUser> userByUsername(const QString &username);
+    [[nodiscard]] std::optional<PasswordHash> passwordOf(const QString &sub);
+    void setPassword(const QString &sub, const QString &password);
+    void saveAttributes(const PoolUser &user);
+    // The user of a valid access token; raises NotAuthorizedException otherwise.
+    [[nodiscard]] PoolUser userOfAccessToken(const QJsonObject &request);
+    void sendCode(const PoolUser &user, const QString &purpose, std::int64_t lifetime);
+    // Raises CodeMismatchException, ExpiredCodeException or LimitExceededException.
+    void consumeCode(const PoolUser &user, const QString &purpose, const QString &code);
+    [[nodiscard]] QJsonObject issueTokens(const PoolUser &user, bool withRefreshToken);
+    void revokeRefreshTokens(const QString &sub);
+    void checkNotLocked(const QString &key);
+    void recordFailedSignIn(const QString &key);
+
+    LocalCloud &_cloud;
+    QList<OutboxMessage> _outbox;
+    QHash<QString, Attempts> _attempts;
+    QHash<QString, AuthorizationCode> _authorizationCodes;
+};
+
+// Installs the user pool on the stand-in; the account operations share it.
+std::shared_ptr<UserPool> installUserPool(LocalCloud &cloud);
+
+// "a***@e***.com": enough to tell addresses apart in the console, no more.
+[[nodiscard]] QString maskAddress(const QString &address);
+
+}  // namespace localcloud

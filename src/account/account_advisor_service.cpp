@@ -1,0 +1,35 @@
+#include "account/account_advisor_service.h"
+
+#include "core/diagnostics.h"
+#include "core/json_read.h"
+
+using namespace Qt::StringLiterals;
+
+QCoro::Task<std::optional<AccountAdvice>> AccountAdvisorService::check(QString sub) {
+    try {
+        const std::optional<QString> dismissed =
+            co_await _storage.getString(kDismissedKey.toString());
+        if (dismissed && *dismissed == sub) co_return std::nullopt;
+        const GraphQLResponse response = co_await _graphql.query(
+            GraphQLRequest(kCheckOtherAccountsDocument.toString(), OrderedJson::Object{},
+                           AuthorizationMode::UserPool));
+        if (!response.data) co_return std::nullopt;
+        const QJsonValue answer =
+            JsonRead::parseObject(response.data->toUtf8()).value(u"checkOtherAccounts");
+        if (!answer.isObject()) co_return std::nullopt;
+        const QJsonObject report = answer.toObject();
+        if (report.value(u"hasOtherAccounts") != QJsonValue(true)) co_return std::nullopt;
+        AccountAdvice advice;
+        for (const QJsonValue &provider : report.value(u"otherProviders").toArray())
+            advice.otherProviders.append(provider.isString() ? provider.toString()
+                                                             : provider.toVariant().toString());
+        co_return advice;
+    } catch (const std::exception &error) {
+        diag::print(u"AccountAdvisor", u"Check failed: "_s + describeException(error));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> AccountAdvisorService::dismiss(QString sub) {
+    co_await _storage.setString(kDismissedKey.toString(), sub);
+}

@@ -1,0 +1,67 @@
+#include "account/account_deletion_service.h"
+
+#include <QJsonArray>
+
+#include "core/json_read.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<QString> textOf(const QJsonObject &json, QStringView key) {
+    const QJsonValue value = json.value(key);
+    if (value.isUndefined() || value.isNull()) return std::nullopt;
+    if (value.isString()) return value.toString();
+    return value.toVariant().toString();
+}
+
+}  // namespace
+
+AccountDeletionResult AccountDeletionResult::fromJson(const QJsonObject &json) {
+    AccountDeletionResult result;
+    result.requestId = textOf(json, u"requestId");
+    result.status = textOf(json, u"status");
+    if (const auto completed = textOf(json, u"completedAt"))
+        result.completedAt = DateTime::parse(*completed);
+    if (const QJsonValue counts = json.value(u"deletedCounts"); counts.isObject())
+        result.deletedCounts = counts.toObject();
+    if (const QJsonValue warnings = json.value(u"warnings"); warnings.isArray()) {
+        QStringList texts;
+        for (const QJsonValue &warning : warnings.toArray())
+            texts.append(warning.isString() ? warning.toString() : warning.toVariant().toString());
+        result.warnings = texts;
+    }
+    return result;
+}
+
+QCoro::Task<AccountDeletionResult> AccountDeletionService::requestAccountDeletion() {
+    const GraphQLResponse response = co_await _graphql.mutate(
+        GraphQLRequest(kRequestAccountDeletionDocument.toString(), OrderedJson::Object{},
+                       AuthorizationMode::UserPool));
+    if (!response.errors.isEmpty()) {
+        QStringList messages;
+        for (const GraphQLError &error : response.errors) messages.append(error.message);
+        throw AccountDeletionException(messages.join(u'\n'));
+    }
+    if (!response.data || response.data->isEmpty())
+        throw AccountDeletionException(u"Account deletion returned an empty response."_s);
+    const AccountDeletionException unexpected(
+        u"Account deletion returned an unexpected response."_s);
+    QJsonValue decoded;
+    try {
+        decoded = JsonRead::parseValue(response.data->toUtf8());
+    } catch (const FormatException &) {
+        throw unexpected;
+    }
+    QJsonValue value =
+        decoded.isObject() ? decoded.toObject().value(u"requestAccountDeletion") : QJsonValue();
+    if (value.isString()) {
+        try {
+            value = JsonRead::parseValue(value.toString().toUtf8());
+        } catch (const FormatException &) {
+            throw unexpected;
+        }
+    }
+    if (!value.isObject()) throw unexpected;
+    co_return AccountDeletionResult::fromJson(value.toObject());
+}

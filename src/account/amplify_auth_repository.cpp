@@ -1,0 +1,323 @@
+#include "account/amplify_auth_repository.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QTimer>
+
+#include "account/auth_failures.h"
+#include "core/diagnostics.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView kComponent = u"AmplifyAuthRepository";
+
+void log(const QString &message) { diag::print(kComponent, message); }
+
+// Raises the AuthFailure that stands for a failure of a client call.
+[[noreturn]] void rethrowMapped(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const AuthFailure &) {
+        throw;
+    } catch (const UserPoolException &failure) {
+        std::rethrow_exception(AmplifyAuthRepository::mapClientFailure(failure));
+    } catch (...) {
+        throw UnknownAuthFailure();
+    }
+}
+
+QString describeClientFailure(const UserPoolException &failure) {
+    return failure.message() + u" (recovery: " + failure.recoverySuggestion().value_or(u"none"_s) +
+           u", underlying: " + failure.underlying().value_or(u"none"_s) + u')';
+}
+
+}  // namespace
+
+AmplifyAuthRepository::AmplifyAuthRepository(IUserPoolClient &client, const Clock &clock,
+                                             QObject *parent)
+    : IAuthRepository(parent), _client(client), _clock(clock) {
+    connect(&_client, &IUserPoolClient::authEvent, this, &AmplifyAuthRepository::handleEvent);
+    QTimer::singleShot(0, this, [this] { initialCheck(); });
+}
+
+void AmplifyAuthRepository::handleEvent(const QString &name) {
+    if (name == AuthEvents::kSignedIn) {
+        _cachedUser.reset();
+        announce(AuthStatus::Authenticated);
+    } else if (name == AuthEvents::kSignedOut || name == AuthEvents::kSessionExpired) {
+        _cachedUser.reset();
+        announce(AuthStatus::Unauthenticated);
+    }
+}
+
+void AmplifyAuthRepository::announce(AuthStatus status) {
+    QMetaObject::invokeMethod(
+        this, [this, status] { Q_EMIT authStatusChanged(status); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<> AmplifyAuthRepository::initialCheck() {
+    QPointer self(this);
+    IUserPoolClient *client = &_client;
+    UserPoolSession session;
+    try {
+        session = co_await client->fetchAuthSession();
+    } catch (...) {
+        if (self) announce(AuthStatus::Unknown);
+        co_return;
+    }
+    if (!self) co_return;
+    if (!session.isSignedIn) {
+        announce(AuthStatus::Unauthenticated);
+        co_return;
+    }
+    bool stale = false;
+    try {
+        co_await client->getCurrentUser();
+    } catch (...) {
+        stale = true;
+    }
+    if (!self) co_return;
+    if (!stale) {
+        announce(AuthStatus::Authenticated);
+        co_return;
+    }
+    log(QStringLiteral("Stale session detected during init, signing out..."));
+    try {
+        co_await client->signOut();
+    } catch (...) {
+    }
+    if (self) announce(AuthStatus::Unauthenticated);
+}
+
+std::exception_ptr AmplifyAuthRepository::mapClientFailure(const UserPoolException &failure) {
+    using Kind = UserPoolException::Kind;
+    const QString &message = failure.message();
+    const QString underlying = failure.underlying().value_or(u"none"_s);
+    if (failure.kind() == Kind::NotAuthorized || failure.kind() == Kind::ServiceNotAuthorized ||
+        message.contains(u"Incorrect username or password") ||
+        message.contains(u"NotAuthorizedException"))
+        return std::make_exception_ptr(InvalidCredentialsFailure());
+    if (message.contains(u"User does not exist") || message.contains(u"UserNotFoundException") ||
+        underlying.contains(u"UserNotFoundException"))
+        return std::make_exception_ptr(UserNotFoundFailure());
+    if (message.contains(u"User already exists") || message.contains(u"UsernameExistsException") ||
+        underlying.contains(u"UsernameExistsException"))
+        return std::make_exception_ptr(UserAlreadyExistsFailure());
+    if (message.contains(u"Network") ||
+        failure.recoverySuggestion().value_or(QString()).contains(u"network"))
+        return std::make_exception_ptr(NetworkFailure());
+    return std::make_exception_ptr(ServerFailure(message));
+}
+
+QStringList AmplifyAuthRepository::groupsOf(const UserPoolSession &session) const {
+    if (!session.isUserPoolSession || !session.tokens) return {};
+    const auto listIn = [](const QJsonObject &claims) -> std::optional<QStringList> {
+        const QJsonValue value = claims.value(u"cognito:groups");
+        if (!value.isArray()) return std::nullopt;
+        QStringList groups;
+        for (const QJsonValue &item : value.toArray())
+            groups.append(item.isString() ? item.toString() : item.toVariant().toString());
+        return groups;
+    };
+    if (auto groups = listIn(session.tokens->idClaims)) return *groups;
+    if (auto groups = listIn(session.tokens->accessClaims)) return *groups;
+    return {};
+}
+
+QCoro::Task<AuthUser> AmplifyAuthRepository::getCurrentUser() {
+    if (_cachedUser && _clock.now().microsecondsSinceEpoch() - _cachedAt.microsecondsSinceEpoch() <
+                           kUserCacheSeconds * 1'000'000)
+        co_return AuthUser(*_cachedUser);
+
+    QPointer self(this);
+    IUserPoolClient *client = &_client;
+    try {
+        const UserPoolUser current = co_await client->getCurrentUser();
+        const UserAttributes attributes = co_await client->fetchUserAttributes();
+        const UserPoolSession session = co_await client->fetchAuthSession();
+        if (!self) throw UnknownAuthFailure();
+
+        AuthUser user;
+        user.userId = current.userId;
+        user.username = current.username;
+        try {
+            user.groups = groupsOf(session);
+        } catch (const std::exception &error) {
+            log(u"Failed to extract groups: " + describeException(error));
+        }
+        for (const auto &[key, value] : attributes) {
+            if (key == u"email")
+                user.email = value;
+            else if (key == u"given_name")
+                user.firstName = value;
+            else if (key == u"family_name")
+                user.lastName = value;
+            else if (key == u"name")
+                user.fullName = value;
+            else if (key == u"picture")
+                user.photoUrl = value;
+        }
+        _cachedUser = user;
+        _cachedAt = _clock.now();
+        co_return user;
+    } catch (const AuthFailure &) {
+        throw;
+    } catch (const UserPoolException &failure) {
+        if (failure.message().contains(u"Signed out")) throw UnauthorizedFailure();
+        std::rethrow_exception(mapClientFailure(failure));
+    } catch (...) {
+        throw UnknownAuthFailure();
+    }
+}
+
+QCoro::Task<void> AmplifyAuthRepository::signInAttempt(QString email, QString password) {
+    const SignInResult result = co_await _client.signIn(email, password);
+    if (result.isSignedIn) {
+        log(QStringLiteral("Sign in successful"));
+        co_return;
+    }
+    log(u"Sign in not complete, next step: " + signInStepText(result.nextStep));
+    switch (result.nextStep) {
+        case SignInStep::ConfirmSignUp:
+            throw UserNotConfirmedFailure();
+        case SignInStep::Done:
+            log(QStringLiteral("Unexpected: step is done but isSignedIn=false"));
+            co_return;
+        case SignInStep::ResetPassword:
+            throw ServerFailure(QStringLiteral("Password reset required."));
+        case SignInStep::ConfirmSignInWithNewPassword:
+            throw ServerFailure(QStringLiteral("Please reset your password."));
+        default:
+            throw ServerFailure(u"Additional verification required (" +
+                                signInStepText(result.nextStep) + u").");
+    }
+}
+
+QCoro::Task<void> AmplifyAuthRepository::signIn(QString email, QString password) {
+    log(QStringLiteral("Sign in attempted"));
+    IUserPoolClient *client = &_client;
+    QPointer self(this);
+    std::optional<UserPoolException> failure;
+    try {
+        co_await signInAttempt(email, password);
+        co_return;
+    } catch (const AuthFailure &) {
+        throw;
+    } catch (const UserPoolException &first) {
+        failure = first;
+    } catch (const std::exception &error) {
+        log(u"Unknown error during sign in: " + describeException(error));
+        throw UnknownAuthFailure();
+    } catch (...) {
+        log(QStringLiteral("Unknown error during sign in: unknown"));
+        throw UnknownAuthFailure();
+    }
+
+    if (failure->message().contains(u"already signed in") ||
+        failure->message().contains(u"AlreadySignedIn")) {
+        log(QStringLiteral("Stale session detected, signing out first..."));
+        bool retried = false;
+        try {
+            co_await client->signOut();
+            log(QStringLiteral("Signed out stale session, retrying sign in..."));
+            if (!self) throw UnknownAuthFailure();
+            co_await signInAttempt(email, password);
+            retried = true;
+        } catch (const std::exception &error) {
+            log(u"Error signing out stale session: " + describeException(error));
+        }
+        if (retried) co_return;
+    }
+    log(u"Sign in failed: " + describeClientFailure(*failure));
+    std::rethrow_exception(mapClientFailure(*failure));
+}
+
+QCoro::Task<void> AmplifyAuthRepository::webSignIn(WebSignInProvider provider) {
+    QPointer self(this);
+    try {
+        const SignInResult result = co_await _client.signInWithWebUI(provider);
+        log(u"Web sign in finished, signed in: " + (result.isSignedIn ? u"true"_s : u"false"_s) +
+            u", next step: " + signInStepText(result.nextStep));
+        if (result.isSignedIn && self) announce(AuthStatus::Authenticated);
+    } catch (const UserPoolException &failure) {
+        if (failure.message().contains(u"User canceled") ||
+            failure.message().contains(u"User cancelled")) {
+            log(QStringLiteral("User cancelled sign-in"));
+            co_return;
+        }
+        std::rethrow_exception(mapClientFailure(failure));
+    } catch (const AuthFailure &) {
+        throw;
+    } catch (...) {
+        throw UnknownAuthFailure();
+    }
+}
+
+QCoro::Task<void> AmplifyAuthRepository::signInWithGoogleNative() {
+    return webSignIn(WebSignInProvider::Google);
+}
+
+QCoro::Task<void> AmplifyAuthRepository::signInWithApple() {
+    return webSignIn(WebSignInProvider::Apple);
+}
+
+// Lambdas capturing coroutine parameters are avoided here: GCC 12 can capture the
+// original parameter objects rather than the coroutine's own copies.
+QCoro::Task<void> AmplifyAuthRepository::signUp(QString email, QString firstName, QString lastName,
+                                                QString password) {
+    UserAttributes attributes;
+    attributes.append(qMakePair(u"email"_s, email));
+    attributes.append(qMakePair(u"given_name"_s, firstName));
+    attributes.append(qMakePair(u"family_name"_s, lastName));
+    try {
+        co_await _client.signUp(email, password, attributes);
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
+}
+
+QCoro::Task<void> AmplifyAuthRepository::confirmSignUp(QString email, QString code) {
+    bool complete = false;
+    try {
+        complete = co_await _client.confirmSignUp(email, code);
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
+    if (!complete) throw UnknownAuthFailure();
+}
+
+QCoro::Task<void> AmplifyAuthRepository::resendSignUpCode(QString email) {
+    try {
+        co_await _client.resendSignUpCode(email);
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
+}
+
+QCoro::Task<void> AmplifyAuthRepository::resetPassword(QString email) {
+    try {
+        co_await _client.resetPassword(email);
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
+}
+
+QCoro::Task<void> AmplifyAuthRepository::confirmResetPassword(QString email, QString newPassword,
+                                                              QString code) {
+    try {
+        co_await _client.confirmResetPassword(email, newPassword, code);
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
+}
+
+QCoro::Task<void> AmplifyAuthRepository::signOut() {
+    _cachedUser.reset();
+    try {
+        co_await _client.signOut();
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
+}

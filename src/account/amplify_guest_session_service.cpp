@@ -1,0 +1,131 @@
+#include "account/amplify_guest_session_service.h"
+
+#include "account/json_number_text.h"
+#include "core/diagnostics.h"
+#include "core/json_read.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView kComponent = u"GuestSessionService";
+
+}  // namespace
+
+AmplifyGuestSessionService::AmplifyGuestSessionService(GraphQLClient &graphql,
+                                                       LocalStorageService &storage,
+                                                       SecureStore &secureStore, const Clock &clock)
+    : _graphql(graphql), _storage(storage), _secureStore(secureStore), _clock(clock) {}
+
+std::int64_t AmplifyGuestSessionService::nowSeconds() const {
+    return _clock.now().millisecondsSinceEpoch() / 1000;
+}
+
+QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::startSession() {
+    const std::uint64_t generation = ++_generation;
+    try {
+        const GraphQLResponse response = co_await _graphql.mutate(
+            GraphQLRequest(kStartGuestSessionDocument.toString(), OrderedJson::Object{},
+                           AuthorizationMode::ApiKey));
+        if (!response.errors.isEmpty() || !response.data) co_return std::nullopt;
+        QJsonValue value = JsonRead::parseValue(response.data->toUtf8());
+        if (!value.isObject() || value.toObject().value(u"startGuestSession").isNull() ||
+            value.toObject().value(u"startGuestSession").isUndefined())
+            co_return std::nullopt;
+        value = value.toObject().value(u"startGuestSession");
+        QString sessionText = *response.data;
+        if (value.isString()) {
+            sessionText = value.toString();
+            value = JsonRead::parseValue(sessionText.toUtf8());
+        }
+        if (!value.isObject() ||
+            JsonNumberText::isWrittenAsInteger(sessionText, u"expiresAt") != true)
+            co_return std::nullopt;
+        const GuestSession session = GuestSession::fromJson(value.toObject());
+        diag::registerSecret(session.token);
+        diag::print(kComponent, u"Guest session started (token length "_s +
+                                    QString::number(session.token.size()) + u')');
+        if (generation == _generation) _session = session;
+        try {
+            co_await persist(session, generation);
+        } catch (const std::exception &error) {
+            diag::print(kComponent,
+                        u"Could not persist the guest session: "_s + describeException(error));
+        }
+        co_return session;
+    } catch (const std::exception &error) {
+        diag::print(kComponent, u"Starting a guest session failed: "_s + describeException(error));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> AmplifyGuestSessionService::persist(GuestSession session,
+                                                      std::uint64_t generation) {
+    if (generation != _generation) co_return;
+    co_await _storage.setString(kGuestIdKey.toString(), session.guestId);
+    if (generation != _generation) co_return;
+    const bool kept = co_await _secureStore.write(kGuestTokenKey.toString(), session.token);
+    if (!kept)
+        diag::print(kComponent, u"No secure store: the guest session lasts for this run only"_s);
+    if (generation != _generation) co_return;
+    co_await _storage.setInt(kGuestExpiresAtKey.toString(), session.expiresAt);
+}
+
+QCoro::Task<std::optional<QString>> AmplifyGuestSessionService::readToken() {
+    std::optional<QString> token = co_await _secureStore.read(kGuestTokenKey.toString());
+    if (token || !_storage.isLoaded() || !_storage.store()->contains(kGuestTokenKey.toString()))
+        co_return token;
+    // Earlier versions kept the token in the plain store: move it, never leave it there.
+    std::optional<QString> legacy;
+    try {
+        legacy = _storage.store()->getString(kGuestTokenKey.toString());
+    } catch (const KeyValueTypeError &) {
+        legacy.reset();
+    }
+    if (legacy) co_await _secureStore.write(kGuestTokenKey.toString(), *legacy);
+    co_await _storage.remove(kGuestTokenKey.toString());
+    co_return legacy;
+}
+
+QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::getCurrentSession() {
+    if (_session && _session->expiresAt >= nowSeconds()) co_return GuestSession(*_session);
+    try {
+        const std::uint64_t generation = _generation;
+        const std::optional<QString> guestId = co_await _storage.getString(kGuestIdKey.toString());
+        const std::optional<QString> token = co_await readToken();
+        const std::optional<std::int64_t> expiresAt =
+            co_await _storage.getInt(kGuestExpiresAtKey.toString());
+        if (!guestId || !token || !expiresAt) co_return std::nullopt;
+        GuestSession session;
+        session.guestId = *guestId;
+        session.token = *token;
+        session.expiresAt = *expiresAt;
+        if (session.isExpiredAt(nowSeconds())) {
+            co_await clearSession();
+            co_return std::nullopt;
+        }
+        diag::registerSecret(session.token);
+        if (generation == _generation) _session = session;
+        co_return session;
+    } catch (const std::exception &error) {
+        diag::print(kComponent, u"Reading the guest session failed: "_s + describeException(error));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> AmplifyGuestSessionService::clearSession() {
+    ++_generation;
+    _session.reset();
+    try {
+        co_await _storage.remove(kGuestIdKey.toString());
+    } catch (const std::exception &) {
+    }
+    try {
+        co_await _secureStore.remove(kGuestTokenKey.toString());
+    } catch (const std::exception &) {
+    }
+    try {
+        co_await _storage.remove(kGuestExpiresAtKey.toString());
+    } catch (const std::exception &) {
+    }
+}

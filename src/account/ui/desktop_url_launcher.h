@@ -1,0 +1,8 @@
+#pragma once
+
+#include "account/url_launcher.h"
+
+class DesktopUrlLauncher final : public UrlLauncher {
+public:
+    [[nodiscard]] bool openUrl(const QUrl &url) override;
+};

@@ -1,0 +1,135 @@
+#include "account/user_profile_service.h"
+
+#include "account/json_number_text.h"
+#include "core/diagnostics.h"
+#include "core/json_read.h"
+#include "data/graphql/graphql_response_guard.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool present(const std::optional<QString> &value) { return value && !value->isEmpty(); }
+
+OrderedJson listOf(const QStringList &values) {
+    OrderedJson::Array items;
+    items.reserve(values.size());
+    for (const QString &value : values) items.emplace_back(value);
+    return OrderedJson(std::move(items));
+}
+
+// Built outside the coroutines: GCC 12 destroys braced-list temporaries there twice.
+OrderedJson idVariables(const QString &id) { return OrderedJson::object({{u"id"_s, id}}); }
+
+OrderedJson inputVariables(OrderedJson input) {
+    return OrderedJson::object({{u"input"_s, std::move(input)}});
+}
+
+}  // namespace
+
+bool ProfileSyncInput::isLearningProfileConfigured() const {
+    return !nativeLanguageCode.isEmpty() && present(targetLanguageCode) && present(cefrLevel);
+}
+
+bool ProfileSyncInput::hasCompletedOnboarding() const {
+    return onboardingCompletedAt.has_value() && isLearningProfileConfigured();
+}
+
+UserProfileService::UserProfileService(GraphQLClient &graphql, CurrentUser &currentUser,
+                                       const Clock &clock)
+    : _graphql(graphql), _currentUser(currentUser), _clock(clock) {}
+
+QCoro::Task<std::optional<QString>> UserProfileService::userId() {
+    try {
+        co_return co_await _currentUser.sub();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+OrderedJson UserProfileService::profileInput(const ProfileSyncInput &profile, const QString &userId,
+                                             bool completed, const QString &stamp) {
+    OrderedJson input = OrderedJson::object({{u"id"_s, userId}});
+    if (!profile.nativeLanguageCode.isEmpty())
+        input.insert(u"nativeLanguage"_s, profile.nativeLanguageCode);
+    if (profile.displayName && !profile.displayName->trimmed().isEmpty())
+        input.insert(u"nickname"_s, profile.displayName->trimmed());
+    if (present(profile.avatarId)) input.insert(u"avatarId"_s, *profile.avatarId);
+    if (present(profile.ageGroup)) input.insert(u"ageGroup"_s, *profile.ageGroup);
+    if (present(profile.gender)) input.insert(u"gender"_s, *profile.gender);
+    if (profile.profession && !profile.profession->trimmed().isEmpty())
+        input.insert(u"profession"_s, profile.profession->trimmed());
+    if (!profile.interests.isEmpty()) input.insert(u"interests"_s, listOf(profile.interests));
+    if (!profile.hobbies.isEmpty()) input.insert(u"hobbies"_s, listOf(profile.hobbies));
+    if (profile.motivation) input.insert(u"motivation"_s, *profile.motivation);
+    QStringList objectives = profile.learningObjectives;
+    if (objectives.isEmpty() && profile.motivation) objectives = {*profile.motivation};
+    if (!objectives.isEmpty()) input.insert(u"learningObjectives"_s, listOf(objectives));
+    const QStringList topics =
+        profile.preferredTopics.isEmpty() ? profile.interests : profile.preferredTopics;
+    if (!topics.isEmpty()) input.insert(u"preferredTopics"_s, listOf(topics));
+    if (profile.dailyGoalMinutes)
+        input.insert(u"dailyGoalMinutes"_s, static_cast<long long>(*profile.dailyGoalMinutes));
+    if (present(profile.correctionStyle))
+        input.insert(u"correctionStyle"_s, *profile.correctionStyle);
+    if (present(profile.tutorPersonality))
+        input.insert(u"tutorPersonality"_s, *profile.tutorPersonality);
+    input.insert(u"onboardingCompleted"_s, completed);
+    input.insert(u"createdAt"_s, stamp);
+    input.insert(u"updatedAt"_s, stamp);
+    return input;
+}
+
+QCoro::Task<std::optional<CloudUserProfile>> UserProfileService::fetchUserProfile() {
+    const std::optional<QString> id = co_await userId();
+    if (!id) co_return std::nullopt;
+    try {
+        const OrderedJson variables = idVariables(*id);
+        const GraphQLResponse response =
+            co_await _graphql.query(GraphQLRequest(kGetUserProfileDocument.toString(), variables));
+        const QString data =
+            GraphQLResponseGuard::unwrapDataOrThrow(response, u"fetchUserProfile"_s);
+        const QJsonValue record = JsonRead::parseObject(data.toUtf8()).value(u"getUserProfile");
+        if (!record.isObject()) co_return std::nullopt;
+        CloudUserProfile profile = CloudUserProfile::fromJson(record.toObject());
+        if (JsonNumberText::isWrittenAsInteger(data, u"dailyGoalMinutes") == false)
+            profile.dailyGoalMinutes.reset();
+        co_return profile;
+    } catch (const std::exception &error) {
+        VAMU_DEBUG(u"[UserProfile] fetch failed: "_s + describeException(error));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> UserProfileService::syncProfile(ProfileSyncInput profile) {
+    const bool completed = profile.hasCompletedOnboarding();
+    const std::optional<QString> id = co_await userId();
+    if (!id) co_return false;
+
+    std::optional<QString> existing;
+    try {
+        const OrderedJson variables = idVariables(*id);
+        const GraphQLResponse response = co_await _graphql.query(
+            GraphQLRequest(kGetUserProfileIdDocument.toString(), variables));
+        const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, u"getUserProfile"_s);
+        const QJsonObject record =
+            JsonLoose::object(JsonRead::parseObject(data.toUtf8()), u"getUserProfile");
+        if (const auto found = JsonLoose::optionalString(record, u"id"); found && !found->isEmpty())
+            existing = found;
+    } catch (const std::exception &) {
+        existing.reset();
+    }
+
+    const QString stamp = _clock.now().toUtcSecondsText();
+    try {
+        const OrderedJson variables =
+            inputVariables(profileInput(profile, existing.value_or(*id), completed, stamp));
+        const GraphQLResponse response = co_await _graphql.mutate(GraphQLRequest(
+            (existing ? kUpdateUserProfileDocument : kCreateUserProfileDocument).toString(),
+            variables));
+        co_return response.errors.isEmpty();
+    } catch (const std::exception &error) {
+        VAMU_DEBUG(u"[UserProfile] sync failed: "_s + describeException(error));
+        co_return false;
+    }
+}

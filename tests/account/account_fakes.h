@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonArray>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+#include "account/auth_repository.h"
+#include "account/secure_store.h"
+#include "account/user_pool_client.h"
+#include "data/graphql/graphql_client.h"
+
+// An in-memory secure store; `available = false` behaves like a machine without one.
+class MemorySecureStore final : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        if (!available || !values.contains(key)) co_return std::nullopt;
+        co_return values.value(key);
+    }
+    QCoro::Task<bool> write(QString key, QString value) override {
+        if (!available) co_return false;
+        values.insert(key, value);
+        co_return true;
+    }
+    QCoro::Task<void> remove(QString key) override {
+        values.remove(key);
+        co_return;
+    }
+    bool available = true;
+    QHash<QString, QString> values;
+};
+
+// A GraphQL client answering from a queue of canned answers (or a handler), recording
+// every request.
+class ScriptedGraphQLClient final : public GraphQLClient {
+public:
+    using Handler = std::function<GraphQLResponse(const GraphQLRequest &)>;
+
+    QCoro::Task<GraphQLResponse> query(GraphQLRequest request) override {
+        co_return answer(std::move(request));
+    }
+    QCoro::Task<GraphQLResponse> mutate(GraphQLRequest request) override {
+        co_return answer(std::move(request));
+    }
+    void enqueue(GraphQLResponse response) { answers.push_back(std::move(response)); }
+    void enqueueData(const QString &data) { answers.push_back(GraphQLResponse{data, {}}); }
+
+    std::deque<GraphQLResponse> answers;
+    Handler handler;
+    QList<GraphQLRequest> requests;
+
+private:
+    GraphQLResponse answer(GraphQLRequest request) {
+        requests.append(request);
+        if (handler) return handler(request);
+        if (answers.empty()) throw Exception(QStringLiteral("no canned answer"));
+        GraphQLResponse next = answers.front();
+        answers.pop_front();
+        return next;
+    }
+};
+
+// A user-pool client whose answers the test sets; counts the calls it gets.
+class FakeUserPoolClient final : public IUserPoolClient {
+public:
+    QCoro::Task<UserPoolSession> fetchAuthSession() override {
+        ++sessionCalls;
+        if (sessionError) std::rethrow_exception(sessionError);
+        co_return UserPoolSession(session);
+    }
+    QCoro::Task<UserPoolUser> getCurrentUser() override {
+        ++currentUserCalls;
+        if (currentUserError) std::rethrow_exception(currentUserError);
+        co_return UserPoolUser(user);
+    }
+    QCoro::Task<UserAttributes> fetchUserAttributes() override {
+        co_return UserAttributes(attributes);
+    }
+    QCoro::Task<SignInResult> signIn(QString, QString) override {
+        ++signInCalls;
+        if (!signInErrors.empty()) {
+            const std::exception_ptr error = signInErrors.front();
+            signInErrors.pop_front();
+            if (error) std::rethrow_exception(error);
+        }
+        co_return signInResult;
+    }
+    QCoro::Task<SignInResult> signInWithWebUI(WebSignInProvider provider) override {
+        webProviders.append(provider);
+        if (failure) std::rethrow_exception(failure);
+        co_return signInResult;
+    }
+    QCoro::Task<void> signUp(QString username, QString, UserAttributes given) override {
+        signedUpAs = username;
+        signUpAttributes = given;
+        if (failure) std::rethrow_exception(failure);
+        co_return;
+    }
+    QCoro::Task<bool> confirmSignUp(QString, QString) override {
+        if (failure) std::rethrow_exception(failure);
+        co_return signUpComplete;
+    }
+    QCoro::Task<void> resendSignUpCode(QString) override { return plain(); }
+    QCoro::Task<void> resetPassword(QString) override { return plain(); }
+    QCoro::Task<void> confirmResetPassword(QString, QString, QString) override { return plain(); }
+    QCoro::Task<void> signOut() override {
+        ++signOutCalls;
+        if (signOutError) std::rethrow_exception(signOutError);
+        co_return;
+    }
+
+    void emitEvent(QStringView name) { Q_EMIT authEvent(name.toString()); }
+
+    UserPoolSession session;
+    std::exception_ptr sessionError;
+    UserPoolUser user{QStringLiteral("sub-1"), QStringLiteral("ada@example.com")};
+    std::exception_ptr currentUserError;
+    UserAttributes attributes;
+    SignInResult signInResult{true, SignInStep::Done};
+    std::deque<std::exception_ptr> signInErrors;
+    std::exception_ptr failure;
+    std::exception_ptr signOutError;
+    bool signUpComplete = true;
+    QString signedUpAs;
+    UserAttributes signUpAttributes;
+    QList<WebSignInProvider> webProviders;
+    int sessionCalls = 0;
+    int currentUserCalls = 0;
+    int signInCalls = 0;
+    int signOutCalls = 0;
+
+private:
+    QCoro::Task<void> plain() {
+        if (failure) std::rethrow_exception(failure);
+        co_return;
+    }
+};
+
+inline UserPoolSession signedInSession(const QJsonObject &idClaims = {},
+                                       const QJsonObject &accessClaims = {}) {
+    UserPoolSession session;
+    session.isSignedIn = true;
+    session.tokens =
+        UserPoolTokens{QStringLiteral("id"), QStringLiteral("access"), idClaims, accessClaims};
+    return session;
+}
+
+#include <ostream>
+
+#include "account/auth_bloc.h"
+
+inline void PrintTo(const AuthState &state, std::ostream *out) {
+    *out << authStateText(state).toStdString();
+}

@@ -1,0 +1,125 @@
+#include "account/auth_bloc.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+
+#include "account/auth_failures.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers getCurrentUser when the test releases it, so reads can be held in flight.
+class GatedAuthRepository final : public IAuthRepository {
+public:
+    GatedAuthRepository() { _gate.start(); }
+
+    QCoro::Task<AuthUser> getCurrentUser() override {
+        ++userReads;
+        if (gated) co_await _gate.future();
+        if (userFails) throw UnauthorizedFailure();
+        co_return AuthUser(user);
+    }
+    QCoro::Task<void> signIn(QString, QString) override { co_return; }
+    QCoro::Task<void> signInWithGoogleNative() override { co_return; }
+    QCoro::Task<void> signInWithApple() override { co_return; }
+    QCoro::Task<void> signUp(QString, QString, QString, QString) override { co_return; }
+    QCoro::Task<void> confirmSignUp(QString, QString) override { co_return; }
+    QCoro::Task<void> resendSignUpCode(QString) override { co_return; }
+    QCoro::Task<void> resetPassword(QString) override { co_return; }
+    QCoro::Task<void> confirmResetPassword(QString, QString, QString) override { co_return; }
+    QCoro::Task<void> signOut() override {
+        ++signOuts;
+        co_return;
+    }
+
+    void announce(AuthStatus status) { Q_EMIT authStatusChanged(status); }
+    void release() { _gate.finish(); }
+
+    AuthUser user{u"sub-1"_s, u"ada@example.com"_s};
+    bool userFails = false;
+    bool gated = false;
+    int userReads = 0;
+    int signOuts = 0;
+
+private:
+    QPromise<void> _gate;
+};
+
+struct States {
+    explicit States(AuthBloc &bloc) {
+        QObject::connect(&bloc, &AuthBloc::stateChanged,
+                         [this](const AuthState &state) { seen.append(state); });
+    }
+    QList<AuthState> seen;
+};
+
+}  // namespace
+
+TEST(AuthBloc, TurnsAnnouncementsIntoStates) {
+    const AuthUser ada{u"sub-1"_s, u"ada@example.com"_s};
+    const struct {
+        const char *name;
+        QList<AuthStatus> announced;
+        bool userFails;
+        QList<AuthState> states;
+    } cases[] = {
+        {"valid stored session", {AuthStatus::Authenticated}, false, {AuthAuthenticated{ada}}},
+        {"nobody signed in", {AuthStatus::Unauthenticated}, false, {AuthUnauthenticated{}}},
+        {"session unavailable publishes unknown once",
+         {AuthStatus::Unknown, AuthStatus::Unknown},
+         false,
+         {AuthUnknown{}}},
+        {"same user twice publishes once",
+         {AuthStatus::Authenticated, AuthStatus::Authenticated},
+         false,
+         {AuthAuthenticated{ada}}},
+        {"user read rejected", {AuthStatus::Authenticated}, true, {AuthUnauthenticated{}}},
+        {"sign-out after sign-in",
+         {AuthStatus::Authenticated, AuthStatus::Unauthenticated, AuthStatus::Unauthenticated},
+         false,
+         {AuthAuthenticated{ada}, AuthUnauthenticated{}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GatedAuthRepository repository;
+        repository.userFails = c.userFails;
+        AuthBloc bloc(repository);
+        EXPECT_EQ(bloc.state(), AuthState(AuthUnknown{}));
+        States states(bloc);
+        for (AuthStatus status : c.announced) repository.announce(status);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(states.seen, c.states);
+    }
+}
+
+TEST(AuthBloc, TheLatestAnnouncementWinsOverASlowUserRead) {
+    GatedAuthRepository repository;
+    repository.gated = true;
+    AuthBloc bloc(repository);
+    States states(bloc);
+    repository.announce(AuthStatus::Authenticated);
+    repository.announce(AuthStatus::Unauthenticated);
+    repository.release();
+    EXPECT_EQ(states.seen, QList<AuthState>{AuthUnauthenticated{}});
+    EXPECT_EQ(bloc.state(), AuthState(AuthUnauthenticated{}));
+}
+
+TEST(AuthBloc, LogoutSignsOutWithoutPublishingAndCloseStopsListening) {
+    GatedAuthRepository repository;
+    AuthBloc bloc(repository);
+    States states(bloc);
+    bloc.add(AuthLogoutRequested{});
+    EXPECT_EQ(repository.signOuts, 1);
+    EXPECT_TRUE(states.seen.isEmpty());
+
+    bloc.close();
+    repository.announce(AuthStatus::Authenticated);
+    repository.announce(AuthStatus::Unauthenticated);
+    EXPECT_TRUE(states.seen.isEmpty());
+    EXPECT_EQ(repository.userReads, 0);
+    EXPECT_EQ(bloc.state(), AuthState(AuthUnknown{}));
+}
