@@ -1,5 +1,7 @@
 #include "app/my_app_state.h"
 
+#include "account/amplify_guest_session_service.h"
+#include "account/sign_in_client.h"
 #include "app/start_up.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
@@ -86,10 +88,20 @@ QCoro::Task<> MyAppState::configureAmplify() {
         co_await BackendInitializer::initialize(configText);
         if (!self || _disposed) co_return;
 
+        SignInClient::instance().configure(*_environment.secureStore, *_environment.urlLauncher);
+        IUserPoolClient &userPool = SignInClient::instance().client();
+        _settingsAuthRepository = std::make_unique<AmplifyAuthRepository>(userPool);
+        _accountDeletionService = std::make_unique<AccountDeletionService>(graphql);
         _notificationRegistration = std::make_unique<NotificationRegistrationService>(
             *_prefs, DesktopNotificationClient::instance(), graphql);
+        _profileAuthRepository = std::make_unique<AmplifyAuthRepository>(userPool);
         _roadmapRepository = std::make_unique<AmplifyRoadmapRepository>(graphql, *_environment.currentUser);
+        _userProfileService = std::make_unique<UserProfileService>(graphql, *_environment.currentUser);
         _lessonProgressApi = std::make_unique<AmplifyLessonProgressApi>(graphql);
+        _blocAuthRepository = std::make_unique<AmplifyAuthRepository>(userPool);
+        _authBloc = std::make_unique<AuthBloc>(*_blocAuthRepository);
+        _authSubscription =
+            connect(_authBloc.get(), &AuthBloc::stateChanged, this, &MyAppState::onAuthState);
 
         publish();
         _isInitialized = true;
@@ -107,8 +119,14 @@ void MyAppState::publish() {
     GraphQLClient &graphql = CloudClients::instance().graphql();
     CurrentUser &currentUser = *_environment.currentUser;
     _registry = std::make_unique<ServiceRegistry>();
+    _registry->publishLazy<IAuthRepository>([](ServiceRegistry &) {
+        return std::make_unique<AmplifyAuthRepository>(SignInClient::instance().client());
+    });
     _registry->publishValue<LocalStorageService>(_storage);
     _registry->publishValue<LocalPreferencesService>(_prefs.get());
+    _registry->publishLazy<UserProfileService>([&graphql, &currentUser](ServiceRegistry &) {
+        return std::make_unique<UserProfileService>(graphql, currentUser);
+    });
     _registry->publishValue<AppDatabase>(_database.get());
     _registry->publishLazy<IScenarioRepository>([&graphql](ServiceRegistry &) {
         return std::make_unique<AmplifyScenarioRepository>(graphql);
@@ -131,6 +149,10 @@ void MyAppState::publish() {
     });
     _registry->publishLazy<ITutorRepository>([&graphql](ServiceRegistry &) {
         return std::make_unique<AmplifyTutorRepository>(graphql, QuotaSignal::instance());
+    });
+    _registry->publishLazy<IGuestSessionService>([this, &graphql](ServiceRegistry &) {
+        return std::make_unique<AmplifyGuestSessionService>(graphql, *_storage,
+                                                            *_environment.secureStore);
     });
     _registry->publishLazy<IRoadmapRepository>([&graphql, &currentUser](ServiceRegistry &) {
         return std::make_unique<AmplifyRoadmapRepository>(graphql, currentUser);
@@ -158,6 +180,14 @@ void MyAppState::publish() {
     _registry->publishValue<ConnectivityService>(_connectivity.get());
     _registry->publishValue<IAnalyticsService>(_analytics.get());
     _registry->publishValue<ExperimentService>(_experiments.get());
+    // State holders, inside the services.
+    _registry->publishValue<AuthBloc>(_authBloc.get());
+}
+
+void MyAppState::onAuthState(const AuthState &state) {
+    if (!std::holds_alternative<AuthAuthenticated>(state)) return;
+    tryRecordDailyStreak();
+    handleAuthenticatedOwner();
 }
 
 void MyAppState::didChangeAppLifecycleState(AppLifecycleState state) {
@@ -191,6 +221,8 @@ void MyAppState::tryRecordDailyStreak() {
 void MyAppState::dispose() {
     if (_disposed) return;
     _disposed = true;
+    QObject::disconnect(_authSubscription);
+    if (_isInitialized && _authBloc) _authBloc->close();
     _registry.reset();
     _publicationParts.clear();
     if (_database) _database->close();

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "account/account_deletion_service.h"
+#include "account/amplify_auth_repository.h"
+#include "account/auth_bloc.h"
 #include "account/current_user.h"
+#include "account/secure_store.h"
+#include "account/url_launcher.h"
+#include "account/user_profile_service.h"
 #include "app/analytics_service.h"
 #include "app/connectivity_service.h"
 #include "app/notification_registration_service.h"
@@ -35,6 +41,10 @@ struct AppEnvironment {
     std::shared_ptr<DocumentsDirectory> documents;
     // The signed-in user's identity, which binds the database and preference keys.
     std::shared_ptr<CurrentUser> currentUser;
+    // Where the sign-in client keeps its refresh and guest tokens, and how it opens the
+    // browser for the hosted sign-in pages.
+    std::shared_ptr<SecureStore> secureStore;
+    std::shared_ptr<UrlLauncher> urlLauncher;
     std::function<std::unique_ptr<PlatformConnectivity>()> platformConnectivity;
     QUrl reachabilityProbeUrl = ConnectivityService::defaultReachabilityProbeUrl();
 };
@@ -76,6 +86,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> configureAmplify();
+    void onAuthState(const AuthState &state);
     void publish();
     void tryRecordDailyStreak();
 
@@ -101,7 +112,14 @@ private:
     std::unique_ptr<ConnectivityService> _connectivity;
     std::unique_ptr<LocalOfflineContentRepository> _localOfflineRepository;
     std::unique_ptr<LocalListeningAudioRepository> _localAudioRepository;
+    std::unique_ptr<AmplifyAuthRepository> _settingsAuthRepository;
+    std::unique_ptr<AccountDeletionService> _accountDeletionService;
     std::unique_ptr<NotificationRegistrationService> _notificationRegistration;
+    std::unique_ptr<AmplifyAuthRepository> _profileAuthRepository;
+    std::unique_ptr<UserProfileService> _userProfileService;
+    std::unique_ptr<AmplifyAuthRepository> _blocAuthRepository;
+    std::unique_ptr<AuthBloc> _authBloc;
+    QMetaObject::Connection _authSubscription;
     std::unique_ptr<AmplifyRoadmapRepository> _roadmapRepository;
     std::unique_ptr<AmplifyLessonProgressApi> _lessonProgressApi;
     // Objects a publication's product holds by reference; released after the publications.

@@ -1,5 +1,9 @@
 #include "app/start_up.h"
 
+#include "account/account_fakes.h"
+#include "account/auth_bloc.h"
+#include "account/sign_in_client.h"
+
 #include "app/service_registry.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
@@ -32,6 +36,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+class NoBrowser final : public UrlLauncher {
+public:
+    bool openUrl(const QUrl &) override { return false; }
+};
+
 const QString kLocalConfig =
     uR"({"auth":{"user_pool_id":"local-1_x","oauth":{"domain":"127.0.0.1:9"}},"data":{"url":"http://127.0.0.1:9/graphql","api_key":"k-test-1"}})"_s;
 
@@ -40,8 +49,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         CloudClients::instance().resetForTesting();
+        SignInClient::instance().resetForTesting();
     }
-    void TearDown() override { CloudClients::instance().resetForTesting(); }
+    void TearDown() override {
+        SignInClient::instance().resetForTesting();
+        CloudClients::instance().resetForTesting();
+    }
 
     AppEnvironment environment(const QString &configText) {
         const QString path = dir.filePath(u"amplify_outputs.json"_s);
@@ -52,6 +65,8 @@ protected:
         env.configAssetPath = path;
         env.documents = std::make_shared<FixedDocumentsDirectory>(dir.path());
         env.currentUser = std::make_shared<FixedCurrentUser>(u"learner-1"_s);
+        env.secureStore = std::make_shared<MemorySecureStore>();
+        env.urlLauncher = std::make_shared<NoBrowser>();
         return env;
     }
 
@@ -110,6 +125,7 @@ TEST_F(StartUp, InvalidConfigurationShowsTheInitializationError) {
     for (const QString &config : {u"{not json"_s, uR"({"data":{"url":"http://example.com/graphql"}})"_s}) {
         SCOPED_TRACE(config.toStdString());
         CloudClients::instance().resetForTesting();
+        SignInClient::instance().resetForTesting();
         MyApp app(environment(config));
         app.show();
         ASSERT_TRUE(waitForView(app, MyAppState::View::InitializationError));
@@ -136,7 +152,10 @@ TEST_F(StartUp, RestartDiscardsTheTreeAndBuildsANewRootState) {
     ASSERT_TRUE(waitForView(*first, MyAppState::View::Published));
     QPointer<MyAppState> firstState = &first->state();
     QPointer<AppDatabase> firstDatabase = first->state().registry()->find<AppDatabase>();
-    ASSERT_TRUE(firstDatabase);
+    QPointer<AuthBloc> firstBloc = first->state().registry()->find<AuthBloc>();
+    ASSERT_TRUE(firstDatabase && firstBloc);
+    bool firstBlocClosed = false;
+    QObject::connect(firstBloc, &QObject::destroyed, [&] { firstBlocClosed = true; });
 
     RestartWidget::restartApp(first->currentView());
     auto *second = qobject_cast<MyApp *>(root.child());
@@ -145,7 +164,11 @@ TEST_F(StartUp, RestartDiscardsTheTreeAndBuildsANewRootState) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull() && firstState.isNull(); }, 2000));
     ASSERT_TRUE(waitForView(*second, MyAppState::View::Published));
     EXPECT_TRUE(firstDatabase.isNull());
+    EXPECT_TRUE(firstBlocClosed);
     EXPECT_NE(second->state().registry()->find<AppDatabase>(), nullptr);
+    AuthBloc *secondBloc = second->state().registry()->find<AuthBloc>();
+    ASSERT_NE(secondBloc, nullptr);
+    EXPECT_FALSE(secondBloc->isClosed());
     // The cloud clients keep their one configuration across the restart.
     EXPECT_EQ(CloudClients::instance().configureCount(), 1);
     EXPECT_EQ(root.restartCount(), 1);
@@ -171,6 +194,23 @@ TEST_F(StartUp, AnotherSignedInUserRestartsTheTreeOnce) {
     auto *fresh = qobject_cast<MyApp *>(root.child());
     EXPECT_NE(fresh, app);
     EXPECT_FALSE(fresh->state().ownerSub().has_value());
+}
+
+TEST_F(StartUp, DisposeClosesTheStateHoldersOnlyOnceInitialized) {
+    MyAppState early(environment(kLocalConfig));
+    early.dispose();  // before start-up ran: nothing to close, nothing made
+    EXPECT_EQ(early.registry(), nullptr);
+
+    MyApp app(environment(kLocalConfig));
+    app.show();
+    ASSERT_TRUE(waitForView(app, MyAppState::View::Published));
+    AuthBloc *bloc = app.state().registry()->find<AuthBloc>();
+    ASSERT_NE(bloc, nullptr);
+    QPointer<QObject> blocAlive(bloc);
+    EXPECT_FALSE(bloc->isClosed());
+    app.state().dispose();
+    ASSERT_TRUE(blocAlive);  // still owned by the state, so it can be asked
+    EXPECT_TRUE(bloc->isClosed());
 }
 
 TEST_F(StartUp, LegacyRecordingsFolderIsRemoved) {
