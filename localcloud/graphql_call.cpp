@@ -47,4 +47,15 @@ OperationFailure OperationFailure::unauthorized(QStringView field, QStringView t
     return OperationFailure(unauthorizedMessage(field, type), kUnauthorizedErrorType.toString());
 }
 
+OperationFailure OperationFailure::invalid(QString message) {
+    return OperationFailure(std::move(message), kValidationErrorType.toString());
+}
+
+QString nonEmptyTextVariable(const QJsonObject &variables, QStringView key) {
+    const QJsonValue value = variables.value(key);
+    if (!value.isString() || value.toString().isEmpty())
+        throw OperationFailure::invalid(u"Variable \"" + key + u"\" must be a non-empty text");
+    return value.toString();
+}
+
 }  // namespace localcloud

@@ -72,6 +72,8 @@ public:
     OperationFailure(QString message, QString errorType)
         : Exception(std::move(message)), _errorType(std::move(errorType)) {}
     [[nodiscard]] static OperationFailure unauthorized(QStringView field, QStringView type);
+    // errorType "ValidationError".
+    [[nodiscard]] static OperationFailure invalid(QString message);
     [[nodiscard]] const QString &errorType() const { return _errorType; }
     [[nodiscard]] QString toString() const override {
         return u"OperationFailure(" + _errorType + u"): " + message();
@@ -80,5 +82,8 @@ public:
 private:
     QString _errorType;
 };
+
+// The text of a variable; a missing, empty or non-text one fails as invalid.
+[[nodiscard]] QString nonEmptyTextVariable(const QJsonObject &variables, QStringView key);
 
 }  // namespace localcloud

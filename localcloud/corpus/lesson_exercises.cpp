@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/random_source.h"
+#include "domain/record_text.h"
 #include "domain/text/sentence_chunking.h"
 
 namespace LessonExercises {
@@ -88,12 +89,6 @@ QStringList translationsOf(const QList<WordUse> &uses) {
     QStringList translations;
     for (const WordUse &use : uses) translations.append(use.word.translation);
     return translations;
-}
-
-OrderedJson textArray(const QStringList &texts) {
-    OrderedJson::Array items;
-    for (const QString &text : texts) items.emplace_back(text);
-    return OrderedJson(std::move(items));
 }
 
 QString explanationFor(const LessonCorpus::Entry &entry, const WordUse &use) {
@@ -247,11 +242,11 @@ OrderedJson phraseDrill(const LessonCorpus::Entry &entry) {
             {QStringLiteral("wordBreakdown"), OrderedJson(std::move(breakdown))},
             {QStringLiteral("meaningChoice"),
              OrderedJson::object(
-                 {{QStringLiteral("options"), textArray(options)},
+                 {{QStringLiteral("options"), jsonTextListOf(options)},
                   {QStringLiteral("correctIndex"),
                    static_cast<long long>(options.indexOf(use.word.translation))}})},
             {QStringLiteral("cloze"),
-             OrderedJson::object({{QStringLiteral("options"), textArray(clozeOptions)},
+             OrderedJson::object({{QStringLiteral("options"), jsonTextListOf(clozeOptions)},
                                   {QStringLiteral("tokenToBlank"), use.word.word},
                                   {QStringLiteral("correctIndex"),
                                    static_cast<long long>(clozeOptions.indexOf(use.word.word))}})},
@@ -259,9 +254,9 @@ OrderedJson phraseDrill(const LessonCorpus::Entry &entry) {
              OrderedJson::object(
                  {{QStringLiteral("prompt"), use.sentence->source.text},
                   {QStringLiteral("targetSentence"), use.sentence->target.text},
-                  {QStringLiteral("tokens"), textArray(splitIntoWords(use.sentence->target.text))},
+                  {QStringLiteral("tokens"), jsonTextListOf(splitIntoWords(use.sentence->target.text))},
                   {QStringLiteral("distractors"),
-                   textArray(distractors(allWords, use.word.word, 2, random))}})},
+                   jsonTextListOf(distractors(allWords, use.word.word, 2, random))}})},
         }));
     }
     return OrderedJson::object({{QStringLiteral("phrases"), OrderedJson(std::move(cards))}});

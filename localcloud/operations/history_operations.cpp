@@ -14,10 +14,6 @@ namespace {
 constexpr qint64 kDefaultLimit = 100;
 constexpr qint64 kMaxLimit = 1000;
 
-[[noreturn]] void invalid(const QString &message) {
-    throw OperationFailure(message, kValidationErrorType.toString());
-}
-
 const QString &ownerOf(const GraphQLCall &call, QStringView field, QStringView type) {
     if (!call.identity) throw OperationFailure::unauthorized(field, type);
     return call.identity->sub;
@@ -27,19 +23,21 @@ QJsonObject objectVariable(const QJsonObject &variables, QStringView key, bool r
     const QJsonValue value = variables.value(key);
     if (value.isObject()) return value.toObject();
     if (!required && (value.isNull() || value.isUndefined())) return {};
-    invalid(u"Variable \"" + key + u"\" must be an object");
+    throw OperationFailure::invalid(u"Variable \"" + key + u"\" must be an object");
 }
 
 QString requiredText(const QJsonObject &input, QStringView key) {
     const QJsonValue value = input.value(key);
-    if (!value.isString()) invalid(u"Input \"" + key + u"\" must be a text");
+    if (!value.isString())
+        throw OperationFailure::invalid(u"Input \"" + key + u"\" must be a text");
     return value.toString();
 }
 
 std::optional<QString> optionalText(const QJsonObject &input, QStringView key) {
     const QJsonValue value = input.value(key);
     if (value.isNull() || value.isUndefined()) return std::nullopt;
-    if (!value.isString()) invalid(u"Input \"" + key + u"\" must be a text or null");
+    if (!value.isString())
+        throw OperationFailure::invalid(u"Input \"" + key + u"\" must be a text or null");
     return value.toString();
 }
 
@@ -49,7 +47,7 @@ std::optional<QString> equalsFilter(const QJsonObject &filter, QStringView key) 
     if (condition.isNull() || condition.isUndefined()) return std::nullopt;
     const QJsonValue eq = condition.toObject().value(u"eq");
     if (!condition.isObject() || !eq.isString())
-        invalid(u"Filter \"" + key + u"\" supports only {\"eq\": text}");
+        throw OperationFailure::invalid(u"Filter \"" + key + u"\" supports only {\"eq\": text}");
     return eq.toString();
 }
 
@@ -85,14 +83,15 @@ public:
         const auto scenario = equalsFilter(filter, u"scenarioId");
         for (const QString &key : filter.keys()) {
             if (key != u"userId" && key != u"targetLanguage" && key != u"scenarioId")
-                invalid(u"Unsupported filter key " + key);
+                throw OperationFailure::invalid(u"Unsupported filter key " + key);
         }
         const QJsonValue limitValue = call.variables.value(u"limit");
         qint64 limit = kDefaultLimit;
         if (!limitValue.isNull() && !limitValue.isUndefined()) {
             limit = limitValue.toInteger(-1);
             if (limit < 1 || limit > kMaxLimit)
-                invalid(u"Variable \"limit\" must be 1 to " + QString::number(kMaxLimit));
+                throw OperationFailure::invalid(u"Variable \"limit\" must be 1 to " +
+                                                QString::number(kMaxLimit));
         }
         QJsonArray items;
         // Entries of other owners are never listed, whatever the filter names.
@@ -136,7 +135,8 @@ public:
             throw OperationFailure::unauthorized(u"createHistory", u"Mutation");
         const QString createdAt = requiredText(input, u"createdAt");
         if (!DateTime::parse(createdAt))
-            invalid(QStringLiteral("Input \"createdAt\" must be a date-time"));
+            throw OperationFailure::invalid(
+                QStringLiteral("Input \"createdAt\" must be a date-time"));
         SqliteDatabase &db = _cloud.store().database();
         db.prepare(
               "INSERT INTO history (owner, scenario_id, name, description, cefr_level,"

@@ -36,14 +36,10 @@ std::optional<StoredProgress> findRecord(SqliteDatabase &db, const QString &id) 
                           select.text(3), select.integer(4) != 0, select.text(5)};
 }
 
-OperationFailure invalid(const QString &message) {
-    return OperationFailure(message, kValidationErrorType.toString());
-}
-
 QString requiredText(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
     if (!value.isString() || value.toString().isEmpty()) {
-        throw invalid(key + u" must be a non-empty string"_s);
+        throw OperationFailure::invalid(key + u" must be a non-empty string"_s);
     }
     return value.toString();
 }
@@ -56,7 +52,7 @@ std::optional<QString> awsJsonText(const QJsonObject &input, QStringView key) {
         try {
             (void)JsonRead::parseValue(value.toString().toUtf8());
         } catch (const FormatException &) {
-            throw invalid(key + u" is not valid JSON"_s);
+            throw OperationFailure::invalid(key + u" is not valid JSON"_s);
         }
         return value.toString();
     }
@@ -64,13 +60,13 @@ std::optional<QString> awsJsonText(const QJsonObject &input, QStringView key) {
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     if (value.isObject())
         return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    throw invalid(key + u" is not valid JSON"_s);
+    throw OperationFailure::invalid(key + u" is not valid JSON"_s);
 }
 
 std::optional<bool> optionalBool(const QJsonObject &input, QStringView key) {
     const QJsonValue value = input.value(key);
     if (value.isUndefined() || value.isNull()) return std::nullopt;
-    if (!value.isBool()) throw invalid(key + u" must be a boolean"_s);
+    if (!value.isBool()) throw OperationFailure::invalid(key + u" must be a boolean"_s);
     return value.toBool();
 }
 
@@ -78,13 +74,13 @@ QString timeOr(const QJsonObject &input, QStringView key, const LocalCloud &clou
     const QJsonValue value = input.value(key);
     if (value.isString() && DateTime::parse(value.toString())) return value.toString();
     if (!value.isUndefined() && !value.isNull())
-        throw invalid(key + u" must be an ISO-8601 time"_s);
+        throw OperationFailure::invalid(key + u" must be an ISO-8601 time"_s);
     return cloud.clock().now().toUtc().toIso8601();
 }
 
 QJsonObject inputOf(const GraphQLCall &call) {
     const QJsonValue input = call.variables.value(u"input");
-    if (!input.isObject()) throw invalid(u"input must be an object"_s);
+    if (!input.isObject()) throw OperationFailure::invalid(u"input must be an object"_s);
     return input.toObject();
 }
 

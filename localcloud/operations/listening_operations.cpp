@@ -8,18 +8,14 @@
 #include "localcloud/cloud_store.h"
 #include "localcloud/local_cloud.h"
 #include "localcloud/media/media_service.h"
+#include "localcloud/operations/session_content.h"
 
 using namespace Qt::StringLiterals;
 
 namespace localcloud {
 namespace {
 
-struct Question {
-    QString question;
-    QStringList options;
-    int correctIndex = 0;
-    QString explanation;
-};
+using SessionContent::Question;
 
 struct Turn {
     int speaker = 0;
@@ -149,30 +145,10 @@ const QList<Script> kListeningScripts = {
 };
 // clang-format on
 
-const QString kFixedTime = u"2024-01-01T00:00:00.000Z"_s;
-
 QString genderOf(int speaker) { return speaker == 0 ? u"female"_s : u"male"_s; }
 
 const Script &scriptFor(const QString &id, const QString &language) {
-    QList<const Script *> candidates;
-    for (const Script &script : kListeningScripts)
-        if (script.language == language) candidates.append(&script);
-    return *candidates.at(static_cast<qsizetype>(LocalListening::stableHash(id) %
-                                                 static_cast<quint32>(candidates.size())));
-}
-
-qint64 wordCount(const QString &text) {
-    static const QRegularExpression kSpaces(u"\\s+"_s);
-    return text.split(kSpaces, Qt::SkipEmptyParts).size();
-}
-
-OrderedJson questionJson(const Question &question) {
-    OrderedJson::Array options;
-    for (const QString &option : question.options) options.emplace_back(option);
-    return OrderedJson::object({{u"question"_s, question.question},
-                                {u"options"_s, OrderedJson(std::move(options))},
-                                {u"correctIndex"_s, question.correctIndex},
-                                {u"explanation"_s, question.explanation}});
+    return SessionContent::pickInLanguage(kListeningScripts, language, id);
 }
 
 }  // namespace
@@ -263,10 +239,7 @@ OrderedJson sessionFor(const QString &id, CloudStore *store) {
         for (qsizetype s = 0; s < script.speakers.size(); ++s)
             speakers.push_back(OrderedJson::object({{u"name"_s, script.speakers.at(s)},
                                                     {u"gender"_s, genderOf(static_cast<int>(s))}}));
-        OrderedJson::Array questions;
-        for (const Question &question : section.questions)
-            questions.push_back(questionJson(question));
-        const qint64 words = wordCount(content);
+        const qint64 words = SessionContent::wordCount(content);
         sections.push_back(OrderedJson::object({
             {u"index"_s, static_cast<qint64>(i)},
             {u"title"_s, section.title},
@@ -274,7 +247,7 @@ OrderedJson sessionFor(const QString &id, CloudStore *store) {
             {u"transcript"_s, transcript.join(u'\n')},
             {u"audioKey"_s, audioKey(id, static_cast<int>(i))},
             {u"speakers"_s, OrderedJson(std::move(speakers))},
-            {u"questions"_s, OrderedJson(std::move(questions))},
+            {u"questions"_s, SessionContent::questionsJson(section.questions)},
             {u"wordCount"_s, words},
             {u"difficultyLevel"_s, i == 0 ? u"intro"_s : u"core"_s},
             {u"estimatedDurationSeconds"_s, std::max<qint64>(5, (words * 60 + 119) / 120)},
@@ -295,8 +268,8 @@ OrderedJson sessionFor(const QString &id, CloudStore *store) {
         {u"isWelcome"_s, false},
         {u"usageCount"_s, 0},
         {u"status"_s, u"READY"_s},
-        {u"createdAt"_s, kFixedTime},
-        {u"updatedAt"_s, kFixedTime},
+        {u"createdAt"_s, SessionContent::kFixedTime},
+        {u"updatedAt"_s, SessionContent::kFixedTime},
     });
 }
 

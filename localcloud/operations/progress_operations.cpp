@@ -40,21 +40,11 @@ const QString &ownerOf(const GraphQLCall &call, QStringView field) {
     return call.identity->sub;
 }
 
-[[noreturn]] void invalid(const QString &message) {
-    throw OperationFailure(message, kValidationErrorType.toString());
-}
-
-QString requiredText(const QJsonObject &variables, QStringView key) {
-    const QJsonValue value = variables.value(key);
-    if (!value.isString() || value.toString().isEmpty())
-        invalid(u"Variable \"" + key + u"\" must be a non-empty text");
-    return value.toString();
-}
-
 std::optional<qint64> optionalInt(const QJsonObject &variables, QStringView key) {
     const QJsonValue value = variables.value(key);
     if (value.isNull() || value.isUndefined()) return std::nullopt;
-    if (!isJsonInteger(value)) invalid(u"Variable \"" + key + u"\" must be an integer");
+    if (!isJsonInteger(value))
+        throw OperationFailure::invalid(u"Variable \"" + key + u"\" must be an integer");
     return value.toInteger();
 }
 
@@ -182,7 +172,7 @@ QJsonObject awardAnswer(const Record &record, int awarded) {
 
 OperationResult getProgress(ProgressStore &store, const GraphQLCall &call) {
     const QString &owner = ownerOf(call, u"getProgress");
-    const QString language = requiredText(call.variables, u"targetLanguage");
+    const QString language = nonEmptyTextVariable(call.variables, u"targetLanguage");
     const auto record = store.read(owner, language);
     QJsonObject answer{{QStringLiteral("badges"), store.badges(owner, language)}};
     if (!record) {
@@ -214,15 +204,15 @@ OperationResult getProgress(ProgressStore &store, const GraphQLCall &call) {
 
 OperationResult awardXp(ProgressStore &store, const GraphQLCall &call) {
     const QString &owner = ownerOf(call, u"awardXp");
-    const QString language = requiredText(call.variables, u"targetLanguage");
-    const QString action = requiredText(call.variables, u"action");
+    const QString language = nonEmptyTextVariable(call.variables, u"targetLanguage");
+    const QString action = nonEmptyTextVariable(call.variables, u"action");
     const auto score = optionalInt(call.variables, u"score");
     const auto words = optionalInt(call.variables, u"wordsLearnedCount");
     const QJsonValue topic = call.variables.value(u"topicId");
     if (!topic.isString() && !topic.isNull() && !topic.isUndefined())
-        invalid(QStringLiteral("Variable \"topicId\" must be a text"));
+        throw OperationFailure::invalid(QStringLiteral("Variable \"topicId\" must be a text"));
     const int base = baseXpForAction(action, static_cast<int>(words.value_or(0)));
-    if (base < 0) invalid(u"Unknown action: " + action);
+    if (base < 0) throw OperationFailure::invalid(u"Unknown action: " + action);
 
     const DateTime now = store.cloud().clock().now();
     QString localDate = now.toUtc().date().toString(Qt::ISODate);
@@ -230,7 +220,8 @@ OperationResult awardXp(ProgressStore &store, const GraphQLCall &call) {
     if (!clientDate.isNull() && !clientDate.isUndefined()) {
         const QDate parsed = QDate::fromString(clientDate.toString(), QStringLiteral("yyyy-MM-dd"));
         if (!clientDate.isString() || !parsed.isValid())
-            invalid(QStringLiteral("Variable \"clientLocalDate\" must be a date yyyy-MM-dd"));
+            throw OperationFailure::invalid(
+                QStringLiteral("Variable \"clientLocalDate\" must be a date yyyy-MM-dd"));
         localDate = parsed.toString(Qt::ISODate);
     }
 

@@ -1,23 +1,18 @@
 #include "localcloud/operations/reading_operations.h"
 
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QUuid>
 
 #include "localcloud/local_cloud.h"
 #include "localcloud/operations/listening_operations.h"
+#include "localcloud/operations/session_content.h"
 
 using namespace Qt::StringLiterals;
 
 namespace localcloud {
 namespace {
 
-struct Question {
-    QString question;
-    QStringList options;
-    int correctIndex = 0;
-    QString explanation;
-};
+using SessionContent::Question;
 
 struct Article {
     QString language;
@@ -106,30 +101,14 @@ const QList<Article> kReadingArticles = {
 };
 // clang-format on
 
-const QString kFixedTime = u"2024-01-01T00:00:00.000Z"_s;
-
 }  // namespace
 
 namespace LocalReading {
 
 OrderedJson sessionFor(const QString &id, CloudStore *store) {
     const LocalListening::IdTraits traits = LocalListening::traitsOf(id, store);
-    QList<const Article *> candidates;
-    for (const Article &article : kReadingArticles)
-        if (article.language == traits.language) candidates.append(&article);
-    const Article &article = *candidates.at(static_cast<qsizetype>(
-        LocalListening::stableHash(id) % static_cast<quint32>(candidates.size())));
-    static const QRegularExpression kSpaces(u"\\s+"_s);
-    const qint64 words = article.content.split(kSpaces, Qt::SkipEmptyParts).size();
-    OrderedJson::Array questions;
-    for (const Question &question : article.questions) {
-        OrderedJson::Array options;
-        for (const QString &option : question.options) options.emplace_back(option);
-        questions.push_back(OrderedJson::object({{u"question"_s, question.question},
-                                                 {u"options"_s, OrderedJson(std::move(options))},
-                                                 {u"correctIndex"_s, question.correctIndex},
-                                                 {u"explanation"_s, question.explanation}}));
-    }
+    const Article &article = SessionContent::pickInLanguage(kReadingArticles, traits.language, id);
+    const qint64 words = SessionContent::wordCount(article.content);
     return OrderedJson::object({
         {u"id"_s, id},
         {u"targetLanguage"_s, traits.language},
@@ -137,12 +116,12 @@ OrderedJson sessionFor(const QString &id, CloudStore *store) {
         {u"topic"_s, article.topic},
         {u"title"_s, article.title},
         {u"content"_s, article.content},
-        {u"questions"_s, OrderedJson(std::move(questions)).toJsonString()},
+        {u"questions"_s, SessionContent::questionsJson(article.questions).toJsonString()},
         {u"wordCount"_s, words},
         {u"estimatedDurationSeconds"_s, std::max<qint64>(30, (words * 60 + 179) / 180)},
         {u"status"_s, u"READY"_s},
-        {u"createdAt"_s, kFixedTime},
-        {u"updatedAt"_s, kFixedTime},
+        {u"createdAt"_s, SessionContent::kFixedTime},
+        {u"updatedAt"_s, SessionContent::kFixedTime},
     });
 }
 

@@ -14,47 +14,40 @@
 namespace localcloud {
 namespace {
 
-[[noreturn]] void invalid(const QString &message) {
-    throw OperationFailure(message, kValidationErrorType.toString());
-}
-
 QString tokenHash(const QString &token) {
     return QString::fromLatin1(
         QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QString requiredText(const QJsonObject &variables, QStringView key) {
-    const QJsonValue value = variables.value(key);
-    if (!value.isString() || value.toString().isEmpty())
-        invalid(u"Variable \"" + key + u"\" must be a non-empty text");
-    return value.toString();
-}
-
 QString optionalText(const QJsonObject &variables, QStringView key) {
     const QJsonValue value = variables.value(key);
     if (value.isNull() || value.isUndefined()) return {};
-    if (!value.isString()) invalid(u"Variable \"" + key + u"\" must be a text");
+    if (!value.isString())
+        throw OperationFailure::invalid(u"Variable \"" + key + u"\" must be a text");
     return value.toString();
 }
 
 bool requiredBool(const QJsonObject &variables, QStringView key) {
     const QJsonValue value = variables.value(key);
-    if (!value.isBool()) invalid(u"Variable \"" + key + u"\" must be a boolean");
+    if (!value.isBool())
+        throw OperationFailure::invalid(u"Variable \"" + key + u"\" must be a boolean");
     return value.toBool();
 }
 
 qint64 tokenCount(const QJsonObject &variables, QStringView key) {
     const QJsonValue value = variables.value(key);
     if (!isJsonInteger(value) || value.toInteger() < 0)
-        invalid(u"Variable \"" + key + u"\" must be a whole number of 0 or more");
+        throw OperationFailure::invalid(u"Variable \"" + key +
+                                        u"\" must be a whole number of 0 or more");
     return value.toInteger();
 }
 
 // The settings the live endpoint needs; credentials stay out.
 QJsonObject sessionSettings(const QJsonObject &variables) {
     QJsonObject settings;
-    const QString mode = requiredText(variables, u"mode");
-    if (mode != u"free" && mode != u"scenario") invalid(u"Unknown tutor mode " + mode);
+    const QString mode = nonEmptyTextVariable(variables, u"mode");
+    if (mode != u"free" && mode != u"scenario")
+        throw OperationFailure::invalid(u"Unknown tutor mode " + mode);
     settings.insert(QStringLiteral("mode"), mode);
     for (QStringView key : {u"intent", u"scenarioTopic", u"scenarioDescription"}) {
         const QString text = optionalText(variables, key);
@@ -62,22 +55,25 @@ QJsonObject sessionSettings(const QJsonObject &variables) {
     }
     const QJsonValue guided = variables.value(u"guidedLesson");
     if (!guided.isNull() && !guided.isUndefined() && !guided.isBool())
-        invalid(QStringLiteral("Variable \"guidedLesson\" must be a boolean"));
+        throw OperationFailure::invalid(
+            QStringLiteral("Variable \"guidedLesson\" must be a boolean"));
     settings.insert(QStringLiteral("guidedLesson"), guided.toBool(false));
     settings.insert(QStringLiteral("correctionMode"), requiredBool(variables, u"correctionMode"));
     for (QStringView key : {u"targetLanguage", u"sourceLanguage", u"cefrLevel", u"voiceName"})
-        settings.insert(key.toString(), requiredText(variables, key));
+        settings.insert(key.toString(), nonEmptyTextVariable(variables, key));
     bool knownVoice = false;
     for (const Voice &voice : tutorVoices())
         knownVoice = knownVoice || voice.name == settings.value(u"voiceName").toString();
-    if (!knownVoice) invalid(u"Unknown voice " + settings.value(u"voiceName").toString());
+    if (!knownVoice)
+        throw OperationFailure::invalid(u"Unknown voice " +
+                                        settings.value(u"voiceName").toString());
     const QString personalization = optionalText(variables, u"personalization");
     if (!personalization.isEmpty()) {
         try {
             settings.insert(QStringLiteral("personalization"),
                             JsonRead::parseObject(personalization.toUtf8()));
         } catch (const FormatException &) {
-            invalid(
+            throw OperationFailure::invalid(
                 QStringLiteral("Variable \"personalization\" must be the JSON text of an object"));
         }
     }
@@ -157,7 +153,8 @@ void registerTutorOperations(LocalCloud &cloud) {
             const QJsonObject settings = sessionSettings(call.variables);
             if (settings.value(u"intent").toString() == u"welcome" &&
                 call.authMode != CallAuthMode::ApiKey)
-                invalid(QStringLiteral("The welcome conversation is for guests"));
+                throw OperationFailure::invalid(
+                    QStringLiteral("The welcome conversation is for guests"));
             meter->spend(owner, kTutorSessionStartUsd);
             const auto [token, expiresAt] = tokens->issue(owner, settings);
             const QJsonObject answer{
@@ -174,12 +171,13 @@ void registerTutorOperations(LocalCloud &cloud) {
         QStringLiteral("LogTutorUsage"), OperationPolicy{},
         [&cloud, meter](const GraphQLCall &call) {
             const QString &owner = call.identity->sub;
-            const QString modelId = requiredText(call.variables, u"modelId");
+            const QString modelId = nonEmptyTextVariable(call.variables, u"modelId");
             const qint64 input = tokenCount(call.variables, u"audioInputTokens");
             const qint64 output = tokenCount(call.variables, u"audioOutputTokens");
-            const QString timestamp = requiredText(call.variables, u"timestamp");
+            const QString timestamp = nonEmptyTextVariable(call.variables, u"timestamp");
             if (!DateTime::parse(timestamp))
-                invalid(QStringLiteral("Variable \"timestamp\" must be a date-time"));
+                throw OperationFailure::invalid(
+                    QStringLiteral("Variable \"timestamp\" must be a date-time"));
             cloud.store()
                 .database()
                 .prepare(

@@ -9,13 +9,6 @@
 
 namespace {
 
-OrderedJson textList(const QStringList &texts) {
-    OrderedJson::Array items;
-    items.reserve(static_cast<size_t>(texts.size()));
-    for (const QString &text : texts) items.emplace_back(text);
-    return OrderedJson(std::move(items));
-}
-
 OrderedJson integerList(const QList<qint64> &numbers) {
     OrderedJson::Array items;
     items.reserve(static_cast<size_t>(numbers.size()));
@@ -112,10 +105,10 @@ OrderedJson SentenceScrambleExercise::toJson() const {
     return OrderedJson::object({
         {QStringLiteral("sentenceId"), sentenceId},
         {QStringLiteral("sourceText"), sourceText},
-        {QStringLiteral("scrambledWords"), textList(scrambledWords)},
+        {QStringLiteral("scrambledWords"), jsonTextListOf(scrambledWords)},
         {QStringLiteral("correctOrder"), integerList(correctOrder)},
         {QStringLiteral("targetLanguage"), targetLanguage},
-        {QStringLiteral("chunks"), textList(chunks)},
+        {QStringLiteral("chunks"), jsonTextListOf(chunks)},
     });
 }
 
@@ -162,7 +155,7 @@ OrderedJson FillInBlankExercise::toJson() const {
         {QStringLiteral("sentenceWithBlank"), sentenceWithBlank},
         {QStringLiteral("blankPosition"), static_cast<long long>(blankPosition)},
         {QStringLiteral("correctAnswer"), correctAnswer},
-        {QStringLiteral("options"), textList(options)},
+        {QStringLiteral("options"), jsonTextListOf(options)},
         {QStringLiteral("targetLanguage"), targetLanguage},
     });
 }

@@ -3,36 +3,17 @@
 #include <QHashFunctions>
 
 #include "core/json_read.h"
+#include "domain/choice_question_json.h"
 #include "domain/record_text.h"
-#include "domain/required_json.h"
 
 ReadingQuestion ReadingQuestion::fromJson(const QJsonObject &json) {
-    ReadingQuestion question;
-    question.question = JsonRead::requiredString(json, u"question");
-    question.options = RequiredJson::stringList(json, u"options");
-    question.correctIndex = RequiredJson::integer(json, u"correctIndex");
-    question.explanation = JsonRead::requiredString(json, u"explanation");
-    return question;
+    return ChoiceQuestionJson::read<ReadingQuestion>(json);
 }
 
-OrderedJson ReadingQuestion::toJson() const {
-    OrderedJson::Array optionItems;
-    for (const QString &option : options) optionItems.emplace_back(option);
-    return OrderedJson::object({
-        {QStringLiteral("question"), question},
-        {QStringLiteral("options"), OrderedJson(std::move(optionItems))},
-        {QStringLiteral("correctIndex"), correctIndex},
-        {QStringLiteral("explanation"), explanation},
-    });
-}
+OrderedJson ReadingQuestion::toJson() const { return ChoiceQuestionJson::write(*this); }
 
 QString ReadingQuestion::toString() const {
-    return RecordText(u"ReadingQuestion")
-        .field(u"question", question)
-        .field(u"options", options)
-        .field(u"correctIndex", correctIndex)
-        .field(u"explanation", explanation)
-        .toString();
+    return ChoiceQuestionJson::text(u"ReadingQuestion", *this);
 }
 
 ReadingSession ReadingSession::fromJson(const QJsonObject &json) {

@@ -57,6 +57,12 @@ private:
 [[nodiscard]] inline OrderedJson jsonOf(const std::optional<DateTime> &value) {
     return value ? OrderedJson(value->toIso8601()) : OrderedJson();
 }
+[[nodiscard]] inline OrderedJson jsonTextListOf(const QStringList &texts) {
+    OrderedJson::Array items;
+    items.reserve(static_cast<size_t>(texts.size()));
+    for (const QString &text : texts) items.emplace_back(text);
+    return OrderedJson(std::move(items));
+}
 template <typename T>
 [[nodiscard]] OrderedJson jsonListOf(const QList<T> &values) {
     OrderedJson::Array items;

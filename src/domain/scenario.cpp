@@ -8,13 +8,6 @@
 
 namespace {
 
-OrderedJson textList(const QStringList &texts) {
-    OrderedJson::Array items;
-    items.reserve(static_cast<size_t>(texts.size()));
-    for (const QString &text : texts) items.emplace_back(text);
-    return OrderedJson(std::move(items));
-}
-
 size_t hashOptional(const std::optional<QString> &value, size_t seed) {
     return value ? qHash(*value, seed) : seed ^ 0x9e3779b9U;
 }
@@ -41,7 +34,7 @@ OrderedJson HighlightedWord::toJson() const {
     return OrderedJson::object({
         {QStringLiteral("word"), word},
         {QStringLiteral("translation"), translation},
-        {QStringLiteral("examples"), textList(examples)},
+        {QStringLiteral("examples"), jsonTextListOf(examples)},
     });
 }
 
@@ -68,7 +61,7 @@ OrderedJson SentencePart::toJson() const {
     return OrderedJson::object({
         {QStringLiteral("text"), text},
         {QStringLiteral("highlighted_words"), jsonListOf(highlightedWords)},
-        {QStringLiteral("chunks"), textList(chunks)},
+        {QStringLiteral("chunks"), jsonTextListOf(chunks)},
     });
 }
 
@@ -140,7 +133,7 @@ OrderedJson Scenario::toJson() const {
         {QStringLiteral("targetLanguage"), targetLanguage},
         {QStringLiteral("sentences"), jsonListOf(sentences)},
         {QStringLiteral("category"), category},
-        {QStringLiteral("personalInterests"), textList(personalInterests)},
+        {QStringLiteral("personalInterests"), jsonTextListOf(personalInterests)},
         {QStringLiteral("learningStyle"), learningStyle},
     });
 }

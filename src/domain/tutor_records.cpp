@@ -5,17 +5,6 @@
 
 #include <QHashFunctions>
 
-namespace {
-
-OrderedJson textList(const QStringList &values) {
-    OrderedJson::Array items;
-    items.reserve(static_cast<size_t>(values.size()));
-    for (const QString &value : values) items.emplace_back(value);
-    return OrderedJson(std::move(items));
-}
-
-}  // namespace
-
 QString tipCategoryWireText(TipCategory category) {
     switch (category) {
         case TipCategory::Pronunciation:
@@ -165,9 +154,9 @@ OrderedJson SessionOutcome::toMetadata() const {
     return OrderedJson::object({
         {QStringLiteral("goalMet"), sessionGoalMetWireText(goalMet)},
         {QStringLiteral("reason"), reason},
-        {QStringLiteral("strengths"), textList(strengths)},
-        {QStringLiteral("areasToImprove"), textList(areasToImprove)},
-        {QStringLiteral("usedTargetWords"), textList(usedTargetWords)},
+        {QStringLiteral("strengths"), jsonTextListOf(strengths)},
+        {QStringLiteral("areasToImprove"), jsonTextListOf(areasToImprove)},
+        {QStringLiteral("usedTargetWords"), jsonTextListOf(usedTargetWords)},
     });
 }
 

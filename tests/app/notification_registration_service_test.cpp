@@ -1,6 +1,7 @@
 #include "app/notification_registration_service.h"
 
 #include "data/storage/local_preferences_service.h"
+#include "support/canned_graphql_client.h"
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
@@ -13,18 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class RecordingGraphQL final : public GraphQLClient {
-public:
-    QCoro::Task<GraphQLResponse> query(GraphQLRequest request) override { return mutate(std::move(request)); }
-    QCoro::Task<GraphQLResponse> mutate(GraphQLRequest request) override {
-        sent.push_back(request.variables().toJsonString());
-        operations.push_back(request.operationName());
-        co_return GraphQLResponse(answer);
-    }
-    std::vector<QString> sent;
-    std::vector<QString> operations;
-    GraphQLResponse answer{u"{\"registerNotificationDevice\":true}"_s, {}};
-};
+const QString kRegister = u"RegisterNotificationDevice"_s;
 
 class CountingNotifications final : public LocalNotificationClient {
 public:
@@ -44,6 +34,7 @@ class NotificationRegistration : public ::testing::Test {
 protected:
     NotificationRegistration() : storage(dir.filePath(u"prefs.json"_s)) {
         EXPECT_TRUE(runTask(storage.load()).ok());
+        graphql.answerData(kRegister, u"{\"registerNotificationDevice\":true}"_s);
     }
 
     NotificationRegistrationService makeService(int offset = 60) {
@@ -56,7 +47,7 @@ protected:
     FixedCurrentUser user;
     LocalPreferencesService preferences{storage, user};
     CountingNotifications notifications;
-    RecordingGraphQL graphql;
+    CannedGraphQLClient graphql;
 };
 
 }  // namespace
@@ -85,7 +76,7 @@ TEST_F(NotificationRegistration, WithoutEmailOrTokenNothingIsSent) {
                   push ? std::optional(u"Push notifications are not supported on this platform."_s)
                        : std::nullopt);
     }
-    EXPECT_TRUE(graphql.sent.empty());
+    EXPECT_TRUE(graphql.sent().isEmpty());
 }
 
 TEST_F(NotificationRegistration, EmailRemindersRegisterOncePerDistinctSnapshot) {
@@ -95,34 +86,34 @@ TEST_F(NotificationRegistration, EmailRemindersRegisterOncePerDistinctSnapshot) 
     const auto first = runTask(service.syncDevice(snapshot));
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(*first.value, (NotificationRegistrationResult{true, false, std::nullopt, u"19:00"_s, std::nullopt}));
-    ASSERT_EQ(graphql.sent.size(), 1u);
-    EXPECT_EQ(graphql.operations[0], u"RegisterNotificationDevice");
-    EXPECT_EQ(graphql.sent[0],
+    ASSERT_EQ(graphql.sent().size(), 1);
+    EXPECT_EQ(graphql.sent()[0].operationName, kRegister);
+    EXPECT_EQ(graphql.sent()[0].variables.toJsonString(),
               uR"({"platform":"windows","targetLanguage":"es","pushEnabled":false,"localReminderEnabled":false,)"
               uR"("emailEnabled":true,"streakAlertsEnabled":false,"reviewDueEnabled":false,"reminderMinuteOfDay":1200,)"
               uR"("timezoneOffsetMinutes":60,"reminderBucket":"19:00"})"_s);
 
     ASSERT_TRUE(runTask(service.syncDevice(snapshot)).ok());
-    EXPECT_EQ(graphql.sent.size(), 1u) << "same snapshot, same zone: nothing sent";
+    EXPECT_EQ(graphql.sent().size(), 1) << "same snapshot, same zone: nothing sent";
 
     snapshot.reminderMinuteOfDay = 1201;  // same quarter hour, still a change
     ASSERT_TRUE(runTask(service.syncDevice(snapshot)).ok());
-    EXPECT_EQ(graphql.sent.size(), 2u);
+    EXPECT_EQ(graphql.sent().size(), 2);
 }
 
 TEST_F(NotificationRegistration, BackendRefusalsBecomeErrorMessagesAndAreRetried) {
     auto service = makeService();
     const NotificationPreferenceSnapshot snapshot{.emailEnabled = true};
-    graphql.answer = {u"{\"registerNotificationDevice\":null}"_s, {}};
+    graphql.answerData(kRegister, u"{\"registerNotificationDevice\":null}"_s);
     auto result = runTask(service.syncDevice(snapshot));
     ASSERT_TRUE(result.ok());
     EXPECT_FALSE(result.value->registered);
     EXPECT_TRUE(result.value->errorMessage->endsWith(u"registerNotificationDevice returned empty response"));
 
-    graphql.answer = {std::nullopt, {{u"denied"_s, {}}}};
+    graphql.answerErrors(kRegister, {u"denied"_s});
     result = runTask(service.syncDevice(snapshot));
     EXPECT_EQ(result.value->errorMessage, u"Exception: registerNotificationDevice errors: [denied]"_s);
-    EXPECT_EQ(graphql.sent.size(), 2u);
+    EXPECT_EQ(graphql.sent().size(), 2);
 }
 
 TEST_F(NotificationRegistration, LocalRemindersAreCancelledAndUnsupported) {

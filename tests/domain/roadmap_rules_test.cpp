@@ -2,26 +2,13 @@
 
 #include "domain/content_generation_job.h"
 #include "core/json_read.h"
+#include "support/roadmap_builders.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-RoadmapSatelliteStep satellite(bool mandatory, const QString &status) {
-    RoadmapSatelliteStep s;
-    s.isMandatory = mandatory;
-    s.status = status;
-    return s;
-}
-
-RoadmapStep step(const QString &status, std::optional<QList<RoadmapSatelliteStep>> satellites = {}) {
-    RoadmapStep s;
-    s.status = status;
-    s.satelliteSteps = std::move(satellites);
-    return s;
-}
 
 const QString kDone = u"completed"_s;
 const QString kPending = u"pending"_s;

@@ -2,6 +2,7 @@
 #include "domain/tutor_session_response.h"
 
 #include "core/json_read.h"
+#include "support/tutor_learner.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-TutorSessionArguments::Fields learner() {
-    return {.mode = u"free"_s,
-            .correctionMode = true,
-            .targetLanguage = u"de"_s,
-            .sourceLanguage = u"en"_s,
-            .cefrLevel = u"A2"_s,
-            .voiceName = u"Puck"_s};
-}
 
 QString constructionError(TutorSessionArguments::Fields fields) {
     try {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "data/graphql/backend_exception.h"
-#include "lesson/scripted_graphql_client.h"
+#include "support/queued_graphql_client.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
 TEST(AmplifyExerciseRepository, SendsTheTypeAndScenario) {
-    ScriptedGraphQLClient client;
+    QueuedGraphQLClient client;
     AmplifyExerciseRepository repository(client);
     const QString data = uR"({"getExerciseForScenario":"{\"cards\":[]}"})"_s;
     client.answerData(data);
@@ -29,7 +29,7 @@ TEST(AmplifyExerciseRepository, SendsTheTypeAndScenario) {
 TEST(AmplifyExerciseRepository, AnswersAndFailures) {
     const struct {
         const char *name;
-        std::function<void(ScriptedGraphQLClient &)> script;
+        std::function<void(QueuedGraphQLClient &)> script;
         std::optional<QString> expected;
     } cases[] = {
         {"null member returns the data text",
@@ -53,7 +53,7 @@ TEST(AmplifyExerciseRepository, AnswersAndFailures) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedGraphQLClient client;
+        QueuedGraphQLClient client;
         AmplifyExerciseRepository repository(client);
         c.script(client);
         const auto outcome = runTask(repository.getExerciseByName(u"scn-1"_s, u"phraseDrill"_s));

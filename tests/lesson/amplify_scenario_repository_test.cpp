@@ -7,7 +7,7 @@
 
 #include "core/diagnostics.h"
 #include "data/graphql/backend_exception.h"
-#include "lesson/scripted_graphql_client.h"
+#include "support/queued_graphql_client.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
@@ -51,7 +51,7 @@ QString recordData(const char *document, QJsonObject record = {}) {
 }
 
 struct Fixture {
-    ScriptedGraphQLClient client;
+    QueuedGraphQLClient client;
     RecordingSleeper sleeper;
     FixedRandom random{123};
     AmplifyScenarioRepository repository{client, sleeper, &random};

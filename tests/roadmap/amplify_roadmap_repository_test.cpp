@@ -4,9 +4,9 @@
 #include "core/diagnostics.h"
 #include "core/json_read.h"
 #include "data/graphql/backend_exception.h"
-#include "roadmap/fake_graphql_client.h"
 #include "roadmap/roadmap_test_support.h"
 #include "support/fixed_current_user.h"
+#include "support/queued_graphql_client.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -64,12 +64,12 @@ bool foundNothing(const TaskOutcome<std::optional<T>> &outcome) {
 
 class RepositoryTest : public ::testing::Test {
 protected:
-    FakeGraphQLClient client;
+    QueuedGraphQLClient client;
     FixedCurrentUser user{u"user-1"_s};
     FixedClock clock{kLocalNow};
     AmplifyRoadmapRepository repository{client, user, clock};
 
-    [[nodiscard]] const FakeGraphQLClient::Sent &last() const { return client.sent().last(); }
+    [[nodiscard]] const QueuedGraphQLClient::Sent &last() const { return client.sent().last(); }
 };
 
 }  // namespace
@@ -457,20 +457,20 @@ TEST_F(RepositoryTest, OwnershipRepairRedirectsOnceThenCreates) {
 
     struct Case {
         const char *name;
-        std::function<void(FakeGraphQLClient &)> answers;
+        std::function<void(QueuedGraphQLClient &)> answers;
         QStringList operations;
         QString resultId;
     };
     const Case cases[] = {
         {"redirected to the user's own roadmap of that language",
-         [&](FakeGraphQLClient &fake) {
+         [&](QueuedGraphQLClient &fake) {
              fake.answer(refused);
              fake.answerData(listDataOf({cloudRecord(u"mine"_s)}));
              fake.answerData(dataOf(u"updateUserRoadmap"_s, cloudRecord(u"mine"_s)));
          },
          {u"UpdateRoadmap"_s, u"ListRoadmaps"_s, u"UpdateRoadmap"_s}, u"mine"_s},
         {"redirect refused again: a new roadmap is created",
-         [&](FakeGraphQLClient &fake) {
+         [&](QueuedGraphQLClient &fake) {
              fake.answer(refused);
              fake.answerData(listDataOf({cloudRecord(u"mine"_s)}));
              fake.answer(refused);
@@ -479,7 +479,7 @@ TEST_F(RepositoryTest, OwnershipRepairRedirectsOnceThenCreates) {
          {u"UpdateRoadmap"_s, u"ListRoadmaps"_s, u"UpdateRoadmap"_s, u"CreateRoadmap"_s},
          u"created"_s},
         {"no roadmap of that language: a new roadmap is created",
-         [&](FakeGraphQLClient &fake) {
+         [&](QueuedGraphQLClient &fake) {
              fake.answer(refused);
              fake.answerData(listDataOf({}));
              fake.answerData(dataOf(u"createUserRoadmap"_s, cloudRecord(u"created"_s)));
@@ -488,7 +488,7 @@ TEST_F(RepositoryTest, OwnershipRepairRedirectsOnceThenCreates) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FakeGraphQLClient fresh;
+        QueuedGraphQLClient fresh;
         AmplifyRoadmapRepository repo(fresh, user, clock);
         c.answers(fresh);
         diag::ScopedCapture capture;
@@ -605,21 +605,21 @@ TEST_F(RepositoryTest, TheRoadmapIsReadWhenNoUsableSnapshotIsGiven) {
     const struct {
         const char *name;
         std::optional<Roadmap> snapshot;
-        std::function<void(FakeGraphQLClient &)> answers;
+        std::function<void(QueuedGraphQLClient &)> answers;
         QStringList operations;
     } cases[] = {
         {"no snapshot: read by id", std::nullopt,
-         [&](FakeGraphQLClient &fake) {
+         [&](QueuedGraphQLClient &fake) {
              fake.answerData(dataOf(u"getUserRoadmap"_s, recordOf(stored)));
          },
          {u"GetRoadmap"_s, u"UpdateNodeState"_s}},
         {"a snapshot of another roadmap is not used", sampleRoadmap(u"other"_s),
-         [&](FakeGraphQLClient &fake) {
+         [&](QueuedGraphQLClient &fake) {
              fake.answerData(dataOf(u"getUserRoadmap"_s, recordOf(stored)));
          },
          {u"GetRoadmap"_s, u"UpdateNodeState"_s}},
         {"not found by id: found in the user's list", std::nullopt,
-         [&](FakeGraphQLClient &fake) {
+         [&](QueuedGraphQLClient &fake) {
              fake.answerData(dataOf(u"getUserRoadmap"_s, nullptr));
              fake.answerData(listDataOf({cloudRecord(u"x"_s), recordOf(stored)}));
          },
@@ -627,7 +627,7 @@ TEST_F(RepositoryTest, TheRoadmapIsReadWhenNoUsableSnapshotIsGiven) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        FakeGraphQLClient fake;
+        QueuedGraphQLClient fake;
         AmplifyRoadmapRepository repo(fake, user, clock);
         c.answers(fake);
         fake.answerData(dataOf(u"updateRoadmapNodeState"_s, nullptr));
@@ -677,13 +677,13 @@ TEST_F(RepositoryTest, ProgressWritesRaiseTheirFailures) {
                                     OrderedJson::object({{u"routeVersionMismatch"_s, true}}));
     const struct {
         const char *name;
-        std::function<void(FakeGraphQLClient &)> answers;
+        std::function<void(QueuedGraphQLClient &)> answers;
         std::function<QCoro::Task<Roadmap>(AmplifyRoadmapRepository &)> call;
         QString expected;
         int sent;
     } cases[] = {
         {"roadmap found nowhere",
-         [](FakeGraphQLClient &fake) {
+         [](QueuedGraphQLClient &fake) {
              fake.answerData(dataOf(u"getUserRoadmap"_s, nullptr));
              fake.answerData(listDataOf({}));
          },
@@ -691,20 +691,20 @@ TEST_F(RepositoryTest, ProgressWritesRaiseTheirFailures) {
              return repo.updateNodeProgress(u"gone"_s, 0, u"completed"_s);
          },
          u"Exception: Roadmap not found: gone"_s, 2},
-        {"node index out of range", [](FakeGraphQLClient &) {},
+        {"node index out of range", [](QueuedGraphQLClient &) {},
          [&](AmplifyRoadmapRepository &repo) {
              return repo.updateNodeProgress(u"r1"_s, 3, u"completed"_s,
                                             {.roadmapSnapshot = snapshot});
          },
          u"Exception: Invalid node index: 3"_s, 0},
-        {"satellite index equal to the count", [](FakeGraphQLClient &) {},
+        {"satellite index equal to the count", [](QueuedGraphQLClient &) {},
          [&](AmplifyRoadmapRepository &repo) {
              return repo.updateSatelliteProgress(u"r1"_s, 1, 2, u"completed"_s,
                                                  {.roadmapSnapshot = snapshot});
          },
          u"Exception: Invalid satellite index: 2"_s, 0},
         {"node write answered with errors",
-         [](FakeGraphQLClient &fake) {
+         [](QueuedGraphQLClient &fake) {
              fake.answer({u"{\"updateRoadmapNodeState\":null}"_s,
                           {{u"Not Authorized to access updateRoadmapNodeState on type Mutation"_s,
                             u"Unauthorized"_s}}});
@@ -716,14 +716,14 @@ TEST_F(RepositoryTest, ProgressWritesRaiseTheirFailures) {
          u"Exception: updateNodeProgress failed: Not Authorized to access updateRoadmapNodeState on type Mutation"_s,
          1},
         {"satellite write without data",
-         [](FakeGraphQLClient &fake) { fake.answer({std::nullopt, {}}); },
+         [](QueuedGraphQLClient &fake) { fake.answer({std::nullopt, {}}); },
          [&](AmplifyRoadmapRepository &repo) {
              return repo.updateSatelliteProgress(u"r1"_s, 1, 0, u"completed"_s,
                                                  {.roadmapSnapshot = snapshot});
          },
          u"Exception: updateSatelliteProgress returned no data"_s, 1},
         {"refused twice for its route version",
-         [&](FakeGraphQLClient &fake) {
+         [&](QueuedGraphQLClient &fake) {
              fake.answerData(mismatch);
              fake.answerData(dataOf(u"getUserRoadmap"_s, recordOf(snapshot)));
              fake.answerData(mismatch);
@@ -734,7 +734,7 @@ TEST_F(RepositoryTest, ProgressWritesRaiseTheirFailures) {
          },
          u"Exception: updateRoadmapSatelliteState rejected (routeVersion mismatch) for r1"_s, 3},
         {"refused, then the roadmap is gone",
-         [&](FakeGraphQLClient &fake) {
+         [&](QueuedGraphQLClient &fake) {
              fake.answerData(mismatch);
              fake.answerData(dataOf(u"getUserRoadmap"_s, nullptr));
              fake.answerData(listDataOf({}));
@@ -747,7 +747,7 @@ TEST_F(RepositoryTest, ProgressWritesRaiseTheirFailures) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        FakeGraphQLClient fake;
+        QueuedGraphQLClient fake;
         AmplifyRoadmapRepository repo(fake, user, clock);
         c.answers(fake);
         EXPECT_EQ(runTask(c.call(repo)).errorText(), c.expected);

@@ -1,6 +1,7 @@
 #include "roadmap/roadmap_progress.h"
 
 #include "core/exceptions.h"
+#include "support/roadmap_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +11,6 @@ namespace {
 
 const DateTime kNow = DateTime::local(2026, 3, 4, 10, 20, 30, 123);
 const DateTime kEarlier = DateTime::local(2026, 1, 2, 8, 0, 0);
-
-RoadmapSatelliteStep satellite(bool mandatory, const QString &status) {
-    RoadmapSatelliteStep s;
-    s.isMandatory = mandatory;
-    s.status = status;
-    return s;
-}
-
-RoadmapStep step(const QString &status, std::optional<QList<RoadmapSatelliteStep>> satellites = {}) {
-    RoadmapStep s;
-    s.status = status;
-    s.satelliteSteps = std::move(satellites);
-    return s;
-}
 
 Roadmap roadmapOf(QList<RoadmapStep> steps, qint64 currentNodeIndex = 0) {
     Roadmap r;

@@ -4,6 +4,7 @@
 #include "settings/quota/quota_signal.h"
 #include "support/canned_graphql_client.h"
 #include "support/run_task.h"
+#include "support/tutor_learner.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -13,15 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-TutorSessionArguments::Fields learner() {
-    return {.mode = u"free"_s,
-            .correctionMode = true,
-            .targetLanguage = u"de"_s,
-            .sourceLanguage = u"en"_s,
-            .cefrLevel = u"A2"_s,
-            .voiceName = u"Puck"_s};
-}
 
 TutorSessionArguments guest(const QString &token) {
     auto fields = learner();

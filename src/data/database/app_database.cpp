@@ -165,14 +165,17 @@ QCoro::Task<> AppDatabase::open() {
             return db;
         });
     }
-    const MigrationOutcome outcome = co_await _worker->run([](SqliteDatabase &db) {
+    // Jobs are named before the await: GCC 12 destroys a closure built inside an awaited
+    // expression twice when the await throws.
+    auto migration = [](SqliteDatabase &db) {
         try {
             migrate(db);
         } catch (...) {
             return MigrationOutcome{std::current_exception()};
         }
         return MigrationOutcome{};
-    });
+    };
+    const MigrationOutcome outcome = co_await _worker->run(std::move(migration));
     const std::exception_ptr migrationFailure = outcome.failure;
     if (!self) throwClosed();
     if (migrationFailure) {
@@ -198,8 +201,9 @@ QCoro::Task<> AppDatabase::close() {
     if (!worker) co_return;
     if (wasOpen) {
         // Queued behind every job already given, so their commits land before the close.
+        auto closing = [](SqliteDatabase &db) { db.close(); };
         try {
-            co_await worker->run([](SqliteDatabase &db) { db.close(); });
+            co_await worker->run(std::move(closing));
         } catch (...) {
         }
     }

@@ -40,8 +40,11 @@ struct DbOwner {
 // statement, not at construction; all SQL runs on one background worker holding the only
 // connection of this object. Callers hand it jobs:
 //
-//     co_await database.run([](SqliteDatabase &db) { ...; return value; });
+//     auto job = [](SqliteDatabase &db) { ...; return value; };
+//     co_await database.run(std::move(job));
 //
+// (the job is named first: GCC 12 destroys a closure built inside an awaited expression
+// twice when the await throws).
 // A job runs alone on the worker, so a read and a write inside one job (under a
 // SqliteTransaction) cannot interleave with any other job of this object.
 //

@@ -7,11 +7,14 @@
 #include <QQueue>
 #include <QString>
 
+#include <concepts>
 #include <exception>
 #include <variant>
+#include <vector>
 
-// A GraphQL client with canned answers, handed out in order, that records what was sent.
-class FakeGraphQLClient final : public GraphQLClient {
+// A GraphQL client with canned answers handed out in order, whatever the operation; records
+// what was sent. A request with no answer left fails.
+class QueuedGraphQLClient final : public GraphQLClient {
 public:
     struct Sent {
         QString operationName;
@@ -27,8 +30,15 @@ public:
         _answers.enqueue(GraphQLResponse{std::nullopt, std::move(errors)});
     }
     void fail(std::exception_ptr error) { _answers.enqueue(std::move(error)); }
+    template <typename E>
+        requires std::derived_from<E, std::exception>
+    void fail(E error) {
+        fail(std::make_exception_ptr(std::move(error)));
+    }
 
     [[nodiscard]] const QList<Sent> &sent() const { return _sent; }
+    // The requests themselves, in the order they were sent.
+    [[nodiscard]] const std::vector<GraphQLRequest> &requests() const { return _requests; }
     [[nodiscard]] QStringList operationNames() const {
         QStringList names;
         for (const Sent &s : _sent) names.append(s.operationName);
@@ -48,6 +58,7 @@ private:
         _sent.append({request.operationName(), request.document(),
                       request.variables().toJsonString(), request.authorizationMode(),
                       asMutation});
+        _requests.push_back(request);
         if (_answers.isEmpty())
             throw StateError(u"No canned answer for " + request.operationName());
         auto next = _answers.dequeue();
@@ -57,4 +68,5 @@ private:
 
     QQueue<std::variant<GraphQLResponse, std::exception_ptr>> _answers;
     QList<Sent> _sent;
+    std::vector<GraphQLRequest> _requests;
 };

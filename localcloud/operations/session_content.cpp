@@ -1,0 +1,34 @@
+#include "localcloud/operations/session_content.h"
+
+#include <QRegularExpression>
+
+#include "domain/record_text.h"
+#include "localcloud/operations/listening_operations.h"
+
+using namespace Qt::StringLiterals;
+
+namespace localcloud::SessionContent {
+
+OrderedJson questionJson(const Question &question) {
+    return OrderedJson::object({{u"question"_s, question.question},
+                                {u"options"_s, jsonTextListOf(question.options)},
+                                {u"correctIndex"_s, question.correctIndex},
+                                {u"explanation"_s, question.explanation}});
+}
+
+OrderedJson questionsJson(const QList<Question> &questions) {
+    OrderedJson::Array items;
+    for (const Question &question : questions) items.push_back(questionJson(question));
+    return OrderedJson(std::move(items));
+}
+
+qint64 wordCount(const QString &text) {
+    static const QRegularExpression kSpaces(u"\\s+"_s);
+    return text.split(kSpaces, Qt::SkipEmptyParts).size();
+}
+
+qsizetype stableIndex(const QString &id, qsizetype count) {
+    return static_cast<qsizetype>(LocalListening::stableHash(id) % static_cast<quint32>(count));
+}
+
+}  // namespace localcloud::SessionContent

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "domain/roadmap.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Small roadmap parts for rule tests: only the fields the progress rules read.
+inline RoadmapSatelliteStep satellite(bool mandatory, const QString &status) {
+    RoadmapSatelliteStep s;
+    s.isMandatory = mandatory;
+    s.status = status;
+    return s;
+}
+
+inline RoadmapStep step(const QString &status,
+                        std::optional<QList<RoadmapSatelliteStep>> satellites = {}) {
+    RoadmapStep s;
+    s.status = status;
+    s.satelliteSteps = std::move(satellites);
+    return s;
+}
