@@ -6,6 +6,7 @@
 #include "core/exceptions.h"
 #include "data/database/app_database.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "support/await_task.h"
 #include "support/ratio.h"
 
 #include <QCoro/QCoroTask>
@@ -48,7 +49,7 @@ struct Fixture {
     LocalLessonProgressRepository repository{database};
 
     Fixture() {
-        QCoro::waitFor(database.run([](SqliteDatabase &db) { return db.userVersion(); }));
+        awaitPolling(database.run([](SqliteDatabase &db) { return db.userVersion(); }));
     }
     QString path() const { return folder.path() + QStringLiteral("/vamu_app_db_guest.sqlite"); }
 };
@@ -114,7 +115,7 @@ void BM_RepositorySave(benchmark::State &state) {
         state.PauseTiming();
         auto fixture = std::make_unique<Fixture>();
         state.ResumeTiming();
-        QCoro::waitFor(Saves(&fixture->repository));
+        awaitPolling(Saves(&fixture->repository));
         state.PauseTiming();
         fixture.reset();
         state.ResumeTiming();
@@ -142,7 +143,7 @@ void BM_RepositoryRead(benchmark::State &state) {
         SqliteDatabase db = openBare(fixture.path());
         bareInsertAll(db);
     }
-    for (auto _ : state) QCoro::waitFor(Reads(&fixture.repository));
+    for (auto _ : state) awaitPolling(Reads(&fixture.repository));
 }
 
 void BM_BareSelect(benchmark::State &state) {

@@ -6,6 +6,7 @@
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
 #include "data/database/sqlite.h"
+#include "support/await_task.h"
 #include "support/ratio.h"
 #include "vocabulary/local_vocabulary_repository.h"
 
@@ -32,42 +33,6 @@ class BenchUser final : public CurrentUser {
 public:
     QCoro::Task<QString> sub() override { co_return u"bench-learner"_s; }
 };
-
-// Drives the event loop until the task ends. The loop polls rather than sleeps: the measure is
-// the work of the call and its hand-off to the worker and back, not how long the operating
-// system takes to wake an idle thread, which swings with the machine's load.
-template <typename T>
-T await(QCoro::Task<T> task) {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            value = co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    }();
-    while (!done) QCoreApplication::processEvents();
-    if (error) std::rethrow_exception(error);
-    return std::move(*value);
-}
-
-void awaitVoid(QCoro::Task<> task) {
-    bool done = false;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    }();
-    while (!done) QCoreApplication::processEvents();
-    if (error) std::rethrow_exception(error);
-}
 
 QList<VocabularyWord> benchWords(const DateTime &now) {
     QList<VocabularyWord> words;
@@ -100,9 +65,9 @@ struct Store {
     SqliteDatabase bare;
 
     Store() {
-        awaitVoid(repository.saveWordsBatch(benchWords(clock.now()), u"de"_s, u"en"_s));
+        awaitPolling(repository.saveWordsBatch(benchWords(clock.now()), u"de"_s, u"en"_s));
         // Creates the indexes the queries use, before either side is measured.
-        (void)await(repository.getDueWords(u"de"_s, u"en"_s));
+        (void)awaitPolling(repository.getDueWords(u"de"_s, u"en"_s));
         bare = SqliteDatabase(database.filePath());
     }
 };
@@ -149,7 +114,7 @@ void readRows(SqliteStatement &statement) {
 void BM_EmptyJob(benchmark::State &state) {
     Store &s = store();
     for (auto _ : state) {
-        int value = await(s.database.run([](SqliteDatabase &) { return 1; }));
+        int value = awaitPolling(s.database.run([](SqliteDatabase &) { return 1; }));
         benchmark::DoNotOptimize(value);
     }
 }
@@ -157,7 +122,7 @@ void BM_EmptyJob(benchmark::State &state) {
 void BM_DueQueue(benchmark::State &state) {
     Store &s = store();
     for (auto _ : state) {
-        QList<VocabularyWord> words = await(s.repository.getDueWords(u"de"_s, u"en"_s));
+        QList<VocabularyWord> words = awaitPolling(s.repository.getDueWords(u"de"_s, u"en"_s));
         if (words.size() != 20) state.SkipWithError("wrong queue size");
         benchmark::DoNotOptimize(words);
     }
@@ -176,7 +141,7 @@ void BM_DueQueueBaseline(benchmark::State &state) {
 void BM_HardQueue(benchmark::State &state) {
     Store &s = store();
     for (auto _ : state) {
-        QList<VocabularyWord> words = await(s.repository.getHardWords(u"de"_s, u"en"_s));
+        QList<VocabularyWord> words = awaitPolling(s.repository.getHardWords(u"de"_s, u"en"_s));
         if (words.size() != 20) state.SkipWithError("wrong queue size");
         benchmark::DoNotOptimize(words);
     }
@@ -194,7 +159,7 @@ void BM_HardQueueBaseline(benchmark::State &state) {
 void BM_Statistics(benchmark::State &state) {
     Store &s = store();
     for (auto _ : state) {
-        VocabularyStats stats = await(s.repository.computeStatistics(u"de"_s));
+        VocabularyStats stats = awaitPolling(s.repository.computeStatistics(u"de"_s));
         benchmark::DoNotOptimize(stats);
     }
 }

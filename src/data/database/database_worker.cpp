@@ -2,7 +2,9 @@
 
 #include <QThread>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 // A plain thread waiting on a condition variable: it wakes for a job faster than an event
 // loop, and the UI thread is still never blocked, since callers await the answer.
@@ -27,6 +29,13 @@ void DatabaseWorker::close() {
 void DatabaseWorker::loop() {
     QThread::currentThread()->setObjectName(QStringLiteral("database"));
     for (;;) {
+        // A caller that awaits each answer before asking again sends its next job within
+        // microseconds; watching the queue briefly spares that job a sleep and a wake-up.
+        const auto until = std::chrono::steady_clock::now() + kIdleSpin;
+        while (_queued.load(std::memory_order_acquire) == 0 &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+        }
         std::function<void()> task;
         {
             std::unique_lock lock(_mutex);
@@ -34,6 +43,7 @@ void DatabaseWorker::loop() {
             if (_queue.empty()) return;
             task = std::move(_queue.front());
             _queue.pop_front();
+            _queued.fetch_sub(1, std::memory_order_relaxed);
         }
         task();
     }
@@ -48,6 +58,7 @@ void DatabaseWorker::post(std::function<void()> task) {
     {
         const std::lock_guard lock(_mutex);
         _queue.push_back(std::move(task));
+        _queued.fetch_add(1, std::memory_order_release);
     }
     _wake.notify_one();
 }

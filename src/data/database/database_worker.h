@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
@@ -93,6 +95,8 @@ private:
     std::condition_variable _wake;
     std::deque<std::function<void()>> _queue;  // guarded by _mutex
     bool _stopping = false;                    // guarded by _mutex
+    std::atomic<std::size_t> _queued{0};       // the queue's length, readable without the lock
+    static constexpr std::chrono::microseconds kIdleSpin{200};
     std::optional<SqliteDatabase> _db;  // touched only on _thread
     std::thread _thread;  // last: starts once everything above exists
 };
