@@ -2,11 +2,12 @@
 // inside the restart wrapper, its first frame, the published application, and memory then.
 #include "probe_clock.h"
 
-#include "account/current_user.h"
+#include "account/keychain_secure_store.h"
+#include "account/sign_in_current_user.h"
+#include "account/ui/desktop_url_launcher.h"
 #include "app/start_up.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
-#include "core/exceptions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,15 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-class SignedOut final : public AuthSessionSource {
-public:
-    QCoro::Task<AuthSession> fetchAuthSession() override {
-        AuthSession session;
-        session.missingTokensError = std::make_exception_ptr(StateError(QStringLiteral("signed out")));
-        co_return session;
-    }
-};
 
 class FirstFrameWatcher final : public QObject {
 protected:
@@ -42,12 +34,15 @@ private:
 }  // namespace
 
 int main(int argc, char **argv) {
+    std::printf("main_ms %.1f\n", ProbeClock::millisecondsSinceProcessStart());
     QApplication app(argc, argv);
-    SignedOut sessions;
+    std::printf("app_ms %.1f\n", ProbeClock::millisecondsSinceProcessStart());
     AppEnvironment environment;
     environment.configAssetPath = QDir(resourceRoot()).filePath(kConfigAssetPath.toString());
     environment.documents = std::make_shared<FixedDocumentsDirectory>(QDir::tempPath() + u"/vamu-start-probe");
-    environment.currentUser = std::make_shared<SessionCurrentUser>(sessions);
+    environment.currentUser = std::make_shared<SignInCurrentUser>();
+    environment.secureStore = std::make_shared<KeychainSecureStore>();
+    environment.urlLauncher = std::make_shared<DesktopUrlLauncher>();
 
     FirstFrameWatcher watcher;
     RestartWidget root([environment, &watcher](QWidget *parent) {

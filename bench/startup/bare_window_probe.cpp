@@ -29,7 +29,9 @@ private:
 }  // namespace
 
 int main(int argc, char **argv) {
+    std::printf("main_ms %.1f\n", ProbeClock::millisecondsSinceProcessStart());
     QApplication app(argc, argv);
+    std::printf("app_ms %.1f\n", ProbeClock::millisecondsSinceProcessStart());
     Window window;
     window.resize(1280, 800);
     window.show();

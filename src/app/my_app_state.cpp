@@ -44,6 +44,10 @@ MyAppState::View MyAppState::view() const {
 QCoro::Task<> MyAppState::configureAmplify() {
     QPointer self(this);
     try {
+        if (!_environment.documents || !_environment.currentUser || !_environment.secureStore ||
+            !_environment.urlLauncher) {
+            throw StateError(QStringLiteral("The application environment is incomplete"));
+        }
         _analytics = std::make_unique<FirebaseAnalyticsService>();
         _experiments = std::make_unique<ExperimentService>();
         try {

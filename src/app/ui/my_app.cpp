@@ -29,13 +29,7 @@ MyApp::MyApp(AppEnvironment environment, QWidget *parent)
     _spinner = centered(new ProgressRing(
         {Tokens::kSpinnerSize, Tokens::kSpinnerStroke, palette().color(QPalette::Highlight)}));
     _spinner->setObjectName(QStringLiteral("spinnerView"));
-    _errorLabel = new QLabel;
-    _errorLabel->setWordWrap(true);
-    _errorLabel->setAlignment(Qt::AlignCenter);
-    _errorPage = centered(_errorLabel);
-    _errorPage->setObjectName(QStringLiteral("initializationErrorView"));
     _pages->addWidget(_spinner);
-    _pages->addWidget(_errorPage);
     connect(_state, &MyAppState::viewChanged, this, &MyApp::showView);
     connect(_state, &MyAppState::restartRequested, this, [this] { RestartWidget::restartApp(this); });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
@@ -59,12 +53,22 @@ void MyApp::paintEvent(QPaintEvent *event) {
 
 QWidget *MyApp::currentView() const { return _pages->currentWidget(); }
 
-QString MyApp::errorText() const { return _errorLabel->text(); }
+QString MyApp::errorText() const { return _errorLabel ? _errorLabel->text() : QString(); }
 
 void MyApp::showView() {
     switch (_state->view()) {
     case MyAppState::View::Spinner: _pages->setCurrentWidget(_spinner); break;
     case MyAppState::View::InitializationError:
+        if (!_errorPage) {
+            // Made only when needed: text widgets load the font database, which the first
+            // frame should not wait for.
+            _errorLabel = new QLabel;
+            _errorLabel->setWordWrap(true);
+            _errorLabel->setAlignment(Qt::AlignCenter);
+            _errorPage = centered(_errorLabel);
+            _errorPage->setObjectName(QStringLiteral("initializationErrorView"));
+            _pages->addWidget(_errorPage);
+        }
         _errorLabel->setText(u"Initialization Error: " + _state->initError());
         _pages->setCurrentWidget(_errorPage);
         break;

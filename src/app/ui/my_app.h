@@ -28,8 +28,8 @@ private:
     MyAppState *_state;
     QStackedLayout *_pages;
     QWidget *_spinner;
-    QWidget *_errorPage;
-    QLabel *_errorLabel;
+    QWidget *_errorPage = nullptr;
+    QLabel *_errorLabel = nullptr;
     QWidget *_published = nullptr;
     bool _firstFrameSeen = false;
 };
