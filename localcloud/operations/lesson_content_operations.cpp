@@ -4,6 +4,9 @@
 #include "localcloud/corpus/lesson_exercises.h"
 #include "localcloud/local_cloud.h"
 
+#include <QJsonDocument>
+#include <QRegularExpression>
+
 namespace localcloud {
 namespace {
 
@@ -17,19 +20,37 @@ QString requiredText(const GraphQLCall &call, const QString &name, QStringView t
     return value.toString();
 }
 
-OperationResult getScenario(const GraphQLCall &call) {
-    const QString id = requiredText(call, QStringLiteral("id"), u"ID!");
-    const LessonCorpus::Entry *entry = LessonCorpus::find(id);
-    if (!entry) return OperationResult::ok(QStringLiteral("getScenario"), QJsonValue::Null);
-    return OperationResult::ok(QStringLiteral("getScenario"),
-                               LessonCorpus::storedRecord(*entry).toQJson());
+// The lesson behind a scenario id: a corpus id as it stands, or the id a roadmap's content
+// job made ("scenario-<roadmap id>-<step index>"), which names the corpus lesson for that
+// roadmap's language and level at that step.
+const LessonCorpus::Entry *findLesson(CloudStore &store, const QString &id) {
+    if (const LessonCorpus::Entry *entry = LessonCorpus::find(id)) return entry;
+    static const QRegularExpression kJobContentId(QStringLiteral("^scenario-(.+)-(\\d+)$"));
+    const QRegularExpressionMatch match = kJobContentId.match(id);
+    if (!match.hasMatch() || !store.hasSchema(u"roadmap_records_v1")) return nullptr;
+    auto select = store.database().prepare("SELECT record FROM roadmap_records WHERE id = ?1");
+    select.bind(1, match.captured(1));
+    if (!select.step()) return nullptr;
+    const QJsonObject roadmap = QJsonDocument::fromJson(select.text(0).toUtf8()).object();
+    return LessonCorpus::find(LessonCorpus::scenarioIdFor(
+        roadmap.value(u"targetLanguage").toString(), roadmap.value(u"cefrLevel").toString(),
+        match.captured(2).toLongLong()));
 }
 
-OperationResult getExerciseForScenario(const GraphQLCall &call) {
+OperationResult getScenario(CloudStore &store, const GraphQLCall &call) {
+    const QString id = requiredText(call, QStringLiteral("id"), u"ID!");
+    const LessonCorpus::Entry *entry = findLesson(store, id);
+    if (!entry) return OperationResult::ok(QStringLiteral("getScenario"), QJsonValue::Null);
+    QJsonObject record = LessonCorpus::storedRecord(*entry).toQJson().toObject();
+    record.insert(QStringLiteral("id"), id);
+    return OperationResult::ok(QStringLiteral("getScenario"), record);
+}
+
+OperationResult getExerciseForScenario(CloudStore &store, const GraphQLCall &call) {
     const QString scenarioId = requiredText(call, QStringLiteral("scenarioId"), u"String!");
     const QString exerciseType = requiredText(call, QStringLiteral("exerciseType"), u"String!");
     const QString rootField = QStringLiteral("getExerciseForScenario");
-    const LessonCorpus::Entry *entry = LessonCorpus::find(scenarioId);
+    const LessonCorpus::Entry *entry = findLesson(store, scenarioId);
     if (!entry) return OperationResult::ok(rootField, QJsonValue::Null);
     const auto content = LessonExercises::content(*entry, exerciseType);
     if (!content) return OperationResult::ok(rootField, QJsonValue::Null);
@@ -43,9 +64,12 @@ void registerLessonContentOperations(LocalCloud &cloud) {
     // Read once now, so a broken corpus fails at start rather than on the first lesson.
     (void)LessonCorpus::entries();
     GraphQLDispatcher &dispatcher = cloud.dispatcher();
-    dispatcher.registerOperation(QStringLiteral("GetScenario"), OperationPolicy{}, &getScenario);
-    dispatcher.registerOperation(QStringLiteral("GetExerciseForScenario"), OperationPolicy{},
-                                 &getExerciseForScenario);
+    CloudStore &store = cloud.store();
+    dispatcher.registerOperation(QStringLiteral("GetScenario"), OperationPolicy{},
+                                 [&store](const GraphQLCall &call) { return getScenario(store, call); });
+    dispatcher.registerOperation(
+        QStringLiteral("GetExerciseForScenario"), OperationPolicy{},
+        [&store](const GraphQLCall &call) { return getExerciseForScenario(store, call); });
 }
 
 }  // namespace localcloud

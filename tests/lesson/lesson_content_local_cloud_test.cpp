@@ -6,6 +6,8 @@
 #include "lesson/amplify_exercise_repository.h"
 #include "lesson/amplify_scenario_repository.h"
 #include "localcloud/corpus/lesson_corpus.h"
+#include "roadmap/amplify_roadmap_repository.h"
+#include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 
@@ -139,4 +141,38 @@ TEST_F(LessonContentLocalCloudTest, RefusesCallsWithoutAUserOrVariables) {
 
     fixture.setSub({});
     EXPECT_FALSE(load(LessonCorpus::scenarioIdFor(u"fr"_s, u"A1"_s, 0)));
+}
+
+TEST_F(LessonContentLocalCloudTest, AStepsGeneratedLessonIsTheCorpusLessonOfItsRoadmap) {
+    FixedCurrentUser user(u"user-1"_s);
+    AmplifyRoadmapRepository roadmaps(*client, user);
+    Roadmap draft;
+    draft.userId = u"user-1"_s;
+    draft.targetLanguage = u"es"_s;
+    draft.cefrLevel = u"A2"_s;
+    draft.steps = {RoadmapStep{}, RoadmapStep{}};
+    const auto saved = runTask(roadmaps.saveRoadmap(draft));
+    ASSERT_TRUE(saved.ok()) << saved.errorText().toStdString();
+    const QString roadmapId = saved.value->id.value_or(QString());
+
+    auto job = runTask(roadmaps.ensureNodeContent(roadmapId, 1, u"en"_s));
+    ASSERT_TRUE(job.ok() && job.value->has_value());
+    std::optional<ContentGenerationJob> current = *job.value;
+    for (int poll = 0; poll < 5 && !current->isScenarioReady(); ++poll) {
+        auto next = runTask(roadmaps.getContentJob(current->id));
+        ASSERT_TRUE(next.ok() && next.value->has_value());
+        current = *next.value;
+    }
+    ASSERT_TRUE(current->isScenarioReady());
+    const QString scenarioId = current->scenarioContentId.value_or(QString());
+
+    const auto lesson = load(scenarioId);
+    ASSERT_TRUE(lesson.has_value()) << "the learner would see \"Scenario not found\"";
+    EXPECT_EQ(lesson->id, scenarioId);
+    EXPECT_EQ(lesson->targetLanguage, u"es");
+    const auto corpus = LessonCorpus::find(LessonCorpus::scenarioIdFor(u"es"_s, u"A2"_s, 1));
+    ASSERT_NE(corpus, nullptr);
+    EXPECT_EQ(lesson->sentences.size(), corpus->scenario.sentences.size());
+    EXPECT_TRUE(exercise(scenarioId, u"fillInBlank"_s).has_value());
+    EXPECT_FALSE(load(u"scenario-roadmap-999-1"_s).has_value());
 }
