@@ -1,0 +1,184 @@
+#include "journey/journey_fixture.h"
+
+#include "account/user_profile_service.h"
+#include "core/documents_directory.h"
+#include "data/database/app_database.h"
+#include "data/history/amplify_history_repository.h"
+#include "data/lesson_progress/amplify_lesson_progress_api.h"
+#include "data/lesson_progress/amplify_lesson_progress_repository.h"
+#include "data/lesson_progress/lesson_progress_repository.h"
+#include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "data/progress/amplify_progress_repository.h"
+#include "lesson/amplify_exercise_repository.h"
+#include "lesson/amplify_scenario_repository.h"
+#include "roadmap/learning/learning_progress_service.h"
+
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A signed-in learner's app: the sign-in stack and every service the lesson journey uses.
+struct LearnerApp : SignInStack {
+    explicit LearnerApp(LocalCloudFixture &cloud) : SignInStack(cloud) {}
+
+    UserProfileService profiles{graphql, currentUser};
+    AmplifyRoadmapRepository roadmaps{graphql, currentUser};
+    AmplifyScenarioRepository scenarios{graphql};
+    AmplifyExerciseRepository exercises{graphql};
+    QTemporaryDir folder;
+    FixedDocumentsDirectory documents{folder.path()};
+    AppDatabase database{documents, currentUser};
+    LocalLessonProgressRepository localProgress{database};
+    AmplifyLessonProgressApi progressApi{graphql};
+    AmplifyLessonProgressRepository cloudProgress{
+        progressApi, AmplifyLessonProgressRepository::defaultUserId(currentUser)};
+    LessonProgressRepository lessonProgress{localProgress, cloudProgress};
+    AmplifyProgressRepository xp{graphql};
+    LearningProgressService learning{xp};
+    AmplifyHistoryRepository history{graphql, currentUser};
+};
+
+class LessonJourneyTest : public JourneyTest {
+protected:
+    void createProfile(LearnerApp &app) {
+        ProfileSyncInput input;
+        input.nativeLanguageCode = u"en"_s;
+        input.targetLanguageCode = u"de"_s;
+        input.cefrLevel = u"A1"_s;
+        input.dailyGoalMinutes = 15;
+        input.interests = {u"music"_s, u"travel"_s};
+        input.displayName = u"Ada"_s;
+        ASSERT_TRUE(*runTask(app.profiles.syncProfile(input)).value);
+        const auto read = runTask(app.profiles.fetchUserProfile()).value.value_or(std::nullopt);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->nativeLanguage, u"en"_s);
+        EXPECT_EQ(read->nickname, u"Ada"_s);
+        EXPECT_EQ(read->dailyGoalMinutes, 15);
+        EXPECT_EQ(read->interests, (QStringList{u"music"_s, u"travel"_s}));
+    }
+
+    static Scenario loadLesson(LearnerApp &app, const QString &scenarioId) {
+        const auto scenario = runTask(app.scenarios.getScenario(scenarioId)).value;
+        EXPECT_TRUE(scenario && *scenario) << scenarioId.toStdString();
+        if (!scenario || !*scenario) return {};
+        EXPECT_EQ((*scenario)->targetLanguage, u"de"_s);
+        EXPECT_FALSE((*scenario)->sentences.isEmpty());
+        for (const ExerciseType type : {ExerciseType::sentenceScramble, ExerciseType::fillInBlank,
+                                        ExerciseType::matchingPairs, ExerciseType::swipe}) {
+            SCOPED_TRACE(exerciseTypeWireName(type).toStdString());
+            const auto data = runTask(app.exercises.getExercise(scenarioId, type)).value;
+            EXPECT_TRUE(data && *data);
+            if (!data || !*data) continue;
+            EXPECT_TRUE(QJsonDocument::fromJson((*data)->toUtf8()).isObject() ||
+                        QJsonDocument::fromJson((*data)->toUtf8()).isArray());
+        }
+        return **scenario;
+    }
+
+    static void saveAndReadLessonProgress(LearnerApp &app, const QString &scenarioId) {
+        const StepProgress steps{{u"reading"_s, QVariantMap{{u"score"_s, 8}}}};
+        ASSERT_TRUE(
+            runTask(app.lessonProgress.saveProgress({u"reading"_s}, scenarioId, steps)).ok());
+        ASSERT_TRUE(runTask(app.lessonProgress.markCompleted(scenarioId)).ok());
+        const auto cloudRecord = runTask(app.cloudProgress.getProgress(scenarioId)).value;
+        ASSERT_TRUE(cloudRecord && *cloudRecord);
+        EXPECT_EQ((*cloudRecord)->completedSteps, QStringList{u"reading"_s});
+        EXPECT_TRUE((*cloudRecord)->isFullyCompleted);
+        const auto read = runTask(app.lessonProgress.getProgress(scenarioId)).value;
+        ASSERT_TRUE(read && *read);
+        EXPECT_EQ((*read)->completedSteps, QStringList{u"reading"_s});
+        EXPECT_EQ((*read)->stepProgress.value(u"reading"_s).value(u"score"_s).toInt(), 8);
+        EXPECT_TRUE((*read)->isFullyCompleted);
+    }
+
+    // Completes step 0's main activity, then its two mandatory satellites; only the last
+    // write counts the step and moves the learner on.
+    static void completeStep(LearnerApp &app, const Roadmap &roadmap, const QString &contentId) {
+        NodeProgressOptions options;
+        options.accuracy = 90;
+        options.generatedContentId = contentId;
+        const auto main =
+            runTask(app.roadmaps.updateNodeProgress(*roadmap.id, 0, u"completed"_s, options));
+        ASSERT_TRUE(main.ok()) << main.errorText().toStdString();
+        expectTotals(app, *roadmap.id, 0, 0);
+        for (int satellite = 0; satellite < 2; ++satellite) {
+            const auto done = runTask(
+                app.roadmaps.updateSatelliteProgress(*roadmap.id, 0, satellite, u"completed"_s));
+            ASSERT_TRUE(done.ok()) << done.errorText().toStdString();
+        }
+        const Roadmap read = expectTotals(app, *roadmap.id, 1, 1);
+        ASSERT_FALSE(read.steps.isEmpty());
+        EXPECT_EQ(read.steps[0].status, u"completed"_s);
+        EXPECT_EQ(read.steps[0].accuracy, 90);
+        EXPECT_EQ(read.steps[0].generatedContentId, contentId);
+        EXPECT_TRUE(read.steps[0].completedAt);
+    }
+
+    // The roadmap as the cloud now has it, with its counters checked.
+    static Roadmap expectTotals(LearnerApp &app, const QString &roadmapId, qint64 completed,
+                                qint64 current) {
+        const auto read = runTask(app.roadmaps.getRoadmapById(roadmapId)).value;
+        EXPECT_TRUE(read && *read);
+        if (!read || !*read) return {};
+        EXPECT_EQ((*read)->totalNodesCompleted, completed);
+        EXPECT_EQ((*read)->currentNodeIndex, current);
+        return **read;
+    }
+
+    static void awardLessonXp(LearnerApp &app, const QString &scenarioId) {
+        ASSERT_TRUE(runTask(app.learning.loadProgress(u"de"_s)).ok());
+        const QJsonObject metadata{{u"scenarioId"_s, scenarioId},
+                                   {u"completionPolicy"_s, u"core_gates"_s}};
+        ASSERT_TRUE(runTask(app.learning.recordActivity(u"lesson_complete"_s, metadata)).ok());
+        ASSERT_TRUE(app.learning.currentProgress());
+        const qint64 awarded = app.learning.currentProgress()->totalXp;
+        EXPECT_GT(awarded, 0);
+        const auto read = runTask(app.xp.getProgress(u"de"_s)).value;
+        ASSERT_TRUE(read && *read);
+        EXPECT_EQ((*read)->totalXp, awarded);
+        EXPECT_EQ((*read)->todayXp, awarded);
+        EXPECT_EQ((*read)->currentStreak, 1);
+        EXPECT_EQ((*read)->level, app.learning.currentProgress()->level);
+    }
+
+    static void saveHistory(LearnerApp &app, const Scenario &lesson, const QString &scenarioId) {
+        HistoryItem item;
+        item.scenarioId = scenarioId;
+        item.name = lesson.name;
+        item.description = lesson.description;
+        item.cefrLevel = lesson.cefrLevel;
+        item.category = lesson.category;
+        item.topic = lesson.name;
+        item.sourceLang = lesson.sourceLanguage;
+        item.targetLang = lesson.targetLanguage;
+        ASSERT_TRUE(runTask(app.history.saveToHistory(item)).ok());
+        const auto listed = runTask(app.history.loadHistory(u"de"_s)).value;
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(listed->size(), 1);
+        EXPECT_EQ(listed->front().scenarioId, scenarioId);
+        EXPECT_EQ(listed->front().name, lesson.name);
+    }
+};
+
+}  // namespace
+
+TEST_F(LessonJourneyTest, FromSignUpToACompletedLessonStep) {
+    LearnerApp app(cloud);
+    const QString userId = signUpAndSignIn(app, u"ada@example.com"_s);
+    ASSERT_FALSE(userId.isEmpty());
+    createProfile(app);
+
+    const Roadmap roadmap = saveRoadmap(app.roadmaps, userId);
+    ASSERT_TRUE(roadmap.id);
+    const ContentGenerationJob job = readyContent(app.roadmaps, *roadmap.id, 0);
+    ASSERT_TRUE(job.scenarioContentId);
+    const QString scenarioId = *job.scenarioContentId;
+
+    const Scenario lesson = loadLesson(app, scenarioId);
+    saveAndReadLessonProgress(app, scenarioId);
+    completeStep(app, roadmap, scenarioId);
+    awardLessonXp(app, scenarioId);
+    saveHistory(app, lesson, scenarioId);
+}
