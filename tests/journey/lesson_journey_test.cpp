@@ -42,28 +42,59 @@ struct LearnerApp : SignInStack {
 
 class LessonJourneyTest : public JourneyTest {
 protected:
-    void createProfile(LearnerApp &app) {
+    // Onboarding's profile goes to the cloud, is read back whole, then changed once.
+    static void createProfile(LearnerApp &app) {
         ProfileSyncInput input;
         input.nativeLanguageCode = u"en"_s;
         input.targetLanguageCode = u"de"_s;
         input.cefrLevel = u"A1"_s;
+        input.motivation = u"travel"_s;
         input.dailyGoalMinutes = 15;
         input.interests = {u"music"_s, u"travel"_s};
+        input.hobbies = {u"chess"_s};
+        input.profession = u" Engineer "_s;
+        input.preferredTopics = {u"food"_s};
         input.displayName = u"Ada"_s;
+        input.avatarId = u"fox"_s;
+        input.ageGroup = u"25-34"_s;
+        input.gender = u"female"_s;
+        input.correctionStyle = u"gentle"_s;
+        input.tutorPersonality = u"friendly"_s;
+        input.onboardingCompletedAt = DateTime::utc(2026, 12, 1);
         ASSERT_TRUE(*runTask(app.profiles.syncProfile(input)).value);
         const auto read = runTask(app.profiles.fetchUserProfile()).value.value_or(std::nullopt);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->nativeLanguage, u"en"_s);
         EXPECT_EQ(read->nickname, u"Ada"_s);
-        EXPECT_EQ(read->dailyGoalMinutes, 15);
+        EXPECT_EQ(read->avatarId, u"fox"_s);
+        EXPECT_EQ(read->ageGroup, u"25-34"_s);
+        EXPECT_EQ(read->gender, u"female"_s);
+        EXPECT_EQ(read->profession, u"Engineer"_s);
         EXPECT_EQ(read->interests, (QStringList{u"music"_s, u"travel"_s}));
+        EXPECT_EQ(read->hobbies, QStringList{u"chess"_s});
+        EXPECT_EQ(read->learningObjectives, QStringList{u"travel"_s});
+        EXPECT_EQ(read->motivation, u"travel"_s);
+        EXPECT_EQ(read->preferredTopics, QStringList{u"food"_s});
+        EXPECT_EQ(read->dailyGoalMinutes, 15);
+        EXPECT_EQ(read->correctionStyle, u"gentle"_s);
+        EXPECT_EQ(read->tutorPersonality, u"friendly"_s);
+        EXPECT_TRUE(read->updatedAt);
+
+        input.dailyGoalMinutes = 20;
+        ASSERT_TRUE(*runTask(app.profiles.syncProfile(input)).value);
+        const auto changed = runTask(app.profiles.fetchUserProfile()).value.value_or(std::nullopt);
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(changed->dailyGoalMinutes, 20);
+        EXPECT_EQ(changed->nickname, u"Ada"_s);
     }
 
     static Scenario loadLesson(LearnerApp &app, const QString &scenarioId) {
         const auto scenario = runTask(app.scenarios.getScenario(scenarioId)).value;
         EXPECT_TRUE(scenario && *scenario) << scenarioId.toStdString();
         if (!scenario || !*scenario) return {};
+        EXPECT_EQ((*scenario)->id, scenarioId);
         EXPECT_EQ((*scenario)->targetLanguage, u"de"_s);
+        EXPECT_EQ((*scenario)->cefrLevel, u"A1"_s) << "the roadmap's level";
         EXPECT_FALSE((*scenario)->sentences.isEmpty());
         for (const ExerciseType type : {ExerciseType::sentenceScramble, ExerciseType::fillInBlank,
                                         ExerciseType::matchingPairs, ExerciseType::swipe}) {
@@ -157,8 +188,17 @@ protected:
         const auto listed = runTask(app.history.loadHistory(u"de"_s)).value;
         ASSERT_TRUE(listed);
         ASSERT_EQ(listed->size(), 1);
-        EXPECT_EQ(listed->front().scenarioId, scenarioId);
-        EXPECT_EQ(listed->front().name, lesson.name);
+        const HistoryItem &read = listed->front();
+        EXPECT_EQ(read.scenarioId, scenarioId);
+        EXPECT_EQ(read.name, lesson.name);
+        EXPECT_EQ(read.description, lesson.description);
+        EXPECT_EQ(read.cefrLevel, lesson.cefrLevel);
+        EXPECT_EQ(read.category, lesson.category);
+        EXPECT_EQ(read.topic, lesson.name);
+        EXPECT_EQ(read.sourceLang, lesson.sourceLanguage);
+        EXPECT_EQ(read.targetLang, u"de"_s);
+        EXPECT_FALSE(read.id.isEmpty());
+        EXPECT_EQ(read.userId, runTask(app.currentUser.sub()).value);
     }
 };
 

@@ -34,7 +34,9 @@ protected:
         const auto session = runTask(app.listening.getSessionById(id)).value;
         EXPECT_TRUE(session && *session) << id.toStdString();
         if (!session || !*session) return {};
+        EXPECT_EQ((*session)->id, id);
         EXPECT_EQ((*session)->targetLanguage, u"de"_s);
+        EXPECT_EQ((*session)->cefrLevel, u"A1"_s) << "the roadmap's level";
         EXPECT_FALSE((*session)->sections.isEmpty());
         for (const ListeningSection &section : (*session)->sections) {
             SCOPED_TRACE(section.index);
@@ -49,7 +51,9 @@ protected:
     void readAndRecord(SatelliteApp &app, const QString &id, const QString &userId) {
         const auto session = runTask(app.reading.getSessionById(id)).value;
         ASSERT_TRUE(session && *session) << id.toStdString();
+        EXPECT_EQ((*session)->id, id);
         EXPECT_EQ((*session)->targetLanguage, u"de"_s);
+        EXPECT_EQ((*session)->cefrLevel, u"A1"_s) << "the roadmap's level";
         EXPECT_FALSE((*session)->questions.isEmpty());
         ASSERT_TRUE(runTask(app.reading.submitAnswers(id, 75, u"de"_s)).ok());
         auto rows = cloud.cloud().store().database().prepare(
@@ -59,6 +63,30 @@ protected:
         EXPECT_EQ(rows.text(0), userId);
         EXPECT_EQ(rows.text(1), u"reading"_s);
         EXPECT_EQ(rows.integer(2), 75);
+    }
+
+    // Both satellites of step 0 are done with the content they were made from.
+    static void completeSatellites(SatelliteApp &app, const QString &roadmapId,
+                                   const ContentGenerationJob &job) {
+        const QString ids[] = {*job.listeningContentId, *job.readingContentId};
+        for (int satellite = 0; satellite < 2; ++satellite) {
+            SatelliteProgressOptions options;
+            options.generatedContentId = ids[satellite];
+            ASSERT_TRUE(runTask(app.roadmaps.updateSatelliteProgress(roadmapId, 0, satellite,
+                                                                     u"completed"_s, options))
+                            .ok());
+        }
+        const auto read = runTask(app.roadmaps.getRoadmapById(roadmapId)).value;
+        ASSERT_TRUE(read && *read);
+        const QList<RoadmapSatelliteStep> satellites =
+            (*read)->steps.value(0).satelliteSteps.value_or(QList<RoadmapSatelliteStep>{});
+        ASSERT_EQ(satellites.size(), 2);
+        for (int satellite = 0; satellite < 2; ++satellite) {
+            SCOPED_TRACE(satellite);
+            EXPECT_EQ(satellites[satellite].status, u"completed"_s);
+            EXPECT_EQ(satellites[satellite].generatedContentId, ids[satellite]);
+            EXPECT_TRUE(satellites[satellite].completedAt);
+        }
     }
 
     static void keepOffline(SatelliteApp &app, const ListeningSession &session,
@@ -93,5 +121,6 @@ TEST_F(SatelliteJourneyTest, ListeningAndReadingOfARoadmapStep) {
 
     const ListeningSession session = listenToEverySection(app, *job.listeningContentId);
     readAndRecord(app, *job.readingContentId, userId);
+    completeSatellites(app, *roadmap.id, job);
     keepOffline(app, session, *roadmap.id + u"#0");
 }

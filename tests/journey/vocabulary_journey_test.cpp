@@ -98,6 +98,23 @@ protected:
         EXPECT_EQ(stats->masteredCount, 0);
         EXPECT_EQ(stats->retentionPercent, 100) << "its ease rose above the start";
         EXPECT_EQ(stats->dueForecast[0], 1) << "and it is due tomorrow";
+        const auto stored = runTask(app.local.getAllWords(u"de"_s, u"en"_s)).value;
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(textsOf(*stored), textsOf(words));
+        for (const VocabularyWord &word : *stored) {
+            SCOPED_TRACE(word.word.toStdString());
+            const auto cloudCopy = std::find_if(words.begin(), words.end(),
+                                                [&](const auto &w) { return w.id == word.id; });
+            ASSERT_NE(cloudCopy, words.end()) << "the local row keeps the cloud's id";
+            EXPECT_EQ(word.interval, cloudCopy->interval);
+            // The local store keeps whole seconds.
+            EXPECT_EQ(word.nextReview.has_value(), cloudCopy->nextReview.has_value());
+            if (word.nextReview && cloudCopy->nextReview) {
+                EXPECT_EQ(word.nextReview->toUtcSecondsText(),
+                          cloudCopy->nextReview->toUtcSecondsText());
+            }
+            EXPECT_EQ(word.examples, cloudCopy->examples);
+        }
         const auto due = runTask(app.local.getDueWords(u"de"_s, u"en"_s)).value;
         ASSERT_TRUE(due);
         EXPECT_EQ(due->size(), words.size() - 1);
@@ -118,7 +135,11 @@ TEST_F(VocabularyJourneyTest, ALessonsWordsAreEnrolledReviewedAndCounted) {
     ASSERT_EQ(words.size(), 3);
     enrolAndReview(app, *job.scenarioContentId, words);
     const QList<VocabularyWord> mine = allPages(app);
-    EXPECT_EQ(textsOf(mine).size(), 3);
-    for (const VocabularyWord &word : words) EXPECT_TRUE(textsOf(mine).contains(word.word));
+    EXPECT_EQ(textsOf(mine), textsOf(words)) << "every page once";
+    for (const VocabularyWord &word : mine) {
+        SCOPED_TRACE(word.word.toStdString());
+        EXPECT_EQ(word.scenarioId, job.scenarioContentId);
+        EXPECT_EQ(word.repetitions, word.word == words.front().word ? 1 : 0);
+    }
     storeLocallyAndCount(app, mine);
 }
