@@ -91,6 +91,15 @@ TEST_F(GuestJourneyTest, AGuestTalksToTheTutorUntilTheQuotaIsSpent) {
     TokenStack learner(cloud, u"learner-4"_s);
     AmplifyTutorRepository tutor(learner.graphql);
     AmplifyQuotaRepository quota(learner.graphql);
+    EXPECT_TRUE(runTask(tutor.startTutorSession(TutorSessionArguments(tutorFields()))).ok());
+    EXPECT_TRUE(runTask(tutor.logTutorUsage({u"tutor-model"_s, std::nullopt, 100'000, 50'000,
+                                             u"2026-12-14T15:00:00Z"_s}))
+                    .ok());
+    const auto used = runTask(quota.getStatus());
+    ASSERT_TRUE(used.ok()) << used.errorText().toStdString();
+    EXPECT_GT(used.value->spentUsd, 0.0) << "the session and its usage are metered";
+    EXPECT_FALSE(used.value->isExceeded());
+
     spendQuota(u"learner-4"_s);
     expectOneQuotaEvent(
         [&] { return runTask(tutor.startTutorSession(TutorSessionArguments(tutorFields()))); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/amplify_auth_repository.h"
+#include "account/auth_bloc.h"
 #include "account/current_user.h"
 #include "account/http_user_pool_client.h"
 #include "account/user_pool_session_source.h"
@@ -14,6 +15,8 @@
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -38,7 +41,11 @@ struct SignInStack {
           sessions(userPool),
           currentUser(sessions),
           graphql(config, &cloud.network(), &sessions),
-          auth(userPool) {}
+          auth(userPool),
+          bloc(auth) {
+        QObject::connect(&bloc, &AuthBloc::stateChanged,
+                         [this](const AuthState &state) { states.append(state); });
+    }
 
     CloudConfiguration config;
     MemorySecureStore secrets;
@@ -48,6 +55,8 @@ struct SignInStack {
     SessionCurrentUser currentUser;
     HttpGraphQLClient graphql;
     AmplifyAuthRepository auth;
+    AuthBloc bloc;
+    QList<AuthState> states;
 };
 
 // A learner already signed in: the fixture mints the user-pool tokens of `sub`.
@@ -59,6 +68,16 @@ struct TokenStack {
     HttpGraphQLClient &graphql;
     FixedCurrentUser currentUser;
 };
+
+// Runs the event loop until `done` holds or ten seconds pass; answers `done()`.
+template <typename Predicate>
+bool runUntil(Predicate done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
 
 // Shared steps of the journeys against one in-process stand-in.
 class JourneyTest : public ::testing::Test {
@@ -97,7 +116,18 @@ protected:
         EXPECT_TRUE(signedIn.ok()) << signedIn.errorText().toStdString();
         const auto sub = runTask(app.currentUser.sub());
         EXPECT_TRUE(sub.ok()) << sub.errorText().toStdString();
-        return sub.value.value_or(QString());
+        const QString userId = sub.value.value_or(QString());
+        EXPECT_TRUE(runUntil([&] {
+            return !app.states.isEmpty() &&
+                   std::holds_alternative<AuthAuthenticated>(app.states.back());
+        }));
+        if (const auto *signedIn = app.states.isEmpty()
+                                       ? nullptr
+                                       : std::get_if<AuthAuthenticated>(&app.states.back())) {
+            EXPECT_EQ(signedIn->user.userId, userId) << "the id every repository files under";
+            EXPECT_EQ(signedIn->user.email, email);
+        }
+        return userId;
     }
 
     // A German A1 roadmap of three steps, the first with a listening and a reading satellite.

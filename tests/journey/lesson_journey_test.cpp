@@ -40,6 +40,18 @@ struct LearnerApp : SignInStack {
     AmplifyHistoryRepository history{graphql, currentUser};
 };
 
+// The same learner on another computer: an empty local store, the same cloud account.
+struct OtherDevice {
+    explicit OtherDevice(LearnerApp &app) : database(documents, app.currentUser),
+                                            lessonProgress(local, app.cloudProgress) {}
+
+    QTemporaryDir folder;
+    FixedDocumentsDirectory documents{folder.path()};
+    AppDatabase database;
+    LocalLessonProgressRepository local{database};
+    LessonProgressRepository lessonProgress;
+};
+
 class LessonJourneyTest : public JourneyTest {
 protected:
     // Onboarding's profile goes to the cloud, is read back whole, then changed once.
@@ -122,6 +134,14 @@ protected:
         EXPECT_EQ((*read)->completedSteps, QStringList{u"reading"_s});
         EXPECT_EQ((*read)->stepProgress.value(u"reading"_s).value(u"score"_s).toInt(), 8);
         EXPECT_TRUE((*read)->isFullyCompleted);
+
+        OtherDevice other(app);
+        const auto elsewhere = runTask(other.lessonProgress.getProgress(scenarioId)).value;
+        ASSERT_TRUE(elsewhere && *elsewhere);
+        EXPECT_EQ((*elsewhere)->completedSteps, QStringList{u"reading"_s});
+        EXPECT_EQ((*elsewhere)->stepProgress.value(u"reading"_s).value(u"score"_s).toInt(), 8);
+        EXPECT_TRUE((*elsewhere)->isFullyCompleted);
+        EXPECT_TRUE(*runTask(other.lessonProgress.isCompleted(scenarioId)).value);
     }
 
     // Completes step 0's main activity, then its two mandatory satellites; only the last
