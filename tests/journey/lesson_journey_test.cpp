@@ -9,11 +9,16 @@
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
 #include "data/progress/amplify_progress_repository.h"
+#include "domain/exercise.h"
+#include "domain/phrase_card.h"
 #include "lesson/amplify_exercise_repository.h"
 #include "lesson/amplify_scenario_repository.h"
 #include "roadmap/learning/learning_progress_service.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +55,26 @@ struct OtherDevice {
     AppDatabase database;
     LocalLessonProgressRepository local{database};
     LessonProgressRepository lessonProgress;
+};
+
+// The content object the lesson games read out of the repository's data text.
+QJsonObject contentOf(const QString &data) {
+    const QJsonValue member =
+        QJsonDocument::fromJson(data.toUtf8()).object().value(u"getExerciseForScenario");
+    return QJsonDocument::fromJson(member.toString().toUtf8()).object();
+}
+
+// Each game of a lesson, read by the game's own reader: how many items it found.
+const std::pair<QString, std::function<qsizetype(const QJsonObject &)>> kExerciseReaders[] = {
+    {u"sentenceScramble"_s,
+     [](const QJsonObject &json) { return SentenceScrambleExercises::fromJson(json).exercises.size(); }},
+    {u"fillInBlank"_s,
+     [](const QJsonObject &json) { return FillInBlankExercises::fromJson(json).exercises.size(); }},
+    {u"matchingPairs"_s,
+     [](const QJsonObject &json) { return MatchingPairsExercise::fromJson(json).correctPairs.size(); }},
+    {u"swipe"_s, [](const QJsonObject &json) { return SwipeExercise::fromJson(json).cards.size(); }},
+    {u"phraseDrill"_s,
+     [](const QJsonObject &json) { return PhraseDrill::fromJson(json).phrases.size(); }},
 };
 
 class LessonJourneyTest : public JourneyTest {
@@ -108,16 +133,17 @@ protected:
         EXPECT_EQ((*scenario)->targetLanguage, u"de"_s);
         EXPECT_EQ((*scenario)->cefrLevel, u"A1"_s) << "the roadmap's level";
         EXPECT_FALSE((*scenario)->sentences.isEmpty());
-        for (const ExerciseType type : {ExerciseType::sentenceScramble, ExerciseType::fillInBlank,
-                                        ExerciseType::matchingPairs, ExerciseType::swipe}) {
-            SCOPED_TRACE(exerciseTypeWireName(type).toStdString());
-            const auto data = runTask(app.exercises.getExercise(scenarioId, type)).value;
-            EXPECT_TRUE(data && *data);
-            if (!data || !*data) continue;
-            EXPECT_TRUE(QJsonDocument::fromJson((*data)->toUtf8()).isObject() ||
-                        QJsonDocument::fromJson((*data)->toUtf8()).isArray());
-        }
+        playEveryGame(app, scenarioId);
         return **scenario;
+    }
+
+    static void playEveryGame(LearnerApp &app, const QString &scenarioId) {
+        for (const auto &[name, count] : kExerciseReaders) {
+            SCOPED_TRACE(name.toStdString());
+            const auto data = runTask(app.exercises.getExerciseByName(scenarioId, name)).value;
+            ASSERT_TRUE(data && *data);
+            EXPECT_GT(count(contentOf(**data)), 0);
+        }
     }
 
     static void saveAndReadLessonProgress(LearnerApp &app, const QString &scenarioId) {
