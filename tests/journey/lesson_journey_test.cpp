@@ -204,6 +204,23 @@ protected:
         return **read;
     }
 
+    // The home screen finds the roadmap by language, by level and in the learner's list.
+    static void findRoadmap(LearnerApp &app, const Roadmap &roadmap, const QString &userId) {
+        const auto byLanguage = runTask(app.roadmaps.getRoadmap(u"de"_s, userId)).value;
+        ASSERT_TRUE(byLanguage && *byLanguage);
+        EXPECT_EQ((*byLanguage)->id, roadmap.id);
+        const auto byLevel = runTask(app.roadmaps.getRoadmapByLevel(u"A1"_s, u"de"_s, userId)).value;
+        ASSERT_TRUE(byLevel && *byLevel);
+        EXPECT_EQ((*byLevel)->id, roadmap.id);
+        EXPECT_EQ((*byLevel)->nextLevel, u"A2"_s);
+        EXPECT_EQ((*byLevel)->totalStepsInLevel, 3);
+        const auto listed = runTask(app.roadmaps.listByUser(userId)).value;
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(listed->size(), 1);
+        EXPECT_EQ(listed->front().id, roadmap.id);
+        EXPECT_EQ(listed->front().userId, userId);
+    }
+
     static void awardLessonXp(LearnerApp &app, const QString &scenarioId) {
         ASSERT_TRUE(runTask(app.learning.loadProgress(u"de"_s)).ok());
         const QJsonObject metadata{{u"scenarioId"_s, scenarioId},
@@ -265,6 +282,7 @@ TEST_F(LessonJourneyTest, FromSignUpToACompletedLessonStep) {
     const Scenario lesson = loadLesson(app, scenarioId);
     saveAndReadLessonProgress(app, scenarioId);
     completeStep(app, roadmap, scenarioId);
+    findRoadmap(app, roadmap, userId);
     awardLessonXp(app, scenarioId);
     saveHistory(app, lesson, scenarioId);
 }
