@@ -147,7 +147,12 @@ protected:
     }
 
     static void saveAndReadLessonProgress(LearnerApp &app, const QString &scenarioId) {
-        const StepProgress steps{{u"reading"_s, QVariantMap{{u"score"_s, 8}}}};
+        const StepProgress steps{
+            {u"reading"_s, QVariantMap{{u"score"_s, 8},
+                                       {u"secondsRead"_s, 31.5},
+                                       {u"finished"_s, true},
+                                       {u"attempted"_s, QVariantList{u"hallo"_s, u"tschüss"_s}}}},
+            {u"deepDive"_s, QVariantMap{{u"opened"_s, QVariantMap{{u"phrase-1"_s, 2}}}}}};
         ASSERT_TRUE(
             runTask(app.lessonProgress.saveProgress({u"reading"_s}, scenarioId, steps)).ok());
         ASSERT_TRUE(runTask(app.lessonProgress.markCompleted(scenarioId)).ok());
@@ -158,16 +163,20 @@ protected:
         const auto read = runTask(app.lessonProgress.getProgress(scenarioId)).value;
         ASSERT_TRUE(read && *read);
         EXPECT_EQ((*read)->completedSteps, QStringList{u"reading"_s});
-        EXPECT_EQ((*read)->stepProgress.value(u"reading"_s).value(u"score"_s).toInt(), 8);
+        EXPECT_EQ((*read)->stepProgress, steps);
         EXPECT_TRUE((*read)->isFullyCompleted);
 
         OtherDevice other(app);
         const auto elsewhere = runTask(other.lessonProgress.getProgress(scenarioId)).value;
         ASSERT_TRUE(elsewhere && *elsewhere);
         EXPECT_EQ((*elsewhere)->completedSteps, QStringList{u"reading"_s});
-        EXPECT_EQ((*elsewhere)->stepProgress.value(u"reading"_s).value(u"score"_s).toInt(), 8);
+        EXPECT_EQ((*elsewhere)->stepProgress, steps);
         EXPECT_TRUE((*elsewhere)->isFullyCompleted);
         EXPECT_TRUE(*runTask(other.lessonProgress.isCompleted(scenarioId)).value);
+        const auto mirrored = runTask(other.local.getProgress(scenarioId)).value;
+        ASSERT_TRUE(mirrored && *mirrored) << "the cloud copy is kept on the new device";
+        EXPECT_TRUE((*mirrored)->isFullyCompleted);
+        EXPECT_EQ(LocalLessonProgressRepository::parseStepProgress(**mirrored), steps);
     }
 
     // Completes step 0's main activity, then its two mandatory satellites; only the last
