@@ -1,13 +1,12 @@
-#include "journey/journey_fixture.h"
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "account/amplify_guest_session_service.h"
 #include "data/storage/local_storage_service.h"
+#include "journey/journey_fixture.h"
 #include "settings/quota/amplify_quota_repository.h"
 #include "settings/quota/quota_signal.h"
 #include "tutor/amplify_tutor_repository.h"
-
-#include <QSignalSpy>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +43,7 @@ TutorSessionArguments welcomeAsGuest(const GuestSession &session) {
 class GuestJourneyTest : public JourneyTest {
 protected:
     static GuestSession startGuest(GuestApp &app) {
+        EXPECT_TRUE(runTask(app.storage.load()).ok());
         const auto started = runTask(app.guests.startSession()).value.value_or(std::nullopt);
         EXPECT_TRUE(started);
         const auto current = runTask(app.guests.getCurrentSession()).value.value_or(std::nullopt);
@@ -55,8 +55,8 @@ protected:
         const auto opened = runTask(app.tutor.startTutorSession(welcomeAsGuest(session)));
         ASSERT_TRUE(opened.ok()) << opened.errorText().toStdString();
         EXPECT_FALSE(opened.value->token().isEmpty());
-        EXPECT_TRUE(runTask(app.tutor.logTutorUsage(
-                                {u"tutor-model"_s, std::nullopt, 1000, 500, u"2026-12-14T15:00:00Z"_s}))
+        EXPECT_TRUE(runTask(app.tutor.logTutorUsage({u"tutor-model"_s, std::nullopt, 1000, 500,
+                                                     u"2026-12-14T15:00:00Z"_s}))
                         .ok());
     }
 
@@ -70,7 +70,8 @@ protected:
         QSignalSpy events(&QuotaSignal::instance(), &QuotaSignal::quotaExceeded);
         const auto refused = start();
         EXPECT_FALSE(refused.ok());
-        EXPECT_TRUE(isQuotaExceededSignal(refused.errorText())) << refused.errorText().toStdString();
+        EXPECT_TRUE(isQuotaExceededSignal(refused.errorText()))
+            << refused.errorText().toStdString();
         QCoreApplication::processEvents();
         EXPECT_EQ(events.count(), 1);
     }
@@ -85,7 +86,8 @@ TEST_F(GuestJourneyTest, AGuestTalksToTheTutorUntilTheQuotaIsSpent) {
     talkToTheTutor(app, session);
 
     spendQuota(u"guest:"_s + session.guestId);
-    expectOneQuotaEvent([&] { return runTask(app.tutor.startTutorSession(welcomeAsGuest(session))); });
+    expectOneQuotaEvent(
+        [&] { return runTask(app.tutor.startTutorSession(welcomeAsGuest(session))); });
 
     // Once signed up, the learner's own quota is refused the same way and reads as spent.
     TokenStack learner(cloud, u"learner-4"_s);

@@ -1,11 +1,21 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+#include "account/account_fakes.h"
 #include "account/amplify_auth_repository.h"
 #include "account/auth_bloc.h"
 #include "account/current_user.h"
 #include "account/http_user_pool_client.h"
 #include "account/user_pool_session_source.h"
-#include "account/account_fakes.h"
 #include "core/clock.h"
 #include "data/graphql/http_graphql_client.h"
 #include "domain/content_generation_job.h"
@@ -14,17 +24,6 @@
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QUrl>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <optional>
 
 // The system browser is never needed: the learners of these journeys use e-mail sign-in.
 class NoBrowser final : public UrlLauncher {
@@ -84,8 +83,8 @@ class JourneyTest : public ::testing::Test {
 protected:
     // Posts to a test hook and answers its JSON.
     QJsonObject hook(const QString &name, const QJsonObject &body) {
-        const RawHttpAnswer answer = cloud.post(
-            u"/__test/" + name, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        const RawHttpAnswer answer =
+            cloud.post(u"/__test/" + name, QJsonDocument(body).toJson(QJsonDocument::Compact));
         EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
         return answer.json();
     }
@@ -162,8 +161,9 @@ protected:
                                              const QString &roadmapId, int stepIndex) {
         auto job = runTask(roadmaps.ensureNodeContent(roadmapId, stepIndex, QStringLiteral("en")))
                        .value.value_or(std::nullopt);
-        for (int poll = 0; poll < 10 && job && !(job->isScenarioReady() &&
-                                                 job->isListeningReady() && job->isReadingReady());
+        for (int poll = 0;
+             poll < 10 && job &&
+             !(job->isScenarioReady() && job->isListeningReady() && job->isReadingReady());
              ++poll)
             job = runTask(roadmaps.getContentJob(job->id)).value.value_or(std::nullopt);
         EXPECT_TRUE(job && job->isScenarioReady() && job->isListeningReady() &&

@@ -1,4 +1,6 @@
-#include "journey/journey_fixture.h"
+#include <QTemporaryDir>
+#include <functional>
+#include <utility>
 
 #include "account/user_profile_service.h"
 #include "core/documents_directory.h"
@@ -11,14 +13,10 @@
 #include "data/progress/amplify_progress_repository.h"
 #include "domain/exercise.h"
 #include "domain/phrase_card.h"
+#include "journey/journey_fixture.h"
 #include "lesson/amplify_exercise_repository.h"
 #include "lesson/amplify_scenario_repository.h"
 #include "roadmap/learning/learning_progress_service.h"
-
-#include <QTemporaryDir>
-
-#include <functional>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -47,8 +45,8 @@ struct LearnerApp : SignInStack {
 
 // The same learner on another computer: an empty local store, the same cloud account.
 struct OtherDevice {
-    explicit OtherDevice(LearnerApp &app) : database(documents, app.currentUser),
-                                            lessonProgress(local, app.cloudProgress) {}
+    explicit OtherDevice(LearnerApp &app)
+        : database(documents, app.currentUser), lessonProgress(local, app.cloudProgress) {}
 
     QTemporaryDir folder;
     FixedDocumentsDirectory documents{folder.path()};
@@ -67,12 +65,17 @@ QJsonObject contentOf(const QString &data) {
 // Each game of a lesson, read by the game's own reader: how many items it found.
 const std::pair<QString, std::function<qsizetype(const QJsonObject &)>> kExerciseReaders[] = {
     {u"sentenceScramble"_s,
-     [](const QJsonObject &json) { return SentenceScrambleExercises::fromJson(json).exercises.size(); }},
+     [](const QJsonObject &json) {
+         return SentenceScrambleExercises::fromJson(json).exercises.size();
+     }},
     {u"fillInBlank"_s,
      [](const QJsonObject &json) { return FillInBlankExercises::fromJson(json).exercises.size(); }},
     {u"matchingPairs"_s,
-     [](const QJsonObject &json) { return MatchingPairsExercise::fromJson(json).correctPairs.size(); }},
-    {u"swipe"_s, [](const QJsonObject &json) { return SwipeExercise::fromJson(json).cards.size(); }},
+     [](const QJsonObject &json) {
+         return MatchingPairsExercise::fromJson(json).correctPairs.size();
+     }},
+    {u"swipe"_s,
+     [](const QJsonObject &json) { return SwipeExercise::fromJson(json).cards.size(); }},
     {u"phraseDrill"_s,
      [](const QJsonObject &json) { return PhraseDrill::fromJson(json).phrases.size(); }},
 };
@@ -218,7 +221,8 @@ protected:
         const auto byLanguage = runTask(app.roadmaps.getRoadmap(u"de"_s, userId)).value;
         ASSERT_TRUE(byLanguage && *byLanguage);
         EXPECT_EQ((*byLanguage)->id, roadmap.id);
-        const auto byLevel = runTask(app.roadmaps.getRoadmapByLevel(u"A1"_s, u"de"_s, userId)).value;
+        const auto byLevel =
+            runTask(app.roadmaps.getRoadmapByLevel(u"A1"_s, u"de"_s, userId)).value;
         ASSERT_TRUE(byLevel && *byLevel);
         EXPECT_EQ((*byLevel)->id, roadmap.id);
         EXPECT_EQ((*byLevel)->nextLevel, u"A2"_s);

@@ -1,13 +1,12 @@
-#include "journey/journey_fixture.h"
+#include <QTemporaryDir>
 
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
 #include "data/offline/local_offline_content_repository.h"
+#include "journey/journey_fixture.h"
 #include "sessions/amplify_listening_repository.h"
 #include "sessions/amplify_reading_repository.h"
 #include "sessions/listening_cache_service.h"
-
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +37,8 @@ protected:
         EXPECT_EQ((*session)->targetLanguage, u"de"_s);
         EXPECT_EQ((*session)->cefrLevel, u"A1"_s) << "the roadmap's level";
         EXPECT_FALSE((*session)->sections.isEmpty());
+        EXPECT_TRUE(AmplifyListeningRepository::isFullyReady(**session))
+            << "the job called it ready";
         for (const ListeningSection &section : (*session)->sections) {
             SCOPED_TRACE(section.index);
             EXPECT_TRUE(section.audioKey);
@@ -55,6 +56,7 @@ protected:
         EXPECT_EQ((*session)->targetLanguage, u"de"_s);
         EXPECT_EQ((*session)->cefrLevel, u"A1"_s) << "the roadmap's level";
         EXPECT_FALSE((*session)->questions.isEmpty());
+        EXPECT_EQ((*session)->status, u"READY"_s) << "the job called it ready";
         ASSERT_TRUE(runTask(app.reading.submitAnswers(id, 75, u"de"_s)).ok());
         auto rows = cloud.cloud().store().database().prepare(
             "SELECT owner, activity_type, score FROM activity_history WHERE content_id = ?1");

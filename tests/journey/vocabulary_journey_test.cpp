@@ -1,12 +1,11 @@
-#include "journey/journey_fixture.h"
+#include <QTemporaryDir>
 
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
+#include "journey/journey_fixture.h"
 #include "lesson/amplify_scenario_repository.h"
 #include "vocabulary/amplify_vocabulary_repository.h"
 #include "vocabulary/local_vocabulary_repository.h"
-
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -43,10 +42,10 @@ protected:
         for (const Sentence &sentence : (*scenario)->sentences) {
             for (const HighlightedWord &marked : sentence.target.highlightedWords) {
                 if (words.size() == 3) return words;
-                const auto entry = runTask(app.vocabulary.defineWord(
-                                               (*scenario)->cefrLevel, marked.word, u"en"_s,
-                                               (*scenario)->targetLanguage))
-                                       .value.value_or(std::nullopt);
+                const auto entry =
+                    runTask(app.vocabulary.defineWord((*scenario)->cefrLevel, marked.word, u"en"_s,
+                                                      (*scenario)->targetLanguage))
+                        .value.value_or(std::nullopt);
                 EXPECT_TRUE(entry) << marked.word.toStdString();
                 if (entry && !textsOf(words).contains(entry->word)) words.append(*entry);
             }
