@@ -349,15 +349,15 @@ QCoro::Task<void> LocalPreferencesService::setSeenBadgeIds(QStringList ids) {
     return setTextOwned(kSeenBadges, ids.join(u','));
 }
 
-QCoro::Task<std::optional<StoredLevelEstimate>> LocalPreferencesService::getPlacementEstimate() {
+QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementEstimate() {
     const auto stored = co_await text(kPlacementEstimate);
     if (!stored || stored->isEmpty()) co_return std::nullopt;
 
-    std::optional<StoredLevelEstimate> estimate;
+    std::optional<LevelEstimate> estimate;
     QString corruption;
     try {
         const QJsonValue json = JsonRead::parseValue(stored->toUtf8());
-        if (json.isObject()) estimate = StoredLevelEstimate::fromJson(json.toObject());
+        if (json.isObject()) estimate = LevelEstimate::fromJson(json.toObject());
     } catch (const Exception &error) {
         corruption = error.toString();
     }

@@ -9,7 +9,7 @@
 #include "core/clock.h"
 #include "core/date_time.h"
 #include "data/storage/local_storage_service.h"
-#include "data/storage/stored_level_estimate.h"
+#include "domain/tutor_records.h"
 
 class CurrentUser;
 
@@ -115,7 +115,7 @@ public:
 
     // The stored estimate when it reads, is valid and was recorded at most 24 hours ago;
     // otherwise the key is removed and nothing is answered.
-    [[nodiscard]] QCoro::Task<std::optional<StoredLevelEstimate>> getPlacementEstimate();
+    [[nodiscard]] QCoro::Task<std::optional<LevelEstimate>> getPlacementEstimate();
 
     // The welcome flow's language choice, kept for the sign-in that follows.
     [[nodiscard]] QCoro::Task<void> setPendingOnboardingSelection(QString nativeLanguage,
