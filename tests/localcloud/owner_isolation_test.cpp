@@ -679,6 +679,38 @@ TEST(OwnerIsolationCoverageTest, TheOwnerReachesTheContentOfTheirRoadmap) {
     EXPECT_EQ(reading.value(u"targetLanguage").toString(), u"es"_s);
 }
 
+TEST(AccountDeletionTest, TakesEveryRecordOfTheOwnerAndNothingOfAnyoneElse) {
+    LocalCloudFixture lc;
+    Calls calls(lc);
+    for (const auto &arrange : {createRoadmapOfA, createLessonProgressOfA, createHistoryOfA,
+                                awardXpToA, enrollWordOfA, createProfileOfA})
+        arrange(calls);
+    (void)contentJobOfA(calls);
+    calls.ok(kUserB, u"AwardXp"_s, u"mutation AwardXp { awardXp }"_s, u"awardXp"_s,
+             {{u"targetLanguage"_s, u"es"_s}, {u"action"_s, u"lesson_complete"_s}});
+    const QJsonObject progressOfB = progressSeenBy(calls, kUserB);
+
+    const QJsonObject report =
+        parsed(calls.ok(kUserA, u"RequestAccountDeletion"_s,
+                        u"mutation RequestAccountDeletion { requestAccountDeletion }"_s,
+                        u"requestAccountDeletion"_s));
+    EXPECT_EQ(report.value(u"status").toString(), u"COMPLETED"_s);
+
+    EXPECT_EQ(compact(roadmapsOfA(calls)), uR"({"items":[],"nextToken":null})");
+    EXPECT_TRUE(lessonProgressOfA(calls).isEmpty());
+    EXPECT_EQ(compact(historiesSeenBy(calls, kUserA, u"ListHistories"_s)),
+              uR"({"items":[],"nextToken":null})");
+    EXPECT_EQ(compact(progressSeenBy(calls, kUserA)), uR"({"badges":[],"languageProgress":null})");
+    EXPECT_EQ(compact(vocabularyOfA(calls)), uR"({"items":[],"nextToken":null})");
+    EXPECT_TRUE(profileOfA(calls).isEmpty());
+    EXPECT_EQ(
+        compact(calls.ok(kUserA, u"GetContentGenerationJob"_s,
+                         u"query GetContentGenerationJob { getContentGenerationJob { id } }"_s,
+                         u"getContentGenerationJob"_s, {{u"id"_s, calls.ids.value(u"job"_s)}})),
+        QString());
+    EXPECT_EQ(compact(progressSeenBy(calls, kUserB)), compact(progressOfB));
+}
+
 // --- credentials ---------------------------------------------------------------------------
 
 // The operations a caller with the API key alone may reach.
@@ -697,9 +729,10 @@ TEST(OperationCredentialsTest, EveryUserPoolOnlyOperationRefusesTheApiKey) {
                     graphqlBody(name, u"query "_s + name + u" { field }", {{u"userId"_s, kUserA}}),
                     lc.apiKeyHeaders());
         EXPECT_EQ(answer.status, 200);
-        const QString expected = uR"({"data":null,"errors":[{"errorType":"Unauthorized",)"
-                                 uR"("message":"Not Authorized to access )"_s +
-                                 name + uR"( on type Query"}]})";
+        const QString expected =
+            uR"({"data":null,"errors":[{"errorType":"Unauthorized",)"
+            uR"("message":"Not Authorized to access )"_s +
+            name + uR"( on type Query"}]})";
         EXPECT_EQ(compact(answer.json()), expected);
     }
 }
