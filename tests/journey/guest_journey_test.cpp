@@ -1,0 +1,112 @@
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "account/amplify_guest_session_service.h"
+#include "data/storage/local_storage_service.h"
+#include "journey/journey_fixture.h"
+#include "settings/quota/amplify_quota_repository.h"
+#include "settings/quota/quota_signal.h"
+#include "tutor/amplify_tutor_repository.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A visitor's app: nobody signed in, so only API-key calls can succeed.
+struct GuestApp {
+    explicit GuestApp(LocalCloudFixture &cloud) : graphqlClient(cloud.makeClient(QString())) {}
+
+    std::unique_ptr<HttpGraphQLClient> graphqlClient;
+    QTemporaryDir folder;
+    LocalStorageService storage{folder.filePath(u"preferences.json"_s)};
+    MemorySecureStore secrets;
+    AmplifyGuestSessionService guests{*graphqlClient, storage, secrets};
+    AmplifyTutorRepository tutor{*graphqlClient};
+};
+
+TutorSessionArguments::Fields tutorFields() {
+    return {.mode = u"free"_s,
+            .targetLanguage = u"de"_s,
+            .sourceLanguage = u"en"_s,
+            .cefrLevel = u"A1"_s,
+            .voiceName = u"Kore"_s};
+}
+
+TutorSessionArguments welcomeAsGuest(const GuestSession &session) {
+    TutorSessionArguments::Fields fields = tutorFields();
+    fields.intent = u"welcome"_s;
+    fields.guestId = session.guestId;
+    fields.guestToken = session.token;
+    return TutorSessionArguments(fields);
+}
+
+class GuestJourneyTest : public JourneyTest {
+protected:
+    static GuestSession startGuest(GuestApp &app) {
+        EXPECT_TRUE(runTask(app.storage.load()).ok());
+        const auto started = runTask(app.guests.startSession()).value.value_or(std::nullopt);
+        EXPECT_TRUE(started);
+        const auto current = runTask(app.guests.getCurrentSession()).value.value_or(std::nullopt);
+        EXPECT_EQ(current, started);
+        return started.value_or(GuestSession{});
+    }
+
+    static void talkToTheTutor(GuestApp &app, const GuestSession &session) {
+        const auto opened = runTask(app.tutor.startTutorSession(welcomeAsGuest(session)));
+        ASSERT_TRUE(opened.ok()) << opened.errorText().toStdString();
+        EXPECT_FALSE(opened.value->token().isEmpty());
+        EXPECT_TRUE(runTask(app.tutor.logTutorUsage({u"tutor-model"_s, std::nullopt, 1000, 500,
+                                                     u"2026-12-14T15:00:00Z"_s}))
+                        .ok());
+    }
+
+    void spendQuota(const QString &owner) {
+        hook(u"quotaSpent"_s, {{u"sub"_s, owner}, {u"spentUsd"_s, 5.0}});
+    }
+
+    // The refusal of a spent quota raises exactly one event.
+    template <typename Start>
+    static void expectOneQuotaEvent(Start start) {
+        QSignalSpy events(&QuotaSignal::instance(), &QuotaSignal::quotaExceeded);
+        const auto refused = start();
+        EXPECT_FALSE(refused.ok());
+        EXPECT_TRUE(isQuotaExceededSignal(refused.errorText()))
+            << refused.errorText().toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(events.count(), 1);
+    }
+};
+
+}  // namespace
+
+TEST_F(GuestJourneyTest, AGuestTalksToTheTutorUntilTheQuotaIsSpent) {
+    GuestApp app(cloud);
+    const GuestSession session = startGuest(app);
+    ASSERT_FALSE(session.guestId.isEmpty());
+    talkToTheTutor(app, session);
+
+    spendQuota(u"guest:"_s + session.guestId);
+    expectOneQuotaEvent(
+        [&] { return runTask(app.tutor.startTutorSession(welcomeAsGuest(session))); });
+
+    // Once signed up, the learner's own quota is refused the same way and reads as spent.
+    TokenStack learner(cloud, u"learner-4"_s);
+    AmplifyTutorRepository tutor(learner.graphql);
+    AmplifyQuotaRepository quota(learner.graphql);
+    EXPECT_TRUE(runTask(tutor.startTutorSession(TutorSessionArguments(tutorFields()))).ok());
+    EXPECT_TRUE(runTask(tutor.logTutorUsage({u"tutor-model"_s, std::nullopt, 100'000, 50'000,
+                                             u"2026-12-14T15:00:00Z"_s}))
+                    .ok());
+    const auto used = runTask(quota.getStatus());
+    ASSERT_TRUE(used.ok()) << used.errorText().toStdString();
+    EXPECT_GT(used.value->spentUsd, 0.0) << "the session and its usage are metered";
+    EXPECT_FALSE(used.value->isExceeded());
+
+    spendQuota(u"learner-4"_s);
+    expectOneQuotaEvent(
+        [&] { return runTask(tutor.startTutorSession(TutorSessionArguments(tutorFields()))); });
+    const auto status = runTask(quota.getStatus());
+    ASSERT_TRUE(status.ok()) << status.errorText().toStdString();
+    EXPECT_TRUE(status.value->isExceeded());
+    EXPECT_DOUBLE_EQ(status.value->percentUsed, 1.0);
+}
