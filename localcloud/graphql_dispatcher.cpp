@@ -138,6 +138,18 @@ void GraphQLDispatcher::registerOperation(const QString &name, OperationPolicy p
     _operations.insert(name, Operation{policy, std::move(handler)});
 }
 
+QStringList GraphQLDispatcher::operationNames() const {
+    QStringList names = _operations.keys();
+    names.sort();
+    return names;
+}
+
+std::optional<OperationPolicy> GraphQLDispatcher::policyOf(const QString &name) const {
+    const auto found = _operations.constFind(name);
+    if (found == _operations.cend()) return std::nullopt;
+    return found->policy;
+}
+
 std::optional<GraphQLDispatcher::Caller> GraphQLDispatcher::authenticate(
     const HttpCall &http) const {
     QByteArray authorization = http.header("authorization").trimmed();
@@ -194,11 +206,13 @@ RouteOutcome GraphQLDispatcher::handle(const HttpCall &http) {
     call.requestId = QString::fromLatin1(http.header("x-request-id").left(128));
 
     const std::optional<FaultInjection> fault = _faults.take(call.operationName, call.requestId);
-    diag::print(
-        kLogComponent,
-        (call.operationName.isEmpty() ? QStringLiteral("<anonymous>") : call.operationName) + u' ' +
-            callAuthModeName(call.authMode) +
-            (fault ? QString(u" injected " + faultName(fault->kind)) : QString()));
+    // The name is the caller's text: only a registered one is worth a log line as it stands.
+    const QString loggedName = call.operationName.isEmpty()       ? QStringLiteral("<anonymous>")
+                               : hasOperation(call.operationName) ? call.operationName
+                                                                  : QStringLiteral("<unknown>");
+    diag::print(kLogComponent,
+                loggedName + u' ' + callAuthModeName(call.authMode) +
+                    (fault ? QString(u" injected " + faultName(fault->kind)) : QString()));
     if (!fault) return answer(dispatch(call));
 
     switch (fault->kind) {

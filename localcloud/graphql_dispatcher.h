@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -36,6 +37,9 @@ public:
     [[nodiscard]] bool hasOperation(const QString &name) const {
         return _operations.contains(name);
     }
+    // Every registered operation name, sorted.
+    [[nodiscard]] QStringList operationNames() const;
+    [[nodiscard]] std::optional<OperationPolicy> policyOf(const QString &name) const;
 
     [[nodiscard]] RouteOutcome handle(const HttpCall &http);
     // Runs an authenticated call: the policy check and the handler, without faults.

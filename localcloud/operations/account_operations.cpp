@@ -64,6 +64,30 @@ private:
     LocalCloud &_cloud;
 };
 
+// Removes every row the owner holds in any table of the store that keys rows by "owner",
+// so the records of operation groups added later go with the account too. The table names
+// are the store's own; the owner is bound.
+int eraseOwnedRecords(SqliteDatabase &db, const QString &owner) {
+    QStringList tables;
+    {
+        auto list = db.prepare(
+            "SELECT m.name FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS c"
+            " WHERE m.type = 'table' AND c.name = 'owner' ORDER BY m.name");
+        while (list.step()) tables.append(list.text(0));
+    }
+    int removed = 0;
+    SqliteTransaction transaction(db);
+    for (const QString &table : std::as_const(tables)) {
+        QString quoted = table;
+        quoted.replace(u'"', u"\"\""_s);
+        const QByteArray sql = "DELETE FROM \"" + quoted.toUtf8() + "\" WHERE owner = ?";
+        db.prepare(sql.constData()).bind(1, owner).run();
+        removed += db.changes();
+    }
+    transaction.commit();
+    return removed;
+}
+
 // The owner comes from the verified token; a record id naming someone else is refused.
 QString ownerOf(const GraphQLCall &call, const QString &id, QStringView field, QStringView type) {
     if (!call.identity || id != call.identity->sub)
@@ -144,12 +168,14 @@ void registerAccountOperations(LocalCloud &cloud) {
         u"RequestAccountDeletion"_s, {}, [&cloud, pool, profiles](const GraphQLCall &call) {
             const QString owner = call.identity->sub;
             const int profileRows = profiles->remove(owner);
+            const int records = eraseOwnedRecords(cloud.store().database(), owner);
             const bool poolUser = pool->deleteUser(owner);
             const QJsonObject report{
                 {u"requestId"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
                 {u"status"_s, u"COMPLETED"_s},
                 {u"completedAt"_s, cloud.clock().now().toUtcSecondsText()},
                 {u"deletedCounts"_s, QJsonObject{{u"userProfiles"_s, profileRows},
+                                                 {u"records"_s, records},
                                                  {u"userPoolUsers"_s, poolUser ? 1 : 0}}},
                 {u"warnings"_s, QJsonArray{}}};
             return OperationResult::ok(u"requestAccountDeletion"_s, compact(report));

@@ -3,6 +3,7 @@
 #include "localcloud/corpus/lesson_corpus.h"
 #include "localcloud/corpus/lesson_exercises.h"
 #include "localcloud/local_cloud.h"
+#include "localcloud/operations/roadmap_operations.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -39,6 +40,7 @@ const LessonCorpus::Entry *findLesson(CloudStore &store, const QString &id) {
 
 OperationResult getScenario(CloudStore &store, const GraphQLCall &call) {
     const QString id = requiredText(call, QStringLiteral("id"), u"ID!");
+    checkRoadmapContentOwner(store, id, call, u"getScenario");
     const LessonCorpus::Entry *entry = findLesson(store, id);
     if (!entry) return OperationResult::ok(QStringLiteral("getScenario"), QJsonValue::Null);
     QJsonObject record = LessonCorpus::storedRecord(*entry).toQJson().toObject();
@@ -50,6 +52,7 @@ OperationResult getExerciseForScenario(CloudStore &store, const GraphQLCall &cal
     const QString scenarioId = requiredText(call, QStringLiteral("scenarioId"), u"String!");
     const QString exerciseType = requiredText(call, QStringLiteral("exerciseType"), u"String!");
     const QString rootField = QStringLiteral("getExerciseForScenario");
+    checkRoadmapContentOwner(store, scenarioId, call, rootField);
     const LessonCorpus::Entry *entry = findLesson(store, scenarioId);
     if (!entry) return OperationResult::ok(rootField, QJsonValue::Null);
     const auto content = LessonExercises::content(*entry, exerciseType);
@@ -65,8 +68,9 @@ void registerLessonContentOperations(LocalCloud &cloud) {
     (void)LessonCorpus::entries();
     GraphQLDispatcher &dispatcher = cloud.dispatcher();
     CloudStore &store = cloud.store();
-    dispatcher.registerOperation(QStringLiteral("GetScenario"), OperationPolicy{},
-                                 [&store](const GraphQLCall &call) { return getScenario(store, call); });
+    dispatcher.registerOperation(
+        QStringLiteral("GetScenario"), OperationPolicy{},
+        [&store](const GraphQLCall &call) { return getScenario(store, call); });
     dispatcher.registerOperation(
         QStringLiteral("GetExerciseForScenario"), OperationPolicy{},
         [&store](const GraphQLCall &call) { return getExerciseForScenario(store, call); });

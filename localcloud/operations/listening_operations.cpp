@@ -8,6 +8,7 @@
 #include "localcloud/cloud_store.h"
 #include "localcloud/local_cloud.h"
 #include "localcloud/media/media_service.h"
+#include "localcloud/operations/roadmap_operations.h"
 #include "localcloud/operations/session_content.h"
 
 using namespace Qt::StringLiterals;
@@ -311,6 +312,7 @@ void registerListeningOperations(LocalCloud &cloud) {
     cloud.dispatcher().registerOperation(
         u"FetchListeningContentById"_s, {}, [&cloud](const GraphQLCall &call) {
             const QString id = requiredText(call, u"id");
+            checkRoadmapContentOwner(cloud.store(), id, call, u"fetchListeningContentById");
             return OperationResult::ok(
                 u"fetchListeningContentById"_s,
                 LocalListening::sessionFor(id, &cloud.store()).toJsonString());
@@ -318,6 +320,10 @@ void registerListeningOperations(LocalCloud &cloud) {
     cloud.dispatcher().registerOperation(
         u"GetAudioUrl"_s, {}, [&cloud, media](const GraphQLCall &call) {
             const QString key = requiredText(call, u"key");
+            if (key.startsWith(u"listening/")) {
+                const QString sessionId = key.mid(10, key.lastIndexOf(u'/') - 10);
+                checkRoadmapContentOwner(cloud.store(), sessionId, call, u"getAudioUrl");
+            }
             if (!LocalListening::sectionForAudioKey(key, &cloud.store()))
                 return OperationResult::ok(u"getAudioUrl"_s, QJsonValue::Null);
             return OperationResult::ok(u"getAudioUrl"_s,

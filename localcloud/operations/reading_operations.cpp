@@ -5,6 +5,7 @@
 
 #include "localcloud/local_cloud.h"
 #include "localcloud/operations/listening_operations.h"
+#include "localcloud/operations/roadmap_operations.h"
 #include "localcloud/operations/session_content.h"
 
 using namespace Qt::StringLiterals;
@@ -155,6 +156,7 @@ void registerReadingOperations(LocalCloud &cloud) {
     cloud.dispatcher().registerOperation(
         u"GetReadingContentById"_s, {}, [&cloud](const GraphQLCall &call) {
             const QString id = text(call.variables, u"id", true);
+            checkRoadmapContentOwner(cloud.store(), id, call, u"getReadingContentById");
             return OperationResult::ok(u"getReadingContentById"_s,
                                        LocalReading::sessionFor(id, &cloud.store()).toQJson());
         });

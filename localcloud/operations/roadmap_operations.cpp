@@ -37,6 +37,8 @@ CREATE TABLE content_generation_jobs (
 );
 )";
 
+constexpr QStringView kSchemaName = u"roadmap_records_v1";
+
 // The record fields in the order the cloud keeps them.
 const QStringList kRecordFields = {u"id"_s,
                                    u"userId"_s,
@@ -464,10 +466,24 @@ bool RoadmapCloud::setRouteVersion(const QString &roadmapId, qint64 routeVersion
 
 }  // namespace
 
+void checkRoadmapContentOwner(CloudStore &store, const QString &contentId, const GraphQLCall &call,
+                              QStringView field) {
+    static const QRegularExpression kJobContentId(
+        QStringLiteral(R"(^(?:scenario|listening|reading)-(.+)-\d+$)"));
+    const QRegularExpressionMatch match = kJobContentId.match(contentId);
+    if (!match.hasMatch() || !store.hasSchema(kSchemaName)) return;
+    SqliteStatement statement =
+        store.database().prepare("SELECT owner FROM roadmap_records WHERE id = ?1");
+    statement.bind(1, match.captured(1));
+    if (!statement.step()) return;
+    if (!call.identity || statement.text(0) != call.identity->sub)
+        throw OperationFailure::unauthorized(field, u"Query");
+}
+
 // --- registration ----------------------------------------------------------------------
 
 void registerRoadmapOperations(LocalCloud &cloud) {
-    cloud.store().ensureSchema(u"roadmap_records_v1", kSchema);
+    cloud.store().ensureSchema(kSchemaName, kSchema);
     auto roadmaps = std::make_shared<RoadmapCloud>(
         cloud.store().database(), [&cloud] { return cloud.clock().now().toUtcSecondsText(); });
     using Handler = OperationResult (RoadmapCloud::*)(const GraphQLCall &);

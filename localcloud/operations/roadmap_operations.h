@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 namespace localcloud {
 
+class CloudStore;
 class LocalCloud;
+struct GraphQLCall;
 
 // Test hooks of the roadmap group (POST /__test/<name>, with --test-hooks only):
 // - "roadmapJobs" {"pollsUntilReady": n, "fail": bool}: content jobs get ready after n polls
@@ -21,5 +24,12 @@ inline constexpr QStringView kRoadmapRouteVersionHook = u"roadmapRouteVersion";
 // record is refused with "Unauthorized", "Not Authorized to access <field> on type <Type>",
 // and lists only ever hold the caller's own records.
 void registerRoadmapOperations(LocalCloud &cloud);
+
+// A content id made by a roadmap's content job ("<kind>-<roadmap id>-<n>") takes its
+// language and level from that roadmap, so reaching it reaches the roadmap: a caller who
+// does not own the roadmap is refused as a read of it would be (OperationFailure
+// "Unauthorized" for `field` on type Query). Any other id passes.
+void checkRoadmapContentOwner(CloudStore &store, const QString &contentId, const GraphQLCall &call,
+                              QStringView field);
 
 }  // namespace localcloud
