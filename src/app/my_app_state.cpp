@@ -219,7 +219,12 @@ QCoro::Task<> MyAppState::handleAuthenticatedOwner() {
 }
 
 void MyAppState::tryRecordDailyStreak() {
-    ++_dailyStreakAttempts;
+    if (!_isInitialized || !_authBloc ||
+        !std::holds_alternative<AuthAuthenticated>(_authBloc->state())) {
+        return;
+    }
+    // The award needs the learner profile's target language; until the profile state holder
+    // exists there is no language to record a streak for.
 }
 
 void MyAppState::dispose() {

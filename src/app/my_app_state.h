@@ -72,8 +72,6 @@ public:
     // The publications; valid while the published application is shown.
     [[nodiscard]] ServiceRegistry *registry() const { return _registry.get(); }
 
-    [[nodiscard]] int dailyStreakAttemptsForTesting() const { return _dailyStreakAttempts; }
-
     // Runs on every signed-in state: the first identity seen is the owner of this state;
     // a later, different identity asks for a restart so every service rebinds to it.
     QCoro::Task<> handleAuthenticatedOwner();
@@ -95,7 +93,6 @@ private:
     bool _disposed = false;
     bool _isInitialized = false;
     QString _initError;
-    int _dailyStreakAttempts = 0;
     std::optional<QString> _ownerSub;
 
     std::unique_ptr<FirebaseAnalyticsService> _analytics;

@@ -5,14 +5,11 @@
 #include <QHashFunctions>
 
 OrderedJson FlashcardItem::toJson() const {
-    OrderedJson::Array detailItems;
-    detailItems.reserve(static_cast<size_t>(details.size()));
-    for (const QString &detail : details) detailItems.emplace_back(detail);
     return OrderedJson::object({
         {QStringLiteral("id"), id},
         {QStringLiteral("front"), front},
         {QStringLiteral("back"), back},
-        {QStringLiteral("details"), OrderedJson(std::move(detailItems))},
+        {QStringLiteral("details"), jsonTextListOf(details)},
         {QStringLiteral("interval"), OrderedJson(static_cast<long long>(interval))},
         {QStringLiteral("easeFactor"), easeFactor},
         {QStringLiteral("repetitions"), OrderedJson(static_cast<long long>(repetitions))},

@@ -46,9 +46,6 @@ VocabularyWord VocabularyWord::copyWith(const Changes &c) const {
 }
 
 OrderedJson VocabularyWord::toJson() const {
-    OrderedJson::Array exampleItems;
-    exampleItems.reserve(static_cast<size_t>(examples.size()));
-    for (const QString &example : examples) exampleItems.emplace_back(example);
     return OrderedJson::object({
         {QStringLiteral("id"), id},
         {QStringLiteral("word"), word},
@@ -60,7 +57,7 @@ OrderedJson VocabularyWord::toJson() const {
         {QStringLiteral("grammar"), grammar ? OrderedJson::fromQJson(*grammar) : OrderedJson()},
         {QStringLiteral("cefrLevel"), cefrLevel},
         {QStringLiteral("scenarioId"), scenarioId},
-        {QStringLiteral("examples"), OrderedJson(std::move(exampleItems))},
+        {QStringLiteral("examples"), jsonTextListOf(examples)},
         {QStringLiteral("interval"), OrderedJson(static_cast<long long>(interval))},
         {QStringLiteral("easeFactor"), easeFactor},
         {QStringLiteral("repetitions"), OrderedJson(static_cast<long long>(repetitions))},

@@ -5,6 +5,7 @@
 #include "core/json_read.h"
 #include "data/graphql/graphql_client.h"
 #include "data/graphql/graphql_response_guard.h"
+#include "domain/record_text.h"
 #include "domain/text/aws_json.h"
 
 #include <QJsonArray>
@@ -208,13 +209,6 @@ OrderedJson sourceFilterOrNull(const std::optional<QString> &sourceLanguage) {
     if (!sourceLanguage || sourceLanguage->isEmpty()) return {};
     return OrderedJson::object(
         {{u"sourceLanguage"_s, OrderedJson::object({{u"eq"_s, *sourceLanguage}})}});
-}
-
-OrderedJson textList(const QStringList &texts) {
-    OrderedJson::Array items;
-    items.reserve(static_cast<size_t>(texts.size()));
-    for (const QString &text : texts) items.emplace_back(text);
-    return OrderedJson(std::move(items));
 }
 
 void logFailure([[maybe_unused]] QStringView operation,
@@ -429,7 +423,7 @@ QCoro::Task<> AmplifyVocabularyRepository::enrollLessonVocabulary(
             {u"translation"_s, word.translation},
             {u"cefrLevel"_s, word.cefrLevel},
             {u"scenarioId"_s, word.scenarioId ? word.scenarioId : scenarioId},
-            {u"examples"_s, textList(word.examples)},
+            {u"examples"_s, jsonTextListOf(word.examples)},
         }));
     }
     OrderedJson variables = OrderedJson::object({
@@ -459,7 +453,7 @@ QCoro::Task<std::optional<VocabularyWord>> AmplifyVocabularyRepository::recordVo
         {u"quality"_s, quality},
         {u"learnedFrom"_s, learnedFrom},
         {u"scenarioId"_s, word.scenarioId},
-        {u"examples"_s, textList(word.examples).toJsonString()},
+        {u"examples"_s, jsonTextListOf(word.examples).toJsonString()},
     });
     GraphQLRequest request(kRecordVocabularyReview, std::move(variables));
     try {
