@@ -1,6 +1,12 @@
 // 10,000 lesson-progress saves and reads by id through the local repository (each a job on
 // the database worker, awaited by the calling thread), against bare prepared-statement
 // inserts and selects on the same schema and connection settings, on the calling thread.
+#include <benchmark/benchmark.h>
+
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+#include <memory>
+
 #include "account/current_user.h"
 #include "core/documents_directory.h"
 #include "core/exceptions.h"
@@ -8,12 +14,6 @@
 #include "data/lesson_progress/local_lesson_progress_repository.h"
 #include "support/await_task.h"
 #include "support/ratio.h"
-
-#include <QCoro/QCoroTask>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Reading and writing a 200-step roadmap with satellites, against a bare QJsonDocument parse
 // and serialise of the same text.
-#include "domain/roadmap.h"
-#include "support/ratio.h"
+#include <benchmark/benchmark.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <benchmark/benchmark.h>
+#include "domain/roadmap.h"
+#include "support/ratio.h"
 
 namespace {
 
@@ -20,8 +20,10 @@ QByteArray roadmapText() {
     for (int i = 0; i < 200; ++i) {
         RoadmapStep step;
         step.title = QStringLiteral("Step %1: ordering at a busy market").arg(i);
-        step.description = QStringLiteral("Practise asking for prices, quantities and recommendations.");
-        step.scenarioContext = QStringLiteral("A market stall on a Saturday morning, step %1").arg(i);
+        step.description =
+            QStringLiteral("Practise asking for prices, quantities and recommendations.");
+        step.scenarioContext =
+            QStringLiteral("A market stall on a Saturday morning, step %1").arg(i);
         step.status = i < 60 ? QStringLiteral("completed") : QStringLiteral("pending");
         step.accuracy = 80 + i % 20;
         step.fluencyReadiness = 0.5 + i % 5 / 10.0;

@@ -1,6 +1,19 @@
 // The local vocabulary store with 50,000 words of one learner: the due queue, the hard queue
 // and the statistics through the repository (worker thread, mapping, coroutine hand-off),
 // against the bare indexed SQL of the same questions on the same file in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
 #include "account/current_user.h"
 #include "core/clock.h"
 #include "core/documents_directory.h"
@@ -9,19 +22,6 @@
 #include "support/await_task.h"
 #include "support/ratio.h"
 #include "vocabulary/local_vocabulary_repository.h"
-
-#include <benchmark/benchmark.h>
-#include <QCoreApplication>
-#include <QDate>
-#include <QDateTime>
-#include <QDir>
-#include <QEventLoop>
-#include <QTemporaryDir>
-
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/database/sqlite.h"
-
 #include <QString>
+
+#include "data/database/sqlite.h"
 
 namespace localcloud {
 

@@ -1,10 +1,9 @@
 #include "localcloud/fault_injection.h"
 
-#include "core/json_read.h"
-
 #include <QJsonArray>
-
 #include <algorithm>
+
+#include "core/json_read.h"
 
 namespace localcloud {
 namespace {

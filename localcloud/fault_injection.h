@@ -1,16 +1,15 @@
 #pragma once
 
-#include "localcloud/graphql_call.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-
 #include <chrono>
 #include <deque>
 #include <optional>
+
+#include "localcloud/graphql_call.h"
 
 namespace localcloud {
 

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "core/exceptions.h"
-
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "core/exceptions.h"
 
 namespace localcloud {
 

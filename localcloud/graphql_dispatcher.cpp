@@ -1,13 +1,13 @@
 #include "localcloud/graphql_dispatcher.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
 #include "core/diagnostics.h"
 #include "localcloud/fault_injection.h"
 #include "localcloud/secrets.h"
 #include "localcloud/token_service.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QRegularExpression>
 
 namespace localcloud {
 namespace {

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "localcloud/graphql_call.h"
-#include "localcloud/route_outcome.h"
-
 #include <QHash>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
+
+#include "localcloud/graphql_call.h"
+#include "localcloud/route_outcome.h"
 
 namespace localcloud {
 

@@ -1,9 +1,9 @@
 #include "localcloud/guest_sessions.h"
 
+#include <QCryptographicHash>
+
 #include "localcloud/local_cloud.h"
 #include "localcloud/secrets.h"
-
-#include <QCryptographicHash>
 
 namespace localcloud {
 namespace {

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/date_time.h"
-
 #include <QString>
-
 #include <chrono>
 #include <optional>
+
+#include "core/date_time.h"
 
 namespace localcloud {
 

@@ -1,16 +1,16 @@
 #include "localcloud/local_cloud.h"
 
-#include "core/diagnostics.h"
-#include "localcloud/configuration_asset.h"
-#include "localcloud/local_cloud_server.h"
-#include "localcloud/operations/register_operations.h"
-#include "localcloud/owner_only_file.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include "core/diagnostics.h"
+#include "localcloud/configuration_asset.h"
+#include "localcloud/local_cloud_server.h"
+#include "localcloud/operations/register_operations.h"
+#include "localcloud/owner_only_file.h"
 
 namespace localcloud {
 namespace {

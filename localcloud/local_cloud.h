@@ -1,5 +1,15 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
 #include "core/clock.h"
 #include "localcloud/cloud_store.h"
 #include "localcloud/fault_injection.h"
@@ -8,17 +18,6 @@
 #include "localcloud/secrets.h"
 #include "localcloud/test_hooks.h"
 #include "localcloud/token_service.h"
-
-#include <QByteArray>
-#include <QJsonObject>
-#include <QString>
-#include <QStringList>
-#include <QUrl>
-
-#include <chrono>
-#include <functional>
-#include <memory>
-#include <optional>
 
 namespace localcloud {
 

@@ -1,11 +1,11 @@
 #include "localcloud/local_cloud_server.h"
 
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
-
 #include <QHttpServerRequest>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
 
 namespace localcloud {
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "localcloud/route_outcome.h"
-
 #include <QAbstractHttpServer>
 #include <QHash>
 #include <QPointer>
 #include <QString>
+
+#include "localcloud/route_outcome.h"
 
 class QTcpSocket;
 

@@ -1,15 +1,15 @@
-#include "core/diagnostics.h"
-#include "localcloud/local_cloud.h"
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-
 #include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include "core/diagnostics.h"
+#include "localcloud/local_cloud.h"
 
 namespace {
 

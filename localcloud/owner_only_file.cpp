@@ -1,12 +1,11 @@
 #include "localcloud/owner_only_file.h"
 
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
-
 #include <QFile>
 #include <QFileInfo>
-
 #include <cstdio>
+
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
 
 namespace localcloud::OwnerOnlyFile {
 namespace {

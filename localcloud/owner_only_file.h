@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <functional>
 
 // Files only the owner may read (mode 0600): secrets and anything that quotes them.

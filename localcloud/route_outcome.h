@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-
 #include <chrono>
 #include <functional>
 #include <utility>
@@ -19,7 +18,7 @@ namespace localcloud {
 struct HttpCall {
     QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
     QString path;
-    QString query;  // the address's query, percent-encoded as sent
+    QString query;                          // the address's query, percent-encoded as sent
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
     QHostAddress remoteAddress;

@@ -1,12 +1,11 @@
 #include "localcloud/secrets.h"
 
-#include "core/diagnostics.h"
-#include "localcloud/owner_only_file.h"
-
 #include <QRandomGenerator>
 #include <QRegularExpression>
-
 #include <vector>
+
+#include "core/diagnostics.h"
+#include "localcloud/owner_only_file.h"
 
 namespace localcloud {
 namespace {

@@ -1,9 +1,9 @@
 #include "localcloud/test_hooks.h"
 
+#include <QJsonArray>
+
 #include "core/json_read.h"
 #include "localcloud/local_cloud.h"
-
-#include <QJsonArray>
 
 namespace localcloud::TestHooks {
 namespace {

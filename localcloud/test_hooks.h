@@ -1,10 +1,9 @@
 #pragma once
 
-#include "localcloud/route_outcome.h"
-
 #include <QJsonObject>
-
 #include <functional>
+
+#include "localcloud/route_outcome.h"
 
 namespace localcloud {
 

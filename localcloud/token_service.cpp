@@ -1,13 +1,13 @@
 #include "localcloud/token_service.h"
 
-#include "core/json_read.h"
-#include "core/ordered_json.h"
-#include "localcloud/secrets.h"
-
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
+
+#include "core/json_read.h"
+#include "core/ordered_json.h"
+#include "localcloud/secrets.h"
 
 namespace localcloud {
 namespace {

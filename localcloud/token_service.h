@@ -1,14 +1,13 @@
 #pragma once
 
-#include "core/clock.h"
-
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-
 #include <chrono>
 #include <optional>
+
+#include "core/clock.h"
 
 namespace localcloud {
 

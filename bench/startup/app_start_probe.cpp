@@ -1,6 +1,9 @@
 // The application's own start-up, measured the same way as the bare window: the root view
 // inside the restart wrapper, its first frame, the published application, and memory then.
-#include "probe_clock.h"
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
 
 #include "account/keychain_secure_store.h"
 #include "account/sign_in_current_user.h"
@@ -8,12 +11,7 @@
 #include "app/start_up.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QTimer>
-
-#include <cstdio>
+#include "probe_clock.h"
 
 namespace {
 
@@ -39,7 +37,8 @@ int main(int argc, char **argv) {
     std::printf("app_ms %.1f\n", ProbeClock::millisecondsSinceProcessStart());
     AppEnvironment environment;
     environment.configAssetPath = QDir(resourceRoot()).filePath(kConfigAssetPath.toString());
-    environment.documents = std::make_shared<FixedDocumentsDirectory>(QDir::tempPath() + u"/vamu-start-probe");
+    environment.documents =
+        std::make_shared<FixedDocumentsDirectory>(QDir::tempPath() + u"/vamu-start-probe");
     environment.currentUser = std::make_shared<SignInCurrentUser>();
     environment.secureStore = std::make_shared<KeychainSecureStore>();
     environment.urlLauncher = std::make_shared<DesktopUrlLauncher>();

@@ -1,11 +1,10 @@
 // The baseline: a bare Qt Widgets program that opens one window.
-#include "probe_clock.h"
-
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
-
 #include <cstdio>
+
+#include "probe_clock.h"
 
 namespace {
 

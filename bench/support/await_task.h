@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
-
 #include <exception>
 #include <optional>
 #include <type_traits>

@@ -1,11 +1,10 @@
-#include "support/ratio.h"
-
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <map>
+
+#include "support/ratio.h"
 
 std::vector<BenchRatio> &benchRatios() {
     static std::vector<BenchRatio> ratios;

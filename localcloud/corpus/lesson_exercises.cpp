@@ -254,7 +254,8 @@ OrderedJson phraseDrill(const LessonCorpus::Entry &entry) {
              OrderedJson::object(
                  {{QStringLiteral("prompt"), use.sentence->source.text},
                   {QStringLiteral("targetSentence"), use.sentence->target.text},
-                  {QStringLiteral("tokens"), jsonTextListOf(splitIntoWords(use.sentence->target.text))},
+                  {QStringLiteral("tokens"),
+                   jsonTextListOf(splitIntoWords(use.sentence->target.text))},
                   {QStringLiteral("distractors"),
                    jsonTextListOf(distractors(allWords, use.word.word, 2, random))}})},
         }));

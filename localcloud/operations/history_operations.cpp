@@ -1,12 +1,11 @@
 #include "localcloud/operations/history_operations.h"
 
+#include <QJsonArray>
+#include <optional>
+
 #include "core/date_time.h"
 #include "localcloud/graphql_call.h"
 #include "localcloud/local_cloud.h"
-
-#include <QJsonArray>
-
-#include <optional>
 
 namespace localcloud {
 namespace {

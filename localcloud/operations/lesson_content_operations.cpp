@@ -1,12 +1,12 @@
 #include "localcloud/operations/lesson_content_operations.h"
 
+#include <QJsonDocument>
+#include <QRegularExpression>
+
 #include "localcloud/corpus/lesson_corpus.h"
 #include "localcloud/corpus/lesson_exercises.h"
 #include "localcloud/local_cloud.h"
 #include "localcloud/operations/roadmap_operations.h"
-
-#include <QJsonDocument>
-#include <QRegularExpression>
 
 namespace localcloud {
 namespace {

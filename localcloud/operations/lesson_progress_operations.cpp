@@ -1,12 +1,11 @@
 #include "localcloud/operations/lesson_progress_operations.h"
 
-#include "core/json_read.h"
-#include "localcloud/local_cloud.h"
-
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <optional>
+
+#include "core/json_read.h"
+#include "localcloud/local_cloud.h"
 
 using namespace Qt::StringLiterals;
 

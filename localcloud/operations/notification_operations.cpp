@@ -1,8 +1,8 @@
 #include "localcloud/operations/notification_operations.h"
 
-#include "localcloud/local_cloud.h"
-
 #include <QJsonDocument>
+
+#include "localcloud/local_cloud.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,15 +1,14 @@
 #include "localcloud/operations/progress_operations.h"
 
-#include "core/json_read.h"
-#include "localcloud/graphql_call.h"
-#include "localcloud/local_cloud.h"
-
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
-
 #include <algorithm>
 #include <optional>
+
+#include "core/json_read.h"
+#include "localcloud/graphql_call.h"
+#include "localcloud/local_cloud.h"
 
 namespace localcloud {
 namespace {

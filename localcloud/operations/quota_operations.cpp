@@ -1,12 +1,12 @@
 #include "localcloud/operations/quota_operations.h"
 
-#include "core/json_read.h"
-#include "localcloud/graphql_call.h"
-#include "localcloud/local_cloud.h"
-
 #include <QDate>
 #include <QJsonDocument>
 #include <QTimeZone>
+
+#include "core/json_read.h"
+#include "localcloud/graphql_call.h"
+#include "localcloud/local_cloud.h"
 
 namespace localcloud {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/date_time.h"
-
 #include <QString>
+
+#include "core/date_time.h"
 
 namespace localcloud {
 

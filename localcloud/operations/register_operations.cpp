@@ -2,15 +2,15 @@
 
 #include "localcloud/local_cloud.h"
 #include "localcloud/operations/account_operations.h"
+#include "localcloud/operations/history_operations.h"
 #include "localcloud/operations/lesson_content_operations.h"
 #include "localcloud/operations/lesson_progress_operations.h"
 #include "localcloud/operations/listening_operations.h"
 #include "localcloud/operations/notification_operations.h"
-#include "localcloud/operations/reading_operations.h"
-#include "localcloud/operations/roadmap_operations.h"
-#include "localcloud/operations/history_operations.h"
 #include "localcloud/operations/progress_operations.h"
 #include "localcloud/operations/quota_operations.h"
+#include "localcloud/operations/reading_operations.h"
+#include "localcloud/operations/roadmap_operations.h"
 #include "localcloud/operations/tutor_operations.h"
 #include "localcloud/operations/vocabulary_operations.h"
 

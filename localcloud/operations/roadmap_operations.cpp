@@ -1,19 +1,18 @@
 #include "localcloud/operations/roadmap_operations.h"
 
-#include "core/json_read.h"
-#include "core/ordered_json.h"
-#include "data/database/sqlite.h"
-#include "localcloud/local_cloud.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "core/json_read.h"
+#include "core/ordered_json.h"
+#include "data/database/sqlite.h"
+#include "localcloud/local_cloud.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,8 @@
 #include "localcloud/operations/tutor_operations.h"
 
+#include <QCryptographicHash>
+#include <QJsonDocument>
+
 #include "core/json_read.h"
 #include "domain/tutor_records.h"
 #include "localcloud/graphql_call.h"
@@ -7,9 +10,6 @@
 #include "localcloud/local_cloud.h"
 #include "localcloud/operations/quota_operations.h"
 #include "localcloud/secrets.h"
-
-#include <QCryptographicHash>
-#include <QJsonDocument>
 
 namespace localcloud {
 namespace {

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/date_time.h"
-
 #include <QJsonObject>
 #include <QString>
-
 #include <chrono>
 #include <optional>
+
+#include "core/date_time.h"
 
 namespace localcloud {
 

@@ -1,18 +1,17 @@
 #include "localcloud/operations/vocabulary_operations.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
 #include "core/exceptions.h"
 #include "core/json_read.h"
 #include "data/database/sqlite.h"
 #include "localcloud/dictionary/common_words.h"
 #include "localcloud/graphql_call.h"
 #include "localcloud/local_cloud.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSet>
-
-#include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 

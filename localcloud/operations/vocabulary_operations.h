@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/date_time.h"
-#include "core/ordered_json.h"
-
 #include <QJsonObject>
 #include <QString>
+
+#include "core/date_time.h"
+#include "core/ordered_json.h"
 
 class SqliteDatabase;
 

@@ -5,7 +5,8 @@
 
 QCoro::Task<QString> SignInCurrentUser::sub() {
     SignInClient &client = SignInClient::instance();
-    if (!client.isConfigured()) throw StateError(QStringLiteral("The sign-in client is not configured"));
+    if (!client.isConfigured())
+        throw StateError(QStringLiteral("The sign-in client is not configured"));
     CurrentUser &current = client.currentUser();
     co_return co_await current.sub();
 }

@@ -3,7 +3,8 @@
 #include "core/diagnostics.h"
 
 QCoro::Task<> FirebaseAnalyticsService::initialize() {
-    if (!_initialized) diag::print(QStringLiteral("[FirebaseAnalytics] Skipped on Windows (no backend)."));
+    if (!_initialized)
+        diag::print(QStringLiteral("[FirebaseAnalytics] Skipped on Windows (no backend)."));
     co_return;
 }
 
@@ -14,8 +15,8 @@ QCoro::Task<> FirebaseAnalyticsService::logSessionStart() {
 }
 
 QCoro::Task<> FirebaseAnalyticsService::logFeatureUsed(QString featureName,
-                                                      std::optional<qint64> durationSeconds,
-                                                      bool completed) {
+                                                       std::optional<qint64> durationSeconds,
+                                                       bool completed) {
     co_await logEvent(FeatureUsedEvent{std::move(featureName), durationSeconds, completed});
 }
 

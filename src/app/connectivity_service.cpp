@@ -1,14 +1,13 @@
 #include "app/connectivity_service.h"
 
-#include "core/diagnostics.h"
-#include "data/network/network_reply.h"
-
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkInformation>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
 #include <algorithm>
+
+#include "core/diagnostics.h"
+#include "data/network/network_reply.h"
 
 QtPlatformConnectivity::QtPlatformConnectivity(QObject *parent) : PlatformConnectivity(parent) {
     if (!QNetworkInformation::loadDefaultBackend() || !QNetworkInformation::instance()) return;
@@ -24,10 +23,14 @@ QList<LinkKind> QtPlatformConnectivity::links() const {
     const auto reachability = information->reachability();
     if (reachability == QNetworkInformation::Reachability::Disconnected) return {LinkKind::None};
     switch (information->transportMedium()) {
-    case QNetworkInformation::TransportMedium::WiFi: return {LinkKind::Wifi};
-    case QNetworkInformation::TransportMedium::Ethernet: return {LinkKind::Ethernet};
-    case QNetworkInformation::TransportMedium::Cellular: return {LinkKind::Mobile};
-    default: return {LinkKind::Other};
+        case QNetworkInformation::TransportMedium::WiFi:
+            return {LinkKind::Wifi};
+        case QNetworkInformation::TransportMedium::Ethernet:
+            return {LinkKind::Ethernet};
+        case QNetworkInformation::TransportMedium::Cellular:
+            return {LinkKind::Mobile};
+        default:
+            return {LinkKind::Other};
     }
 }
 
@@ -76,14 +79,14 @@ QCoro::Task<> ConnectivityService::checkCurrentLinks() {
 }
 
 void ConnectivityService::handleReport(const QList<LinkKind> &links) {
-    const bool online = !links.isEmpty() &&
-                        !std::all_of(links.begin(), links.end(),
-                                     [](LinkKind kind) { return kind == LinkKind::None; });
+    const bool online =
+        !links.isEmpty() && !std::all_of(links.begin(), links.end(),
+                                         [](LinkKind kind) { return kind == LinkKind::None; });
     if (online == _isOnline) return;
     announce(online);
     if (online) probe();
-    diag::print(u"Connectivity",
-                u"Status changed: " + (online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE")));
+    diag::print(u"Connectivity", u"Status changed: " + (online ? QStringLiteral("ONLINE")
+                                                               : QStringLiteral("OFFLINE")));
 }
 
 void ConnectivityService::announce(bool online) {

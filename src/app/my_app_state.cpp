@@ -1,5 +1,8 @@
 #include "app/my_app_state.h"
 
+#include <QFile>
+#include <QPointer>
+
 #include "account/amplify_guest_session_service.h"
 #include "account/sign_in_client.h"
 #include "app/start_up.h"
@@ -7,22 +10,19 @@
 #include "core/exceptions.h"
 #include "data/graphql/backend_initializer.h"
 #include "data/graphql/cloud_clients.h"
+#include "data/history/amplify_history_repository.h"
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
-#include "data/history/amplify_history_repository.h"
 #include "lesson/amplify_exercise_repository.h"
+#include "lesson/amplify_scenario_repository.h"
 #include "roadmap/learning/flashcard_adapter_service.h"
 #include "roadmap/learning/flashcard_performance_service.h"
-#include "vocabulary/amplify_vocabulary_repository.h"
-#include "vocabulary/local_vocabulary_repository.h"
 #include "roadmap/learning/spaced_repetition_service.h"
 #include "settings/quota/quota_signal.h"
 #include "tutor/amplify_tutor_repository.h"
-#include "lesson/amplify_scenario_repository.h"
-
-#include <QFile>
-#include <QPointer>
+#include "vocabulary/amplify_vocabulary_repository.h"
+#include "vocabulary/local_vocabulary_repository.h"
 
 MyAppState::MyAppState(AppEnvironment environment, QObject *parent)
     : QObject(parent), _environment(std::move(environment)) {}
@@ -55,23 +55,25 @@ QCoro::Task<> MyAppState::configureAmplify() {
             co_await _experiments->initialize();
             co_await _analytics->logSessionStart();
         } catch (const std::exception &error) {
-            diag::print(u"MyApp", u"Analytics and experimentation unavailable: " +
-                                      describeException(error));
+            diag::print(u"MyApp",
+                        u"Analytics and experimentation unavailable: " + describeException(error));
         }
         if (!self || _disposed) co_return;
 
         _storage = co_await LocalStorageService::getInstance();
         if (!self || _disposed) co_return;
         _prefs = std::make_unique<LocalPreferencesService>(*_storage, *_environment.currentUser);
-        _database = std::make_unique<AppDatabase>(*_environment.documents, *_environment.currentUser);
+        _database =
+            std::make_unique<AppDatabase>(*_environment.documents, *_environment.currentUser);
 
         GraphQLClient &graphql = CloudClients::instance().graphql();
         QNetworkAccessManager &network = CloudClients::instance().network();
         _progressRepository = std::make_unique<AmplifyProgressRepository>(graphql);
         _learningProgressService = std::make_unique<LearningProgressService>(*_progressRepository);
-        _listeningRepositoryCache = std::make_unique<ListeningCacheService>(*_environment.documents);
-        _listeningRepository =
-            std::make_unique<AmplifyListeningRepository>(graphql, *_listeningRepositoryCache, network);
+        _listeningRepositoryCache =
+            std::make_unique<ListeningCacheService>(*_environment.documents);
+        _listeningRepository = std::make_unique<AmplifyListeningRepository>(
+            graphql, *_listeningRepositoryCache, network);
         _readingRepository =
             std::make_unique<AmplifyReadingRepository>(graphql, *_environment.currentUser);
         _listeningCacheService = std::make_unique<ListeningCacheService>(*_environment.documents);
@@ -88,7 +90,8 @@ QCoro::Task<> MyAppState::configureAmplify() {
         if (!asset.open(QIODevice::ReadOnly))
             throw Exception(u"Unable to load asset: " + _environment.configAssetPath);
         const QString configText = applyProdCognitoCustomDomain(QString::fromUtf8(asset.readAll()));
-        diag::print(u"MyApp", u"Configuring the cloud clients from " + _environment.configAssetPath);
+        diag::print(u"MyApp",
+                    u"Configuring the cloud clients from " + _environment.configAssetPath);
         co_await BackendInitializer::initialize(configText);
         if (!self || _disposed) co_return;
 
@@ -99,8 +102,10 @@ QCoro::Task<> MyAppState::configureAmplify() {
         _notificationRegistration = std::make_unique<NotificationRegistrationService>(
             *_prefs, DesktopNotificationClient::instance(), graphql);
         _profileAuthRepository = std::make_unique<AmplifyAuthRepository>(userPool);
-        _roadmapRepository = std::make_unique<AmplifyRoadmapRepository>(graphql, *_environment.currentUser);
-        _userProfileService = std::make_unique<UserProfileService>(graphql, *_environment.currentUser);
+        _roadmapRepository =
+            std::make_unique<AmplifyRoadmapRepository>(graphql, *_environment.currentUser);
+        _userProfileService =
+            std::make_unique<UserProfileService>(graphql, *_environment.currentUser);
         _lessonProgressApi = std::make_unique<AmplifyLessonProgressApi>(graphql);
         _blocAuthRepository = std::make_unique<AmplifyAuthRepository>(userPool);
         _authBloc = std::make_unique<AuthBloc>(*_blocAuthRepository);
@@ -149,7 +154,8 @@ void MyAppState::publish() {
         return std::make_unique<AmplifyVocabularyRepository>(graphql);
     });
     _registry->publishLazy<IFlashcardPerformanceService>([](ServiceRegistry &registry) {
-        return std::make_unique<FlashcardPerformanceService>(registry.get<ILearningProgressService>());
+        return std::make_unique<FlashcardPerformanceService>(
+            registry.get<ILearningProgressService>());
     });
     _registry->publishLazy<ITutorRepository>([&graphql](ServiceRegistry &) {
         return std::make_unique<AmplifyTutorRepository>(graphql, QuotaSignal::instance());
@@ -168,13 +174,14 @@ void MyAppState::publish() {
     _registry->publishLazy<LocalLessonProgressRepository>([](ServiceRegistry &registry) {
         return std::make_unique<LocalLessonProgressRepository>(registry.get<AppDatabase>());
     });
-    _registry->publishLazy<LessonProgressRepository>([this, &currentUser](ServiceRegistry &registry) {
-        auto cloud = std::make_shared<AmplifyLessonProgressRepository>(
-            *_lessonProgressApi, AmplifyLessonProgressRepository::defaultUserId(currentUser));
-        _publicationParts.push_back(cloud);
-        return std::make_unique<LessonProgressRepository>(
-            registry.get<LocalLessonProgressRepository>(), *cloud);
-    });
+    _registry->publishLazy<LessonProgressRepository>(
+        [this, &currentUser](ServiceRegistry &registry) {
+            auto cloud = std::make_shared<AmplifyLessonProgressRepository>(
+                *_lessonProgressApi, AmplifyLessonProgressRepository::defaultUserId(currentUser));
+            _publicationParts.push_back(cloud);
+            return std::make_unique<LessonProgressRepository>(
+                registry.get<LocalLessonProgressRepository>(), *cloud);
+        });
     _registry->publishLazy<ISpacedRepetitionService>(
         [](ServiceRegistry &) { return std::make_unique<SpacedRepetitionService>(); });
     _registry->publishValue<IReadingRepository>(_readingRepository.get());

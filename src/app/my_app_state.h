@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
 #include "account/account_deletion_service.h"
 #include "account/amplify_auth_repository.h"
 #include "account/auth_bloc.h"
@@ -17,20 +23,13 @@
 #include "data/offline/local_listening_audio_repository.h"
 #include "data/offline/local_offline_content_repository.h"
 #include "data/progress/amplify_progress_repository.h"
+#include "data/storage/local_preferences_service.h"
+#include "data/storage/local_storage_service.h"
 #include "roadmap/amplify_roadmap_repository.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "sessions/amplify_listening_repository.h"
 #include "sessions/amplify_reading_repository.h"
 #include "sessions/listening_cache_service.h"
-#include "data/storage/local_preferences_service.h"
-#include "data/storage/local_storage_service.h"
-
-#include <QCoro/QCoroTask>
-#include <QObject>
-#include <QString>
-
-#include <functional>
-#include <memory>
 
 enum class AppLifecycleState { Resumed, Inactive, Paused, Hidden, Detached };
 

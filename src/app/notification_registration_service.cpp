@@ -1,12 +1,12 @@
 #include "app/notification_registration_service.h"
 
+#include <QDateTime>
+#include <QStringList>
+
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
 #include "data/storage/local_preferences_service.h"
-
-#include <QDateTime>
-#include <QStringList>
 
 namespace {
 
@@ -71,7 +71,8 @@ QCoro::Task<NotificationRegistrationResult> NotificationRegistrationService::syn
         } catch (const std::exception &error) {
             const QString text = describeException(error);
             diag::print(u"Notifications", u"Preference sync failed: " + text);
-            co_return NotificationRegistrationResult{false, false, std::nullopt, std::nullopt, text};
+            co_return NotificationRegistrationResult{false, false, std::nullopt, std::nullopt,
+                                                     text};
         }
     }
     try {
@@ -81,7 +82,8 @@ QCoro::Task<NotificationRegistrationResult> NotificationRegistrationService::syn
     }
     NotificationRegistrationResult result;
     if (snapshot.pushEnabled)
-        result.errorMessage = QStringLiteral("Push notifications are not supported on this platform.");
+        result.errorMessage =
+            QStringLiteral("Push notifications are not supported on this platform.");
     co_return result;
 }
 
@@ -105,7 +107,8 @@ QCoro::Task<> NotificationRegistrationService::registerWithBackend(
     OrderedJson variables = OrderedJson::Object{};
     if (token) variables.insert(QStringLiteral("token"), *token);
     variables.insert(QStringLiteral("platform"), QStringLiteral("windows"));
-    if (snapshot.targetLanguage) variables.insert(QStringLiteral("targetLanguage"), *snapshot.targetLanguage);
+    if (snapshot.targetLanguage)
+        variables.insert(QStringLiteral("targetLanguage"), *snapshot.targetLanguage);
     if (snapshot.email) variables.insert(QStringLiteral("email"), *snapshot.email);
     variables.insert(QStringLiteral("pushEnabled"), snapshot.pushEnabled);
     variables.insert(QStringLiteral("localReminderEnabled"), snapshot.localReminderEnabled);
@@ -144,12 +147,13 @@ QCoro::Task<NotificationRegistrationResult> NotificationRegistrationService::syn
 QCoro::Task<> NotificationRegistrationService::cancelLocalReminder() {
     try {
         if (!_localNotificationsInitialized) {
-            co_await _localNotifications.initialize(QStringLiteral("Vamu"), kAppUserModelId.toString(),
-                                                    kActivatorGuid.toString());
+            co_await _localNotifications.initialize(
+                QStringLiteral("Vamu"), kAppUserModelId.toString(), kActivatorGuid.toString());
             _localNotificationsInitialized = true;
         }
         co_await _localNotifications.cancel(kDailyReminderNotificationId);
     } catch (const std::exception &error) {
-        diag::print(u"Notifications", u"Local reminder cancellation failed: " + describeException(error));
+        diag::print(u"Notifications",
+                    u"Local reminder cancellation failed: " + describeException(error));
     }
 }

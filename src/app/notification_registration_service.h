@@ -1,12 +1,11 @@
 #pragma once
 
-#include "data/graphql/graphql_client.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
-
 #include <functional>
 #include <optional>
+
+#include "data/graphql/graphql_client.h"
 
 class LocalPreferencesService;
 

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "core/exceptions.h"
-
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
+
+#include "core/exceptions.h"
 
 // Lookup of services and state holders by type. A publication is a value (made elsewhere,
 // never released here), lazy (made by the first lookup, then shared) or eager (made when

@@ -1,11 +1,11 @@
 #include "app/start_up.h"
 
-#include "core/json_read.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include "core/json_read.h"
 
 QString applyProdCognitoCustomDomain(const QString &configText) {
     const QJsonValue document = JsonRead::parseValue(configText.toUtf8());
@@ -14,7 +14,8 @@ QString applyProdCognitoCustomDomain(const QString &configText) {
     const QJsonValue authValue = root.value(u"auth");
     if (!authValue.isObject()) return configText;
     QJsonObject auth = authValue.toObject();
-    if (auth.value(u"user_pool_id") != QJsonValue(kProductionUserPoolId.toString())) return configText;
+    if (auth.value(u"user_pool_id") != QJsonValue(kProductionUserPoolId.toString()))
+        return configText;
     const QJsonValue oauthValue = auth.value(u"oauth");
     if (!oauthValue.isObject()) return configText;
     QJsonObject oauth = oauthValue.toObject();

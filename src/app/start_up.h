@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/documents_directory.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
+
+#include "core/documents_directory.h"
 
 // Build settings of the production deployment: the configuration rewrite below points the
 // hosted sign-in pages of that user pool at its custom domain.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/date_time.h"
-
 #include <QDateTime>
+
+#include "core/date_time.h"
 
 // The time source of every rule that depends on "now", so tests never wait or guess.
 class Clock {

@@ -61,10 +61,10 @@ DateTime DateTime::local(int year, int month, int day, int hour, int minute, int
 }
 
 std::optional<DateTime> DateTime::parse(QStringView text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
-        R"((?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
-        R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
+                       R"((?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
+                       R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
     const QRegularExpressionMatch m = pattern.match(text.toString());
     if (!m.hasMatch()) return std::nullopt;
     const auto number = [&m](int group) {
@@ -128,8 +128,8 @@ QString DateTime::toIso8601() const {
     const QTime t = value.time();
     const std::int64_t subMillis = floorMod(_micros, kMicrosPerMilli);
     QString text = pad(d.year(), 4) + u'-' + pad(d.month(), 2) + u'-' + pad(d.day(), 2) + u'T' +
-                   pad(t.hour(), 2) + u':' + pad(t.minute(), 2) + u':' + pad(t.second(), 2) +
-                   u'.' + pad(t.msec(), 3);
+                   pad(t.hour(), 2) + u':' + pad(t.minute(), 2) + u':' + pad(t.second(), 2) + u'.' +
+                   pad(t.msec(), 3);
     if (subMillis != 0) text += pad(subMillis, 3);
     if (_utc) text += u'Z';
     return text;

@@ -2,7 +2,6 @@
 
 #include <QMutex>
 #include <QRegularExpression>
-
 #include <cstdio>
 
 namespace diag {

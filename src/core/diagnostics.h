@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 // Plain console diagnostics. Components write "[Component] message" lines; there are no

@@ -7,8 +7,8 @@ namespace {
 [[noreturn]] void wrongType(QStringView key, QStringView expected, const QJsonValue &value) {
     static const char *const kNames[] = {"null", "bool", "number", "string", "list", "map"};
     const int index = static_cast<int>(value.type());
-    const QString actual = index >= 0 && index < 6 ? QString::fromLatin1(kNames[index])
-                                                    : QStringLiteral("undefined");
+    const QString actual =
+        index >= 0 && index < 6 ? QString::fromLatin1(kNames[index]) : QStringLiteral("undefined");
     throw FormatException(u"Expected " + expected + u" for \"" + key + u"\", got " + actual);
 }
 

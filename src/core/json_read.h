@@ -1,16 +1,15 @@
 #pragma once
 
-#include "core/date_time.h"
-#include "core/exceptions.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
-
 #include <optional>
+
+#include "core/date_time.h"
+#include "core/exceptions.h"
 
 // Reading helpers that treat missing, null and wrong-typed keys the same way everywhere.
 // JsonRead is strict: missing or null takes the fallback, any other wrong type throws
@@ -51,7 +50,8 @@ template <typename T, typename Reader>
 
 namespace JsonLoose {
 
-[[nodiscard]] QString string(const QJsonObject &object, QStringView key, const QString &fallback = {});
+[[nodiscard]] QString string(const QJsonObject &object, QStringView key,
+                             const QString &fallback = {});
 [[nodiscard]] std::optional<QString> optionalString(const QJsonObject &object, QStringView key);
 [[nodiscard]] qint64 integer(const QJsonObject &object, QStringView key, qint64 fallback = 0);
 [[nodiscard]] std::optional<qint64> optionalInteger(const QJsonObject &object, QStringView key);

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
-
 #include <cmath>
 
 namespace {
@@ -23,21 +22,35 @@ void writeEscaped(QByteArray &out, const QString &text) {
             continue;
         }
         switch (c) {
-        case u'"': out += "\\\""; break;
-        case u'\\': out += "\\\\"; break;
-        case u'\b': out += "\\b"; break;
-        case u'\f': out += "\\f"; break;
-        case u'\n': out += "\\n"; break;
-        case u'\r': out += "\\r"; break;
-        case u'\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += "0123456789abcdef"[c >> 4];
-                out += "0123456789abcdef"[c & 0xF];
-            } else {
-                out += static_cast<char>(c);
-            }
+            case u'"':
+                out += "\\\"";
+                break;
+            case u'\\':
+                out += "\\\\";
+                break;
+            case u'\b':
+                out += "\\b";
+                break;
+            case u'\f':
+                out += "\\f";
+                break;
+            case u'\n':
+                out += "\\n";
+                break;
+            case u'\r':
+                out += "\\r";
+                break;
+            case u'\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += "0123456789abcdef"[c >> 4];
+                    out += "0123456789abcdef"[c & 0xF];
+                } else {
+                    out += static_cast<char>(c);
+                }
         }
         ++i;
     }
@@ -55,31 +68,34 @@ QByteArray formatJsonReal(double value) {
 
 OrderedJson OrderedJson::fromQJson(const QJsonValue &value) {
     switch (value.type()) {
-    case QJsonValue::Bool: return OrderedJson(value.toBool());
-    case QJsonValue::Double: {
-        const QVariant variant = value.toVariant();
-        if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int)
-            return OrderedJson(static_cast<std::int64_t>(variant.toLongLong()));
-        return OrderedJson(value.toDouble());
-    }
-    case QJsonValue::String: return OrderedJson(value.toString());
-    case QJsonValue::Array: {
-        Array items;
-        const QJsonArray array = value.toArray();
-        items.reserve(static_cast<size_t>(array.size()));
-        for (const QJsonValue &item : array) items.push_back(fromQJson(item));
-        return OrderedJson(std::move(items));
-    }
-    case QJsonValue::Object: {
-        Object members;
-        const QJsonObject object = value.toObject();
-        members.reserve(static_cast<size_t>(object.size()));
-        for (auto it = object.begin(); it != object.end(); ++it)
-            members.emplace_back(it.key(), fromQJson(it.value()));
-        return OrderedJson(std::move(members));
-    }
-    case QJsonValue::Null:
-    case QJsonValue::Undefined: break;
+        case QJsonValue::Bool:
+            return OrderedJson(value.toBool());
+        case QJsonValue::Double: {
+            const QVariant variant = value.toVariant();
+            if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int)
+                return OrderedJson(static_cast<std::int64_t>(variant.toLongLong()));
+            return OrderedJson(value.toDouble());
+        }
+        case QJsonValue::String:
+            return OrderedJson(value.toString());
+        case QJsonValue::Array: {
+            Array items;
+            const QJsonArray array = value.toArray();
+            items.reserve(static_cast<size_t>(array.size()));
+            for (const QJsonValue &item : array) items.push_back(fromQJson(item));
+            return OrderedJson(std::move(items));
+        }
+        case QJsonValue::Object: {
+            Object members;
+            const QJsonObject object = value.toObject();
+            members.reserve(static_cast<size_t>(object.size()));
+            for (auto it = object.begin(); it != object.end(); ++it)
+                members.emplace_back(it.key(), fromQJson(it.value()));
+            return OrderedJson(std::move(members));
+        }
+        case QJsonValue::Null:
+        case QJsonValue::Undefined:
+            break;
     }
     return {};
 }

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
-
 #include <cstdint>
 #include <initializer_list>
 #include <optional>

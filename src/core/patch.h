@@ -35,9 +35,12 @@ public:
 
     [[nodiscard]] std::optional<T> applyTo(const std::optional<T> &current) const {
         switch (_kind) {
-        case Kind::Keep: return current;
-        case Kind::Set: return _value;
-        case Kind::Clear: return std::nullopt;
+            case Kind::Keep:
+                return current;
+            case Kind::Set:
+                return _value;
+            case Kind::Clear:
+                return std::nullopt;
         }
         return current;
     }

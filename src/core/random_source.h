@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QRandomGenerator>
-
 #include <cstdint>
 
 // Pseudo-random choices (shuffles, jitter) come from here so tests can fix the sequence.
@@ -19,7 +18,9 @@ public:
     [[nodiscard]] std::uint32_t nextInt(std::uint32_t bound) override {
         return QRandomGenerator::global()->bounded(bound);
     }
-    [[nodiscard]] double nextDouble() override { return QRandomGenerator::global()->generateDouble(); }
+    [[nodiscard]] double nextDouble() override {
+        return QRandomGenerator::global()->generateDouble();
+    }
 };
 
 // Deterministic for a given seed: the same seed gives the same sequence on every machine.

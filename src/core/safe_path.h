@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // The one way outside text (an identity, an id from the backend, a language code) becomes

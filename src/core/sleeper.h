@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
-
 #include <chrono>
 #include <vector>
 

@@ -29,5 +29,7 @@ bool ContentGenerationJob::isScenarioReady() const { return statusIs(scenarioSta
 bool ContentGenerationJob::isListeningReady() const { return statusIs(listeningStatus, u"READY"); }
 bool ContentGenerationJob::isReadingReady() const { return statusIs(readingStatus, u"READY"); }
 bool ContentGenerationJob::isScenarioFailed() const { return statusIs(scenarioStatus, u"FAILED"); }
-bool ContentGenerationJob::isListeningFailed() const { return statusIs(listeningStatus, u"FAILED"); }
+bool ContentGenerationJob::isListeningFailed() const {
+    return statusIs(listeningStatus, u"FAILED");
+}
 bool ContentGenerationJob::isReadingFailed() const { return statusIs(readingStatus, u"FAILED"); }

@@ -1,8 +1,8 @@
 #include "domain/flashcard_item.h"
 
-#include "domain/record_text.h"
-
 #include <QHashFunctions>
+
+#include "domain/record_text.h"
 
 OrderedJson FlashcardItem::toJson() const {
     return OrderedJson::object({

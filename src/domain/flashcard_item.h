@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/date_time.h"
-#include "core/ordered_json.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "core/date_time.h"
+#include "core/ordered_json.h"
 
 // A flashcard made from a vocabulary word, carrying the word's review state.
 struct FlashcardItem {

@@ -1,8 +1,8 @@
 #include "domain/history_item.h"
 
-#include "domain/record_text.h"
-
 #include <QHashFunctions>
+
+#include "domain/record_text.h"
 
 OrderedJson HistoryItem::toJson() const {
     return OrderedJson::object({

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
 #include "core/date_time.h"
 #include "core/ordered_json.h"
-
-#include <QString>
-
-#include <optional>
 
 // That the learner opened one lesson scenario. Items made on the device leave id and
 // userId empty: the repository and the cloud assign them.

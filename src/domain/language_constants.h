@@ -1,11 +1,10 @@
 #pragma once
 
-#include "domain/language.h"
-
 #include <QList>
 #include <QString>
-
 #include <optional>
+
+#include "domain/language.h"
 
 // The twelve supported languages and the one rule that turns any language text into a code.
 namespace LanguageConstants {

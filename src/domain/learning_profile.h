@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
 #include "core/exceptions.h"
 #include "domain/cefr_level.h"
-
-#include <QString>
-
-#include <optional>
 
 // The learner's language setup is incomplete or invalid.
 class LearningProfileNotConfiguredException : public Exception {

@@ -1,11 +1,11 @@
 #include "domain/learning_progress.h"
 
-#include "core/json_read.h"
-#include "domain/record_text.h"
-
 #include <QHashFunctions>
 #include <QJsonDocument>
 #include <QStringList>
+
+#include "core/json_read.h"
+#include "domain/record_text.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "core/date_time.h"
-#include "core/ordered_json.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
-
 #include <optional>
+
+#include "core/date_time.h"
+#include "core/ordered_json.h"
 
 // A badge the learner has earned.
 struct Badge {

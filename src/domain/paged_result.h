@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // One page of a paged cloud list. No token means there is no further page. Pages have no

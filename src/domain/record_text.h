@@ -1,14 +1,13 @@
 #pragma once
 
-#include "core/date_time.h"
-#include "core/json_read.h"
-#include "core/ordered_json.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "core/date_time.h"
+#include "core/json_read.h"
+#include "core/ordered_json.h"
 
 // Builds the diagnostic text form of a record: "Name(field: value, field: value)".
 class RecordText final {
@@ -25,7 +24,9 @@ public:
     RecordText &field(QStringView name, qint64 value) { return add(name, QString::number(value)); }
     RecordText &field(QStringView name, int value) { return add(name, QString::number(value)); }
     RecordText &field(QStringView name, double value) { return add(name, QString::number(value)); }
-    RecordText &field(QStringView name, const DateTime &value) { return add(name, value.toIso8601()); }
+    RecordText &field(QStringView name, const DateTime &value) {
+        return add(name, value.toIso8601());
+    }
     template <typename T>
     RecordText &field(QStringView name, const std::optional<T> &value) {
         if (!value) return add(name, QStringLiteral("null"));

@@ -1,9 +1,9 @@
 #include "domain/roadmap.h"
 
+#include <QHashFunctions>
+
 #include "core/json_read.h"
 #include "domain/record_text.h"
-
-#include <QHashFunctions>
 
 namespace {
 

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "core/date_time.h"
-#include "core/ordered_json.h"
-#include "core/patch.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-
 #include <optional>
+
+#include "core/date_time.h"
+#include "core/ordered_json.h"
+#include "core/patch.h"
 
 // A side activity of a roadmap step: listening, reading, a tutor conversation, or (any
 // other type) a scenario lesson.

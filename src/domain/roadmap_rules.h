@@ -1,9 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "core/exceptions.h"
 #include "domain/roadmap.h"
-
-#include <optional>
 
 // What comes next on a roadmap: a step, and within it a satellite (none: the main activity).
 struct NextActivity {

@@ -1,9 +1,9 @@
 #include "domain/tutor_records.h"
 
+#include <QHashFunctions>
+
 #include "core/json_read.h"
 #include "domain/record_text.h"
-
-#include <QHashFunctions>
 
 QString tipCategoryWireText(TipCategory category) {
     switch (category) {

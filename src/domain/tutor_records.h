@@ -1,15 +1,14 @@
 #pragma once
 
-#include "core/date_time.h"
-#include "core/ordered_json.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <optional>
+
+#include "core/date_time.h"
+#include "core/ordered_json.h"
 
 // The values a live tutor conversation produces. Time stamps the tutor writes as text are
 // UTC cut to whole seconds with "Z" and are kept unchanged.

@@ -1,7 +1,6 @@
 #include "domain/tutor_session_arguments.h"
 
 #include <QJsonDocument>
-
 #include <stdexcept>
 
 namespace {

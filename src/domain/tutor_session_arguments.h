@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/ordered_json.h"
-
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
+
+#include "core/ordered_json.h"
 
 // The settings of one tutor session start, checked when made.
 class TutorSessionArguments final {

@@ -1,12 +1,12 @@
 #include "domain/vocabulary_stats.h"
 
-#include "core/ordered_json.h"
-#include "domain/record_text.h"
-
 #include <QDate>
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QStringList>
+
+#include "core/ordered_json.h"
+#include "domain/record_text.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/date_time.h"
-
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <optional>
+
+#include "core/date_time.h"
 
 // The figures of one language's stored words, shown on the dashboard.
 struct VocabularyStats {

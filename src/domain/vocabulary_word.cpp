@@ -1,9 +1,9 @@
 #include "domain/vocabulary_word.h"
 
-#include "domain/record_text.h"
-
 #include <QHashFunctions>
 #include <QJsonDocument>
+
+#include "domain/record_text.h"
 
 namespace {
 

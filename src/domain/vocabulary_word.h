@@ -1,14 +1,13 @@
 #pragma once
 
-#include "core/date_time.h"
-#include "core/ordered_json.h"
-#include "core/patch.h"
-
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "core/date_time.h"
+#include "core/ordered_json.h"
+#include "core/patch.h"
 
 // A word the learner meets or studies: its dictionary data and its spaced-repetition state.
 // Built by hand by the repositories from cloud answers and table rows; no JSON reader.

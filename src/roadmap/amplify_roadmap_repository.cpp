@@ -1,5 +1,9 @@
 #include "roadmap/amplify_roadmap_repository.h"
 
+#include <QJsonArray>
+#include <QStringList>
+#include <variant>
+
 #include "account/current_user.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
@@ -7,11 +11,6 @@
 #include "core/json_read.h"
 #include "data/graphql/graphql_client.h"
 #include "data/graphql/graphql_response_guard.h"
-
-#include <QJsonArray>
-#include <QStringList>
-
-#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -129,24 +128,27 @@ QJsonArray listItems(const QString &data) {
 // The text form the backend library gives a decoded map, for failure messages.
 QString valueText(const QJsonValue &value) {
     switch (value.type()) {
-    case QJsonValue::Object: {
-        QStringList members;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            members.append(it.key() + u": " + valueText(it.value()));
-        return u'{' + members.join(u", ") + u'}';
-    }
-    case QJsonValue::Array: {
-        QStringList items;
-        for (const QJsonValue &item : value.toArray()) items.append(valueText(item));
-        return u'[' + items.join(u", ") + u']';
-    }
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double:
-        return isJsonInteger(value) ? QString::number(value.toInteger())
-                                    : QString::number(value.toDouble());
-    default: return u"null"_s;
+        case QJsonValue::Object: {
+            QStringList members;
+            const QJsonObject object = value.toObject();
+            for (auto it = object.begin(); it != object.end(); ++it)
+                members.append(it.key() + u": " + valueText(it.value()));
+            return u'{' + members.join(u", ") + u'}';
+        }
+        case QJsonValue::Array: {
+            QStringList items;
+            for (const QJsonValue &item : value.toArray()) items.append(valueText(item));
+            return u'[' + items.join(u", ") + u']';
+        }
+        case QJsonValue::String:
+            return value.toString();
+        case QJsonValue::Bool:
+            return value.toBool() ? u"true"_s : u"false"_s;
+        case QJsonValue::Double:
+            return isJsonInteger(value) ? QString::number(value.toInteger())
+                                        : QString::number(value.toDouble());
+        default:
+            return u"null"_s;
     }
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QJsonObject>
+#include <exception>
+
 #include "roadmap/roadmap_progress.h"
 #include "roadmap/roadmap_repository.h"
-
-#include <QJsonObject>
-
-#include <exception>
 
 class Clock;
 class CurrentUser;
@@ -21,11 +20,9 @@ public:
 
     QCoro::Task<Roadmap> saveRoadmap(Roadmap roadmap) override;
     QCoro::Task<Roadmap> updateRoadmap(Roadmap roadmap) override;
-    QCoro::Task<std::optional<Roadmap>> getRoadmap(QString targetLanguage,
-                                                   QString userId) override;
+    QCoro::Task<std::optional<Roadmap>> getRoadmap(QString targetLanguage, QString userId) override;
     QCoro::Task<QList<Roadmap>> listByUser(QString userId) override;
-    QCoro::Task<std::optional<Roadmap>> getRoadmapByLevel(QString cefrLevel,
-                                                          QString targetLanguage,
+    QCoro::Task<std::optional<Roadmap>> getRoadmapByLevel(QString cefrLevel, QString targetLanguage,
                                                           QString userId) override;
     QCoro::Task<std::optional<Roadmap>> getRoadmapById(QString id) override;
     QCoro::Task<> deleteRoadmap(QString id) override;

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
 #include "core/date_time.h"
 #include "domain/roadmap.h"
-
-#include <QString>
-
-#include <optional>
 
 // The local half of a progress write: the changed roadmap with its completion fields
 // recounted, and what the write must carry. Pure, so a refused write can be re-applied to a

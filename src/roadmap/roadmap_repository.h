@@ -1,13 +1,12 @@
 #pragma once
 
-#include "domain/content_generation_job.h"
-#include "domain/roadmap.h"
-
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
-
 #include <optional>
+
+#include "domain/content_generation_job.h"
+#include "domain/roadmap.h"
 
 // The optional named arguments of a node progress write.
 struct NodeProgressOptions {

@@ -13,8 +13,8 @@
 #include "core/json_read.h"
 #include "data/graphql/cloud_configuration.h"
 #include "data/graphql/graphql_response_guard.h"
-#include "domain/listening_constants.h"
 #include "data/network/network_reply.h"
+#include "domain/listening_constants.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,12 +1,12 @@
 #include "tutor/amplify_tutor_repository.h"
 
+#include <QStringList>
+
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
 #include "data/graphql/graphql_client.h"
 #include "settings/quota/quota_signal.h"
-
-#include <QStringList>
 
 const QString AmplifyTutorRepository::kStartTutorSessionDocument = QStringLiteral(
     "mutation StartTutorSession($mode: String!, $intent: String, $guestId: String, "

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "domain/tutor_session_arguments.h"
-#include "domain/tutor_session_response.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
-
 #include <optional>
+
+#include "domain/tutor_session_arguments.h"
+#include "domain/tutor_session_response.h"
 
 // The audio token counts of one finished tutor session.
 struct TutorUsage {

@@ -1,9 +1,9 @@
 #include "ui/progress_ring.h"
 
+#include <QPainter>
+
 #include "ui/motion.h"
 #include "ui/style/tokens.h"
-
-#include <QPainter>
 
 ProgressRing::ProgressRing(Look look, QWidget *parent) : QWidget(parent), _look(std::move(look)) {
     setFixedSize(_look.diameter, _look.diameter);
@@ -26,9 +26,10 @@ void ProgressRing::hideEvent(QHideEvent *event) {
 
 void ProgressRing::paintEvent(QPaintEvent *) {
     const qint64 turn = Tokens::kSpinnerTurn.count();
-    const qreal phase = Motion::reduced() || !_clock.isValid()
-                            ? 0.0
-                            : static_cast<qreal>(_clock.elapsed() % turn) / static_cast<qreal>(turn);
+    const qreal phase =
+        Motion::reduced() || !_clock.isValid()
+            ? 0.0
+            : static_cast<qreal>(_clock.elapsed() % turn) / static_cast<qreal>(turn);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(_look.color, _look.stroke, Qt::SolidLine, Qt::RoundCap);

@@ -1,5 +1,11 @@
 #include "vocabulary/amplify_vocabulary_repository.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <cmath>
+#include <vector>
+
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
@@ -7,13 +13,6 @@
 #include "data/graphql/graphql_response_guard.h"
 #include "domain/record_text.h"
 #include "domain/text/aws_json.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSet>
-
-#include <cmath>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 

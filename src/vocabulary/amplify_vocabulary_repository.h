@@ -1,8 +1,8 @@
 #pragma once
 
-#include "vocabulary/vocabulary_repository.h"
-
 #include <QJsonObject>
+
+#include "vocabulary/vocabulary_repository.h"
 
 class GraphQLClient;
 

@@ -1,14 +1,14 @@
 #include "vocabulary/local_vocabulary_repository.h"
 
-#include "core/exceptions.h"
-#include "data/database/app_database.h"
-#include "domain/language_constants.h"
+#include <sqlite3.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
 
-#include <sqlite3.h>
+#include "core/exceptions.h"
+#include "data/database/app_database.h"
+#include "domain/language_constants.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,19 +1,18 @@
 #pragma once
 
-#include "core/clock.h"
-#include "domain/vocabulary_stats.h"
-#include "domain/vocabulary_word.h"
-
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "core/clock.h"
+#include "domain/vocabulary_stats.h"
+#include "domain/vocabulary_word.h"
 
 class AppDatabase;
 class SqliteDatabase;

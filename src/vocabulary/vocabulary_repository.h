@@ -1,14 +1,13 @@
 #pragma once
 
-#include "domain/paged_result.h"
-#include "domain/vocabulary_word.h"
-
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "domain/paged_result.h"
+#include "domain/vocabulary_word.h"
 
 // Vocabulary data on the backend: the shared dictionary and the learner's own records.
 // No operation raises: reads answer an empty value, writes swallow their failures.

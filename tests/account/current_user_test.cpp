@@ -1,8 +1,8 @@
 #include "account/current_user.h"
 
-#include "support/run_task.h"
-
 #include <gtest/gtest.h>
+
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,7 +10,8 @@ namespace {
 
 QString unsignedToken(const QByteArray &payload) {
     const auto encode = [](const QByteArray &bytes) {
-        return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
     return encode(R"({"alg":"none"})") + u'.' + encode(payload) + u".sig"_s;
 }
@@ -38,14 +39,21 @@ TEST(CurrentUser, AnswersTheSubClaimOrFailsWithTheDocumentedTexts) {
         QString failure;
     } cases[] = {
         {"signed in", {true, unsignedToken(R"({"sub":"abc-123"})"), {}}, u"abc-123"_s, {}},
-        {"not a user-pool session", {false, unsignedToken(R"({"sub":"abc"})"), {}}, {},
+        {"not a user-pool session",
+         {false, unsignedToken(R"({"sub":"abc"})"), {}},
+         {},
          u"Bad state: CurrentUser.sub() requires a Cognito session"_s},
-        {"no sub claim", {true, unsignedToken(R"({"email":"x"})"), {}}, {},
+        {"no sub claim",
+         {true, unsignedToken(R"({"email":"x"})"), {}},
+         {},
          u"Bad state: Cognito ID token has no sub claim"_s},
-        {"empty sub claim", {true, unsignedToken(R"({"sub":""})"), {}}, {},
+        {"empty sub claim",
+         {true, unsignedToken(R"({"sub":""})"), {}},
+         {},
          u"Bad state: Cognito ID token has no sub claim"_s},
         {"signed out passes the client's own error",
-         {true, std::nullopt, std::make_exception_ptr(StateError(u"SignedOutException"_s))}, {},
+         {true, std::nullopt, std::make_exception_ptr(StateError(u"SignedOutException"_s))},
+         {},
          u"Bad state: SignedOutException"_s},
     };
     for (const auto &c : cases) {

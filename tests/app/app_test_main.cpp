@@ -1,9 +1,9 @@
-#include "ui/motion.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QStandardPaths>
 
-#include <gtest/gtest.h>
+#include "ui/motion.h"
 
 int main(int argc, char **argv) {
     QStandardPaths::setTestModeEnabled(true);

@@ -1,13 +1,13 @@
 #include "app/connectivity_service.h"
 
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
-#include <gtest/gtest.h>
+#include "support/run_task.h"
 
 namespace {
 

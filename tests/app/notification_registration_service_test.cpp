@@ -1,14 +1,14 @@
 #include "app/notification_registration_service.h"
 
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
 #include "data/storage/local_preferences_service.h"
 #include "support/canned_graphql_client.h"
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -69,7 +69,8 @@ TEST(NotificationBucket, Table) {
 TEST_F(NotificationRegistration, WithoutEmailOrTokenNothingIsSent) {
     auto service = makeService();
     for (const bool push : {true, false}) {
-        const auto result = runTask(service.syncDevice({.pushEnabled = push, .reminderMinuteOfDay = 1200}));
+        const auto result =
+            runTask(service.syncDevice({.pushEnabled = push, .reminderMinuteOfDay = 1200}));
         ASSERT_TRUE(result.ok());
         EXPECT_FALSE(result.value->registered);
         EXPECT_EQ(result.value->errorMessage,
@@ -81,17 +82,19 @@ TEST_F(NotificationRegistration, WithoutEmailOrTokenNothingIsSent) {
 
 TEST_F(NotificationRegistration, EmailRemindersRegisterOncePerDistinctSnapshot) {
     auto service = makeService();
-    NotificationPreferenceSnapshot snapshot{.emailEnabled = true, .reminderMinuteOfDay = 1200,
-                                            .targetLanguage = u"es"_s};
+    NotificationPreferenceSnapshot snapshot{
+        .emailEnabled = true, .reminderMinuteOfDay = 1200, .targetLanguage = u"es"_s};
     const auto first = runTask(service.syncDevice(snapshot));
     ASSERT_TRUE(first.ok());
-    EXPECT_EQ(*first.value, (NotificationRegistrationResult{true, false, std::nullopt, u"19:00"_s, std::nullopt}));
+    EXPECT_EQ(*first.value, (NotificationRegistrationResult{true, false, std::nullopt, u"19:00"_s,
+                                                            std::nullopt}));
     ASSERT_EQ(graphql.sent().size(), 1);
     EXPECT_EQ(graphql.sent()[0].operationName, kRegister);
-    EXPECT_EQ(graphql.sent()[0].variables.toJsonString(),
-              uR"({"platform":"windows","targetLanguage":"es","pushEnabled":false,"localReminderEnabled":false,)"
-              uR"("emailEnabled":true,"streakAlertsEnabled":false,"reviewDueEnabled":false,"reminderMinuteOfDay":1200,)"
-              uR"("timezoneOffsetMinutes":60,"reminderBucket":"19:00"})"_s);
+    EXPECT_EQ(
+        graphql.sent()[0].variables.toJsonString(),
+        uR"({"platform":"windows","targetLanguage":"es","pushEnabled":false,"localReminderEnabled":false,)"
+        uR"("emailEnabled":true,"streakAlertsEnabled":false,"reviewDueEnabled":false,"reminderMinuteOfDay":1200,)"
+        uR"("timezoneOffsetMinutes":60,"reminderBucket":"19:00"})"_s);
 
     ASSERT_TRUE(runTask(service.syncDevice(snapshot)).ok());
     EXPECT_EQ(graphql.sent().size(), 1) << "same snapshot, same zone: nothing sent";
@@ -108,11 +111,13 @@ TEST_F(NotificationRegistration, BackendRefusalsBecomeErrorMessagesAndAreRetried
     auto result = runTask(service.syncDevice(snapshot));
     ASSERT_TRUE(result.ok());
     EXPECT_FALSE(result.value->registered);
-    EXPECT_TRUE(result.value->errorMessage->endsWith(u"registerNotificationDevice returned empty response"));
+    EXPECT_TRUE(result.value->errorMessage->endsWith(
+        u"registerNotificationDevice returned empty response"));
 
     graphql.answerErrors(kRegister, {u"denied"_s});
     result = runTask(service.syncDevice(snapshot));
-    EXPECT_EQ(result.value->errorMessage, u"Exception: registerNotificationDevice errors: [denied]"_s);
+    EXPECT_EQ(result.value->errorMessage,
+              u"Exception: registerNotificationDevice errors: [denied]"_s);
     EXPECT_EQ(graphql.sent().size(), 2);
 }
 
@@ -122,9 +127,10 @@ TEST_F(NotificationRegistration, LocalRemindersAreCancelledAndUnsupported) {
         const auto result = runTask(service.syncLocalReminder({.localReminderEnabled = wanted}));
         ASSERT_TRUE(result.ok());
         EXPECT_FALSE(result.value->registered);
-        EXPECT_EQ(result.value->errorMessage,
-                  wanted ? std::optional(u"Daily local reminders are not supported on this platform."_s)
-                         : std::nullopt);
+        EXPECT_EQ(
+            result.value->errorMessage,
+            wanted ? std::optional(u"Daily local reminders are not supported on this platform."_s)
+                   : std::nullopt);
     }
     EXPECT_EQ(notifications.cancelled, (std::vector<int>{45001, 45001}));
     EXPECT_EQ(notifications.initializations, 1);
@@ -134,10 +140,11 @@ TEST_F(NotificationRegistration, RegistersWithTheLocalCloud) {
     LocalCloudFixture cloud;
     auto client = cloud.makeClient(u"learner-7"_s);
     NotificationRegistrationService service(preferences, notifications, *client, [] { return 0; });
-    const auto result = runTask(service.syncDevice({.emailEnabled = true, .reminderMinuteOfDay = 480,
-                                                    .email = u"learner@example.com"_s}));
+    const auto result = runTask(service.syncDevice(
+        {.emailEnabled = true, .reminderMinuteOfDay = 480, .email = u"learner@example.com"_s}));
     ASSERT_TRUE(result.ok());
-    EXPECT_TRUE(result.value->registered) << result.value->errorMessage.value_or(QString()).toStdString();
+    EXPECT_TRUE(result.value->registered)
+        << result.value->errorMessage.value_or(QString()).toStdString();
     EXPECT_EQ(result.value->reminderBucket, u"08:00"_s);
     auto row = cloud.cloud().store().database().prepare(
         "SELECT preferences FROM notification_devices WHERE owner = ?");

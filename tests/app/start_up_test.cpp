@@ -1,27 +1,6 @@
 #include "app/start_up.h"
 
-#include "account/account_fakes.h"
-#include "account/auth_bloc.h"
-#include "account/sign_in_client.h"
-
-#include "app/service_registry.h"
-#include "app/ui/my_app.h"
-#include "app/ui/restart_widget.h"
-#include "app/ui/splash_screen.h"
-#include "data/graphql/cloud_clients.h"
-#include "data/lesson_progress/lesson_progress_repository.h"
-#include "data/lesson_progress/local_lesson_progress_repository.h"
-#include "data/history/history_repository.h"
-#include "lesson/exercise_repository.h"
-#include "roadmap/learning/flashcard_adapter_service.h"
-#include "roadmap/learning/flashcard_performance_service.h"
-#include "vocabulary/local_vocabulary_repository.h"
-#include "vocabulary/vocabulary_repository.h"
-#include "roadmap/learning/spaced_repetition_service.h"
-#include "tutor/tutor_repository.h"
-#include "lesson/scenario_repository.h"
-#include "support/fixed_current_user.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -30,7 +9,27 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <gtest/gtest.h>
+#include "account/account_fakes.h"
+#include "account/auth_bloc.h"
+#include "account/sign_in_client.h"
+#include "app/service_registry.h"
+#include "app/ui/my_app.h"
+#include "app/ui/restart_widget.h"
+#include "app/ui/splash_screen.h"
+#include "data/graphql/cloud_clients.h"
+#include "data/history/history_repository.h"
+#include "data/lesson_progress/lesson_progress_repository.h"
+#include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "lesson/exercise_repository.h"
+#include "lesson/scenario_repository.h"
+#include "roadmap/learning/flashcard_adapter_service.h"
+#include "roadmap/learning/flashcard_performance_service.h"
+#include "roadmap/learning/spaced_repetition_service.h"
+#include "support/fixed_current_user.h"
+#include "support/run_task.h"
+#include "tutor/tutor_repository.h"
+#include "vocabulary/local_vocabulary_repository.h"
+#include "vocabulary/vocabulary_repository.h"
 
 using namespace Qt::StringLiterals;
 
@@ -122,7 +121,8 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
 }
 
 TEST_F(StartUp, InvalidConfigurationShowsTheInitializationError) {
-    for (const QString &config : {u"{not json"_s, uR"({"data":{"url":"http://example.com/graphql"}})"_s}) {
+    for (const QString &config :
+         {u"{not json"_s, uR"({"data":{"url":"http://example.com/graphql"}})"_s}) {
         SCOPED_TRACE(config.toStdString());
         CloudClients::instance().resetForTesting();
         SignInClient::instance().resetForTesting();
@@ -130,7 +130,8 @@ TEST_F(StartUp, InvalidConfigurationShowsTheInitializationError) {
         app.show();
         ASSERT_TRUE(waitForView(app, MyAppState::View::InitializationError));
         EXPECT_EQ(app.currentView()->objectName(), u"initializationErrorView");
-        EXPECT_TRUE(app.errorText().startsWith(u"Initialization Error: ")) << app.errorText().toStdString();
+        EXPECT_TRUE(app.errorText().startsWith(u"Initialization Error: "))
+            << app.errorText().toStdString();
     }
 }
 
@@ -249,7 +250,8 @@ TEST(SplashScreen, PaintsTheThemedBackground) {
         SplashScreen splash(dark);
         splash.resize(120, 120);
         const QImage image = splash.grab().toImage();
-        EXPECT_EQ(image.pixelColor(2, 2), dark ? QColor(0x0F, 0x17, 0x2A) : QColor(0xF8, 0xFA, 0xFC));
+        EXPECT_EQ(image.pixelColor(2, 2),
+                  dark ? QColor(0x0F, 0x17, 0x2A) : QColor(0xF8, 0xFA, 0xFC));
     }
 }
 

@@ -34,9 +34,11 @@ TEST(DateTime, ParsesIsoFormsAndKeepsTheirKind) {
 
 TEST(DateTime, WritesMillisecondsMicrosecondsAndZoneByKind) {
     EXPECT_EQ(DateTime::utc(2024, 5, 1, 10, 20, 30, 5).toIso8601(), u"2024-05-01T10:20:30.005Z");
-    EXPECT_EQ(DateTime::utc(2024, 5, 1, 10, 20, 30, 5, 7).toIso8601(), u"2024-05-01T10:20:30.005007Z");
+    EXPECT_EQ(DateTime::utc(2024, 5, 1, 10, 20, 30, 5, 7).toIso8601(),
+              u"2024-05-01T10:20:30.005007Z");
     EXPECT_EQ(DateTime::local(2024, 5, 1, 10, 20, 30).toIso8601(), u"2024-05-01T10:20:30.000");
-    EXPECT_EQ(DateTime::utc(2024, 5, 1, 10, 20, 30, 999).toUtcSecondsText(), u"2024-05-01T10:20:30Z");
+    EXPECT_EQ(DateTime::utc(2024, 5, 1, 10, 20, 30, 999).toUtcSecondsText(),
+              u"2024-05-01T10:20:30Z");
 }
 
 TEST(DateTime, EqualOnlyForTheSameInstantAndKind) {
@@ -48,9 +50,9 @@ TEST(DateTime, EqualOnlyForTheSameInstantAndKind) {
 }
 
 TEST(DateTime, TextFormRoundTripsThroughTheParser) {
-    for (const DateTime value : {DateTime::utc(1999, 12, 31, 23, 59, 59, 1, 2),
-                                 DateTime::local(2030, 6, 15, 8, 0, 0, 250),
-                                 DateTime::fromMicrosecondsSinceEpoch(-1, true)}) {
+    for (const DateTime value :
+         {DateTime::utc(1999, 12, 31, 23, 59, 59, 1, 2), DateTime::local(2030, 6, 15, 8, 0, 0, 250),
+          DateTime::fromMicrosecondsSinceEpoch(-1, true)}) {
         SCOPED_TRACE(value.toIso8601().toStdString());
         EXPECT_EQ(DateTime::parse(value.toIso8601()), value);
     }

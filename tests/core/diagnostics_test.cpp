@@ -7,7 +7,8 @@ TEST(Diagnostics, PrefixesComponentAndMasksSecrets) {
     diag::registerSecret(QStringLiteral("lc-secret-api-key"));
     diag::print(u"RoadmapRepo", QStringLiteral("sent with lc-secret-api-key"));
     diag::print(QStringLiteral("Authorization: Bearer abc.def"));
-    diag::print(QStringLiteral("token eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1c2VyLTEifQ.c2lnbmF0dXJlMTIz"));
+    diag::print(
+        QStringLiteral("token eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1c2VyLTEifQ.c2lnbmF0dXJlMTIz"));
     ASSERT_EQ(capture.lines().size(), 3);
     EXPECT_EQ(capture.lines()[0], u"[RoadmapRepo] sent with <redacted>");
     EXPECT_FALSE(capture.lines()[1].contains(u"abc.def"));

@@ -1,9 +1,9 @@
 #include "core/ordered_json.h"
 
+#include <gtest/gtest.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <gtest/gtest.h>
 
 TEST(OrderedJson, KeepsInsertionOrderAndWritesNullsIntegersAndReals) {
     const OrderedJson json = OrderedJson::object({
@@ -16,7 +16,8 @@ TEST(OrderedJson, KeepsInsertionOrderAndWritesNullsIntegersAndReals) {
 }
 
 TEST(OrderedJson, EscapesTextSoDecodingGivesItBack) {
-    const QString text = QStringLiteral("quote \" back \\ tab \t nl \n ctl \x01 umlaut \u00fc emoji \U0001F600");
+    const QString text =
+        QStringLiteral("quote \" back \\ tab \t nl \n ctl \x01 umlaut \u00fc emoji \U0001F600");
     const QByteArray encoded = OrderedJson::object({{QStringLiteral("t"), text}}).toJsonText();
     EXPECT_EQ(QJsonDocument::fromJson(encoded).object().value(u"t").toString(), text);
 }
@@ -33,7 +34,8 @@ TEST(OrderedJson, RealsKeepAFractionOrExponent) {
 }
 
 TEST(OrderedJson, FromDecodedJsonKeepsIntegersExact) {
-    const QJsonObject decoded = QJsonDocument::fromJson(R"({"i":3,"r":3.5,"big":9007199254740993})").object();
+    const QJsonObject decoded =
+        QJsonDocument::fromJson(R"({"i":3,"r":3.5,"big":9007199254740993})").object();
     const OrderedJson json = OrderedJson::fromQJson(decoded);
     EXPECT_TRUE(json[u"i"].isInteger());
     EXPECT_TRUE(json[u"r"].isReal());

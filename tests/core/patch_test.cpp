@@ -1,8 +1,8 @@
 #include "core/patch.h"
 
-#include <QString>
-
 #include <gtest/gtest.h>
+
+#include <QString>
 
 struct Sample {
     QString name;

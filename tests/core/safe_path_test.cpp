@@ -10,8 +10,9 @@ TEST(SafePath, EncodesAnythingButPlainNames) {
     const struct {
         const char *name;
         QString input;
-    } unsafe[] = {{"traversal", u"../x"_s}, {"slash", u"a/b"_s}, {"backslash", u"a\\b"_s},
-                  {"dot", u"."_s},         {"empty", QString()}, {"email", u"a@b.c"_s},
+    } unsafe[] = {{"traversal", u"../x"_s},     {"slash", u"a/b"_s},
+                  {"backslash", u"a\\b"_s},     {"dot", u"."_s},
+                  {"empty", QString()},         {"email", u"a@b.c"_s},
                   {"unicode", u"m\u00fcller"_s}};
     for (const auto &c : unsafe) {
         SCOPED_TRACE(c.name);

@@ -1,11 +1,11 @@
 #include "data/history/amplify_history_repository.h"
 
+#include <gtest/gtest.h>
+
 #include "core/clock.h"
 #include "support/canned_graphql_client.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

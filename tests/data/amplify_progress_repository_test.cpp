@@ -1,10 +1,10 @@
 #include "data/progress/amplify_progress_repository.h"
 
+#include <gtest/gtest.h>
+
 #include "core/clock.h"
 #include "support/canned_graphql_client.h"
 #include "support/run_task.h"
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

@@ -1,14 +1,15 @@
-#include "core/documents_directory.h"
 #include "data/database/app_database.h"
-#include "support/fixed_current_user.h"
-#include "support/run_task.h"
+
+#include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "core/documents_directory.h"
+#include "support/fixed_current_user.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 

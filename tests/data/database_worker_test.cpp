@@ -1,10 +1,10 @@
 #include "data/database/database_worker.h"
 
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QThread>
 
-#include <gtest/gtest.h>
+#include "support/run_task.h"
 
 TEST(DatabaseWorker, RunsJobsOffTheCallingThreadInOrderAndCarriesFailures) {
     int opens = 0;
@@ -23,9 +23,8 @@ TEST(DatabaseWorker, RunsJobsOffTheCallingThreadInOrderAndCarriesFailures) {
     ASSERT_TRUE(inserted.ok());
     EXPECT_EQ(*inserted.value, 1);
 
-    const auto failed = runTask(worker.run([](SqliteDatabase &db) {
-        db.prepare("INSERT INTO t (v) VALUES (NULL)").run();
-    }));
+    const auto failed = runTask(worker.run(
+        [](SqliteDatabase &db) { db.prepare("INSERT INTO t (v) VALUES (NULL)").run(); }));
     EXPECT_TRUE(failed.failedWith<SqliteException>());
 
     const auto count = runTask(worker.run([](SqliteDatabase &db) {

@@ -1,19 +1,18 @@
-#include "data/graphql/http_graphql_client.h"
-
-#include "core/json_read.h"
-#include "data/graphql/backend_exception.h"
-#include "data/graphql/cloud_configuration.h"
-#include "data/graphql/graphql_request.h"
-#include "data/graphql/graphql_response_guard.h"
-#include "support/local_cloud_fixture.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 
-#include <gtest/gtest.h>
+#include "core/json_read.h"
+#include "data/graphql/backend_exception.h"
+#include "data/graphql/cloud_configuration.h"
+#include "data/graphql/graphql_request.h"
+#include "data/graphql/graphql_response_guard.h"
+#include "data/graphql/http_graphql_client.h"
+#include "support/local_cloud_fixture.h"
+#include "support/run_task.h"
 
 using namespace localcloud;
 using namespace Qt::StringLiterals;

@@ -1,17 +1,17 @@
-#include "core/documents_directory.h"
-#include "data/database/app_database.h"
-#include "data/lesson_progress/local_lesson_progress_repository.h"
-#include "support/fixed_current_user.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
-
 #include <cstdio>
-#include <gtest/gtest.h>
+
+#include "core/documents_directory.h"
+#include "data/database/app_database.h"
+#include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "support/fixed_current_user.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,3 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
 #include "data/lesson_progress/amplify_lesson_progress_api.h"
@@ -7,11 +12,6 @@
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
-
-#include <QJsonDocument>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

@@ -1,22 +1,23 @@
+#include "data/lesson_progress/lesson_progress_repository.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <map>
+
 #include "core/clock.h"
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
 #include "data/graphql/graphql_client.h"
 #include "data/lesson_progress/amplify_lesson_progress_api.h"
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
-#include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/lesson_step.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -298,6 +299,7 @@ TEST(LessonStep, NamesRoundTripInLessonOrderAndUnknownNamesAreNone) {
                                   u"flashcards"_s, u"practice"_s, u"summary"_s}));
     EXPECT_EQ(lessonStepText(LessonStep::DeepDive), u"LessonStep.deepDive");
     EXPECT_FALSE(lessonStepFromName(u"Reading").has_value());
-    EXPECT_EQ(lessonProgressMutationResultText(LessonProgressMutationResult::ConditionalCheckFailed),
-              u"LessonProgressMutationResult.conditionalCheckFailed");
+    EXPECT_EQ(
+        lessonProgressMutationResultText(LessonProgressMutationResult::ConditionalCheckFailed),
+        u"LessonProgressMutationResult.conditionalCheckFailed");
 }

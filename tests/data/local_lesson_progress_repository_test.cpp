@@ -1,16 +1,17 @@
-#include "core/clock.h"
-#include "core/documents_directory.h"
-#include "data/database/app_database.h"
-#include "data/database/table_integrity.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
-#include "support/fixed_current_user.h"
-#include "support/run_task.h"
+
+#include <gtest/gtest.h>
 
 #include <QPoint>
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "core/clock.h"
+#include "core/documents_directory.h"
+#include "data/database/app_database.h"
+#include "data/database/table_integrity.h"
+#include "support/fixed_current_user.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 

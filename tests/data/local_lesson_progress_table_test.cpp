@@ -1,8 +1,9 @@
-#include "data/database/app_database.h"
 #include "data/database/local_lesson_progress_table.h"
-#include "data/database/table_integrity.h"
 
 #include <gtest/gtest.h>
+
+#include "data/database/app_database.h"
+#include "data/database/table_integrity.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,13 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
 #include "core/clock.h"
 #include "data/history/amplify_history_repository.h"
 #include "data/progress/amplify_progress_repository.h"
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
-
-#include <QJsonDocument>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,9 @@
 #include "domain/language_constants.h"
-#include "domain/cefr_level.h"
-#include "domain/learning_profile.h"
 
 #include <gtest/gtest.h>
+
+#include "domain/cefr_level.h"
+#include "domain/learning_profile.h"
 
 using namespace Qt::StringLiterals;
 

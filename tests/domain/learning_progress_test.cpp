@@ -1,8 +1,8 @@
 #include "domain/learning_progress.h"
 
-#include "core/json_read.h"
-
 #include <gtest/gtest.h>
+
+#include "core/json_read.h"
 
 using namespace Qt::StringLiterals;
 

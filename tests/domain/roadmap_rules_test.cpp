@@ -1,10 +1,10 @@
 #include "domain/roadmap_rules.h"
 
-#include "domain/content_generation_job.h"
-#include "core/json_read.h"
-#include "support/roadmap_builders.h"
-
 #include <gtest/gtest.h>
+
+#include "core/json_read.h"
+#include "domain/content_generation_job.h"
+#include "support/roadmap_builders.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,10 +24,12 @@ TEST(RoadmapStepCompletion, Table) {
     } cases[] = {
         {"completed without satellites", step(kDone), true, true},
         {"completed with empty satellites", step(kDone, QList<RoadmapSatelliteStep>{}), true, true},
-        {"mandatory done, optional pending", step(kDone, {{satellite(true, kDone), satellite(false, kPending)}}), true, true},
+        {"mandatory done, optional pending",
+         step(kDone, {{satellite(true, kDone), satellite(false, kPending)}}), true, true},
         {"mandatory pending", step(kDone, {{satellite(true, kPending)}}), true, false},
         {"only optional satellites", step(kDone, {{satellite(false, kPending)}}), true, true},
-        {"main in progress, satellites done", step(u"in_progress"_s, {{satellite(true, kDone)}}), false, false},
+        {"main in progress, satellites done", step(u"in_progress"_s, {{satellite(true, kDone)}}),
+         false, false},
         {"status differs only in case", step(u"Completed"_s), false, false},
     };
     for (const auto &c : cases) {
@@ -44,14 +46,18 @@ TEST(RoadmapValidation, NextActivityTable) {
         std::optional<std::pair<qsizetype, std::optional<qsizetype>>> expected;
     } cases[] = {
         {"no steps", {}, std::nullopt},
-        {"all fully complete", {step(kDone), step(kDone, {{satellite(true, kDone)}})}, std::nullopt},
+        {"all fully complete",
+         {step(kDone), step(kDone, {{satellite(true, kDone)}})},
+         std::nullopt},
         {"main not done points at main even with done satellites",
-         {step(u"in_progress"_s, {{satellite(true, kDone)}})}, std::make_pair(0, std::nullopt)},
+         {step(u"in_progress"_s, {{satellite(true, kDone)}})},
+         std::make_pair(0, std::nullopt)},
         {"first mandatory unfinished satellite after optional one",
          {step(kDone), step(kDone, {{satellite(false, kPending), satellite(true, kPending)}})},
          std::make_pair(1, std::optional<qsizetype>(1))},
         {"later steps are never looked at",
-         {step(kPending), step(kDone)}, std::make_pair(0, std::nullopt)},
+         {step(kPending), step(kDone)},
+         std::make_pair(0, std::nullopt)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,7 +82,8 @@ TEST(RoadmapValidation, RequireTargetLanguage) {
             FAIL() << "expected a failure";
         } catch (const InvalidRoadmapException &error) {
             EXPECT_EQ(error.toString(),
-                      u"InvalidRoadmapException: Roadmap is missing required targetLanguage. Data may be corrupted.");
+                      u"InvalidRoadmapException: Roadmap is missing required targetLanguage. Data "
+                      u"may be corrupted.");
         }
     }
 }
@@ -94,6 +101,10 @@ TEST(ContentGenerationJob, ReadingAndStatusTests) {
     EXPECT_TRUE(mixed.isListeningFailed());
     EXPECT_FALSE(mixed.isReadingReady() || mixed.isReadingFailed());
 
-    EXPECT_THROW((void)ContentGenerationJob::fromJson(JsonRead::parseObject(R"({"status":"READY"})")), FormatException);
-    EXPECT_THROW((void)ContentGenerationJob::fromJson(JsonRead::parseObject(R"({"id":"j","scenarioStatus":1})")), FormatException);
+    EXPECT_THROW(
+        (void)ContentGenerationJob::fromJson(JsonRead::parseObject(R"({"status":"READY"})")),
+        FormatException);
+    EXPECT_THROW((void)ContentGenerationJob::fromJson(
+                     JsonRead::parseObject(R"({"id":"j","scenarioStatus":1})")),
+                 FormatException);
 }

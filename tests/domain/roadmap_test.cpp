@@ -1,10 +1,10 @@
 #include "domain/roadmap.h"
 
-#include "core/json_read.h"
+#include <gtest/gtest.h>
 
 #include <QJsonDocument>
 
-#include <gtest/gtest.h>
+#include "core/json_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,10 +32,13 @@ Roadmap sampleRoadmap() {
     first.fluencyReadiness = 1.0;
     first.accuracy = 88;
     first.completedAt = DateTime::local(2024, 3, 1, 11, 0, 0, 123);
-    first.satelliteSteps = QList<RoadmapSatelliteStep>{
-        {.type = u"listening"_s, .title = u"Orders"_s, .isMandatory = true, .status = u"completed"_s,
-         .score = 90},
-        {.type = u"tutor_bot"_s, .isMandatory = false}};
+    first.satelliteSteps =
+        QList<RoadmapSatelliteStep>{{.type = u"listening"_s,
+                                     .title = u"Orders"_s,
+                                     .isMandatory = true,
+                                     .status = u"completed"_s,
+                                     .score = 90},
+                                    {.type = u"tutor_bot"_s, .isMandatory = false}};
     RoadmapStep second;
     second.satelliteSteps = QList<RoadmapSatelliteStep>{};
     roadmap.steps = {first, second, RoadmapStep{}};
@@ -52,7 +55,8 @@ TEST(Roadmap, EmptyObjectsReadWithTheDocumentedDefaults) {
     EXPECT_TRUE(roadmap.steps.isEmpty());
     EXPECT_EQ(roadmap.routeVersion, 1);
     EXPECT_EQ(roadmap.currentNodeIndex, 0);
-    EXPECT_FALSE(roadmap.id || roadmap.targetLanguage || roadmap.createdAt || roadmap.totalStepsInLevel);
+    EXPECT_FALSE(roadmap.id || roadmap.targetLanguage || roadmap.createdAt ||
+                 roadmap.totalStepsInLevel);
 
     const RoadmapStep step = RoadmapStep::fromJson({});
     EXPECT_EQ(step.title, u"New Step");
@@ -63,7 +67,8 @@ TEST(Roadmap, EmptyObjectsReadWithTheDocumentedDefaults) {
 
     const RoadmapSatelliteStep satellite = RoadmapSatelliteStep::fromJson({});
     EXPECT_EQ(satellite.type, u"activity");
-    EXPECT_TRUE(satellite.title.isEmpty() && satellite.description.isEmpty() && satellite.context.isEmpty());
+    EXPECT_TRUE(satellite.title.isEmpty() && satellite.description.isEmpty() &&
+                satellite.context.isEmpty());
     EXPECT_TRUE(satellite.isMandatory);
     EXPECT_EQ(satellite.status, u"pending");
 }
@@ -71,7 +76,8 @@ TEST(Roadmap, EmptyObjectsReadWithTheDocumentedDefaults) {
 TEST(Roadmap, ReadingRules) {
     EXPECT_EQ(Roadmap::fromJson(parse(R"({"routeVersion":2.7})")).routeVersion, 2);
     EXPECT_EQ(RoadmapStep::fromJson(parse(R"({"fluencyReadiness":1})")).fluencyReadiness, 1.0);
-    EXPECT_EQ(RoadmapStep::fromJson(parse(R"({"scenario_context":"Cafe"})")).scenarioContext, u"Cafe");
+    EXPECT_EQ(RoadmapStep::fromJson(parse(R"({"scenario_context":"Cafe"})")).scenarioContext,
+              u"Cafe");
     EXPECT_TRUE(RoadmapSatelliteStep::fromJson(parse(R"({"isMandatory":null})")).isMandatory);
     const RoadmapStep empty = RoadmapStep::fromJson(parse(R"({"satelliteSteps":[]})"));
     ASSERT_TRUE(empty.satelliteSteps.has_value());
@@ -97,12 +103,16 @@ TEST(Roadmap, ReadingRules) {
 
 TEST(Roadmap, WritesEveryKeyInFieldOrderWithNulls) {
     const QByteArray text = RoadmapStep{}.toJson().toJsonText();
-    EXPECT_EQ(text, R"({"title":"New Step","description":"Step description","scenario_context":"General context",)"
-                    R"("contentType":null,"icon":null,"status":"pending","recallLatencyMs":null,"accuracy":null,)"
-                    R"("fluencyReadiness":null,"generatedContentId":null,"completedAt":null,"satelliteSteps":null})");
+    EXPECT_EQ(
+        text,
+        R"({"title":"New Step","description":"Step description","scenario_context":"General context",)"
+        R"("contentType":null,"icon":null,"status":"pending","recallLatencyMs":null,"accuracy":null,)"
+        R"("fluencyReadiness":null,"generatedContentId":null,"completedAt":null,"satelliteSteps":null})");
     const QByteArray roadmapText = Roadmap{}.toJson().toJsonText();
-    EXPECT_TRUE(roadmapText.startsWith(R"({"id":null,"title":"My Learning Path","description":"Your personalized journey","steps":[],)"));
-    EXPECT_TRUE(roadmapText.endsWith(R"("totalNodesCompleted":0,"createdAt":null,"updatedAt":null})"));
+    EXPECT_TRUE(roadmapText.startsWith(
+        R"({"id":null,"title":"My Learning Path","description":"Your personalized journey","steps":[],)"));
+    EXPECT_TRUE(
+        roadmapText.endsWith(R"("totalNodesCompleted":0,"createdAt":null,"updatedAt":null})"));
 }
 
 TEST(Roadmap, CacheTextRoundTripsToAnEqualValue) {
@@ -127,7 +137,8 @@ TEST(Roadmap, EqualityRespectsStepOrderAndDateTimeKind) {
 
 TEST(Roadmap, CopyWithKeepsSetsAndClears) {
     const RoadmapStep step = sampleRoadmap().steps[0];
-    const RoadmapStep reopened = step.copyWith({.completedAt = clear, .status = set(u"in_progress"_s)});
+    const RoadmapStep reopened =
+        step.copyWith({.completedAt = clear, .status = set(u"in_progress"_s)});
     EXPECT_FALSE(reopened.completedAt.has_value());
     EXPECT_EQ(reopened.status, u"in_progress");
     EXPECT_EQ(reopened.accuracy, step.accuracy);

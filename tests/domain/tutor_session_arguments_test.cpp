@@ -1,12 +1,12 @@
 #include "domain/tutor_session_arguments.h"
-#include "domain/tutor_session_response.h"
-
-#include "core/json_read.h"
-#include "support/tutor_learner.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "core/json_read.h"
+#include "domain/tutor_session_response.h"
+#include "support/tutor_learner.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include "core/json_read.h"
 #include "domain/canonical_word_id.h"
 #include "domain/flashcard_item.h"
 #include "domain/vocabulary_stats.h"
 #include "domain/vocabulary_word.h"
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

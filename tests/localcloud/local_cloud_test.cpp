@@ -1,11 +1,7 @@
 #include "localcloud/local_cloud.h"
 
-#include "account/jwt_claims.h"
-#include "core/clock.h"
-#include "core/diagnostics.h"
-#include "localcloud/graphql_dispatcher.h"
-#include "localcloud/token_service.h"
-#include "support/local_cloud_fixture.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -17,11 +13,14 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <stdexcept>
-#include <sys/stat.h>
+
+#include "account/jwt_claims.h"
+#include "core/clock.h"
+#include "core/diagnostics.h"
+#include "localcloud/graphql_dispatcher.h"
+#include "localcloud/token_service.h"
+#include "support/local_cloud_fixture.h"
 
 using namespace localcloud;
 using namespace Qt::StringLiterals;

@@ -1,9 +1,4 @@
-#include "core/diagnostics.h"
-#include "localcloud/graphql_dispatcher.h"
-#include "localcloud/local_cloud.h"
-#include "localcloud/test_hooks.h"
-#include "localcloud/token_service.h"
-#include "support/local_cloud_fixture.h"
+#include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,10 +6,14 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include "core/diagnostics.h"
+#include "localcloud/graphql_dispatcher.h"
+#include "localcloud/local_cloud.h"
+#include "localcloud/test_hooks.h"
+#include "localcloud/token_service.h"
+#include "support/local_cloud_fixture.h"
 
 using namespace localcloud;
 using namespace Qt::StringLiterals;

@@ -1,5 +1,9 @@
 #include "roadmap/amplify_roadmap_repository.h"
 
+#include <gtest/gtest.h>
+
+#include <functional>
+
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/json_read.h"
@@ -8,10 +12,6 @@
 #include "support/fixed_current_user.h"
 #include "support/queued_graphql_client.h"
 #include "support/run_task.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -77,18 +77,35 @@ protected:
 // --- what is sent ------------------------------------------------------------------------
 
 TEST_F(RepositoryTest, EveryOperationSendsItsDocumentAndVariables) {
-    const QStringList roadmapSelection = {
-        u"id"_s, u"userId"_s, u"targetLanguage"_s, u"cefrLevel"_s, u"title"_s, u"description"_s,
-        u"userContext"_s, u"challenges"_s, u"journeyMeaning"_s, u"nodes"_s,
-        u"currentNodeIndex"_s, u"routeVersion"_s, u"fluencyScore"_s, u"totalNodesCompleted"_s,
-        u"createdAt"_s, u"updatedAt"_s};
+    const QStringList roadmapSelection = {u"id"_s,
+                                          u"userId"_s,
+                                          u"targetLanguage"_s,
+                                          u"cefrLevel"_s,
+                                          u"title"_s,
+                                          u"description"_s,
+                                          u"userContext"_s,
+                                          u"challenges"_s,
+                                          u"journeyMeaning"_s,
+                                          u"nodes"_s,
+                                          u"currentNodeIndex"_s,
+                                          u"routeVersion"_s,
+                                          u"fluencyScore"_s,
+                                          u"totalNodesCompleted"_s,
+                                          u"createdAt"_s,
+                                          u"updatedAt"_s};
     QStringList levelSelection = roadmapSelection;
     levelSelection.insert(10, u"nextLevel"_s);
     levelSelection.insert(11, u"totalStepsInLevel"_s);
-    const QStringList jobSelection = {
-        u"id"_s, u"status"_s, u"scenarioStatus"_s, u"scenarioContentId"_s, u"listeningStatus"_s,
-        u"listeningContentId"_s, u"readingStatus"_s, u"readingContentId"_s, u"failureCode"_s,
-        u"failureMessage"_s};
+    const QStringList jobSelection = {u"id"_s,
+                                      u"status"_s,
+                                      u"scenarioStatus"_s,
+                                      u"scenarioContentId"_s,
+                                      u"listeningStatus"_s,
+                                      u"listeningContentId"_s,
+                                      u"readingStatus"_s,
+                                      u"readingContentId"_s,
+                                      u"failureCode"_s,
+                                      u"failureMessage"_s};
 
     Roadmap toSave = sampleRoadmap(u"ignored-id"_s);
     toSave.steps = {RoadmapStep{}};
@@ -143,9 +160,14 @@ TEST_F(RepositoryTest, EveryOperationSendsItsDocumentAndVariables) {
          [&] { (void)runTask(repository.getRoadmapById(u"r1"_s)); },
          dataOf(u"getUserRoadmap"_s, nullptr), u"GetRoadmap"_s, false, u"getUserRoadmap"_s,
          u"id: $id"_s, levelSelection, uR"({"id":"r1"})"_s},
-        {"delete sends only the id", [&] { (void)runTask(repository.deleteRoadmap(u"r1"_s)); },
+        {"delete sends only the id",
+         [&] { (void)runTask(repository.deleteRoadmap(u"r1"_s)); },
          dataOf(u"deleteUserRoadmap"_s, OrderedJson::object({{u"id"_s, u"r1"_s}})),
-         u"DeleteRoadmap"_s, true, u"deleteUserRoadmap"_s, u"input: $input"_s, {u"id"_s},
+         u"DeleteRoadmap"_s,
+         true,
+         u"deleteUserRoadmap"_s,
+         u"input: $input"_s,
+         {u"id"_s},
          uR"({"input":{"id":"r1"}})"_s},
         {"ensure content never personalises or forces",
          [&] { (void)runTask(repository.ensureNodeContent(u"r1"_s, 2, u"en"_s)); },
@@ -195,14 +217,12 @@ TEST_F(RepositoryTest, ProgressWritesDeclareAndPassTheirVariablesInOrder) {
          {u"$roadmapId: String!"_s, u"$nodeIndex: Int!"_s, u"$expectedRouteVersion: Int!"_s,
           u"$status: String"_s, u"$recallLatencyMs: Int"_s, u"$accuracy: Int"_s,
           u"$fluencyReadiness: Float"_s, u"$generatedContentId: String"_s,
-          u"$completedAt: String"_s, u"$currentNodeIndex: Int"_s,
-          u"$totalNodesCompleted: Int"_s}},
+          u"$completedAt: String"_s, u"$currentNodeIndex: Int"_s, u"$totalNodesCompleted: Int"_s}},
         {u"updateRoadmapSatelliteState"_s,
          {u"$roadmapId: String!"_s, u"$nodeIndex: Int!"_s, u"$satelliteIndex: Int!"_s,
-          u"$expectedRouteVersion: Int!"_s, u"$status: String"_s,
-          u"$generatedContentId: String"_s, u"$completedAt: String"_s, u"$nodeStatus: String"_s,
-          u"$nodeCompletedAt: String"_s, u"$currentNodeIndex: Int"_s,
-          u"$totalNodesCompleted: Int"_s}},
+          u"$expectedRouteVersion: Int!"_s, u"$status: String"_s, u"$generatedContentId: String"_s,
+          u"$completedAt: String"_s, u"$nodeStatus: String"_s, u"$nodeCompletedAt: String"_s,
+          u"$currentNodeIndex: Int"_s, u"$totalNodesCompleted: Int"_s}},
     };
     ASSERT_EQ(client.sent().size(), 2);
     for (int i = 0; i < 2; ++i) {
@@ -330,7 +350,9 @@ TEST_F(RepositoryTest, ReadsAnswerTheirEmptyValueOnFailure) {
         {"listByUser", [&] { return runTask(repository.listByUser(u"u"_s)).value->isEmpty(); },
          u"Error listing roadmaps by user: Exception: listByUser failed: boom"_s},
         {"getRoadmapByLevel",
-         [&] { return foundNothing(runTask(repository.getRoadmapByLevel(u"A1"_s, u"de"_s, u"u"_s))); },
+         [&] {
+             return foundNothing(runTask(repository.getRoadmapByLevel(u"A1"_s, u"de"_s, u"u"_s)));
+         },
          u"Error fetching roadmap by level: Exception: getRoadmapByLevel failed: boom"_s},
         {"getRoadmapById", [&] { return foundNothing(runTask(repository.getRoadmapById(u"r"_s))); },
          u"Error fetching roadmap by id: Exception: getRoadmapById failed: boom"_s},
@@ -355,12 +377,10 @@ TEST_F(RepositoryTest, ReadsAnswerTheirEmptyValueOnFailure) {
 
 TEST_F(RepositoryTest, ReadsPickTheirRecord) {
     client.answerData(listDataOf({cloudRecord(u"fr-1"_s, u"fr"_s)}));
-    EXPECT_TRUE(
-        foundNothing(runTask(repository.getRoadmapByLevel(u"A2"_s, u"de"_s, u"user-1"_s))));
+    EXPECT_TRUE(foundNothing(runTask(repository.getRoadmapByLevel(u"A2"_s, u"de"_s, u"user-1"_s))));
 
     client.answerData(listDataOf({cloudRecord(u"fr-1"_s, u"fr"_s), cloudRecord(u"de-1"_s)}));
-    const auto byLevel =
-        runTask(repository.getRoadmapByLevel(u"A2"_s, u"de"_s, u"user-1"_s)).value;
+    const auto byLevel = runTask(repository.getRoadmapByLevel(u"A2"_s, u"de"_s, u"user-1"_s)).value;
     ASSERT_TRUE(byLevel && *byLevel);
     EXPECT_EQ((*byLevel)->id, u"de-1"_s);
 
@@ -385,10 +405,12 @@ TEST_F(RepositoryTest, WholeRoadmapWritesRaiseTheirFailures) {
     } cases[] = {
         {"save answered with errors",
          [&] { return runTask(repository.saveRoadmap(sampleRoadmap())).errorText(); },
-         {std::nullopt, {{u"A"_s, {}}, {u"B"_s, {}}}}, u"Exception: saveRoadmap failed: A; B"_s},
+         {std::nullopt, {{u"A"_s, {}}, {u"B"_s, {}}}},
+         u"Exception: saveRoadmap failed: A; B"_s},
         {"save without data",
          [&] { return runTask(repository.saveRoadmap(sampleRoadmap())).errorText(); },
-         {std::nullopt, {}}, u"Exception: saveRoadmap returned no data"_s},
+         {std::nullopt, {}},
+         u"Exception: saveRoadmap returned no data"_s},
         {"save answered with a null record",
          [&] { return runTask(repository.saveRoadmap(sampleRoadmap())).errorText(); },
          {u"{\"createUserRoadmap\":null}"_s, {}},
@@ -403,8 +425,8 @@ TEST_F(RepositoryTest, WholeRoadmapWritesRaiseTheirFailures) {
          u"Exception: updateRoadmap failed: Conditional check failed"_s},
         {"delete refused",
          [&] { return runTask(repository.deleteRoadmap(u"r1"_s)).errorText(); },
-         {std::nullopt, {{u"Not Authorized to access deleteUserRoadmap on type Mutation"_s,
-                          u"Unauthorized"_s}}},
+         {std::nullopt,
+          {{u"Not Authorized to access deleteUserRoadmap on type Mutation"_s, u"Unauthorized"_s}}},
          u"Exception: deleteRoadmap failed: Not Authorized to access deleteUserRoadmap on type Mutation"_s},
     };
     for (const auto &c : cases) {
@@ -468,7 +490,8 @@ TEST_F(RepositoryTest, OwnershipRepairRedirectsOnceThenCreates) {
              fake.answerData(listDataOf({cloudRecord(u"mine"_s)}));
              fake.answerData(dataOf(u"updateUserRoadmap"_s, cloudRecord(u"mine"_s)));
          },
-         {u"UpdateRoadmap"_s, u"ListRoadmaps"_s, u"UpdateRoadmap"_s}, u"mine"_s},
+         {u"UpdateRoadmap"_s, u"ListRoadmaps"_s, u"UpdateRoadmap"_s},
+         u"mine"_s},
         {"redirect refused again: a new roadmap is created",
          [&](QueuedGraphQLClient &fake) {
              fake.answer(refused);
@@ -484,7 +507,8 @@ TEST_F(RepositoryTest, OwnershipRepairRedirectsOnceThenCreates) {
              fake.answerData(listDataOf({}));
              fake.answerData(dataOf(u"createUserRoadmap"_s, cloudRecord(u"created"_s)));
          },
-         {u"UpdateRoadmap"_s, u"ListRoadmaps"_s, u"CreateRoadmap"_s}, u"created"_s},
+         {u"UpdateRoadmap"_s, u"ListRoadmaps"_s, u"CreateRoadmap"_s},
+         u"created"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -496,7 +520,8 @@ TEST_F(RepositoryTest, OwnershipRepairRedirectsOnceThenCreates) {
         ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
         EXPECT_EQ(outcome.value->id, c.resultId);
         EXPECT_EQ(fresh.operationNames(), c.operations);
-        EXPECT_TRUE(hasDebugLine(capture, u"[RoadmapRepo] Repairing roadmap ownership for id=foreign"_s));
+        EXPECT_TRUE(
+            hasDebugLine(capture, u"[RoadmapRepo] Repairing roadmap ownership for id=foreign"_s));
         const QStringList &ops = c.operations;
         for (int i = 1; i < ops.size(); ++i) {
             const QString vars = fresh.sent()[i].variables;
@@ -532,8 +557,8 @@ TEST_F(RepositoryTest, ContentJobsAreReadFromTheirRoot) {
     ASSERT_TRUE(polled && *polled);
     EXPECT_EQ((*polled)->status, u"PENDING");
 
-    client.answerData(dataOf(u"getContentGenerationJob"_s,
-                             OrderedJson::object({{u"status"_s, u"READY"_s}})));
+    client.answerData(
+        dataOf(u"getContentGenerationJob"_s, OrderedJson::object({{u"status"_s, u"READY"_s}})));
     EXPECT_FALSE(*runTask(repository.getContentJob(u"job-1"_s)).value);
 }
 
@@ -548,9 +573,10 @@ TEST_F(RepositoryTest, NodeWriteSendsTheChangeAndReturnsTheRecountedRoadmap) {
         u"r1"_s, 1, u"completed"_s, {.accuracy = 92, .roadmapSnapshot = snapshot}));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     EXPECT_EQ(client.operationNames(), QStringList{u"UpdateNodeState"_s});
-    EXPECT_EQ(last().variables,
-              uR"({"roadmapId":"r1","nodeIndex":1,"expectedRouteVersion":4,"status":"completed","recallLatencyMs":null,"accuracy":92,"fluencyReadiness":null,"generatedContentId":null,"completedAt":")"_s +
-                  kLocalNowText + uR"(","currentNodeIndex":2,"totalNodesCompleted":2})"_s);
+    EXPECT_EQ(
+        last().variables,
+        uR"({"roadmapId":"r1","nodeIndex":1,"expectedRouteVersion":4,"status":"completed","recallLatencyMs":null,"accuracy":92,"fluencyReadiness":null,"generatedContentId":null,"completedAt":")"_s +
+            kLocalNowText + uR"(","currentNodeIndex":2,"totalNodesCompleted":2})"_s);
 
     Roadmap expected = snapshot;
     expected.steps[1].status = u"completed"_s;
@@ -570,8 +596,9 @@ TEST_F(RepositoryTest, RecordingContentKeepsTheStatusAndSendsNoAccuracy) {
         u"r1"_s, 1, u"in_progress"_s,
         {.generatedContentId = u"scn-7"_s, .roadmapSnapshot = snapshot}));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
-    EXPECT_EQ(last().variables,
-              uR"({"roadmapId":"r1","nodeIndex":1,"expectedRouteVersion":4,"status":"in_progress","recallLatencyMs":null,"accuracy":null,"fluencyReadiness":null,"generatedContentId":"scn-7","completedAt":null,"currentNodeIndex":1,"totalNodesCompleted":1})"_s);
+    EXPECT_EQ(
+        last().variables,
+        uR"({"roadmapId":"r1","nodeIndex":1,"expectedRouteVersion":4,"status":"in_progress","recallLatencyMs":null,"accuracy":null,"fluencyReadiness":null,"generatedContentId":"scn-7","completedAt":null,"currentNodeIndex":1,"totalNodesCompleted":1})"_s);
     EXPECT_EQ(outcome.value->steps[1].accuracy, 50);
     EXPECT_EQ(outcome.value->steps[1].completedAt, DateTime::local(2026, 1, 1));
     EXPECT_EQ(outcome.value->steps[1].generatedContentId, u"scn-7"_s);
@@ -584,16 +611,17 @@ TEST_F(RepositoryTest, SatelliteWriteCarriesTheFinishedNode) {
         u"r1"_s, 1, 0, u"completed"_s,
         {.generatedContentId = u"lst-1"_s, .roadmapSnapshot = snapshot}));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
-    EXPECT_EQ(last().variables,
-              uR"({"roadmapId":"r1","nodeIndex":1,"satelliteIndex":0,"expectedRouteVersion":4,"status":"completed","generatedContentId":"lst-1","completedAt":")"_s +
-                  kLocalNowText + uR"(","nodeStatus":"completed","nodeCompletedAt":")"_s +
-                  kLocalNowText + uR"(","currentNodeIndex":2,"totalNodesCompleted":2})"_s);
+    EXPECT_EQ(
+        last().variables,
+        uR"({"roadmapId":"r1","nodeIndex":1,"satelliteIndex":0,"expectedRouteVersion":4,"status":"completed","generatedContentId":"lst-1","completedAt":")"_s +
+            kLocalNowText + uR"(","nodeStatus":"completed","nodeCompletedAt":")"_s + kLocalNowText +
+            uR"(","currentNodeIndex":2,"totalNodesCompleted":2})"_s);
     EXPECT_EQ(outcome.value->steps[1].status, u"completed");
 
     snapshot.steps[1].status = u"pending"_s;
     client.answerData(dataOf(u"updateRoadmapSatelliteState"_s, nullptr));
-    const auto pending = runTask(repository.updateSatelliteProgress(
-        u"r1"_s, 1, 0, u"completed"_s, {.roadmapSnapshot = snapshot}));
+    const auto pending = runTask(repository.updateSatelliteProgress(u"r1"_s, 1, 0, u"completed"_s,
+                                                                    {.roadmapSnapshot = snapshot}));
     ASSERT_TRUE(pending.ok());
     EXPECT_TRUE(last().variables.contains(
         uR"("nodeStatus":null,"nodeCompletedAt":null,"currentNodeIndex":1,"totalNodesCompleted":1})"));
@@ -608,17 +636,20 @@ TEST_F(RepositoryTest, TheRoadmapIsReadWhenNoUsableSnapshotIsGiven) {
         std::function<void(QueuedGraphQLClient &)> answers;
         QStringList operations;
     } cases[] = {
-        {"no snapshot: read by id", std::nullopt,
+        {"no snapshot: read by id",
+         std::nullopt,
          [&](QueuedGraphQLClient &fake) {
              fake.answerData(dataOf(u"getUserRoadmap"_s, recordOf(stored)));
          },
          {u"GetRoadmap"_s, u"UpdateNodeState"_s}},
-        {"a snapshot of another roadmap is not used", sampleRoadmap(u"other"_s),
+        {"a snapshot of another roadmap is not used",
+         sampleRoadmap(u"other"_s),
          [&](QueuedGraphQLClient &fake) {
              fake.answerData(dataOf(u"getUserRoadmap"_s, recordOf(stored)));
          },
          {u"GetRoadmap"_s, u"UpdateNodeState"_s}},
-        {"not found by id: found in the user's list", std::nullopt,
+        {"not found by id: found in the user's list",
+         std::nullopt,
          [&](QueuedGraphQLClient &fake) {
              fake.answerData(dataOf(u"getUserRoadmap"_s, nullptr));
              fake.answerData(listDataOf({cloudRecord(u"x"_s), recordOf(stored)}));
@@ -631,8 +662,8 @@ TEST_F(RepositoryTest, TheRoadmapIsReadWhenNoUsableSnapshotIsGiven) {
         AmplifyRoadmapRepository repo(fake, user, clock);
         c.answers(fake);
         fake.answerData(dataOf(u"updateRoadmapNodeState"_s, nullptr));
-        const auto outcome = runTask(repo.updateNodeProgress(u"r1"_s, 2, u"in_progress"_s,
-                                                             {.roadmapSnapshot = c.snapshot}));
+        const auto outcome = runTask(
+            repo.updateNodeProgress(u"r1"_s, 2, u"in_progress"_s, {.roadmapSnapshot = c.snapshot}));
         ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
         EXPECT_EQ(fake.operationNames(), c.operations);
         EXPECT_EQ(outcome.value->id, u"r1"_s);
@@ -654,21 +685,21 @@ TEST_F(RepositoryTest, ARefusedRouteVersionIsRetriedOnceOnTheCurrentVersion) {
     client.answerData(dataOf(u"updateRoadmapNodeState"_s,
                              OrderedJson::object({{u"routeVersionMismatch"_s, false}})));
     diag::ScopedCapture capture;
-    const auto outcome = runTask(repository.updateNodeProgress(u"r1"_s, 2, u"completed"_s,
-                                                               {.roadmapSnapshot = snapshot}));
+    const auto outcome = runTask(
+        repository.updateNodeProgress(u"r1"_s, 2, u"completed"_s, {.roadmapSnapshot = snapshot}));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     EXPECT_EQ(client.operationNames(),
               (QStringList{u"UpdateNodeState"_s, u"GetRoadmap"_s, u"UpdateNodeState"_s}));
     EXPECT_TRUE(client.sent()[0].variables.contains(u"\"expectedRouteVersion\":4"));
     EXPECT_TRUE(client.sent()[2].variables.contains(u"\"expectedRouteVersion\":9"));
     // Recounted on the re-read roadmap, whose first step is no longer complete.
-    EXPECT_TRUE(client.sent()[2].variables.endsWith(
-        uR"("currentNodeIndex":3,"totalNodesCompleted":1})"));
+    EXPECT_TRUE(
+        client.sent()[2].variables.endsWith(uR"("currentNodeIndex":3,"totalNodesCompleted":1})"));
     EXPECT_EQ(outcome.value->routeVersion, 9);
     EXPECT_EQ(outcome.value->steps[0].status, u"in_progress");
     EXPECT_EQ(outcome.value->steps[2].status, u"completed");
-    EXPECT_TRUE(hasDebugFragment(capture,
-        u"[RoadmapRepo] updateRoadmapNodeState rejected (routeVersion mismatch) for r1"));
+    EXPECT_TRUE(hasDebugFragment(
+        capture, u"[RoadmapRepo] updateRoadmapNodeState rejected (routeVersion mismatch) for r1"));
 }
 
 TEST_F(RepositoryTest, ProgressWritesRaiseTheirFailures) {
@@ -716,7 +747,9 @@ TEST_F(RepositoryTest, ProgressWritesRaiseTheirFailures) {
          u"Exception: updateNodeProgress failed: Not Authorized to access updateRoadmapNodeState on type Mutation"_s,
          1},
         {"satellite write without data",
-         [](QueuedGraphQLClient &fake) { fake.answer({std::nullopt, {}}); },
+         [](QueuedGraphQLClient &fake) {
+             fake.answer({std::nullopt, {}});
+         },
          [&](AmplifyRoadmapRepository &repo) {
              return repo.updateSatelliteProgress(u"r1"_s, 1, 0, u"completed"_s,
                                                  {.roadmapSnapshot = snapshot});
@@ -779,7 +812,8 @@ TEST_F(RepositoryTest, ARoadmapThatCannotBeFoundIsNotWritten) {
     diag::ScopedCapture capture;
     EXPECT_EQ(runTask(repository.updateNodeProgress(u"r9"_s, 0, u"completed"_s)).errorText(),
               u"Exception: Roadmap not found: r9"_s);
-    EXPECT_TRUE(hasDebugLine(capture,
+    EXPECT_TRUE(hasDebugLine(
+        capture,
         u"[RoadmapRepo] _resolveRoadmap fallback failed: Bad state: No user pool tokens"_s));
     EXPECT_EQ(client.operationNames(), QStringList{u"GetRoadmap"_s});
 }

@@ -28,13 +28,15 @@ TEST(FlashcardAdapterService, TurnsWordsIntoCardsInOrder) {
     bare.id = u"w3"_s;
     bare.word = u"hola"_s;
 
-    const QList<FlashcardItem> cards = FlashcardAdapterService().fromVocabularyWords({full, definitionOnly, bare});
+    const QList<FlashcardItem> cards =
+        FlashcardAdapterService().fromVocabularyWords({full, definitionOnly, bare});
     ASSERT_EQ(cards.size(), 3);
     EXPECT_EQ(cards[0].id, u"w1");
     EXPECT_EQ(cards[0].front, u"la manzana");
     EXPECT_EQ(cards[0].back, u"the apple");
-    EXPECT_EQ(cards[0].details, (QStringList{u"Pronunciation: la manˈθana"_s, u"Part of Speech: noun"_s,
-                                             u"Como una manzana."_s, u"La manzana es roja."_s}));
+    EXPECT_EQ(cards[0].details,
+              (QStringList{u"Pronunciation: la manˈθana"_s, u"Part of Speech: noun"_s,
+                           u"Como una manzana."_s, u"La manzana es roja."_s}));
     EXPECT_EQ(cards[0].interval, 6);
     EXPECT_DOUBLE_EQ(cards[0].easeFactor, 2.36);
     EXPECT_EQ(cards[0].repetitions, 2);

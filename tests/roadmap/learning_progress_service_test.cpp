@@ -1,14 +1,14 @@
 #include "roadmap/learning/learning_progress_service.h"
 
-#include "core/exceptions.h"
-#include "roadmap/learning/flashcard_performance_service.h"
-#include "support/run_task.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QSignalSpy>
 
-#include <gtest/gtest.h>
+#include "core/exceptions.h"
+#include "roadmap/learning/flashcard_performance_service.h"
+#include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 

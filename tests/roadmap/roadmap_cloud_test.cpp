@@ -1,17 +1,15 @@
-#include "roadmap/amplify_roadmap_repository.h"
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <functional>
+#include <memory>
 
 #include "localcloud/operations/roadmap_operations.h"
+#include "roadmap/amplify_roadmap_repository.h"
 #include "roadmap/roadmap_test_support.h"
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
-
-#include <QJsonDocument>
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #include "roadmap/roadmap_progress.h"
 
+#include <gtest/gtest.h>
+
 #include "core/exceptions.h"
 #include "support/roadmap_builders.h"
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -44,17 +44,30 @@ TEST(RoadmapProgress, NodeChangeRecountsCompletion) {
         qint64 totalNodesCompleted;
     } cases[] = {
         {"completing an earlier step moves the current index back to just after it",
-         roadmapOf(sixDone, 5), {2, u"completed"_s, {}, {}}, 3, 4},
+         roadmapOf(sixDone, 5),
+         {2, u"completed"_s, {}, {}},
+         3,
+         4},
         {"fully completing the last step points past the end",
-         roadmapOf(sixDone, 2), {5, u"completed"_s, {}, {}}, 6, 3},
+         roadmapOf(sixDone, 2),
+         {5, u"completed"_s, {}, {}},
+         6,
+         3},
         {"a pending mandatory satellite keeps the step out of the count",
          roadmapOf({step(u"in_progress"_s, QList{satellite(true, u"pending"_s)})}, 0),
-         {0, u"completed"_s, {}, {}}, 0, 0},
+         {0, u"completed"_s, {}, {}},
+         0,
+         0},
         {"optional satellites never block",
          roadmapOf({step(u"pending"_s, QList{satellite(false, u"pending"_s)})}, 0),
-         {0, u"completed"_s, {}, {}}, 1, 1},
+         {0, u"completed"_s, {}, {}},
+         1,
+         1},
         {"a status other than completed keeps the index",
-         roadmapOf(sixDone, 4), {2, u"in_progress"_s, {}, {}}, 4, 3},
+         roadmapOf(sixDone, 4),
+         {2, u"in_progress"_s, {}, {}},
+         4,
+         3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,18 +112,36 @@ TEST(RoadmapProgress, SatelliteChangeFinishesOnlyAStartedStep) {
         bool nodeFinished;
         QString stepStatusAfter;
     } cases[] = {
-        {"last mandatory satellite of a started step finishes it", u"in_progress"_s,
-         {satellite(true, u"completed"_s), satellite(true, u"pending"_s)}, 1, true,
+        {"last mandatory satellite of a started step finishes it",
+         u"in_progress"_s,
+         {satellite(true, u"completed"_s), satellite(true, u"pending"_s)},
+         1,
+         true,
          u"completed"_s},
-        {"a pending step does not finish through its satellites", u"pending"_s,
-         {satellite(true, u"pending"_s)}, 0, false, u"pending"_s},
-        {"another mandatory satellite still pending", u"in_progress"_s,
-         {satellite(true, u"pending"_s), satellite(true, u"pending"_s)}, 0, false,
+        {"a pending step does not finish through its satellites",
+         u"pending"_s,
+         {satellite(true, u"pending"_s)},
+         0,
+         false,
+         u"pending"_s},
+        {"another mandatory satellite still pending",
+         u"in_progress"_s,
+         {satellite(true, u"pending"_s), satellite(true, u"pending"_s)},
+         0,
+         false,
          u"in_progress"_s},
-        {"no mandatory satellite at all finishes a started step", u"in_progress"_s,
-         {satellite(false, u"pending"_s)}, 0, true, u"completed"_s},
-        {"a completed step stays completed without being finished again", u"completed"_s,
-         {satellite(true, u"pending"_s)}, 0, false, u"completed"_s},
+        {"no mandatory satellite at all finishes a started step",
+         u"in_progress"_s,
+         {satellite(false, u"pending"_s)},
+         0,
+         true,
+         u"completed"_s},
+        {"a completed step stays completed without being finished again",
+         u"completed"_s,
+         {satellite(true, u"pending"_s)},
+         0,
+         false,
+         u"completed"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,19 +171,29 @@ TEST(RoadmapProgress, RefusesIndexesOutOfRange) {
         QString expected;
     } cases[] = {
         {"node index past the end",
-         [&] { (void)RoadmapProgress::applyNode(roadmap, {2, u"completed"_s, {}, {}}, kNow); },
+         [&] {
+             (void)RoadmapProgress::applyNode(roadmap, {2, u"completed"_s, {}, {}}, kNow);
+         },
          u"Exception: Invalid node index: 2"_s},
         {"negative node index",
-         [&] { (void)RoadmapProgress::applyNode(roadmap, {-1, u"completed"_s, {}, {}}, kNow); },
+         [&] {
+             (void)RoadmapProgress::applyNode(roadmap, {-1, u"completed"_s, {}, {}}, kNow);
+         },
          u"Exception: Invalid node index: -1"_s},
         {"satellite index equal to the count",
-         [&] { (void)RoadmapProgress::applySatellite(roadmap, {0, 1, u"completed"_s, {}}, kNow); },
+         [&] {
+             (void)RoadmapProgress::applySatellite(roadmap, {0, 1, u"completed"_s, {}}, kNow);
+         },
          u"Exception: Invalid satellite index: 1"_s},
         {"step without satellites",
-         [&] { (void)RoadmapProgress::applySatellite(roadmap, {1, 0, u"completed"_s, {}}, kNow); },
+         [&] {
+             (void)RoadmapProgress::applySatellite(roadmap, {1, 0, u"completed"_s, {}}, kNow);
+         },
          u"Exception: Invalid satellite index: 0"_s},
         {"node index is checked before the satellite index",
-         [&] { (void)RoadmapProgress::applySatellite(roadmap, {4, 9, u"completed"_s, {}}, kNow); },
+         [&] {
+             (void)RoadmapProgress::applySatellite(roadmap, {4, 9, u"completed"_s, {}}, kNow);
+         },
          u"Exception: Invalid node index: 4"_s},
     };
     for (const auto &c : cases) {

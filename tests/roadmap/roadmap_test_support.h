@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QRegularExpression>
+#include <QStringList>
+#include <ostream>
+
 #include "core/diagnostics.h"
 #include "core/ordered_json.h"
 #include "domain/roadmap.h"
-
-#include <QRegularExpression>
-#include <QStringList>
-
-#include <ostream>
 
 inline void PrintTo(const Roadmap &value, std::ostream *os) {
     *os << value.toString().toStdString();

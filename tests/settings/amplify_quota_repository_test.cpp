@@ -1,9 +1,9 @@
 #include "settings/quota/amplify_quota_repository.h"
 
+#include <gtest/gtest.h>
+
 #include "support/canned_graphql_client.h"
 #include "support/run_task.h"
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
 #include "core/clock.h"
 #include "settings/quota/amplify_quota_repository.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
-
-#include <QJsonDocument>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

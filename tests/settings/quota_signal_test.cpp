@@ -1,13 +1,12 @@
 #include "settings/quota/quota_signal.h"
 
-#include "core/exceptions.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
-
-#include <gtest/gtest.h>
-
 #include <stdexcept>
+
+#include "core/exceptions.h"
 
 using namespace Qt::StringLiterals;
 

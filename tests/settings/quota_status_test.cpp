@@ -1,10 +1,10 @@
 #include "settings/quota/quota_status.h"
 
-#include "core/json_read.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include "core/json_read.h"
 
 using namespace Qt::StringLiterals;
 

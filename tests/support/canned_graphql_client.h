@@ -1,15 +1,14 @@
 #pragma once
 
-#include "data/graphql/graphql_client.h"
-
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-
 #include <exception>
 #include <functional>
 #include <variant>
+
+#include "data/graphql/graphql_client.h"
 
 // A GraphQL client with canned answers per operation name; records every request it gets.
 // An operation without a canned answer answers data "{}".

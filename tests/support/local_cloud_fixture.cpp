@@ -1,12 +1,12 @@
 #include "support/local_cloud_fixture.h"
 
-#include "core/exceptions.h"
-#include "support/run_task.h"
-
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QUuid>
+
+#include "core/exceptions.h"
+#include "support/run_task.h"
 
 QJsonObject RawHttpAnswer::json() const { return QJsonDocument::fromJson(body).object(); }
 

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "data/graphql/cloud_configuration.h"
-#include "data/graphql/http_graphql_client.h"
-#include "localcloud/local_cloud.h"
-
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -11,10 +7,13 @@
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QUrl>
-
 #include <chrono>
 #include <memory>
 #include <utility>
+
+#include "data/graphql/cloud_configuration.h"
+#include "data/graphql/http_graphql_client.h"
+#include "localcloud/local_cloud.h"
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 

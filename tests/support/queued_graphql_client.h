@@ -1,16 +1,15 @@
 #pragma once
 
-#include "core/exceptions.h"
-#include "data/graphql/graphql_client.h"
-
 #include <QList>
 #include <QQueue>
 #include <QString>
-
 #include <concepts>
 #include <exception>
 #include <variant>
 #include <vector>
+
+#include "core/exceptions.h"
+#include "data/graphql/graphql_client.h"
 
 // A GraphQL client with canned answers handed out in order, whatever the operation; records
 // what was sent. A request with no answer left fails.
@@ -31,10 +30,8 @@ public:
     }
     void fail(std::exception_ptr error) { _answers.enqueue(std::move(error)); }
     template <typename E>
-        requires std::derived_from<E, std::exception>
-    void fail(E error) {
-        fail(std::make_exception_ptr(std::move(error)));
-    }
+    requires std::derived_from<E, std::exception>
+    void fail(E error) { fail(std::make_exception_ptr(std::move(error))); }
 
     [[nodiscard]] const QList<Sent> &sent() const { return _sent; }
     // The requests themselves, in the order they were sent.
@@ -56,8 +53,7 @@ public:
 private:
     QCoro::Task<GraphQLResponse> respond(GraphQLRequest request, bool asMutation) {
         _sent.append({request.operationName(), request.document(),
-                      request.variables().toJsonString(), request.authorizationMode(),
-                      asMutation});
+                      request.variables().toJsonString(), request.authorizationMode(), asMutation});
         _requests.push_back(request);
         if (_answers.isEmpty())
             throw StateError(u"No canned answer for " + request.operationName());

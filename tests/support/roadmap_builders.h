@@ -1,11 +1,10 @@
 #pragma once
 
-#include "domain/roadmap.h"
-
 #include <QList>
 #include <QString>
-
 #include <optional>
+
+#include "domain/roadmap.h"
 
 // Small roadmap parts for rule tests: only the fields the progress rules read.
 inline RoadmapSatelliteStep satellite(bool mandatory, const QString &status) {

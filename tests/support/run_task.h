@@ -1,17 +1,16 @@
 #pragma once
 
-#include "core/exceptions.h"
-
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
-
 #include <chrono>
 #include <exception>
 #include <optional>
 #include <type_traits>
 #include <variant>
+
+#include "core/exceptions.h"
 
 // The outcome of running a coroutine to completion in a test: its value or its exception.
 template <typename T>

@@ -1,6 +1,6 @@
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 // Every test program gets an application object, so event loops, timers and network
 // replies work; widget programs replace it with their own main.

@@ -1,15 +1,15 @@
 #include "tutor/amplify_tutor_repository.h"
 
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
 #include "core/diagnostics.h"
 #include "settings/quota/quota_signal.h"
 #include "support/canned_graphql_client.h"
 #include "support/run_task.h"
 #include "support/tutor_learner.h"
-
-#include <QCoreApplication>
-#include <QSignalSpy>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

@@ -1,3 +1,9 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "localcloud/guest_sessions.h"
@@ -7,12 +13,6 @@
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 #include "tutor/amplify_tutor_repository.h"
-
-#include <QCoreApplication>
-#include <QJsonDocument>
-#include <QSignalSpy>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,11 @@
 #include "vocabulary/amplify_vocabulary_repository.h"
-#include "handler_graphql_client.h"
-#include "core/json_read.h"
-#include "support/run_task.h"
-#include "vocabulary_printers.h"
 
 #include <gtest/gtest.h>
+
+#include "core/json_read.h"
+#include "handler_graphql_client.h"
+#include "support/run_task.h"
+#include "vocabulary_printers.h"
 
 using namespace Qt::StringLiterals;
 

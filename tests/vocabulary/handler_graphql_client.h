@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/exceptions.h"
-#include "data/graphql/graphql_client.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-
 #include <functional>
+
+#include "core/exceptions.h"
+#include "data/graphql/graphql_client.h"
 
 // Answers each request with a handler's response and keeps every request it was sent.
 class HandlerGraphQLClient final : public GraphQLClient {

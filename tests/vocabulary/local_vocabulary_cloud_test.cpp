@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "core/clock.h"
 #include "core/json_read.h"
 #include "data/graphql/graphql_client.h"
@@ -6,8 +8,6 @@
 #include "support/run_task.h"
 #include "vocabulary/amplify_vocabulary_repository.h"
 #include "vocabulary_printers.h"
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

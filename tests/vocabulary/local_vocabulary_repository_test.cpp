@@ -1,13 +1,15 @@
 #include "vocabulary/local_vocabulary_repository.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
 #include "vocabulary_printers.h"
-
-#include <gtest/gtest.h>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 

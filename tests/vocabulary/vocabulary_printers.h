@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <ostream>
+
 #include "domain/vocabulary_stats.h"
 #include "domain/vocabulary_word.h"
-
-#include <QString>
-
-#include <ostream>
 
 inline void PrintTo(const QString &value, std::ostream *os) {
     *os << '"' << value.toStdString() << '"';

@@ -1,14 +1,14 @@
 #include "app/ui/main_common.h"
 
+#include <QApplication>
+#include <QDir>
+
 #include "account/keychain_secure_store.h"
 #include "account/sign_in_current_user.h"
 #include "account/ui/desktop_url_launcher.h"
 #include "app/start_up.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
-
-#include <QApplication>
-#include <QDir>
 
 int mainCommon(int argc, char **argv) {
     QApplication app(argc, argv);

@@ -1,9 +1,5 @@
 #include "app/ui/my_app.h"
 
-#include "app/ui/restart_widget.h"
-#include "ui/progress_ring.h"
-#include "ui/style/tokens.h"
-
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -11,6 +7,10 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include "app/ui/restart_widget.h"
+#include "ui/progress_ring.h"
+#include "ui/style/tokens.h"
 
 namespace {
 
@@ -31,10 +31,13 @@ MyApp::MyApp(AppEnvironment environment, QWidget *parent)
     _spinner->setObjectName(QStringLiteral("spinnerView"));
     _pages->addWidget(_spinner);
     connect(_state, &MyAppState::viewChanged, this, &MyApp::showView);
-    connect(_state, &MyAppState::restartRequested, this, [this] { RestartWidget::restartApp(this); });
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s == Qt::ApplicationActive) _state->didChangeAppLifecycleState(AppLifecycleState::Resumed);
-    });
+    connect(_state, &MyAppState::restartRequested, this,
+            [this] { RestartWidget::restartApp(this); });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState s) {
+                if (s == Qt::ApplicationActive)
+                    _state->didChangeAppLifecycleState(AppLifecycleState::Resumed);
+            });
     showView();
 }
 
@@ -57,31 +60,33 @@ QString MyApp::errorText() const { return _errorLabel ? _errorLabel->text() : QS
 
 void MyApp::showView() {
     switch (_state->view()) {
-    case MyAppState::View::Spinner: _pages->setCurrentWidget(_spinner); break;
-    case MyAppState::View::InitializationError:
-        if (!_errorPage) {
-            // Made only when needed: text widgets load the font database, which the first
-            // frame should not wait for.
-            _errorLabel = new QLabel;
-            _errorLabel->setWordWrap(true);
-            _errorLabel->setAlignment(Qt::AlignCenter);
-            _errorPage = centered(_errorLabel);
-            _errorPage->setObjectName(QStringLiteral("initializationErrorView"));
-            _pages->addWidget(_errorPage);
-        }
-        _errorLabel->setText(u"Initialization Error: " + _state->initError());
-        _pages->setCurrentWidget(_errorPage);
-        break;
-    case MyAppState::View::Published:
-        if (!_published) {
-            // Until routed screens exist, the published application is an empty frame.
-            auto *frame = new QMainWindow;
-            frame->setObjectName(QStringLiteral("publishedApplication"));
-            frame->setCentralWidget(new QWidget);
-            _published = frame;
-            _pages->addWidget(_published);
-        }
-        _pages->setCurrentWidget(_published);
-        break;
+        case MyAppState::View::Spinner:
+            _pages->setCurrentWidget(_spinner);
+            break;
+        case MyAppState::View::InitializationError:
+            if (!_errorPage) {
+                // Made only when needed: text widgets load the font database, which the first
+                // frame should not wait for.
+                _errorLabel = new QLabel;
+                _errorLabel->setWordWrap(true);
+                _errorLabel->setAlignment(Qt::AlignCenter);
+                _errorPage = centered(_errorLabel);
+                _errorPage->setObjectName(QStringLiteral("initializationErrorView"));
+                _pages->addWidget(_errorPage);
+            }
+            _errorLabel->setText(u"Initialization Error: " + _state->initError());
+            _pages->setCurrentWidget(_errorPage);
+            break;
+        case MyAppState::View::Published:
+            if (!_published) {
+                // Until routed screens exist, the published application is an empty frame.
+                auto *frame = new QMainWindow;
+                frame->setObjectName(QStringLiteral("publishedApplication"));
+                frame->setCentralWidget(new QWidget);
+                _published = frame;
+                _pages->addWidget(_published);
+            }
+            _pages->setCurrentWidget(_published);
+            break;
     }
 }

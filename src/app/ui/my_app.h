@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/my_app_state.h"
-
 #include <QWidget>
+
+#include "app/my_app_state.h"
 
 class QLabel;
 class QStackedLayout;

@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 
 // The outermost view. restartApp discards the whole widget tree below it, with every

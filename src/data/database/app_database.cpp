@@ -1,14 +1,14 @@
 #include "data/database/app_database.h"
 
-#include "account/current_user.h"
-#include "core/documents_directory.h"
-#include "core/exceptions.h"
-#include "core/safe_path.h"
-
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QPromise>
+
+#include "account/current_user.h"
+#include "core/documents_directory.h"
+#include "core/exceptions.h"
+#include "core/safe_path.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,20 +1,19 @@
 #pragma once
 
-#include "core/date_time.h"
-#include "data/database/app_database_schema.h"
-#include "data/database/database_worker.h"
-
 #include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <type_traits>
+
+#include "core/date_time.h"
+#include "data/database/app_database_schema.h"
+#include "data/database/database_worker.h"
 
 class CurrentUser;
 class DocumentsDirectory;

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/date_time.h"
-
 #include <QString>
-
 #include <cstdint>
 #include <optional>
 #include <utility>
+
+#include "core/date_time.h"
 
 // One column of a companion (the input of an insert or update): absent, a value, or a
 // present null (which only a nullable column accepts).

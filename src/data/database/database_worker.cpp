@@ -1,7 +1,6 @@
 #include "data/database/database_worker.h"
 
 #include <QThread>
-
 #include <chrono>
 #include <memory>
 #include <thread>

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "data/database/sqlite.h"
-
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
 #include <QObject>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +16,8 @@
 #include <thread>
 #include <type_traits>
 #include <variant>
+
+#include "data/database/sqlite.h"
 
 // Owns one SQLite connection on one background thread. Callers hand it jobs and co_await
 // the results, so the UI thread never waits on the disk. Jobs run one at a time in the
@@ -66,8 +65,8 @@ private:
                 } catch (...) {
                     _error = std::current_exception();
                 }
-                QMetaObject::invokeMethod(callerContext, [caller] { caller.resume(); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    callerContext, [caller] { caller.resume(); }, Qt::QueuedConnection);
             });
         }
         Result await_resume() {
@@ -98,5 +97,5 @@ private:
     std::atomic<std::size_t> _queued{0};       // the queue's length, readable without the lock
     static constexpr std::chrono::microseconds kIdleSpin{200};
     std::optional<SqliteDatabase> _db;  // touched only on _thread
-    std::thread _thread;  // last: starts once everything above exists
+    std::thread _thread;                // last: starts once everything above exists
 };

@@ -1,11 +1,11 @@
 #include "data/database/local_lesson_progress_table.h"
 
+#include <QByteArray>
+
 #include "data/database/app_database.h"
 #include "data/database/app_database_schema.h"
 #include "data/database/table_integrity.h"
 #include "domain/record_text.h"
-
-#include <QByteArray>
 
 using namespace Qt::StringLiterals;
 namespace Columns = AppDatabaseSchema::LessonProgressColumns;

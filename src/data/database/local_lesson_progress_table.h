@@ -1,14 +1,13 @@
 #pragma once
 
+#include <QString>
+#include <cstdint>
+#include <optional>
+
 #include "core/date_time.h"
 #include "core/ordered_json.h"
 #include "data/database/column_value.h"
 #include "data/database/sqlite.h"
-
-#include <QString>
-
-#include <cstdint>
-#include <optional>
 
 // One row of "local_lesson_progress_table".
 struct LocalLessonProgressTableData {

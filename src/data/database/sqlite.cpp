@@ -3,13 +3,12 @@
 #include <sqlite3.h>
 
 SqliteDatabase::SqliteDatabase(const QString &path) {
-    const int code = sqlite3_open_v2(path.toUtf8().constData(), &_db,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                         SQLITE_OPEN_FULLMUTEX,
-                                     nullptr);
+    const int code = sqlite3_open_v2(
+        path.toUtf8().constData(), &_db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (code != SQLITE_OK) {
-        const QString message = _db ? QString::fromUtf8(sqlite3_errmsg(_db))
-                                    : QString::fromUtf8(sqlite3_errstr(code));
+        const QString message =
+            _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString::fromUtf8(sqlite3_errstr(code));
         sqlite3_close_v2(_db);
         _db = nullptr;
         throw SqliteException(code, message);
@@ -45,7 +44,8 @@ void SqliteDatabase::execute(const char *sql) {
     char *error = nullptr;
     const int code = sqlite3_exec(_db, sql, nullptr, nullptr, &error);
     if (code != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(code));
+        const QString message =
+            error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(code));
         sqlite3_free(error);
         throw SqliteException(code, message);
     }
@@ -107,19 +107,21 @@ SqliteStatement::~SqliteStatement() {
 }
 
 SqliteStatement &SqliteStatement::bind(int index, std::int64_t value) {
-    if (const int code = sqlite3_bind_int64(_stmt, index, value); code != SQLITE_OK) _db->fail(code);
+    if (const int code = sqlite3_bind_int64(_stmt, index, value); code != SQLITE_OK)
+        _db->fail(code);
     return *this;
 }
 
 SqliteStatement &SqliteStatement::bind(int index, double value) {
-    if (const int code = sqlite3_bind_double(_stmt, index, value); code != SQLITE_OK) _db->fail(code);
+    if (const int code = sqlite3_bind_double(_stmt, index, value); code != SQLITE_OK)
+        _db->fail(code);
     return *this;
 }
 
 SqliteStatement &SqliteStatement::bind(int index, const QString &value) {
     const QByteArray utf8 = value.toUtf8();
-    if (const int code = sqlite3_bind_text(_stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
-                                           SQLITE_TRANSIENT);
+    if (const int code = sqlite3_bind_text(_stmt, index, utf8.constData(),
+                                           static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
         code != SQLITE_OK) {
         _db->fail(code);
     }
@@ -127,8 +129,8 @@ SqliteStatement &SqliteStatement::bind(int index, const QString &value) {
 }
 
 SqliteStatement &SqliteStatement::bind(int index, const QByteArray &blob) {
-    if (const int code = sqlite3_bind_blob(_stmt, index, blob.constData(), static_cast<int>(blob.size()),
-                                           SQLITE_TRANSIENT);
+    if (const int code = sqlite3_bind_blob(_stmt, index, blob.constData(),
+                                           static_cast<int>(blob.size()), SQLITE_TRANSIENT);
         code != SQLITE_OK) {
         _db->fail(code);
     }
@@ -161,7 +163,9 @@ bool SqliteStatement::isNull(int column) const {
     return sqlite3_column_type(_stmt, column) == SQLITE_NULL;
 }
 
-std::int64_t SqliteStatement::integer(int column) const { return sqlite3_column_int64(_stmt, column); }
+std::int64_t SqliteStatement::integer(int column) const {
+    return sqlite3_column_int64(_stmt, column);
+}
 
 double SqliteStatement::real(int column) const { return sqlite3_column_double(_stmt, column); }
 

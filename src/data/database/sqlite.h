@@ -1,15 +1,14 @@
 #pragma once
 
-#include "core/exceptions.h"
-
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
+
+#include "core/exceptions.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -74,15 +73,20 @@ public:
         : _db(&db), _stmt(statement), _cacheKey(std::move(cacheKey)) {}
     ~SqliteStatement();
     SqliteStatement(SqliteStatement &&other) noexcept
-        : _db(other._db), _stmt(std::exchange(other._stmt, nullptr)),
+        : _db(other._db),
+          _stmt(std::exchange(other._stmt, nullptr)),
           _cacheKey(std::move(other._cacheKey)) {}
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
     SqliteStatement &operator=(SqliteStatement &&) = delete;
 
     SqliteStatement &bind(int index, std::int64_t value);
-    SqliteStatement &bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
-    SqliteStatement &bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value)); }
+    SqliteStatement &bind(int index, int value) {
+        return bind(index, static_cast<std::int64_t>(value));
+    }
+    SqliteStatement &bind(int index, bool value) {
+        return bind(index, static_cast<std::int64_t>(value));
+    }
     SqliteStatement &bind(int index, double value);
     SqliteStatement &bind(int index, const QString &value);
     SqliteStatement &bind(int index, const QByteArray &blob);

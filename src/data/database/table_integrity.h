@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/exceptions.h"
-#include "data/database/column_value.h"
-
 #include <QList>
 #include <QString>
+
+#include "core/exceptions.h"
+#include "data/database/column_value.h"
 
 // A write refused by a table's integrity check before any SQL was sent.
 class InvalidDataException final : public Exception {

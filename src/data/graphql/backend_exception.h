@@ -31,9 +31,7 @@ public:
                            (body.isEmpty() ? QString() : u": " + body.left(500))),
           _status(status) {}
     [[nodiscard]] int status() const { return _status; }
-    [[nodiscard]] QString toString() const override {
-        return u"HttpStatusException: " + message();
-    }
+    [[nodiscard]] QString toString() const override { return u"HttpStatusException: " + message(); }
 
 private:
     int _status;

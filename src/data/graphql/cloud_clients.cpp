@@ -31,12 +31,14 @@ QNetworkAccessManager &CloudClients::network() {
 }
 
 void CloudClients::addPlugin(QStringView name) {
-    if (_configured) throw BackendException(QStringLiteral("Plugins cannot be added after configuration"));
+    if (_configured)
+        throw BackendException(QStringLiteral("Plugins cannot be added after configuration"));
     _plugins.append(name.toString());
 }
 
 void CloudClients::configure(const QByteArray &configurationText) {
-    if (_configured) throw BackendException(QStringLiteral("The cloud clients are already configured"));
+    if (_configured)
+        throw BackendException(QStringLiteral("The cloud clients are already configured"));
     CloudConfiguration configuration = CloudConfiguration::parse(configurationText);
     _graphql = std::make_unique<HttpGraphQLClient>(configuration, &network(), _tokens);
     _configuration = std::move(configuration);
@@ -46,7 +48,8 @@ void CloudClients::configure(const QByteArray &configurationText) {
 
 void CloudClients::setUserPoolTokenSource(UserPoolTokenSource *tokens) {
     _tokens = tokens;
-    if (auto *http = dynamic_cast<HttpGraphQLClient *>(_graphql.get())) http->setTokenSource(tokens);
+    if (auto *http = dynamic_cast<HttpGraphQLClient *>(_graphql.get()))
+        http->setTokenSource(tokens);
 }
 
 void CloudClients::resetForTesting() {

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "data/graphql/cloud_configuration.h"
-#include "data/graphql/graphql_client.h"
-
 #include <QNetworkAccessManager>
 #include <QStringList>
-
 #include <memory>
+
+#include "data/graphql/cloud_configuration.h"
+#include "data/graphql/graphql_client.h"
 
 // The process-wide cloud clients (sign-in and GraphQL), configured once by the backend
 // initializer. Repositories get the GraphQL client injected; the composition root takes

@@ -1,10 +1,10 @@
 #include "data/graphql/cloud_configuration.h"
 
-#include "core/json_read.h"
-#include "data/graphql/backend_exception.h"
-
 #include <QHostAddress>
 #include <QJsonArray>
+
+#include "core/json_read.h"
+#include "data/graphql/backend_exception.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ CloudConfiguration CloudConfiguration::parse(const QByteArray &text) {
     config.redirectSignOut = stringList(oauth, u"redirect_sign_out_uri");
     config.graphqlUrl = checkedUrl(data, u"url", true);
     config.apiKey = JsonLoose::string(data, u"api_key");
-    config.defaultAuthorizationType =
-        JsonLoose::string(data, u"default_authorization_type", QStringLiteral("AMAZON_COGNITO_USER_POOLS"));
+    config.defaultAuthorizationType = JsonLoose::string(
+        data, u"default_authorization_type", QStringLiteral("AMAZON_COGNITO_USER_POOLS"));
     config.tutorUrl = checkedUrl(tutor, u"url", false);
     return config;
 }

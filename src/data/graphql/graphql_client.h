@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include "data/graphql/graphql_request.h"
 #include "data/graphql/graphql_response.h"
-
-#include <QCoro/QCoroTask>
 
 // Sends GraphQL documents. Implementations: the HTTP client of the program, and fakes with
 // canned answers in unit tests. A transport failure raises; an answer with GraphQL errors

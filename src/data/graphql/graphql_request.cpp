@@ -5,9 +5,12 @@
 
 QString authorizationModeName(AuthorizationMode mode) {
     switch (mode) {
-    case AuthorizationMode::EndpointDefault: return QStringLiteral("default");
-    case AuthorizationMode::UserPool: return QStringLiteral("userPools");
-    case AuthorizationMode::ApiKey: return QStringLiteral("apiKey");
+        case AuthorizationMode::EndpointDefault:
+            return QStringLiteral("default");
+        case AuthorizationMode::UserPool:
+            return QStringLiteral("userPools");
+        case AuthorizationMode::ApiKey:
+            return QStringLiteral("apiKey");
     }
     return {};
 }
@@ -17,7 +20,8 @@ GraphQLRequest::GraphQLRequest(QString document, OrderedJson variables, Authoriz
       _variables(variables.isNull() ? OrderedJson(OrderedJson::Object{}) : std::move(variables)),
       _mode(mode),
       _requestId(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
-    static const QRegularExpression header(QStringLiteral(R"(^\s*(query|mutation|subscription)\s+([_A-Za-z][_0-9A-Za-z]*))"));
+    static const QRegularExpression header(
+        QStringLiteral(R"(^\s*(query|mutation|subscription)\s+([_A-Za-z][_0-9A-Za-z]*))"));
     const QRegularExpressionMatch match = header.match(_document);
     if (match.hasMatch()) {
         _isMutation = match.capturedView(1) == u"mutation";
@@ -26,8 +30,8 @@ GraphQLRequest::GraphQLRequest(QString document, OrderedJson variables, Authoriz
 }
 
 QByteArray GraphQLRequest::toBody() const {
-    OrderedJson body = OrderedJson::object({{QStringLiteral("query"), _document},
-                                            {QStringLiteral("variables"), _variables}});
+    OrderedJson body = OrderedJson::object(
+        {{QStringLiteral("query"), _document}, {QStringLiteral("variables"), _variables}});
     if (!_operationName.isEmpty()) body.insert(QStringLiteral("operationName"), _operationName);
     return body.toJsonText();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ordered_json.h"
-
 #include <QString>
+
+#include "core/ordered_json.h"
 
 enum class AuthorizationMode {
     EndpointDefault,  // the configured default of the endpoint

@@ -1,9 +1,9 @@
 #include "data/graphql/graphql_response.h"
 
-#include "core/json_read.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include "core/json_read.h"
 
 GraphQLResponse GraphQLResponse::fromBody(const QByteArray &body) {
     const QJsonObject object = JsonRead::parseObject(body);
@@ -11,9 +11,11 @@ GraphQLResponse GraphQLResponse::fromBody(const QByteArray &body) {
     const QJsonValue data = object.value(u"data");
     if (!data.isNull() && !data.isUndefined()) {
         if (data.isObject())
-            response.data = QString::fromUtf8(QJsonDocument(data.toObject()).toJson(QJsonDocument::Compact));
+            response.data =
+                QString::fromUtf8(QJsonDocument(data.toObject()).toJson(QJsonDocument::Compact));
         else if (data.isArray())
-            response.data = QString::fromUtf8(QJsonDocument(data.toArray()).toJson(QJsonDocument::Compact));
+            response.data =
+                QString::fromUtf8(QJsonDocument(data.toArray()).toJson(QJsonDocument::Compact));
         else if (data.isString())
             response.data = data.toString();
         else
@@ -21,8 +23,8 @@ GraphQLResponse GraphQLResponse::fromBody(const QByteArray &body) {
     }
     for (const QJsonValue &entry : object.value(u"errors").toArray()) {
         const QJsonObject error = entry.toObject();
-        response.errors.append({JsonLoose::string(error, u"message"),
-                                JsonLoose::string(error, u"errorType")});
+        response.errors.append(
+            {JsonLoose::string(error, u"message"), JsonLoose::string(error, u"errorType")});
     }
     return response;
 }

@@ -1,8 +1,8 @@
 #include "data/graphql/graphql_response_guard.h"
 
-#include "core/exceptions.h"
-
 #include <QStringList>
+
+#include "core/exceptions.h"
 
 QString GraphQLResponseGuard::unwrapDataOrThrow(const GraphQLResponse &response,
                                                 const QString &label) {

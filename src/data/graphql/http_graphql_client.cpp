@@ -1,15 +1,14 @@
 #include "data/graphql/http_graphql_client.h"
 
-#include "core/diagnostics.h"
-#include "data/graphql/backend_exception.h"
-#include "data/network/network_reply.h"
-
 #include <QCoro/QCoroNetworkReply>
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
 #include <memory>
+
+#include "core/diagnostics.h"
+#include "data/graphql/backend_exception.h"
+#include "data/network/network_reply.h"
 
 HttpGraphQLClient::HttpGraphQLClient(CloudConfiguration config, QNetworkAccessManager *network,
                                      UserPoolTokenSource *tokens,
@@ -37,12 +36,13 @@ QCoro::Task<GraphQLResponse> HttpGraphQLClient::send(GraphQLRequest request) {
     http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     http.setRawHeader("x-request-id", request.requestId().toLatin1());
     http.setTransferTimeout(static_cast<int>(_transferTimeout.count()));
-    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                      QNetworkRequest::ManualRedirectPolicy);
 
     AuthorizationMode mode = request.authorizationMode();
     if (mode == AuthorizationMode::EndpointDefault)
         mode = _config.defaultAuthorizationType == u"API_KEY" ? AuthorizationMode::ApiKey
-                                                               : AuthorizationMode::UserPool;
+                                                              : AuthorizationMode::UserPool;
     if (mode == AuthorizationMode::ApiKey) {
         http.setRawHeader("x-api-key", _config.apiKey.toUtf8());
     } else {

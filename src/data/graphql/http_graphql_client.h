@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QNetworkAccessManager>
+#include <chrono>
+
 #include "data/graphql/cloud_configuration.h"
 #include "data/graphql/graphql_client.h"
-
-#include <QNetworkAccessManager>
-
-#include <chrono>
 
 // GraphQL over HTTP POST to the configured endpoint, with the header of the request's
 // authorization mode: "Authorization: <user-pool token>" or "x-api-key: <key>".

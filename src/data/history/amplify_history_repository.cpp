@@ -1,16 +1,15 @@
 #include "data/history/amplify_history_repository.h"
 
+#include <QJsonArray>
+#include <QSet>
+#include <algorithm>
+
 #include "account/current_user.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
 #include "data/graphql/graphql_client.h"
 #include "data/graphql/graphql_response_guard.h"
-
-#include <QJsonArray>
-#include <QSet>
-
-#include <algorithm>
 
 const QString AmplifyHistoryRepository::kListHistoriesDocument = QStringLiteral(
     "query ListHistories($filter: ModelHistoryFilterInput, $limit: Int) {\n"

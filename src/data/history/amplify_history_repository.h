@@ -1,10 +1,9 @@
 #pragma once
 
-#include "data/history/history_repository.h"
+#include <QJsonObject>
 
 #include "core/clock.h"
-
-#include <QJsonObject>
+#include "data/history/history_repository.h"
 
 class CurrentUser;
 class GraphQLClient;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "domain/history_item.h"
-
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
+
+#include "domain/history_item.h"
 
 // The learner's opened lesson scenarios in the cloud, one entry per scenario.
 class IHistoryRepository {

@@ -1,9 +1,9 @@
 #include "data/lesson_progress/amplify_lesson_progress_api.h"
 
+#include <QStringList>
+
 #include "core/diagnostics.h"
 #include "data/graphql/graphql_client.h"
-
-#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

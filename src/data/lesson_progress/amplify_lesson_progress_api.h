@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/ordered_json.h"
-#include "data/lesson_progress/lesson_progress_records.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
-
 #include <optional>
+
+#include "core/ordered_json.h"
+#include "data/lesson_progress/lesson_progress_records.h"
 
 class GraphQLClient;
 struct GraphQLError;

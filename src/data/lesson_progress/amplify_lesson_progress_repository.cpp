@@ -1,5 +1,7 @@
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
 
+#include <QJsonArray>
+
 #include "account/current_user.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
@@ -7,8 +9,6 @@
 #include "core/json_read.h"
 #include "data/lesson_progress/amplify_lesson_progress_api.h"
 #include "domain/text/aws_json.h"
-
-#include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "core/ordered_json.h"
-#include "data/lesson_progress/lesson_progress_records.h"
-
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
+
+#include "core/ordered_json.h"
+#include "data/lesson_progress/lesson_progress_records.h"
 
 class AmplifyLessonProgressApi;
 class Clock;

@@ -1,14 +1,13 @@
 #include "data/lesson_progress/lesson_progress_records.h"
 
-#include "core/exceptions.h"
-#include "data/lesson_progress/lesson_step.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-
 #include <algorithm>
+
+#include "core/exceptions.h"
+#include "data/lesson_progress/lesson_step.h"
 
 using namespace Qt::StringLiterals;
 

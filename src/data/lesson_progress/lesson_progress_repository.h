@@ -1,12 +1,11 @@
 #pragma once
 
-#include "data/lesson_progress/lesson_progress_records.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "data/lesson_progress/lesson_progress_records.h"
 
 class AmplifyLessonProgressRepository;
 class LocalLessonProgressRepository;

@@ -1,11 +1,11 @@
 #include "data/lesson_progress/local_lesson_progress_repository.h"
 
-#include "core/clock.h"
-#include "data/database/app_database.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include "core/clock.h"
+#include "data/database/app_database.h"
 
 namespace {
 

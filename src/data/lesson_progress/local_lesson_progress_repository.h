@@ -1,13 +1,12 @@
 #pragma once
 
-#include "data/database/local_lesson_progress_table.h"
-#include "data/lesson_progress/lesson_progress_records.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "data/database/local_lesson_progress_table.h"
+#include "data/lesson_progress/lesson_progress_records.h"
 
 class AppDatabase;
 class Clock;

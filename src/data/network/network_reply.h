@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QNetworkReply>
-
 #include <memory>
 
 // Owns a reply and releases it with deleteLater: a coroutine awaiting a reply resumes inside

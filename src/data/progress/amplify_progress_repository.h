@@ -1,10 +1,9 @@
 #pragma once
 
-#include "data/progress/progress_repository.h"
+#include <QJsonObject>
 
 #include "core/clock.h"
-
-#include <QJsonObject>
+#include "data/progress/progress_repository.h"
 
 class GraphQLClient;
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "domain/learning_progress.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
-
 #include <optional>
+
+#include "domain/learning_progress.h"
 
 // The optional facts of one XP award. A missing clientLocalDate means today on the device.
 struct AwardXpOptions {

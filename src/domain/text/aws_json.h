@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QJsonValue>
-
 #include <optional>
 
 // Reads a value of the backend's JSON scalar type. Text is parsed as JSON; any other value

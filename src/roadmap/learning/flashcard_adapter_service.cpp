@@ -8,7 +8,8 @@ QList<FlashcardItem> FlashcardAdapterService::fromVocabularyWords(
         FlashcardItem card;
         card.id = word.id;
         card.front = word.word;
-        card.back = !word.translation.isEmpty() ? word.translation : word.definition.value_or(QString());
+        card.back =
+            !word.translation.isEmpty() ? word.translation : word.definition.value_or(QString());
         if (word.ipa && !word.ipa->isEmpty()) card.details.append(u"Pronunciation: " + *word.ipa);
         if (word.partOfSpeech && !word.partOfSpeech->isEmpty())
             card.details.append(u"Part of Speech: " + *word.partOfSpeech);

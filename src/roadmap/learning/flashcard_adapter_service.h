@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QList>
+
 #include "domain/flashcard_item.h"
 #include "domain/vocabulary_word.h"
-
-#include <QList>
 
 class IFlashcardAdapterService {
 public:

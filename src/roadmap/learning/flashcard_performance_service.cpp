@@ -1,10 +1,9 @@
 #include "roadmap/learning/flashcard_performance_service.h"
 
-#include "roadmap/learning/learning_progress_service.h"
-
 #include <QPointer>
-
 #include <algorithm>
+
+#include "roadmap/learning/learning_progress_service.h"
 
 QCoro::Task<qint64> FlashcardPerformanceService::awardSessionXp(qint64 cardsReviewed,
                                                                 qint64 correctCount) {

@@ -1,11 +1,11 @@
 #include "roadmap/learning/learning_progress_service.h"
 
+#include <QMetaObject>
+#include <QPointer>
+
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
-
-#include <QMetaObject>
-#include <QPointer>
 
 namespace {
 

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "data/progress/progress_repository.h"
-#include "domain/learning_progress.h"
-
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
-
 #include <optional>
+
+#include "data/progress/progress_repository.h"
+#include "domain/learning_progress.h"
 
 // The learner's current progress in the language being learned, broadcast on every change.
 // The server decides how much XP each activity is worth.

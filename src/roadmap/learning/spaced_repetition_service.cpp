@@ -1,10 +1,10 @@
 #include "roadmap/learning/spaced_repetition_service.h"
 
-#include "core/ordered_json.h"
-#include "domain/record_text.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "core/ordered_json.h"
+#include "domain/record_text.h"
 
 namespace {
 constexpr double kMinimumEaseFactor = 1.3;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include "core/clock.h"
 #include "core/date_time.h"
-
-#include <QString>
 
 // The result of one SM-2 step.
 struct CardState {

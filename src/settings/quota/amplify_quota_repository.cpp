@@ -1,11 +1,11 @@
 #include "settings/quota/amplify_quota_repository.h"
 
+#include <QJsonDocument>
+#include <QStringList>
+
 #include "core/exceptions.h"
 #include "core/json_read.h"
 #include "data/graphql/graphql_client.h"
-
-#include <QJsonDocument>
-#include <QStringList>
 
 const QString AmplifyQuotaRepository::kGetMyQuotaStatusDocument =
     QStringLiteral("query GetMyQuotaStatus {\n  getMyQuotaStatus\n}");

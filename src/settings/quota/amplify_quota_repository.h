@@ -1,8 +1,7 @@
 #pragma once
 
-#include "settings/quota/quota_repository.h"
-
 #include "core/clock.h"
+#include "settings/quota/quota_repository.h"
 
 class GraphQLClient;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "settings/quota/quota_status.h"
-
 #include <QCoro/QCoroTask>
+
+#include "settings/quota/quota_status.h"
 
 // The learner's usage quota in the cloud. Both operations raise their failures.
 class IQuotaRepository {

@@ -1,9 +1,9 @@
 #include "settings/quota/quota_signal.h"
 
-#include "core/exceptions.h"
-
 #include <QCoreApplication>
 #include <QMetaObject>
+
+#include "core/exceptions.h"
 
 bool isQuotaExceededSignal(const QString &errorText) {
     const QString lower = errorText.toLower();

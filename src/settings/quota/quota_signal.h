@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <exception>
 
 // Whether a failure's text form, lower-cased, names a quota refusal.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/date_time.h"
-
 #include <QJsonObject>
 #include <QString>
+
+#include "core/clock.h"
+#include "core/date_time.h"
 
 // The learner's AI usage budget. percentUsed is a fraction: 1.0 means used up.
 struct QuotaStatus {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-
 #include <chrono>
 
 // Named colours, sizes and durations of the frame; painting code uses these, never literals.
