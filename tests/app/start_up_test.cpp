@@ -18,18 +18,18 @@
 #include "app/ui/splash_screen.h"
 #include "data/graphql/cloud_clients.h"
 #include "data/history/history_repository.h"
+#include "data/lesson/exercise_repository.h"
+#include "data/lesson/scenario_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
-#include "lesson/exercise_repository.h"
-#include "lesson/scenario_repository.h"
+#include "data/tutor/tutor_repository.h"
+#include "data/vocabulary/local_vocabulary_repository.h"
+#include "data/vocabulary/vocabulary_repository.h"
 #include "roadmap/learning/flashcard_adapter_service.h"
 #include "roadmap/learning/flashcard_performance_service.h"
 #include "roadmap/learning/spaced_repetition_service.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
-#include "tutor/tutor_repository.h"
-#include "vocabulary/local_vocabulary_repository.h"
-#include "vocabulary/vocabulary_repository.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,11 +2,11 @@
 #include <QTemporaryDir>
 
 #include "account/amplify_guest_session_service.h"
+#include "data/quota/amplify_quota_repository.h"
+#include "data/quota/quota_signal.h"
 #include "data/storage/local_storage_service.h"
+#include "data/tutor/amplify_tutor_repository.h"
 #include "journey/journey_fixture.h"
-#include "settings/quota/amplify_quota_repository.h"
-#include "settings/quota/quota_signal.h"
-#include "tutor/amplify_tutor_repository.h"
 
 using namespace Qt::StringLiterals;
 

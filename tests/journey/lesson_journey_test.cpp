@@ -6,6 +6,8 @@
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
 #include "data/history/amplify_history_repository.h"
+#include "data/lesson/amplify_exercise_repository.h"
+#include "data/lesson/amplify_scenario_repository.h"
 #include "data/lesson_progress/amplify_lesson_progress_api.h"
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
@@ -14,8 +16,6 @@
 #include "domain/exercise.h"
 #include "domain/phrase_card.h"
 #include "journey/journey_fixture.h"
-#include "lesson/amplify_exercise_repository.h"
-#include "lesson/amplify_scenario_repository.h"
 #include "roadmap/learning/learning_progress_service.h"
 
 using namespace Qt::StringLiterals;

@@ -2,11 +2,11 @@
 
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
+#include "data/listening/amplify_listening_repository.h"
+#include "data/listening/listening_cache_service.h"
 #include "data/offline/local_offline_content_repository.h"
+#include "data/reading/amplify_reading_repository.h"
 #include "journey/journey_fixture.h"
-#include "sessions/amplify_listening_repository.h"
-#include "sessions/amplify_reading_repository.h"
-#include "sessions/listening_cache_service.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,10 +2,10 @@
 
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
+#include "data/lesson/amplify_scenario_repository.h"
+#include "data/vocabulary/amplify_vocabulary_repository.h"
+#include "data/vocabulary/local_vocabulary_repository.h"
 #include "journey/journey_fixture.h"
-#include "lesson/amplify_scenario_repository.h"
-#include "vocabulary/amplify_vocabulary_repository.h"
-#include "vocabulary/local_vocabulary_repository.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <algorithm>
 
-#include "account/current_user.h"
+#include "core/current_user.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"

@@ -1,4 +1,4 @@
-#include "lesson/amplify_exercise_repository.h"
+#include "data/lesson/amplify_exercise_repository.h"
 
 #include "core/diagnostics.h"
 #include "core/exceptions.h"

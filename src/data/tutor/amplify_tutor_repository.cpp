@@ -1,4 +1,4 @@
-#include "tutor/amplify_tutor_repository.h"
+#include "data/tutor/amplify_tutor_repository.h"
 
 #include <QStringList>
 
@@ -6,7 +6,7 @@
 #include "core/exceptions.h"
 #include "core/json_read.h"
 #include "data/graphql/graphql_client.h"
-#include "settings/quota/quota_signal.h"
+#include "data/quota/quota_signal.h"
 
 const QString AmplifyTutorRepository::kStartTutorSessionDocument = QStringLiteral(
     "mutation StartTutorSession($mode: String!, $intent: String, $guestId: String, "

@@ -5,7 +5,7 @@
 
 #include "core/random_source.h"
 #include "core/sleeper.h"
-#include "lesson/scenario_repository.h"
+#include "data/lesson/scenario_repository.h"
 
 class GraphQLClient;
 struct GraphQLResponse;

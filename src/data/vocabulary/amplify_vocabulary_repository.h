@@ -2,7 +2,7 @@
 
 #include <QJsonObject>
 
-#include "vocabulary/vocabulary_repository.h"
+#include "data/vocabulary/vocabulary_repository.h"
 
 class GraphQLClient;
 

@@ -5,6 +5,8 @@
 #include <exception>
 #include <optional>
 
+#include "core/current_user.h"
+
 // What the sign-in client knows about the current session, asked afresh on every call.
 struct AuthSession {
     // False for a session of another identity provider than the user pool.
@@ -19,14 +21,6 @@ class AuthSessionSource {
 public:
     virtual ~AuthSessionSource() = default;
     virtual QCoro::Task<AuthSession> fetchAuthSession() = 0;
-};
-
-// The signed-in user's stable identity, which scopes the local database, preference keys
-// and cloud records. Never answers an empty text: every other outcome raises.
-class CurrentUser {
-public:
-    virtual ~CurrentUser() = default;
-    virtual QCoro::Task<QString> sub() = 0;
 };
 
 // Reads "sub" from the ID token of the sign-in client's current session; keeps no cache.

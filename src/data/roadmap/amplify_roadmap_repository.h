@@ -3,8 +3,8 @@
 #include <QJsonObject>
 #include <exception>
 
-#include "roadmap/roadmap_progress.h"
-#include "roadmap/roadmap_repository.h"
+#include "data/roadmap/roadmap_progress.h"
+#include "data/roadmap/roadmap_repository.h"
 
 class Clock;
 class CurrentUser;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "account/current_user.h"
 #include "core/clock.h"
+#include "core/current_user.h"
 #include "data/graphql/graphql_client.h"
-#include "sessions/reading_repository.h"
+#include "data/reading/reading_repository.h"
 
 // Reading sessions from the backend (`GetReadingContentById`) and the record of a finished
 // reading in the learner's activity history (`CreateUserActivityHistory`).

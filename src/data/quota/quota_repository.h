@@ -2,7 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "settings/quota/quota_status.h"
+#include "domain/quota_status.h"
 
 // The learner's usage quota in the cloud. Both operations raise their failures.
 class IQuotaRepository {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
-#include "settings/quota/quota_repository.h"
+#include "data/quota/quota_repository.h"
 
 class GraphQLClient;
 

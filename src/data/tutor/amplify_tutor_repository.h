@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tutor/tutor_repository.h"
+#include "data/tutor/tutor_repository.h"
 
 class GraphQLClient;
 class QuotaSignal;

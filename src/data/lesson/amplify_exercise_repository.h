@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lesson/exercise_repository.h"
+#include "data/lesson/exercise_repository.h"
 
 class GraphQLClient;
 

@@ -1,4 +1,4 @@
-#include "account/current_user.h"
+#include "account/session_current_user.h"
 
 #include "account/jwt_claims.h"
 #include "core/exceptions.h"

@@ -7,8 +7,8 @@
 #include "core/clock.h"
 #include "core/sleeper.h"
 #include "data/graphql/graphql_client.h"
-#include "sessions/listening_cache_service.h"
-#include "sessions/listening_repository.h"
+#include "data/listening/listening_cache_service.h"
+#include "data/listening/listening_repository.h"
 
 // Listening sessions from the backend (`FetchListeningContentById`), mapped with defaults
 // and cached once fully ready; section audio through a download address (`GetAudioUrl`)

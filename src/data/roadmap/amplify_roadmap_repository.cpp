@@ -1,11 +1,11 @@
-#include "roadmap/amplify_roadmap_repository.h"
+#include "data/roadmap/amplify_roadmap_repository.h"
 
 #include <QJsonArray>
 #include <QStringList>
 #include <variant>
 
-#include "account/current_user.h"
 #include "core/clock.h"
+#include "core/current_user.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"

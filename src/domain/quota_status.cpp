@@ -1,4 +1,4 @@
-#include "settings/quota/quota_status.h"
+#include "domain/quota_status.h"
 
 #include "core/json_read.h"
 #include "core/ordered_json.h"
