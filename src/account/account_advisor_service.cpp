@@ -10,12 +10,11 @@ QCoro::Task<std::optional<AccountAdvice>> AccountAdvisorService::check(QString s
         const std::optional<QString> dismissed =
             co_await _storage.getString(kDismissedKey.toString());
         if (dismissed && *dismissed == sub) co_return std::nullopt;
-        const GraphQLResponse response = co_await _graphql.query(
-            GraphQLRequest(kCheckOtherAccountsDocument.toString(), OrderedJson::Object{},
-                           AuthorizationMode::UserPool));
+        GraphQLRequest request(kCheckOtherAccountsDocument.toString(), OrderedJson::Object{},
+                               AuthorizationMode::UserPool);
+        const GraphQLResponse response = co_await _graphql.query(std::move(request));
         if (!response.data) co_return std::nullopt;
-        const QJsonValue answer =
-            JsonRead::parseObject(response.data->toUtf8()).value(u"checkOtherAccounts");
+        const QJsonValue answer = response.rootField(u"checkOtherAccounts");
         if (!answer.isObject()) co_return std::nullopt;
         const QJsonObject report = answer.toObject();
         if (report.value(u"hasOtherAccounts") != QJsonValue(true)) co_return std::nullopt;

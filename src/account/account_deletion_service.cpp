@@ -35,26 +35,20 @@ AccountDeletionResult AccountDeletionResult::fromJson(const QJsonObject &json) {
 }
 
 QCoro::Task<AccountDeletionResult> AccountDeletionService::requestAccountDeletion() {
-    const GraphQLResponse response = co_await _graphql.mutate(
-        GraphQLRequest(kRequestAccountDeletionDocument.toString(), OrderedJson::Object{},
-                       AuthorizationMode::UserPool));
+    GraphQLRequest request(kRequestAccountDeletionDocument.toString(), OrderedJson::Object{},
+                           AuthorizationMode::UserPool);
+    const GraphQLResponse response = co_await _graphql.mutate(std::move(request));
     if (!response.errors.isEmpty()) {
         QStringList messages;
         for (const GraphQLError &error : response.errors) messages.append(error.message);
         throw AccountDeletionException(messages.join(u'\n'));
     }
-    if (!response.data || response.data->isEmpty())
+    if (!response.data || (response.data->isString() && response.data->toString().isEmpty()))
         throw AccountDeletionException(u"Account deletion returned an empty response."_s);
     const AccountDeletionException unexpected(
         u"Account deletion returned an unexpected response."_s);
-    QJsonValue decoded;
-    try {
-        decoded = JsonRead::parseValue(response.data->toUtf8());
-    } catch (const FormatException &) {
-        throw unexpected;
-    }
     QJsonValue value =
-        decoded.isObject() ? decoded.toObject().value(u"requestAccountDeletion") : QJsonValue();
+        response.data->isObject() ? response.rootField(u"requestAccountDeletion") : QJsonValue();
     if (value.isString()) {
         try {
             value = JsonRead::parseValue(value.toString().toUtf8());

@@ -24,16 +24,14 @@ std::int64_t AmplifyGuestSessionService::nowSeconds() const {
 QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::startSession() {
     const std::uint64_t generation = ++_generation;
     try {
-        const GraphQLResponse response = co_await _graphql.mutate(
-            GraphQLRequest(kStartGuestSessionDocument.toString(), OrderedJson::Object{},
-                           AuthorizationMode::ApiKey));
-        if (!response.errors.isEmpty() || !response.data) co_return std::nullopt;
-        QJsonValue value = JsonRead::parseValue(response.data->toUtf8());
-        if (!value.isObject() || value.toObject().value(u"startGuestSession").isNull() ||
-            value.toObject().value(u"startGuestSession").isUndefined())
+        GraphQLRequest request(kStartGuestSessionDocument.toString(), OrderedJson::Object{},
+                               AuthorizationMode::ApiKey);
+        const GraphQLResponse response = co_await _graphql.mutate(std::move(request));
+        if (!response.errors.isEmpty() || !response.data || !response.data->isObject())
             co_return std::nullopt;
-        value = value.toObject().value(u"startGuestSession");
-        QString sessionText = *response.data;
+        QJsonValue value = response.rootField(u"startGuestSession");
+        if (value.isNull()) co_return std::nullopt;
+        QString sessionText = response.answerText;
         if (value.isString()) {
             sessionText = value.toString();
             value = JsonRead::parseValue(sessionText.toUtf8());

@@ -84,15 +84,13 @@ QCoro::Task<std::optional<CloudUserProfile>> UserProfileService::fetchUserProfil
     const std::optional<QString> id = co_await userId();
     if (!id) co_return std::nullopt;
     try {
-        const OrderedJson variables = idVariables(*id);
-        const GraphQLResponse response =
-            co_await _graphql.query(GraphQLRequest(kGetUserProfileDocument.toString(), variables));
-        const QString data =
-            GraphQLResponseGuard::unwrapDataOrThrow(response, u"fetchUserProfile"_s);
-        const QJsonValue record = JsonRead::parseObject(data.toUtf8()).value(u"getUserProfile");
+        GraphQLRequest request(kGetUserProfileDocument.toString(), idVariables(*id));
+        const GraphQLResponse response = co_await _graphql.query(std::move(request));
+        const QJsonValue record = GraphQLResponseGuard::rootFieldOrThrow(
+            response, u"fetchUserProfile"_s, u"getUserProfile");
         if (!record.isObject()) co_return std::nullopt;
         CloudUserProfile profile = CloudUserProfile::fromJson(record.toObject());
-        if (JsonNumberText::isWrittenAsInteger(data, u"dailyGoalMinutes") == false)
+        if (JsonNumberText::isWrittenAsInteger(response.answerText, u"dailyGoalMinutes") == false)
             profile.dailyGoalMinutes.reset();
         co_return profile;
     } catch (const std::exception &error) {
@@ -108,12 +106,11 @@ QCoro::Task<bool> UserProfileService::syncProfile(ProfileSyncInput profile) {
 
     std::optional<QString> existing;
     try {
-        const OrderedJson variables = idVariables(*id);
-        const GraphQLResponse response = co_await _graphql.query(
-            GraphQLRequest(kGetUserProfileIdDocument.toString(), variables));
-        const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, u"getUserProfile"_s);
-        const QJsonObject record =
-            JsonLoose::object(JsonRead::parseObject(data.toUtf8()), u"getUserProfile");
+        GraphQLRequest request(kGetUserProfileIdDocument.toString(), idVariables(*id));
+        const GraphQLResponse response = co_await _graphql.query(std::move(request));
+        const QJsonValue root = GraphQLResponseGuard::rootFieldOrThrow(
+            response, u"getUserProfile"_s, u"getUserProfile");
+        const QJsonObject record = root.isObject() ? root.toObject() : QJsonObject();
         if (const auto found = JsonLoose::optionalString(record, u"id"); found && !found->isEmpty())
             existing = found;
     } catch (const std::exception &) {
@@ -122,11 +119,12 @@ QCoro::Task<bool> UserProfileService::syncProfile(ProfileSyncInput profile) {
 
     const QString stamp = _clock.now().toUtcSecondsText();
     try {
-        const OrderedJson variables =
-            inputVariables(profileInput(profile, existing.value_or(*id), completed, stamp));
-        const GraphQLResponse response = co_await _graphql.mutate(GraphQLRequest(
-            (existing ? kUpdateUserProfileDocument : kCreateUserProfileDocument).toString(),
-            variables));
+        const QStringView document =
+            existing ? kUpdateUserProfileDocument : kCreateUserProfileDocument;
+        GraphQLRequest request(
+            document.toString(),
+            inputVariables(profileInput(profile, existing.value_or(*id), completed, stamp)));
+        const GraphQLResponse response = co_await _graphql.mutate(std::move(request));
         co_return response.errors.isEmpty();
     } catch (const std::exception &error) {
         VAMU_DEBUG(u"[UserProfile] sync failed: "_s + describeException(error));

@@ -119,17 +119,15 @@ QCoro::Task<> NotificationRegistrationService::registerWithBackend(
     variables.insert(QStringLiteral("timezoneOffsetMinutes"), offsetMinutes);
     variables.insert(QStringLiteral("reminderBucket"), bucket);
 
-    const GraphQLResponse response =
-        co_await _graphql.mutate(GraphQLRequest(kRegisterDocument, std::move(variables)));
+    GraphQLRequest request(kRegisterDocument, std::move(variables));
+    const GraphQLResponse response = co_await _graphql.mutate(std::move(request));
     if (!response.errors.isEmpty()) {
         QStringList messages;
         for (const GraphQLError &error : response.errors) messages.append(error.message);
         throw Exception(u"registerNotificationDevice errors: [" + messages.join(u", ") + u']');
     }
-    const QJsonObject data =
-        response.data ? JsonRead::parseObject(response.data->toUtf8()) : QJsonObject{};
-    const QJsonValue root = data.value(u"registerNotificationDevice");
-    if (root.isNull() || root.isUndefined())
+    const QJsonValue root = response.rootField(u"registerNotificationDevice");
+    if (root.isNull())
         throw Exception(QStringLiteral("registerNotificationDevice returned empty response"));
     _lastRegistrationSignature = signature;
 }

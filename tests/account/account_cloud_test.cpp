@@ -26,6 +26,7 @@
 #include "data/graphql/cloud_clients.h"
 #include "localcloud/guest_sessions.h"
 #include "localcloud/user_pool/user_pool.h"
+#include "support/fake_graphql_client.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 
@@ -263,10 +264,10 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
     {
         LocalStorageService storage(file);
         ASSERT_TRUE(runTask(storage.load()).ok());
-        ScriptedGraphQLClient noBackend;
+        FakeGraphQLClient noBackend;
         AmplifyGuestSessionService guests(noBackend, storage, secrets, clock);
         EXPECT_EQ(runTask(guests.getCurrentSession()).value, std::optional(guest));
-        EXPECT_TRUE(noBackend.requests.isEmpty());
+        EXPECT_TRUE(noBackend.sent().isEmpty());
         EXPECT_FALSE(
             storage.store()->contains(AmplifyGuestSessionService::kGuestTokenKey.toString()));
     }
@@ -479,10 +480,7 @@ TEST_F(AccountCloudTest, ProfilesKeepTheirFirstCreationTimeAndTheirOwner) {
         runTask(ada->query(GraphQLRequest(UserProfileService::kGetUserProfileDocument.toString(),
                                           OrderedJson::object({{u"id"_s, u"sub-ada"_s}}))));
     ASSERT_TRUE(record.ok());
-    const QJsonObject profile = QJsonDocument::fromJson(record.value->data->toUtf8())
-                                    .object()
-                                    .value(u"getUserProfile")
-                                    .toObject();
+    const QJsonObject profile = record.value->rootField(u"getUserProfile").toObject();
     EXPECT_EQ(profile.value(u"nickname"), u"Ada"_s);
     EXPECT_EQ(profile.value(u"updatedAt"), u"2026-06-01T00:00:00Z"_s);
     auto stored = cloud.cloud().store().database().prepare(

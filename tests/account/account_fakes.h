@@ -31,36 +31,6 @@ public:
     QHash<QString, QString> values;
 };
 
-// A GraphQL client answering from a queue of canned answers (or a handler), recording
-// every request.
-class ScriptedGraphQLClient final : public GraphQLClient {
-public:
-    using Handler = std::function<GraphQLResponse(const GraphQLRequest &)>;
-
-    QCoro::Task<GraphQLResponse> query(GraphQLRequest request) override {
-        co_return answer(std::move(request));
-    }
-    QCoro::Task<GraphQLResponse> mutate(GraphQLRequest request) override {
-        co_return answer(std::move(request));
-    }
-    void enqueue(GraphQLResponse response) { answers.push_back(std::move(response)); }
-    void enqueueData(const QString &data) { answers.push_back(GraphQLResponse{data, {}}); }
-
-    std::deque<GraphQLResponse> answers;
-    Handler handler;
-    QList<GraphQLRequest> requests;
-
-private:
-    GraphQLResponse answer(GraphQLRequest request) {
-        requests.append(request);
-        if (handler) return handler(request);
-        if (answers.empty()) throw Exception(QStringLiteral("no canned answer"));
-        GraphQLResponse next = answers.front();
-        answers.pop_front();
-        return next;
-    }
-};
-
 // A user-pool client whose answers the test sets; counts the calls it gets.
 class FakeUserPoolClient final : public IUserPoolClient {
 public:

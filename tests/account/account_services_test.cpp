@@ -8,18 +8,13 @@
 #include "account/amplify_guest_session_service.h"
 #include "account/user_profile_service.h"
 #include "account_fakes.h"
+#include "support/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-GraphQLResponse withErrors(const QStringList &messages) {
-    GraphQLResponse response;
-    for (const QString &message : messages) response.errors.append({message, {}});
-    return response;
-}
 
 class StorageTest : public ::testing::Test {
 protected:
@@ -29,7 +24,7 @@ protected:
     QTemporaryDir dir;
     LocalStorageService storage;
     MemorySecureStore secrets;
-    ScriptedGraphQLClient graphql;
+    FakeGraphQLClient graphql;
     FixedClock clock{DateTime::utc(2026, 3, 1, 12)};
     const std::int64_t now = DateTime::utc(2026, 3, 1, 12).millisecondsSinceEpoch() / 1000;
 };
@@ -76,7 +71,7 @@ TEST(UserProfileService, ProfileInputKeepsTheDocumentedKeysAndFallbacks) {
 }
 
 TEST(UserProfileService, SyncCreatesThenUpdatesAndNeverRaises) {
-    ScriptedGraphQLClient graphql;
+    FakeGraphQLClient graphql;
     FixedCurrentUser user(u"sub-1"_s);
     FixedClock clock(DateTime::utc(2026, 3, 1, 12, 0, 5, 250));
     UserProfileService service(graphql, user, clock);
@@ -89,37 +84,38 @@ TEST(UserProfileService, SyncCreatesThenUpdatesAndNeverRaises) {
     graphql.enqueueData(uR"({"getUserProfile":null})"_s);
     graphql.enqueueData(uR"({"createUserProfile":{"id":"sub-1"}})"_s);
     EXPECT_EQ(runTask(service.syncProfile(profile)).value, std::optional(true));
-    ASSERT_EQ(graphql.requests.size(), 2);
-    EXPECT_EQ(graphql.requests[1].operationName(), u"CreateUserProfile"_s);
-    const OrderedJson &input = graphql.requests[1].variables()[u"input"];
+    ASSERT_EQ(graphql.sent().size(), 2);
+    EXPECT_EQ(graphql.sent()[1].operationName(), u"CreateUserProfile"_s);
+    const OrderedJson &input = graphql.sent()[1].request.variables()[u"input"];
     EXPECT_EQ(input[u"onboardingCompleted"], OrderedJson(true));
     EXPECT_EQ(input[u"createdAt"], OrderedJson(u"2026-03-01T12:00:05Z"_s));
 
-    graphql.requests.clear();
-    graphql.enqueue(withErrors({u"boom"_s}));  // the existence check fails: a creation
-    graphql.enqueue(withErrors({u"exists"_s}));
+    graphql.clearSent();
+    graphql.enqueue(
+        FakeGraphQLClient::errorResponse({u"boom"_s}));  // the existence check fails: a creation
+    graphql.enqueue(FakeGraphQLClient::errorResponse({u"exists"_s}));
     EXPECT_EQ(runTask(service.syncProfile(profile)).value, std::optional(false));
-    EXPECT_EQ(graphql.requests[1].operationName(), u"CreateUserProfile"_s);
+    EXPECT_EQ(graphql.sent()[1].operationName(), u"CreateUserProfile"_s);
 
-    graphql.requests.clear();
+    graphql.clearSent();
     graphql.enqueueData(uR"({"getUserProfile":{"id":"record-9"}})"_s);
     graphql.enqueueData(uR"({"updateUserProfile":{"id":"record-9"}})"_s);
     EXPECT_EQ(runTask(service.syncProfile(profile)).value, std::optional(true));
-    EXPECT_EQ(graphql.requests[1].operationName(), u"UpdateUserProfile"_s);
-    EXPECT_EQ(graphql.requests[1].variables()[u"input"][u"id"], OrderedJson(u"record-9"_s));
+    EXPECT_EQ(graphql.sent()[1].operationName(), u"UpdateUserProfile"_s);
+    EXPECT_EQ(graphql.sent()[1].request.variables()[u"input"][u"id"], OrderedJson(u"record-9"_s));
 
     user.setSub({});
-    graphql.requests.clear();
+    graphql.clearSent();
     EXPECT_EQ(runTask(service.syncProfile(profile)).value, std::optional(false));
     EXPECT_FALSE(runTask(service.fetchUserProfile()).value->has_value());
-    EXPECT_TRUE(graphql.requests.isEmpty());
+    EXPECT_TRUE(graphql.sent().isEmpty());
 }
 
 TEST(UserProfileService, FetchTellsAWrittenFractionFromAnInteger) {
     for (const auto &[written, goal] : {std::pair(u"15.0"_s, std::optional<std::int64_t>()),
                                         std::pair(u"15"_s, std::optional<std::int64_t>(15))}) {
         SCOPED_TRACE(written.toStdString());
-        ScriptedGraphQLClient graphql;
+        FakeGraphQLClient graphql;
         graphql.enqueueData(uR"({"getUserProfile":{"id":"sub-1","dailyGoalMinutes":)"_s + written +
                             u"}}"_s);
         FixedCurrentUser user(u"sub-1"_s);
@@ -127,7 +123,8 @@ TEST(UserProfileService, FetchTellsAWrittenFractionFromAnInteger) {
         const auto outcome = runTask(service.fetchUserProfile());
         ASSERT_TRUE(outcome.ok() && outcome.value->has_value());
         EXPECT_EQ((*outcome.value)->dailyGoalMinutes, goal);
-        EXPECT_EQ(graphql.requests.front().variables().toJsonString(), uR"({"id":"sub-1"})"_s);
+        EXPECT_EQ(graphql.sent().front().request.variables().toJsonString(),
+                  uR"({"id":"sub-1"})"_s);
     }
 }
 
@@ -136,14 +133,14 @@ TEST(UserProfileService, FetchAnswersNothingOnEveryFailure) {
         const char *name;
         GraphQLResponse response;
     } cases[] = {
-        {"no record", {uR"({"getUserProfile":null})"_s, {}}},
-        {"errors", withErrors({u"denied"_s})},
+        {"no record", GraphQLResponse::withDataText(uR"({"getUserProfile":null})"_s)},
+        {"errors", FakeGraphQLClient::errorResponse({u"denied"_s})},
         {"no data", {}},
-        {"not JSON", {u"{"_s, {}}},
+        {"not JSON", GraphQLResponse::withDataText(u"{"_s)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedGraphQLClient graphql;
+        FakeGraphQLClient graphql;
         graphql.enqueue(c.response);
         FixedCurrentUser user;
         UserProfileService service(graphql, user);
@@ -182,7 +179,7 @@ TEST_F(StorageTest, GuestSessionFromEitherAnswerFormIsKeptAndPersisted) {
         ASSERT_TRUE(session.ok());
         ASSERT_TRUE(session.value->has_value());
         EXPECT_EQ((*session.value)->token, u"secret-token"_s);
-        EXPECT_EQ(graphql.requests.back().authorizationMode(), AuthorizationMode::ApiKey);
+        EXPECT_EQ(graphql.sent().back().mode(), AuthorizationMode::ApiKey);
         EXPECT_EQ(storage.store()->getString(u"vamu_guest_id"_s), u"g-1"_s);
         EXPECT_EQ(storage.store()->getInt(u"vamu_guest_expires_at"_s), now + 600);
         EXPECT_FALSE(storage.store()->contains(u"vamu_guest_token"_s));
@@ -202,7 +199,7 @@ TEST_F(StorageTest, GuestSessionRefusalsGiveNothing) {
         AmplifyGuestSessionService service(graphql, storage, secrets, clock);
         EXPECT_FALSE(runTask(service.startSession()).value->has_value());
     }
-    graphql.enqueue(withErrors({u"throttled"_s}));
+    graphql.enqueue(FakeGraphQLClient::errorResponse({u"throttled"_s}));
     AmplifyGuestSessionService service(graphql, storage, secrets, clock);
     EXPECT_FALSE(runTask(service.startSession()).value->has_value());
     EXPECT_FALSE(runTask(service.startSession()).value->has_value());  // no answer: throws
@@ -225,7 +222,7 @@ TEST_F(StorageTest, PersistedGuestSessionsExpireAndNeedAllThreeValues) {
     EXPECT_FALSE(runTask(later.getCurrentSession()).value->has_value());
     EXPECT_FALSE(storage.store()->contains(u"vamu_guest_id"_s));
     EXPECT_FALSE(secrets.values.contains(u"vamu_guest_token"_s));
-    EXPECT_TRUE(graphql.requests.isEmpty());
+    EXPECT_TRUE(graphql.sent().isEmpty());
 }
 
 TEST_F(StorageTest, APlainTextGuestTokenIsMovedOrDropped) {
@@ -259,18 +256,17 @@ TEST_F(StorageTest, WithoutASecureStoreTheGuestTokenIsNotPersisted) {
 
 TEST_F(StorageTest, AccountAdviceRespectsTheDismissal) {
     AccountAdvisorService advisor(graphql, storage);
-    graphql.handler = [](const GraphQLRequest &request) {
+    graphql.setHandler([](const GraphQLRequest &request) {
         EXPECT_EQ(request.authorizationMode(), AuthorizationMode::UserPool);
-        return GraphQLResponse{
-            uR"({"checkOtherAccounts":{"hasOtherAccounts":true,"otherProviders":["Google",3]}})"_s,
-            {}};
-    };
+        return GraphQLResponse::withDataText(
+            uR"({"checkOtherAccounts":{"hasOtherAccounts":true,"otherProviders":["Google",3]}})"_s);
+    });
     EXPECT_EQ(runTask(advisor.check(u"sub-1"_s)).value,
               std::optional(std::optional(AccountAdvice{{u"Google"_s, u"3"_s}})));
     ASSERT_TRUE(runTask(advisor.dismiss(u"sub-1"_s)).ok());
-    graphql.requests.clear();
+    graphql.clearSent();
     EXPECT_FALSE(runTask(advisor.check(u"sub-1"_s)).value->has_value());
-    EXPECT_TRUE(graphql.requests.isEmpty());
+    EXPECT_TRUE(graphql.sent().isEmpty());
     EXPECT_TRUE(runTask(advisor.check(u"sub-2"_s)).value->has_value());
 
     const QString answers[] = {
@@ -280,7 +276,8 @@ TEST_F(StorageTest, AccountAdviceRespectsTheDismissal) {
     };
     for (const QString &answer : answers) {
         SCOPED_TRACE(answer.toStdString());
-        graphql.handler = [answer](const GraphQLRequest &) { return GraphQLResponse{answer, {}}; };
+        graphql.setHandler(
+            [answer](const GraphQLRequest &) { return GraphQLResponse::withDataText(answer); });
         EXPECT_FALSE(runTask(advisor.check(u"sub-2"_s)).value->has_value());
     }
 }
@@ -292,22 +289,24 @@ TEST(AccountDeletionService, AcceptsAnObjectOrItsTextAndReportsEverythingElse) {
         QString failure;
     } cases[] = {
         {"object",
-         {uR"({"requestAccountDeletion":{"requestId":"r-1","status":"COMPLETED"}})"_s, {}},
+         GraphQLResponse::withDataText(
+             uR"({"requestAccountDeletion":{"requestId":"r-1","status":"COMPLETED"}})"_s),
          {}},
         {"JSON text",
-         {uR"({"requestAccountDeletion":"{\"requestId\":\"r-1\",\"status\":\"COMPLETED\"}"})"_s,
-          {}},
+         GraphQLResponse::withDataText(
+             uR"({"requestAccountDeletion":"{\"requestId\":\"r-1\",\"status\":\"COMPLETED\"}"})"_s),
          {}},
-        {"errors joined", withErrors({u"first"_s, u"second"_s}), u"first\nsecond"_s},
+        {"errors joined", FakeGraphQLClient::errorResponse({u"first"_s, u"second"_s}),
+         u"first\nsecond"_s},
         {"no data", {}, u"Account deletion returned an empty response."_s},
-        {"empty data", {u""_s, {}}, u"Account deletion returned an empty response."_s},
-        {"a number",
-         {uR"({"requestAccountDeletion":3})"_s, {}},
+        {"empty data", GraphQLResponse::withDataText(u""_s),
+         u"Account deletion returned an empty response."_s},
+        {"a number", GraphQLResponse::withDataText(uR"({"requestAccountDeletion":3})"_s),
          u"Account deletion returned an unexpected response."_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedGraphQLClient graphql;
+        FakeGraphQLClient graphql;
         graphql.enqueue(c.response);
         AccountDeletionService service(graphql);
         const auto outcome = runTask(service.requestAccountDeletion());
@@ -315,7 +314,7 @@ TEST(AccountDeletionService, AcceptsAnObjectOrItsTextAndReportsEverythingElse) {
             ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
             EXPECT_EQ(outcome.value->requestId, u"r-1"_s);
             EXPECT_EQ(outcome.value->status, u"COMPLETED"_s);
-            EXPECT_EQ(graphql.requests.front().authorizationMode(), AuthorizationMode::UserPool);
+            EXPECT_EQ(graphql.sent().front().mode(), AuthorizationMode::UserPool);
         } else {
             EXPECT_TRUE(outcome.failedWith<AccountDeletionException>());
             EXPECT_EQ(outcome.errorText(), c.failure);

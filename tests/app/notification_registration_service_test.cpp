@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "data/storage/local_preferences_service.h"
-#include "support/canned_graphql_client.h"
+#include "support/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
@@ -47,7 +47,7 @@ protected:
     FixedCurrentUser user;
     LocalPreferencesService preferences{storage, user};
     CountingNotifications notifications;
-    CannedGraphQLClient graphql;
+    FakeGraphQLClient graphql;
 };
 
 }  // namespace
@@ -89,9 +89,9 @@ TEST_F(NotificationRegistration, EmailRemindersRegisterOncePerDistinctSnapshot) 
     EXPECT_EQ(*first.value, (NotificationRegistrationResult{true, false, std::nullopt, u"19:00"_s,
                                                             std::nullopt}));
     ASSERT_EQ(graphql.sent().size(), 1);
-    EXPECT_EQ(graphql.sent()[0].operationName, kRegister);
+    EXPECT_EQ(graphql.sent()[0].operationName(), kRegister);
     EXPECT_EQ(
-        graphql.sent()[0].variables.toJsonString(),
+        graphql.sent()[0].variablesText(),
         uR"({"platform":"windows","targetLanguage":"es","pushEnabled":false,"localReminderEnabled":false,)"
         uR"("emailEnabled":true,"streakAlertsEnabled":false,"reviewDueEnabled":false,"reminderMinuteOfDay":1200,)"
         uR"("timezoneOffsetMinutes":60,"reminderBucket":"19:00"})"_s);

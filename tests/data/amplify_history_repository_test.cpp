@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
-#include "support/canned_graphql_client.h"
+#include "support/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
 
@@ -48,7 +48,7 @@ protected:
                 .targetLang = u"de"_s};
     }
 
-    CannedGraphQLClient graphql;
+    FakeGraphQLClient graphql;
     FixedCurrentUser user;
     FixedClock clock{DateTime::utc(2026, 3, 5, 14, 7, 9, 500)};
     AmplifyHistoryRepository repository{graphql, user, clock};
@@ -65,7 +65,7 @@ TEST_F(AmplifyHistoryRepositoryTest, NewestOfEachKeySurvives) {
     EXPECT_EQ(loadedIds(), (QStringList{u"new"_s, u"other"_s}));
     ASSERT_EQ(graphql.sent().size(), 1);
     EXPECT_EQ(
-        graphql.sent()[0].variables.toJsonString(),
+        graphql.sent()[0].variablesText(),
         uR"({"limit":100,"filter":{"userId":{"eq":"user-1"},"targetLanguage":{"eq":"de"}}})"_s);
 }
 
@@ -113,17 +113,18 @@ TEST_F(AmplifyHistoryRepositoryTest, SaveCreatesFirstThenDeletesOlderEntries) {
     graphql.answerData(
         u"ListHistoryForDedupe"_s,
         uR"({"listHistories":{"items":[{"id":"h-1"},null,{"id":"h-new"},{"id":"h-2"}]}})"_s);
+    graphql.answerData(u"DeleteHistory"_s, uR"({"deleteHistory":{"id":"h-1"}})"_s);
     EXPECT_TRUE(runTask(repository.saveToHistory(opened())).ok());
-    EXPECT_EQ(graphql.sentOperations(), (QStringList{u"CreateHistory"_s, u"ListHistoryForDedupe"_s,
+    EXPECT_EQ(graphql.operationNames(), (QStringList{u"CreateHistory"_s, u"ListHistoryForDedupe"_s,
                                                      u"DeleteHistory"_s, u"DeleteHistory"_s}));
-    EXPECT_EQ(graphql.sent()[0].variables.toJsonString(),
+    EXPECT_EQ(graphql.sent()[0].variablesText(),
               uR"({"input":{"userId":"user-1","scenarioId":"sc","name":"Bakery","description":"d",)"
               uR"("cefrLevel":"A1","category":"Food","topic":"Food","sourceLanguage":"en",)"
               uR"("targetLanguage":"de","createdAt":"2026-03-05T14:07:09Z"}})"_s);
-    EXPECT_EQ(graphql.sent()[1].variables.toJsonString(),
+    EXPECT_EQ(graphql.sent()[1].variablesText(),
               uR"({"filter":{"userId":{"eq":"user-1"},"scenarioId":{"eq":"sc"}}})"_s);
-    EXPECT_EQ(graphql.sent()[2].variables.toJsonString(), uR"({"input":{"id":"h-1"}})"_s);
-    EXPECT_EQ(graphql.sent()[3].variables.toJsonString(), uR"({"input":{"id":"h-2"}})"_s);
+    EXPECT_EQ(graphql.sent()[2].variablesText(), uR"({"input":{"id":"h-1"}})"_s);
+    EXPECT_EQ(graphql.sent()[3].variablesText(), uR"({"input":{"id":"h-2"}})"_s);
 }
 
 TEST_F(AmplifyHistoryRepositoryTest, FailedCreateKeepsTheOlderEntries) {
@@ -132,15 +133,15 @@ TEST_F(AmplifyHistoryRepositoryTest, FailedCreateKeepsTheOlderEntries) {
         GraphQLResponse answer;
     } cases[] = {
         {"graphql errors", {std::nullopt, {{u"ConditionalCheckFailed"_s, {}}}}},
-        {"null entry", {uR"({"createHistory":null})"_s, {}}},
+        {"null entry", GraphQLResponse::withDataText(uR"({"createHistory":null})"_s)},
         {"no data", {std::nullopt, {}}},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        CannedGraphQLClient client;
+        FakeGraphQLClient client;
         AmplifyHistoryRepository save{client, user, clock};
         client.answer(u"CreateHistory"_s, row.answer);
         EXPECT_TRUE(runTask(save.saveToHistory(opened())).ok());
-        EXPECT_EQ(client.sentOperations(), QStringList{u"CreateHistory"_s});
+        EXPECT_EQ(client.operationNames(), QStringList{u"CreateHistory"_s});
     }
 }

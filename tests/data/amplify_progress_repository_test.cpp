@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
-#include "support/canned_graphql_client.h"
+#include "support/fake_graphql_client.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
@@ -23,7 +23,7 @@ protected:
         return outcome.value.value_or(std::nullopt);
     }
 
-    CannedGraphQLClient graphql;
+    FakeGraphQLClient graphql;
     FixedClock clock{DateTime::local(2026, 3, 5, 23, 30)};
     AmplifyProgressRepository repository{graphql, clock};
 };
@@ -39,9 +39,9 @@ TEST_F(AmplifyProgressRepositoryTest, ReadsEncodedProgressWithDefaults) {
             uR"({"getProgress":"{\"languageProgress\":{\"xp\":120,\"levelProgress\":45},\"badges\":[]}"})"_s),
         expected);
     ASSERT_EQ(graphql.sent().size(), 1);
-    EXPECT_FALSE(graphql.sent()[0].isMutation);
-    EXPECT_EQ(graphql.sent()[0].variables.toJsonString(), uR"({"targetLanguage":"de"})"_s);
-    EXPECT_EQ(graphql.sent()[0].mode, AuthorizationMode::EndpointDefault);
+    EXPECT_FALSE(graphql.sent()[0].asMutation);
+    EXPECT_EQ(graphql.sent()[0].variablesText(), uR"({"targetLanguage":"de"})"_s);
+    EXPECT_EQ(graphql.sent()[0].mode(), AuthorizationMode::EndpointDefault);
 }
 
 TEST_F(AmplifyProgressRepositoryTest, MapsEveryCloudField) {
@@ -112,8 +112,8 @@ TEST_F(AmplifyProgressRepositoryTest, AwardSendsAllVariablesWithTheLocalDate) {
     expected.currentStreak = 3;
     EXPECT_EQ(*outcome.value, expected);
     ASSERT_EQ(graphql.sent().size(), 1);
-    EXPECT_TRUE(graphql.sent()[0].isMutation);
-    EXPECT_EQ(graphql.sent()[0].variables.toJsonString(),
+    EXPECT_TRUE(graphql.sent()[0].asMutation);
+    EXPECT_EQ(graphql.sent()[0].variablesText(),
               uR"({"targetLanguage":"de","action":"lesson_complete","score":null,"topicId":null,)"
               uR"("wordsLearnedCount":null,"clientLocalDate":"2026-03-05"})"_s);
 
@@ -122,7 +122,7 @@ TEST_F(AmplifyProgressRepositoryTest, AwardSendsAllVariablesWithTheLocalDate) {
                                       .topicId = u"t"_s,
                                       .wordsLearnedCount = 4,
                                       .clientLocalDate = u"2026-03-06"_s}));
-    EXPECT_EQ(graphql.sent()[1].variables.toJsonString(),
+    EXPECT_EQ(graphql.sent()[1].variablesText(),
               uR"({"targetLanguage":"de","action":"daily_login","score":80,"topicId":"t",)"
               uR"("wordsLearnedCount":4,"clientLocalDate":"2026-03-06"})"_s);
 }
@@ -138,7 +138,7 @@ TEST_F(AmplifyProgressRepositoryTest, AwardRaisesEveryFailure) {
          u"awardXp failed: denied; later"_s},
         {"no data", {std::nullopt, {}}, u"awardXp returned no data"_s},
         {"missing streak",
-         {uR"({"awardXp":{"totalXp":1,"todayXp":1,"level":1}})"_s, {}},
+         GraphQLResponse::withDataText(uR"({"awardXp":{"totalXp":1,"todayXp":1,"level":1}})"_s),
          u"Expected number for \"currentStreak\", got null"_s},
     };
     for (const auto &row : cases) {

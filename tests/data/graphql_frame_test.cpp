@@ -29,8 +29,7 @@ protected:
 
     static QJsonObject echoOf(const GraphQLResponse &response) {
         EXPECT_TRUE(response.errors.isEmpty());
-        if (!response.data) return {};
-        return JsonRead::parseObject(response.data->toUtf8()).value(u"echo").toObject();
+        return response.rootField(u"echo").toObject();
     }
 
     static TaskOutcome<GraphQLResponse> send(HttpGraphQLClient &client, GraphQLRequest request) {
@@ -171,6 +170,7 @@ TEST_F(GraphQLFrameTest, TheGuardNamesInjectedErrorsAndMissingData) {
         FaultInjection fault;
         int errorCount;
         QString guardText;
+        GraphQLFailureKind kind;
     } cases[] = {
         {"errors",
          {.operation = QStringLiteral("Echo"),
@@ -178,11 +178,13 @@ TEST_F(GraphQLFrameTest, TheGuardNamesInjectedErrorsAndMissingData) {
           .errors = {{QStringLiteral("A"), QStringLiteral("Throttled")},
                      {QStringLiteral("B"), QStringLiteral("Unauthorized")}}},
          2,
-         QStringLiteral("Echo failed: A; B")},
+         QStringLiteral("Echo failed: A; B"),
+         GraphQLFailureKind::Throttled},
         {"null data",
          {.operation = QStringLiteral("Echo"), .kind = FaultKind::NullData},
          0,
-         QStringLiteral("Echo returned no data")},
+         QStringLiteral("Echo returned no data"),
+         GraphQLFailureKind::MissingData},
     };
     const auto client = lc.makeClient();
     for (const auto &entry : cases) {
@@ -199,8 +201,9 @@ TEST_F(GraphQLFrameTest, TheGuardNamesInjectedErrorsAndMissingData) {
         try {
             (void)GraphQLResponseGuard::unwrapDataOrThrow(*outcome.value, QStringLiteral("Echo"));
             ADD_FAILURE() << "the guard let the answer through";
-        } catch (const Exception &error) {
+        } catch (const GraphQLException &error) {
             EXPECT_EQ(error.message(), entry.guardText);
+            EXPECT_EQ(error.kind(), entry.kind);
         }
     }
 }

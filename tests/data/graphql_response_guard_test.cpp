@@ -15,6 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+GraphQLException guardException(const GraphQLResponse &response) {
+    try {
+        (void)GraphQLResponseGuard::unwrapDataOrThrow(response, u"label"_s);
+    } catch (const GraphQLException &error) {
+        return error;
+    }
+    return GraphQLException(GraphQLFailureKind::Other, u"<passed>"_s);
+}
+
 QString guardFailure(const GraphQLResponse &response, const QString &label) {
     try {
         (void)GraphQLResponseGuard::unwrapDataOrThrow(response, label);
@@ -35,8 +44,7 @@ TEST(GraphQLResponseGuard, FailureTexts) {
         {"errors joined in order",
          {std::nullopt, {{u"A"_s, {}}, {u"B"_s, {}}}},
          u"Exception: getRoadmap failed: A; B"_s},
-        {"errors win over data",
-         {u"{\"x\":1}"_s, {{u"boom"_s, {}}}},
+        {"errors win over data", GraphQLResponse::withDataText(u"{\"x\":1}"_s, {{u"boom"_s, {}}}),
          u"Exception: getRoadmap failed: boom"_s},
         {"no data", {std::nullopt, {}}, u"Exception: getRoadmap returned no data"_s},
     };
@@ -44,7 +52,106 @@ TEST(GraphQLResponseGuard, FailureTexts) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(guardFailure(c.response, u"getRoadmap"_s), c.expected);
     }
-    EXPECT_EQ(GraphQLResponseGuard::unwrapDataOrThrow({u""_s, {}}, u"x"_s), u"");
+}
+
+TEST(GraphQLResponseGuard, RootFieldValueWithoutReadingTextAgain) {
+    const GraphQLResponse answer =
+        GraphQLResponse::fromBody(R"({"data":{"getUserRoadmap":{"id":"r1"},"gone":null}})");
+    EXPECT_EQ(GraphQLResponseGuard::rootFieldOrThrow(answer, u"getRoadmap"_s, u"getUserRoadmap"),
+              QJsonValue(QJsonObject{{u"id"_s, u"r1"_s}}));
+    EXPECT_TRUE(GraphQLResponseGuard::rootFieldOrThrow(answer, u"x"_s, u"gone").isNull());
+    EXPECT_TRUE(GraphQLResponseGuard::rootFieldOrThrow(answer, u"x"_s, u"absent").isNull());
+
+    // Data sent as JSON text is decoded once, with the answer.
+    const GraphQLResponse asText =
+        GraphQLResponse::fromBody(R"({"data":"{\"getProgress\":{\"xp\":3}}"})");
+    EXPECT_EQ(asText.rootField(u"getProgress").toObject().value(u"xp"), QJsonValue(3));
+
+    // An empty data text passes the guard and fails where the root field is read.
+    const GraphQLResponse empty = GraphQLResponse::withDataText(u""_s);
+    EXPECT_EQ(GraphQLResponseGuard::unwrapDataOrThrow(empty, u"x"_s), QJsonValue(u""_s));
+    EXPECT_THROW((void)GraphQLResponseGuard::rootFieldOrThrow(empty, u"x"_s, u"y"),
+                 FormatException);
+    EXPECT_THROW((void)GraphQLResponseGuard::rootFieldOrThrow({}, u"x"_s, u"y"), GraphQLException);
+}
+
+TEST(GraphQLFailureKind, EachErrorIsClassifiedByItsTypeOrElseItsWording) {
+    const struct {
+        const char *why;
+        GraphQLError error;
+        GraphQLFailureKind kind;
+    } cases[] = {
+        {"unauthorized type",
+         {u"Not Authorized to access x"_s, u"Unauthorized"_s},
+         GraphQLFailureKind::Unauthorized},
+        {"unauthorized wording, untyped",
+         {u"Not Authorized to access x"_s, {}},
+         GraphQLFailureKind::Unauthorized},
+        {"conditional check type",
+         {u"failed"_s, u"DynamoDB:ConditionalCheckFailedException"_s},
+         GraphQLFailureKind::ConditionalCheck},
+        {"a type that says otherwise wins over the message",
+         {u"ConditionalCheckFailedException"_s, u"Unauthorized"_s},
+         GraphQLFailureKind::Unauthorized},
+        {"conditional check wording, untyped",
+         {u"... ConditionalCheckFailedException ..."_s, {}},
+         GraphQLFailureKind::ConditionalCheck},
+        {"throttling type",
+         {u"slow down"_s, u"ThrottlingException"_s},
+         GraphQLFailureKind::Throttled},
+        {"429, untyped", {u"HTTP 429"_s, {}}, GraphQLFailureKind::Throttled},
+        {"Rate Exceeded, untyped", {u"Rate Exceeded"_s, {}}, GraphQLFailureKind::Throttled},
+        {"TooManyRequests, untyped",
+         {u"TooManyRequestsException"_s, {}},
+         GraphQLFailureKind::Throttled},
+        {"throttling words in another letter case",
+         {u"rate exceeded"_s, {}},
+         GraphQLFailureKind::Other},
+        {"not found type",
+         {u"Roadmap not found: r1"_s, u"NotFound"_s},
+         GraphQLFailureKind::NotFound},
+        {"validation type",
+         {u"id is required"_s, u"ValidationError"_s},
+         GraphQLFailureKind::Validation},
+        {"an unknown type is not guessed from the message",
+         {u"Unauthorized"_s, u"Internal"_s},
+         GraphQLFailureKind::Other},
+        {"anything else", {u"boom"_s, {}}, GraphQLFailureKind::Other},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(c.error.kind(), c.kind) << graphQLFailureKindName(c.error.kind()).toStdString();
+    }
+}
+
+TEST(GraphQLFailureKind, EveryFailureOfACallHasOne) {
+    const GraphQLResponse refused{std::nullopt, {{u"other"_s, {}}, {u"x"_s, u"Unauthorized"_s}}};
+    const struct {
+        const char *why;
+        std::exception_ptr failure;
+        GraphQLFailureKind kind;
+    } cases[] = {
+        {"the guard names the first error that has a kind",
+         std::make_exception_ptr(guardException(refused)), GraphQLFailureKind::Unauthorized},
+        {"no data", std::make_exception_ptr(guardException({})), GraphQLFailureKind::MissingData},
+        {"HTTP 401", std::make_exception_ptr(HttpStatusException(401, u"Unauthorized"_s, {})),
+         GraphQLFailureKind::Unauthorized},
+        {"HTTP 404", std::make_exception_ptr(HttpStatusException(404, u"Not Found"_s, {})),
+         GraphQLFailureKind::NotFound},
+        {"HTTP 429", std::make_exception_ptr(HttpStatusException(429, u"Too Many"_s, {})),
+         GraphQLFailureKind::Throttled},
+        {"HTTP 500", std::make_exception_ptr(HttpStatusException(500, u"Error"_s, {})),
+         GraphQLFailureKind::Transport},
+        {"no answer", std::make_exception_ptr(NetworkException(u"Op: timed out"_s)),
+         GraphQLFailureKind::Transport},
+        {"a decoding failure", std::make_exception_ptr(FormatException(u"bad"_s)),
+         GraphQLFailureKind::Other},
+        {"nothing", std::exception_ptr(), GraphQLFailureKind::Other},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(graphQLFailureKind(c.failure), c.kind);
+    }
 }
 
 TEST(GraphQLRequest, NamesItsOperationAndGetsAFreshUuid) {

@@ -11,11 +11,11 @@
 #include "core/clock.h"
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
-#include "data/graphql/graphql_client.h"
 #include "data/lesson_progress/amplify_lesson_progress_api.h"
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
 #include "data/lesson_progress/lesson_step.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "support/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
 
@@ -25,20 +25,20 @@ namespace {
 
 // The backend's lesson-progress records in memory; list fields are kept as JSON text, as
 // the backend answers its JSON scalar.
-class FakeLessonProgressCloud final : public GraphQLClient {
+class LessonProgressBackend final {
 public:
-    QCoro::Task<GraphQLResponse> query(GraphQLRequest request) override {
+    GraphQLResponse answer(const GraphQLRequest &request) {
         calls.append(request.operationName());
+        if (request.isMutation()) return mutate(request);
         if (failTransport) throw Exception(u"connection refused"_s);
         const QString id = request.variables()[u"id"].asString();
         QJsonObject data;
         data.insert(u"getUserLessonProgress"_s,
                     records.count(id) ? QJsonValue(records[id]) : QJsonValue(QJsonValue::Null));
-        co_return GraphQLResponse{QString::fromUtf8(QJsonDocument(data).toJson()), {}};
+        return GraphQLResponse(QJsonValue(data));
     }
 
-    QCoro::Task<GraphQLResponse> mutate(GraphQLRequest request) override {
-        calls.append(request.operationName());
+    GraphQLResponse mutate(const GraphQLRequest &request) {
         inputs.append(request.variables()[u"input"]);
         if (failTransport) throw Exception(u"connection refused"_s);
         const QJsonObject input = request.variables()[u"input"].toQJson().toObject();
@@ -47,10 +47,8 @@ public:
             if (loseNextCreate) {
                 loseNextCreate = false;
                 if (winner) records[id] = *winner;
-                co_return GraphQLResponse{std::nullopt,
-                                          {{u"The conditional request failed "
-                                            u"(ConditionalCheckFailedException)"_s,
-                                            QString()}}};
+                return FakeGraphQLClient::errorResponse(
+                    {u"The conditional request failed (ConditionalCheckFailedException)"_s});
             }
             records[id] = input;
         } else {
@@ -59,7 +57,7 @@ public:
                 record.insert(it.key(), it.value());
             records[id] = record;
         }
-        co_return GraphQLResponse{u"{}"_s, {}};
+        return GraphQLResponse(QJsonValue(QJsonObject()));
     }
 
     QJsonObject record(const QString &id) {
@@ -94,7 +92,9 @@ protected:
     AppDatabase _database{_documents, _user};
     FixedClock _clock{DateTime::utc(2024, 5, 1, 10, 20, 30, 123)};
     LocalLessonProgressRepository _local{_database, _clock};
-    FakeLessonProgressCloud _client;
+    LessonProgressBackend _backend;
+    FakeGraphQLClient _client{
+        [this](const GraphQLRequest &request) { return _backend.answer(request); }};
     AmplifyLessonProgressApi _api{_client};
     AmplifyLessonProgressRepository _cloud{
         _api, AmplifyLessonProgressRepository::defaultUserId(_user), _clock};
@@ -110,10 +110,10 @@ TEST_F(LessonProgressRepositoryTest, MarkCompletedOnANewLessonCreatesBothCopies)
     EXPECT_EQ(row->completedStepsJson, u"[]");
     EXPECT_EQ(row->stepProgressJson, u"{}");
     EXPECT_TRUE(row->isFullyCompleted);
-    EXPECT_EQ(_client.calls,
+    EXPECT_EQ(_backend.calls,
               (QStringList{u"GetUserLessonProgress"_s, u"CreateUserLessonProgress"_s}));
     EXPECT_EQ(
-        _client.inputs.value(0).toJsonString(),
+        _backend.inputs.value(0).toJsonString(),
         uR"({"id":"u1#s1","userId":"u1","scenarioId":"s1","completedSteps":"[]",)"
         uR"("stepProgress":"{}","isFullyCompleted":true,)"
         uR"("lastAccessedAt":"2024-05-01T10:20:30.123Z","updatedAt":"2024-05-01T10:20:30.123Z",)"
@@ -125,23 +125,23 @@ TEST_F(LessonProgressRepositoryTest, SaveAfterCompletionKeepsTheFlagInBothStores
     const StepProgress progress{{u"reading"_s, QVariantMap{{u"score"_s, 2}}}};
     ASSERT_TRUE(runTask(_facade.saveProgress({u"reading"_s}, u"s1"_s, progress)).ok());
     EXPECT_TRUE(localRow(u"s1"_s)->isFullyCompleted);
-    const QJsonObject record = _client.record(u"u1#s1"_s);
+    const QJsonObject record = _backend.record(u"u1#s1"_s);
     EXPECT_EQ(record.value(u"isFullyCompleted"), QJsonValue(true));
     EXPECT_EQ(record.value(u"completedSteps"), QJsonValue(u"[\"reading\"]"_s));
     EXPECT_EQ(record.value(u"stepProgress"), QJsonValue(u"{\"reading\":{\"score\":2}}"_s));
-    EXPECT_EQ(_client.calls.last(), u"UpdateUserLessonProgress");
+    EXPECT_EQ(_backend.calls.last(), u"UpdateUserLessonProgress");
     EXPECT_TRUE(*runTask(_facade.isCompleted(u"s1"_s)).value);
 }
 
 TEST_F(LessonProgressRepositoryTest, ReadJoinsBothCopiesAndWritesTheJoinBackToBoth) {
     // The local save reached the disk; its cloud write was lost to a failing network.
-    _client.failTransport = true;
+    _backend.failTransport = true;
     const StepProgress local{{u"exercises"_s, QVariantMap{{u"answered"_s, 4}}},
                              {u"reading"_s, QVariantMap{{u"local"_s, true}}}};
     ASSERT_TRUE(runTask(_facade.saveProgress({u"exercises"_s, u"reading"_s}, u"s1"_s, local)).ok());
     ASSERT_TRUE(runTask(_local.markCompleted(u"s1"_s)).ok());
-    _client.failTransport = false;
-    _client.records[u"u1#s1"_s] =
+    _backend.failTransport = false;
+    _backend.records[u"u1#s1"_s] =
         cloudRecord(u"[\"reading\",\"deepDive\"]"_s, u"{\"reading\":{\"cloud\":1}}"_s, false);
 
     const auto outcome = runTask(_facade.getProgress(u"s1"_s));
@@ -163,7 +163,7 @@ TEST_F(LessonProgressRepositoryTest, ReadJoinsBothCopiesAndWritesTheJoinBackToBo
 }
 
 TEST_F(LessonProgressRepositoryTest, CloudOnlyRecordIsMirroredToTheLocalRow) {
-    _client.records[u"u1#s1"_s] = cloudRecord(u"[\"reading\"]"_s, u"{}"_s, true);
+    _backend.records[u"u1#s1"_s] = cloudRecord(u"[\"reading\"]"_s, u"{}"_s, true);
     const auto outcome = runTask(_facade.getProgress(u"s1"_s));
     ASSERT_TRUE(outcome.ok() && outcome.value->has_value());
     EXPECT_EQ((*outcome.value)->completedSteps, QStringList{u"reading"_s});
@@ -171,7 +171,7 @@ TEST_F(LessonProgressRepositoryTest, CloudOnlyRecordIsMirroredToTheLocalRow) {
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(row->completedStepsJson, u"[\"reading\"]");
     EXPECT_TRUE(row->isFullyCompleted);
-    EXPECT_EQ(_client.calls, QStringList{u"GetUserLessonProgress"_s});  // nothing pushed back
+    EXPECT_EQ(_backend.calls, QStringList{u"GetUserLessonProgress"_s});  // nothing pushed back
 }
 
 TEST_F(LessonProgressRepositoryTest, WithoutAUserTheLocalStoreAloneAnswersAndNothingIsSent) {
@@ -184,7 +184,7 @@ TEST_F(LessonProgressRepositoryTest, WithoutAUserTheLocalStoreAloneAnswersAndNot
     ASSERT_TRUE(snapshot.value->has_value());
     EXPECT_EQ((*snapshot.value)->completedSteps, QStringList{u"reading"_s});
     EXPECT_TRUE(*runTask(_facade.isCompleted(u"s1"_s)).value);
-    EXPECT_TRUE(_client.calls.isEmpty());
+    EXPECT_TRUE(_backend.calls.isEmpty());
 }
 
 TEST_F(LessonProgressRepositoryTest, LostCreateLeadsToOneReadAndAtMostOneUpdate) {
@@ -204,14 +204,14 @@ TEST_F(LessonProgressRepositoryTest, LostCreateLeadsToOneReadAndAtMostOneUpdate)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        _client.calls.clear();
-        _client.records.clear();
-        _client.loseNextCreate = true;
-        _client.winner = c.winner;
+        _backend.calls.clear();
+        _backend.records.clear();
+        _backend.loseNextCreate = true;
+        _backend.winner = c.winner;
         ASSERT_TRUE(runTask(_cloud.saveProgress({u"reading"_s}, u"s1"_s, {})).ok());
-        EXPECT_EQ(_client.calls, c.calls);
+        EXPECT_EQ(_backend.calls, c.calls);
         if (c.winner) {
-            const QJsonObject record = _client.record(u"u1#s1"_s);
+            const QJsonObject record = _backend.record(u"u1#s1"_s);
             EXPECT_EQ(record.value(u"completedSteps"), QJsonValue(u"[\"reading\"]"_s));
             EXPECT_EQ(record.value(u"isFullyCompleted"), QJsonValue(true));
         }
@@ -219,7 +219,7 @@ TEST_F(LessonProgressRepositoryTest, LostCreateLeadsToOneReadAndAtMostOneUpdate)
 }
 
 TEST_F(LessonProgressRepositoryTest, CloudFailuresNeverReachTheCaller) {
-    _client.failTransport = true;
+    _backend.failTransport = true;
     EXPECT_TRUE(runTask(_facade.saveProgress({u"reading"_s}, u"s1"_s, {})).ok());
     EXPECT_TRUE(runTask(_facade.markCompleted(u"s1"_s)).ok());
     EXPECT_TRUE(localRow(u"s1"_s)->isFullyCompleted);
@@ -227,12 +227,12 @@ TEST_F(LessonProgressRepositoryTest, CloudFailuresNeverReachTheCaller) {
     ASSERT_TRUE(snapshot.ok() && snapshot.value->has_value());
     EXPECT_TRUE((*snapshot.value)->isFullyCompleted);
     // A step progress JSON cannot encode: stored locally as a list, the cloud save dropped.
-    _client.failTransport = false;
+    _backend.failTransport = false;
     const StepProgress withSet{
         {u"flashcards"_s, QVariantMap{{u"seen"_s, QVariant::fromValue(QSet<QString>{u"w"_s})}}}};
     EXPECT_TRUE(runTask(_facade.saveProgress({}, u"s2"_s, withSet)).ok());
     EXPECT_EQ(localRow(u"s2"_s)->stepProgressJson, u"{\"flashcards\":{\"seen\":[\"w\"]}}");
-    EXPECT_TRUE(_client.record(u"u1#s2"_s).isEmpty());
+    EXPECT_TRUE(_backend.record(u"u1#s2"_s).isEmpty());
 }
 
 TEST(DecodeCloudLessonProgress, KeepsOnlyWellShapedParts) {
@@ -257,28 +257,6 @@ TEST(DecodeCloudLessonProgress, KeepsOnlyWellShapedParts) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(decodeCloudLessonProgress(c.record), c.expected);
-    }
-}
-
-TEST(AmplifyLessonProgressApi, RecognisesConditionalCheckFailures) {
-    struct Case {
-        const char *why;
-        GraphQLError error;
-        bool expected;
-    };
-    const Case cases[] = {
-        {"by type", {u"failed"_s, u"DynamoDB:ConditionalCheckFailedException"_s}, true},
-        {"a type that says otherwise wins over the message",
-         {u"ConditionalCheckFailedException"_s, u"Unauthorized"_s},
-         false},
-        {"by message when untyped",
-         {u"... ConditionalCheckFailedException ..."_s, QString()},
-         true},
-        {"another error", {u"boom"_s, QString()}, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(AmplifyLessonProgressApi::isConditionalCheckFailure(c.error), c.expected);
     }
 }
 

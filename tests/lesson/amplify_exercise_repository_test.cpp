@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "data/graphql/backend_exception.h"
-#include "support/queued_graphql_client.h"
+#include "support/fake_graphql_client.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
 
 TEST(AmplifyExerciseRepository, SendsTheTypeAndScenario) {
-    QueuedGraphQLClient client;
+    FakeGraphQLClient client;
     AmplifyExerciseRepository repository(client);
     const QString data = uR"({"getExerciseForScenario":"{\"cards\":[]}"})"_s;
-    client.answerData(data);
+    client.enqueueData(data);
     const auto outcome = runTask(repository.getExercise(u"scn-7"_s, ExerciseType::swipe));
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(*outcome.value, data);
-    const GraphQLRequest &request = client.requests().at(0);
+    const GraphQLRequest &request = client.sent().at(0).request;
     EXPECT_EQ(request.operationName(), u"GetExerciseForScenario");
     EXPECT_EQ(request.document(),
               u"query GetExerciseForScenario($scenarioId: String!, $exerciseType: String!) {\n"
@@ -29,36 +29,35 @@ TEST(AmplifyExerciseRepository, SendsTheTypeAndScenario) {
 TEST(AmplifyExerciseRepository, AnswersAndFailures) {
     const struct {
         const char *name;
-        std::function<void(QueuedGraphQLClient &)> script;
+        std::function<void(FakeGraphQLClient &)> script;
         std::optional<QString> expected;
     } cases[] = {
         {"null member returns the data text",
-         [](auto &c) { c.answerData(u"{\"getExerciseForScenario\":null}"_s); },
+         [](auto &c) { c.enqueueData(u"{\"getExerciseForScenario\":null}"_s); },
          u"{\"getExerciseForScenario\":null}"_s},
         {"errors with data return the data",
          [](auto &c) {
-             c.answer({u"{\"getExerciseForScenario\":null}"_s, {{u"partial"_s, {}}}});
+             c.enqueue(GraphQLResponse::withDataText(u"{\"getExerciseForScenario\":null}"_s,
+                                                     {{u"partial"_s, {}}}));
          },
          u"{\"getExerciseForScenario\":null}"_s},
         {"errors without data",
-         [](auto &c) {
-             c.answer({std::nullopt, {{u"boom"_s, {}}}});
-         },
-         std::nullopt},
+         [](auto &c) { c.enqueue(FakeGraphQLClient::errorResponse({u"boom"_s})); }, std::nullopt},
         {"a failed connection, no second attempt",
-         [](auto &c) { c.fail(NetworkException(u"Connection refused"_s)); }, std::nullopt},
+         [](auto &c) { c.enqueueFailure(NetworkException(u"Connection refused"_s)); },
+         std::nullopt},
         {"throttling is not retried here",
-         [](auto &c) { c.fail(HttpStatusException(429, u"Too Many Requests"_s, {})); },
+         [](auto &c) { c.enqueueFailure(HttpStatusException(429, u"Too Many Requests"_s, {})); },
          std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QueuedGraphQLClient client;
+        FakeGraphQLClient client;
         AmplifyExerciseRepository repository(client);
         c.script(client);
         const auto outcome = runTask(repository.getExerciseByName(u"scn-1"_s, u"phraseDrill"_s));
         ASSERT_TRUE(outcome.ok());
         EXPECT_EQ(*outcome.value, c.expected);
-        EXPECT_EQ(client.requests().size(), 1u);
+        EXPECT_EQ(client.sent().size(), 1u);
     }
 }

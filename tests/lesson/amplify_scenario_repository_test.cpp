@@ -7,7 +7,7 @@
 
 #include "core/diagnostics.h"
 #include "data/graphql/backend_exception.h"
-#include "support/queued_graphql_client.h"
+#include "support/fake_graphql_client.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
@@ -51,7 +51,7 @@ QString recordData(const char *document, QJsonObject record = {}) {
 }
 
 struct Fixture {
-    QueuedGraphQLClient client;
+    FakeGraphQLClient client;
     RecordingSleeper sleeper;
     FixedRandom random{123};
     AmplifyScenarioRepository repository{client, sleeper, &random};
@@ -67,11 +67,11 @@ struct Fixture {
 
 TEST(AmplifyScenarioRepository, SendsGetScenarioAndReadsTheSentencesShape) {
     Fixture f;
-    f.client.answerData(recordData(kSentencesDocument, {{u"sourceLanguage"_s, u"en"_s},
-                                                        {u"targetLanguage"_s, u"es"_s},
-                                                        {u"topic"_s, u"food"_s},
-                                                        {u"cefrLevel"_s, u"A2"_s},
-                                                        {u"status"_s, u"READY"_s}}));
+    f.client.enqueueData(recordData(kSentencesDocument, {{u"sourceLanguage"_s, u"en"_s},
+                                                         {u"targetLanguage"_s, u"es"_s},
+                                                         {u"topic"_s, u"food"_s},
+                                                         {u"cefrLevel"_s, u"A2"_s},
+                                                         {u"status"_s, u"READY"_s}}));
     const auto scenario = f.load();
     ASSERT_TRUE(scenario);
     EXPECT_EQ(scenario->id, u"scn-42");
@@ -83,8 +83,8 @@ TEST(AmplifyScenarioRepository, SendsGetScenarioAndReadsTheSentencesShape) {
     ASSERT_EQ(scenario->sentences.size(), 1);
     EXPECT_EQ(scenario->sentences[0].target.chunks, (QStringList{u"Un café,"_s, u"por favor."_s}));
 
-    ASSERT_EQ(f.client.requests().size(), 1u);
-    const GraphQLRequest &request = f.client.requests()[0];
+    ASSERT_EQ(f.client.sent().size(), 1u);
+    const GraphQLRequest &request = f.client.sent()[0].request;
     EXPECT_EQ(request.operationName(), u"GetScenario");
     EXPECT_TRUE(request.document().startsWith(u"query GetScenario($id: ID!)"_s));
     EXPECT_TRUE(request.document().contains(
@@ -97,7 +97,7 @@ TEST(AmplifyScenarioRepository, SendsGetScenarioAndReadsTheSentencesShape) {
 
 TEST(AmplifyScenarioRepository, ReadsTheSegmentsShape) {
     Fixture f;
-    f.client.answerData(recordData(R"({"name": "Zug", "description": "Am Bahnhof",
+    f.client.enqueueData(recordData(R"({"name": "Zug", "description": "Am Bahnhof",
         "segments": [
           {"id": "seg-1", "speaker_meta": {"name": "Jonas", "gender": "male"},
            "source_text": "When does the train leave?", "target_text": "Wann fährt der Zug ab?",
@@ -211,7 +211,7 @@ TEST(AmplifyScenarioRepository, MergesRecordFieldsIntoTheDocument) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        f.client.answerData(recordData(c.document, c.record));
+        f.client.enqueueData(recordData(c.document, c.record));
         c.check(f.load());
     }
 }
@@ -220,46 +220,50 @@ TEST(AmplifyScenarioRepository, RetriesThrottlingWithBackOff) {
     {
         SCOPED_TRACE("429 then success");
         Fixture f;
-        f.client.fail(HttpStatusException(429, u"Too Many Requests"_s, {}));
-        f.client.answerData(recordData(kSentencesDocument));
+        f.client.enqueueFailure(HttpStatusException(429, u"Too Many Requests"_s, {}));
+        f.client.enqueueData(recordData(kSentencesDocument));
         EXPECT_TRUE(f.load());
         EXPECT_EQ(f.sleeper.waits(), (std::vector<milliseconds>{milliseconds(1123)}));
         EXPECT_EQ(f.random.bounds, (std::vector<std::uint32_t>{500}));
-        EXPECT_EQ(f.client.requests().size(), 2u);
-        EXPECT_NE(f.client.requests()[0].requestId(), f.client.requests()[1].requestId());
+        EXPECT_EQ(f.client.sent().size(), 2u);
+        EXPECT_NE(f.client.sent()[0].request.requestId(), f.client.sent()[1].request.requestId());
     }
     {
         SCOPED_TRACE("throttled three times");
         Fixture f;
         diag::ScopedCapture capture;
-        for (int i = 0; i < 3; ++i) f.client.fail(Exception(u"ThrottlingException: slow down"_s));
+        for (int i = 0; i < 3; ++i)
+            f.client.enqueueFailure(HttpStatusException(429, u"Too Many Requests"_s, {}));
         EXPECT_FALSE(f.load());
         EXPECT_EQ(f.sleeper.waits(),
                   (std::vector<milliseconds>{milliseconds(1123), milliseconds(2123)}));
-        EXPECT_EQ(f.client.requests().size(), 3u);
+        EXPECT_EQ(f.client.sent().size(), 3u);
 #ifndef VAMU_RELEASE_BUILD  // debug diagnostics are not written in release builds
         EXPECT_TRUE(capture.contains(
             u"[AmplifyScenarioRepository] 🔄 Rate limited, retry 2/2 after 2123ms"));
-        EXPECT_TRUE(capture.contains(u"Error fetching scenario: Exception: ThrottlingException"));
+        EXPECT_TRUE(capture.contains(u"Error fetching scenario: HttpStatusException: HTTP 429"));
 #endif
     }
     const struct {
         const char *name;
-        QString message;
+        std::exception_ptr failure;
         size_t sends;
-    } texts[] = {
-        {"Rate Exceeded", u"Rate Exceeded"_s, 2},
-        {"TooManyRequests", u"TooManyRequestsException"_s, 2},
-        {"other letter case is not throttling", u"rate exceeded"_s, 1},
-        {"a server error", u"HTTP 500 Internal Server Error"_s, 1},
+    } failures[] = {
+        {"a throttled answer",
+         std::make_exception_ptr(GraphQLException(GraphQLFailureKind::Throttled, u"slow"_s)), 2},
+        {"a server error",
+         std::make_exception_ptr(HttpStatusException(500, u"Internal Server Error"_s, {})), 1},
+        {"no answer", std::make_exception_ptr(NetworkException(u"GetScenario: timed out"_s)), 1},
+        {"throttling only in the words",
+         std::make_exception_ptr(BackendException(u"Rate Exceeded"_s)), 1},
     };
-    for (const auto &c : texts) {
+    for (const auto &c : failures) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        f.client.fail(BackendException(c.message));
-        if (c.sends == 2) f.client.answerData(recordData(kSentencesDocument));
+        f.client.enqueue(c.failure);
+        if (c.sends == 2) f.client.enqueueData(recordData(kSentencesDocument));
         EXPECT_EQ(f.load().has_value(), c.sends == 2);
-        EXPECT_EQ(f.client.requests().size(), c.sends);
+        EXPECT_EQ(f.client.sent().size(), c.sends);
     }
 }
 
@@ -268,18 +272,18 @@ TEST(AmplifyScenarioRepository, AnswersWithoutARecordGiveNullWithoutRetry) {
         const char *name;
         GraphQLResponse response;
     } cases[] = {
-        {"getScenario null", {u"{\"getScenario\":null}"_s, {}}},
-        {"GraphQL errors, even with a 429 in them",
-         {std::nullopt, {{u"429 ThrottlingException"_s, {}}}}},
+        {"getScenario null", GraphQLResponse::withDataText(u"{\"getScenario\":null}"_s)},
+        {"GraphQL errors, even throttling ones",
+         FakeGraphQLClient::errorResponse({u"429 ThrottlingException"_s})},
         {"no data", {std::nullopt, {}}},
-        {"data not JSON", {u"nope"_s, {}}},
+        {"data not JSON", GraphQLResponse::withDataText(u"nope"_s)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        f.client.answer(c.response);
+        f.client.enqueue(c.response);
         EXPECT_FALSE(f.load());
-        EXPECT_EQ(f.client.requests().size(), 1u);
+        EXPECT_EQ(f.client.sent().size(), 1u);
         EXPECT_TRUE(f.sleeper.waits().empty());
     }
 }

@@ -9,8 +9,8 @@
 #include "core/json_read.h"
 #include "data/graphql/backend_exception.h"
 #include "roadmap/roadmap_test_support.h"
+#include "support/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
-#include "support/queued_graphql_client.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
@@ -64,12 +64,12 @@ bool foundNothing(const TaskOutcome<std::optional<T>> &outcome) {
 
 class RepositoryTest : public ::testing::Test {
 protected:
-    QueuedGraphQLClient client;
+    FakeGraphQLClient client;
     FixedCurrentUser user{u"user-1"_s};
     FixedClock clock{kLocalNow};
     AmplifyRoadmapRepository repository{client, user, clock};
 
-    [[nodiscard]] const QueuedGraphQLClient::Sent &last() const { return client.sent().last(); }
+    [[nodiscard]] const FakeGraphQLClient::Sent &last() const { return client.sent().last(); }
 };
 
 }  // namespace
@@ -182,27 +182,27 @@ TEST_F(RepositoryTest, EveryOperationSendsItsDocumentAndVariables) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        client.answerData(c.answer);
+        client.enqueueData(c.answer);
         c.call();
         const auto &sent = last();
-        const DocumentShape shape = shapeOf(sent.document);
-        EXPECT_EQ(sent.operationName, c.operation);
+        const DocumentShape shape = shapeOf(sent.request.document());
+        EXPECT_EQ(sent.operationName(), c.operation);
         EXPECT_EQ(shape.name, c.operation);
         EXPECT_EQ(sent.asMutation, c.mutation);
         EXPECT_EQ(shape.type, c.mutation ? u"mutation" : u"query");
         EXPECT_EQ(shape.rootField, c.rootField);
         EXPECT_EQ(shape.arguments, c.arguments);
         EXPECT_EQ(shape.selection, c.selection);
-        EXPECT_EQ(sent.variables, c.variables);
-        EXPECT_EQ(sent.mode, AuthorizationMode::UserPool);
+        EXPECT_EQ(sent.variablesText(), c.variables);
+        EXPECT_EQ(sent.mode(), AuthorizationMode::UserPool);
     }
-    EXPECT_TRUE(client.allAnswersUsed());
+    EXPECT_TRUE(client.allQueuedAnswersUsed());
 }
 
 TEST_F(RepositoryTest, ProgressWritesDeclareAndPassTheirVariablesInOrder) {
     const Roadmap snapshot = sampleRoadmap();
-    client.answerData(dataOf(u"updateRoadmapNodeState"_s, nullptr));
-    client.answerData(dataOf(u"updateRoadmapSatelliteState"_s, nullptr));
+    client.enqueueData(dataOf(u"updateRoadmapNodeState"_s, nullptr));
+    client.enqueueData(dataOf(u"updateRoadmapSatelliteState"_s, nullptr));
     ASSERT_TRUE(runTask(repository.updateNodeProgress(u"r1"_s, 0, u"completed"_s,
                                                       {.roadmapSnapshot = snapshot}))
                     .ok());
@@ -228,18 +228,18 @@ TEST_F(RepositoryTest, ProgressWritesDeclareAndPassTheirVariablesInOrder) {
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(expected[i].root.toStdString());
         const auto &sent = client.sent()[i];
-        const DocumentShape shape = shapeOf(sent.document);
+        const DocumentShape shape = shapeOf(sent.request.document());
         EXPECT_EQ(shape.rootField, expected[i].root);
         EXPECT_EQ(shape.variableDefinitions, expected[i].definitions);
         EXPECT_TRUE(shape.passesVariablesThrough()) << shape.arguments.toStdString();
         EXPECT_TRUE(shape.selection.isEmpty());
-        EXPECT_EQ(JsonRead::parseObject(sent.variables.toUtf8()).keys().size(),
+        EXPECT_EQ(JsonRead::parseObject(sent.variablesText().toUtf8()).keys().size(),
                   shape.variableNames().size());
-        EXPECT_TRUE(sent.variables.startsWith(u"{\"roadmapId\":\"r1\",\"nodeIndex\":"));
-        EXPECT_EQ(sent.mode, AuthorizationMode::UserPool);
+        EXPECT_TRUE(sent.variablesText().startsWith(u"{\"roadmapId\":\"r1\",\"nodeIndex\":"));
+        EXPECT_EQ(sent.mode(), AuthorizationMode::UserPool);
     }
-    EXPECT_EQ(client.sent()[0].operationName, u"UpdateNodeState");
-    EXPECT_EQ(client.sent()[1].operationName, u"UpdateSatelliteState");
+    EXPECT_EQ(client.sent()[0].operationName(), u"UpdateNodeState");
+    EXPECT_EQ(client.sent()[1].operationName(), u"UpdateSatelliteState");
 }
 
 // --- mapping the cloud record -----------------------------------------------------------
@@ -270,7 +270,7 @@ TEST_F(RepositoryTest, MapsTheCloudRecord) {
     expected.createdAt = DateTime::utc(2026, 1, 2, 3, 4, 5);
     expected.updatedAt = expected.createdAt;
 
-    client.answerData(dataOf(u"getUserRoadmap"_s, full));
+    client.enqueueData(dataOf(u"getUserRoadmap"_s, full));
     EXPECT_EQ(runTask(repository.getRoadmapById(u"r1"_s)).value, std::optional(expected));
 
     const struct {
@@ -283,7 +283,7 @@ TEST_F(RepositoryTest, MapsTheCloudRecord) {
     };
     for (const auto &e : encodings) {
         SCOPED_TRACE(e.name);
-        client.answerData(dataOf(u"getUserRoadmap"_s, cloudRecord(u"r1"_s, u"de"_s, e.nodes)));
+        client.enqueueData(dataOf(u"getUserRoadmap"_s, cloudRecord(u"r1"_s, u"de"_s, e.nodes)));
         const auto read = runTask(repository.getRoadmapById(u"r1"_s)).value;
         ASSERT_TRUE(read && *read);
         EXPECT_EQ((*read)->steps, QList{step});
@@ -296,7 +296,7 @@ TEST_F(RepositoryTest, MapsTheCloudRecord) {
                                              {u"currentNodeIndex"_s, nullptr},
                                              {u"routeVersion"_s, nullptr},
                                              {u"totalNodesCompleted"_s, nullptr}});
-    client.answerData(dataOf(u"getUserRoadmap"_s, nulls));
+    client.enqueueData(dataOf(u"getUserRoadmap"_s, nulls));
     const auto defaults = runTask(repository.getRoadmapById(u"r2"_s)).value;
     ASSERT_TRUE(defaults && *defaults);
     EXPECT_TRUE((*defaults)->steps.isEmpty());
@@ -327,13 +327,13 @@ TEST_F(RepositoryTest, AMalformedRecordEmptiesTheRead) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         diag::ScopedCapture capture;
-        client.answerData(dataOf(u"getUserRoadmap"_s, c.record));
+        client.enqueueData(dataOf(u"getUserRoadmap"_s, c.record));
         EXPECT_TRUE(foundNothing(runTask(repository.getRoadmapById(u"bad"_s))));
         EXPECT_TRUE(hasDebugFragment(capture, u"Error fetching roadmap by id: FormatException: "_s))
             << capture.lines().join(u'\n').toStdString();
         EXPECT_TRUE(hasDebugFragment(capture, c.diagnostic));
 
-        client.answerData(listDataOf({cloudRecord(u"good"_s), c.record}));
+        client.enqueueData(listDataOf({cloudRecord(u"good"_s), c.record}));
         EXPECT_EQ(runTask(repository.listByUser(u"user-1"_s)).value, QList<Roadmap>{});
     }
 }
@@ -365,29 +365,29 @@ TEST_F(RepositoryTest, ReadsAnswerTheirEmptyValueOnFailure) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         diag::ScopedCapture capture;
-        client.answerErrors({{u"boom"_s, {}}});
+        client.enqueueErrors({{u"boom"_s, {}}});
         EXPECT_TRUE(c.readIsEmpty());
         EXPECT_TRUE(hasDebugLine(capture, c.diagnostic))
             << capture.lines().join(u'\n').toStdString();
 
-        client.fail(std::make_exception_ptr(NetworkException(u"down"_s)));
+        client.enqueue(std::make_exception_ptr(NetworkException(u"down"_s)));
         EXPECT_TRUE(c.readIsEmpty());
     }
 }
 
 TEST_F(RepositoryTest, ReadsPickTheirRecord) {
-    client.answerData(listDataOf({cloudRecord(u"fr-1"_s, u"fr"_s)}));
+    client.enqueueData(listDataOf({cloudRecord(u"fr-1"_s, u"fr"_s)}));
     EXPECT_TRUE(foundNothing(runTask(repository.getRoadmapByLevel(u"A2"_s, u"de"_s, u"user-1"_s))));
 
-    client.answerData(listDataOf({cloudRecord(u"fr-1"_s, u"fr"_s), cloudRecord(u"de-1"_s)}));
+    client.enqueueData(listDataOf({cloudRecord(u"fr-1"_s, u"fr"_s), cloudRecord(u"de-1"_s)}));
     const auto byLevel = runTask(repository.getRoadmapByLevel(u"A2"_s, u"de"_s, u"user-1"_s)).value;
     ASSERT_TRUE(byLevel && *byLevel);
     EXPECT_EQ((*byLevel)->id, u"de-1"_s);
 
-    client.answerData(dataOf(u"listUserRoadmaps"_s, OrderedJson::object({{u"items"_s, nullptr}})));
+    client.enqueueData(dataOf(u"listUserRoadmaps"_s, OrderedJson::object({{u"items"_s, nullptr}})));
     EXPECT_FALSE(*runTask(repository.getRoadmap(u"de"_s, u"user-1"_s)).value);
 
-    client.answerData(listDataOf({cloudRecord(u"a"_s), cloudRecord(u"b"_s, u"fr"_s)}));
+    client.enqueueData(listDataOf({cloudRecord(u"a"_s), cloudRecord(u"b"_s, u"fr"_s)}));
     const auto all = runTask(repository.listByUser(u"user-1"_s)).value;
     ASSERT_TRUE(all);
     ASSERT_EQ(all->size(), 2);
@@ -413,11 +413,11 @@ TEST_F(RepositoryTest, WholeRoadmapWritesRaiseTheirFailures) {
          u"Exception: saveRoadmap returned no data"_s},
         {"save answered with a null record",
          [&] { return runTask(repository.saveRoadmap(sampleRoadmap())).errorText(); },
-         {u"{\"createUserRoadmap\":null}"_s, {}},
+         GraphQLResponse::withDataText(u"{\"createUserRoadmap\":null}"_s),
          u"Exception: createUserRoadmap returned null. Full response: {createUserRoadmap: null}"_s},
         {"update answered with a null record",
          [&] { return runTask(repository.updateRoadmap(sampleRoadmap())).errorText(); },
-         {u"{\"updateUserRoadmap\":null}"_s, {}},
+         GraphQLResponse::withDataText(u"{\"updateUserRoadmap\":null}"_s),
          u"Exception: updateUserRoadmap returned null for id=r1. Errors: []"_s},
         {"update refused for another reason",
          [&] { return runTask(repository.updateRoadmap(sampleRoadmap())).errorText(); },
@@ -431,7 +431,7 @@ TEST_F(RepositoryTest, WholeRoadmapWritesRaiseTheirFailures) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        client.answer(c.answer);
+        client.enqueue(c.answer);
         diag::ScopedCapture capture;
         EXPECT_EQ(c.failure(), c.expected);
         const QString verb = QString::fromLatin1(c.name).section(u' ', 0, 0);
@@ -441,16 +441,16 @@ TEST_F(RepositoryTest, WholeRoadmapWritesRaiseTheirFailures) {
         EXPECT_TRUE(hasDebugLine(capture, QString(diagnostic + c.expected)))
             << capture.lines().join(u'\n').toStdString();
     }
-    EXPECT_TRUE(client.allAnswersUsed());
+    EXPECT_TRUE(client.allQueuedAnswersUsed());
 
-    client.fail(std::make_exception_ptr(NetworkException(u"down"_s)));
+    client.enqueue(std::make_exception_ptr(NetworkException(u"down"_s)));
     EXPECT_TRUE(runTask(repository.deleteRoadmap(u"r1"_s)).failedWith<NetworkException>());
-    client.fail(std::make_exception_ptr(NetworkException(u"down"_s)));
+    client.enqueue(std::make_exception_ptr(NetworkException(u"down"_s)));
     EXPECT_TRUE(runTask(repository.saveRoadmap(sampleRoadmap())).failedWith<NetworkException>());
 }
 
 TEST_F(RepositoryTest, SaveReturnsTheStoredRecord) {
-    client.answerData(dataOf(u"createUserRoadmap"_s, cloudRecord(u"fresh"_s)));
+    client.enqueueData(dataOf(u"createUserRoadmap"_s, cloudRecord(u"fresh"_s)));
     const auto saved = runTask(repository.saveRoadmap(sampleRoadmap(u"old"_s)));
     ASSERT_TRUE(saved.ok()) << saved.errorText().toStdString();
     EXPECT_EQ(saved.value->id, u"fresh"_s);
@@ -460,9 +460,9 @@ TEST_F(RepositoryTest, SaveReturnsTheStoredRecord) {
 TEST_F(RepositoryTest, UpdateWithoutOwnerUsesTheSignedInIdentity) {
     Roadmap unowned = sampleRoadmap();
     unowned.userId.reset();
-    client.answerData(dataOf(u"updateUserRoadmap"_s, cloudRecord(u"r1"_s)));
+    client.enqueueData(dataOf(u"updateUserRoadmap"_s, cloudRecord(u"r1"_s)));
     ASSERT_TRUE(runTask(repository.updateRoadmap(unowned)).ok());
-    EXPECT_TRUE(last().variables.contains(u"\"userId\":\"user-1\""));
+    EXPECT_TRUE(last().variablesText().contains(u"\"userId\":\"user-1\""));
 
     user.setSub({});
     const auto signedOut = runTask(repository.updateRoadmap(unowned));
@@ -479,40 +479,40 @@ TEST_F(RepositoryTest, OwnershipRepairRedirectsOnceThenCreates) {
 
     struct Case {
         const char *name;
-        std::function<void(QueuedGraphQLClient &)> answers;
+        std::function<void(FakeGraphQLClient &)> answers;
         QStringList operations;
         QString resultId;
     };
     const Case cases[] = {
         {"redirected to the user's own roadmap of that language",
-         [&](QueuedGraphQLClient &fake) {
-             fake.answer(refused);
-             fake.answerData(listDataOf({cloudRecord(u"mine"_s)}));
-             fake.answerData(dataOf(u"updateUserRoadmap"_s, cloudRecord(u"mine"_s)));
+         [&](FakeGraphQLClient &fake) {
+             fake.enqueue(refused);
+             fake.enqueueData(listDataOf({cloudRecord(u"mine"_s)}));
+             fake.enqueueData(dataOf(u"updateUserRoadmap"_s, cloudRecord(u"mine"_s)));
          },
          {u"UpdateRoadmap"_s, u"ListRoadmaps"_s, u"UpdateRoadmap"_s},
          u"mine"_s},
         {"redirect refused again: a new roadmap is created",
-         [&](QueuedGraphQLClient &fake) {
-             fake.answer(refused);
-             fake.answerData(listDataOf({cloudRecord(u"mine"_s)}));
-             fake.answer(refused);
-             fake.answerData(dataOf(u"createUserRoadmap"_s, cloudRecord(u"created"_s)));
+         [&](FakeGraphQLClient &fake) {
+             fake.enqueue(refused);
+             fake.enqueueData(listDataOf({cloudRecord(u"mine"_s)}));
+             fake.enqueue(refused);
+             fake.enqueueData(dataOf(u"createUserRoadmap"_s, cloudRecord(u"created"_s)));
          },
          {u"UpdateRoadmap"_s, u"ListRoadmaps"_s, u"UpdateRoadmap"_s, u"CreateRoadmap"_s},
          u"created"_s},
         {"no roadmap of that language: a new roadmap is created",
-         [&](QueuedGraphQLClient &fake) {
-             fake.answer(refused);
-             fake.answerData(listDataOf({}));
-             fake.answerData(dataOf(u"createUserRoadmap"_s, cloudRecord(u"created"_s)));
+         [&](FakeGraphQLClient &fake) {
+             fake.enqueue(refused);
+             fake.enqueueData(listDataOf({}));
+             fake.enqueueData(dataOf(u"createUserRoadmap"_s, cloudRecord(u"created"_s)));
          },
          {u"UpdateRoadmap"_s, u"ListRoadmaps"_s, u"CreateRoadmap"_s},
          u"created"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QueuedGraphQLClient fresh;
+        FakeGraphQLClient fresh;
         AmplifyRoadmapRepository repo(fresh, user, clock);
         c.answers(fresh);
         diag::ScopedCapture capture;
@@ -524,7 +524,7 @@ TEST_F(RepositoryTest, OwnershipRepairRedirectsOnceThenCreates) {
             hasDebugLine(capture, u"[RoadmapRepo] Repairing roadmap ownership for id=foreign"_s));
         const QStringList &ops = c.operations;
         for (int i = 1; i < ops.size(); ++i) {
-            const QString vars = fresh.sent()[i].variables;
+            const QString vars = fresh.sent()[i].variablesText();
             if (ops[i] == u"ListRoadmaps") {
                 EXPECT_EQ(vars, uR"({"userId":"user-1","targetLanguage":"de"})"_s);
                 continue;
@@ -544,20 +544,20 @@ TEST_F(RepositoryTest, ContentJobsAreReadFromTheirRoot) {
                                                  {u"status"_s, u"PENDING"_s},
                                                  {u"scenarioStatus"_s, u"ready"_s},
                                                  {u"scenarioContentId"_s, u"scn-1"_s}});
-    client.answerData(dataOf(u"ensureRoadmapNodeContent"_s, job));
+    client.enqueueData(dataOf(u"ensureRoadmapNodeContent"_s, job));
     const auto ensured = runTask(repository.ensureNodeContent(u"r1"_s, 0, {})).value;
     ASSERT_TRUE(ensured && *ensured);
     EXPECT_EQ((*ensured)->id, u"job-1");
     EXPECT_TRUE((*ensured)->isScenarioReady());
     EXPECT_EQ((*ensured)->scenarioContentId, u"scn-1"_s);
-    EXPECT_TRUE(last().variables.contains(u"\"sourceLanguage\":null"));
+    EXPECT_TRUE(last().variablesText().contains(u"\"sourceLanguage\":null"));
 
-    client.answerData(dataOf(u"getContentGenerationJob"_s, job));
+    client.enqueueData(dataOf(u"getContentGenerationJob"_s, job));
     const auto polled = runTask(repository.getContentJob(u"job-1"_s)).value;
     ASSERT_TRUE(polled && *polled);
     EXPECT_EQ((*polled)->status, u"PENDING");
 
-    client.answerData(
+    client.enqueueData(
         dataOf(u"getContentGenerationJob"_s, OrderedJson::object({{u"status"_s, u"READY"_s}})));
     EXPECT_FALSE(*runTask(repository.getContentJob(u"job-1"_s)).value);
 }
@@ -568,13 +568,13 @@ TEST_F(RepositoryTest, NodeWriteSendsTheChangeAndReturnsTheRecountedRoadmap) {
     Roadmap snapshot = sampleRoadmap();
     snapshot.steps[1].satelliteSteps = QList{satellite(false, u"pending"_s)};
     snapshot.steps[1].accuracy = 50;
-    client.answerData(dataOf(u"updateRoadmapNodeState"_s, OrderedJson::object({})));
+    client.enqueueData(dataOf(u"updateRoadmapNodeState"_s, OrderedJson::object({})));
     const auto outcome = runTask(repository.updateNodeProgress(
         u"r1"_s, 1, u"completed"_s, {.accuracy = 92, .roadmapSnapshot = snapshot}));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     EXPECT_EQ(client.operationNames(), QStringList{u"UpdateNodeState"_s});
     EXPECT_EQ(
-        last().variables,
+        last().variablesText(),
         uR"({"roadmapId":"r1","nodeIndex":1,"expectedRouteVersion":4,"status":"completed","recallLatencyMs":null,"accuracy":92,"fluencyReadiness":null,"generatedContentId":null,"completedAt":")"_s +
             kLocalNowText + uR"(","currentNodeIndex":2,"totalNodesCompleted":2})"_s);
 
@@ -591,13 +591,13 @@ TEST_F(RepositoryTest, RecordingContentKeepsTheStatusAndSendsNoAccuracy) {
     Roadmap snapshot = sampleRoadmap();
     snapshot.steps[1].accuracy = 50;
     snapshot.steps[1].completedAt = DateTime::local(2026, 1, 1);
-    client.answerData(dataOf(u"updateRoadmapNodeState"_s, nullptr));
+    client.enqueueData(dataOf(u"updateRoadmapNodeState"_s, nullptr));
     const auto outcome = runTask(repository.updateNodeProgress(
         u"r1"_s, 1, u"in_progress"_s,
         {.generatedContentId = u"scn-7"_s, .roadmapSnapshot = snapshot}));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     EXPECT_EQ(
-        last().variables,
+        last().variablesText(),
         uR"({"roadmapId":"r1","nodeIndex":1,"expectedRouteVersion":4,"status":"in_progress","recallLatencyMs":null,"accuracy":null,"fluencyReadiness":null,"generatedContentId":"scn-7","completedAt":null,"currentNodeIndex":1,"totalNodesCompleted":1})"_s);
     EXPECT_EQ(outcome.value->steps[1].accuracy, 50);
     EXPECT_EQ(outcome.value->steps[1].completedAt, DateTime::local(2026, 1, 1));
@@ -606,24 +606,24 @@ TEST_F(RepositoryTest, RecordingContentKeepsTheStatusAndSendsNoAccuracy) {
 
 TEST_F(RepositoryTest, SatelliteWriteCarriesTheFinishedNode) {
     Roadmap snapshot = sampleRoadmap();
-    client.answerData(dataOf(u"updateRoadmapSatelliteState"_s, nullptr));
+    client.enqueueData(dataOf(u"updateRoadmapSatelliteState"_s, nullptr));
     const auto outcome = runTask(repository.updateSatelliteProgress(
         u"r1"_s, 1, 0, u"completed"_s,
         {.generatedContentId = u"lst-1"_s, .roadmapSnapshot = snapshot}));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     EXPECT_EQ(
-        last().variables,
+        last().variablesText(),
         uR"({"roadmapId":"r1","nodeIndex":1,"satelliteIndex":0,"expectedRouteVersion":4,"status":"completed","generatedContentId":"lst-1","completedAt":")"_s +
             kLocalNowText + uR"(","nodeStatus":"completed","nodeCompletedAt":")"_s + kLocalNowText +
             uR"(","currentNodeIndex":2,"totalNodesCompleted":2})"_s);
     EXPECT_EQ(outcome.value->steps[1].status, u"completed");
 
     snapshot.steps[1].status = u"pending"_s;
-    client.answerData(dataOf(u"updateRoadmapSatelliteState"_s, nullptr));
+    client.enqueueData(dataOf(u"updateRoadmapSatelliteState"_s, nullptr));
     const auto pending = runTask(repository.updateSatelliteProgress(u"r1"_s, 1, 0, u"completed"_s,
                                                                     {.roadmapSnapshot = snapshot}));
     ASSERT_TRUE(pending.ok());
-    EXPECT_TRUE(last().variables.contains(
+    EXPECT_TRUE(last().variablesText().contains(
         uR"("nodeStatus":null,"nodeCompletedAt":null,"currentNodeIndex":1,"totalNodesCompleted":1})"));
     EXPECT_EQ(pending.value->steps[1].status, u"pending");
 }
@@ -633,42 +633,42 @@ TEST_F(RepositoryTest, TheRoadmapIsReadWhenNoUsableSnapshotIsGiven) {
     const struct {
         const char *name;
         std::optional<Roadmap> snapshot;
-        std::function<void(QueuedGraphQLClient &)> answers;
+        std::function<void(FakeGraphQLClient &)> answers;
         QStringList operations;
     } cases[] = {
         {"no snapshot: read by id",
          std::nullopt,
-         [&](QueuedGraphQLClient &fake) {
-             fake.answerData(dataOf(u"getUserRoadmap"_s, recordOf(stored)));
+         [&](FakeGraphQLClient &fake) {
+             fake.enqueueData(dataOf(u"getUserRoadmap"_s, recordOf(stored)));
          },
          {u"GetRoadmap"_s, u"UpdateNodeState"_s}},
         {"a snapshot of another roadmap is not used",
          sampleRoadmap(u"other"_s),
-         [&](QueuedGraphQLClient &fake) {
-             fake.answerData(dataOf(u"getUserRoadmap"_s, recordOf(stored)));
+         [&](FakeGraphQLClient &fake) {
+             fake.enqueueData(dataOf(u"getUserRoadmap"_s, recordOf(stored)));
          },
          {u"GetRoadmap"_s, u"UpdateNodeState"_s}},
         {"not found by id: found in the user's list",
          std::nullopt,
-         [&](QueuedGraphQLClient &fake) {
-             fake.answerData(dataOf(u"getUserRoadmap"_s, nullptr));
-             fake.answerData(listDataOf({cloudRecord(u"x"_s), recordOf(stored)}));
+         [&](FakeGraphQLClient &fake) {
+             fake.enqueueData(dataOf(u"getUserRoadmap"_s, nullptr));
+             fake.enqueueData(listDataOf({cloudRecord(u"x"_s), recordOf(stored)}));
          },
          {u"GetRoadmap"_s, u"ListUserRoadmaps"_s, u"UpdateNodeState"_s}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QueuedGraphQLClient fake;
+        FakeGraphQLClient fake;
         AmplifyRoadmapRepository repo(fake, user, clock);
         c.answers(fake);
-        fake.answerData(dataOf(u"updateRoadmapNodeState"_s, nullptr));
+        fake.enqueueData(dataOf(u"updateRoadmapNodeState"_s, nullptr));
         const auto outcome = runTask(
             repo.updateNodeProgress(u"r1"_s, 2, u"in_progress"_s, {.roadmapSnapshot = c.snapshot}));
         ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
         EXPECT_EQ(fake.operationNames(), c.operations);
         EXPECT_EQ(outcome.value->id, u"r1"_s);
         EXPECT_EQ(outcome.value->steps.size(), 3);
-        EXPECT_TRUE(fake.sent().last().variables.startsWith(
+        EXPECT_TRUE(fake.sent().last().variablesText().startsWith(
             uR"({"roadmapId":"r1","nodeIndex":2,"expectedRouteVersion":4,)"));
     }
 }
@@ -680,21 +680,21 @@ TEST_F(RepositoryTest, ARefusedRouteVersionIsRetriedOnceOnTheCurrentVersion) {
     moved.steps[0].status = u"in_progress"_s;
     const QString mismatchText = uR"({"routeVersionMismatch":true})"_s;
 
-    client.answerData(dataOf(u"updateRoadmapNodeState"_s, mismatchText));
-    client.answerData(dataOf(u"getUserRoadmap"_s, recordOf(moved)));
-    client.answerData(dataOf(u"updateRoadmapNodeState"_s,
-                             OrderedJson::object({{u"routeVersionMismatch"_s, false}})));
+    client.enqueueData(dataOf(u"updateRoadmapNodeState"_s, mismatchText));
+    client.enqueueData(dataOf(u"getUserRoadmap"_s, recordOf(moved)));
+    client.enqueueData(dataOf(u"updateRoadmapNodeState"_s,
+                              OrderedJson::object({{u"routeVersionMismatch"_s, false}})));
     diag::ScopedCapture capture;
     const auto outcome = runTask(
         repository.updateNodeProgress(u"r1"_s, 2, u"completed"_s, {.roadmapSnapshot = snapshot}));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     EXPECT_EQ(client.operationNames(),
               (QStringList{u"UpdateNodeState"_s, u"GetRoadmap"_s, u"UpdateNodeState"_s}));
-    EXPECT_TRUE(client.sent()[0].variables.contains(u"\"expectedRouteVersion\":4"));
-    EXPECT_TRUE(client.sent()[2].variables.contains(u"\"expectedRouteVersion\":9"));
+    EXPECT_TRUE(client.sent()[0].variablesText().contains(u"\"expectedRouteVersion\":4"));
+    EXPECT_TRUE(client.sent()[2].variablesText().contains(u"\"expectedRouteVersion\":9"));
     // Recounted on the re-read roadmap, whose first step is no longer complete.
-    EXPECT_TRUE(
-        client.sent()[2].variables.endsWith(uR"("currentNodeIndex":3,"totalNodesCompleted":1})"));
+    EXPECT_TRUE(client.sent()[2].variablesText().endsWith(
+        uR"("currentNodeIndex":3,"totalNodesCompleted":1})"));
     EXPECT_EQ(outcome.value->routeVersion, 9);
     EXPECT_EQ(outcome.value->steps[0].status, u"in_progress");
     EXPECT_EQ(outcome.value->steps[2].status, u"completed");
@@ -708,37 +708,38 @@ TEST_F(RepositoryTest, ProgressWritesRaiseTheirFailures) {
                                     OrderedJson::object({{u"routeVersionMismatch"_s, true}}));
     const struct {
         const char *name;
-        std::function<void(QueuedGraphQLClient &)> answers;
+        std::function<void(FakeGraphQLClient &)> answers;
         std::function<QCoro::Task<Roadmap>(AmplifyRoadmapRepository &)> call;
         QString expected;
         int sent;
     } cases[] = {
         {"roadmap found nowhere",
-         [](QueuedGraphQLClient &fake) {
-             fake.answerData(dataOf(u"getUserRoadmap"_s, nullptr));
-             fake.answerData(listDataOf({}));
+         [](FakeGraphQLClient &fake) {
+             fake.enqueueData(dataOf(u"getUserRoadmap"_s, nullptr));
+             fake.enqueueData(listDataOf({}));
          },
          [](AmplifyRoadmapRepository &repo) {
              return repo.updateNodeProgress(u"gone"_s, 0, u"completed"_s);
          },
          u"Exception: Roadmap not found: gone"_s, 2},
-        {"node index out of range", [](QueuedGraphQLClient &) {},
+        {"node index out of range", [](FakeGraphQLClient &) {},
          [&](AmplifyRoadmapRepository &repo) {
              return repo.updateNodeProgress(u"r1"_s, 3, u"completed"_s,
                                             {.roadmapSnapshot = snapshot});
          },
          u"Exception: Invalid node index: 3"_s, 0},
-        {"satellite index equal to the count", [](QueuedGraphQLClient &) {},
+        {"satellite index equal to the count", [](FakeGraphQLClient &) {},
          [&](AmplifyRoadmapRepository &repo) {
              return repo.updateSatelliteProgress(u"r1"_s, 1, 2, u"completed"_s,
                                                  {.roadmapSnapshot = snapshot});
          },
          u"Exception: Invalid satellite index: 2"_s, 0},
         {"node write answered with errors",
-         [](QueuedGraphQLClient &fake) {
-             fake.answer({u"{\"updateRoadmapNodeState\":null}"_s,
-                          {{u"Not Authorized to access updateRoadmapNodeState on type Mutation"_s,
-                            u"Unauthorized"_s}}});
+         [](FakeGraphQLClient &fake) {
+             fake.enqueue(GraphQLResponse::withDataText(
+                 u"{\"updateRoadmapNodeState\":null}"_s,
+                 {{u"Not Authorized to access updateRoadmapNodeState on type Mutation"_s,
+                   u"Unauthorized"_s}}));
          },
          [&](AmplifyRoadmapRepository &repo) {
              return repo.updateNodeProgress(u"r1"_s, 1, u"completed"_s,
@@ -747,19 +748,17 @@ TEST_F(RepositoryTest, ProgressWritesRaiseTheirFailures) {
          u"Exception: updateNodeProgress failed: Not Authorized to access updateRoadmapNodeState on type Mutation"_s,
          1},
         {"satellite write without data",
-         [](QueuedGraphQLClient &fake) {
-             fake.answer({std::nullopt, {}});
-         },
+         [](FakeGraphQLClient &fake) { fake.enqueue(GraphQLResponse()); },
          [&](AmplifyRoadmapRepository &repo) {
              return repo.updateSatelliteProgress(u"r1"_s, 1, 0, u"completed"_s,
                                                  {.roadmapSnapshot = snapshot});
          },
          u"Exception: updateSatelliteProgress returned no data"_s, 1},
         {"refused twice for its route version",
-         [&](QueuedGraphQLClient &fake) {
-             fake.answerData(mismatch);
-             fake.answerData(dataOf(u"getUserRoadmap"_s, recordOf(snapshot)));
-             fake.answerData(mismatch);
+         [&](FakeGraphQLClient &fake) {
+             fake.enqueueData(mismatch);
+             fake.enqueueData(dataOf(u"getUserRoadmap"_s, recordOf(snapshot)));
+             fake.enqueueData(mismatch);
          },
          [&](AmplifyRoadmapRepository &repo) {
              return repo.updateSatelliteProgress(u"r1"_s, 1, 0, u"completed"_s,
@@ -767,10 +766,10 @@ TEST_F(RepositoryTest, ProgressWritesRaiseTheirFailures) {
          },
          u"Exception: updateRoadmapSatelliteState rejected (routeVersion mismatch) for r1"_s, 3},
         {"refused, then the roadmap is gone",
-         [&](QueuedGraphQLClient &fake) {
-             fake.answerData(mismatch);
-             fake.answerData(dataOf(u"getUserRoadmap"_s, nullptr));
-             fake.answerData(listDataOf({}));
+         [&](FakeGraphQLClient &fake) {
+             fake.enqueueData(mismatch);
+             fake.enqueueData(dataOf(u"getUserRoadmap"_s, nullptr));
+             fake.enqueueData(listDataOf({}));
          },
          [&](AmplifyRoadmapRepository &repo) {
              return repo.updateSatelliteProgress(u"r1"_s, 1, 0, u"completed"_s,
@@ -780,15 +779,15 @@ TEST_F(RepositoryTest, ProgressWritesRaiseTheirFailures) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QueuedGraphQLClient fake;
+        FakeGraphQLClient fake;
         AmplifyRoadmapRepository repo(fake, user, clock);
         c.answers(fake);
         EXPECT_EQ(runTask(c.call(repo)).errorText(), c.expected);
         EXPECT_EQ(fake.sent().size(), c.sent);
-        EXPECT_TRUE(fake.allAnswersUsed());
+        EXPECT_TRUE(fake.allQueuedAnswersUsed());
     }
 
-    client.fail(std::make_exception_ptr(NetworkException(u"down"_s)));
+    client.enqueue(std::make_exception_ptr(NetworkException(u"down"_s)));
     EXPECT_TRUE(runTask(repository.updateNodeProgress(u"r1"_s, 0, u"completed"_s,
                                                       {.roadmapSnapshot = snapshot}))
                     .failedWith<NetworkException>());
@@ -799,7 +798,7 @@ TEST_F(RepositoryTest, AnUnreadableWriteAnswerIsNotARefusal) {
     for (const QString &data : {u"{\"updateRoadmapNodeState\":\"not json\"}"_s,
                                 u"{\"updateRoadmapNodeState\":[1]}"_s, u"[]"_s}) {
         SCOPED_TRACE(data.toStdString());
-        client.answerData(data);
+        client.enqueueData(data);
         EXPECT_TRUE(runTask(repository.updateNodeProgress(u"r1"_s, 0, u"completed"_s,
                                                           {.roadmapSnapshot = snapshot}))
                         .ok());
@@ -808,7 +807,7 @@ TEST_F(RepositoryTest, AnUnreadableWriteAnswerIsNotARefusal) {
 
 TEST_F(RepositoryTest, ARoadmapThatCannotBeFoundIsNotWritten) {
     user.setSub({});
-    client.answerData(dataOf(u"getUserRoadmap"_s, nullptr));
+    client.enqueueData(dataOf(u"getUserRoadmap"_s, nullptr));
     diag::ScopedCapture capture;
     EXPECT_EQ(runTask(repository.updateNodeProgress(u"r9"_s, 0, u"completed"_s)).errorText(),
               u"Exception: Roadmap not found: r9"_s);

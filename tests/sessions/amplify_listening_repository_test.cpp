@@ -7,9 +7,10 @@
 #include <QTemporaryDir>
 
 #include "core/diagnostics.h"
-#include "sessions/fake_graphql_client.h"
+#include "data/graphql/backend_exception.h"
 #include "sessions/listening_samples.h"
 #include "sessions/scripted_http_server.h"
+#include "support/fake_graphql_client.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
@@ -25,8 +26,8 @@ protected:
     }
     // Answers FetchListeningContentById with the given JSON value text.
     void answerSession(const QByteArray &value) {
-        _client.setAnswer([value](const GraphQLRequest &) {
-            return FakeGraphQLClient::data(u"fetchListeningContentById"_s, value);
+        _client.setHandler([value](const GraphQLRequest &) {
+            return FakeGraphQLClient::rootAnswer(u"fetchListeningContentById"_s, value);
         });
     }
     std::optional<ListeningSession> load(const QString &id = u"ls-1"_s) {
@@ -61,7 +62,7 @@ TEST_F(AmplifyListeningRepositoryTest, ACachedSessionIsGivenWithoutAnyRequest) {
     generating.status = u"AUDIO_GENERATING"_s;
     ASSERT_TRUE(runTask(_cache.cacheSession(generating)).ok());
     EXPECT_EQ(load(), generating);
-    EXPECT_TRUE(_client.requests().isEmpty());
+    EXPECT_TRUE(_client.sent().isEmpty());
 }
 
 TEST_F(AmplifyListeningRepositoryTest, OnlyFullyReadySessionsAreCached) {
@@ -168,8 +169,8 @@ TEST_F(AmplifyListeningRepositoryTest, AnswersThatGiveNoSession) {
         if (row.value) {
             answerSession(*row.value);
         } else {
-            _client.setAnswer([](const GraphQLRequest &) {
-                return GraphQLResponse{std::nullopt, {{u"boom"_s, u"Internal"_s}}};
+            _client.setHandler([](const GraphQLRequest &) {
+                return FakeGraphQLClient::errorResponse({u"boom"_s}, u"Internal"_s);
             });
         }
         const auto session = load();
@@ -184,8 +185,8 @@ TEST_F(AmplifyListeningRepositoryTest, AnswersThatGiveNoSession) {
 TEST_F(AmplifyListeningRepositoryTest, SendsTheDocumentedQuery) {
     answerSession("null");
     (void)load(u"ls-9"_s);
-    ASSERT_EQ(_client.requests().size(), 1);
-    const GraphQLRequest &request = _client.requests().at(0);
+    ASSERT_EQ(_client.sent().size(), 1);
+    const GraphQLRequest &request = _client.sent().at(0).request;
     EXPECT_EQ(request.operationName(), u"FetchListeningContentById"_s);
     EXPECT_EQ(request.variables().toJsonText(), R"({"id":"ls-9"})");
 }
@@ -206,10 +207,10 @@ TEST_F(AmplifyListeningRepositoryTest, ABackendIdThatIsNoFileNameIsGivenButNever
 class FetchAudioTest : public AmplifyListeningRepositoryTest {
 protected:
     void answerAddresses(QList<std::optional<QString>> addresses) {
-        _client.setAnswer([addresses](const GraphQLRequest &request) mutable {
+        _client.setHandler([addresses](const GraphQLRequest &request) mutable {
             EXPECT_EQ(request.operationName(), u"GetAudioUrl"_s);
             const auto next = addresses.isEmpty() ? std::nullopt : addresses.takeFirst();
-            return FakeGraphQLClient::data(
+            return FakeGraphQLClient::rootAnswer(
                 u"getAudioUrl"_s, next ? OrderedJson(*next).toJsonText() : QByteArray("null"));
         });
     }
@@ -290,12 +291,12 @@ TEST_F(FetchAudioTest, AddressesThatCannotBeUsedAreFailedAttempts) {
     for (const auto &row : cases) {
         SCOPED_TRACE(row.why);
         answerAddresses(row.addresses);
-        const int before = static_cast<int>(_client.requests().size());
+        const int before = static_cast<int>(_client.sent().size());
         auto repo = repository();
         const auto outcome = runTask(repo.fetchAudio(u"k0"_s));
         ASSERT_TRUE(outcome.ok());
         EXPECT_EQ(*outcome.value, row.result);
-        EXPECT_EQ(_client.requests().size() - before, 3);
+        EXPECT_EQ(_client.sent().size() - before, 3);
         EXPECT_EQ(server.requestCount(), row.requests);
         EXPECT_TRUE(_sleeper.waits().empty());
     }
@@ -305,11 +306,11 @@ TEST_F(FetchAudioTest, GraphQLFailuresAreFailedAttempts) {
     ScriptedHttpServer server({{200, "RIFFdata"}});
     int calls = 0;
     const QString address = server.url(u"/media/a.wav"_s).toString();
-    _client.setAnswer([&](const GraphQLRequest &request) {
+    _client.setHandler([&](const GraphQLRequest &request) {
         EXPECT_EQ(request.variables().toJsonText(), R"({"key":"k0"})");
         if (++calls == 1) throw NetworkException(u"refused"_s);
-        if (calls == 2) return GraphQLResponse{std::nullopt, {{u"nope"_s, {}}}};
-        return FakeGraphQLClient::data(u"getAudioUrl"_s, OrderedJson(address).toJsonText());
+        if (calls == 2) return FakeGraphQLClient::errorResponse({u"nope"_s});
+        return FakeGraphQLClient::rootAnswer(u"getAudioUrl"_s, OrderedJson(address).toJsonText());
     });
     auto repo = repository();
     const auto outcome = runTask(repo.fetchAudio(u"k0"_s));

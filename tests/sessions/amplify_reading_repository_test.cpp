@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sessions/fake_graphql_client.h"
+#include "data/graphql/backend_exception.h"
+#include "support/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
 
@@ -13,8 +14,8 @@ namespace {
 class AmplifyReadingRepositoryTest : public ::testing::Test {
 protected:
     std::optional<ReadingSession> load(const QByteArray &value) {
-        _client.setAnswer([value](const GraphQLRequest &) {
-            return FakeGraphQLClient::data(u"getReadingContentById"_s, value);
+        _client.setHandler([value](const GraphQLRequest &) {
+            return FakeGraphQLClient::rootAnswer(u"getReadingContentById"_s, value);
         });
         const auto outcome = runTask(_repository.getSessionById(u"rd-1"_s));
         EXPECT_TRUE(outcome.ok());
@@ -50,9 +51,9 @@ TEST_F(AmplifyReadingRepositoryTest, QuestionsMayArriveAsTextOrAsAList) {
         EXPECT_EQ(session->questions, row.expected);
         EXPECT_EQ(session->status, u"READY"_s);
     }
-    ASSERT_FALSE(_client.requests().isEmpty());
-    EXPECT_EQ(_client.requests().at(0).operationName(), u"GetReadingContentById"_s);
-    EXPECT_EQ(_client.requests().at(0).variables().toJsonText(), R"({"id":"rd-1"})");
+    ASSERT_FALSE(_client.sent().isEmpty());
+    EXPECT_EQ(_client.sent().at(0).request.operationName(), u"GetReadingContentById"_s);
+    EXPECT_EQ(_client.sent().at(0).request.variables().toJsonText(), R"({"id":"rd-1"})");
 }
 
 TEST_F(AmplifyReadingRepositoryTest, AnswersThatGiveNoSession) {
@@ -68,7 +69,7 @@ TEST_F(AmplifyReadingRepositoryTest, AnswersThatGiveNoSession) {
         SCOPED_TRACE(value);
         EXPECT_EQ(load(value), std::nullopt);
     }
-    _client.setAnswer(
+    _client.setHandler(
         [](const GraphQLRequest &) -> GraphQLResponse { throw NetworkException(u"refused"_s); });
     const auto outcome = runTask(_repository.getSessionById(u"rd-1"_s));
     ASSERT_TRUE(outcome.ok());
@@ -76,12 +77,12 @@ TEST_F(AmplifyReadingRepositoryTest, AnswersThatGiveNoSession) {
 }
 
 TEST_F(AmplifyReadingRepositoryTest, SubmitAnswersRecordsTheResult) {
-    _client.setAnswer([](const GraphQLRequest &) {
-        return FakeGraphQLClient::data(u"createUserActivityHistory"_s, R"({"id":"h1"})");
+    _client.setHandler([](const GraphQLRequest &) {
+        return FakeGraphQLClient::rootAnswer(u"createUserActivityHistory"_s, R"({"id":"h1"})");
     });
     ASSERT_TRUE(runTask(_repository.submitAnswers(u"rd-1"_s, 80, u"fr"_s)).ok());
-    ASSERT_EQ(_client.requests().size(), 1);
-    const GraphQLRequest &request = _client.requests().at(0);
+    ASSERT_EQ(_client.sent().size(), 1);
+    const GraphQLRequest &request = _client.sent().at(0).request;
     EXPECT_TRUE(request.isMutation());
     EXPECT_EQ(request.operationName(), u"CreateUserActivityHistory"_s);
     EXPECT_EQ(request.variables().toJsonText(),
@@ -91,18 +92,18 @@ TEST_F(AmplifyReadingRepositoryTest, SubmitAnswersRecordsTheResult) {
 }
 
 TEST_F(AmplifyReadingRepositoryTest, SubmitAnswersSwallowsEveryFailure) {
-    _client.setAnswer([](const GraphQLRequest &) {
-        return GraphQLResponse{std::nullopt, {{u"denied"_s, u"Unauthorized"_s}}};
+    _client.setHandler([](const GraphQLRequest &) {
+        return FakeGraphQLClient::errorResponse({u"denied"_s}, u"Unauthorized"_s);
     });
     EXPECT_TRUE(runTask(_repository.submitAnswers(u"rd-1"_s, 10, u"fr"_s)).ok());
-    _client.setAnswer(
+    _client.setHandler(
         [](const GraphQLRequest &) -> GraphQLResponse { throw NetworkException(u"refused"_s); });
     EXPECT_TRUE(runTask(_repository.submitAnswers(u"rd-1"_s, 10, u"fr"_s)).ok());
-    EXPECT_EQ(_client.requests().size(), 2);
+    EXPECT_EQ(_client.sent().size(), 2);
 
     _user.setSub(QString());
     EXPECT_TRUE(runTask(_repository.submitAnswers(u"rd-1"_s, 10, u"fr"_s)).ok());
-    EXPECT_EQ(_client.requests().size(), 2);
+    EXPECT_EQ(_client.sent().size(), 2);
 }
 
 }  // namespace

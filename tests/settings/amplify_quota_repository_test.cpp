@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/canned_graphql_client.h"
+#include "support/fake_graphql_client.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
@@ -15,7 +15,7 @@ namespace {
 
 class AmplifyQuotaRepositoryTest : public ::testing::Test {
 protected:
-    CannedGraphQLClient graphql;
+    FakeGraphQLClient graphql;
     FixedClock clock{DateTime::utc(2026, 3, 5, 12)};
     AmplifyQuotaRepository repository{graphql, clock};
 };
@@ -34,8 +34,8 @@ TEST_F(AmplifyQuotaRepositoryTest, StatusAsObjectOrEncodedText) {
         ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
         EXPECT_EQ(*outcome.value, expected);
     }
-    EXPECT_FALSE(graphql.sent()[0].isMutation);
-    EXPECT_EQ(graphql.sent()[0].variables.toJsonString(), u"{}"_s);
+    EXPECT_FALSE(graphql.sent()[0].asMutation);
+    EXPECT_EQ(graphql.sent()[0].variablesText(), u"{}"_s);
 }
 
 TEST_F(AmplifyQuotaRepositoryTest, StatusFailures) {
@@ -44,11 +44,13 @@ TEST_F(AmplifyQuotaRepositoryTest, StatusFailures) {
         GraphQLResponse answer;
         QString message;
     } cases[] = {
-        {"empty data", {u"{}"_s, {}}, u"Unexpected quota status payload: null"_s},
+        {"empty data", GraphQLResponse::withDataText(u"{}"_s),
+         u"Unexpected quota status payload: null"_s},
         {"no data", {std::nullopt, {}}, u"Unexpected quota status payload: null"_s},
-        {"a number", {uR"({"getMyQuotaStatus":3})"_s, {}}, u"Unexpected quota status payload: 3"_s},
+        {"a number", GraphQLResponse::withDataText(uR"({"getMyQuotaStatus":3})"_s),
+         u"Unexpected quota status payload: 3"_s},
         {"errors win over data",
-         {uR"({"getMyQuotaStatus":{}})"_s, {{u"Unauthorized"_s, {}}}},
+         GraphQLResponse::withDataText(uR"({"getMyQuotaStatus":{}})"_s, {{u"Unauthorized"_s, {}}}),
          u"getMyQuotaStatus errors: [Unauthorized]"_s},
     };
     for (const auto &row : cases) {
@@ -64,8 +66,8 @@ TEST_F(AmplifyQuotaRepositoryTest, CreditRequestSendsOnlyThePlatform) {
     const auto outcome = runTask(repository.requestMoreCredit(u"desktop"_s));
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(*outcome.value, (CreditRequestResult{true, true, false}));
-    EXPECT_TRUE(graphql.sent()[0].isMutation);
-    EXPECT_EQ(graphql.sent()[0].variables.toJsonString(), uR"({"platform":"desktop"})"_s);
+    EXPECT_TRUE(graphql.sent()[0].asMutation);
+    EXPECT_EQ(graphql.sent()[0].variablesText(), uR"({"platform":"desktop"})"_s);
 
     graphql.answerData(u"RequestMoreCredit"_s, uR"({"requestMoreCredit":null})"_s);
     EXPECT_EQ(runTask(repository.requestMoreCredit(u"desktop"_s)).errorMessage(),

@@ -7,7 +7,7 @@
 
 #include "core/diagnostics.h"
 #include "data/quota/quota_signal.h"
-#include "support/canned_graphql_client.h"
+#include "support/fake_graphql_client.h"
 #include "support/run_task.h"
 #include "support/tutor_learner.h"
 
@@ -25,7 +25,7 @@ TutorSessionArguments guest(const QString &token) {
 
 class AmplifyTutorRepositoryTest : public ::testing::Test {
 protected:
-    CannedGraphQLClient graphql;
+    FakeGraphQLClient graphql;
     AmplifyTutorRepository repository{graphql};
 };
 
@@ -45,10 +45,10 @@ TEST_F(AmplifyTutorRepositoryTest, AuthorizationFollowsGuestCredentials) {
     ASSERT_TRUE(guestStart.ok());
 
     ASSERT_EQ(graphql.sent().size(), 2);
-    EXPECT_TRUE(graphql.sent()[0].isMutation);
-    EXPECT_EQ(graphql.sent()[0].mode, AuthorizationMode::EndpointDefault);
+    EXPECT_TRUE(graphql.sent()[0].asMutation);
+    EXPECT_EQ(graphql.sent()[0].mode(), AuthorizationMode::EndpointDefault);
     EXPECT_EQ(graphql.sent()[0].json().value(u"guestToken"), u""_s);
-    EXPECT_EQ(graphql.sent()[1].mode, AuthorizationMode::ApiKey);
+    EXPECT_EQ(graphql.sent()[1].mode(), AuthorizationMode::ApiKey);
     EXPECT_EQ(graphql.sent()[1].json().value(u"guestId"), u"guest-42"_s);
     EXPECT_FALSE(graphql.sent()[1].json().contains(u"scenarioId"));
 }
@@ -65,14 +65,11 @@ TEST_F(AmplifyTutorRepositoryTest, FailuresAreRaisedAfterTheQuotaSignalSawThem) 
          u"Tutor session request failed: Monthly AI quota exceeded; try later"_s,
          1},
         {"no data", {std::nullopt, {}}, u"Tutor session response is null"_s, 0},
-        {"null member",
-         {uR"({"startTutorSession":null})"_s, {}},
-         u"Tutor session data missing from response"_s,
-         0},
+        {"null member", GraphQLResponse::withDataText(uR"({"startTutorSession":null})"_s),
+         u"Tutor session data missing from response"_s, 0},
         {"numeric expiry",
-         {uR"({"startTutorSession":{"expiresAt":5}})"_s, {}},
-         u"Expected text for \"expiresAt\", got number"_s,
-         0},
+         GraphQLResponse::withDataText(uR"({"startTutorSession":{"expiresAt":5}})"_s),
+         u"Expected text for \"expiresAt\", got number"_s, 0},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -107,13 +104,14 @@ TEST_F(AmplifyTutorRepositoryTest, UsageLogPrintsSuccessOnlyForACleanAnswer) {
     const TutorUsage usage{u"gemini-2.5-flash-native-audio-free"_s, u"ana@example.com"_s, 120, 80,
                            u"2026-03-05T14:07:09Z"_s};
     {
+        graphql.answerData(u"LogTutorUsage"_s, uR"({"logTutorUsage":true})"_s);
         diag::ScopedCapture capture;
         EXPECT_TRUE(runTask(repository.logTutorUsage(usage)).ok());
         EXPECT_EQ(capture.lines(),
                   QStringList{u"[TutorRepository] Logged usage: 120 input, 80 output"_s});
     }
     EXPECT_EQ(
-        graphql.sent()[0].variables.toJsonString(),
+        graphql.sent()[0].variablesText(),
         uR"({"modelId":"gemini-2.5-flash-native-audio-free","userEmail":"ana@example.com",)"
         uR"("audioInputTokens":120,"audioOutputTokens":80,"timestamp":"2026-03-05T14:07:09Z"})"_s);
     for (const bool transportFails : {false, true}) {

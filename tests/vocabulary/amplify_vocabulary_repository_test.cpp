@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json_read.h"
-#include "handler_graphql_client.h"
+#include "support/fake_graphql_client.h"
 #include "support/run_task.h"
 #include "vocabulary_printers.h"
 
@@ -22,8 +22,8 @@ QString jsonStringOf(const QString &text) { return OrderedJson(text).toJsonStrin
 }  // namespace
 
 TEST(AmplifyVocabularyRepository, DefineWordLooksUpTheTrimmedLowerCaseLemma) {
-    HandlerGraphQLClient client([](const GraphQLRequest &) {
-        return dataResponse(
+    FakeGraphQLClient client([](const GraphQLRequest &) {
+        return GraphQLResponse::withDataText(
             dictionaryAnswer(uR"([{"id":"d1","lemma":"haus","translation":"house"}])"_s));
     });
     AmplifyVocabularyRepository repository(client);
@@ -31,29 +31,30 @@ TEST(AmplifyVocabularyRepository, DefineWordLooksUpTheTrimmedLowerCaseLemma) {
     ASSERT_TRUE(outcome.ok());
     ASSERT_TRUE(outcome.value->has_value());
     EXPECT_EQ((*outcome.value)->id, u"d1");
-    ASSERT_EQ(client.requests().size(), 1);
-    EXPECT_EQ(client.requests().first().operationName(), u"GetDictWordByLemma");
-    EXPECT_EQ(variablesOf(client.requests().first()),
+    ASSERT_EQ(client.sent().size(), 1);
+    EXPECT_EQ(client.sent().first().request.operationName(), u"GetDictWordByLemma");
+    EXPECT_EQ(variablesOf(client.sent().first().request),
               uR"({"lemma":"haus","targetLanguage":{"eq":"de"},)"
               uR"("filter":{"sourceLanguage":{"eq":"en"}}})"_s);
 }
 
 TEST(AmplifyVocabularyRepository, DefineWordOfABlankWordSendsNothing) {
-    HandlerGraphQLClient client([](const GraphQLRequest &) { return dataResponse(u"{}"_s); });
+    FakeGraphQLClient client(
+        [](const GraphQLRequest &) { return GraphQLResponse::withDataText(u"{}"_s); });
     AmplifyVocabularyRepository repository(client);
     const auto outcome = runTask(repository.defineWord(u"A1"_s, u"   "_s, u"en"_s, u"de"_s));
     ASSERT_TRUE(outcome.ok());
     EXPECT_FALSE(outcome.value->has_value());
-    EXPECT_TRUE(client.requests().isEmpty());
+    EXPECT_TRUE(client.sent().isEmpty());
 }
 
 TEST(AmplifyVocabularyRepository, DefineWordEnrichesAMissingLemmaAndLooksAgain) {
     int lookups = 0;
-    HandlerGraphQLClient client([&lookups](const GraphQLRequest &request) {
+    FakeGraphQLClient client([&lookups](const GraphQLRequest &request) {
         if (request.operationName() == u"EnrichVocabulary")
-            return dataResponse(uR"({"enrichVocabulary":true})"_s);
+            return GraphQLResponse::withDataText(uR"({"enrichVocabulary":true})"_s);
         ++lookups;
-        return dataResponse(dictionaryAnswer(
+        return GraphQLResponse::withDataText(dictionaryAnswer(
             lookups == 1 ? u"[]"_s : uR"([{"id":"d9","lemma":"zug","translation":"train"}])"_s));
     });
     AmplifyVocabularyRepository repository(client);
@@ -64,27 +65,29 @@ TEST(AmplifyVocabularyRepository, DefineWordEnrichesAMissingLemmaAndLooksAgain) 
     EXPECT_EQ(client.operationNames(), (QStringList{u"GetDictWordByLemma"_s, u"EnrichVocabulary"_s,
                                                     u"GetDictWordByLemma"_s}));
     EXPECT_EQ(
-        variablesOf(client.requests()[1]),
+        variablesOf(client.sent()[1].request),
         uR"({"lemmas":["zug"],"targetLanguage":"de","sourceLanguage":"en","cefrLevel":"A1"})"_s);
-    EXPECT_EQ(variablesOf(client.requests()[0]),
+    EXPECT_EQ(variablesOf(client.sent()[0].request),
               uR"({"lemma":"zug","targetLanguage":{"eq":"de"},"filter":null})"_s);
 }
 
 TEST(AmplifyVocabularyRepository, FailedEnrichmentGivesNothing) {
-    HandlerGraphQLClient client([](const GraphQLRequest &request) {
-        if (request.operationName() == u"EnrichVocabulary") return errorResponse(u"boom"_s);
-        return dataResponse(dictionaryAnswer(u"[]"_s));
+    FakeGraphQLClient client([](const GraphQLRequest &request) {
+        if (request.operationName() == u"EnrichVocabulary")
+            return FakeGraphQLClient::errorResponse({u"boom"_s});
+        return GraphQLResponse::withDataText(dictionaryAnswer(u"[]"_s));
     });
     AmplifyVocabularyRepository repository(client);
     const auto outcome = runTask(repository.defineWord(u"B1"_s, u"zug"_s, u"en"_s, u"de"_s));
     ASSERT_TRUE(outcome.ok());
     EXPECT_FALSE(outcome.value->has_value());
-    EXPECT_EQ(client.requests().size(), 2);
+    EXPECT_EQ(client.sent().size(), 2);
 }
 
 TEST(AmplifyVocabularyRepository, LookupWithErrorsGivesNothingEvenWithData) {
-    HandlerGraphQLClient client([](const GraphQLRequest &) {
-        GraphQLResponse response = dataResponse(dictionaryAnswer(uR"([{"id":"d1"}])"_s));
+    FakeGraphQLClient client([](const GraphQLRequest &) {
+        GraphQLResponse response =
+            GraphQLResponse::withDataText(dictionaryAnswer(uR"([{"id":"d1"}])"_s));
         response.errors.append({u"partial"_s, {}});
         return response;
     });
@@ -95,10 +98,10 @@ TEST(AmplifyVocabularyRepository, LookupWithErrorsGivesNothingEvenWithData) {
 }
 
 TEST(AmplifyVocabularyRepository, GetWordsByLemmasDropsRepeatsAndKeepsOrder) {
-    HandlerGraphQLClient client([](const GraphQLRequest &request) {
+    FakeGraphQLClient client([](const GraphQLRequest &request) {
         const QString lemma = request.variables()[u"lemma"].asString();
-        if (lemma == u"fehlt") return dataResponse(dictionaryAnswer(u"[]"_s));
-        return dataResponse(
+        if (lemma == u"fehlt") return GraphQLResponse::withDataText(dictionaryAnswer(u"[]"_s));
+        return GraphQLResponse::withDataText(
             dictionaryAnswer(u"[{\"id\":\""_s + lemma + u"\",\"lemma\":\"" + lemma + u"\"}]"));
     });
     AmplifyVocabularyRepository repository(client);
@@ -108,7 +111,7 @@ TEST(AmplifyVocabularyRepository, GetWordsByLemmasDropsRepeatsAndKeepsOrder) {
     QStringList ids;
     for (const VocabularyWord &word : *outcome.value) ids.append(word.id);
     EXPECT_EQ(ids, (QStringList{u"zug"_s, u"haus"_s}));
-    EXPECT_EQ(client.requests().size(), 3);
+    EXPECT_EQ(client.sent().size(), 3);
 }
 
 TEST(AmplifyVocabularyRepository, DictionaryEntryMapping) {
@@ -150,8 +153,8 @@ TEST(AmplifyVocabularyRepository, DictionaryEntryEdgeCases) {
 }
 
 TEST(AmplifyVocabularyRepository, GetWordsSendsTheLanguageFilterAndReadsThePage) {
-    HandlerGraphQLClient client([](const GraphQLRequest &) {
-        return dataResponse(
+    FakeGraphQLClient client([](const GraphQLRequest &) {
+        return GraphQLResponse::withDataText(
             uR"({"listGlobalDictionaries":{"items":[{"id":"a"},null,{"id":"b"}],"nextToken":"t2"}})"_s);
     });
     AmplifyVocabularyRepository repository(client);
@@ -160,22 +163,23 @@ TEST(AmplifyVocabularyRepository, GetWordsSendsTheLanguageFilterAndReadsThePage)
     EXPECT_EQ(withSource.value->items.size(), 2);
     EXPECT_EQ(withSource.value->nextToken, u"t2"_s);
     (void)runTask(repository.getWords(50, u""_s, u"de"_s));
-    EXPECT_EQ(variablesOf(client.requests()[0]),
+    EXPECT_EQ(variablesOf(client.sent()[0].request),
               uR"({"limit":50,"nextToken":null,"filter":{"targetLanguage":{"eq":"de"},)"
               uR"("and":[{"sourceLanguage":{"eq":"en"}}]}})"_s);
-    EXPECT_EQ(variablesOf(client.requests()[1]),
+    EXPECT_EQ(variablesOf(client.sent()[1].request),
               uR"({"limit":50,"nextToken":null,"filter":{"targetLanguage":{"eq":"de"}}})"_s);
 }
 
 TEST(AmplifyVocabularyRepository, GetWordsGivesTheEmptyPageOnAnyFailure) {
     const QList<GraphQLResponse> answers = {
-        errorResponse(u"nope"_s),
-        dataResponse(uR"({"listGlobalDictionaries":null})"_s),
-        dataResponse(uR"({"listGlobalDictionaries":{"items":[{"id":1}],"nextToken":"x"}})"_s),
+        FakeGraphQLClient::errorResponse({u"nope"_s}),
+        GraphQLResponse::withDataText(uR"({"listGlobalDictionaries":null})"_s),
+        GraphQLResponse::withDataText(
+            uR"({"listGlobalDictionaries":{"items":[{"id":1}],"nextToken":"x"}})"_s),
     };
     for (const GraphQLResponse &answer : answers) {
-        SCOPED_TRACE(answer.data.value_or(u"<errors>"_s).toStdString());
-        HandlerGraphQLClient client([answer](const GraphQLRequest &) { return answer; });
+        SCOPED_TRACE(answer.dataText().value_or(u"<errors>"_s).toStdString());
+        FakeGraphQLClient client([answer](const GraphQLRequest &) { return answer; });
         AmplifyVocabularyRepository repository(client);
         const auto outcome = runTask(repository.getWords(50, std::nullopt, u"de"_s));
         ASSERT_TRUE(outcome.ok());
@@ -184,10 +188,11 @@ TEST(AmplifyVocabularyRepository, GetWordsGivesTheEmptyPageOnAnyFailure) {
 }
 
 TEST(AmplifyVocabularyRepository, EnrollmentSendsTheWordsAsJsonText) {
-    HandlerGraphQLClient client([](const GraphQLRequest &) { return errorResponse(u"x"_s); });
+    FakeGraphQLClient client(
+        [](const GraphQLRequest &) { return FakeGraphQLClient::errorResponse({u"x"_s}); });
     AmplifyVocabularyRepository repository(client);
     ASSERT_TRUE(runTask(repository.enrollLessonVocabulary(u"sc"_s, u"en"_s, u"de"_s, {})).ok());
-    EXPECT_TRUE(client.requests().isEmpty());
+    EXPECT_TRUE(client.sent().isEmpty());
 
     VocabularyWord own{.id = u"w1"_s, .word = u"Haus"_s, .translation = u"house"_s};
     own.scenarioId = u"other"_s;
@@ -197,9 +202,9 @@ TEST(AmplifyVocabularyRepository, EnrollmentSendsTheWordsAsJsonText) {
     const auto outcome =
         runTask(repository.enrollLessonVocabulary(u"sc"_s, std::nullopt, u"de"_s, {own, bare}));
     ASSERT_TRUE(outcome.ok()) << "failures are swallowed";
-    ASSERT_EQ(client.requests().size(), 1);
-    const OrderedJson &variables = client.requests().first().variables();
-    EXPECT_EQ(client.requests().first().operationName(), u"EnrollLessonVocabulary");
+    ASSERT_EQ(client.sent().size(), 1);
+    const OrderedJson &variables = client.sent().first().request.variables();
+    EXPECT_EQ(client.sent().first().request.operationName(), u"EnrollLessonVocabulary");
     EXPECT_TRUE(variables[u"sourceLanguage"].isNull());
     EXPECT_EQ(variables[u"words"].asString(),
               uR"([{"wordId":"w1","word":"Haus","translation":"house","cefrLevel":"A1",)"
@@ -214,8 +219,9 @@ TEST(AmplifyVocabularyRepository, ReviewQueueDecodesTwiceAndSkipsNonObjects) {
         uR"("nextReviewDate":"2024-05-01T10:00:00Z","isHardWord":true},)"
         uR"({"wordId":7,"isHardWord":"true","nextReviewDate":"soon",)"
         uR"("examples":["x",null,""],"grammar":"{\"gender\":\"f\"}"}]})"_s;
-    HandlerGraphQLClient client([inner](const GraphQLRequest &) {
-        return dataResponse(u"{\"getReviewQueue\":"_s + jsonStringOf(inner) + u"}");
+    FakeGraphQLClient client([inner](const GraphQLRequest &) {
+        return GraphQLResponse::withDataText(u"{\"getReviewQueue\":"_s + jsonStringOf(inner) +
+                                             u"}");
     });
     AmplifyVocabularyRepository repository(client);
     const auto outcome = runTask(repository.getReviewQueue(std::nullopt, 20, u"de"_s));
@@ -232,7 +238,7 @@ TEST(AmplifyVocabularyRepository, ReviewQueueDecodesTwiceAndSkipsNonObjects) {
     EXPECT_FALSE(second.nextReview);
     EXPECT_EQ(second.examples, QStringList{u"x"_s});
     EXPECT_EQ(second.grammar, JsonRead::parseObject(R"({"gender":"f"})"));
-    EXPECT_EQ(variablesOf(client.requests().first()),
+    EXPECT_EQ(variablesOf(client.sent().first().request),
               uR"({"targetLanguage":"de","limit":20,"hardOnly":null})"_s);
 }
 
@@ -245,8 +251,8 @@ TEST(AmplifyVocabularyRepository, ReviewQueueEmptyCases) {
     };
     for (const QString &answer : answers) {
         SCOPED_TRACE(answer.toStdString());
-        HandlerGraphQLClient client(
-            [answer](const GraphQLRequest &) { return dataResponse(answer); });
+        FakeGraphQLClient client(
+            [answer](const GraphQLRequest &) { return GraphQLResponse::withDataText(answer); });
         AmplifyVocabularyRepository repository(client);
         const auto outcome = runTask(repository.getReviewQueue(true, 20, u"de"_s));
         ASSERT_TRUE(outcome.ok());
@@ -261,15 +267,15 @@ TEST(AmplifyVocabularyRepository, UserWordsPageCarriesTheToken) {
     };
     for (const auto &[answer, token] : cases) {
         SCOPED_TRACE(answer.toStdString());
-        HandlerGraphQLClient client(
-            [answer](const GraphQLRequest &) { return dataResponse(answer); });
+        FakeGraphQLClient client(
+            [answer](const GraphQLRequest &) { return GraphQLResponse::withDataText(answer); });
         AmplifyVocabularyRepository repository(client);
         const auto outcome = runTask(
             repository.getUserWords(std::nullopt, 20, std::nullopt, u"ha"_s, u"en"_s, u"de"_s));
         ASSERT_TRUE(outcome.ok());
         EXPECT_EQ(outcome.value->items.size(), 1);
         EXPECT_EQ(outcome.value->nextToken, token);
-        EXPECT_EQ(variablesOf(client.requests().first()),
+        EXPECT_EQ(variablesOf(client.sent().first().request),
                   uR"({"targetLanguage":"de","sourceLanguage":"en","limit":20,)"
                   uR"("nextToken":null,"search":"ha","pos":null})"_s);
     }
@@ -281,9 +287,9 @@ TEST(AmplifyVocabularyRepository, TrainingPoolUnwrapsDataAndNormalisesExamples) 
         uR"("phonetics":{"ipa":"hʊnt","audioHint":"hoont","audio_hint":"no"},)"
         uR"("example":{"sentence":"Der Hund","translation":"The dog"},"grammar":"{\"gender\":\"m\"}"},)"
         uR"({"id":"t2","example":""},{"id":"t3","example":["a",null,{"x":1},{"sentence":"b"},4]}]})"_s;
-    HandlerGraphQLClient client([inner](const GraphQLRequest &) {
-        return dataResponse(u"{\"getVocabularyForTraining\":{\"data\":"_s + jsonStringOf(inner) +
-                            u"}}");
+    FakeGraphQLClient client([inner](const GraphQLRequest &) {
+        return GraphQLResponse::withDataText(u"{\"getVocabularyForTraining\":{\"data\":"_s +
+                                             jsonStringOf(inner) + u"}}");
     });
     AmplifyVocabularyRepository repository(client);
     const auto outcome = runTask(repository.getForTraining(u"de"_s, 30, std::nullopt));
@@ -300,8 +306,8 @@ TEST(AmplifyVocabularyRepository, TrainingPoolUnwrapsDataAndNormalisesExamples) 
 }
 
 TEST(AmplifyVocabularyRepository, RecordReviewReadsTheItem) {
-    HandlerGraphQLClient client([](const GraphQLRequest &) {
-        return dataResponse(
+    FakeGraphQLClient client([](const GraphQLRequest &) {
+        return GraphQLResponse::withDataText(
             uR"({"recordVocabularyReview":{"item":{"wordId":"w1","interval":6,"easeFactor":2.6,)"
             uR"("repetitions":2,"nextReviewDate":"2024-05-07T00:00:00.000Z"}}})"_s);
     });
@@ -314,12 +320,13 @@ TEST(AmplifyVocabularyRepository, RecordReviewReadsTheItem) {
     ASSERT_TRUE(outcome.value->has_value());
     EXPECT_EQ((*outcome.value)->interval, 6);
     EXPECT_EQ((*outcome.value)->easeFactor, 2.6);
-    EXPECT_EQ(variablesOf(client.requests().first()),
+    EXPECT_EQ(variablesOf(client.sent().first().request),
               uR"({"wordId":"w1","word":"Haus","translation":"house","targetLanguage":"de",)"
               uR"("sourceLanguage":"en","cefrLevel":null,"quality":4,"learnedFrom":"flashcard",)"
               uR"("scenarioId":null,"examples":"[\"Das Haus\"]"})"_s);
 
-    HandlerGraphQLClient failing([](const GraphQLRequest &) { return errorResponse(u"e"_s); });
+    FakeGraphQLClient failing(
+        [](const GraphQLRequest &) { return FakeGraphQLClient::errorResponse({u"e"_s}); });
     AmplifyVocabularyRepository failingRepository(failing);
     const auto failed = runTask(
         failingRepository.recordVocabularyReview(std::nullopt, 1, std::nullopt, u"de"_s, word));

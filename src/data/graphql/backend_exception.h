@@ -22,8 +22,7 @@ public:
     [[nodiscard]] QString toString() const override { return u"NetworkException: " + message(); }
 };
 
-// An HTTP answer other than 2xx. The text form carries the status code, which the
-// throttling rules look for ("429").
+// An HTTP answer other than 2xx; graphQLFailureKind tells what its status means.
 class HttpStatusException : public BackendException {
 public:
     HttpStatusException(int status, QString reason, QString body)

@@ -35,10 +35,11 @@ OrderedJson equalTo(const QString &value) {
     return OrderedJson::object({{QStringLiteral("eq"), value}});
 }
 
-// The non-null entries of data.listHistories.items; none when either level is null.
-QList<QJsonObject> listedItems(const QString &dataText) {
-    const QJsonObject data = JsonRead::parseObject(dataText.toUtf8());
-    const QJsonValue list = data.value(u"listHistories");
+// The non-null entries of data.listHistories.items in a guarded answer; none when either
+// level is null.
+QList<QJsonObject> listedItems(const GraphQLResponse &response) {
+    const QJsonValue list = GraphQLResponseGuard::rootFieldOrThrow(
+        response, QStringLiteral("listHistories"), u"listHistories");
     if (list.isNull() || list.isUndefined()) return {};
     if (!list.isObject())
         throw FormatException(QStringLiteral("Expected a map for \"listHistories\""));
@@ -101,10 +102,8 @@ QCoro::Task<QList<HistoryItem>> AmplifyHistoryRepository::loadHistory(QString ta
                       {QStringLiteral("targetLanguage"), equalTo(targetLanguage)}})},
             }));
         const GraphQLResponse response = co_await _client.query(std::move(request));
-        const QString data =
-            GraphQLResponseGuard::unwrapDataOrThrow(response, QStringLiteral("listHistories"));
         QList<HistoryItem> items;
-        for (const QJsonObject &entry : listedItems(data)) {
+        for (const QJsonObject &entry : listedItems(response)) {
             HistoryItem item = itemFromCloud(entry);
             if (item.userId == identity && item.targetLang == targetLanguage)
                 items.append(std::move(item));
@@ -150,10 +149,8 @@ QCoro::Task<> AmplifyHistoryRepository::saveToHistory(HistoryItem item) {
                       {QStringLiteral("createdAt"), _clock.now().toUtcSecondsText()},
                   })}}));
         const GraphQLResponse created = co_await _client.mutate(std::move(createRequest));
-        const QJsonObject createdData = JsonRead::parseObject(
-            GraphQLResponseGuard::unwrapDataOrThrow(created, QStringLiteral("createHistory"))
-                .toUtf8());
-        const QJsonValue createdEntry = createdData.value(u"createHistory");
+        const QJsonValue createdEntry = GraphQLResponseGuard::rootFieldOrThrow(
+            created, QStringLiteral("createHistory"), u"createHistory");
         const QString newId =
             createdEntry.isObject() ? createdEntry.toObject().value(u"id").toString() : QString();
         if (newId.isEmpty()) throw Exception(QStringLiteral("createHistory returned no id"));
@@ -166,8 +163,7 @@ QCoro::Task<> AmplifyHistoryRepository::saveToHistory(HistoryItem item) {
                                       {QStringLiteral("scenarioId"), equalTo(item.scenarioId)},
                                   })}}));
         const GraphQLResponse listed = co_await _client.query(std::move(listRequest));
-        const QList<QJsonObject> entries = listedItems(
-            GraphQLResponseGuard::unwrapDataOrThrow(listed, QStringLiteral("listHistories")));
+        const QList<QJsonObject> entries = listedItems(listed);
         for (const QJsonObject &entry : entries) {
             const QString id = JsonRead::requiredString(entry, u"id");
             if (id == newId) continue;

@@ -35,7 +35,7 @@ QCoro::Task<std::optional<QString>> AmplifyExerciseRepository::getExerciseByName
     GraphQLRequest request = exerciseRequest(scenarioId, exerciseName);
     try {
         const GraphQLResponse response = co_await _client.query(std::move(request));
-        co_return response.data;
+        co_return response.dataText();
     } catch (...) {
         VAMU_DEBUG(QStringLiteral("Error fetching exercise: ") +
                    describeException(std::current_exception()));

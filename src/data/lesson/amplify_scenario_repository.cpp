@@ -114,14 +114,6 @@ AmplifyScenarioRepository::AmplifyScenarioRepository(GraphQLClient &client, Slee
                                                      RandomSource *jitter)
     : _client(client), _sleeper(sleeper), _jitter(jitter) {}
 
-bool AmplifyScenarioRepository::isThrottling(const QString &errorText) {
-    static const QStringList markers = {QStringLiteral("429"), QStringLiteral("Rate Exceeded"),
-                                        QStringLiteral("TooManyRequests"),
-                                        QStringLiteral("ThrottlingException")};
-    return std::any_of(markers.cbegin(), markers.cend(),
-                       [&](const QString &marker) { return errorText.contains(marker); });
-}
-
 QCoro::Task<GraphQLResponse> AmplifyScenarioRepository::withExponentialBackoff(
     std::function<QCoro::Task<GraphQLResponse>()> request) {
     int retries = 0;
@@ -138,7 +130,7 @@ QCoro::Task<GraphQLResponse> AmplifyScenarioRepository::withExponentialBackoff(
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!isThrottling(describeException(failure)) || retries == kMaxRetries)
+        if (graphQLFailureKind(failure) != GraphQLFailureKind::Throttled || retries == kMaxRetries)
             std::rethrow_exception(failure);
         ++retries;
         const auto whole = wait + std::chrono::milliseconds(random.nextInt(kJitterBound));
@@ -180,9 +172,8 @@ QCoro::Task<std::optional<Scenario>> AmplifyScenarioRepository::getScenario(QStr
     };
     try {
         const GraphQLResponse response = co_await withExponentialBackoff(std::move(request));
-        const QString data =
-            GraphQLResponseGuard::unwrapDataOrThrow(response, QStringLiteral("getScenario"));
-        const QJsonValue record = JsonRead::parseObject(data.toUtf8()).value(u"getScenario");
+        const QJsonValue record = GraphQLResponseGuard::rootFieldOrThrow(
+            response, QStringLiteral("getScenario"), u"getScenario");
         if (!record.isObject()) co_return std::nullopt;
         const QJsonValue stored = record.toObject().value(u"scenario");
         if (isAbsentOrNull(stored)) co_return std::nullopt;

@@ -26,8 +26,6 @@ public:
     // Turns the stored record (the object under "getScenario") into a Scenario; raises
     // FormatException or Exception when it cannot.
     [[nodiscard]] static Scenario mapScenarioData(const QJsonObject &record);
-    // Whether an error's text form names throttling.
-    [[nodiscard]] static bool isThrottling(const QString &errorText);
 
 private:
     QCoro::Task<GraphQLResponse> withExponentialBackoff(

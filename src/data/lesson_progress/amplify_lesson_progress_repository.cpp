@@ -71,11 +71,10 @@ QCoro::Task<std::optional<CloudLessonProgress>> AmplifyLessonProgressRepository:
     try {
         OrderedJson variables;
         variables.insert(u"id"_s, rowId(*userId, scenarioId));
-        const std::optional<QString> data = co_await _api.query(kGetDocument, std::move(variables));
-        if (!data) co_return std::nullopt;
-        const QJsonValue record =
-            JsonRead::parseObject(data->toUtf8()).value(u"getUserLessonProgress");
-        if (record.isUndefined() || record.isNull()) co_return std::nullopt;
+        const GraphQLResponse response = co_await _api.query(kGetDocument, std::move(variables));
+        if (!response.data) co_return std::nullopt;
+        const QJsonValue record = response.rootField(u"getUserLessonProgress");
+        if (record.isNull()) co_return std::nullopt;
         if (!record.isObject()) throw FormatException(u"getUserLessonProgress is not an object"_s);
         co_return decodeCloudLessonProgress(record.toObject());
     } catch (...) {

@@ -243,8 +243,8 @@ QCoro::Task<std::optional<ListeningSession>> AmplifyListeningRepository::getSess
     try {
         GraphQLRequest request(kFetchSessionDocument, OrderedJson::object({{u"id"_s, id}}));
         const GraphQLResponse response = co_await _client.query(std::move(request));
-        const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, u"getSessionById"_s);
-        QJsonValue value = JsonRead::parseObject(data.toUtf8()).value(u"fetchListeningContentById");
+        QJsonValue value = GraphQLResponseGuard::rootFieldOrThrow(response, u"getSessionById"_s,
+                                                                  u"fetchListeningContentById");
         if (isAbsent(value)) co_return std::nullopt;
         if (value.isString()) value = JsonRead::parseValue(value.toString().toUtf8());
         if (!value.isObject())
@@ -276,8 +276,8 @@ QCoro::Task<std::optional<QByteArray>> AmplifyListeningRepository::fetchAudio(QS
             LISTENING_DEBUG(u"Downloading audio (attempt " + QString::number(attempt) + u")");
             GraphQLRequest request(kAudioUrlDocument, OrderedJson::object({{u"key"_s, key}}));
             const GraphQLResponse response = co_await _client.query(std::move(request));
-            const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, u"fetchAudio"_s);
-            const QJsonValue address = JsonRead::parseObject(data.toUtf8()).value(u"getAudioUrl");
+            const QJsonValue address =
+                GraphQLResponseGuard::rootFieldOrThrow(response, u"fetchAudio"_s, u"getAudioUrl");
             if (isAbsent(address)) continue;
             if (!address.isString())
                 throw FormatException(QStringLiteral("The download address is not text"));

@@ -18,9 +18,9 @@ const QString AmplifyProgressRepository::kAwardXpDocument = QStringLiteral(
 
 namespace {
 
-// The member of the data object; a JSON scalar may arrive as its encoded text.
-QJsonValue scalarMember(const QString &dataText, QStringView field) {
-    QJsonValue value = JsonRead::parseObject(dataText.toUtf8()).value(field);
+// A root field of the backend's JSON scalar type, which may arrive as its encoded text.
+QJsonValue scalarMember(const GraphQLResponse &response, const QString &label, QStringView field) {
+    QJsonValue value = GraphQLResponseGuard::rootFieldOrThrow(response, label, field);
     if (value.isString()) value = JsonRead::parseValue(value.toString().toUtf8());
     return value;
 }
@@ -82,9 +82,8 @@ QCoro::Task<std::optional<LearningProgress>> AmplifyProgressRepository::getProgr
             kGetProgressDocument,
             OrderedJson::object({{QStringLiteral("targetLanguage"), targetLanguage}}));
         const GraphQLResponse response = co_await _client.query(std::move(request));
-        const QString data =
-            GraphQLResponseGuard::unwrapDataOrThrow(response, QStringLiteral("getProgress"));
-        const QJsonValue member = scalarMember(data, u"getProgress");
+        const QJsonValue member =
+            scalarMember(response, QStringLiteral("getProgress"), u"getProgress");
         if (member.isNull() || member.isUndefined()) co_return std::nullopt;
         co_return progressFromAnswer(requireObject(member, u"getProgress"));
     } catch (const std::exception &error) {
@@ -108,9 +107,8 @@ QCoro::Task<LearningProgress> AmplifyProgressRepository::awardXp(QString action,
                                    {QStringLiteral("clientLocalDate"), localDate},
                                }));
         const GraphQLResponse response = co_await _client.mutate(std::move(request));
-        const QString data =
-            GraphQLResponseGuard::unwrapDataOrThrow(response, QStringLiteral("awardXp"));
-        co_return progressFromAward(requireObject(scalarMember(data, u"awardXp"), u"awardXp"));
+        co_return progressFromAward(requireObject(
+            scalarMember(response, QStringLiteral("awardXp"), u"awardXp"), u"awardXp"));
     } catch (const std::exception &error) {
         VAMU_DEBUG(u"Error awarding XP: " + describeException(error));
         throw;

@@ -35,9 +35,7 @@ QJsonObject fieldObject(const GraphQLResponse &response, const QString &field,
                         QStringView unexpectedPrefix) {
     if (!response.errors.isEmpty())
         throw Exception(field + u" errors: " + errorListText(response.errors));
-    const QJsonObject data =
-        JsonRead::parseObject(response.data.value_or(QStringLiteral("{}")).toUtf8());
-    const QJsonValue value = data.value(field);
+    const QJsonValue value = response.rootField(field);
     if (value.isString()) return JsonRead::parseObject(value.toString().toUtf8());
     if (!value.isObject()) throw Exception(unexpectedPrefix + valueText(value));
     return value.toObject();
@@ -46,8 +44,8 @@ QJsonObject fieldObject(const GraphQLResponse &response, const QString &field,
 }  // namespace
 
 QCoro::Task<QuotaStatus> AmplifyQuotaRepository::getStatus() {
-    const GraphQLResponse response =
-        co_await _client.query(GraphQLRequest(kGetMyQuotaStatusDocument));
+    GraphQLRequest request(kGetMyQuotaStatusDocument);
+    const GraphQLResponse response = co_await _client.query(std::move(request));
     co_return QuotaStatus::fromJson(fieldObject(response, QStringLiteral("getMyQuotaStatus"),
                                                 u"Unexpected quota status payload: "),
                                     _clock);

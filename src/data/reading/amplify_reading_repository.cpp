@@ -29,9 +29,8 @@ QCoro::Task<std::optional<ReadingSession>> AmplifyReadingRepository::getSessionB
     try {
         GraphQLRequest request(kGetSessionDocument, OrderedJson::object({{u"id"_s, id}}));
         const GraphQLResponse response = co_await _client.query(std::move(request));
-        const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, u"getSessionById"_s);
-        const QJsonValue value =
-            JsonRead::parseObject(data.toUtf8()).value(u"getReadingContentById");
+        const QJsonValue value = GraphQLResponseGuard::rootFieldOrThrow(
+            response, u"getSessionById"_s, u"getReadingContentById");
         if (value.isNull() || value.isUndefined()) co_return std::nullopt;
         if (!value.isObject())
             throw FormatException(QStringLiteral("The reading session is not a JSON object"));

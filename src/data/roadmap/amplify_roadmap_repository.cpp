@@ -109,17 +109,19 @@ GraphQLRequest userPoolRequest(const QString &document, OrderedJson variables) {
     return GraphQLRequest(document, std::move(variables), AuthorizationMode::UserPool);
 }
 
-// The root field's value of a data text: an object, or nothing when it is null.
-std::optional<QJsonObject> rootObject(const QString &data, const QString &rootField) {
-    const QJsonValue value = JsonRead::parseObject(data.toUtf8()).value(rootField);
+// A root field's value: an object, or nothing when it is null.
+std::optional<QJsonObject> rootObject(const QJsonValue &value, const QString &rootField) {
     if (value.isNull() || value.isUndefined()) return std::nullopt;
     if (!value.isObject()) throw FormatException(u"Expected a map for \"" + rootField + u'"');
     return value.toObject();
 }
 
-// The "items" of a list answer; nothing when the root or its items are null.
-QJsonArray listItems(const QString &data) {
-    const auto root = rootObject(data, u"listUserRoadmaps"_s);
+const QString kListRootField = QStringLiteral("listUserRoadmaps");
+
+// The "items" of a guarded list answer; nothing when the root or its items are null.
+QJsonArray listItems(const GraphQLResponse &response, const QString &label) {
+    const auto root = rootObject(
+        GraphQLResponseGuard::rootFieldOrThrow(response, label, kListRootField), kListRootField);
     if (!root) return {};
     const auto items = JsonRead::optionalObjectArray(*root, u"items");
     return items.value_or(QJsonArray{});
@@ -156,10 +158,6 @@ QString errorsText(const QList<GraphQLError> &errors) {
     QStringList items;
     for (const GraphQLError &error : errors) items.append(error.message);
     return u'[' + items.join(u", ") + u']';
-}
-
-bool isUnauthorized(const QString &failureText) {
-    return failureText.contains(u"Not Authorized") || failureText.contains(u"Unauthorized");
 }
 
 std::optional<qint64> strictOptionalInteger(const QJsonObject &record, QStringView key) {
@@ -199,9 +197,10 @@ QList<RoadmapStep> readNodes(const QJsonValue &nodes) {
     return steps;
 }
 
-bool routeVersionMismatch(const QString &data, const QString &rootField) {
+// Whether a write's answer says the route version moved on; an unreadable answer does not.
+bool routeVersionMismatch(const GraphQLResponse &response, QStringView rootField) {
     try {
-        QJsonValue value = JsonRead::parseObject(data.toUtf8()).value(rootField);
+        QJsonValue value = response.rootField(rootField);
         if (value.isString()) value = JsonRead::parseValue(value.toString().toUtf8());
         return value.isObject() && value.toObject().value(u"routeVersionMismatch").toBool();
     } catch (const std::exception &) {
@@ -379,14 +378,15 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::saveRoadmap(Roadmap roadmap) {
     try {
         const GraphQLResponse response =
             co_await _client.mutate(createRequest(roadmap, _clock.now().toUtcSecondsText()));
-        VAMU_DEBUG(u"RoadmapRepo: Mutation response data = "_s + response.data.value_or(u"null"_s));
+        VAMU_DEBUG(u"RoadmapRepo: Mutation response data = "_s +
+                   response.dataText().value_or(u"null"_s));
         VAMU_DEBUG(u"RoadmapRepo: Mutation errors = "_s + errorsText(response.errors));
-        const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, u"saveRoadmap"_s);
-        const auto record = rootObject(data, u"createUserRoadmap"_s);
-        if (!record) {
+        const QJsonValue data = GraphQLResponseGuard::unwrapDataOrThrow(response, u"saveRoadmap"_s);
+        const auto record =
+            rootObject(response.rootField(u"createUserRoadmap"), u"createUserRoadmap"_s);
+        if (!record)
             throw Exception(u"createUserRoadmap returned null. Full response: "_s +
-                            valueText(JsonRead::parseObject(data.toUtf8())));
-        }
+                            valueText(data));
         co_return mapRoadmapData(*record);
     } catch (const std::exception &error) {
         VAMU_DEBUG(u"Error saving roadmap: "_s + describeException(error));
@@ -410,8 +410,9 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::updateRoadmapOnce(Roadmap roadmap
             owner = co_await _currentUser.sub();
         const GraphQLResponse response =
             co_await _client.mutate(updateRequest(roadmap, owner, _clock.now().toUtcSecondsText()));
-        const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, u"updateRoadmap"_s);
-        const auto record = rootObject(data, u"updateUserRoadmap"_s);
+        const auto record = rootObject(GraphQLResponseGuard::rootFieldOrThrow(
+                                           response, u"updateRoadmap"_s, u"updateUserRoadmap"),
+                                       u"updateUserRoadmap"_s);
         if (!record) {
             throw Exception(u"updateUserRoadmap returned null for id="_s +
                             roadmap.id.value_or(u"null"_s) + u". Errors: " +
@@ -421,9 +422,8 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::updateRoadmapOnce(Roadmap roadmap
     } catch (...) {
         failure = std::current_exception();
     }
-    const QString failureText = describeException(failure);
-    if (!isUnauthorized(failureText)) {
-        VAMU_DEBUG(u"Error updating roadmap: "_s + failureText);
+    if (graphQLFailureKind(failure) != GraphQLFailureKind::Unauthorized) {
+        VAMU_DEBUG(u"Error updating roadmap: "_s + describeException(failure));
         std::rethrow_exception(failure);
     }
     co_return co_await repairOwnershipAndUpdate(std::move(roadmap), mayRedirect);
@@ -452,8 +452,7 @@ QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::getRoadmap(QString
     try {
         const GraphQLResponse response =
             co_await _client.query(listByLanguageRequest(userId, targetLanguage));
-        const QJsonArray items =
-            listItems(GraphQLResponseGuard::unwrapDataOrThrow(response, u"getRoadmap"_s));
+        const QJsonArray items = listItems(response, u"getRoadmap"_s);
         if (items.isEmpty()) co_return std::nullopt;
         co_return mapRoadmapData(items.first().toObject());
     } catch (const std::exception &error) {
@@ -465,8 +464,7 @@ QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::getRoadmap(QString
 QCoro::Task<QList<Roadmap>> AmplifyRoadmapRepository::listByUser(QString userId) {
     try {
         const GraphQLResponse response = co_await _client.query(listByUserRequest(userId));
-        const QJsonArray items =
-            listItems(GraphQLResponseGuard::unwrapDataOrThrow(response, u"listByUser"_s));
+        const QJsonArray items = listItems(response, u"listByUser"_s);
         QList<Roadmap> roadmaps;
         roadmaps.reserve(items.size());
         for (const QJsonValue &item : items) roadmaps.append(mapRoadmapData(item.toObject()));
@@ -482,8 +480,7 @@ QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::getRoadmapByLevel(
     try {
         const GraphQLResponse response =
             co_await _client.query(byLevelRequest(userId, cefrLevel, targetLanguage));
-        const QJsonArray items =
-            listItems(GraphQLResponseGuard::unwrapDataOrThrow(response, u"getRoadmapByLevel"_s));
+        const QJsonArray items = listItems(response, u"getRoadmapByLevel"_s);
         for (const QJsonValue &item : items) {
             const QJsonObject record = item.toObject();
             if (record.value(u"targetLanguage") == QJsonValue(targetLanguage))
@@ -498,9 +495,9 @@ QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::getRoadmapByLevel(
 QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::getRoadmapById(QString id) {
     try {
         const GraphQLResponse response = co_await _client.query(byIdRequest(kGetRoadmap, id));
-        const auto record =
-            rootObject(GraphQLResponseGuard::unwrapDataOrThrow(response, u"getRoadmapById"_s),
-                       u"getUserRoadmap"_s);
+        const auto record = rootObject(GraphQLResponseGuard::rootFieldOrThrow(
+                                           response, u"getRoadmapById"_s, u"getUserRoadmap"),
+                                       u"getUserRoadmap"_s);
         if (!record) co_return std::nullopt;
         co_return mapRoadmapData(*record);
     } catch (const std::exception &error) {
@@ -527,9 +524,10 @@ QCoro::Task<std::optional<ContentGenerationJob>> AmplifyRoadmapRepository::ensur
     try {
         const GraphQLResponse response =
             co_await _client.mutate(ensureContentRequest(roadmapId, stepIndex, sourceLanguage));
-        const auto job = rootObject(
-            GraphQLResponseGuard::unwrapDataOrThrow(response, u"ensureRoadmapNodeContent"_s),
-            u"ensureRoadmapNodeContent"_s);
+        const auto job =
+            rootObject(GraphQLResponseGuard::rootFieldOrThrow(
+                           response, u"ensureRoadmapNodeContent"_s, u"ensureRoadmapNodeContent"),
+                       u"ensureRoadmapNodeContent"_s);
         if (!job) co_return std::nullopt;
         co_return ContentGenerationJob::fromJson(*job);
     } catch (const std::exception &error) {
@@ -542,9 +540,10 @@ QCoro::Task<std::optional<ContentGenerationJob>> AmplifyRoadmapRepository::getCo
     QString jobId) {
     try {
         const GraphQLResponse response = co_await _client.query(byIdRequest(kGetContentJob, jobId));
-        const auto job = rootObject(
-            GraphQLResponseGuard::unwrapDataOrThrow(response, u"getContentGenerationJob"_s),
-            u"getContentGenerationJob"_s);
+        const auto job =
+            rootObject(GraphQLResponseGuard::rootFieldOrThrow(
+                           response, u"getContentGenerationJob"_s, u"getContentGenerationJob"),
+                       u"getContentGenerationJob"_s);
         if (!job) co_return std::nullopt;
         co_return ContentGenerationJob::fromJson(*job);
     } catch (const std::exception &error) {
@@ -615,8 +614,8 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::writeProgress(QString roadmapId,
                  : satelliteWriteRequest(roadmapId, *roadmap, *satellite, applied, now.toIso8601());
         const GraphQLResponse response = co_await _client.mutate(std::move(request));
         // A write the backend refused or left unanswered did not happen.
-        const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, label);
-        if (!routeVersionMismatch(data, rootField)) co_return applied.roadmap;
+        (void)GraphQLResponseGuard::unwrapDataOrThrow(response, label);
+        if (!routeVersionMismatch(response, rootField)) co_return applied.roadmap;
 
         const QString refusal = rootField + u" rejected (routeVersion mismatch) for " + roadmapId;
         if (attempt > 0) {

@@ -39,8 +39,8 @@ TutorSessionResponse readSessionAnswer(const GraphQLResponse &response) {
     if (!response.errors.isEmpty())
         throw Exception(u"Tutor session request failed: " + joinedMessages(response.errors));
     if (!response.data) throw Exception(QStringLiteral("Tutor session response is null"));
-    QJsonValue member = JsonRead::parseObject(response.data->toUtf8()).value(u"startTutorSession");
-    if (member.isNull() || member.isUndefined())
+    QJsonValue member = response.rootField(u"startTutorSession");
+    if (member.isNull())
         throw Exception(QStringLiteral("Tutor session data missing from response"));
     if (member.isString()) member = JsonRead::parseValue(member.toString().toUtf8());
     if (!member.isObject())
@@ -59,8 +59,8 @@ QCoro::Task<TutorSessionResponse> AmplifyTutorRepository::startTutorSession(
     const AuthorizationMode mode =
         arguments.isGuest() ? AuthorizationMode::ApiKey : AuthorizationMode::EndpointDefault;
     try {
-        const GraphQLResponse response = co_await _client.mutate(
-            GraphQLRequest(kStartTutorSessionDocument, arguments.toJson(), mode));
+        GraphQLRequest request(kStartTutorSessionDocument, arguments.toJson(), mode);
+        const GraphQLResponse response = co_await _client.mutate(std::move(request));
         TutorSessionResponse session = readSessionAnswer(response);
         diag::registerSecret(session.token());
         co_return session;

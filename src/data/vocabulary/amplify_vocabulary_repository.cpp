@@ -186,7 +186,7 @@ QJsonValue parseJsonText(const QString &text) { return JsonRead::parseValue(text
 // Nothing when there is no data or the text does not decode.
 std::optional<QJsonValue> rootValue(const GraphQLResponse &response, QStringView rootKey) {
     if (!response.data) return std::nullopt;
-    const QJsonValue value = JsonRead::parseObject(response.data->toUtf8()).value(rootKey);
+    const QJsonValue value = response.rootField(rootKey);
     if (!value.isString()) return value;
     try {
         return parseJsonText(value.toString());
@@ -368,8 +368,7 @@ QCoro::Task<std::optional<VocabularyWord>> AmplifyVocabularyRepository::queryByL
     try {
         const GraphQLResponse response = co_await _client.query(std::move(request));
         const QString label = u"listGlobalDictionaryByLemmaAndTargetLanguage"_s;
-        const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, label);
-        const QJsonValue list = JsonRead::parseObject(data.toUtf8()).value(label);
+        const QJsonValue list = GraphQLResponseGuard::rootFieldOrThrow(response, label, label);
         const QJsonArray items = list.toObject().value(u"items").toArray();
         if (items.isEmpty() || !items.first().isObject()) co_return std::nullopt;
         co_return mapToVocabularyWord(items.first().toObject());
@@ -394,8 +393,8 @@ QCoro::Task<PagedResult<VocabularyWord>> AmplifyVocabularyRepository::getWords(
     try {
         const GraphQLResponse response = co_await _client.query(std::move(request));
         const QString label = u"listGlobalDictionaries"_s;
-        const QString data = GraphQLResponseGuard::unwrapDataOrThrow(response, label);
-        const QJsonObject list = JsonRead::parseObject(data.toUtf8()).value(label).toObject();
+        const QJsonObject list =
+            GraphQLResponseGuard::rootFieldOrThrow(response, label, label).toObject();
         PagedResult<VocabularyWord> page;
         for (const QJsonValue &item : list.value(u"items").toArray())
             if (!item.isNull()) page.items.append(mapToVocabularyWord(item.toObject()));
