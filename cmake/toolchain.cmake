@@ -8,6 +8,23 @@ if(CCACHE_PROGRAM)
         ${CCACHE_PROGRAM})
 endif()
 
+# Sanitizers for every file of every target, such as "address;undefined". Any report fails.
+set(VAMU_SANITIZE "" CACHE STRING "Sanitizers for every target, such as address;undefined")
+if(VAMU_SANITIZE)
+    list(JOIN VAMU_SANITIZE "," sanitizers)
+    add_compile_options(-fsanitize=${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${sanitizers})
+endif()
+
+# Coverage for libFuzzer in every file, and the fuzz targets (Clang only).
+option(VAMU_FUZZ "Build the libFuzzer targets under fuzz/" OFF)
+if(VAMU_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "VAMU_FUZZ needs Clang")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 add_library(vamu_warnings INTERFACE)
 target_compile_options(vamu_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)

@@ -6,10 +6,12 @@
 using namespace Qt::StringLiterals;
 
 QCoro::Task<std::optional<AccountAdvice>> AccountAdvisorService::check(QString sub) {
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
-        const std::optional<QString> dismissed =
-            co_await _storage.getString(kDismissedKey.toString());
+        const QString key = kDismissedKey.toString();
+        const std::optional<QString> dismissed = co_await _storage.getString(key);
         if (dismissed && *dismissed == sub) co_return std::nullopt;
+        alive.check();
         GraphQLRequest request(kCheckOtherAccountsDocument.toString(), OrderedJson::Object{},
                                AuthorizationMode::UserPool);
         const GraphQLResponse response = co_await _graphql.query(std::move(request));
@@ -30,5 +32,6 @@ QCoro::Task<std::optional<AccountAdvice>> AccountAdvisorService::check(QString s
 }
 
 QCoro::Task<void> AccountAdvisorService::dismiss(QString sub) {
-    co_await _storage.setString(kDismissedKey.toString(), sub);
+    const QString key = kDismissedKey.toString();
+    co_await _storage.setString(key, sub);
 }

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/lifetime.h"
 #include "data/graphql/graphql_client.h"
 #include "data/storage/local_storage_service.h"
 
@@ -32,4 +33,5 @@ public:
 private:
     GraphQLClient &_graphql;
     LocalStorageService &_storage;
+    Lifetime _lifetime;
 };

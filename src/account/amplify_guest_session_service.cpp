@@ -22,11 +22,13 @@ std::int64_t AmplifyGuestSessionService::nowSeconds() const {
 }
 
 QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::startSession() {
+    const Lifetime::Watch alive = _lifetime.watch();
     const std::uint64_t generation = ++_generation;
     try {
         GraphQLRequest request(kStartGuestSessionDocument.toString(), OrderedJson::Object{},
                                AuthorizationMode::ApiKey);
         const GraphQLResponse response = co_await _graphql.mutate(std::move(request));
+        alive.check();
         if (!response.errors.isEmpty() || !response.data || !response.data->isObject())
             co_return std::nullopt;
         QJsonValue value = response.rootField(u"startGuestSession");
@@ -59,18 +61,23 @@ QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::startSessio
 
 QCoro::Task<void> AmplifyGuestSessionService::persist(GuestSession session,
                                                       std::uint64_t generation) {
+    const Lifetime::Watch alive = _lifetime.watch();
     if (generation != _generation) co_return;
     co_await _storage.setString(kGuestIdKey.toString(), session.guestId);
+    alive.check();
     if (generation != _generation) co_return;
     const bool kept = co_await _secureStore.write(kGuestTokenKey.toString(), session.token);
     if (!kept)
         diag::print(kComponent, u"No secure store: the guest session lasts for this run only"_s);
+    alive.check();
     if (generation != _generation) co_return;
     co_await _storage.setInt(kGuestExpiresAtKey.toString(), session.expiresAt);
 }
 
 QCoro::Task<std::optional<QString>> AmplifyGuestSessionService::readToken() {
+    const Lifetime::Watch alive = _lifetime.watch();
     std::optional<QString> token = co_await _secureStore.read(kGuestTokenKey.toString());
+    alive.check();
     if (token || !_storage.isLoaded() || !_storage.store()->contains(kGuestTokenKey.toString()))
         co_return token;
     // Earlier versions kept the token in the plain store: move it, never leave it there.
@@ -80,19 +87,26 @@ QCoro::Task<std::optional<QString>> AmplifyGuestSessionService::readToken() {
     } catch (const KeyValueTypeError &) {
         legacy.reset();
     }
-    if (legacy) co_await _secureStore.write(kGuestTokenKey.toString(), *legacy);
+    if (legacy) {
+        co_await _secureStore.write(kGuestTokenKey.toString(), *legacy);
+        alive.check();
+    }
     co_await _storage.remove(kGuestTokenKey.toString());
     co_return legacy;
 }
 
 QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::getCurrentSession() {
+    const Lifetime::Watch alive = _lifetime.watch();
     if (_session && _session->expiresAt >= nowSeconds()) co_return GuestSession(*_session);
     try {
         const std::uint64_t generation = _generation;
         const std::optional<QString> guestId = co_await _storage.getString(kGuestIdKey.toString());
+        alive.check();
         const std::optional<QString> token = co_await readToken();
+        alive.check();
         const std::optional<std::int64_t> expiresAt =
             co_await _storage.getInt(kGuestExpiresAtKey.toString());
+        alive.check();
         if (!guestId || !token || !expiresAt) co_return std::nullopt;
         GuestSession session;
         session.guestId = *guestId;
@@ -112,16 +126,19 @@ QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::getCurrentS
 }
 
 QCoro::Task<void> AmplifyGuestSessionService::clearSession() {
+    const Lifetime::Watch alive = _lifetime.watch();
     ++_generation;
     _session.reset();
     try {
         co_await _storage.remove(kGuestIdKey.toString());
     } catch (const std::exception &) {
     }
+    alive.check();
     try {
         co_await _secureStore.remove(kGuestTokenKey.toString());
     } catch (const std::exception &) {
     }
+    alive.check();
     try {
         co_await _storage.remove(kGuestExpiresAtKey.toString());
     } catch (const std::exception &) {

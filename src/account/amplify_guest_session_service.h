@@ -5,6 +5,7 @@
 #include "account/guest_session_service.h"
 #include "account/secure_store.h"
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "data/graphql/graphql_client.h"
 #include "data/storage/local_storage_service.h"
 
@@ -38,4 +39,5 @@ private:
     std::optional<GuestSession> _session;
     // Bumped by every start and clear: a persisting step of an older one stops.
     std::uint64_t _generation = 0;
+    Lifetime _lifetime;
 };

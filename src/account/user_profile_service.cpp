@@ -81,8 +81,10 @@ OrderedJson UserProfileService::profileInput(const ProfileSyncInput &profile, co
 }
 
 QCoro::Task<std::optional<CloudUserProfile>> UserProfileService::fetchUserProfile() {
+    const Lifetime::Watch alive = _lifetime.watch();
     const std::optional<QString> id = co_await userId();
     if (!id) co_return std::nullopt;
+    alive.check();
     try {
         GraphQLRequest request(kGetUserProfileDocument.toString(), idVariables(*id));
         const GraphQLResponse response = co_await _graphql.query(std::move(request));
@@ -101,8 +103,10 @@ QCoro::Task<std::optional<CloudUserProfile>> UserProfileService::fetchUserProfil
 
 QCoro::Task<bool> UserProfileService::syncProfile(ProfileSyncInput profile) {
     const bool completed = profile.hasCompletedOnboarding();
+    const Lifetime::Watch alive = _lifetime.watch();
     const std::optional<QString> id = co_await userId();
     if (!id) co_return false;
+    alive.check();
 
     std::optional<QString> existing;
     try {
@@ -117,6 +121,7 @@ QCoro::Task<bool> UserProfileService::syncProfile(ProfileSyncInput profile) {
         existing.reset();
     }
 
+    alive.check();
     const QString stamp = _clock.now().toUtcSecondsText();
     try {
         const QStringView document =

@@ -6,6 +6,7 @@
 #include "account/cloud_user_profile.h"
 #include "core/clock.h"
 #include "core/current_user.h"
+#include "core/lifetime.h"
 #include "core/ordered_json.h"
 #include "data/graphql/graphql_client.h"
 
@@ -69,4 +70,5 @@ private:
     GraphQLClient &_graphql;
     CurrentUser &_currentUser;
     const Clock &_clock;
+    Lifetime _lifetime;
 };

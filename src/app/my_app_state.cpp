@@ -55,9 +55,11 @@ QCoro::Task<> MyAppState::configureAmplify() {
 
         LocalStorageService *storage = co_await LocalStorageService::getInstance();
         if (!self || _disposed) co_return;
+        _graphql = CloudClients::instance().scopedGraphql(_requests);
         AppSeams seams;
-        seams.graphql = &CloudClients::instance().graphql();
+        seams.graphql = _graphql.get();
         seams.network = &CloudClients::instance().network();
+        seams.requests = &_requests;
         seams.currentUser = _environment.currentUser.get();
         seams.documents = _environment.documents.get();
         seams.secureStore = _environment.secureStore.get();
@@ -136,6 +138,7 @@ void MyAppState::tryRecordDailyStreak() {
 void MyAppState::dispose() {
     if (_disposed) return;
     _disposed = true;
+    _requests.close();
     QObject::disconnect(_authSubscription);
     if (_isInitialized && _authBloc) _authBloc->close();
     if (_registry) {

@@ -13,6 +13,8 @@
 #include "app/service_registry.h"
 #include "core/current_user.h"
 #include "core/documents_directory.h"
+#include "data/graphql/graphql_client.h"
+#include "data/network/request_scope.h"
 
 enum class AppLifecycleState { Resumed, Inactive, Paused, Hidden, Detached };
 
@@ -46,8 +48,9 @@ public:
     // Called by the root view once its first frame is on screen.
     void onFirstFrame();
     void didChangeAppLifecycleState(AppLifecycleState state);
-    // Closes the state holders this state created (only once initialised) and the database;
-    // the publications are released with this state.
+    // Ends the requests still running, then closes the state holders this state created
+    // (only once initialised) and the database; the publications are released with this
+    // state.
     void dispose();
 
     [[nodiscard]] View view() const;
@@ -78,6 +81,9 @@ private:
     QString _initError;
     std::optional<QString> _ownerSub;
 
+    // Every request of this composition runs within it and ends with it.
+    RequestScope _requests;
+    std::unique_ptr<GraphQLClient> _graphql;
     AuthBloc *_authBloc = nullptr;
     QMetaObject::Connection _authSubscription;
     std::unique_ptr<ServiceRegistry> _registry;

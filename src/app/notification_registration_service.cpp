@@ -53,6 +53,7 @@ QString NotificationRegistrationService::utcReminderBucket(int minuteOfDay, int 
 
 QCoro::Task<NotificationRegistrationResult> NotificationRegistrationService::syncDevice(
     NotificationPreferenceSnapshot snapshot) {
+    const Lifetime::Watch alive = _lifetime.watch();
     const int offset = _utcOffsetMinutes();
     const QString bucket = utcReminderBucket(snapshot.reminderMinuteOfDay, offset);
     std::optional<QString> token;
@@ -62,10 +63,12 @@ QCoro::Task<NotificationRegistrationResult> NotificationRegistrationService::syn
         token.reset();
     }
     if (token && token->isEmpty()) token.reset();
+    alive.check();
 
     if (token || snapshot.emailEnabled) {
         try {
             co_await registerWithBackend(snapshot, token, offset, bucket);
+            alive.check();
             co_await _preferences.setNotificationReminderBucket(bucket);
             co_return NotificationRegistrationResult{true, false, token, bucket, std::nullopt};
         } catch (const std::exception &error) {
@@ -120,12 +123,14 @@ QCoro::Task<> NotificationRegistrationService::registerWithBackend(
     variables.insert(QStringLiteral("reminderBucket"), bucket);
 
     GraphQLRequest request(kRegisterDocument, std::move(variables));
+    const Lifetime::Watch alive = _lifetime.watch();
     const GraphQLResponse response = co_await _graphql.mutate(std::move(request));
     if (!response.errors.isEmpty()) {
         QStringList messages;
         for (const GraphQLError &error : response.errors) messages.append(error.message);
         throw Exception(u"registerNotificationDevice errors: [" + messages.join(u", ") + u']');
     }
+    alive.check();
     const QJsonValue root = response.rootField(u"registerNotificationDevice");
     if (root.isNull())
         throw Exception(QStringLiteral("registerNotificationDevice returned empty response"));
@@ -143,10 +148,14 @@ QCoro::Task<NotificationRegistrationResult> NotificationRegistrationService::syn
 }
 
 QCoro::Task<> NotificationRegistrationService::cancelLocalReminder() {
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
         if (!_localNotificationsInitialized) {
-            co_await _localNotifications.initialize(
-                QStringLiteral("Vamu"), kAppUserModelId.toString(), kActivatorGuid.toString());
+            const QString appUserModelId = kAppUserModelId.toString();
+            const QString activatorGuid = kActivatorGuid.toString();
+            const QString displayName = QStringLiteral("Vamu");
+            co_await _localNotifications.initialize(displayName, appUserModelId, activatorGuid);
+            alive.check();
             _localNotificationsInitialized = true;
         }
         co_await _localNotifications.cancel(kDailyReminderNotificationId);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/lifetime.h"
 #include "data/graphql/graphql_client.h"
 
 class LocalPreferencesService;
@@ -81,4 +82,5 @@ private:
     OffsetSource _utcOffsetMinutes;
     bool _localNotificationsInitialized = false;
     std::optional<QString> _lastRegistrationSignature;
+    Lifetime _lifetime;
 };

@@ -134,20 +134,6 @@ protected:
         cloud.cloud().setClock(clock);
     }
 
-    QList<QJsonObject> outbox(const QString &email) {
-        const RawHttpAnswer answer = cloud.post(
-            u"/__test/outbox"_s, QJsonDocument(QJsonObject{{u"email"_s, email}}).toJson());
-        QList<QJsonObject> messages;
-        for (const QJsonValue &message : answer.json().value(u"messages").toArray())
-            messages.append(message.toObject());
-        return messages;
-    }
-    QString lastCode(const QString &email, const QString &purpose) {
-        QString code;
-        for (const QJsonObject &message : outbox(email))
-            if (message.value(u"purpose") == purpose) code = message.value(u"code").toString();
-        return code;
-    }
     RawHttpAnswer protocol(const QByteArray &action, const QJsonObject &body) {
         QJsonObject request = body;
         request.insert(u"ClientId"_s, cloud.cloud().userPoolClientId());
@@ -158,7 +144,8 @@ protected:
     void registerConfirmed(App &app, const QString &email, const QString &password) {
         ASSERT_TRUE(runTask(app.repository.signUp(email, u"Ada"_s, u"Lovelace"_s, password)).ok());
         ASSERT_TRUE(
-            runTask(app.repository.confirmSignUp(email, lastCode(email, u"signUp"_s))).ok());
+            runTask(app.repository.confirmSignUp(email, cloud.mailedCode(email, u"signUp"_s)))
+                .ok());
     }
 
     LocalCloudFixture cloud;
@@ -179,7 +166,7 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
     ASSERT_TRUE(runTask(app->repository.signUp(kEmail, u"Ada"_s, u"Lovelace"_s, kPassword)).ok());
     EXPECT_EQ(runTask(app->repository.signIn(kEmail, kPassword)).errorMessage(),
               u"User is not confirmed. Please verify your email."_s);
-    const QString code = lastCode(kEmail, u"signUp"_s);
+    const QString code = cloud.mailedCode(kEmail, u"signUp"_s);
     ASSERT_EQ(code.size(), 6);
     EXPECT_EQ(runTask(app->repository.confirmSignUp(
                           kEmail, u"000000"_s == code ? u"111111"_s : u"000000"_s))
@@ -228,8 +215,8 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
 
     // Password reset, then sign-out; the old password and the old session are done.
     ASSERT_TRUE(runTask(app->repository.resetPassword(kEmail)).ok());
-    ASSERT_TRUE(runTask(app->repository.confirmResetPassword(kEmail, kNewPassword,
-                                                             lastCode(kEmail, u"resetPassword"_s)))
+    ASSERT_TRUE(runTask(app->repository.confirmResetPassword(
+                            kEmail, kNewPassword, cloud.mailedCode(kEmail, u"resetPassword"_s)))
                     .ok());
     const QString storedSession = secrets.values.value(HttpUserPoolClient::kSessionKey.toString());
     ASSERT_TRUE(runTask(app->repository.signOut()).ok());
@@ -330,7 +317,7 @@ TEST_F(AccountCloudTest, SignInAttemptsAreLimitedAndCodesExpire) {
     ASSERT_TRUE(runTask(app.repository.signOut()).ok());
 
     ASSERT_TRUE(runTask(app.repository.resetPassword(kEmail)).ok());
-    const QString code = lastCode(kEmail, u"resetPassword"_s);
+    const QString code = cloud.mailedCode(kEmail, u"resetPassword"_s);
     clock.advanceSeconds(3600);
     EXPECT_EQ(
         runTask(app.repository.confirmResetPassword(kEmail, kNewPassword, code)).errorMessage(),

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QPromise>
+#include <QTest>
 
 #include "account/auth_failures.h"
 
@@ -20,6 +21,7 @@ public:
     QCoro::Task<AuthUser> getCurrentUser() override {
         ++userReads;
         if (gated) co_await _gate.future();
+        ++finishedReads;
         if (userFails) throw UnauthorizedFailure();
         co_return AuthUser(user);
     }
@@ -43,6 +45,7 @@ public:
     bool userFails = false;
     bool gated = false;
     int userReads = 0;
+    int finishedReads = 0;
     int signOuts = 0;
 
 private:
@@ -104,6 +107,8 @@ TEST(AuthBloc, TheLatestAnnouncementWinsOverASlowUserRead) {
     repository.announce(AuthStatus::Authenticated);
     repository.announce(AuthStatus::Unauthenticated);
     repository.release();
+    // The released read resumes from the event loop; it must do so while the test runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repository.finishedReads == 1; }));
     EXPECT_EQ(states.seen, QList<AuthState>{AuthUnauthenticated{}});
     EXPECT_EQ(bloc.state(), AuthState(AuthUnauthenticated{}));
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include "support/event_drain.h"
 #include "ui/motion.h"
 
 int main(int argc, char **argv) {
@@ -10,5 +11,6 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     Motion::setReduced(true);
     ::testing::InitGoogleTest(&argc, argv);
+    installEventDrain();
     return RUN_ALL_TESTS();
 }

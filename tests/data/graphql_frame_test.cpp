@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 
 #include "core/json_read.h"
 #include "data/graphql/backend_exception.h"
@@ -141,6 +142,26 @@ TEST_F(GraphQLFrameTest, RaisesTheStatusOfAnAnswerOutside2xx) {
         EXPECT_EQ(error.status(), 429);
     }
     EXPECT_TRUE(send(*client, GraphQLRequest(kEchoDocument)).ok());
+}
+
+TEST_F(GraphQLFrameTest, ARequestEndsWithItsScope) {
+    lc.inject({.operation = QStringLiteral("Echo"),
+               .kind = FaultKind::Delay,
+               .delay = std::chrono::milliseconds(5000)});
+    const auto client = lc.makeClient();
+    RequestScope scope;
+    auto held = startTask(client->sendWithin(GraphQLRequest(kEchoDocument), &scope));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scope.runningCount() == 1; }, 2000));
+    QElapsedTimer timer;
+    timer.start();
+    scope.close();
+    ASSERT_TRUE(held.finished()) << "closing resumes the caller at once";
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(held.outcome->errorText(), u"NetworkException: Echo: aborted");
+
+    const auto later = runTask(client->sendWithin(GraphQLRequest(kEchoDocument), &scope));
+    EXPECT_EQ(later.errorText(), u"NetworkException: Echo: aborted") << "nothing more is sent";
+    EXPECT_EQ(graphQLFailureKind(later.error), GraphQLFailureKind::Transport);
 }
 
 TEST_F(GraphQLFrameTest, RaisesANetworkErrorWhenNoAnswerComes) {

@@ -50,7 +50,7 @@ protected:
     }
 
     void spendQuota(const QString &owner) {
-        hook(u"quotaSpent"_s, {{u"sub"_s, owner}, {u"spentUsd"_s, 5.0}});
+        cloud.hook(u"quotaSpent"_s, {{u"sub"_s, owner}, {u"spentUsd"_s, 5.0}});
     }
 
     // The refusal of a spent quota raises exactly one event.

@@ -28,6 +28,7 @@
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
+#include "support/sign_up.h"
 
 // The system browser is never needed: the learners of these journeys use e-mail sign-in.
 class NoBrowser final : public UrlLauncher {
@@ -116,39 +117,9 @@ bool runUntil(Predicate done) {
 // Shared steps of the journeys against one in-process stand-in.
 class JourneyTest : public ::testing::Test {
 protected:
-    // Posts to a test hook and answers its JSON.
-    QJsonObject hook(const QString &name, const QJsonObject &body) {
-        const RawHttpAnswer answer =
-            cloud.post(u"/__test/" + name, QJsonDocument(body).toJson(QJsonDocument::Compact));
-        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
-        return answer.json();
-    }
-
-    // The last code the stand-in e-mailed to `email` for `purpose`.
-    QString mailedCode(const QString &email, const QString &purpose) {
-        QString code;
-        const QJsonArray messages =
-            hook(QStringLiteral("outbox"), {{QStringLiteral("email"), email}})
-                .value(u"messages")
-                .toArray();
-        for (const QJsonValue &message : messages)
-            if (message[u"purpose"] == purpose) code = message[u"code"].toString();
-        return code;
-    }
-
     // Sign-up, the e-mailed code, sign-in; answers the signed-in user's id.
     QString signUpAndSignIn(JourneyApp &app, const QString &email) {
-        const QString password = QStringLiteral("Journey-Password-42");
-        IAuthRepository &auth = app.get<IAuthRepository>();
-        const auto signedUp = runTask(
-            auth.signUp(email, QStringLiteral("Ada"), QStringLiteral("Lovelace"), password));
-        EXPECT_TRUE(signedUp.ok()) << signedUp.errorText().toStdString();
-        const QString code = mailedCode(email, QStringLiteral("signUp"));
-        EXPECT_EQ(code.size(), 6);
-        const auto confirmed = runTask(auth.confirmSignUp(email, code));
-        EXPECT_TRUE(confirmed.ok()) << confirmed.errorText().toStdString();
-        const auto signedIn = runTask(auth.signIn(email, password));
-        EXPECT_TRUE(signedIn.ok()) << signedIn.errorText().toStdString();
+        ::signUpAndSignIn(cloud, app.get<IAuthRepository>(), email);
         const auto sub = runTask(app.currentUser().sub());
         EXPECT_TRUE(sub.ok()) << sub.errorText().toStdString();
         const QString userId = sub.value.value_or(QString());

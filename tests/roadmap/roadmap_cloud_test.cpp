@@ -29,13 +29,6 @@ protected:
         signedIn = sub;
     }
 
-    QJsonObject hook(QStringView name, const QJsonObject &body) {
-        const RawHttpAnswer answer =
-            lc.post(u"/__test/"_s + name, QJsonDocument(body).toJson(QJsonDocument::Compact));
-        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
-        return answer.json();
-    }
-
     static Roadmap draft(const QString &language, const QString &level) {
         Roadmap roadmap;
         roadmap.title = language + u' ' + level;
@@ -241,8 +234,8 @@ TEST_F(RoadmapCloudTest, StepsAndSatellitesAreCompletedWithRecountedTotals) {
 
 TEST_F(RoadmapCloudTest, AWriteOnAnOldRouteVersionIsReappliedOnTheCurrentOne) {
     const Roadmap snapshot = saved(draft(u"de"_s, u"A2"_s));
-    EXPECT_TRUE(hook(localcloud::kRoadmapRouteVersionHook,
-                     {{u"roadmapId"_s, *snapshot.id}, {u"routeVersion"_s, 5}})
+    EXPECT_TRUE(lc.hook(localcloud::kRoadmapRouteVersionHook.toString(),
+                        {{u"roadmapId"_s, *snapshot.id}, {u"routeVersion"_s, 5}})
                     .value(u"found")
                     .toBool());
 
@@ -258,7 +251,7 @@ TEST_F(RoadmapCloudTest, AWriteOnAnOldRouteVersionIsReappliedOnTheCurrentOne) {
 
 TEST_F(RoadmapCloudTest, NodesEncodedTwiceReadTheSame) {
     const Roadmap roadmap = saved(draft(u"de"_s, u"A2"_s));
-    hook(localcloud::kRoadmapNodesEncodedTwiceHook, {{u"on"_s, true}});
+    lc.hook(localcloud::kRoadmapNodesEncodedTwiceHook.toString(), {{u"on"_s, true}});
     const auto read = runTask(repository.getRoadmapById(*roadmap.id)).value;
     ASSERT_TRUE(read && *read);
     EXPECT_EQ((*read)->steps, roadmap.steps);
@@ -266,7 +259,7 @@ TEST_F(RoadmapCloudTest, NodesEncodedTwiceReadTheSame) {
 
 TEST_F(RoadmapCloudTest, ContentJobsGetReadyAfterPollsOrFail) {
     const Roadmap roadmap = saved(draft(u"de"_s, u"A2"_s));
-    hook(localcloud::kRoadmapJobsHook, {{u"pollsUntilReady"_s, 2}});
+    lc.hook(localcloud::kRoadmapJobsHook.toString(), {{u"pollsUntilReady"_s, 2}});
     const auto ensured = runTask(repository.ensureNodeContent(*roadmap.id, 1, u"en"_s)).value;
     ASSERT_TRUE(ensured && *ensured);
     EXPECT_EQ((*ensured)->status, u"PENDING");
@@ -285,7 +278,7 @@ TEST_F(RoadmapCloudTest, ContentJobsGetReadyAfterPollsOrFail) {
                       return runTask(repository.ensureNodeContent(*roadmap.id, 1, {}));
                   }).value);
 
-    hook(localcloud::kRoadmapJobsHook, {{u"fail"_s, true}});
+    lc.hook(localcloud::kRoadmapJobsHook.toString(), {{u"fail"_s, true}});
     const auto failing = *runTask(repository.ensureNodeContent(*roadmap.id, 2, {})).value;
     ASSERT_TRUE(failing);
     EXPECT_TRUE(failing->isScenarioFailed());

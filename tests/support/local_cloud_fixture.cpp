@@ -1,6 +1,9 @@
 #include "support/local_cloud_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoro/QCoroNetworkReply>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QUuid>
@@ -88,6 +91,23 @@ void LocalCloudFixture::setSub(const QString &sub) { _tokens->setSub(sub); }
 RawHttpAnswer LocalCloudFixture::post(const QString &path, const QByteArray &body,
                                       const HttpHeaders &headers) {
     return sendRawHttp(_network, url(path), QByteArrayLiteral("POST"), body, headers);
+}
+
+QJsonObject LocalCloudFixture::hook(const QString &name, const QJsonObject &body) {
+    const RawHttpAnswer answer =
+        post(u"/__test/" + name, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    return answer.json();
+}
+
+QString LocalCloudFixture::mailedCode(const QString &email, const QString &purpose) {
+    QString code;
+    const QJsonArray messages = hook(QStringLiteral("outbox"), {{QStringLiteral("email"), email}})
+                                    .value(u"messages")
+                                    .toArray();
+    for (const QJsonValue &message : messages)
+        if (message[u"purpose"] == purpose) code = message[u"code"].toString();
+    return code;
 }
 
 HttpHeaders LocalCloudFixture::apiKeyHeaders() const {

@@ -67,6 +67,10 @@ public:
     [[nodiscard]] RawHttpAnswer post(const QString &path, const QByteArray &body,
                                      const HttpHeaders &headers = {});
     [[nodiscard]] HttpHeaders apiKeyHeaders() const;
+    // Posts to a test hook ("/__test/<name>") and answers its JSON; a refusal fails the test.
+    QJsonObject hook(const QString &name, const QJsonObject &body);
+    // The last code the stand-in e-mailed to `email` for `purpose` ("signUp", ...).
+    [[nodiscard]] QString mailedCode(const QString &email, const QString &purpose);
     [[nodiscard]] HttpHeaders tokenHeaders(const QString &sub, const QStringList &groups = {});
 
 private:

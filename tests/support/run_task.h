@@ -1,11 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -47,8 +50,10 @@ struct TaskOutcome {
 };
 
 namespace detail {
+// The outcome lives as long as the capturing coroutine, so a task that finishes after its
+// runner gave up writes into memory that still exists.
 template <typename T>
-QCoro::Task<> captureTask(QCoro::Task<T> task, TaskOutcome<T> *outcome) {
+QCoro::Task<> captureTask(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome) {
     try {
         if constexpr (std::is_void_v<T>) {
             co_await task;
@@ -63,16 +68,35 @@ QCoro::Task<> captureTask(QCoro::Task<T> task, TaskOutcome<T> *outcome) {
 }
 }  // namespace detail
 
-// Runs the event loop until the task finishes (or the time-out passes, which leaves
-// finished false). Never hangs on a task that throws.
+// A task started and left to run on the event loop; its outcome is kept alive as long as
+// this handle or the task needs it.
+template <typename T>
+struct StartedTask {
+    std::shared_ptr<TaskOutcome<T>> outcome;
+    QCoro::Task<> runner;
+
+    [[nodiscard]] bool finished() const { return outcome->finished; }
+};
+
+template <typename T>
+[[nodiscard]] StartedTask<T> startTask(QCoro::Task<T> task) {
+    auto outcome = std::make_shared<TaskOutcome<T>>();
+    QCoro::Task<> runner = detail::captureTask(std::move(task), outcome);
+    return {std::move(outcome), std::move(runner)};
+}
+
+// Runs the event loop until the task finishes. Never hangs on a task that throws. A task
+// still running when the time-out passes fails the test: it would resume after the objects
+// it works on are gone.
 template <typename T>
 TaskOutcome<T> runTask(QCoro::Task<T> task,
                        std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-    TaskOutcome<T> outcome;
-    auto runner = detail::captureTask(std::move(task), &outcome);
+    StartedTask<T> started = startTask(std::move(task));
+    const std::shared_ptr<TaskOutcome<T>> &outcome = started.outcome;
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!outcome.finished && elapsed.elapsed() < timeout.count())
+    while (!outcome->finished && elapsed.elapsed() < timeout.count())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return outcome;
+    if (!outcome->finished) ADD_FAILURE() << "a task was still running after its time-out";
+    return std::move(*outcome);
 }

@@ -42,11 +42,6 @@ class TutorLocalCloudTest : public ::testing::Test {
 protected:
     void SetUp() override { cloud.cloud().setClock(clock); }
 
-    QJsonObject hook(const QString &name, const QJsonObject &body) {
-        return cloud.post(u"/__test/"_s + name, QJsonDocument(body).toJson(QJsonDocument::Compact))
-            .json();
-    }
-
     FixedClock clock{DateTime::utc(2026, 3, 5, 12)};
     LocalCloudFixture cloud;
     std::unique_ptr<HttpGraphQLClient> client = cloud.makeClient(u"user-1"_s);
@@ -74,7 +69,7 @@ TEST_F(TutorLocalCloudTest, LearnerGetsAShortLivedTokenForTheLiveEndpoint) {
 }
 
 TEST_F(TutorLocalCloudTest, GuestStartsUnderTheApiKeyWithTheIssuedCredentials) {
-    const QJsonObject issued = hook(u"guestSession"_s, {{u"expiresInSeconds"_s, 60}});
+    const QJsonObject issued = cloud.hook(u"guestSession"_s, {{u"expiresInSeconds"_s, 60}});
     const QString guestId = issued.value(u"guestId").toString();
     const QString guestToken = issued.value(u"guestToken").toString();
     ASSERT_FALSE(guestId.isEmpty() || guestToken.isEmpty());
@@ -122,7 +117,8 @@ TEST_F(TutorLocalCloudTest, ApiKeyAloneCannotStartASession) {
 }
 
 TEST_F(TutorLocalCloudTest, SpentQuotaRaisesOneSignalPerRefusal) {
-    const QJsonObject set = hook(u"quotaSpent"_s, {{u"sub"_s, u"user-1"_s}, {u"spentUsd"_s, 5.0}});
+    const QJsonObject set =
+        cloud.hook(u"quotaSpent"_s, {{u"sub"_s, u"user-1"_s}, {u"spentUsd"_s, 5.0}});
     EXPECT_EQ(set.value(u"spentUsd").toDouble(), 5.0);
     QSignalSpy events(&QuotaSignal::instance(), &QuotaSignal::quotaExceeded);
     for (int attempt = 1; attempt <= 2; ++attempt) {

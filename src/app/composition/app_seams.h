@@ -15,6 +15,7 @@ class LocalNotificationClient;
 class LocalStorageService;
 class PlatformConnectivity;
 class QNetworkAccessManager;
+class RequestScope;
 class SecureStore;
 
 // The outside world one composition is built on. The program fills it from the process-wide
@@ -24,6 +25,8 @@ class SecureStore;
 struct AppSeams {
     GraphQLClient *graphql = nullptr;
     QNetworkAccessManager *network = nullptr;
+    // The requests of this composition other than GraphQL ones; may be null.
+    RequestScope *requests = nullptr;
     IUserPoolClient *userPool = nullptr;
     CurrentUser *currentUser = nullptr;
     DocumentsDirectory *documents = nullptr;

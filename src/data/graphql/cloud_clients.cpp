@@ -10,19 +10,27 @@ CloudClients &CloudClients::instance() {
 
 GraphQLClient &CloudClients::graphql() { return _forwarder; }
 
-GraphQLClient &CloudClients::configuredClient() {
+std::unique_ptr<GraphQLClient> CloudClients::scopedGraphql(RequestScope &scope) {
+    return std::make_unique<ConfiguredClient>(*this, &scope);
+}
+
+HttpGraphQLClient &CloudClients::configuredClient() {
     if (!_graphql) throw BackendException(QStringLiteral("The cloud clients are not configured"));
     return *_graphql;
 }
 
 QCoro::Task<GraphQLResponse> CloudClients::ConfiguredClient::query(GraphQLRequest request) {
-    GraphQLClient &client = _clients.configuredClient();
-    co_return co_await client.query(std::move(request));
+    return send(std::move(request));
 }
 
 QCoro::Task<GraphQLResponse> CloudClients::ConfiguredClient::mutate(GraphQLRequest request) {
-    GraphQLClient &client = _clients.configuredClient();
-    co_return co_await client.mutate(std::move(request));
+    return send(std::move(request));
+}
+
+QCoro::Task<GraphQLResponse> CloudClients::ConfiguredClient::send(GraphQLRequest request) {
+    HttpGraphQLClient &client = _clients.configuredClient();
+    if (!_scoped) co_return co_await client.query(std::move(request));
+    co_return co_await client.sendWithin(std::move(request), _scope);
 }
 
 QNetworkAccessManager &CloudClients::network() {
@@ -48,8 +56,7 @@ void CloudClients::configure(const QByteArray &configurationText) {
 
 void CloudClients::setUserPoolTokenSource(UserPoolTokenSource *tokens) {
     _tokens = tokens;
-    if (auto *http = dynamic_cast<HttpGraphQLClient *>(_graphql.get()))
-        http->setTokenSource(tokens);
+    if (_graphql) _graphql->setTokenSource(tokens);
 }
 
 void CloudClients::resetForTesting() {

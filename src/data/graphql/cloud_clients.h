@@ -6,6 +6,9 @@
 
 #include "data/graphql/cloud_configuration.h"
 #include "data/graphql/graphql_client.h"
+#include "data/network/request_scope.h"
+
+class HttpGraphQLClient;
 
 // The process-wide cloud clients (sign-in and GraphQL), configured once by the backend
 // initializer. Repositories get the GraphQL client injected; the composition root takes
@@ -24,6 +27,8 @@ public:
     // The process-wide GraphQL client. It exists before configuration, so services can be
     // made first; a request sent before configuration raises BackendException.
     [[nodiscard]] GraphQLClient &graphql();
+    // The same client for one composition: its requests end when the scope closes.
+    [[nodiscard]] std::unique_ptr<GraphQLClient> scopedGraphql(RequestScope &scope);
     [[nodiscard]] QNetworkAccessManager &network();
 
     void addPlugin(QStringView name);
@@ -37,23 +42,28 @@ public:
 private:
     class ConfiguredClient final : public GraphQLClient {
     public:
-        explicit ConfiguredClient(CloudClients &clients) : _clients(clients) {}
+        ConfiguredClient(CloudClients &clients, RequestScope *scope)
+            : _clients(clients), _scope(scope), _scoped(scope != nullptr) {}
         QCoro::Task<GraphQLResponse> query(GraphQLRequest request) override;
         QCoro::Task<GraphQLResponse> mutate(GraphQLRequest request) override;
 
     private:
+        QCoro::Task<GraphQLResponse> send(GraphQLRequest request);
+
         CloudClients &_clients;
+        QPointer<RequestScope> _scope;
+        bool _scoped;
     };
 
     CloudClients() = default;
-    [[nodiscard]] GraphQLClient &configuredClient();
+    [[nodiscard]] HttpGraphQLClient &configuredClient();
 
     bool _configured = false;
     int _configureCount = 0;
     QStringList _plugins;
     CloudConfiguration _configuration;
     std::unique_ptr<QNetworkAccessManager> _network;
-    std::unique_ptr<GraphQLClient> _graphql;
-    ConfiguredClient _forwarder{*this};
+    std::unique_ptr<HttpGraphQLClient> _graphql;
+    ConfiguredClient _forwarder{*this, nullptr};
     UserPoolTokenSource *_tokens = nullptr;
 };

@@ -20,15 +20,31 @@ HttpGraphQLClient::HttpGraphQLClient(CloudConfiguration config, QNetworkAccessMa
     diag::registerSecret(_config.apiKey);
 }
 
+namespace {
+
+bool closedOrGone(bool scoped, const QPointer<RequestScope> &scope) {
+    return scoped && (!scope || scope->isClosed());
+}
+
+}  // namespace
+
 QCoro::Task<GraphQLResponse> HttpGraphQLClient::query(GraphQLRequest request) {
-    return send(std::move(request));
+    return send(std::move(request), nullptr, false);
 }
 
 QCoro::Task<GraphQLResponse> HttpGraphQLClient::mutate(GraphQLRequest request) {
-    return send(std::move(request));
+    return send(std::move(request), nullptr, false);
 }
 
-QCoro::Task<GraphQLResponse> HttpGraphQLClient::send(GraphQLRequest request) {
+QCoro::Task<GraphQLResponse> HttpGraphQLClient::sendWithin(GraphQLRequest request,
+                                                           QPointer<RequestScope> scope) {
+    return send(std::move(request), std::move(scope), true);
+}
+
+QCoro::Task<GraphQLResponse> HttpGraphQLClient::send(GraphQLRequest request,
+                                                     QPointer<RequestScope> scope, bool scoped) {
+    const QString aborted = request.operationName() + u": aborted";
+    if (closedOrGone(scoped, scope)) throw NetworkException(aborted);
     if (!isTransportAllowed(_config.graphqlUrl))
         throw BackendException(QStringLiteral("Refusing to send GraphQL over an unencrypted link"));
 
@@ -49,11 +65,14 @@ QCoro::Task<GraphQLResponse> HttpGraphQLClient::send(GraphQLRequest request) {
         if (_tokens == nullptr)
             throw BackendException(QStringLiteral("No signed-in user for a user-pool request"));
         const QString token = co_await _tokens->userPoolToken();
+        if (closedOrGone(scoped, scope)) throw NetworkException(aborted);
         http.setRawHeader("Authorization", token.toUtf8());
     }
 
     NetworkReplyPtr reply(_network->post(http, request.toBody()));
+    if (scope) scope->track(reply.get());
     co_await reply.get();
+    if (closedOrGone(scoped, scope)) throw NetworkException(aborted);
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) {

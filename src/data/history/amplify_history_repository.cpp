@@ -82,6 +82,7 @@ HistoryItem AmplifyHistoryRepository::itemFromCloud(const QJsonObject &entry) {
 }
 
 QCoro::Task<QList<HistoryItem>> AmplifyHistoryRepository::loadHistory(QString targetLanguage) {
+    const Lifetime::Watch alive = _lifetime.watch();
     QString identity;
     try {
         identity = co_await _currentUser.sub();
@@ -90,6 +91,7 @@ QCoro::Task<QList<HistoryItem>> AmplifyHistoryRepository::loadHistory(QString ta
     }
     // Without an identity the filter would reach other learners' entries.
     if (identity.isEmpty()) co_return QList<HistoryItem>{};
+    alive.check();
 
     try {
         GraphQLRequest request(
@@ -128,8 +130,10 @@ QCoro::Task<QList<HistoryItem>> AmplifyHistoryRepository::loadHistory(QString ta
 }
 
 QCoro::Task<> AmplifyHistoryRepository::saveToHistory(HistoryItem item) {
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
         const QString identity = co_await _currentUser.sub();
+        alive.check();
 
         // The new entry is made and checked first, so a failed save never loses the old one.
         GraphQLRequest createRequest(
@@ -154,6 +158,7 @@ QCoro::Task<> AmplifyHistoryRepository::saveToHistory(HistoryItem item) {
         const QString newId =
             createdEntry.isObject() ? createdEntry.toObject().value(u"id").toString() : QString();
         if (newId.isEmpty()) throw Exception(QStringLiteral("createHistory returned no id"));
+        alive.check();
 
         GraphQLRequest listRequest(
             kListHistoryForDedupeDocument,
@@ -165,6 +170,7 @@ QCoro::Task<> AmplifyHistoryRepository::saveToHistory(HistoryItem item) {
         const GraphQLResponse listed = co_await _client.query(std::move(listRequest));
         const QList<QJsonObject> entries = listedItems(listed);
         for (const QJsonObject &entry : entries) {
+            alive.check();
             const QString id = JsonRead::requiredString(entry, u"id");
             if (id == newId) continue;
             GraphQLRequest deleteRequest(

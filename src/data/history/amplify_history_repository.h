@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "data/history/history_repository.h"
 
 class CurrentUser;
@@ -31,4 +32,5 @@ private:
     GraphQLClient &_client;
     CurrentUser &_currentUser;
     const Clock &_clock;
+    Lifetime _lifetime;
 };

@@ -117,13 +117,12 @@ AmplifyScenarioRepository::AmplifyScenarioRepository(GraphQLClient &client, Slee
 QCoro::Task<GraphQLResponse> AmplifyScenarioRepository::withExponentialBackoff(
     std::function<QCoro::Task<GraphQLResponse>()> request) {
     int retries = 0;
+    const Lifetime::Watch alive = _lifetime.watch();
     auto wait = kFirstWait;
     SystemRandomSource freshRandom;
     RandomSource &random = _jitter ? *_jitter : freshRandom;
     for (;;) {
         std::exception_ptr failure;
-        // Named before the await: GCC 12 destroys temporaries of an awaited expression twice
-        // when the await throws.
         QCoro::Task<GraphQLResponse> sending = request();
         try {
             co_return co_await std::move(sending);
@@ -136,6 +135,7 @@ QCoro::Task<GraphQLResponse> AmplifyScenarioRepository::withExponentialBackoff(
         const auto whole = wait + std::chrono::milliseconds(random.nextInt(kJitterBound));
         VAMU_DEBUG(retryLine(retries, whole));
         co_await _sleeper.sleep(whole);
+        alive.check();
         wait = std::min(wait * 2, kLongestWait);
     }
 }

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <functional>
 
+#include "core/lifetime.h"
 #include "core/random_source.h"
 #include "core/sleeper.h"
 #include "data/lesson/scenario_repository.h"
@@ -34,4 +35,5 @@ private:
     GraphQLClient &_client;
     Sleeper &_sleeper;
     RandomSource *_jitter;
+    Lifetime _lifetime;
 };

@@ -66,8 +66,10 @@ QString AmplifyLessonProgressRepository::rowId(const QString &userId, const QStr
 
 QCoro::Task<std::optional<CloudLessonProgress>> AmplifyLessonProgressRepository::getProgress(
     QString scenarioId) {
+    const Lifetime::Watch alive = _lifetime.watch();
     const std::optional<QString> userId = co_await _userId();
     if (!userId) co_return std::nullopt;
+    alive.check();
     try {
         OrderedJson variables;
         variables.insert(u"id"_s, rowId(*userId, scenarioId));
@@ -99,10 +101,14 @@ QCoro::Task<> AmplifyLessonProgressRepository::upsert(QString scenarioId,
                                                       std::optional<QStringList> completedSteps,
                                                       std::optional<bool> isFullyCompleted,
                                                       std::optional<StepProgress> stepProgress) {
+    const Lifetime::Watch alive = _lifetime.watch();
     const std::optional<QString> userId = co_await _userId();
     if (!userId) co_return;
+    alive.check();
     try {
-        if (const auto existing = co_await getProgress(scenarioId)) {
+        const auto existing = co_await getProgress(scenarioId);
+        alive.check();
+        if (existing) {
             co_await update(*userId, scenarioId, *existing, completedSteps, isFullyCompleted,
                             stepProgress);
             co_return;
@@ -110,8 +116,11 @@ QCoro::Task<> AmplifyLessonProgressRepository::upsert(QString scenarioId,
         const LessonProgressMutationResult created =
             co_await create(*userId, scenarioId, completedSteps, isFullyCompleted, stepProgress);
         if (created != LessonProgressMutationResult::ConditionalCheckFailed) co_return;
+        alive.check();
         // Another writer created the record meanwhile: one read, then one update over it.
-        if (const auto winner = co_await getProgress(scenarioId)) {
+        const auto winner = co_await getProgress(scenarioId);
+        alive.check();
+        if (winner) {
             co_await update(*userId, scenarioId, *winner, completedSteps, isFullyCompleted,
                             stepProgress);
         }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/lifetime.h"
 #include "core/ordered_json.h"
 #include "data/lesson_progress/lesson_progress_records.h"
 
@@ -55,6 +56,7 @@ private:
     AmplifyLessonProgressApi &_api;
     UserIdSource _userId;
     const Clock &_clock;
+    Lifetime _lifetime;
 };
 
 // The create or update input, keys in wire order ("createdAt" is added by the create).

@@ -23,27 +23,33 @@ void debugFailure(QStringView what) {
 
 QCoro::Task<> LessonProgressRepository::saveProgress(QStringList completedSteps, QString scenarioId,
                                                      StepProgress stepProgress) {
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
         co_await _local.saveProgress(completedSteps, scenarioId, stepProgress);
     } catch (...) {
         debugFailure(u"local saveProgress");
     }
+    alive.check();
     co_await _cloud.saveProgress(std::move(completedSteps), std::move(scenarioId),
                                  std::move(stepProgress));
 }
 
 QCoro::Task<> LessonProgressRepository::markCompleted(QString scenarioId) {
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
         co_await _local.markCompleted(scenarioId);
     } catch (...) {
         debugFailure(u"local markCompleted");
     }
+    alive.check();
     co_await _cloud.markCompleted(std::move(scenarioId));
 }
 
 QCoro::Task<std::optional<LessonProgressSnapshot>> LessonProgressRepository::getProgress(
     QString scenarioId) {
+    const Lifetime::Watch alive = _lifetime.watch();
     const std::optional<CloudLessonProgress> cloud = co_await _cloud.getProgress(scenarioId);
+    alive.check();
     std::optional<CloudLessonProgress> local;
     try {
         if (const auto row = co_await _local.getProgress(scenarioId)) {
@@ -62,14 +68,17 @@ QCoro::Task<std::optional<LessonProgressSnapshot>> LessonProgressRepository::get
     // Both copies are joined instead of the cloud's overwriting the local row: a local save
     // whose cloud write was lost must not vanish at the next read.
     const CloudLessonProgress merged = local ? mergeLessonProgress(*cloud, *local) : *cloud;
+    alive.check();
     if (merged != local) {
-        co_await writeLocal(scenarioId, merged,
-                            merged.isFullyCompleted && !(local && local->isFullyCompleted));
+        const bool raiseFlag = merged.isFullyCompleted && !(local && local->isFullyCompleted);
+        co_await writeLocal(scenarioId, merged, raiseFlag);
+        alive.check();
     }
     if (merged != *cloud) {
         if (merged.completedSteps != cloud->completedSteps ||
             merged.stepProgress != cloud->stepProgress) {
             co_await _cloud.saveProgress(merged.completedSteps, scenarioId, merged.stepProgress);
+            alive.check();
         }
         if (merged.isFullyCompleted && !cloud->isFullyCompleted) {
             co_await _cloud.markCompleted(scenarioId);
@@ -80,8 +89,10 @@ QCoro::Task<std::optional<LessonProgressSnapshot>> LessonProgressRepository::get
 
 QCoro::Task<> LessonProgressRepository::writeLocal(QString scenarioId, CloudLessonProgress progress,
                                                    bool raiseFlag) {
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
         co_await _local.saveProgress(progress.completedSteps, scenarioId, progress.stepProgress);
+        alive.check();
         if (raiseFlag) co_await _local.markCompleted(scenarioId);
     } catch (...) {
         debugFailure(u"mirror to local");
@@ -89,8 +100,10 @@ QCoro::Task<> LessonProgressRepository::writeLocal(QString scenarioId, CloudLess
 }
 
 QCoro::Task<bool> LessonProgressRepository::isCompleted(QString scenarioId) {
+    const Lifetime::Watch alive = _lifetime.watch();
     const std::optional<CloudLessonProgress> cloud = co_await _cloud.getProgress(scenarioId);
     if (cloud && cloud->isFullyCompleted) co_return true;
+    alive.check();
     try {
         co_return co_await _local.isCompleted(std::move(scenarioId));
     } catch (...) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/lifetime.h"
 #include "data/lesson_progress/lesson_progress_records.h"
 
 class AmplifyLessonProgressRepository;
@@ -32,4 +33,5 @@ private:
 
     LocalLessonProgressRepository &_local;
     AmplifyLessonProgressRepository &_cloud;
+    Lifetime _lifetime;
 };

@@ -189,13 +189,15 @@ bool looksLikeXmlError(const QByteArray &body) {
 
 AmplifyListeningRepository::AmplifyListeningRepository(
     GraphQLClient &client, ListeningCacheService &cache, QNetworkAccessManager &network,
-    Sleeper &sleeper, const Clock &clock, std::chrono::milliseconds audioTransferTimeout)
+    Sleeper &sleeper, const Clock &clock, std::chrono::milliseconds audioTransferTimeout,
+    RequestScope *downloads)
     : _client(client),
       _cache(cache),
       _network(network),
       _sleeper(sleeper),
       _clock(clock),
-      _audioTransferTimeout(audioTransferTimeout) {}
+      _audioTransferTimeout(audioTransferTimeout),
+      _downloads(downloads) {}
 
 ListeningSession AmplifyListeningRepository::mapToListeningSession(const QJsonObject &json,
                                                                    const Clock &clock) {
@@ -236,13 +238,16 @@ bool AmplifyListeningRepository::isFullyReady(const ListeningSession &session) {
 
 QCoro::Task<std::optional<ListeningSession>> AmplifyListeningRepository::getSessionById(
     QString id) {
+    const Lifetime::Watch alive = _lifetime.watch();
     if (auto cached = co_await _cache.getSessionFromCache(id)) {
         LISTENING_DEBUG(u"Returning cached session " + id + u" with status=" + cached->status);
         co_return cached;
     }
+    alive.check();
     try {
         GraphQLRequest request(kFetchSessionDocument, OrderedJson::object({{u"id"_s, id}}));
         const GraphQLResponse response = co_await _client.query(std::move(request));
+        alive.check();
         QJsonValue value = GraphQLResponseGuard::rootFieldOrThrow(response, u"getSessionById"_s,
                                                                   u"fetchListeningContentById");
         if (isAbsent(value)) co_return std::nullopt;
@@ -271,11 +276,14 @@ QCoro::Task<std::optional<ListeningSession>> AmplifyListeningRepository::getSess
 }
 
 QCoro::Task<std::optional<QByteArray>> AmplifyListeningRepository::fetchAudio(QString key) {
+    const Lifetime::Watch alive = _lifetime.watch();
     for (int attempt = 1; attempt <= kMaxAudioAttempts; ++attempt) {
+        alive.check();
         try {
             LISTENING_DEBUG(u"Downloading audio (attempt " + QString::number(attempt) + u")");
             GraphQLRequest request(kAudioUrlDocument, OrderedJson::object({{u"key"_s, key}}));
             const GraphQLResponse response = co_await _client.query(std::move(request));
+            alive.check();
             const QJsonValue address =
                 GraphQLResponseGuard::rootFieldOrThrow(response, u"fetchAudio"_s, u"getAudioUrl");
             if (isAbsent(address)) continue;
@@ -288,6 +296,7 @@ QCoro::Task<std::optional<QByteArray>> AmplifyListeningRepository::fetchAudio(QS
             }
 
             const Download answer = co_await download(url);
+            alive.check();
             if (!answer.failure.isEmpty()) {
                 LISTENING_DEBUG(u"Error in fetchAudio (attempt " + QString::number(attempt) +
                                 u"): " + answer.failure);
@@ -322,6 +331,7 @@ QCoro::Task<AmplifyListeningRepository::Download> AmplifyListeningRepository::do
     // The coroutine resumes inside the reply's own finished signal: delete it later.
     NetworkReplyPtr reply(_network.get(request));
     QNetworkReply *raw = reply.get();
+    if (_downloads) _downloads->track(raw);
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw](qint64 received, qint64) {
         if (received > kMaxAudioBytes) raw->abort();
     });
@@ -340,4 +350,4 @@ QCoro::Task<AmplifyListeningRepository::Download> AmplifyListeningRepository::do
     co_return answer;
 }
 
-QCoro::Task<> AmplifyListeningRepository::clearCache() { co_await _cache.clearAllCache(); }
+QCoro::Task<> AmplifyListeningRepository::clearCache() { return _cache.clearAllCache(); }

@@ -5,10 +5,12 @@
 #include <chrono>
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "core/sleeper.h"
 #include "data/graphql/graphql_client.h"
 #include "data/listening/listening_cache_service.h"
 #include "data/listening/listening_repository.h"
+#include "data/network/request_scope.h"
 
 // Listening sessions from the backend (`FetchListeningContentById`), mapped with defaults
 // and cached once fully ready; section audio through a download address (`GetAudioUrl`)
@@ -22,7 +24,8 @@ public:
     AmplifyListeningRepository(
         GraphQLClient &client, ListeningCacheService &cache, QNetworkAccessManager &network,
         Sleeper &sleeper = TimerSleeper::instance(), const Clock &clock = SystemClock::instance(),
-        std::chrono::milliseconds audioTransferTimeout = kAudioTransferTimeout);
+        std::chrono::milliseconds audioTransferTimeout = kAudioTransferTimeout,
+        RequestScope *downloads = nullptr);
 
     QCoro::Task<std::optional<ListeningSession>> getSessionById(QString id) override;
     QCoro::Task<std::optional<QByteArray>> fetchAudio(QString key) override;
@@ -49,4 +52,6 @@ private:
     Sleeper &_sleeper;
     const Clock &_clock;
     std::chrono::milliseconds _audioTransferTimeout;
+    RequestScope *_downloads;
+    Lifetime _lifetime;
 };

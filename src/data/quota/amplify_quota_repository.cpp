@@ -44,11 +44,13 @@ QJsonObject fieldObject(const GraphQLResponse &response, const QString &field,
 }  // namespace
 
 QCoro::Task<QuotaStatus> AmplifyQuotaRepository::getStatus() {
+    // The clock outlives this repository, which may be released while the call runs.
+    const Clock &clock = _clock;
     GraphQLRequest request(kGetMyQuotaStatusDocument);
     const GraphQLResponse response = co_await _client.query(std::move(request));
     co_return QuotaStatus::fromJson(fieldObject(response, QStringLiteral("getMyQuotaStatus"),
                                                 u"Unexpected quota status payload: "),
-                                    _clock);
+                                    clock);
 }
 
 QCoro::Task<CreditRequestResult> AmplifyQuotaRepository::requestMoreCredit(QString platform) {

@@ -47,8 +47,10 @@ QCoro::Task<std::optional<ReadingSession>> AmplifyReadingRepository::getSessionB
 
 QCoro::Task<> AmplifyReadingRepository::submitAnswers(QString contentId, qint64 score,
                                                       QString targetLanguage) {
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
         const QString userId = co_await _currentUser.sub();
+        alive.check();
         const OrderedJson variables = OrderedJson::object({
             {u"input"_s,
              OrderedJson::object({

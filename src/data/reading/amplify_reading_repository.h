@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/current_user.h"
+#include "core/lifetime.h"
 #include "data/graphql/graphql_client.h"
 #include "data/reading/reading_repository.h"
 
@@ -19,4 +20,5 @@ private:
     GraphQLClient &_client;
     CurrentUser &_currentUser;
     const Clock &_clock;
+    Lifetime _lifetime;
 };

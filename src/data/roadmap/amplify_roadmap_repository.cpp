@@ -376,8 +376,8 @@ Roadmap AmplifyRoadmapRepository::mapRoadmapData(const QJsonObject &record) {
 
 QCoro::Task<Roadmap> AmplifyRoadmapRepository::saveRoadmap(Roadmap roadmap) {
     try {
-        const GraphQLResponse response =
-            co_await _client.mutate(createRequest(roadmap, _clock.now().toUtcSecondsText()));
+        GraphQLRequest request = createRequest(roadmap, _clock.now().toUtcSecondsText());
+        const GraphQLResponse response = co_await _client.mutate(std::move(request));
         VAMU_DEBUG(u"RoadmapRepo: Mutation response data = "_s +
                    response.dataText().value_or(u"null"_s));
         VAMU_DEBUG(u"RoadmapRepo: Mutation errors = "_s + errorsText(response.errors));
@@ -400,6 +400,7 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::updateRoadmap(Roadmap roadmap) {
 
 QCoro::Task<Roadmap> AmplifyRoadmapRepository::updateRoadmapOnce(Roadmap roadmap,
                                                                  bool mayRedirect) {
+    const Lifetime::Watch alive = _lifetime.watch();
     std::exception_ptr failure;
     try {
         // Not a conditional expression: GCC 12 destroys its temporaries twice around co_await.
@@ -408,8 +409,9 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::updateRoadmapOnce(Roadmap roadmap
             owner = *roadmap.userId;
         else
             owner = co_await _currentUser.sub();
-        const GraphQLResponse response =
-            co_await _client.mutate(updateRequest(roadmap, owner, _clock.now().toUtcSecondsText()));
+        alive.check();
+        GraphQLRequest request = updateRequest(roadmap, owner, _clock.now().toUtcSecondsText());
+        const GraphQLResponse response = co_await _client.mutate(std::move(request));
         const auto record = rootObject(GraphQLResponseGuard::rootFieldOrThrow(
                                            response, u"updateRoadmap"_s, u"updateUserRoadmap"),
                                        u"updateUserRoadmap"_s);
@@ -426,6 +428,7 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::updateRoadmapOnce(Roadmap roadmap
         VAMU_DEBUG(u"Error updating roadmap: "_s + describeException(failure));
         std::rethrow_exception(failure);
     }
+    alive.check();
     co_return co_await repairOwnershipAndUpdate(std::move(roadmap), mayRedirect);
 }
 
@@ -433,9 +436,12 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::repairOwnershipAndUpdate(Roadmap 
                                                                         bool mayRedirect) {
     VAMU_DEBUG(u"[RoadmapRepo] Repairing roadmap ownership for id="_s +
                roadmap.id.value_or(u"null"_s));
+    const Lifetime::Watch alive = _lifetime.watch();
     const QString sub = co_await _currentUser.sub();
+    alive.check();
     if (mayRedirect && roadmap.targetLanguage && !roadmap.targetLanguage->isEmpty()) {
         const std::optional<Roadmap> existing = co_await getRoadmap(*roadmap.targetLanguage, sub);
+        alive.check();
         if (existing && existing->id && existing->id != roadmap.id) {
             Roadmap redirected = roadmap.copyWith({.createdAt = set(existing->createdAt),
                                                    .id = set(*existing->id),
@@ -450,8 +456,8 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::repairOwnershipAndUpdate(Roadmap 
 QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::getRoadmap(QString targetLanguage,
                                                                          QString userId) {
     try {
-        const GraphQLResponse response =
-            co_await _client.query(listByLanguageRequest(userId, targetLanguage));
+        GraphQLRequest request = listByLanguageRequest(userId, targetLanguage);
+        const GraphQLResponse response = co_await _client.query(std::move(request));
         const QJsonArray items = listItems(response, u"getRoadmap"_s);
         if (items.isEmpty()) co_return std::nullopt;
         co_return mapRoadmapData(items.first().toObject());
@@ -463,7 +469,8 @@ QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::getRoadmap(QString
 
 QCoro::Task<QList<Roadmap>> AmplifyRoadmapRepository::listByUser(QString userId) {
     try {
-        const GraphQLResponse response = co_await _client.query(listByUserRequest(userId));
+        GraphQLRequest request = listByUserRequest(userId);
+        const GraphQLResponse response = co_await _client.query(std::move(request));
         const QJsonArray items = listItems(response, u"listByUser"_s);
         QList<Roadmap> roadmaps;
         roadmaps.reserve(items.size());
@@ -478,8 +485,8 @@ QCoro::Task<QList<Roadmap>> AmplifyRoadmapRepository::listByUser(QString userId)
 QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::getRoadmapByLevel(
     QString cefrLevel, QString targetLanguage, QString userId) {
     try {
-        const GraphQLResponse response =
-            co_await _client.query(byLevelRequest(userId, cefrLevel, targetLanguage));
+        GraphQLRequest request = byLevelRequest(userId, cefrLevel, targetLanguage);
+        const GraphQLResponse response = co_await _client.query(std::move(request));
         const QJsonArray items = listItems(response, u"getRoadmapByLevel"_s);
         for (const QJsonValue &item : items) {
             const QJsonObject record = item.toObject();
@@ -494,7 +501,8 @@ QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::getRoadmapByLevel(
 
 QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::getRoadmapById(QString id) {
     try {
-        const GraphQLResponse response = co_await _client.query(byIdRequest(kGetRoadmap, id));
+        GraphQLRequest request = byIdRequest(kGetRoadmap, id);
+        const GraphQLResponse response = co_await _client.query(std::move(request));
         const auto record = rootObject(GraphQLResponseGuard::rootFieldOrThrow(
                                            response, u"getRoadmapById"_s, u"getUserRoadmap"),
                                        u"getUserRoadmap"_s);
@@ -508,7 +516,8 @@ QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::getRoadmapById(QSt
 
 QCoro::Task<> AmplifyRoadmapRepository::deleteRoadmap(QString id) {
     try {
-        const GraphQLResponse response = co_await _client.mutate(deleteRequest(id));
+        GraphQLRequest request = deleteRequest(id);
+        const GraphQLResponse response = co_await _client.mutate(std::move(request));
         // A refused delete must not look done to the caller.
         (void)GraphQLResponseGuard::unwrapDataOrThrow(response, u"deleteRoadmap"_s);
     } catch (const std::exception &error) {
@@ -522,8 +531,8 @@ QCoro::Task<> AmplifyRoadmapRepository::deleteRoadmap(QString id) {
 QCoro::Task<std::optional<ContentGenerationJob>> AmplifyRoadmapRepository::ensureNodeContent(
     QString roadmapId, int stepIndex, std::optional<QString> sourceLanguage) {
     try {
-        const GraphQLResponse response =
-            co_await _client.mutate(ensureContentRequest(roadmapId, stepIndex, sourceLanguage));
+        GraphQLRequest request = ensureContentRequest(roadmapId, stepIndex, sourceLanguage);
+        const GraphQLResponse response = co_await _client.mutate(std::move(request));
         const auto job =
             rootObject(GraphQLResponseGuard::rootFieldOrThrow(
                            response, u"ensureRoadmapNodeContent"_s, u"ensureRoadmapNodeContent"),
@@ -539,7 +548,8 @@ QCoro::Task<std::optional<ContentGenerationJob>> AmplifyRoadmapRepository::ensur
 QCoro::Task<std::optional<ContentGenerationJob>> AmplifyRoadmapRepository::getContentJob(
     QString jobId) {
     try {
-        const GraphQLResponse response = co_await _client.query(byIdRequest(kGetContentJob, jobId));
+        GraphQLRequest request = byIdRequest(kGetContentJob, jobId);
+        const GraphQLResponse response = co_await _client.query(std::move(request));
         const auto job =
             rootObject(GraphQLResponseGuard::rootFieldOrThrow(
                            response, u"getContentGenerationJob"_s, u"getContentGenerationJob"),
@@ -573,8 +583,10 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::updateSatelliteProgress(
 }
 
 QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::resolveRoadmap(QString roadmapId) {
+    const Lifetime::Watch alive = _lifetime.watch();
     std::optional<Roadmap> found = co_await getRoadmapById(roadmapId);
     if (found) co_return found;
+    alive.check();
     QString sub;
     try {
         sub = co_await _currentUser.sub();
@@ -582,6 +594,7 @@ QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::resolveRoadmap(QSt
         VAMU_DEBUG(u"[RoadmapRepo] _resolveRoadmap fallback failed: "_s + describeException(error));
         co_return std::nullopt;
     }
+    alive.check();
     const QList<Roadmap> roadmaps = co_await listByUser(sub);
     for (const Roadmap &roadmap : roadmaps)
         if (roadmap.id == roadmapId) co_return roadmap;
@@ -596,6 +609,7 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::writeProgress(QString roadmapId,
     const QString rootField = node ? kNodeRootField : kSatelliteRootField;
     const QString label = node ? u"updateNodeProgress"_s : u"updateSatelliteProgress"_s;
 
+    const Lifetime::Watch alive = _lifetime.watch();
     // A snapshot of another roadmap would send its steps' state under this id.
     std::optional<Roadmap> roadmap;
     if (snapshot && snapshot->id == roadmapId)
@@ -604,6 +618,7 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::writeProgress(QString roadmapId,
         roadmap = co_await resolveRoadmap(roadmapId);
 
     for (int attempt = 0;; ++attempt) {
+        alive.check();
         if (!roadmap) throw Exception(u"Roadmap not found: "_s + roadmapId);
         const DateTime now = _clock.now().toLocal();
         const RoadmapProgress::Applied applied =
@@ -623,6 +638,7 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::writeProgress(QString roadmapId,
             throw Exception(refusal);
         }
         VAMU_DEBUG(u"[RoadmapRepo] "_s + refusal + u"; retrying on the current version.");
+        alive.check();
         roadmap = co_await resolveRoadmap(roadmapId);
     }
 }

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <exception>
 
+#include "core/lifetime.h"
 #include "data/roadmap/roadmap_progress.h"
 #include "data/roadmap/roadmap_repository.h"
 
@@ -51,4 +52,5 @@ private:
     GraphQLClient &_client;
     CurrentUser &_currentUser;
     const Clock &_clock;
+    Lifetime _lifetime;
 };

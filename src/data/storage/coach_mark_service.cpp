@@ -17,20 +17,27 @@ CoachMarkService::CoachMarkService(CurrentUser &currentUser, KeyValueStore &stor
     : _currentUser(currentUser), _store(&store) {}
 
 QCoro::Task<bool> CoachMarkService::hasSeen(QString markId) {
-    KeyValueStore *const flags = co_await store();
-    const QString resolved = co_await owner();
+    // Both start here, so nothing of this service is used once the first one waits.
+    QCoro::Task<KeyValueStore *> finding = store();
+    QCoro::Task<QString> naming = owner();
+    KeyValueStore *const flags = co_await std::move(finding);
+    const QString resolved = co_await std::move(naming);
     co_return flags->getBool(flagKey(resolved, markId)).value_or(false);
 }
 
 QCoro::Task<void> CoachMarkService::markSeen(QString markId) {
-    KeyValueStore *const flags = co_await store();
-    const QString resolved = co_await owner();
+    QCoro::Task<KeyValueStore *> finding = store();
+    QCoro::Task<QString> naming = owner();
+    KeyValueStore *const flags = co_await std::move(finding);
+    const QString resolved = co_await std::move(naming);
     co_await flags->waitPersisted(flags->set(flagKey(resolved, markId), true));
 }
 
 QCoro::Task<void> CoachMarkService::resetAll(QStringList markIds) {
-    KeyValueStore *const flags = co_await store();
-    const QString resolved = co_await owner();
+    QCoro::Task<KeyValueStore *> finding = store();
+    QCoro::Task<QString> naming = owner();
+    KeyValueStore *const flags = co_await std::move(finding);
+    const QString resolved = co_await std::move(naming);
     for (const QString &markId : markIds)
         co_await flags->waitPersisted(flags->remove(flagKey(resolved, markId)));
 }

@@ -270,13 +270,17 @@ QCoro::Task<void> LocalPreferencesService::setPlacementSignals(QString value) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setDailyGoalMinutes(std::int64_t minutes) {
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await _storage.setInt(kDailyGoalMinutes, minutes);
+    alive.check();
     co_await markOwner();
 }
 
 QCoro::Task<void> LocalPreferencesService::setReminderMinuteOfDay(std::int64_t minute) {
-    co_await _storage.setInt(kReminderMinuteOfDay,
-                             std::clamp<std::int64_t>(minute, 0, kLastMinuteOfDay));
+    const Lifetime::Watch alive = _lifetime.watch();
+    const std::int64_t clamped = std::clamp<std::int64_t>(minute, 0, kLastMinuteOfDay);
+    co_await _storage.setInt(kReminderMinuteOfDay, clamped);
+    alive.check();
     co_await markOwner();
 }
 
@@ -350,7 +354,9 @@ QCoro::Task<void> LocalPreferencesService::setSeenBadgeIds(QStringList ids) {
 }
 
 QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementEstimate() {
+    const Lifetime::Watch alive = _lifetime.watch();
     const auto stored = co_await text(kPlacementEstimate);
+    alive.check();
     if (!stored || stored->isEmpty()) co_return std::nullopt;
 
     std::optional<LevelEstimate> estimate;
@@ -381,23 +387,36 @@ QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementE
 
 QCoro::Task<void> LocalPreferencesService::setPendingOnboardingSelection(QString nativeLanguage,
                                                                          QString targetLanguage) {
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await _storage.setString(kPendingNativeLanguage, nativeLanguage);
+    alive.check();
     co_await _storage.setString(kPendingTargetLanguage, targetLanguage);
-    co_await _storage.setString(kPendingSavedAt, utcTimestamp());
+    alive.check();
+    const QString savedAt = utcTimestamp();
+    co_await _storage.setString(kPendingSavedAt, savedAt);
 }
 
 QCoro::Task<void> LocalPreferencesService::clearPendingOnboardingSelection() {
-    for (const QString &key : pendingSelectionKeys()) co_await _storage.remove(key);
+    const Lifetime::Watch alive = _lifetime.watch();
+    for (const QString &key : pendingSelectionKeys()) {
+        alive.check();
+        co_await _storage.remove(key);
+    }
 }
 
 QCoro::Task<void> LocalPreferencesService::markAiDataSharingConsentAccepted() {
-    co_await _storage.setString(kConsentAcceptedAt, utcTimestamp());
+    const Lifetime::Watch alive = _lifetime.watch();
+    const QString acceptedAt = utcTimestamp();
+    co_await _storage.setString(kConsentAcceptedAt, acceptedAt);
+    alive.check();
     co_await _storage.setString(kConsentVersion, kConsentVersionValue);
 }
 
 QCoro::Task<void> LocalPreferencesService::markOwner() {
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
         const QString owner = co_await _currentUser.sub();
+        alive.check();
         co_await _storage.setString(kOwner, owner);
     } catch (...) {
         // Nobody signed in, or the store refused: the owner stays as it was.
@@ -405,8 +424,11 @@ QCoro::Task<void> LocalPreferencesService::markOwner() {
 }
 
 QCoro::Task<void> LocalPreferencesService::ensureOwnerIsCurrentUser() {
+    const Lifetime::Watch alive = _lifetime.watch();
     const auto current = co_await signedInUser();
     if (!current) co_return;
+    alive.check();
+
     KeyValueStore *const store = _storage.store();
     if (store == nullptr) co_return;
     // Checked and switched in one turn of the event loop: no other write falls in between.
@@ -420,9 +442,14 @@ QCoro::Task<void> LocalPreferencesService::ensureOwnerIsCurrentUser() {
 }
 
 QCoro::Task<void> LocalPreferencesService::purgeLegacyKeys() {
-    co_await _storage.remove(QStringLiteral("vamu_onboarding_state"));
-    co_await _storage.remove(QStringLiteral("vamu_onboarding_state_owner"));
-    co_await _storage.remove(QStringLiteral("learningPrefsOwnerUserId"));
+    const Lifetime::Watch alive = _lifetime.watch();
+    const QString keys[] = {QStringLiteral("vamu_onboarding_state"),
+                            QStringLiteral("vamu_onboarding_state_owner"),
+                            QStringLiteral("learningPrefsOwnerUserId")};
+    for (const QString &key : keys) {
+        alive.check();
+        co_await _storage.remove(key);
+    }
 }
 
 QCoro::Task<void> LocalPreferencesService::clearProfile() {
@@ -433,8 +460,11 @@ QCoro::Task<void> LocalPreferencesService::clearProfile() {
 
 QCoro::Task<void> LocalPreferencesService::clearDeletedAccountProfile() {
     // Moves a previous owner's live profile aside first, so only the deleted user's goes.
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await ensureOwnerIsCurrentUser();
+    alive.check();
     const auto current = co_await signedInUser();
+    alive.check();
     KeyValueStore *const store = _storage.store();
     if (store == nullptr) co_return;
     const auto owner = current ? current : store->getString(kOwner);
@@ -452,7 +482,9 @@ QCoro::Task<std::optional<QString>> LocalPreferencesService::text(QString key) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setTextOwned(QString key, QString value) {
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await _storage.setString(key, value);
+    alive.check();
     co_await markOwner();
 }
 
@@ -461,12 +493,17 @@ QCoro::Task<bool> LocalPreferencesService::flag(QString key, bool fallback) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setBoolOwned(QString key, bool value) {
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await _storage.setBool(key, value);
+    alive.check();
     co_await markOwner();
 }
 
 QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
+    const Lifetime::Watch alive = _lifetime.watch();
     const auto stored = co_await text(key);
+    alive.check();
+
     if (!stored || stored->isEmpty()) co_return QStringList();
     QJsonValue json;
     QString corruption;
@@ -490,7 +527,10 @@ QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
 QCoro::Task<void> LocalPreferencesService::setListOwned(QString key, QStringList values) {
     const QByteArray json =
         QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact);
-    co_await _storage.setString(key, QString::fromUtf8(json));
+    const Lifetime::Watch alive = _lifetime.watch();
+    const QString text = QString::fromUtf8(json);
+    co_await _storage.setString(key, text);
+    alive.check();
     co_await markOwner();
 }
 

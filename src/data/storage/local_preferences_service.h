@@ -8,6 +8,7 @@
 
 #include "core/clock.h"
 #include "core/date_time.h"
+#include "core/lifetime.h"
 #include "data/storage/local_storage_service.h"
 #include "domain/tutor_records.h"
 
@@ -153,4 +154,5 @@ private:
     LocalStorageService &_storage;
     CurrentUser &_currentUser;
     const Clock &_clock;
+    Lifetime _lifetime;
 };

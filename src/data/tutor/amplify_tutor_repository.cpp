@@ -58,6 +58,8 @@ QCoro::Task<TutorSessionResponse> AmplifyTutorRepository::startTutorSession(
     if (const auto &guestToken = arguments.fields().guestToken) diag::registerSecret(*guestToken);
     const AuthorizationMode mode =
         arguments.isGuest() ? AuthorizationMode::ApiKey : AuthorizationMode::EndpointDefault;
+    // The signal is process-wide, and this repository may be released while the call runs.
+    QuotaSignal &quotaSignal = _quotaSignal;
     try {
         GraphQLRequest request(kStartTutorSessionDocument, arguments.toJson(), mode);
         const GraphQLResponse response = co_await _client.mutate(std::move(request));
@@ -65,7 +67,7 @@ QCoro::Task<TutorSessionResponse> AmplifyTutorRepository::startTutorSession(
         diag::registerSecret(session.token());
         co_return session;
     } catch (const std::exception &error) {
-        _quotaSignal.signalIfExceeded(error);
+        quotaSignal.signalIfExceeded(error);
         VAMU_DEBUG(u"Error starting tutor session: " + describeException(error));
         throw;
     }

@@ -302,18 +302,21 @@ VocabularyWord AmplifyVocabularyRepository::mapTrainingWord(const QJsonObject &i
 QCoro::Task<std::optional<VocabularyWord>> AmplifyVocabularyRepository::defineWord(
     QString cefrLevel, QString word, std::optional<QString> sourceLanguage,
     QString targetLanguage) {
+    const Lifetime::Watch alive = _lifetime.watch();
     const QString lemma = word.toLower().trimmed();
     if (lemma.isEmpty()) co_return std::nullopt;
     const QStringList lemmas(lemma);
     const QList<VocabularyWord> found =
         co_await getWordsByLemmas(lemmas, sourceLanguage, targetLanguage);
     if (!found.isEmpty()) co_return found.first();
-    if (!co_await enrichLemma(lemma, cefrLevel, sourceLanguage, targetLanguage))
-        co_return std::nullopt;
-    const QList<VocabularyWord> enriched =
+    alive.check();
+    const bool enriched = co_await enrichLemma(lemma, cefrLevel, sourceLanguage, targetLanguage);
+    if (!enriched) co_return std::nullopt;
+    alive.check();
+    const QList<VocabularyWord> defined =
         co_await getWordsByLemmas(lemmas, sourceLanguage, targetLanguage);
-    if (enriched.isEmpty()) co_return std::nullopt;
-    co_return enriched.first();
+    if (defined.isEmpty()) co_return std::nullopt;
+    co_return defined.first();
 }
 
 QCoro::Task<bool> AmplifyVocabularyRepository::enrichLemma(QString lemma, QString cefrLevel,

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 
+#include "core/lifetime.h"
 #include "data/vocabulary/vocabulary_repository.h"
 
 class GraphQLClient;
@@ -50,4 +51,5 @@ private:
                                   std::optional<QString> sourceLanguage, QString targetLanguage);
 
     GraphQLClient &_client;
+    Lifetime _lifetime;
 };

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+#include "account/account_fakes.h"
+#include "account/guest_session_service.h"
+#include "account/sign_in_client.h"
+#include "account/sign_in_current_user.h"
+#include "account/user_profile_service.h"
+#include "app/service_registry.h"
+#include "app/ui/my_app.h"
+#include "app/ui/restart_widget.h"
+#include "data/graphql/cloud_clients.h"
+#include "data/history/history_repository.h"
+#include "data/lesson/exercise_repository.h"
+#include "data/lesson/scenario_repository.h"
+#include "data/lesson_progress/lesson_progress_repository.h"
+#include "data/listening/listening_repository.h"
+#include "data/offline/local_offline_content_repository.h"
+#include "data/progress/progress_repository.h"
+#include "data/reading/reading_repository.h"
+#include "data/roadmap/roadmap_repository.h"
+#include "data/storage/local_preferences_service.h"
+#include "data/tutor/tutor_repository.h"
+#include "data/vocabulary/local_vocabulary_repository.h"
+#include "data/vocabulary/vocabulary_repository.h"
+#include "roadmap/learning/learning_progress_service.h"
+#include "support/local_cloud_fixture.h"
+#include "support/run_task.h"
+#include "support/sign_up.h"
+
+using namespace Qt::StringLiterals;
+using localcloud::FaultKind;
+
+namespace {
+
+class NoBrowser final : public UrlLauncher {
+public:
+    bool openUrl(const QUrl &) override { return false; }
+};
+
+constexpr std::chrono::milliseconds kHeldAnswer{4000};
+
+// Every operation the requests below send, held by the stand-in well past the restart.
+const QString kHeldOperations[] = {
+    u"ListRoadmaps"_s,
+    u"GetRoadmap"_s,
+    u"GetProgress"_s,
+    u"FetchListeningContentById"_s,
+    u"GetAudioUrl"_s,
+    u"GetReadingContentById"_s,
+    u"CreateUserActivityHistory"_s,
+    u"CreateHistory"_s,
+    u"GetScenario"_s,
+    u"GetExerciseForScenario"_s,
+    u"GetUserLessonProgress"_s,
+    u"GetDictWordByLemma"_s,
+    u"StartTutorSession"_s,
+    u"GetUserProfile"_s,
+    u"StartGuestSession"_s,
+};
+
+// One request of a repository family, started on the first composition's services.
+struct InFlight {
+    const char *family;
+    std::function<bool()> finished;
+};
+
+template <typename T>
+InFlight inFlight(const char *family, QCoro::Task<T> task) {
+    auto started = std::make_shared<StartedTask<T>>(startTask(std::move(task)));
+    return {family, [started] { return started->finished(); }};
+}
+
+class RestartWithRequestsInFlight : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        CloudClients::instance().resetForTesting();
+        SignInClient::instance().resetForTesting();
+        QFile asset(dir.filePath(u"amplify_outputs.json"_s));
+        ASSERT_TRUE(asset.open(QIODevice::WriteOnly));
+        asset.write(cloud.configurationText());
+    }
+    void TearDown() override {
+        SignInClient::instance().resetForTesting();
+        CloudClients::instance().resetForTesting();
+    }
+
+    AppEnvironment environment() {
+        AppEnvironment env;
+        env.configAssetPath = dir.filePath(u"amplify_outputs.json"_s);
+        env.documents = std::make_shared<FixedDocumentsDirectory>(dir.path());
+        env.currentUser = std::make_shared<SignInCurrentUser>();
+        env.secureStore = std::make_shared<MemorySecureStore>();
+        env.urlLauncher = std::make_shared<NoBrowser>();
+        return env;
+    }
+
+    static bool published(RestartWidget &root) {
+        return QTest::qWaitFor(
+            [&] {
+                auto *app = qobject_cast<MyApp *>(root.child());
+                return app && app->state().view() == MyAppState::View::Published;
+            },
+            10'000);
+    }
+
+    // A request of every cloud repository family.
+    static QList<InFlight> startCloudRequests(ServiceRegistry &services) {
+        const QString id = u"held-1"_s;
+        QList<InFlight> requests;
+        requests.append(
+            inFlight("roadmap read", services.get<IRoadmapRepository>().getRoadmap(u"de"_s, id)));
+        requests.append(inFlight(
+            "roadmap progress write",
+            services.get<IRoadmapRepository>().updateNodeProgress(id, 0, u"completed"_s, {})));
+        requests.append(inFlight("learning progress",
+                                 services.get<ILearningProgressService>().loadProgress(u"de"_s)));
+        requests.append(inFlight("xp", services.get<IProgressRepository>().getProgress(u"de"_s)));
+        requests.append(
+            inFlight("listening", services.get<IListeningRepository>().getSessionById(id)));
+        requests.append(
+            inFlight("listening audio", services.get<IListeningRepository>().fetchAudio(id)));
+        requests.append(inFlight("reading", services.get<IReadingRepository>().getSessionById(id)));
+        requests.append(inFlight(
+            "reading result", services.get<IReadingRepository>().submitAnswers(id, 80, u"de"_s)));
+        HistoryItem item;
+        item.scenarioId = id;
+        requests.append(
+            inFlight("history", services.get<IHistoryRepository>().saveToHistory(item)));
+        requests.append(inFlight("scenario", services.get<IScenarioRepository>().getScenario(id)));
+        requests.append(inFlight(
+            "exercise", services.get<IExerciseRepository>().getExerciseByName(id, u"swipe"_s)));
+        requests.append(inFlight(
+            "lesson progress",
+            services.get<LessonProgressRepository>().saveProgress({u"reading"_s}, id, {})));
+        requests.append(inFlight("dictionary", services.get<IVocabularyRepository>().defineWord(
+                                                   u"A1"_s, u"Haus"_s, u"en"_s, u"de"_s)));
+        requests.append(inFlight("tutor", services.get<ITutorRepository>().startTutorSession(
+                                              TutorSessionArguments({.mode = u"free"_s,
+                                                                     .targetLanguage = u"de"_s,
+                                                                     .sourceLanguage = u"en"_s,
+                                                                     .cefrLevel = u"A1"_s,
+                                                                     .voiceName = u"Kore"_s}))));
+        requests.append(inFlight("profile", services.get<UserProfileService>().fetchUserProfile()));
+        requests.append(
+            inFlight("guest session", services.get<IGuestSessionService>().startSession()));
+        return requests;
+    }
+
+    // A request of every local store, waiting on the database or the key-value store.
+    static QList<InFlight> startLocalRequests(ServiceRegistry &services) {
+        QList<InFlight> requests;
+        requests.append(
+            inFlight("local vocabulary",
+                     services.get<LocalVocabularyRepository>().getAllWords(u"de"_s, u"en"_s)));
+        requests.append(
+            inFlight("offline catalogue",
+                     services.get<LocalOfflineContentRepository>().getAllCachedContent()));
+        requests.append(inFlight(
+            "preferences", services.get<LocalPreferencesService>().setTargetLanguage(u"de"_s)));
+        return requests;
+    }
+
+    QTemporaryDir dir;
+    LocalCloudFixture cloud;
+};
+
+}  // namespace
+
+TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
+    RestartWidget root([env = environment()](QWidget *parent) { return new MyApp(env, parent); });
+    root.show();
+    ASSERT_TRUE(published(root));
+    auto *first = qobject_cast<MyApp *>(root.child());
+    signUpAndSignIn(cloud, first->state().registry()->get<IAuthRepository>(),
+                    u"restart@example.com"_s);
+
+    for (const QString &operation : kHeldOperations) {
+        cloud.inject(
+            {.operation = operation, .count = 3, .kind = FaultKind::Delay, .delay = kHeldAnswer});
+    }
+    ServiceRegistry &services = *first->state().registry();
+    QList<InFlight> requests = startCloudRequests(services);
+    QTest::qWait(300);  // until they wait on the stand-in's answers
+    requests += startLocalRequests(services);
+    for (const InFlight &request : requests)
+        EXPECT_FALSE(request.finished()) << request.family << " was not held";
+
+    RestartWidget::restartApp(first->currentView());
+    QElapsedTimer sinceRestart;
+    sinceRestart.start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const InFlight &request : requests)
+                if (!request.finished()) return false;
+            return true;
+        },
+        10'000));
+    EXPECT_LT(sinceRestart.elapsed(), kHeldAnswer.count()) << "the requests ended with their "
+                                                              "composition, not with the answers";
+    // The held answers arrive for nobody; whatever they would resume must be gone.
+    QTest::qWait(static_cast<int>(kHeldAnswer.count()) + 500);
+
+    ASSERT_TRUE(published(root));
+    auto *second = qobject_cast<MyApp *>(root.child());
+    const auto read = runTask(
+        second->state().registry()->get<IRoadmapRepository>().getRoadmap(u"de"_s, u"held-1"_s));
+    EXPECT_TRUE(read.ok()) << "the new composition works; the learner stays signed in";
+    const auto sub = runTask(SignInClient::instance().currentUser().sub());
+    EXPECT_TRUE(sub.ok());
+}
