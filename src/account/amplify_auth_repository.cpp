@@ -132,10 +132,12 @@ QCoro::Task<AuthUser> AmplifyAuthRepository::getCurrentUser() {
         co_return AuthUser(*_cachedUser);
 
     QPointer self(this);
-    IUserPoolClient *client = &_client;
+    QPointer<IUserPoolClient> client(&_client);
     try {
         const UserPoolUser current = co_await client->getCurrentUser();
+        if (!client) throw UnknownAuthFailure();
         const UserAttributes attributes = co_await client->fetchUserAttributes();
+        if (!client) throw UnknownAuthFailure();
         const UserPoolSession session = co_await client->fetchAuthSession();
         if (!self) throw UnknownAuthFailure();
 

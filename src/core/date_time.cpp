@@ -16,17 +16,36 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 
 std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b) * b; }
 
+// a + b, or nothing when it leaves the 64-bit range.
+std::optional<std::int64_t> checkedSum(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
+    return sum;
+}
+
+// The instant of the components, or nothing when they name no date or one whose microseconds
+// since the epoch do not fit in 64 bits (beyond about the year 292,277 either way).
 std::optional<std::int64_t> componentsToMicros(int year, int month, int day, int hour, int minute,
                                                int second, std::int64_t micros, bool utc) {
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid()) return std::nullopt;
     const QDateTime dateTime(date, time, utc ? Qt::UTC : Qt::LocalTime);
-    return dateTime.toMSecsSinceEpoch() * kMicrosPerMilli + micros;
+    if (!dateTime.isValid()) return std::nullopt;
+    std::int64_t whole = 0;
+    if (__builtin_mul_overflow(dateTime.toMSecsSinceEpoch(), kMicrosPerMilli, &whole))
+        return std::nullopt;
+    return checkedSum(whole, micros);
 }
 
 QString pad(qint64 value, int width) {
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+// At least four digits, with a sign before years before year 1 ("-0001"), as parse reads them.
+QString yearText(int year) {
+    if (year < 0) return u'-' + pad(-static_cast<qint64>(year), 4);
+    return pad(year, 4);
 }
 
 }  // namespace
@@ -90,12 +109,14 @@ std::optional<DateTime> DateTime::parse(QStringView text) {
     if (!micros) return std::nullopt;
     if (number(4) == 24) {
         if (number(5) != 0 || second != 0 || fraction != 0) return std::nullopt;
-        *micros += 24LL * 3600 * kMicrosPerSecond;
+        micros = checkedSum(*micros, 24LL * 3600 * kMicrosPerSecond);
+        if (!micros) return std::nullopt;
     }
     if (!m.capturedView(9).isEmpty()) {
         const int sign = m.capturedView(9) == u"-" ? -1 : 1;
         const std::int64_t offsetMinutes = number(10) * 60 + number(11);
-        *micros -= sign * offsetMinutes * 60 * kMicrosPerSecond;
+        micros = checkedSum(*micros, -sign * offsetMinutes * 60 * kMicrosPerSecond);
+        if (!micros) return std::nullopt;
     }
     return fromMicrosecondsSinceEpoch(*micros, utc);
 }
@@ -127,7 +148,7 @@ QString DateTime::toIso8601() const {
     const QDate d = value.date();
     const QTime t = value.time();
     const std::int64_t subMillis = floorMod(_micros, kMicrosPerMilli);
-    QString text = pad(d.year(), 4) + u'-' + pad(d.month(), 2) + u'-' + pad(d.day(), 2) + u'T' +
+    QString text = yearText(d.year()) + u'-' + pad(d.month(), 2) + u'-' + pad(d.day(), 2) + u'T' +
                    pad(t.hour(), 2) + u':' + pad(t.minute(), 2) + u':' + pad(t.second(), 2) + u'.' +
                    pad(t.msec(), 3);
     if (subMillis != 0) text += pad(subMillis, 3);
@@ -136,7 +157,8 @@ QString DateTime::toIso8601() const {
 }
 
 QString DateTime::toUtcSecondsText() const {
-    return toUtc().toQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
+    const QDateTime value = toUtc().toQDateTime();
+    return yearText(value.date().year()) + value.toString(QStringLiteral("-MM-ddTHH:mm:ss")) + u'Z';
 }
 
 QString DateTime::toLocalDateText() const {

@@ -1,6 +1,7 @@
 #include "core/json_read.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -14,12 +15,26 @@ namespace {
 
 bool isAbsent(const QJsonValue &value) { return value.isNull() || value.isUndefined(); }
 
-qint64 truncateToInteger(const QJsonValue &value) {
-    if (isJsonInteger(value)) return value.toInteger();
-    return static_cast<qint64>(std::trunc(value.toDouble()));
-}
+// 2^63, exactly representable: every double below it and at least -2^63 fits in 64 bits.
+constexpr double kInt64Bound = 9223372036854775808.0;
 
 }  // namespace
+
+std::optional<qint64> truncatedJsonInteger(const QJsonValue &value) {
+    if (!value.isDouble()) return std::nullopt;
+    if (isJsonInteger(value)) return value.toInteger();
+    const double number = std::trunc(value.toDouble());
+    if (!(number >= -kInt64Bound && number < kInt64Bound)) return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+qint64 clampedJsonInteger(const QJsonValue &value) {
+    if (!value.isDouble()) return 0;
+    if (const auto exact = truncatedJsonInteger(value)) return *exact;
+    const double number = value.toDouble();
+    if (std::isnan(number)) return 0;
+    return number < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+}
 
 bool isJsonInteger(const QJsonValue &value) {
     if (!value.isDouble()) return false;
@@ -54,7 +69,9 @@ std::optional<qint64> optionalInteger(const QJsonObject &object, QStringView key
     const QJsonValue value = object.value(key);
     if (isAbsent(value)) return std::nullopt;
     if (!value.isDouble()) wrongType(key, u"number", value);
-    return truncateToInteger(value);
+    const auto integer = truncatedJsonInteger(value);
+    if (!integer) wrongType(key, u"a 64-bit integer", value);
+    return integer;
 }
 
 double real(const QJsonObject &object, QStringView key, double fallback) {
@@ -132,7 +149,7 @@ qint64 integer(const QJsonObject &object, QStringView key, qint64 fallback) {
 std::optional<qint64> optionalInteger(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
     if (!value.isDouble()) return std::nullopt;
-    return truncateToInteger(value);
+    return clampedJsonInteger(value);
 }
 
 double real(const QJsonObject &object, QStringView key, double fallback) {

@@ -20,7 +20,7 @@ namespace JsonRead {
 [[nodiscard]] std::optional<QString> optionalString(const QJsonObject &object, QStringView key);
 // A non-null text; anything else throws.
 [[nodiscard]] QString requiredString(const QJsonObject &object, QStringView key);
-// Any JSON number, truncated toward zero.
+// Any JSON number, truncated toward zero; one outside the 64-bit range is a wrong type.
 [[nodiscard]] qint64 integer(const QJsonObject &object, QStringView key, qint64 fallback);
 [[nodiscard]] std::optional<qint64> optionalInteger(const QJsonObject &object, QStringView key);
 [[nodiscard]] double real(const QJsonObject &object, QStringView key, double fallback);
@@ -65,3 +65,9 @@ namespace JsonLoose {
 
 // Whether a decoded JSON number holds an exact integer (the decoder folds "3.0" into 3).
 [[nodiscard]] bool isJsonInteger(const QJsonValue &value);
+
+// A JSON number truncated toward zero; nothing when it is not a number or lies outside the
+// 64-bit range (1e19, 1e300), which strict readers refuse as a wrong type.
+[[nodiscard]] std::optional<qint64> truncatedJsonInteger(const QJsonValue &value);
+// The same, clamped to the 64-bit range, for forgiving readers; 0 for anything not a number.
+[[nodiscard]] qint64 clampedJsonInteger(const QJsonValue &value);

@@ -1,5 +1,6 @@
 #include "core/safe_path.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 
 namespace SafePath {
@@ -19,8 +20,21 @@ bool isPlain(const QString &text) {
 }  // namespace
 
 QString encodeComponent(const QString &text) {
-    if (isPlain(text)) return text;
-    return u'~' + QString::fromLatin1(text.toUtf8().toHex());
+    QString encoded;
+    if (isPlain(text)) {
+        encoded = text;
+    } else if (QStringView(text).isValidUtf16()) {
+        encoded = u'~' + QString::fromLatin1(text.toUtf8().toHex());
+    } else {
+        encoded = QStringLiteral("~~");
+        for (const QChar unit : text)
+            encoded += QStringLiteral("%1").arg(unit.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    if (encoded.size() <= kMaxComponentLength) return encoded;
+    const QByteArray digest =
+        QCryptographicHash::hash(encoded.toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QString suffix = u"~h" + QString::fromLatin1(digest);
+    return encoded.left(kMaxComponentLength - suffix.size()) + suffix;
 }
 
 bool isSafeComponent(const QString &text) {

@@ -7,8 +7,15 @@
 // part of a file or folder name. Nothing built here can leave the folder it is joined to.
 namespace SafePath {
 
-// The text itself when it is a plain name ([A-Za-z0-9_-]+); otherwise "~" and the hex of
-// its UTF-8 bytes. "~" never occurs in a plain name, so the two forms cannot collide.
+// Encoded names are at most this long, so a short prefix and suffix keep them within the
+// file-name limits of the common file systems (255 bytes).
+inline constexpr qsizetype kMaxComponentLength = 200;
+
+// A different name for every different text: the text itself when it is a plain name
+// ([A-Za-z0-9_-]+); "~" and the hex of its UTF-8 bytes when it is well-formed UTF-16;
+// "~~" and four hex digits per UTF-16 unit when it is not (a lone surrogate). A longer
+// result keeps its start and ends in "~h" and the SHA-256 of the whole. Plain names hold
+// no "~" and the hex forms no "h" after it, so no two forms meet.
 [[nodiscard]] QString encodeComponent(const QString &text);
 
 // True for a text usable as one path component as it stands: not empty, not "." or "..",

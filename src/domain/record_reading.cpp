@@ -29,9 +29,10 @@ QString typeName(const QJsonValue &value) {
                           typeName(value));
 }
 
-qint64 truncated(const QJsonValue &value) {
-    if (isJsonInteger(value)) return value.toInteger();
-    return static_cast<qint64>(std::trunc(value.toDouble()));
+qint64 truncated(const QJsonValue &value, QStringView key) {
+    const auto integer = truncatedJsonInteger(value);
+    if (!integer) wrongType(key, u"a 64-bit integer", value);
+    return *integer;
 }
 
 QStringList stringsOf(const QJsonArray &array, QStringView key) {
@@ -74,7 +75,7 @@ QStringList optionalStringList(const QJsonObject &object, QStringView key) {
 qint64 requiredInteger(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
     if (!value.isDouble()) wrongType(key, u"number", value);
-    return truncated(value);
+    return truncated(value, key);
 }
 
 QList<qint64> requiredIntegerList(const QJsonObject &object, QStringView key) {
@@ -83,7 +84,7 @@ QList<qint64> requiredIntegerList(const QJsonObject &object, QStringView key) {
     numbers.reserve(array.size());
     for (const QJsonValue &item : array) {
         if (!item.isDouble()) wrongType(key, u"list of numbers", item);
-        numbers.append(truncated(item));
+        numbers.append(truncated(item, key));
     }
     return numbers;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(DateTime, ParsesIsoFormsAndKeepsTheirKind) {
     const struct {
         const char *name;
@@ -55,5 +57,32 @@ TEST(DateTime, TextFormRoundTripsThroughTheParser) {
           DateTime::fromMicrosecondsSinceEpoch(-1, true)}) {
         SCOPED_TRACE(value.toIso8601().toStdString());
         EXPECT_EQ(DateTime::parse(value.toIso8601()), value);
+    }
+}
+
+// Reproducers found by fuzzing the date parser.
+TEST(DateTime, RefusesDatesOutsideTheRepresentableRange) {
+    for (const char *text :
+         {"300000-01-01T00:00:00Z", "-300000-01-01T00:00:00Z", "+999999-12-31T23:59:59.999999Z",
+          "294247-01-10T04:00:54.775808Z", "294247-01-10T24:00:00+00:00"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(DateTime::parse(QString::fromLatin1(text)).has_value());
+    }
+    const auto last = DateTime::parse(u"294247-01-10T04:00:54.775807Z");
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->microsecondsSinceEpoch(), std::numeric_limits<std::int64_t>::max());
+}
+
+TEST(DateTime, EveryYearTheParserAcceptsIsWrittenSoItReadsBack) {
+    for (const char *text :
+         {"-0001-01-01T00:00:00.000Z", "-0999-06-30T12:00:00.000Z", "-1000-01-01T00:00:00.000Z",
+          "0001-01-01T00:00:00.000Z", "12345-01-01T00:00:00.000Z", "-0001-01-01T00:00:00.000"}) {
+        SCOPED_TRACE(text);
+        const auto parsed = DateTime::parse(QString::fromLatin1(text));
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(parsed->toIso8601(), QString::fromLatin1(text));
+        EXPECT_EQ(DateTime::parse(parsed->toIso8601()), parsed);
+        EXPECT_EQ(DateTime::parse(parsed->toUtcSecondsText())->toUtcSecondsText(),
+                  parsed->toUtcSecondsText());
     }
 }

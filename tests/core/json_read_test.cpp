@@ -36,3 +36,19 @@ TEST(JsonRead, ParseValueAcceptsScalarsAndRejectsGarbage) {
     EXPECT_THROW((void)JsonRead::parseValue("{"), FormatException);
     EXPECT_THROW((void)JsonRead::parseValue("1 2"), FormatException);
 }
+
+// Reproducers found by fuzzing the record readers: numbers beyond 64 bits once read back as
+// negative ones.
+TEST(JsonRead, NumbersBeyondSixtyFourBitsAreAWrongTypeOrClamped) {
+    const QJsonObject json = JsonRead::parseObject(
+        R"({"routeVersion":1e19,"interval":1e300,"low":-1e300,"edge":-9223372036854775808})");
+    for (const QStringView key : {u"routeVersion", u"interval", u"low"}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        EXPECT_THROW((void)JsonRead::integer(json, key, 0), FormatException);
+    }
+    EXPECT_EQ(JsonRead::integer(json, u"edge", 0), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(JsonLoose::integer(json, u"routeVersion"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(JsonLoose::integer(json, u"low"), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(truncatedJsonInteger(QJsonValue(9.2233720368547748e18)), 9223372036854774784);
+    EXPECT_FALSE(truncatedJsonInteger(QJsonValue(9.2233720368547758e18)).has_value());
+}

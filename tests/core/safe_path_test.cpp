@@ -33,3 +33,35 @@ TEST(SafePath, ChildPathNeverLeavesItsFolder) {
         EXPECT_FALSE(SafePath::childPath(folder, bad).has_value());
     }
 }
+
+// Reproducers found by fuzzing: each pair once encoded to one name.
+TEST(SafePath, DifferentTextsNeverShareAName) {
+    const QString loneSurrogate(QChar(0xD800));
+    const struct {
+        const char *why;
+        QString first;
+        QString second;
+    } pairs[] = {
+        {"a lone surrogate and the replacement UTF-8 makes of it", loneSurrogate, u"?"_s},
+        {"two different lone surrogates", loneSurrogate, QString(QChar(0xDC00))},
+        {"a lone surrogate and U+FFFD", loneSurrogate, QString(QChar(0xFFFD))},
+        {"long names alike but for their last character", QString(300, u'a') + u'b',
+         QString(300, u'a') + u'c'},
+    };
+    for (const auto &c : pairs) {
+        SCOPED_TRACE(c.why);
+        EXPECT_NE(SafePath::encodeComponent(c.first), SafePath::encodeComponent(c.second));
+    }
+}
+
+TEST(SafePath, LongNamesAreShortenedToASafeComponent) {
+    for (const QString &text :
+         {QString(5000, u'x'), QString(400, QChar(0x00FC)), QString(250, QChar(0xD800))}) {
+        SCOPED_TRACE(text.size());
+        const QString encoded = SafePath::encodeComponent(text);
+        EXPECT_EQ(encoded.size(), SafePath::kMaxComponentLength);
+        EXPECT_TRUE(SafePath::isSafeComponent(encoded));
+        EXPECT_EQ(encoded, SafePath::encodeComponent(text)) << "the same text, the same name";
+    }
+    EXPECT_EQ(SafePath::encodeComponent(QString(200, u'x')), QString(200, u'x'));
+}

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/documents_directory.h"
@@ -297,4 +298,21 @@ TEST_F(AppDatabaseTest, FileThatCannotBeOpenedFailsThatStatementAndTheNextOneTri
     ASSERT_TRUE(second.ok()) << second.errorText().toStdString();
     EXPECT_EQ(*second.value, 2);
     EXPECT_EQ(user.calls(), 1);
+}
+
+// Reproducer found by fault injection: an owner identity longer than a file name could be.
+TEST_F(AppDatabaseTest, AnIdentityTooLongForAFileNameStillGetsADatabaseOfItsOwn) {
+    QStringList files;
+    const QString base(400, u'a');
+    for (const QString &sub : {QString(base + u'1'), QString(base + u'2')}) {
+        FixedCurrentUser user(sub);
+        AppDatabase database(_documents, user);
+        const auto outcome =
+            runTask(database.run([](SqliteDatabase &db) { return db.userVersion(); }));
+        ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+        EXPECT_LE(QFileInfo(database.filePath()).fileName().toUtf8().size(), 255);
+        files.append(database.filePath());
+        runTask(database.close());
+    }
+    EXPECT_NE(files[0], files[1]);
 }

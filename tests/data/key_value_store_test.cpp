@@ -101,15 +101,24 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsSetAsideAndTheReadableEntriesKept) {
         {"integer that is not a number",
          R"({"format":1,"entries":{"a":{"type":"integer","value":"seven"}}})", 0},
     };
+    QStringList asideNames;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        QFile::remove(path() + u".corrupt");
+        QFile::remove(path());
         writeFile(path(), c.contents);
-        const auto store = open(path());
-        ASSERT_NE(store, nullptr);
-        EXPECT_EQ(store->keys().size(), c.keptEntries);
-        EXPECT_FALSE(QFileInfo::exists(path()));
-        EXPECT_EQ(readFile(path() + u".corrupt"), c.contents);
+        {
+            const auto store = open(path());
+            ASSERT_NE(store, nullptr);
+            EXPECT_EQ(store->keys().size(), c.keptEntries);
+        }
+        // The kept entries were saved at once, so they survive the next start.
+        const auto restarted = open(path());
+        ASSERT_NE(restarted, nullptr);
+        EXPECT_EQ(restarted->keys().size(), c.keptEntries);
+        QString aside = path() + u".corrupt";
+        if (!asideNames.isEmpty()) aside += u'.' + QString::number(asideNames.size());
+        asideNames.append(aside);
+        EXPECT_EQ(readFile(asideNames.last()), c.contents) << "every unreadable file kept";
     }
 }
 

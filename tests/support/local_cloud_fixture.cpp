@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroNetworkReply>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkRequest>
@@ -63,7 +64,23 @@ LocalCloudFixture::LocalCloudFixture() : _cloud(std::make_unique<localcloud::Loc
     _tokens = std::make_unique<MintingTokenSource>(*_cloud);
 }
 
-LocalCloudFixture::~LocalCloudFixture() = default;
+LocalCloudFixture::~LocalCloudFixture() {
+    // A reply that never ends leaves its caller suspended for good: running requests get a
+    // moment to be answered, and the rest are aborted, before the stand-in and the network go.
+    const auto running = [this] {
+        QList<QNetworkReply *> replies;
+        for (QNetworkReply *reply : _network.findChildren<QNetworkReply *>())
+            if (!reply->isFinished()) replies.append(reply);
+        return replies;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!running().isEmpty() && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    for (QNetworkReply *reply : running()) reply->abort();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
 
 CloudConfiguration LocalCloudFixture::configuration() const {
     return CloudConfiguration::parse(configurationText());

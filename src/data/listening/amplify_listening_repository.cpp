@@ -49,10 +49,10 @@ std::optional<qint64> optionalWholeNumber(const QJsonObject &json, QStringView k
     const QJsonValue value = json.value(key);
     if (isAbsent(value)) return std::nullopt;
     if (!value.isDouble()) wrongKind(key, u"whole number");
-    if (isJsonInteger(value)) return value.toInteger();
-    const double number = value.toDouble();
-    if (std::trunc(number) != number) wrongKind(key, u"whole number");
-    return static_cast<qint64>(number);
+    const auto whole = truncatedJsonInteger(value);
+    if (!whole || (!isJsonInteger(value) && static_cast<double>(*whole) != value.toDouble()))
+        wrongKind(key, u"whole number");
+    return whole;
 }
 
 qint64 wholeNumber(const QJsonObject &json, QStringView key, qint64 fallback) {

@@ -144,6 +144,8 @@ Decoded decodeEntries(const QByteArray &bytes) {
     return decoded;
 }
 
+QString saveFile(const QString &path, const KeyValueStore::Entries &entries);
+
 // Runs on a pool thread.
 KeyValueStore::Entries loadFile(const QString &path) {
     QFile file(path);
@@ -154,15 +156,21 @@ KeyValueStore::Entries loadFile(const QString &path) {
     file.close();
     Decoded decoded = decodeEntries(bytes);
     if (!decoded.problem.isEmpty()) {
-        // Kept for inspection rather than overwritten by the next save.
-        const QString aside = path + u".corrupt";
-        QFile::remove(aside);
+        // Every unreadable file is kept for inspection under a name of its own.
+        QString aside = path + u".corrupt";
+        for (int copy = 1; QFileInfo::exists(aside); ++copy)
+            aside = path + u".corrupt." + QString::number(copy);
         if (!QFile::rename(path, aside))
             throw KeyValueStoreException(u"Could not set aside unreadable preferences: " +
                                          decoded.problem);
         diag::print(u"LocalStorage", u"Unreadable preferences set aside (" + decoded.problem +
                                          u"); kept " + QString::number(decoded.entries.size()) +
                                          u" entries");
+        // What could be read is written back at once, or it would be gone at the next start.
+        if (!decoded.entries.isEmpty()) {
+            if (const QString error = saveFile(path, decoded.entries); !error.isEmpty())
+                diag::print(u"LocalStorage", u"Could not save the kept preferences: " + error);
+        }
     }
     return decoded.entries;
 }

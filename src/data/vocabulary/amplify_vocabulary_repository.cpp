@@ -91,7 +91,7 @@ QString textForm(const QJsonValue &value) {
         case QJsonValue::Bool:
             return value.toBool() ? u"true"_s : u"false"_s;
         case QJsonValue::Double:
-            return isJsonInteger(value) ? QString::number(static_cast<qint64>(value.toDouble()))
+            return isJsonInteger(value) ? QString::number(value.toInteger())
                                         : QString::number(value.toDouble());
         case QJsonValue::Array:
             return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
@@ -177,7 +177,9 @@ qint64 truncatedInteger(const QJsonObject &object, QStringView key, qint64 fallb
     const QJsonValue value = object.value(key);
     if (isAbsent(value)) return fallback;
     if (!value.isDouble()) throw FormatException(key.toString() + u" is not a number");
-    return static_cast<qint64>(std::trunc(value.toDouble()));
+    const auto integer = truncatedJsonInteger(value);
+    if (!integer) throw FormatException(key.toString() + u" is out of range");
+    return *integer;
 }
 
 QJsonValue parseJsonText(const QString &text) { return JsonRead::parseValue(text.toUtf8()); }
