@@ -14,7 +14,7 @@ struct ConfigurationAsset {
     QString userPoolClientId;
     QString apiKey;
 
-    // The asset's JSON text, keys in the documented order.
+    // The asset's JSON text, keys in field order.
     [[nodiscard]] QByteArray toJsonText() const;
 };
 

@@ -265,8 +265,6 @@ QCoro::Task<void> AmplifyAuthRepository::signInWithApple() {
     return webSignIn(WebSignInProvider::Apple);
 }
 
-// Lambdas capturing coroutine parameters are avoided here: GCC 12 can capture the
-// original parameter objects rather than the coroutine's own copies.
 QCoro::Task<void> AmplifyAuthRepository::signUp(QString email, QString firstName, QString lastName,
                                                 QString password) {
     UserAttributes attributes;

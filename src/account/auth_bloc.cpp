@@ -48,7 +48,6 @@ QCoro::Task<> AuthBloc::readUser(std::uint64_t event) {
     if (!repository) co_return;
     AuthState next = AuthUnauthenticated{};
     try {
-        // Not inside the braces: GCC 12 destroys a co_await result there twice.
         AuthUser user = co_await repository->getCurrentUser();
         next = AuthAuthenticated{std::move(user)};
     } catch (...) {

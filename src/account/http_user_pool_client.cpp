@@ -17,6 +17,7 @@
 #include "account/oauth_pkce.h"
 #include "core/diagnostics.h"
 #include "core/json_read.h"
+#include "data/network/network_reply.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,8 +81,7 @@ QString serviceErrorType(const QJsonObject &body, const QByteArray &headerType) 
     return type;
 }
 
-// GCC 12 destroys temporaries of a braced list inside a coroutine body twice, so every
-// request object is built in these plain functions.
+// Request objects are built in these plain functions, outside the coroutines.
 QJsonObject jsonObject(const QString &k1, const QJsonValue &v1) { return {{k1, v1}}; }
 QJsonObject jsonObject(const QString &k1, const QJsonValue &v1, const QString &k2,
                        const QJsonValue &v2) {
@@ -130,8 +130,7 @@ QCoro::Task<QJsonObject> HttpUserPoolClient::call(QString action, QJsonObject bo
                       QNetworkRequest::ManualRedirectPolicy);
     if (!body.contains(u"AccessToken")) body.insert(u"ClientId"_s, _config.userPoolClientId);
 
-    std::unique_ptr<QNetworkReply> reply(
-        _network->post(http, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    NetworkReplyPtr reply(_network->post(http, QJsonDocument(body).toJson(QJsonDocument::Compact)));
     co_await reply.get();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -443,8 +442,7 @@ QCoro::Task<QJsonObject> HttpUserPoolClient::exchangeCode(QString code, QString 
     form.addQueryItem(u"code"_s, QString::fromLatin1(QUrl::toPercentEncoding(code)));
     form.addQueryItem(u"redirect_uri"_s, QString::fromLatin1(QUrl::toPercentEncoding(redirectUri)));
     form.addQueryItem(u"code_verifier"_s, verifier);
-    std::unique_ptr<QNetworkReply> reply(
-        _network->post(http, form.toString(QUrl::FullyEncoded).toLatin1()));
+    NetworkReplyPtr reply(_network->post(http, form.toString(QUrl::FullyEncoded).toLatin1()));
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) throw networkError(u"token exchange failed"_s);

@@ -18,7 +18,6 @@ OrderedJson listOf(const QStringList &values) {
     return OrderedJson(std::move(items));
 }
 
-// Built outside the coroutines: GCC 12 destroys braced-list temporaries there twice.
 OrderedJson idVariables(const QString &id) { return OrderedJson::object({{u"id"_s, id}}); }
 
 OrderedJson inputVariables(OrderedJson input) {

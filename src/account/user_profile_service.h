@@ -59,7 +59,7 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<CloudUserProfile>> fetchUserProfile();
     [[nodiscard]] QCoro::Task<bool> syncProfile(ProfileSyncInput profile);
 
-    // The "input" variable of both mutations, keys in their documented order.
+    // The "input" variable of both mutations, keys in field order.
     [[nodiscard]] static OrderedJson profileInput(const ProfileSyncInput &profile,
                                                   const QString &userId, bool completed,
                                                   const QString &stamp);

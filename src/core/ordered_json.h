@@ -11,7 +11,7 @@
 #include <vector>
 
 // A JSON value whose objects keep their keys in insertion order. QJsonObject sorts keys,
-// while the documented wire and cache forms list them in field order, and it folds
+// while the wire and cache forms list them in field order, and it folds
 // integers and reals together, while readers on the other side tell 1 from 1.0.
 class OrderedJson final {
 public:

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -24,11 +25,13 @@
 #include "data/graphql/backend_exception.h"
 #include "data/graphql/backend_initializer.h"
 #include "data/graphql/cloud_clients.h"
+#include "data/network/network_reply.h"
 #include "localcloud/guest_sessions.h"
 #include "localcloud/user_pool/user_pool.h"
 #include "support/fake_graphql_client.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
+#include "support/state_recorder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,15 +40,6 @@ namespace {
 const QString kEmail = u"ada.lovelace@example.com"_s;
 const QString kPassword = u"Analytical-Engine-1843"_s;
 const QString kNewPassword = u"Difference-Engine-1822"_s;
-
-template <typename Predicate>
-bool runUntil(Predicate done, int timeoutMs = 10'000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
 
 // Stands in for the system browser: fetches the stand-in sign-in page, submits it as the
 // learner would and follows the redirect to the application's loopback address.
@@ -69,7 +63,7 @@ public:
 private:
     QCoro::Task<> drive(QUrl url) {
         QNetworkRequest pageRequest(url);
-        std::unique_ptr<QNetworkReply> page(_network.get(pageRequest));
+        NetworkReplyPtr page(_network.get(pageRequest));
         co_await page.get();
         pageStatus = page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         pageBody = page->readAll();
@@ -84,7 +78,7 @@ private:
         const QByteArray body = url.query(QUrl::FullyEncoded).toLatin1() +
                                 "&email=" + QUrl::toPercentEncoding(email) +
                                 "&action=" + action.toLatin1();
-        std::unique_ptr<QNetworkReply> answer(_network.post(submit, body));
+        NetworkReplyPtr answer(_network.post(submit, body));
         co_await answer.get();
         QUrl back = QUrl::fromEncoded(answer->rawHeader("Location"));
         if (!back.isValid()) co_return;
@@ -94,7 +88,7 @@ private:
             query.addQueryItem(u"state"_s, u"forged"_s);
             back.setQuery(query);
         }
-        std::unique_ptr<QNetworkReply> landing(_network.get(QNetworkRequest(back)));
+        NetworkReplyPtr landing(_network.get(QNetworkRequest(back)));
         co_await landing.get();
     }
 
@@ -111,10 +105,7 @@ struct App {
           currentUser(sessions),
           graphql(config, &cloud.network(), &sessions),
           repository(client, clock),
-          bloc(repository) {
-        QObject::connect(&bloc, &AuthBloc::stateChanged,
-                         [this](const AuthState &state) { states.append(state); });
-    }
+          bloc(repository) {}
 
     CloudConfiguration config;
     HttpUserPoolClient client;
@@ -123,7 +114,7 @@ struct App {
     HttpGraphQLClient graphql;
     AmplifyAuthRepository repository;
     AuthBloc bloc;
-    QList<AuthState> states;
+    StateRecorder<AuthState> states{bloc, &AuthBloc::stateChanged};
 };
 
 class AccountCloudTest : public ::testing::Test {
@@ -159,8 +150,8 @@ protected:
 TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
     diag::ScopedCapture log;
     auto app = std::make_unique<App>(cloud, secrets, browser, clock);
-    ASSERT_TRUE(runUntil([&] { return !app->states.isEmpty(); }));
-    EXPECT_EQ(app->states, QList<AuthState>{AuthUnauthenticated{}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->states.isEmpty(); }, 10000));
+    EXPECT_EQ(app->states.states(), QList<AuthState>{AuthUnauthenticated{}});
 
     // Sign-up, then the e-mailed code; a wrong code first.
     ASSERT_TRUE(runTask(app->repository.signUp(kEmail, u"Ada"_s, u"Lovelace"_s, kPassword)).ok());
@@ -178,8 +169,8 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
 
     // Sign-in is announced by the state holder.
     ASSERT_TRUE(runTask(app->repository.signIn(kEmail, kPassword)).ok());
-    ASSERT_TRUE(runUntil([&] { return app->states.size() == 2; }));
-    const auto *signedIn = std::get_if<AuthAuthenticated>(&app->states.back());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->states.size() == 2; }, 10000));
+    const auto *signedIn = std::get_if<AuthAuthenticated>(&app->states.last());
     ASSERT_NE(signedIn, nullptr);
     EXPECT_EQ(signedIn->user.username, kEmail);
     EXPECT_EQ(signedIn->user.email, kEmail);
@@ -210,8 +201,8 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
     // A restart of the program finds the session in the secure store.
     app.reset();
     app = std::make_unique<App>(cloud, secrets, browser, clock);
-    ASSERT_TRUE(runUntil([&] { return !app->states.isEmpty(); }));
-    EXPECT_TRUE(std::holds_alternative<AuthAuthenticated>(app->states.front()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->states.isEmpty(); }, 10000));
+    EXPECT_TRUE(std::holds_alternative<AuthAuthenticated>(app->states.states().front()));
 
     // Password reset, then sign-out; the old password and the old session are done.
     ASSERT_TRUE(runTask(app->repository.resetPassword(kEmail)).ok());
@@ -220,8 +211,8 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
                     .ok());
     const QString storedSession = secrets.values.value(HttpUserPoolClient::kSessionKey.toString());
     ASSERT_TRUE(runTask(app->repository.signOut()).ok());
-    ASSERT_TRUE(runUntil([&] { return app->states.size() == 2; }));
-    EXPECT_EQ(app->states.back(), AuthState(AuthUnauthenticated{}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->states.size() == 2; }, 10000));
+    EXPECT_EQ(app->states.last(), AuthState(AuthUnauthenticated{}));
     EXPECT_FALSE(secrets.values.contains(HttpUserPoolClient::kSessionKey.toString()));
     const QString oldRefresh =
         QJsonDocument::fromJson(storedSession.toUtf8()).object().value(u"refreshToken").toString();
@@ -335,7 +326,7 @@ TEST_F(AccountCloudTest, SignInAttemptsAreLimitedAndCodesExpire) {
 
 TEST_F(AccountCloudTest, WebSignInThroughTheStandInPage) {
     App app(cloud, secrets, browser, clock);
-    ASSERT_TRUE(runUntil([&] { return !app.states.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.states.isEmpty(); }, 10000));
     QList<AuthStatus> announced;
     QObject::connect(&app.repository, &IAuthRepository::authStatusChanged,
                      [&](AuthStatus status) { announced.append(status); });
@@ -357,8 +348,8 @@ TEST_F(AccountCloudTest, WebSignInThroughTheStandInPage) {
     browser.tamperState = false;
     registerConfirmed(app, browser.email, kPassword);  // the same person, by e-mail and password
     ASSERT_TRUE(runTask(app.repository.signInWithGoogleNative()).ok());
-    ASSERT_TRUE(runUntil([&] { return app.states.size() == 2; }));
-    const auto *signedIn = std::get_if<AuthAuthenticated>(&app.states.back());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.states.size() == 2; }, 10000));
+    const auto *signedIn = std::get_if<AuthAuthenticated>(&app.states.last());
     ASSERT_NE(signedIn, nullptr);
     EXPECT_TRUE(signedIn->user.username.startsWith(u"google_"));
     EXPECT_EQ(signedIn->user.displayName(), std::nullopt);
@@ -419,9 +410,9 @@ TEST_F(AccountCloudTest, TheTokenEndpointChecksTheProofKeyOnce) {
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded"_ba);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(
+    NetworkReplyPtr reply(
         cloud.network().post(request, form.toString(QUrl::FullyEncoded).toLatin1()));
-    ASSERT_TRUE(runUntil([&] { return reply->isFinished(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
     const QUrl back = QUrl::fromEncoded(reply->rawHeader("Location"));
     EXPECT_EQ(back.host(), u"127.0.0.1"_s);
     const QString code = QUrlQuery(back).queryItemValue(u"code"_s);
@@ -508,6 +499,6 @@ TEST_F(AccountCloudTest, WithoutASecureStoreTheSessionEndsWithTheProgram) {
     }
     EXPECT_TRUE(secrets.values.isEmpty());
     App restarted(cloud, secrets, browser, clock);
-    ASSERT_TRUE(runUntil([&] { return !restarted.states.isEmpty(); }));
-    EXPECT_EQ(restarted.states.front(), AuthState(AuthUnauthenticated{}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !restarted.states.isEmpty(); }, 10000));
+    EXPECT_EQ(restarted.states.states().front(), AuthState(AuthUnauthenticated{}));
 }

@@ -51,7 +51,7 @@ TEST(CloudUserProfile, ReadsOnlyUsableValues) {
     EXPECT_EQ(read.updatedAt, DateTime::utc(2026, 2, 1, 10));
 }
 
-TEST(UserProfileService, ProfileInputKeepsTheDocumentedKeysAndFallbacks) {
+TEST(UserProfileService, ProfileInputKeepsItsKeysInOrderAndItsFallbacks) {
     ProfileSyncInput profile;
     profile.nativeLanguageCode = u"de"_s;
     profile.displayName = u"   "_s;

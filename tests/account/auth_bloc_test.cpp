@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "account/auth_failures.h"
+#include "support/state_recorder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,14 +53,6 @@ private:
     QPromise<void> _gate;
 };
 
-struct States {
-    explicit States(AuthBloc &bloc) {
-        QObject::connect(&bloc, &AuthBloc::stateChanged,
-                         [this](const AuthState &state) { seen.append(state); });
-    }
-    QList<AuthState> seen;
-};
-
 }  // namespace
 
 TEST(AuthBloc, TurnsAnnouncementsIntoStates) {
@@ -92,10 +85,10 @@ TEST(AuthBloc, TurnsAnnouncementsIntoStates) {
         repository.userFails = c.userFails;
         AuthBloc bloc(repository);
         EXPECT_EQ(bloc.state(), AuthState(AuthUnknown{}));
-        States states(bloc);
+        StateRecorder<AuthState> states(bloc, &AuthBloc::stateChanged);
         for (AuthStatus status : c.announced) repository.announce(status);
         QCoreApplication::processEvents();
-        EXPECT_EQ(states.seen, c.states);
+        EXPECT_EQ(states.states(), c.states);
     }
 }
 
@@ -103,28 +96,28 @@ TEST(AuthBloc, TheLatestAnnouncementWinsOverASlowUserRead) {
     GatedAuthRepository repository;
     repository.gated = true;
     AuthBloc bloc(repository);
-    States states(bloc);
+    StateRecorder<AuthState> states(bloc, &AuthBloc::stateChanged);
     repository.announce(AuthStatus::Authenticated);
     repository.announce(AuthStatus::Unauthenticated);
     repository.release();
     // The released read resumes from the event loop; it must do so while the test runs.
     ASSERT_TRUE(QTest::qWaitFor([&] { return repository.finishedReads == 1; }));
-    EXPECT_EQ(states.seen, QList<AuthState>{AuthUnauthenticated{}});
+    EXPECT_EQ(states.states(), QList<AuthState>{AuthUnauthenticated{}});
     EXPECT_EQ(bloc.state(), AuthState(AuthUnauthenticated{}));
 }
 
 TEST(AuthBloc, LogoutSignsOutWithoutPublishingAndCloseStopsListening) {
     GatedAuthRepository repository;
     AuthBloc bloc(repository);
-    States states(bloc);
+    StateRecorder<AuthState> states(bloc, &AuthBloc::stateChanged);
     bloc.add(AuthLogoutRequested{});
     EXPECT_EQ(repository.signOuts, 1);
-    EXPECT_TRUE(states.seen.isEmpty());
+    EXPECT_TRUE(states.states().isEmpty());
 
     bloc.close();
     repository.announce(AuthStatus::Authenticated);
     repository.announce(AuthStatus::Unauthenticated);
-    EXPECT_TRUE(states.seen.isEmpty());
+    EXPECT_TRUE(states.states().isEmpty());
     EXPECT_EQ(repository.userReads, 0);
     EXPECT_EQ(bloc.state(), AuthState(AuthUnknown{}));
 }

@@ -30,7 +30,7 @@ private:
 
 }  // namespace
 
-TEST(CurrentUser, AnswersTheSubClaimOrFailsWithTheDocumentedTexts) {
+TEST(CurrentUser, AnswersTheSubClaimOrFailsWithItsFailureTexts) {
     const struct {
         const char *name;
         AuthSession session;

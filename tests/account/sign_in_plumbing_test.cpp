@@ -7,6 +7,7 @@
 #include "account/keychain_secure_store.h"
 #include "account/loopback_redirect_receiver.h"
 #include "account/oauth_pkce.h"
+#include "data/network/network_reply.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
@@ -31,7 +32,7 @@ TEST(LoopbackRedirectReceiver, TakesTheFirstCallbackAndIgnoresOtherPaths) {
         const QUrl relative(pathAndQuery);
         url.setPath(relative.path());
         url.setQuery(relative.query());
-        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
+        NetworkReplyPtr reply(network.get(QNetworkRequest(url)));
         co_await reply.get();
         co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     };

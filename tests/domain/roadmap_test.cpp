@@ -47,7 +47,7 @@ Roadmap sampleRoadmap() {
 
 }  // namespace
 
-TEST(Roadmap, EmptyObjectsReadWithTheDocumentedDefaults) {
+TEST(Roadmap, EmptyObjectsReadWithTheirDefaults) {
     const Roadmap roadmap = Roadmap::fromJson({});
     EXPECT_EQ(roadmap, Roadmap{});
     EXPECT_EQ(roadmap.title, u"My Learning Path");

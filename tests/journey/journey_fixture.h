@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -29,6 +29,7 @@
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 #include "support/sign_up.h"
+#include "support/state_recorder.h"
 
 // The system browser is never needed: the learners of these journeys use e-mail sign-in.
 class NoBrowser final : public UrlLauncher {
@@ -56,7 +57,7 @@ public:
     [[nodiscard]] GraphQLClient &graphql() { return *_graphql; }
     [[nodiscard]] LocalStorageService &storage() { return _storage; }
     // Every state of the published sign-in state holder, in order.
-    [[nodiscard]] const QList<AuthState> &authStates() const { return _authStates; }
+    [[nodiscard]] const QList<AuthState> &authStates() const { return _authStates->states(); }
 
 private:
     JourneyApp(LocalCloudFixture &cloud, std::optional<QString> sub)
@@ -83,8 +84,8 @@ private:
         _seams.notifications = &DesktopNotificationClient::instance();
         _seams.sleeper = &_sleeper;
         installApplication(_registry, _seams);
-        QObject::connect(&get<AuthBloc>(), &AuthBloc::stateChanged,
-                         [this](const AuthState &state) { _authStates.append(state); });
+        _authStates =
+            std::make_unique<StateRecorder<AuthState>>(get<AuthBloc>(), &AuthBloc::stateChanged);
     }
 
     CloudConfiguration _config;
@@ -100,19 +101,9 @@ private:
     LocalStorageService _storage;
     RecordingSleeper _sleeper;
     AppSeams _seams;
-    QList<AuthState> _authStates;
     ServiceRegistry _registry;
+    std::unique_ptr<StateRecorder<AuthState>> _authStates;
 };
-
-// Runs the event loop until `done` holds or ten seconds pass; answers `done()`.
-template <typename Predicate>
-bool runUntil(Predicate done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
 
 // Shared steps of the journeys against one in-process stand-in.
 class JourneyTest : public ::testing::Test {
@@ -124,9 +115,12 @@ protected:
         EXPECT_TRUE(sub.ok()) << sub.errorText().toStdString();
         const QString userId = sub.value.value_or(QString());
         const QList<AuthState> &states = app.authStates();
-        EXPECT_TRUE(runUntil([&] {
-            return !states.isEmpty() && std::holds_alternative<AuthAuthenticated>(states.back());
-        }));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !states.isEmpty() &&
+                       std::holds_alternative<AuthAuthenticated>(states.back());
+            },
+            10000));
         if (const auto *signedIn =
                 states.isEmpty() ? nullptr : std::get_if<AuthAuthenticated>(&states.back())) {
             EXPECT_EQ(signedIn->user.userId, userId) << "the id every repository files under";

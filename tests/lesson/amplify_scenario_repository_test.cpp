@@ -119,7 +119,7 @@ TEST(AmplifyScenarioRepository, ReadsTheSegmentsShape) {
     EXPECT_EQ(scenario->sentences[1].speaker, std::nullopt);
     EXPECT_EQ(scenario->sentences[1].gender, std::nullopt);
     EXPECT_TRUE(scenario->sentences[1].target.highlightedWords.isEmpty());
-    // Record without languages or level: the documented fallbacks.
+    // Record without languages or level: the fallbacks.
     EXPECT_EQ(scenario->sourceLanguage, u"en");
     EXPECT_EQ(scenario->targetLanguage, u"it");
     EXPECT_EQ(scenario->cefrLevel, u"A1");

@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QSignalSpy>
 
 #include "core/exceptions.h"
 #include "roadmap/learning/flashcard_performance_service.h"
 #include "support/run_task.h"
+#include "support/state_recorder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -57,16 +57,14 @@ LearningProgress withXp(qint64 xp, qint64 today = 0) {
 
 class LearningProgressServiceTest : public ::testing::Test {
 protected:
-    QList<LearningProgress> published(QSignalSpy &spy) {
+    QList<LearningProgress> published() {
         QCoreApplication::processEvents();
-        QList<LearningProgress> values;
-        for (const auto &arguments : spy) values.append(arguments.at(0).value<LearningProgress>());
-        return values;
+        return recorder.states();
     }
 
     FakeProgressRepository repository;
     LearningProgressService service{repository};
-    QSignalSpy spy{&service, &ILearningProgressService::progressChanged};
+    StateRecorder<LearningProgress> recorder{service, &ILearningProgressService::progressChanged};
 };
 
 }  // namespace
@@ -80,7 +78,7 @@ TEST_F(LearningProgressServiceTest, UnknownProgressGivesTheDefaultWithoutPublish
     const auto outcome = runTask(service.getProgress(u"de"_s));
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(*outcome.value, LearningProgress{});
-    EXPECT_EQ(published(spy).size(), 0);
+    EXPECT_EQ(published().size(), 0);
     EXPECT_FALSE(service.currentTargetLanguage());
     EXPECT_TRUE(runTask(service.recordActivity(u"lesson_complete"_s, {})).ok());
     EXPECT_TRUE(repository.awards.isEmpty());
@@ -101,7 +99,7 @@ TEST_F(LearningProgressServiceTest, LoadTargetsTheLanguageEvenWhenNothingIsFetch
     EXPECT_FALSE(repository.awards[0].options.topicId ||
                  repository.awards[0].options.wordsLearnedCount);
     EXPECT_FALSE(repository.awards[0].options.clientLocalDate);
-    EXPECT_EQ(published(spy), QList<LearningProgress>{withXp(110, 25)});
+    EXPECT_EQ(published(), QList<LearningProgress>{withXp(110, 25)});
 }
 
 TEST_F(LearningProgressServiceTest, CachedProgressIsServedAndPublishedOnce) {
@@ -110,7 +108,7 @@ TEST_F(LearningProgressServiceTest, CachedProgressIsServedAndPublishedOnce) {
     EXPECT_EQ(*runTask(service.getProgress(u"de"_s)).value, withXp(40));
     EXPECT_EQ(*runTask(service.getProgress(u"de"_s)).value, withXp(40));
     EXPECT_EQ(repository.reads, 1);
-    EXPECT_EQ(published(spy), QList<LearningProgress>{withXp(40)});
+    EXPECT_EQ(published(), QList<LearningProgress>{withXp(40)});
 
     repository.cloud.insert(u"es"_s, withXp(7));
     EXPECT_EQ(*runTask(service.getProgress(u"es"_s)).value, withXp(7));

@@ -182,7 +182,7 @@ TEST_F(AmplifyListeningRepositoryTest, AnswersThatGiveNoSession) {
     }
 }
 
-TEST_F(AmplifyListeningRepositoryTest, SendsTheDocumentedQuery) {
+TEST_F(AmplifyListeningRepositoryTest, SendsFetchListeningContentByIdWithTheSessionId) {
     answerSession("null");
     (void)load(u"ls-9"_s);
     ASSERT_EQ(_client.sent().size(), 1);

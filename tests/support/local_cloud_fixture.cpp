@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroNetworkReply>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QUuid>
 
 #include "core/exceptions.h"
+#include "data/network/network_reply.h"
 #include "support/run_task.h"
 
 QJsonObject RawHttpAnswer::json() const { return QJsonDocument::fromJson(body).object(); }
@@ -23,7 +23,7 @@ QCoro::Task<RawHttpAnswer> exchange(QNetworkAccessManager &network, QUrl url, QB
     request.setTransferTimeout(10'000);
     request.setRawHeader("x-request-id", QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
     for (const auto &[name, value] : headers) request.setRawHeader(name, value);
-    std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, method, body));
+    NetworkReplyPtr reply(network.sendCustomRequest(request, method, body));
     co_await reply.get();
     RawHttpAnswer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -65,21 +65,12 @@ LocalCloudFixture::LocalCloudFixture() : _cloud(std::make_unique<localcloud::Loc
 }
 
 LocalCloudFixture::~LocalCloudFixture() {
-    // A reply that never ends leaves its caller suspended for good: running requests get a
-    // moment to be answered, and the rest are aborted, before the stand-in and the network go.
-    const auto running = [this] {
-        QList<QNetworkReply *> replies;
-        for (QNetworkReply *reply : _network.findChildren<QNetworkReply *>())
-            if (!reply->isFinished()) replies.append(reply);
-        return replies;
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (!running().isEmpty() && waited.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    for (QNetworkReply *reply : running()) reply->abort();
+    // A reply that never ends would leave its caller suspended for good, and the stand-in may
+    // no longer answer (the test's clock is gone): the running requests are aborted, which
+    // resumes their callers with a transport failure now.
+    for (QNetworkReply *reply : _network.findChildren<QNetworkReply *>())
+        if (!reply->isFinished()) reply->abort();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
 
 CloudConfiguration LocalCloudFixture::configuration() const {

@@ -165,8 +165,6 @@ QCoro::Task<> AppDatabase::open() {
             return db;
         });
     }
-    // Jobs are named before the await: GCC 12 destroys a closure built inside an awaited
-    // expression twice when the await throws.
     auto migration = [](SqliteDatabase &db) {
         try {
             migrate(db);

@@ -41,9 +41,6 @@ struct DbOwner {
 //
 //     auto job = [](SqliteDatabase &db) { ...; return value; };
 //     co_await database.run(std::move(job));
-//
-// (the job is named first: GCC 12 destroys a closure built inside an awaited expression
-// twice when the await throws).
 // A job runs alone on the worker, so a read and a write inside one job (under a
 // SqliteTransaction) cannot interleave with any other job of this object.
 //

@@ -11,7 +11,6 @@ const QString kGetExerciseDocument = QStringLiteral(
     "  getExerciseForScenario(scenarioId: $scenarioId, exerciseType: $exerciseType)\n"
     "}");
 
-// Built outside the coroutine: GCC cannot keep an initializer list alive across co_await.
 GraphQLRequest exerciseRequest(const QString &scenarioId, const QString &exerciseName) {
     return GraphQLRequest(kGetExerciseDocument, OrderedJson::object({
                                                     {QStringLiteral("scenarioId"), scenarioId},
@@ -30,8 +29,6 @@ QCoro::Task<std::optional<QString>> AmplifyExerciseRepository::getExercise(QStri
 
 QCoro::Task<std::optional<QString>> AmplifyExerciseRepository::getExerciseByName(
     QString scenarioId, QString exerciseName) {
-    // Named before the await: GCC 12 destroys temporaries of an awaited expression twice when
-    // the await throws.
     GraphQLRequest request = exerciseRequest(scenarioId, exerciseName);
     try {
         const GraphQLResponse response = co_await _client.query(std::move(request));

@@ -31,7 +31,6 @@ constexpr std::chrono::milliseconds kFirstWait{1000};
 constexpr std::chrono::milliseconds kLongestWait{16000};
 constexpr quint32 kJitterBound = 500;
 
-// Composed outside the coroutine: string-literal arrays in a coroutine frame trip GCC.
 [[maybe_unused]] QString retryLine(int retries, std::chrono::milliseconds wait) {
     return u"[AmplifyScenarioRepository] \U0001F504 Rate limited, retry " +
            QString::number(retries) + u'/' +

@@ -44,8 +44,6 @@ QCoro::Task<> LocalLessonProgressRepository::saveProgress(QStringList completedS
     update.completedStepsJson = stepsJson;
     update.stepProgressJson = progressJson;
     update.lastAccessedAt = now;
-    // Named locals, never temporaries inside a co_await expression: GCC 12 destroys those
-    // twice when they own memory.
     auto insert =
         LocalLessonProgressTableCompanion::insert(scenarioId, stepsJson, progressJson, now);
     co_await upsert(std::move(insert), std::move(update));
@@ -66,8 +64,6 @@ QCoro::Task<> LocalLessonProgressRepository::upsert(LocalLessonProgressTableComp
     LocalLessonProgressTable::validateIntegrity(insert, true);
     LocalLessonProgressTable::validateIntegrity(update, false);
     AppDatabase *const database = &_database;
-    // A named job with captures named apart from the parameters: GCC 12 frees a closure
-    // twice when it is a temporary inside co_await or shadows a coroutine parameter.
     auto job = [newRow = std::move(insert), changes = std::move(update)](SqliteDatabase &db) {
         const QString &scenarioId = *newRow.scenarioId.value();
         SqliteTransaction transaction(db);

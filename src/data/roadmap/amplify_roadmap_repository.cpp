@@ -208,9 +208,6 @@ bool routeVersionMismatch(const GraphQLResponse &response, QStringView rootField
     }
 }
 
-// Request builders stay out of the coroutines: GCC 12 cannot keep brace-initialised
-// lists alive across a suspension point.
-
 QString nodesText(const QList<RoadmapStep> &steps) {
     return QString::fromUtf8(roadmapStepsToJsonText(steps));
 }
@@ -403,7 +400,6 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::updateRoadmapOnce(Roadmap roadmap
     const Lifetime::Watch alive = _lifetime.watch();
     std::exception_ptr failure;
     try {
-        // Not a conditional expression: GCC 12 destroys its temporaries twice around co_await.
         QString owner;
         if (roadmap.userId)
             owner = *roadmap.userId;

@@ -330,7 +330,6 @@ QCoro::Task<> LocalVocabularyRepository::saveWords(QList<VocabularyWord> words,
     QPointer database(&_database);
     const QString target = LanguageConstants::normalize(targetLanguage);
     const QString source = LanguageConstants::normalize(sourceLanguage);
-    // Jobs are named locals: GCC 12 destroys lambda temporaries of a co_await twice.
     auto job = [words = std::move(words), target, source](SqliteDatabase &db) {
         SqliteTransaction transaction(db);
         for (const VocabularyWord &word : words) upsertWord(db, word, target, source);
