@@ -7,7 +7,7 @@
 #include "account/account_deletion_service.h"
 #include "account/amplify_guest_session_service.h"
 #include "account/user_profile_service.h"
-#include "account_fakes.h"
+#include "support/account_fakes.h"
 #include "support/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"

@@ -6,8 +6,8 @@
 #include <QJsonArray>
 
 #include "account/auth_failures.h"
-#include "account_fakes.h"
 #include "core/diagnostics.h"
+#include "support/account_fakes.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;

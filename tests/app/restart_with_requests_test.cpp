@@ -5,7 +5,6 @@
 #include <QTest>
 #include <functional>
 
-#include "account/account_fakes.h"
 #include "account/guest_session_service.h"
 #include "account/sign_in_client.h"
 #include "account/sign_in_current_user.h"
@@ -28,6 +27,7 @@
 #include "data/vocabulary/local_vocabulary_repository.h"
 #include "data/vocabulary/vocabulary_repository.h"
 #include "roadmap/learning/learning_progress_service.h"
+#include "support/account_fakes.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 #include "support/sign_up.h"

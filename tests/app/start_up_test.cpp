@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "account/account_fakes.h"
 #include "account/auth_bloc.h"
 #include "account/sign_in_client.h"
 #include "app/analytics_service.h"
@@ -40,6 +39,7 @@
 #include "roadmap/learning/flashcard_performance_service.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/learning/spaced_repetition_service.h"
+#include "support/account_fakes.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/json_read.h"
 #include "domain/listening_constants.h"
-#include "sessions/listening_samples.h"
+#include "support/listening_samples.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-#include "account/account_fakes.h"
 #include "account/auth_bloc.h"
 #include "account/http_user_pool_client.h"
 #include "account/session_current_user.h"
@@ -25,6 +24,7 @@
 #include "data/storage/local_storage_service.h"
 #include "domain/content_generation_job.h"
 #include "domain/roadmap.h"
+#include "support/account_fakes.h"
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"

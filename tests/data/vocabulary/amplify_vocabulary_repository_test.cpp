@@ -4,8 +4,9 @@
 
 #include "core/json_read.h"
 #include "support/fake_graphql_client.h"
+#include "support/fixtures.h"
 #include "support/run_task.h"
-#include "vocabulary_printers.h"
+#include "support/vocabulary_printers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -115,10 +116,9 @@ TEST(AmplifyVocabularyRepository, GetWordsByLemmasDropsRepeatsAndKeepsOrder) {
 }
 
 TEST(AmplifyVocabularyRepository, DictionaryEntryMapping) {
-    const QJsonObject entry = JsonRead::parseObject(QByteArray(R"({
-        "id": "d1", "lemma": "haus", "translation": "house", "cefrLevel": "A1", "usageCount": 3,
-        "richData": "{\"definition\":\"a building\",\"pos\":\"noun\",\"phonetics\":{\"ipa\":\"haʊs\",\"audio_hint\":\"hows\"},\"grammar\":\"{\\\"gender\\\":\\\"n\\\"}\",\"examples\":[\"Das Haus\",{\"sentence\":\"Ein Haus\",\"translation\":\"A house\"},{\"sentence\":\"Nur\"},7]}"
-    })"));
+    // A dictionary entry whose rich data is JSON text, with the grammar encoded once more.
+    const QJsonObject entry =
+        JsonRead::parseObject(readFixture(u"vocabulary/dictionary_entry.json"_s));
     const VocabularyWord word = AmplifyVocabularyRepository::mapToVocabularyWord(entry);
     VocabularyWord expected{.id = u"d1"_s, .word = u"haus"_s, .translation = u"house"_s};
     expected.definition = u"a building"_s;

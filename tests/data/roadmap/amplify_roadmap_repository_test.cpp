@@ -8,9 +8,9 @@
 #include "core/diagnostics.h"
 #include "core/json_read.h"
 #include "data/graphql/backend_exception.h"
-#include "roadmap/roadmap_test_support.h"
 #include "support/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
+#include "support/roadmap_test_support.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;

@@ -8,7 +8,7 @@
 #include "support/fake_graphql_client.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
-#include "vocabulary_printers.h"
+#include "support/vocabulary_printers.h"
 
 using namespace Qt::StringLiterals;
 

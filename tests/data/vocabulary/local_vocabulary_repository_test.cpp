@@ -9,7 +9,7 @@
 #include "data/database/app_database.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
-#include "vocabulary_printers.h"
+#include "support/vocabulary_printers.h"
 
 using namespace Qt::StringLiterals;
 

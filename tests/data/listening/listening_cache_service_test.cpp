@@ -10,7 +10,7 @@
 
 #include "core/diagnostics.h"
 #include "core/json_read.h"
-#include "sessions/listening_samples.h"
+#include "support/listening_samples.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;

@@ -6,9 +6,9 @@
 
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "localcloud/operations/roadmap_operations.h"
-#include "roadmap/roadmap_test_support.h"
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
+#include "support/roadmap_test_support.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;

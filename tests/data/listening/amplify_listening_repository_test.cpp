@@ -8,10 +8,11 @@
 
 #include "core/diagnostics.h"
 #include "data/graphql/backend_exception.h"
-#include "sessions/listening_samples.h"
-#include "sessions/scripted_http_server.h"
 #include "support/fake_graphql_client.h"
+#include "support/fixtures.h"
+#include "support/listening_samples.h"
 #include "support/run_task.h"
+#include "support/scripted_http_server.h"
 
 using namespace Qt::StringLiterals;
 using std::chrono::milliseconds;
@@ -49,9 +50,8 @@ protected:
     FixedClock _clock{DateTime::utc(2024, 5, 1, 10, 0, 0, 750)};
 };
 
-const QByteArray kReadySection =
-    R"({"index":0,"title":"Saludos","content":"Hola.","transcript":"Ana: Hola.","status":"READY",)"
-    R"("audioKey":"k0","wordCount":2,"difficultyLevel":"easy","estimatedDurationSeconds":12})";
+// A section that is ready, with audio.
+QByteArray readySection() { return readFixture(u"sessions/ready_section.json"_s).trimmed(); }
 
 QByteArray sessionJson(const QByteArray &status, const QByteArray &sections) {
     return R"({"id":"ls-1","status":")" + status + R"(","sections":)" + sections + "}";
@@ -71,17 +71,17 @@ TEST_F(AmplifyListeningRepositoryTest, OnlyFullyReadySessionsAreCached) {
         QByteArray answer;
         bool cached;
     } cases[] = {
-        {"ready", sessionJson("READY", "[" + kReadySection + "]"), true},
+        {"ready", sessionJson("READY", "[" + readySection() + "]"), true},
         {"sections ready in lower case",
          sessionJson("READY", R"([{"status":"ready"},{"status":"Ready"}])"), true},
-        {"still generating audio", sessionJson("AUDIO_GENERATING", "[" + kReadySection + "]"),
+        {"still generating audio", sessionJson("AUDIO_GENERATING", "[" + readySection() + "]"),
          false},
-        {"generating in lower case", sessionJson("audio_generating", "[" + kReadySection + "]"),
+        {"generating in lower case", sessionJson("audio_generating", "[" + readySection() + "]"),
          false},
         {"script ready counts as generating",
-         sessionJson("SCRIPT_READY", "[" + kReadySection + "]"), false},
+         sessionJson("SCRIPT_READY", "[" + readySection() + "]"), false},
         {"one section pending",
-         sessionJson("READY", "[" + kReadySection + R"(,{"status":"pending"}])"), false},
+         sessionJson("READY", "[" + readySection() + R"(,{"status":"pending"}])"), false},
         {"no sections", sessionJson("READY", "[]"), false},
     };
     for (const auto &row : cases) {
@@ -193,7 +193,7 @@ TEST_F(AmplifyListeningRepositoryTest, SendsFetchListeningContentByIdWithTheSess
 
 TEST_F(AmplifyListeningRepositoryTest, ABackendIdThatIsNoFileNameIsGivenButNeverCached) {
     const QByteArray escaping =
-        R"({"id":"../../escape","status":"READY","sections":[)" + kReadySection + "]}";
+        R"({"id":"../../escape","status":"READY","sections":[)" + readySection() + "]}";
     answerSession(escaping);
     const auto session = load(u"../../escape"_s);
     ASSERT_TRUE(session.has_value());
