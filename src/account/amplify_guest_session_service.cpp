@@ -17,6 +17,24 @@ AmplifyGuestSessionService::AmplifyGuestSessionService(GraphQLClient &graphql,
                                                        SecureStore &secureStore, const Clock &clock)
     : _graphql(graphql), _storage(storage), _secureStore(secureStore), _clock(clock) {}
 
+namespace {
+
+// The keys as texts, so no awaited call gets a temporary.
+const QString &guestIdKey() {
+    static const QString key = AmplifyGuestSessionService::kGuestIdKey.toString();
+    return key;
+}
+const QString &guestTokenKey() {
+    static const QString key = AmplifyGuestSessionService::kGuestTokenKey.toString();
+    return key;
+}
+const QString &guestExpiresAtKey() {
+    static const QString key = AmplifyGuestSessionService::kGuestExpiresAtKey.toString();
+    return key;
+}
+
+}  // namespace
+
 std::int64_t AmplifyGuestSessionService::nowSeconds() const {
     return _clock.now().millisecondsSinceEpoch() / 1000;
 }
@@ -63,35 +81,35 @@ QCoro::Task<void> AmplifyGuestSessionService::persist(GuestSession session,
                                                       std::uint64_t generation) {
     const Lifetime::Watch alive = _lifetime.watch();
     if (generation != _generation) co_return;
-    co_await _storage.setString(kGuestIdKey.toString(), session.guestId);
+    co_await _storage.setString(guestIdKey(), session.guestId);
     alive.check();
     if (generation != _generation) co_return;
-    const bool kept = co_await _secureStore.write(kGuestTokenKey.toString(), session.token);
+    const bool kept = co_await _secureStore.write(guestTokenKey(), session.token);
     if (!kept)
         diag::print(kComponent, u"No secure store: the guest session lasts for this run only"_s);
     alive.check();
     if (generation != _generation) co_return;
-    co_await _storage.setInt(kGuestExpiresAtKey.toString(), session.expiresAt);
+    co_await _storage.setInt(guestExpiresAtKey(), session.expiresAt);
 }
 
 QCoro::Task<std::optional<QString>> AmplifyGuestSessionService::readToken() {
     const Lifetime::Watch alive = _lifetime.watch();
-    std::optional<QString> token = co_await _secureStore.read(kGuestTokenKey.toString());
+    std::optional<QString> token = co_await _secureStore.read(guestTokenKey());
     alive.check();
-    if (token || !_storage.isLoaded() || !_storage.store()->contains(kGuestTokenKey.toString()))
+    if (token || !_storage.isLoaded() || !_storage.store()->contains(guestTokenKey()))
         co_return token;
     // Earlier versions kept the token in the plain store: move it, never leave it there.
     std::optional<QString> legacy;
     try {
-        legacy = _storage.store()->getString(kGuestTokenKey.toString());
+        legacy = _storage.store()->getString(guestTokenKey());
     } catch (const KeyValueTypeError &) {
         legacy.reset();
     }
     if (legacy) {
-        co_await _secureStore.write(kGuestTokenKey.toString(), *legacy);
+        co_await _secureStore.write(guestTokenKey(), *legacy);
         alive.check();
     }
-    co_await _storage.remove(kGuestTokenKey.toString());
+    co_await _storage.remove(guestTokenKey());
     co_return legacy;
 }
 
@@ -100,12 +118,11 @@ QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::getCurrentS
     if (_session && _session->expiresAt >= nowSeconds()) co_return GuestSession(*_session);
     try {
         const std::uint64_t generation = _generation;
-        const std::optional<QString> guestId = co_await _storage.getString(kGuestIdKey.toString());
+        const std::optional<QString> guestId = co_await _storage.getString(guestIdKey());
         alive.check();
         const std::optional<QString> token = co_await readToken();
         alive.check();
-        const std::optional<std::int64_t> expiresAt =
-            co_await _storage.getInt(kGuestExpiresAtKey.toString());
+        const std::optional<std::int64_t> expiresAt = co_await _storage.getInt(guestExpiresAtKey());
         alive.check();
         if (!guestId || !token || !expiresAt) co_return std::nullopt;
         GuestSession session;
@@ -130,17 +147,17 @@ QCoro::Task<void> AmplifyGuestSessionService::clearSession() {
     ++_generation;
     _session.reset();
     try {
-        co_await _storage.remove(kGuestIdKey.toString());
+        co_await _storage.remove(guestIdKey());
     } catch (const std::exception &) {
     }
     alive.check();
     try {
-        co_await _secureStore.remove(kGuestTokenKey.toString());
+        co_await _secureStore.remove(guestTokenKey());
     } catch (const std::exception &) {
     }
     alive.check();
     try {
-        co_await _storage.remove(kGuestExpiresAtKey.toString());
+        co_await _storage.remove(guestExpiresAtKey());
     } catch (const std::exception &) {
     }
 }

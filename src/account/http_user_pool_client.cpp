@@ -174,7 +174,8 @@ QCoro::Task<void> HttpUserPoolClient::ensureRestored() {
     const quint64 generation = _sessionGeneration;
     std::optional<QString> stored;
     try {
-        stored = co_await _secureStore.read(kSessionKey.toString());
+        const QString key = kSessionKey.toString();
+        stored = co_await _secureStore.read(key);
     } catch (const std::exception &error) {
         diag::print(kComponent,
                     u"Could not read the stored session: "_s + describeException(error));
@@ -206,10 +207,10 @@ QCoro::Task<void> HttpUserPoolClient::persist() {
     const QJsonObject saved =
         jsonObject(u"refreshToken"_s, _session->refreshToken, u"idToken"_s, _session->idToken,
                    u"accessToken"_s, _session->accessToken);
+    const QString key = kSessionKey.toString();
+    const QString text = QString::fromUtf8(QJsonDocument(saved).toJson(QJsonDocument::Compact));
     try {
-        const bool kept = co_await _secureStore.write(
-            kSessionKey.toString(),
-            QString::fromUtf8(QJsonDocument(saved).toJson(QJsonDocument::Compact)));
+        const bool kept = co_await _secureStore.write(key, text);
         if (!kept)
             diag::print(kComponent, u"No secure store: the session lasts for this run only"_s);
     } catch (const std::exception &error) {
@@ -222,7 +223,8 @@ QCoro::Task<void> HttpUserPoolClient::forgetSession() {
     _challenge.reset();
     ++_sessionGeneration;
     try {
-        co_await _secureStore.remove(kSessionKey.toString());
+        const QString key = kSessionKey.toString();
+        co_await _secureStore.remove(key);
     } catch (const std::exception &error) {
         diag::print(kComponent,
                     u"Could not remove the stored session: "_s + describeException(error));

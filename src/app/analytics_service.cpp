@@ -11,13 +11,15 @@ QCoro::Task<> FirebaseAnalyticsService::initialize() {
 QCoro::Task<> FirebaseAnalyticsService::logEvent(AnalyticsEvent) { co_return; }
 
 QCoro::Task<> FirebaseAnalyticsService::logSessionStart() {
-    co_await logEvent(SessionStartEvent{});
+    AnalyticsEvent event = SessionStartEvent{};
+    co_await logEvent(std::move(event));
 }
 
 QCoro::Task<> FirebaseAnalyticsService::logFeatureUsed(QString featureName,
                                                        std::optional<qint64> durationSeconds,
                                                        bool completed) {
-    co_await logEvent(FeatureUsedEvent{std::move(featureName), durationSeconds, completed});
+    AnalyticsEvent event = FeatureUsedEvent{std::move(featureName), durationSeconds, completed};
+    co_await logEvent(std::move(event));
 }
 
 QCoro::Task<> ExperimentService::initialize() {

@@ -13,7 +13,8 @@ QCoro::Task<qint64> FlashcardPerformanceService::awardSessionXp(qint64 cardsRevi
     QJsonObject metadata{{QStringLiteral("cardsReviewed"), cardsReviewed},
                          {QStringLiteral("correctCount"), correctCount},
                          {QStringLiteral("wordsLearnedCount"), correctCount}};
-    co_await _progress.recordActivity(QStringLiteral("flashcards_session"), std::move(metadata));
+    const QString action = QStringLiteral("flashcards_session");
+    co_await _progress.recordActivity(action, std::move(metadata));
     if (!progress) co_return 0;
     const qint64 after = progress->currentProgress().value_or(LearningProgress{}).todayXp;
     co_return std::max<qint64>(0, after - before);
