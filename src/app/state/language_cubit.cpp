@@ -1,0 +1,50 @@
+#include "app/state/language_cubit.h"
+
+#include <QPointer>
+
+#include "data/storage/local_storage_service.h"
+#include "domain/language_constants.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+LanguageLocale platformInterfaceLocale(const QLocale &platform) {
+    const QString code = QLocale::languageToCode(platform.language(), QLocale::ISO639Part1);
+    for (const Language &language : LanguageConstants::supportedLanguages())
+        if (language.locale.languageCode == code) return language.locale;
+    return {u"en"_s, u"US"_s};
+}
+
+}  // namespace
+
+LanguageCubit::LanguageCubit(LocalStorageService &storage, const QLocale &platform, QObject *parent)
+    : QObject(parent), _storage(storage), _state(LanguageState{platformInterfaceLocale(platform)}) {
+    restore();
+}
+
+void LanguageCubit::emitState(LanguageState next) {
+    if (_state.update(std::move(next))) Q_EMIT stateChanged(_state.get());
+}
+
+QCoro::Task<> LanguageCubit::restore() {
+    QPointer self(this);
+    LocalStorageService *storage = &_storage;
+    try {
+        std::optional<QString> code = co_await storage->getString(kUiLanguageKey.toString());
+        if (!code) code = co_await storage->getString(kNativeLanguageKey.toString());
+        if (!self || !code) co_return;
+        if (const std::optional<Language> language = LanguageConstants::getByCode(*code))
+            emitState({language->locale});
+    } catch (const std::exception &) {
+        // A key of another type reads as no choice.
+    }
+}
+
+QCoro::Task<> LanguageCubit::changeLanguage(QString code) {
+    QPointer self(this);
+    const std::optional<Language> language = LanguageConstants::getByCode(code);
+    if (!language) co_return;
+    co_await _storage.setString(kUiLanguageKey.toString(), language->code);
+    if (self) emitState({language->locale});
+}
