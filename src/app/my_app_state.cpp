@@ -5,7 +5,9 @@
 
 #include "account/amplify_guest_session_service.h"
 #include "account/sign_in_client.h"
+#include "account/user_context_service.h"
 #include "app/start_up.h"
+#include "app/state/active_languages_cubit.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/graphql/backend_initializer.h"
@@ -16,6 +18,7 @@
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "data/quota/amplify_quota_repository.h"
 #include "data/quota/quota_signal.h"
 #include "data/tutor/amplify_tutor_repository.h"
 #include "data/vocabulary/amplify_vocabulary_repository.h"
@@ -23,6 +26,7 @@
 #include "roadmap/learning/flashcard_adapter_service.h"
 #include "roadmap/learning/flashcard_performance_service.h"
 #include "roadmap/learning/spaced_repetition_service.h"
+#include "settings/quota/quota_cubit.h"
 
 MyAppState::MyAppState(AppEnvironment environment, QObject *parent)
     : QObject(parent), _environment(std::move(environment)) {}
@@ -65,6 +69,13 @@ QCoro::Task<> MyAppState::configureAmplify() {
         _prefs = std::make_unique<LocalPreferencesService>(*_storage, *_environment.currentUser);
         _database =
             std::make_unique<AppDatabase>(*_environment.documents, *_environment.currentUser);
+        _boundOwner = co_await currentDbOwner(*_environment.currentUser);
+        if (!self || _disposed) co_return;
+
+        // Frame state holders on the key-value store.
+        _languageCubit = std::make_unique<LanguageCubit>(*_storage);
+        _themeCubit = std::make_unique<ThemeCubit>(*_storage);
+        _sidebarCubit = std::make_unique<SidebarCubit>(*_storage);
 
         GraphQLClient &graphql = CloudClients::instance().graphql();
         QNetworkAccessManager &network = CloudClients::instance().network();
@@ -107,15 +118,35 @@ QCoro::Task<> MyAppState::configureAmplify() {
         _userProfileService =
             std::make_unique<UserProfileService>(graphql, *_environment.currentUser);
         _lessonProgressApi = std::make_unique<AmplifyLessonProgressApi>(graphql);
+
+        // The learner profile, loaded in the background.
+        _userProfileCubit = std::make_unique<UserProfileCubit>(
+            *_profileAuthRepository, *_prefs, *_userProfileService, *_roadmapRepository);
+        _userProfileCubit->initialize();
+
         _blocAuthRepository = std::make_unique<AmplifyAuthRepository>(userPool);
         _authBloc = std::make_unique<AuthBloc>(*_blocAuthRepository);
-        _authSubscription =
-            connect(_authBloc.get(), &AuthBloc::stateChanged, this, &MyAppState::onAuthState);
+
+        // The router, then the reactions to sign-in and profile states.
+        _appRouter = std::make_unique<AppRouter>(*_authBloc, *_userProfileCubit);
+        _reactions = std::make_unique<AppReactions>(
+            AppReactions::Services{*_authBloc, *_userProfileCubit, *_progressRepository,
+                                   *_learningProgressService, *_environment.currentUser,
+                                   SystemClock::instance(), nullptr, _prefs.get()},
+            _boundOwner);
+        connect(_reactions.get(), &AppReactions::restartRequested, this,
+                &MyAppState::restartRequested);
 
         publish();
         _isInitialized = true;
+        _reactions->setActive(true);
         Q_EMIT viewChanged();
-        QMetaObject::invokeMethod(this, &MyAppState::tryRecordDailyStreak, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (_reactions) _reactions->tryRecordDailyStreak();
+            },
+            Qt::QueuedConnection);
     } catch (const std::exception &error) {
         if (!self) co_return;
         _initError = describeException(error);
@@ -164,6 +195,10 @@ void MyAppState::publish() {
         return std::make_unique<AmplifyGuestSessionService>(graphql, *_storage,
                                                             *_environment.secureStore);
     });
+    _registry->publishLazy<UserContextService>([this](ServiceRegistry &) {
+        return std::make_unique<UserContextService>(
+            *_userProfileCubit, SignInClient::instance().client(), *_environment.currentUser);
+    });
     _registry->publishLazy<IRoadmapRepository>([&graphql, &currentUser](ServiceRegistry &) {
         return std::make_unique<AmplifyRoadmapRepository>(graphql, currentUser);
     });
@@ -193,53 +228,38 @@ void MyAppState::publish() {
     _registry->publishValue<ExperimentService>(_experiments.get());
     // State holders, inside the services.
     _registry->publishValue<AuthBloc>(_authBloc.get());
-}
-
-void MyAppState::onAuthState(const AuthState &state) {
-    if (!std::holds_alternative<AuthAuthenticated>(state)) return;
-    tryRecordDailyStreak();
-    handleAuthenticatedOwner();
+    _registry->publishValue<LanguageCubit>(_languageCubit.get());
+    _registry->publishValue<ThemeCubit>(_themeCubit.get());
+    _registry->publishValue<SidebarCubit>(_sidebarCubit.get());
+    _registry->publishValue<UserProfileCubit>(_userProfileCubit.get());
+    _registry->publishEager<ActiveLanguagesCubit>([](ServiceRegistry &registry) {
+        return std::make_unique<ActiveLanguagesCubit>(registry.get<IAuthRepository>(),
+                                                      registry.get<IRoadmapRepository>(),
+                                                      registry.get<UserProfileCubit>());
+    });
+    _registry->publishLazy<QuotaCubit>([&graphql](ServiceRegistry &) {
+        return std::make_unique<QuotaCubit>(std::make_unique<AmplifyQuotaRepository>(graphql));
+    });
+    _registry->publishValue<AppRouter>(_appRouter.get());
 }
 
 void MyAppState::didChangeAppLifecycleState(AppLifecycleState state) {
-    if (state == AppLifecycleState::Resumed) tryRecordDailyStreak();
-}
-
-QCoro::Task<> MyAppState::handleAuthenticatedOwner() {
-    QPointer self(this);
-    QString sub;
-    try {
-        sub = co_await _environment.currentUser->sub();
-    } catch (...) {
-        co_return;
-    }
-    if (!self || _disposed) co_return;
-    if (!_ownerSub) {
-        _ownerSub = sub;
-        co_return;
-    }
-    if (sub != *_ownerSub) {
-        diag::print(u"MyApp",
-                    QStringLiteral("Signed-in user changed; remounting to rebind the local data"));
-        Q_EMIT restartRequested();
-    }
-}
-
-void MyAppState::tryRecordDailyStreak() {
-    if (!_isInitialized || !_authBloc ||
-        !std::holds_alternative<AuthAuthenticated>(_authBloc->state())) {
-        return;
-    }
-    // The award needs the learner profile's target language; until the profile state holder
-    // exists there is no language to record a streak for.
+    if (state == AppLifecycleState::Resumed && _reactions) _reactions->tryRecordDailyStreak();
 }
 
 void MyAppState::dispose() {
     if (_disposed) return;
     _disposed = true;
-    QObject::disconnect(_authSubscription);
-    if (_isInitialized && _authBloc) _authBloc->close();
+    _reactions.reset();
+    if (_isInitialized) {
+        _authBloc->close();
+        _languageCubit->close();
+        _themeCubit->close();
+        _sidebarCubit->close();
+        _userProfileCubit->close();
+    }
     _registry.reset();
+    _appRouter.reset();
     _publicationParts.clear();
     if (_database) _database->close();
 }

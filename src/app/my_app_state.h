@@ -13,9 +13,15 @@
 #include "account/url_launcher.h"
 #include "account/user_profile_service.h"
 #include "app/analytics_service.h"
+#include "app/app_reactions.h"
 #include "app/connectivity_service.h"
 #include "app/notification_registration_service.h"
+#include "app/router/app_router.h"
 #include "app/service_registry.h"
+#include "app/state/language_cubit.h"
+#include "app/state/sidebar_cubit.h"
+#include "app/state/theme_cubit.h"
+#include "app/state/user_profile_cubit.h"
 #include "core/current_user.h"
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
@@ -68,13 +74,11 @@ public:
     [[nodiscard]] View view() const;
     [[nodiscard]] bool isInitialized() const { return _isInitialized; }
     [[nodiscard]] const QString &initError() const { return _initError; }
-    // The publications; valid while the published application is shown.
+    // The publications, the router and the app-level reactions; valid while the published
+    // application is shown.
     [[nodiscard]] ServiceRegistry *registry() const { return _registry.get(); }
-
-    // Runs on every signed-in state: the first identity seen is the owner of this state;
-    // a later, different identity asks for a restart so every service rebinds to it.
-    QCoro::Task<> handleAuthenticatedOwner();
-    [[nodiscard]] const std::optional<QString> &ownerSub() const { return _ownerSub; }
+    [[nodiscard]] AppRouter *router() const { return _appRouter.get(); }
+    [[nodiscard]] AppReactions *reactions() const { return _reactions.get(); }
 
 Q_SIGNALS:
     void viewChanged();
@@ -83,22 +87,24 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> configureAmplify();
-    void onAuthState(const AuthState &state);
     void publish();
-    void tryRecordDailyStreak();
 
     AppEnvironment _environment;
     bool _started = false;
     bool _disposed = false;
     bool _isInitialized = false;
     QString _initError;
-    std::optional<QString> _ownerSub;
+    // Whose local data this composition is bound to: the signed-in identity or "guest".
+    std::optional<QString> _boundOwner;
 
     std::unique_ptr<FirebaseAnalyticsService> _analytics;
     std::unique_ptr<ExperimentService> _experiments;
     LocalStorageService *_storage = nullptr;
     std::unique_ptr<LocalPreferencesService> _prefs;
     std::unique_ptr<AppDatabase> _database;
+    std::unique_ptr<LanguageCubit> _languageCubit;
+    std::unique_ptr<ThemeCubit> _themeCubit;
+    std::unique_ptr<SidebarCubit> _sidebarCubit;
     std::unique_ptr<AmplifyProgressRepository> _progressRepository;
     std::unique_ptr<LearningProgressService> _learningProgressService;
     std::unique_ptr<ListeningCacheService> _listeningRepositoryCache;
@@ -113,10 +119,12 @@ private:
     std::unique_ptr<NotificationRegistrationService> _notificationRegistration;
     std::unique_ptr<AmplifyAuthRepository> _profileAuthRepository;
     std::unique_ptr<UserProfileService> _userProfileService;
+    std::unique_ptr<AmplifyRoadmapRepository> _roadmapRepository;
+    std::unique_ptr<UserProfileCubit> _userProfileCubit;
     std::unique_ptr<AmplifyAuthRepository> _blocAuthRepository;
     std::unique_ptr<AuthBloc> _authBloc;
-    QMetaObject::Connection _authSubscription;
-    std::unique_ptr<AmplifyRoadmapRepository> _roadmapRepository;
+    std::unique_ptr<AppRouter> _appRouter;
+    std::unique_ptr<AppReactions> _reactions;
     std::unique_ptr<AmplifyLessonProgressApi> _lessonProgressApi;
     // Objects a publication's product holds by reference; released after the publications.
     std::vector<std::shared_ptr<void>> _publicationParts;

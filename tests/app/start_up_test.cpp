@@ -184,17 +184,18 @@ TEST_F(StartUp, AnotherSignedInUserRestartsTheTreeOnce) {
     auto *app = qobject_cast<MyApp *>(root.child());
     ASSERT_TRUE(waitForView(*app, MyAppState::View::Published));
 
-    ASSERT_TRUE(runTask(app->state().handleAuthenticatedOwner()).ok());
-    EXPECT_EQ(app->state().ownerSub(), u"learner-1"_s);
-    ASSERT_TRUE(runTask(app->state().handleAuthenticatedOwner()).ok());
+    AppReactions &reactions = *app->state().reactions();
+    EXPECT_EQ(reactions.ownerSub(), u"learner-1"_s);
+    ASSERT_TRUE(runTask(reactions.handleAuthenticatedOwner()).ok());
     EXPECT_EQ(root.restartCount(), 0);
 
     user->setSub(u"learner-2"_s);
-    ASSERT_TRUE(runTask(app->state().handleAuthenticatedOwner()).ok());
+    ASSERT_TRUE(runTask(reactions.handleAuthenticatedOwner()).ok());
     EXPECT_EQ(root.restartCount(), 1);
     auto *fresh = qobject_cast<MyApp *>(root.child());
     EXPECT_NE(fresh, app);
-    EXPECT_FALSE(fresh->state().ownerSub().has_value());
+    ASSERT_TRUE(waitForView(*fresh, MyAppState::View::Published));
+    EXPECT_EQ(fresh->state().reactions()->ownerSub(), u"learner-2"_s);
 }
 
 TEST_F(StartUp, DisposeClosesTheStateHoldersOnlyOnceInitialized) {

@@ -16,4 +16,6 @@ inline constexpr int kSpinnerSize = 36;
 inline constexpr qreal kSpinnerStroke = 4.0;
 inline constexpr std::chrono::milliseconds kSpinnerTurn{1000};
 
+inline constexpr qreal kPlaceholderTitleScale = 1.8;
+
 }  // namespace Tokens
