@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "core/diagnostics.h"
+#include "localcloud/log_line.h"
 #include "localcloud/fault_injection.h"
 #include "localcloud/secrets.h"
 #include "localcloud/token_service.h"
@@ -12,7 +13,6 @@
 namespace localcloud {
 namespace {
 
-constexpr QStringView kLogComponent = u"localcloud";
 
 bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -106,7 +106,7 @@ RouteOutcome answer(const OperationResult &result) {
 }
 
 RouteOutcome refuse(int status, const QString &message, const QString &errorType) {
-    diag::print(kLogComponent, u"graphql refused: HTTP " + QString::number(status));
+    logLine(u"graphql refused: HTTP " + QString::number(status));
     return RouteOutcome::answerWith(HttpAnswer::failure(status, message, errorType));
 }
 
@@ -210,7 +210,7 @@ RouteOutcome GraphQLDispatcher::handle(const HttpCall &http) {
     const QString loggedName = call.operationName.isEmpty()       ? QStringLiteral("<anonymous>")
                                : hasOperation(call.operationName) ? call.operationName
                                                                   : QStringLiteral("<unknown>");
-    diag::print(kLogComponent,
+    logLine(
                 loggedName + u' ' + callAuthModeName(call.authMode) +
                     (fault ? QString(u" injected " + faultName(fault->kind)) : QString()));
     if (!fault) return answer(dispatch(call));
@@ -261,10 +261,10 @@ OperationResult GraphQLDispatcher::dispatch(const GraphQLCall &call) const {
     } catch (const OperationFailure &failure) {
         return OperationResult::error(failure.message(), failure.errorType());
     } catch (const std::exception &error) {
-        diag::print(kLogComponent, call.operationName + u" failed: " + describeException(error));
+        logLine(call.operationName + u" failed: " + describeException(error));
         return OperationResult::error(describeException(error), kInternalErrorType.toString());
     } catch (...) {
-        diag::print(kLogComponent, call.operationName + u" failed");
+        logLine(call.operationName + u" failed");
         return OperationResult::error(QStringLiteral("Internal failure"),
                                       kInternalErrorType.toString());
     }

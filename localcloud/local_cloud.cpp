@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "core/diagnostics.h"
+#include "localcloud/log_line.h"
 #include "localcloud/configuration_asset.h"
 #include "localcloud/local_cloud_server.h"
 #include "localcloud/operations/register_operations.h"
@@ -15,7 +16,6 @@
 namespace localcloud {
 namespace {
 
-constexpr QStringView kLogComponent = u"localcloud";
 
 QString randomText(QStringView alphabet, int length) {
     QString text;
@@ -63,7 +63,7 @@ void LocalCloud::prepareDataDir(const QString &dataDir) {
 
 bool LocalCloud::start(const LocalCloudOptions &options) {
     if (isRunning()) {
-        diag::print(kLogComponent, QStringLiteral("already started"));
+        logLine(QStringLiteral("already started"));
         return false;
     }
     try {
@@ -94,13 +94,15 @@ bool LocalCloud::start(const LocalCloudOptions &options) {
                                                  baseUrl().toString() + u'/' + _userPoolId,
                                                  _userPoolClientId, *_clock);
         _dispatcher = std::make_unique<GraphQLDispatcher>(*_tokens, _secrets->apiKey(), _faults);
-        _server->addRoute(kGraphQLPath.toString(),
-                          [this](const HttpCall &http) { return _dispatcher->handle(http); });
+        _server->addRoute(
+            kGraphQLPath.toString(),
+            [this](const HttpCall &http) { return _dispatcher->handle(http); },
+            GraphQLDispatcher::kMaxBodyBytes);
         if (_testHooks) TestHooks::install(*this);
         registerAllOperations(*this);
         return true;
     } catch (const std::exception &error) {
-        diag::print(kLogComponent, u"cannot start: " + describeException(error));
+        logLine(u"cannot start: " + describeException(error));
         stop();
         return false;
     }
@@ -137,7 +139,7 @@ bool LocalCloud::writeConfiguration(const QString &path) const {
         OwnerOnlyFile::write(path, configurationText());
         return true;
     } catch (const std::exception &error) {
-        diag::print(kLogComponent, u"cannot write the configuration: " + describeException(error));
+        logLine(u"cannot write the configuration: " + describeException(error));
         return false;
     }
 }
@@ -148,8 +150,8 @@ TokenService &LocalCloud::tokens() { return started(_tokens); }
 
 GraphQLDispatcher &LocalCloud::dispatcher() { return started(_dispatcher); }
 
-void LocalCloud::addRoute(const QString &path, RouteHandler handler) {
-    started(_server).addRoute(path, std::move(handler));
+void LocalCloud::addRoute(const QString &path, RouteHandler handler, qsizetype maxBodyBytes) {
+    started(_server).addRoute(path, std::move(handler), maxBodyBytes);
 }
 
 void LocalCloud::setClock(const Clock &clock) {

@@ -38,6 +38,7 @@ public:
     static constexpr QStringView kTestHookPrefix = u"/__test/";
     static constexpr QStringView kUserPoolIdFile = u"user-pool-id";
     static constexpr QStringView kUserPoolClientIdFile = u"user-pool-client-id";
+    static constexpr qsizetype kDefaultMaxBodyBytes = 1024 * 1024;
 
     LocalCloud();
     ~LocalCloud();
@@ -69,8 +70,10 @@ public:
     [[nodiscard]] CloudStore &store();
     [[nodiscard]] TokenService &tokens();
     [[nodiscard]] GraphQLDispatcher &dispatcher();
-    // Serves an exact path with a route of its own (the user-pool protocol, the tutor).
-    void addRoute(const QString &path, RouteHandler handler);
+    // Serves an exact path with a route of its own (the user-pool protocol, the tutor); a
+    // request whose body passes `maxBodyBytes` is refused with 413 before it is read.
+    void addRoute(const QString &path, RouteHandler handler,
+                  qsizetype maxBodyBytes = kDefaultMaxBodyBytes);
 
     // The time every rule of the stand-in reads; the clock must outlive this object.
     void setClock(const Clock &clock);

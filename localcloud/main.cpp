@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "core/diagnostics.h"
+#include "localcloud/log_line.h"
 #include "localcloud/local_cloud.h"
 
 namespace {
@@ -31,7 +32,7 @@ bool installSignalHandlers() {
            ::sigaction(SIGTERM, &action, nullptr) == 0;
 }
 
-void fail(const QString &message) { diag::print(u"localcloud", message); }
+void fail(const QString &message) { localcloud::logLine(message); }
 
 }  // namespace
 

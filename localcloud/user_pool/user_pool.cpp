@@ -10,6 +10,7 @@
 
 #include "account/oauth_pkce.h"
 #include "core/diagnostics.h"
+#include "localcloud/log_line.h"
 #include "core/json_read.h"
 #include "localcloud/local_cloud.h"
 #include "localcloud/secrets.h"
@@ -250,7 +251,7 @@ void UserPool::sendCode(const PoolUser &user, const QString &purpose, std::int64
         .bind(4, now() + lifetime)
         .run();
     _outbox.append(OutboxMessage{user.email, purpose, code});
-    diag::print(u"localcloud", u"code sent to "_s + maskAddress(user.email));
+    logLine(u"code sent to "_s + maskAddress(user.email));
 }
 
 void UserPool::consumeCode(const PoolUser &user, const QString &purpose, const QString &code) {
