@@ -46,6 +46,7 @@ LocalCloud::~LocalCloud() { stop(); }
 
 void LocalCloud::stop() {
     _server.reset();
+    _passwordWorkers.reset();
     _dispatcher.reset();
     _tokens.reset();
     _store.reset();
@@ -83,6 +84,7 @@ bool LocalCloud::start(const LocalCloudOptions &options) {
             [] { return randomText(u"abcdefghijklmnopqrstuvwxyz0123456789", 26); },
             matches(QStringLiteral("^[a-z0-9]{26}$")));
         _store = std::make_unique<CloudStore>(_dataDir);
+        _passwordWorkers = std::make_unique<PasswordWorkers>();
 
         _server = std::make_unique<LocalCloudServer>();
         _port = _server->listenOnLoopback(options.port);
@@ -149,6 +151,8 @@ CloudStore &LocalCloud::store() { return started(_store); }
 TokenService &LocalCloud::tokens() { return started(_tokens); }
 
 GraphQLDispatcher &LocalCloud::dispatcher() { return started(_dispatcher); }
+
+PasswordWorkers &LocalCloud::passwordWorkers() { return started(_passwordWorkers); }
 
 void LocalCloud::addRoute(const QString &path, RouteHandler handler, qsizetype maxBodyBytes) {
     started(_server).addRoute(path, std::move(handler), maxBodyBytes);
