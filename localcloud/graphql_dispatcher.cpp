@@ -1,5 +1,6 @@
 #include "localcloud/graphql_dispatcher.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -7,6 +8,7 @@
 #include "core/diagnostics.h"
 #include "localcloud/log_line.h"
 #include "localcloud/fault_injection.h"
+#include "localcloud/graphql/graphql_query.h"
 #include "localcloud/secrets.h"
 #include "localcloud/token_service.h"
 
@@ -129,7 +131,14 @@ QString faultName(FaultKind kind) {
 }  // namespace
 
 GraphQLDispatcher::GraphQLDispatcher(const TokenService &tokens, QString apiKey, FaultPlan &faults)
-    : _tokens(tokens), _apiKey(std::move(apiKey)), _faults(faults) {}
+    : _tokens(tokens), _apiKey(std::move(apiKey)), _faults(faults) {
+    QFile file(kSchemaResource.toString());
+    if (!file.open(QIODevice::ReadOnly))
+        throw FormatException(QStringLiteral("The GraphQL schema is missing"));
+    extendSchema(QString::fromUtf8(file.readAll()));
+}
+
+void GraphQLDispatcher::extendSchema(const QString &sdl) { _schema.load(sdl); }
 
 void GraphQLDispatcher::registerOperation(const QString &name, OperationPolicy policy,
                                           OperationHandler handler) {
@@ -251,13 +260,41 @@ OperationResult GraphQLDispatcher::dispatch(const GraphQLCall &call) const {
     }
     // A copy, since a handler may register operations while it runs.
     const Operation operation = found.value();
+    std::optional<GraphQLQuery> query;
+    try {
+        query = GraphQLQuery::parse(call.document);
+    } catch (const FormatException &error) {
+        return OperationResult::error(u"Invalid document: " + error.message(),
+                                      kValidationErrorType.toString());
+    }
+    const GraphQLOperation *selected = query->operation(call.operationName);
+    if (!selected)
+        return OperationResult::error(u"The document holds no operation " + call.operationName,
+                                      kValidationErrorType.toString());
+    // Credentials first: a caller who may not call the operation learns nothing of the schema.
     const bool allowed = call.authMode == CallAuthMode::ApiKey ? operation.policy.allowApiKey
                                                                : operation.policy.allowUserPool;
-    if (!allowed)
-        return OperationResult::unauthorized(call.operationName,
-                                             readDocumentHeader(call.document).type);
+    if (!allowed) {
+        const QString type = selected->type.left(1).toUpper() + selected->type.mid(1);
+        return OperationResult::unauthorized(call.operationName, type);
+    }
+    const QStringList problems = validateOperation(*selected, _schema);
+    if (!problems.isEmpty()) {
+        OperationResult invalid;
+        for (const QString &problem : problems)
+            invalid.errors.append({problem, kValidationErrorType.toString()});
+        return invalid;
+    }
     try {
-        return operation.handler(call);
+        OperationResult result = operation.handler(call);
+        if (result.data.isNull() || result.data.isUndefined()) return result;
+        ShapedAnswer shaped = shapeAnswer(result.data, *selected, _schema);
+        result.data = shaped.data;
+        for (const QString &problem : std::as_const(shaped.errors)) {
+            logLine(call.operationName + u": " + problem);
+            result.errors.append({problem, kInternalErrorType.toString()});
+        }
+        return result;
     } catch (const OperationFailure &failure) {
         return OperationResult::error(failure.message(), failure.errorType());
     } catch (const std::exception &error) {
