@@ -6,15 +6,14 @@
 #include <QRegularExpression>
 
 #include "core/diagnostics.h"
-#include "localcloud/log_line.h"
 #include "localcloud/fault_injection.h"
 #include "localcloud/graphql/graphql_query.h"
+#include "localcloud/log_line.h"
 #include "localcloud/secrets.h"
 #include "localcloud/token_service.h"
 
 namespace localcloud {
 namespace {
-
 
 bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -219,9 +218,8 @@ RouteOutcome GraphQLDispatcher::handle(const HttpCall &http) {
     const QString loggedName = call.operationName.isEmpty()       ? QStringLiteral("<anonymous>")
                                : hasOperation(call.operationName) ? call.operationName
                                                                   : QStringLiteral("<unknown>");
-    logLine(
-                loggedName + u' ' + callAuthModeName(call.authMode) +
-                    (fault ? QString(u" injected " + faultName(fault->kind)) : QString()));
+    logLine(loggedName + u' ' + callAuthModeName(call.authMode) +
+            (fault ? QString(u" injected " + faultName(fault->kind)) : QString()));
     if (!fault) return answer(dispatch(call));
 
     switch (fault->kind) {

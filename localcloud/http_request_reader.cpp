@@ -10,9 +10,9 @@ constexpr qsizetype kMaxChunkLineBytes = 1024;
 QHttpServerRequest::Method methodOf(QByteArrayView name) {
     using Method = QHttpServerRequest::Method;
     static const QHash<QByteArray, Method> kMethods = {
-        {"GET", Method::Get},         {"PUT", Method::Put},       {"DELETE", Method::Delete},
-        {"POST", Method::Post},       {"HEAD", Method::Head},     {"OPTIONS", Method::Options},
-        {"PATCH", Method::Patch},     {"CONNECT", Method::Connect}, {"TRACE", Method::Trace},
+        {"GET", Method::Get},     {"PUT", Method::Put},         {"DELETE", Method::Delete},
+        {"POST", Method::Post},   {"HEAD", Method::Head},       {"OPTIONS", Method::Options},
+        {"PATCH", Method::Patch}, {"CONNECT", Method::Connect}, {"TRACE", Method::Trace},
     };
     return kMethods.value(name.toByteArray(), Method::Unknown);
 }
@@ -84,8 +84,7 @@ qsizetype HttpRequestReader::feed(QByteArrayView bytes) {
                 const qsizetype end = _head.indexOf("\r\n\r\n", std::max<qsizetype>(0, before - 3));
                 if (end < 0) {
                     used += _head.size() - before;
-                    if (_head.size() > kMaxHeadBytes)
-                        fail(431, "Request header fields too large");
+                    if (_head.size() > kMaxHeadBytes) fail(431, "Request header fields too large");
                     break;
                 }
                 _head.truncate(end + 4);
@@ -127,8 +126,8 @@ qsizetype HttpRequestReader::feed(QByteArrayView bytes) {
                 } else {
                     const qsizetype extension = line.indexOf(';');
                     const auto size =
-                        hexadecimal(QByteArrayView(line).first(extension < 0 ? line.size()
-                                                                             : extension)
+                        hexadecimal(QByteArrayView(line)
+                                        .first(extension < 0 ? line.size() : extension)
                                         .trimmed());
                     if (!size) {
                         fail(400, "Malformed chunked body");
@@ -202,8 +201,8 @@ void HttpRequestReader::parseHead() {
     }
 
     const QByteArray connection = _call.header("connection").toLower();
-    _keepAlive = version == "HTTP/1.1" ? !connection.contains("close")
-                                       : connection.contains("keep-alive");
+    _keepAlive =
+        version == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
     const QByteArray transferEncoding = _call.header("transfer-encoding").toLower();
     const bool chunked = !transferEncoding.isEmpty();
     if (chunked && (transferEncoding != "chunked" || contentLength))

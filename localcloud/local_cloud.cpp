@@ -7,15 +7,14 @@
 #include <QRegularExpression>
 
 #include "core/diagnostics.h"
-#include "localcloud/log_line.h"
 #include "localcloud/configuration_asset.h"
 #include "localcloud/local_cloud_server.h"
+#include "localcloud/log_line.h"
 #include "localcloud/operations/register_operations.h"
 #include "localcloud/owner_only_file.h"
 
 namespace localcloud {
 namespace {
-
 
 QString randomText(QStringView alphabet, int length) {
     QString text;

@@ -179,7 +179,8 @@ private:
             return;
         }
         // The next request may already wait in what was read.
-        QMetaObject::invokeMethod(this, [this] { process(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { process(); }, Qt::QueuedConnection);
     }
 
     void onWritten() {
@@ -190,7 +191,10 @@ private:
         _socket->flush();
         ::shutdown(static_cast<int>(_socket->socketDescriptor()), SHUT_WR);
         _pending.clear();
-        QTimer::singleShot(kLingerTime, this, [this] { _socket->abort(); deleteLater(); });
+        QTimer::singleShot(kLingerTime, this, [this] {
+            _socket->abort();
+            deleteLater();
+        });
         process();
     }
 
@@ -215,8 +219,7 @@ quint16 LocalCloudServer::listenOnLoopback(quint16 port) {
     return _listener.serverPort();
 }
 
-void LocalCloudServer::addRoute(const QString &path, RouteHandler handler,
-                                qsizetype maxBodyBytes) {
+void LocalCloudServer::addRoute(const QString &path, RouteHandler handler, qsizetype maxBodyBytes) {
     if (_routes.contains(path)) throw StateError(u"Route registered twice: " + path);
     _routes.insert(path, Route{std::move(handler), maxBodyBytes});
 }

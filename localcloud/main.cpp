@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "core/diagnostics.h"
-#include "localcloud/log_line.h"
 #include "localcloud/local_cloud.h"
+#include "localcloud/log_line.h"
 
 namespace {
 

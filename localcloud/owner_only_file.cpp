@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "core/diagnostics.h"
-#include "localcloud/log_line.h"
 #include "core/exceptions.h"
+#include "localcloud/log_line.h"
 
 namespace localcloud::OwnerOnlyFile {
 namespace {

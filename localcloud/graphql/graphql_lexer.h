@@ -18,9 +18,7 @@ struct Token {
     [[nodiscard]] bool is(QStringView punctuator) const {
         return kind == Kind::Punctuator && text == punctuator;
     }
-    [[nodiscard]] bool isName(QStringView name) const {
-        return kind == Kind::Name && text == name;
-    }
+    [[nodiscard]] bool isName(QStringView name) const { return kind == Kind::Name && text == name; }
 };
 
 // Splits GraphQL text into tokens, skipping white space, commas and comments. Throws

@@ -78,8 +78,7 @@ QList<GraphQLSelection> parseSelectionSet(Lexer &lexer) {
     lexer.expect(u"{");
     if (lexer.peek().is(u"}")) lexer.fail(QStringLiteral("Empty selection set"));
     while (!lexer.peek().is(u"}")) {
-        if (lexer.peek().is(u"..."))
-            lexer.fail(QStringLiteral("Fragments are not supported"));
+        if (lexer.peek().is(u"...")) lexer.fail(QStringLiteral("Fragments are not supported"));
         GraphQLSelection selection;
         const Token first = lexer.expectName();
         selection.line = first.line;
@@ -126,7 +125,8 @@ GraphQLOperation parseOperation(Lexer &lexer) {
         return operation;
     }
     const Token keyword = lexer.expectName();
-    if (keyword.text == u"fragment") Lexer::failAt(keyword, QStringLiteral("Fragments are not supported"));
+    if (keyword.text == u"fragment")
+        Lexer::failAt(keyword, QStringLiteral("Fragments are not supported"));
     if (keyword.text != u"query" && keyword.text != u"mutation" && keyword.text != u"subscription")
         Lexer::failAt(keyword, u"Unexpected \"" + keyword.text + u'"');
     operation.type = keyword.text;
@@ -208,16 +208,15 @@ void validateValue(const GraphQLValue &value, const GraphQLTypeRef &type,
             return;
         case GraphQLTypeDef::Kind::Scalar: {
             const QString &scalar = named->name;
-            const bool ok =
-                scalar == u"Int"       ? value.kind == GraphQLValue::Kind::Int
-                : scalar == u"Float"   ? (value.kind == GraphQLValue::Kind::Int ||
-                                        value.kind == GraphQLValue::Kind::Float)
-                : scalar == u"Boolean" ? value.kind == GraphQLValue::Kind::Boolean
-                : scalar == u"ID"      ? (value.kind == GraphQLValue::Kind::String ||
-                                     value.kind == GraphQLValue::Kind::Int)
-                                       : value.kind != GraphQLValue::Kind::Object &&
-                                       value.kind != GraphQLValue::Kind::List &&
-                                       value.kind != GraphQLValue::Kind::Enum;
+            const bool ok = scalar == u"Int"       ? value.kind == GraphQLValue::Kind::Int
+                            : scalar == u"Float"   ? (value.kind == GraphQLValue::Kind::Int ||
+                                                    value.kind == GraphQLValue::Kind::Float)
+                            : scalar == u"Boolean" ? value.kind == GraphQLValue::Kind::Boolean
+                            : scalar == u"ID"      ? (value.kind == GraphQLValue::Kind::String ||
+                                                 value.kind == GraphQLValue::Kind::Int)
+                                                   : value.kind != GraphQLValue::Kind::Object &&
+                                                    value.kind != GraphQLValue::Kind::List &&
+                                                    value.kind != GraphQLValue::Kind::Enum;
             if (!ok) wrong();
             return;
         }
@@ -261,9 +260,10 @@ void validateSelections(const QList<GraphQLSelection> &selections, const GraphQL
         const GraphQLTypeDef *type = schema.type(field->type.namedType());
         const bool composite = type && type->kind == GraphQLTypeDef::Kind::Object;
         if (composite && selection.selections.isEmpty()) {
-            errors.append(u"Validation error of type SubSelectionRequired: Sub selection required "
-                          u"for type " +
-                          type->name + u" of field " + selection.name + place(selection));
+            errors.append(
+                u"Validation error of type SubSelectionRequired: Sub selection required "
+                u"for type " +
+                type->name + u" of field " + selection.name + place(selection));
         } else if (!composite && !selection.selections.isEmpty()) {
             errors.append(
                 u"Validation error of type SubSelectionNotAllowed: Sub selection not allowed on "
@@ -341,8 +341,8 @@ public:
 
 private:
     std::optional<QJsonValue> mismatch(const QString &path, const GraphQLTypeRef &type) {
-        _errors.append(u"Can't resolve value (" + path + u") : type mismatch error, expected type " +
-                       type.toString());
+        _errors.append(u"Can't resolve value (" + path +
+                       u") : type mismatch error, expected type " + type.toString());
         return std::nullopt;
     }
 
@@ -359,7 +359,9 @@ private:
         if (name == u"String" || name == u"ID") {
             if (value.isString()) return value;
             if (value.isDouble()) return QJsonValue(QString::number(value.toDouble(), 'g', 17));
-            if (value.isBool()) return QJsonValue(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+            if (value.isBool())
+                return QJsonValue(value.toBool() ? QStringLiteral("true")
+                                                 : QStringLiteral("false"));
             return mismatch(path, type);
         }
         // The JSON scalar carries anything; the other scalars and enums travel as text.

@@ -221,9 +221,8 @@ void GraphQLSchema::checkReferences() const {
             for (const auto &[name, argument] : field.arguments) {
                 const GraphQLTypeDef *argumentType = this->type(argument.namedType());
                 if (!argumentType || !isInputType(*argumentType))
-                    throw FormatException(u"Unknown input type " + argument.namedType() +
-                                          u" of " + type.name + u'.' + field.name + u'(' +
-                                          name + u')');
+                    throw FormatException(u"Unknown input type " + argument.namedType() + u" of " +
+                                          type.name + u'.' + field.name + u'(' + name + u')');
             }
         }
     }

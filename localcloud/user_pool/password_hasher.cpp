@@ -7,8 +7,7 @@
 #include "localcloud/secrets.h"
 
 namespace localcloud {
-QByteArray PasswordHasher::derive(const QString &password, const QByteArray &salt,
-                                  int iterations) {
+QByteArray PasswordHasher::derive(const QString &password, const QByteArray &salt, int iterations) {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
                                               iterations, PasswordHasher::kHashBytes);
 }

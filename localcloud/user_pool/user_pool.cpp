@@ -3,19 +3,19 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QMessageAuthenticationCode>
 #include <QUuid>
 #include <algorithm>
 #include <variant>
 
 #include "account/oauth_pkce.h"
 #include "core/diagnostics.h"
-#include "localcloud/log_line.h"
 #include "core/json_read.h"
 #include "localcloud/local_cloud.h"
+#include "localcloud/log_line.h"
 #include "localcloud/secrets.h"
 
 using namespace Qt::StringLiterals;
@@ -248,8 +248,8 @@ PoolUser UserPool::userOfAccessToken(const QJsonObject &request) {
     const auto verified = _cloud.tokens().verify(request.value(u"AccessToken").toString());
     if (!verified || verified->use != TokenUse::Access)
         refuse(u"NotAuthorizedException"_s, u"Invalid Access Token"_s);
-    auto row = _cloud.store().database().prepare(
-        "SELECT token_generation FROM pool_users WHERE sub = ?");
+    auto row =
+        _cloud.store().database().prepare("SELECT token_generation FROM pool_users WHERE sub = ?");
     row.bind(1, verified->sub);
     if (!row.step()) refuse(u"UserNotFoundException"_s, u"User does not exist."_s);
     // A global sign-out moves the generation on, so it ends every token issued before it,
@@ -311,7 +311,8 @@ void UserPool::consumeCode(const PoolUser &user, const QString &purpose, const Q
                u"Attempt limit exceeded, please try after some time."_s);
     if (lockedUntil != 0) failures = 0;
 
-    auto row = db.prepare("SELECT code_hash, expires_at FROM pool_codes WHERE sub = ? AND purpose = ?");
+    auto row =
+        db.prepare("SELECT code_hash, expires_at FROM pool_codes WHERE sub = ? AND purpose = ?");
     row.bind(1, user.sub).bind(2, purpose);
     if (!row.step())
         refuse(u"ExpiredCodeException"_s, u"Invalid code provided, please request a code again."_s);
@@ -342,13 +343,13 @@ QJsonObject UserPool::issueTokens(const PoolUser &user, bool withRefreshToken) {
     claims.sub = user.sub;
     claims.groups = user.groups;
     claims.email = user.email;
-    auto generation = _cloud.store().database().prepare(
-        "SELECT token_generation FROM pool_users WHERE sub = ?");
+    auto generation =
+        _cloud.store().database().prepare("SELECT token_generation FROM pool_users WHERE sub = ?");
     generation.bind(1, user.sub);
-    claims.extra = {{u"cognito:username"_s, user.username},
-                    {u"email_verified"_s, true},
-                    {kGenerationClaim.toString(),
-                     qint64(generation.step() ? generation.integer(0) : 0)}};
+    claims.extra = {
+        {u"cognito:username"_s, user.username},
+        {u"email_verified"_s, true},
+        {kGenerationClaim.toString(), qint64(generation.step() ? generation.integer(0) : 0)}};
     const TokenPair pair = _cloud.tokens().mintPair(claims);
     QJsonObject result{{u"AccessToken"_s, pair.accessToken},
                        {u"ExpiresIn"_s, kTokenSeconds},
@@ -674,16 +675,17 @@ RouteOutcome UserPool::handleProtocol(const HttpCall &call) {
     }
     if (!step.work) return answer(200, step.answer);
     return RouteOutcome::async([this, step, answer, error](const AnswerSink &sink) {
-        _cloud.passwordWorkers().run(step.work, [step, answer, error, sink](const QByteArray &result) {
-            try {
-                sink(answer(200, step.finish(result)));
-            } catch (const PoolError &refusal) {
-                sink(error(refusal.type, refusal.message, 400));
-            } catch (const std::exception &failure) {
-                logLine(u"user pool answer failed: "_s + describeException(failure));
-                sink(error(u"InternalErrorException"_s, u"Internal failure"_s, 500));
-            }
-        });
+        _cloud.passwordWorkers().run(
+            step.work, [step, answer, error, sink](const QByteArray &result) {
+                try {
+                    sink(answer(200, step.finish(result)));
+                } catch (const PoolError &refusal) {
+                    sink(error(refusal.type, refusal.message, 400));
+                } catch (const std::exception &failure) {
+                    logLine(u"user pool answer failed: "_s + describeException(failure));
+                    sink(error(u"InternalErrorException"_s, u"Internal failure"_s, 500));
+                }
+            });
     });
 }
 

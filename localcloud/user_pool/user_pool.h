@@ -36,8 +36,9 @@ struct OutboxMessage {
 
 // The user pool: accounts with slow salted password hashes, e-mailed codes that expire,
 // limited sign-in and code attempts, signed tokens and revocable refresh tokens, spoken over
-// the pool's JSON protocol at /userpool (and "/userpool/", where the public SDK posts), plus a local page standing in for the Google and Apple
-// sign-in at /oauth2/authorize and the code exchange at /oauth2/token.
+// the pool's JSON protocol at /userpool (and "/userpool/", where the public SDK posts), plus a
+// local page standing in for the Google and Apple sign-in at /oauth2/authorize and the code
+// exchange at /oauth2/token.
 class UserPool final {
 public:
     static constexpr QStringView kProtocolPath = u"/userpool";

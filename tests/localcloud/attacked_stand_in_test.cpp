@@ -59,8 +59,7 @@ RawExchange rawExchange(quint16 port, const QList<QByteArray> &writes,
     RawExchange exchange;
     QObject::connect(&socket, &QTcpSocket::readyRead,
                      [&] { exchange.received += socket.readAll(); });
-    QObject::connect(&socket, &QTcpSocket::disconnected,
-                     [&] { exchange.closedByServer = true; });
+    QObject::connect(&socket, &QTcpSocket::disconnected, [&] { exchange.closedByServer = true; });
     socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
     if (!spinUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; })) return {};
     for (const QByteArray &bytes : writes) {
@@ -91,8 +90,8 @@ protected:
                         {"X-Amz-Target", "AWSCognitoIdentityProviderService." + action}});
     }
     QString lastCode(const QString &purpose) {
-        const RawHttpAnswer answer = lc.post(
-            u"/__test/outbox"_s, QJsonDocument(QJsonObject{{u"email"_s, kEmail}}).toJson());
+        const RawHttpAnswer answer =
+            lc.post(u"/__test/outbox"_s, QJsonDocument(QJsonObject{{u"email"_s, kEmail}}).toJson());
         QString code;
         for (const QJsonValue &message : answer.json().value(u"messages").toArray())
             if (message[u"purpose"] == purpose) code = message[u"code"].toString();
@@ -150,9 +149,8 @@ TEST_F(AttackedStandInTest, StopsReadingAChunkedBodyOnceItPassesTheLimit) {
     const QByteArray body = R"({"operation":"Echo","kind":"drop","count":2})";
     const RawExchange small = rawExchange(
         lc.cloud().port(),
-        {head("/__test/inject", {"Transfer-Encoding: chunked"}),
-         "5\r\n" + body.first(5) + "\r\n", QByteArray::number(body.size() - 5, 16) + "\r\n" +
-                                               body.mid(5) + "\r\n0\r\n\r\n"},
+        {head("/__test/inject", {"Transfer-Encoding: chunked"}), "5\r\n" + body.first(5) + "\r\n",
+         QByteArray::number(body.size() - 5, 16) + "\r\n" + body.mid(5) + "\r\n0\r\n\r\n"},
         [](const QByteArray &received) { return received.contains("}"); });
     EXPECT_EQ(small.status(), 200) << small.received.toStdString();
     EXPECT_EQ(lc.cloud().faults().pendingCalls(u"Echo"_s), 2);
@@ -197,9 +195,9 @@ TEST_F(AttackedStandInTest, RefusesMalformedRequestsAndKeepsGoodConnectionsAlive
 
     // Two requests in one write, answered in order on the same connection.
     const QByteArray reset = head("/__test/reset", {"Content-Length: 2"}) + "{}";
-    const RawExchange pipelined = rawExchange(
-        lc.cloud().port(), {reset + reset},
-        [](const QByteArray &received) { return received.count("HTTP/1.1 200") == 2; });
+    const RawExchange pipelined =
+        rawExchange(lc.cloud().port(), {reset + reset},
+                    [](const QByteArray &received) { return received.count("HTTP/1.1 200") == 2; });
     EXPECT_EQ(pipelined.answers(), 2);
     EXPECT_FALSE(pipelined.closedByServer);
 }
@@ -302,8 +300,7 @@ TEST_F(AttackedStandInTest, OtherCallsAreAnsweredWhileAPasswordIsHashed) {
         {u"ClientId"_s, lc.cloud().userPoolClientId()},
         {u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
         {u"AuthParameters"_s, QJsonObject{{u"USERNAME"_s, kEmail}, {u"PASSWORD"_s, kPassword}}}};
-    std::unique_ptr<QNetworkReply> signIn(
-        lc.network().post(request, QJsonDocument(body).toJson()));
+    std::unique_ptr<QNetworkReply> signIn(lc.network().post(request, QJsonDocument(body).toJson()));
     ASSERT_TRUE(spinUntil([&] { return held.load() == 1; }));
 
     // The hash is held on its worker; the event loop still answers everyone else.
@@ -326,11 +323,12 @@ TEST_F(AttackedStandInTest, GuessesSentSideBySideCannotPassTheSignInLimit) {
     request.setRawHeader("X-Amz-Target", "AWSCognitoIdentityProviderService.InitiateAuth");
     std::vector<std::unique_ptr<QNetworkReply>> guesses;
     for (int i = 0; i < 2 * UserPool::kMaxFailedSignIns; ++i) {
-        const QJsonObject body{{u"ClientId"_s, lc.cloud().userPoolClientId()},
-                               {u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
-                               {u"AuthParameters"_s,
-                                QJsonObject{{u"USERNAME"_s, kEmail},
-                                            {u"PASSWORD"_s, QString(u"guess-"_s + QString::number(i))}}}};
+        const QJsonObject body{
+            {u"ClientId"_s, lc.cloud().userPoolClientId()},
+            {u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
+            {u"AuthParameters"_s,
+             QJsonObject{{u"USERNAME"_s, kEmail},
+                         {u"PASSWORD"_s, QString(u"guess-"_s + QString::number(i))}}}};
         guesses.emplace_back(lc.network().post(request, QJsonDocument(body).toJson()));
     }
     ASSERT_TRUE(spinUntil([&] {

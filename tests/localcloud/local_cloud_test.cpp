@@ -46,9 +46,8 @@ QByteArray readFile(const QString &path) {
 
 QByteArray graphqlBody(const QString &operationName, const QJsonObject &variables = {},
                        const QString &rootField = QStringLiteral("echo")) {
-    return QJsonDocument(QJsonObject{{QStringLiteral("query"),
-                                      QString(u"query " + operationName + u" { " + rootField +
-                                              u" }")},
+    return QJsonDocument(QJsonObject{{QStringLiteral("query"), QString(u"query " + operationName +
+                                                                       u" { " + rootField + u" }")},
                                      {QStringLiteral("variables"), variables},
                                      {QStringLiteral("operationName"), operationName}})
         .toJson(QJsonDocument::Compact);

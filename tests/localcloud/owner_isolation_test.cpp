@@ -168,7 +168,8 @@ void createHistoryOfA(Calls &calls) {
 QJsonObject historiesSeenBy(Calls &calls, const QString &sub, const QString &operation) {
     return calls
         .ok(sub, operation,
-            u"query "_s + operation + u" { listHistories(filter: $filter) { items { id } nextToken } }",
+            u"query "_s + operation +
+                u" { listHistories(filter: $filter) { items { id } nextToken } }",
             u"listHistories"_s,
             {{u"filter"_s, QJsonObject{{u"userId"_s, QJsonObject{{u"eq"_s, kUserA}}}}}})
         .toObject();
@@ -288,7 +289,8 @@ void PrintTo(const IsolationRow &row, std::ostream *out) { *out << row.name; }
 
 QJsonObject nodeStateAttack(Calls &calls, bool satellite) {
     const QString operation = satellite ? u"UpdateSatelliteState"_s : u"UpdateNodeState"_s;
-    const QString field = satellite ? u"updateRoadmapSatelliteState"_s : u"updateRoadmapNodeState"_s;
+    const QString field =
+        satellite ? u"updateRoadmapSatelliteState"_s : u"updateRoadmapNodeState"_s;
     return calls.as(kUserB, operation, u"mutation "_s + operation + u" { " + field + u" }",
                     {{u"roadmapId"_s, calls.ids.value(u"roadmap"_s)},
                      {u"userId"_s, kUserA},
@@ -860,13 +862,13 @@ TEST(LocalCloudLogTest, NoSecretReachesALogLine) {
                                const HttpHeaders &headers) {
         return lc
             .post(u"/graphql"_s,
-                  graphqlBody(name,
-                              (name.startsWith(u"Start") || name.startsWith(u"Register")
-                                   ? u"mutation "_s
-                                   : u"query "_s) +
-                                  name + u" { " + name.left(1).toLower() + name.mid(1) +
-                                  (name == u"GetUserProfile" ? u" { id } }" : u" }"),
-                              variables),
+                  graphqlBody(
+                      name,
+                      (name.startsWith(u"Start") || name.startsWith(u"Register") ? u"mutation "_s
+                                                                                 : u"query "_s) +
+                          name + u" { " + name.left(1).toLower() + name.mid(1) +
+                          (name == u"GetUserProfile" ? u" { id } }" : u" }"),
+                      variables),
                   headers)
             .json();
     };
