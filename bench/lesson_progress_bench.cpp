@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "account/current_user.h"
+#include "core/current_user.h"
 #include "core/documents_directory.h"
 #include "core/exceptions.h"
 #include "data/database/app_database.h"

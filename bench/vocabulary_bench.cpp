@@ -14,14 +14,14 @@
 #include <exception>
 #include <memory>
 
-#include "account/current_user.h"
 #include "core/clock.h"
+#include "core/current_user.h"
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
 #include "data/database/sqlite.h"
+#include "data/vocabulary/local_vocabulary_repository.h"
 #include "support/await_task.h"
 #include "support/ratio.h"
-#include "vocabulary/local_vocabulary_repository.h"
 
 using namespace Qt::StringLiterals;
 

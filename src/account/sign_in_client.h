@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "account/current_user.h"
 #include "account/http_user_pool_client.h"
+#include "account/session_current_user.h"
 #include "account/user_pool_session_source.h"
 
 // The process-wide user-pool client, made once on the configured cloud clients. It hands

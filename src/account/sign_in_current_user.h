@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/current_user.h"
+#include "core/current_user.h"
 
 // The identity of the process-wide sign-in client's session, asked at call time: services
 // made before the sign-in client is configured (the database, the preferences) bind to it

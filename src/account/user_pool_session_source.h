@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/current_user.h"
+#include "account/session_current_user.h"
 #include "account/user_pool_client.h"
 #include "data/graphql/graphql_client.h"
 

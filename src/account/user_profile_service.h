@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "account/cloud_user_profile.h"
-#include "account/current_user.h"
 #include "core/clock.h"
+#include "core/current_user.h"
 #include "core/ordered_json.h"
 #include "data/graphql/graphql_client.h"
 

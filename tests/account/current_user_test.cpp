@@ -1,7 +1,6 @@
-#include "account/current_user.h"
-
 #include <gtest/gtest.h>
 
+#include "account/session_current_user.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,4 @@
-#include "lesson/amplify_exercise_repository.h"
+#include "data/lesson/amplify_exercise_repository.h"
 
 #include <gtest/gtest.h>
 

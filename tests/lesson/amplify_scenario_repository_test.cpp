@@ -1,4 +1,4 @@
-#include "lesson/amplify_scenario_repository.h"
+#include "data/lesson/amplify_scenario_repository.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include <QJsonDocument>
 
+#include "data/lesson/amplify_exercise_repository.h"
+#include "data/lesson/amplify_scenario_repository.h"
+#include "data/roadmap/amplify_roadmap_repository.h"
 #include "domain/phrase_card.h"
-#include "lesson/amplify_exercise_repository.h"
-#include "lesson/amplify_scenario_repository.h"
 #include "localcloud/corpus/lesson_corpus.h"
-#include "roadmap/amplify_roadmap_repository.h"
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"

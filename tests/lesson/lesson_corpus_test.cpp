@@ -4,9 +4,9 @@
 
 #include <QSet>
 
+#include "data/lesson/amplify_scenario_repository.h"
 #include "domain/phrase_card.h"
 #include "domain/text/sentence_chunking.h"
-#include "lesson/amplify_scenario_repository.h"
 #include "localcloud/corpus/lesson_exercises.h"
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,4 @@
-#include "roadmap/amplify_roadmap_repository.h"
+#include "data/roadmap/amplify_roadmap_repository.h"
 
 #include <gtest/gtest.h>
 

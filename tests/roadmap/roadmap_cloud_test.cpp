@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "data/roadmap/amplify_roadmap_repository.h"
 #include "localcloud/operations/roadmap_operations.h"
-#include "roadmap/amplify_roadmap_repository.h"
 #include "roadmap/roadmap_test_support.h"
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"

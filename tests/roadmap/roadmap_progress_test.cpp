@@ -1,4 +1,4 @@
-#include "roadmap/roadmap_progress.h"
+#include "data/roadmap/roadmap_progress.h"
 
 #include <gtest/gtest.h>
 

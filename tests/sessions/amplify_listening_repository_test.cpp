@@ -1,4 +1,4 @@
-#include "sessions/amplify_listening_repository.h"
+#include "data/listening/amplify_listening_repository.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sessions/amplify_reading_repository.h"
+#include "data/reading/amplify_reading_repository.h"
 
 #include <gtest/gtest.h>
 

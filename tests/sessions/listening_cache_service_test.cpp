@@ -1,4 +1,4 @@
-#include "sessions/listening_cache_service.h"
+#include "data/listening/listening_cache_service.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include <QtEndian>
 
 #include "core/json_read.h"
+#include "data/listening/amplify_listening_repository.h"
 #include "domain/reading_session.h"
 #include "localcloud/media/media_signer.h"
 #include "localcloud/media/speech_synthesizer.h"
 #include "localcloud/operations/listening_operations.h"
 #include "localcloud/operations/reading_operations.h"
-#include "sessions/amplify_listening_repository.h"
 
 using namespace Qt::StringLiterals;
 using namespace localcloud;

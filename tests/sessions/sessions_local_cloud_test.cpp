@@ -7,9 +7,9 @@
 
 #include "core/diagnostics.h"
 #include "data/database/sqlite.h"
+#include "data/listening/amplify_listening_repository.h"
+#include "data/reading/amplify_reading_repository.h"
 #include "localcloud/media/media_service.h"
-#include "sessions/amplify_listening_repository.h"
-#include "sessions/amplify_reading_repository.h"
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"

@@ -1,4 +1,4 @@
-#include "settings/quota/amplify_quota_repository.h"
+#include "data/quota/amplify_quota_repository.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 
 #include "core/clock.h"
-#include "settings/quota/amplify_quota_repository.h"
+#include "data/quota/amplify_quota_repository.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 

@@ -1,4 +1,4 @@
-#include "settings/quota/quota_signal.h"
+#include "data/quota/quota_signal.h"
 
 #include <gtest/gtest.h>
 

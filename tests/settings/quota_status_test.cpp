@@ -1,4 +1,4 @@
-#include "settings/quota/quota_status.h"
+#include "domain/quota_status.h"
 
 #include <gtest/gtest.h>
 

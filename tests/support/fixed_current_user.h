@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/current_user.h"
+#include "core/current_user.h"
 #include "core/exceptions.h"
 
 // A current user with a fixed identity, or none (sub() then fails like a signed-out session).

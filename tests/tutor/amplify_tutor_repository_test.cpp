@@ -1,4 +1,4 @@
-#include "tutor/amplify_tutor_repository.h"
+#include "data/tutor/amplify_tutor_repository.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 
 #include "core/diagnostics.h"
-#include "settings/quota/quota_signal.h"
+#include "data/quota/quota_signal.h"
 #include "support/canned_graphql_client.h"
 #include "support/run_task.h"
 #include "support/tutor_learner.h"

@@ -6,13 +6,13 @@
 
 #include "core/clock.h"
 #include "core/diagnostics.h"
+#include "data/quota/quota_signal.h"
+#include "data/tutor/amplify_tutor_repository.h"
 #include "localcloud/guest_sessions.h"
 #include "localcloud/operations/quota_operations.h"
 #include "localcloud/operations/tutor_operations.h"
-#include "settings/quota/quota_signal.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
-#include "tutor/amplify_tutor_repository.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "vocabulary/amplify_vocabulary_repository.h"
+#include "data/vocabulary/amplify_vocabulary_repository.h"
 
 #include <gtest/gtest.h>
 

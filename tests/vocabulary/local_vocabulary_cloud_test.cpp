@@ -3,10 +3,10 @@
 #include "core/clock.h"
 #include "core/json_read.h"
 #include "data/graphql/graphql_client.h"
+#include "data/vocabulary/amplify_vocabulary_repository.h"
 #include "localcloud/operations/vocabulary_operations.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
-#include "vocabulary/amplify_vocabulary_repository.h"
 #include "vocabulary_printers.h"
 
 using namespace Qt::StringLiterals;

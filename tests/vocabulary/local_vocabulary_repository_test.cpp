@@ -1,4 +1,4 @@
-#include "vocabulary/local_vocabulary_repository.h"
+#include "data/vocabulary/local_vocabulary_repository.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QPromise>
 
-#include "account/current_user.h"
+#include "core/current_user.h"
 #include "core/documents_directory.h"
 #include "core/exceptions.h"
 #include "core/safe_path.h"

@@ -4,7 +4,7 @@
 #include <QSet>
 #include <algorithm>
 
-#include "account/current_user.h"
+#include "core/current_user.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"

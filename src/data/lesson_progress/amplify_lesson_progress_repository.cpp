@@ -2,8 +2,8 @@
 
 #include <QJsonArray>
 
-#include "account/current_user.h"
 #include "core/clock.h"
+#include "core/current_user.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"

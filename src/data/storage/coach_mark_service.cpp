@@ -1,6 +1,6 @@
 #include "data/storage/coach_mark_service.h"
 
-#include "account/current_user.h"
+#include "core/current_user.h"
 #include "data/storage/key_value_store.h"
 
 namespace {
