@@ -92,12 +92,17 @@ qsizetype HttpRequestReader::feed(QByteArrayView bytes) {
                 parseHead();
                 break;
             }
-            case Phase::Body: {
+            case Phase::Body:
+            case Phase::ChunkData: {
                 const qsizetype take = std::min(_remaining, rest.size());
                 _call.body.append(rest.first(take));
                 _remaining -= take;
                 used += take;
-                if (_remaining == 0) finish();
+                if (_remaining > 0) break;
+                if (_phase == Phase::Body)
+                    finish();
+                else
+                    _phase = Phase::ChunkDataEnd;
                 break;
             }
             case Phase::ChunkSize:
@@ -140,14 +145,6 @@ qsizetype HttpRequestReader::feed(QByteArrayView bytes) {
                         _phase = Phase::ChunkData;
                     }
                 }
-                break;
-            }
-            case Phase::ChunkData: {
-                const qsizetype take = std::min(_remaining, rest.size());
-                _call.body.append(rest.first(take));
-                _remaining -= take;
-                used += take;
-                if (_remaining == 0) _phase = Phase::ChunkDataEnd;
                 break;
             }
         }
