@@ -3,9 +3,12 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "account/account_fakes.h"
+#include "account/user_context_service.h"
 #include "app/frame_fixture.h"
 #include "app/router/app_router.h"
 #include "app/service_registry.h"
+#include "app/ui/app_routes.h"
 #include "app/ui/placeholder_page.h"
 #include "ui/motion.h"
 
@@ -143,6 +146,39 @@ TEST(PageTransition, FramesRunFromTheStartToTheEndOfEachKind) {
     EXPECT_EQ(transitionDuration(Fade, In).count(), 250);
     EXPECT_EQ(transitionDuration(Fade, Back).count(), 300);
     EXPECT_EQ(transitionDuration(Slide, Back).count(), 300);
+}
+
+}  // namespace
+
+namespace {
+
+class TutorRouteTest : public FrameFixture {
+protected:
+    TutorRouteTest() : userContext(profile, userPool, currentUser, time) {
+        registry.publishValue<UserContextService>(&userContext);
+    }
+
+    void open(const QString &location) {
+        AppRouter router(bloc, profile, AppLocation::fromText(location));
+        NavigationHost host(router, routes, RouteContext{registry, router});
+        ASSERT_NE(qobject_cast<PlaceholderPage *>(host.currentScreen()), nullptr);
+    }
+
+    FakeUserPoolClient userPool;
+    UserContextService userContext;
+    ServiceRegistry registry;
+    RouteFactories routes = appRouteFactories();
+};
+
+TEST_F(TutorRouteTest, OpeningTheTutorSetsUpAFreeOrAGuidedSession) {
+    open(u"/tutor?topic=Food%20%26%20Drink"_s);
+    EXPECT_EQ(userContext.config(), (TutorSessionConfig{u"scenario"_s, u"Food & Drink"_s,
+                                                        u"Practicing: Food & Drink"_s, true}));
+    open(u"/tutor?guest=1&intent=welcome"_s);
+    EXPECT_EQ(userContext.config().mode, u"scenario"_s);
+    open(u"/tutor?roadmapId=r1&stepIndex=2"_s);
+    EXPECT_EQ(userContext.config(), (TutorSessionConfig{u"free"_s, u"Food & Drink"_s,
+                                                        u"Practicing: Food & Drink"_s, true}));
 }
 
 }  // namespace
