@@ -188,6 +188,7 @@ QCoro::Task<> UserContextService::refreshUserProfile() {
     QString sub;
     try {
         user = co_await userPool->getCurrentUser();
+        if (!self) co_return;
         sub = co_await currentUser->sub();
     } catch (...) {
         co_return;

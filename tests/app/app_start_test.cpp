@@ -10,6 +10,8 @@
 
 #include "account/sign_in_client.h"
 #include "account/sign_in_current_user.h"
+#include "app/router/app_router.h"
+#include "app/state/user_profile_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/page_wrapper.h"
 #include "app/ui/placeholder_page.h"
@@ -83,11 +85,9 @@ TEST_F(AppStart, SigningInRebindsTheAppToTheLearnerAndLandsOnTheDashboard) {
     const QString email = u"start@example.com"_s;
     QString userId;
     {
-        SignInStack otherDevice(cloud);
+        JourneyApp otherDevice(cloud);
         userId = signUpAndSignIn(otherDevice, email);
-        TokenStack tokens(cloud, userId);
-        AmplifyRoadmapRepository roadmaps(tokens.graphql, tokens.currentUser);
-        saveRoadmap(roadmaps, userId);
+        saveRoadmap(otherDevice.get<IRoadmapRepository>(), userId);
     }
 
     RestartWidget root([this](QWidget *parent) { return new MyApp(environment, parent); });

@@ -12,22 +12,37 @@
 #include "account/account_fakes.h"
 #include "account/auth_bloc.h"
 #include "account/sign_in_client.h"
+#include "account/user_context_service.h"
+#include "app/analytics_service.h"
 #include "app/service_registry.h"
+#include "app/state/active_languages_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
 #include "app/ui/splash_screen.h"
+#include "data/database/app_database.h"
 #include "data/graphql/cloud_clients.h"
 #include "data/history/history_repository.h"
 #include "data/lesson/exercise_repository.h"
 #include "data/lesson/scenario_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "data/listening/listening_cache_service.h"
+#include "data/listening/listening_repository.h"
+#include "data/offline/local_listening_audio_repository.h"
+#include "data/offline/local_offline_content_repository.h"
+#include "data/progress/progress_repository.h"
+#include "data/reading/reading_repository.h"
+#include "data/roadmap/roadmap_repository.h"
+#include "data/storage/local_preferences_service.h"
+#include "data/storage/local_storage_service.h"
 #include "data/tutor/tutor_repository.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
 #include "data/vocabulary/vocabulary_repository.h"
 #include "roadmap/learning/flashcard_adapter_service.h"
 #include "roadmap/learning/flashcard_performance_service.h"
+#include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/learning/spaced_repetition_service.h"
+#include "settings/quota/quota_cubit.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
 
@@ -101,6 +116,11 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
     }
     EXPECT_TRUE(CloudClients::instance().isConfigured());
     ServiceRegistry &registry = *app.state().registry();
+    // Made with the publications, by the page wrapper's quota listener, or on first use.
+    EXPECT_TRUE(registry.isCreated<ActiveLanguagesCubit>());
+    EXPECT_TRUE(registry.isCreated<QuotaCubit>());
+    EXPECT_FALSE(registry.isCreated<UserContextService>());
+    EXPECT_NE(registry.find<UserContextService>(), nullptr);
     EXPECT_FALSE(registry.isCreated<LessonProgressRepository>());
     EXPECT_NE(registry.find<LessonProgressRepository>(), nullptr);
     EXPECT_TRUE(registry.isCreated<LocalLessonProgressRepository>());

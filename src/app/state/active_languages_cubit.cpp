@@ -122,6 +122,7 @@ QCoro::Task<> ActiveLanguagesCubit::switchTo(QString code) {
     std::exception_ptr failure;
     try {
         co_await profile->setTargetLanguage(code);
+        if (!self) co_return;
         co_await profile->setCefrLevel(entry->cefrLevel);
     } catch (...) {
         failure = std::current_exception();

@@ -31,8 +31,11 @@ QCoro::Task<> LanguageCubit::restore() {
     QPointer self(this);
     LocalStorageService *storage = &_storage;
     try {
-        std::optional<QString> code = co_await storage->getString(kUiLanguageKey.toString());
-        if (!code) code = co_await storage->getString(kNativeLanguageKey.toString());
+        const QString uiKey = kUiLanguageKey.toString();
+        const QString nativeKey = kNativeLanguageKey.toString();
+        std::optional<QString> code = co_await storage->getString(uiKey);
+        if (!self) co_return;
+        if (!code) code = co_await storage->getString(nativeKey);
         if (!self || !code) co_return;
         if (const std::optional<Language> language = LanguageConstants::getByCode(*code))
             emitState({language->locale});
@@ -45,6 +48,7 @@ QCoro::Task<> LanguageCubit::changeLanguage(QString code) {
     QPointer self(this);
     const std::optional<Language> language = LanguageConstants::getByCode(code);
     if (!language) co_return;
-    co_await _storage.setString(kUiLanguageKey.toString(), language->code);
+    const QString key = kUiLanguageKey.toString();
+    co_await _storage.setString(key, language->code);
     if (self) emitState({language->locale});
 }

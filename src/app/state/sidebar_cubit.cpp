@@ -18,7 +18,8 @@ QCoro::Task<> SidebarCubit::restore() {
     LocalStorageService *storage = &_storage;
     std::optional<bool> stored;
     try {
-        stored = co_await storage->getBool(kCollapsedKey.toString());
+        const QString key = kCollapsedKey.toString();
+        stored = co_await storage->getBool(key);
     } catch (const std::exception &) {
     }
     if (self && stored) emitState(*stored);
@@ -27,5 +28,6 @@ QCoro::Task<> SidebarCubit::restore() {
 QCoro::Task<> SidebarCubit::setCollapsed(bool collapsed) {
     if (collapsed == _state.get()) co_return;
     emitState(collapsed);
-    co_await _storage.setBool(kCollapsedKey.toString(), collapsed);
+    const QString key = kCollapsedKey.toString();
+    co_await _storage.setBool(key, collapsed);
 }

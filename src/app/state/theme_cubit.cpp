@@ -32,7 +32,8 @@ QCoro::Task<> ThemeCubit::restore() {
     LocalStorageService *storage = &_storage;
     std::optional<QString> stored;
     try {
-        stored = co_await storage->getString(kThemeModeKey.toString());
+        const QString key = kThemeModeKey.toString();
+        stored = co_await storage->getString(key);
     } catch (const std::exception &) {
     }
     if (!self || !stored) co_return;
@@ -45,6 +46,7 @@ QCoro::Task<> ThemeCubit::restore() {
 QCoro::Task<> ThemeCubit::setTheme(ThemeMode mode) {
     QPointer self(this);
     const QString text = themeModeText(mode);
-    co_await _storage.setString(kThemeModeKey.toString(), text);
+    const QString key = kThemeModeKey.toString();
+    co_await _storage.setString(key, text);
     if (self) emitState({mode});
 }

@@ -140,11 +140,12 @@ QCoro::Task<> UserProfileCubit::initialize() {
 }
 
 QCoro::Task<std::optional<Roadmap>> UserProfileCubit::recoverFromBackend() {
+    QPointer self(this);
     IAuthRepository *auth = &_auth;
     IRoadmapRepository *roadmaps = &_roadmaps;
     try {
         const AuthUser user = co_await auth->getCurrentUser();
-        if (user.isEmpty()) co_return std::nullopt;
+        if (!self || user.isEmpty()) co_return std::nullopt;
         QList<Roadmap> found = co_await roadmaps->listByUser(user.userId);
         if (found.isEmpty()) co_return std::nullopt;
         std::stable_sort(found.begin(), found.end(), [](const Roadmap &a, const Roadmap &b) {
@@ -167,31 +168,51 @@ QCoro::Task<> UserProfileCubit::load() {
     const Clock *clock = &_clock;
 
     co_await prefs->purgeLegacyKeys();
+    if (!self) co_return;
     co_await prefs->ensureOwnerIsCurrentUser();
+    if (!self) co_return;
 
     std::optional<QString> native = co_await prefs->getNativeLanguage();
+    if (!self) co_return;
     std::optional<QString> target = co_await prefs->getTargetLanguage();
+    if (!self) co_return;
     std::optional<QString> level = co_await prefs->getCefrLevel();
+    if (!self) co_return;
     std::optional<QString> motivation = co_await prefs->getMotivation();
+    if (!self) co_return;
     std::optional<std::int64_t> dailyGoal = co_await prefs->getDailyGoalMinutes();
+    if (!self) co_return;
     QStringList interests = co_await prefs->getInterests();
+    if (!self) co_return;
     QStringList hobbies = co_await prefs->getHobbies();
+    if (!self) co_return;
     std::optional<QString> profession = co_await prefs->getProfession();
+    if (!self) co_return;
     QStringList objectives = co_await prefs->getLearningObjectives();
+    if (!self) co_return;
     QStringList topics = co_await prefs->getPreferredTopics();
+    if (!self) co_return;
     std::optional<QString> displayName = co_await prefs->getDisplayName();
+    if (!self) co_return;
     std::optional<QString> avatarId = co_await prefs->getAvatarId();
+    if (!self) co_return;
     std::optional<QString> ageGroup = co_await prefs->getAgeGroup();
+    if (!self) co_return;
     std::optional<QString> gender = co_await prefs->getGender();
+    if (!self) co_return;
     std::optional<QString> correctionStyle = co_await prefs->getCorrectionStyle();
+    if (!self) co_return;
     std::optional<QString> tutorPersonality = co_await prefs->getTutorPersonality();
+    if (!self) co_return;
     std::optional<DateTime> completedAt = co_await prefs->getOnboardingCompletedAt();
     if (!self) co_return;
 
     const bool configured = present(native) && present(target) && present(level);
     if (configured && !completedAt) {
         co_await prefs->markOnboardingCompleted();
+        if (!self) co_return;
         completedAt = co_await prefs->getOnboardingCompletedAt();
+        if (!self) co_return;
     }
 
     bool restoredFromRoadmap = false;
@@ -202,15 +223,19 @@ QCoro::Task<> UserProfileCubit::load() {
             restoredFromRoadmap = true;
             if (present(roadmap->targetLanguage)) {
                 co_await prefs->setTargetLanguage(*roadmap->targetLanguage);
+                if (!self) co_return;
                 target = roadmap->targetLanguage;
             }
             if (present(roadmap->cefrLevel)) {
                 co_await prefs->setCefrLevel(*roadmap->cefrLevel);
+                if (!self) co_return;
                 level = roadmap->cefrLevel;
             }
             if (!completedAt) {
                 co_await prefs->markOnboardingCompleted();
+                if (!self) co_return;
                 completedAt = co_await prefs->getOnboardingCompletedAt();
+                if (!self) co_return;
             }
             VAMU_DEBUG(u"[UserProfileCubit] ✅ Recovered profile from backend roadmap (target="_s +
                        target.value_or(QString()) + u", cefr=" + level.value_or(QString()) + u')');
@@ -219,7 +244,9 @@ QCoro::Task<> UserProfileCubit::load() {
 
     if (!present(target)) {
         const std::optional<QString> pendingTarget = co_await prefs->getPendingTargetLanguage();
+        if (!self) co_return;
         const std::optional<DateTime> savedAt = co_await prefs->getPendingSavedAt();
+        if (!self) co_return;
         const std::int64_t lifetime =
             std::chrono::duration_cast<std::chrono::microseconds>(kWelcomeSelectionLifetime)
                 .count();
@@ -228,26 +255,34 @@ QCoro::Task<> UserProfileCubit::load() {
             clock->now().microsecondsSinceEpoch() - savedAt->microsecondsSinceEpoch() < lifetime;
         if (present(pendingTarget) && fresh) {
             co_await prefs->setTargetLanguage(*pendingTarget);
+            if (!self) co_return;
             target = pendingTarget;
             const std::optional<QString> pendingNative = co_await prefs->getPendingNativeLanguage();
+            if (!self) co_return;
             if (!present(native) && present(pendingNative)) {
                 co_await prefs->setNativeLanguage(*pendingNative);
+                if (!self) co_return;
                 native = pendingNative;
             }
             VAMU_DEBUG(u"[UserProfileCubit] ✅ Claimed pending welcome selection (target="_s +
                        *target + u')');
         }
-        if (pendingTarget) co_await prefs->clearPendingOnboardingSelection();
+        if (pendingTarget) {
+            co_await prefs->clearPendingOnboardingSelection();
+            if (!self) co_return;
+        }
     }
 
     const std::optional<CloudUserProfile> cloud = co_await profileService->fetchUserProfile();
     if (!self) co_return;
     if (cloud && present(cloud->nativeLanguage) && cloud->nativeLanguage != native) {
         co_await prefs->setNativeLanguage(*cloud->nativeLanguage);
+        if (!self) co_return;
         native = cloud->nativeLanguage;
     }
 
     const std::optional<DateTime> syncedAt = co_await prefs->getProfileSyncedAt();
+    if (!self) co_return;
     if (cloud && cloud->updatedAt && (!syncedAt || cloud->updatedAt->isAfter(*syncedAt))) {
         motivation = cloudOr(cloud->motivation, motivation);
         dailyGoal = cloudOr(cloud->dailyGoalMinutes, dailyGoal);
@@ -262,32 +297,69 @@ QCoro::Task<> UserProfileCubit::load() {
         hobbies = cloudOr(cloud->hobbies, hobbies);
         objectives = cloudOr(cloud->learningObjectives, objectives);
         topics = cloudOr(cloud->preferredTopics, topics);
-        if (motivation) co_await prefs->setMotivation(*motivation);
-        if (dailyGoal) co_await prefs->setDailyGoalMinutes(*dailyGoal);
-        if (profession) co_await prefs->setProfession(*profession);
-        if (displayName) co_await prefs->setDisplayName(*displayName);
-        if (avatarId) co_await prefs->setAvatarId(*avatarId);
-        if (ageGroup) co_await prefs->setAgeGroup(*ageGroup);
-        if (gender) co_await prefs->setGender(*gender);
-        if (correctionStyle) co_await prefs->setCorrectionStyle(*correctionStyle);
-        if (tutorPersonality) co_await prefs->setTutorPersonality(*tutorPersonality);
+        if (motivation) {
+            co_await prefs->setMotivation(*motivation);
+            if (!self) co_return;
+        }
+        if (dailyGoal) {
+            co_await prefs->setDailyGoalMinutes(*dailyGoal);
+            if (!self) co_return;
+        }
+        if (profession) {
+            co_await prefs->setProfession(*profession);
+            if (!self) co_return;
+        }
+        if (displayName) {
+            co_await prefs->setDisplayName(*displayName);
+            if (!self) co_return;
+        }
+        if (avatarId) {
+            co_await prefs->setAvatarId(*avatarId);
+            if (!self) co_return;
+        }
+        if (ageGroup) {
+            co_await prefs->setAgeGroup(*ageGroup);
+            if (!self) co_return;
+        }
+        if (gender) {
+            co_await prefs->setGender(*gender);
+            if (!self) co_return;
+        }
+        if (correctionStyle) {
+            co_await prefs->setCorrectionStyle(*correctionStyle);
+            if (!self) co_return;
+        }
+        if (tutorPersonality) {
+            co_await prefs->setTutorPersonality(*tutorPersonality);
+            if (!self) co_return;
+        }
         co_await prefs->setInterests(interests);
+        if (!self) co_return;
         co_await prefs->setHobbies(hobbies);
+        if (!self) co_return;
         co_await prefs->setLearningObjectives(objectives);
+        if (!self) co_return;
         co_await prefs->setPreferredTopics(topics);
+        if (!self) co_return;
         co_await prefs->setProfileSyncedAt(*cloud->updatedAt);
+        if (!self) co_return;
     }
 
     if (restoredFromRoadmap && !present(native)) {
-        co_await prefs->setNativeLanguage(u"en"_s);
-        native = u"en"_s;
+        const QString english = u"en"_s;
+        co_await prefs->setNativeLanguage(english);
+        if (!self) co_return;
+        native = english;
     }
 
     std::optional<LevelEstimate> estimate;
     if (!completedAt) estimate = co_await prefs->getPlacementEstimate();
+    if (!self) co_return;
     const bool placementPending = co_await prefs->isPlacementPending();
+    if (!self) co_return;
     if (estimate) {
         co_await prefs->clearPlacementEstimate();
+        if (!self) co_return;
         VAMU_DEBUG(u"[UserProfileCubit] ✅ Claimed placement estimate (band="_s +
                    estimate->cefrBand + u", confidence=" + estimate->confidence + u')');
     }
@@ -368,6 +440,7 @@ QCoro::Task<> UserProfileCubit::markOnboardingCompleted() {
     QPointer self(this);
     LocalPreferencesService *prefs = &_preferences;
     co_await prefs->markOnboardingCompleted();
+    if (!self) co_return;
     const std::optional<DateTime> completedAt = co_await prefs->getOnboardingCompletedAt();
     if (self) emitState(_state.get().copyWith({.onboardingCompletedAt = completedAt}));
 }

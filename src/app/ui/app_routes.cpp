@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include "account/auth_bloc.h"
+#include "account/user_context_service.h"
 #include "app/service_registry.h"
 #include "app/state/theme_cubit.h"
 #include "app/ui/placeholder_page.h"
@@ -33,6 +34,20 @@ QWidget *formerOnboarding(const RouteMatch &, RouteContext &context, PageScope &
     return new SplashScreen(prefersDark(context.registry));
 }
 
+// The signed-in tutor sets up the next session each time its page is made: a topic from the
+// location makes it a guided conversation, none a free one.
+QWidget *tutor(const RouteMatch &match, RouteContext &context, PageScope &) {
+    const TutorArgs args = TutorArgs::from(match);
+    if (!args.guest) {
+        UserContextService &userContext = context.registry.get<UserContextService>();
+        if (args.topic)
+            userContext.setGuidedSession(u"Practicing: " + *args.topic, *args.topic);
+        else
+            userContext.setMode();
+    }
+    return new PlaceholderPage(RoutePaths::kTutor.toString(), AppLocation::text(match.location));
+}
+
 }  // namespace
 
 RouteFactories appRouteFactories() {
@@ -40,5 +55,6 @@ RouteFactories appRouteFactories() {
     routes.add(RoutePaths::kRoot.toString(), rootGate);
     routes.add(RoutePaths::kHome.toString(), rootGate);
     routes.add(RoutePaths::kOnboarding.toString(), formerOnboarding);
+    routes.add(RoutePaths::kTutor.toString(), tutor);
     return routes;
 }

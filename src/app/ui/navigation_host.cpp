@@ -64,7 +64,9 @@ QWidget *NavigationHost::makeScreen(const RouteEntry &entry, PageScope &scope) {
                     u"Could not open "_s + AppLocation::text(entry.location) + u": " + text);
         return new PlaceholderPage(u"This page could not be opened"_s, text);
     }
-    return new PlaceholderPage(entry.match->pattern, AppLocation::text(entry.location));
+    const QString location = AppLocation::text(entry.location);
+    return new PlaceholderPage(entry.match->pattern,
+                               location == entry.match->pattern ? u"Coming soon"_s : location);
 }
 
 std::unique_ptr<NavigationHost::Page> NavigationHost::makePage(const RouteEntry &entry) {

@@ -55,7 +55,7 @@ const QString kConsentVersionValue = QStringLiteral("2026-06-05");
 const QString kTrue = QStringLiteral("true");
 constexpr std::int64_t kLastMinuteOfDay = 1439;
 constexpr std::int64_t kEstimateLifetimeMicros = 86'400'000'000;
-constexpr std::int64_t kMicrosPerHour = 3'600'000'000;
+[[maybe_unused]] constexpr std::int64_t kMicrosPerHour = 3'600'000'000;
 
 QString archivedKey(const QString &owner, const QString &key) { return owner + u"::" + key; }
 
@@ -91,6 +91,26 @@ std::uint64_t removeProfile(KeyValueStore &store) {
     change = store.remove(kOwner);
     for (const QString &key : pendingSelectionKeys()) change = store.remove(key);
     return change;
+}
+
+// The service may be destroyed (a restart) while one of its operations waits for the disk.
+// Its operations therefore wait only on the store and the signed-in identity, which outlive
+// it, and touch nothing of the service after their first wait.
+QCoro::Task<void> stampOwner(LocalStorageService *storage, CurrentUser *currentUser) {
+    try {
+        const QString owner = co_await currentUser->sub();
+        co_await storage->setString(kOwner, owner);
+    } catch (...) {
+        // Nobody signed in, or the store refused: the owner stays as it was.
+    }
+}
+
+QCoro::Task<std::optional<QString>> signedInIdentity(CurrentUser *currentUser) {
+    try {
+        co_return co_await currentUser->sub();
+    } catch (...) {
+        co_return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -270,14 +290,18 @@ QCoro::Task<void> LocalPreferencesService::setPlacementSignals(QString value) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setDailyGoalMinutes(std::int64_t minutes) {
-    co_await _storage.setInt(kDailyGoalMinutes, minutes);
-    co_await markOwner();
+    LocalStorageService *storage = &_storage;
+    CurrentUser *currentUser = &_currentUser;
+    co_await storage->setInt(kDailyGoalMinutes, minutes);
+    co_await stampOwner(storage, currentUser);
 }
 
 QCoro::Task<void> LocalPreferencesService::setReminderMinuteOfDay(std::int64_t minute) {
-    co_await _storage.setInt(kReminderMinuteOfDay,
-                             std::clamp<std::int64_t>(minute, 0, kLastMinuteOfDay));
-    co_await markOwner();
+    LocalStorageService *storage = &_storage;
+    CurrentUser *currentUser = &_currentUser;
+    const std::int64_t clamped = std::clamp<std::int64_t>(minute, 0, kLastMinuteOfDay);
+    co_await storage->setInt(kReminderMinuteOfDay, clamped);
+    co_await stampOwner(storage, currentUser);
 }
 
 QCoro::Task<void> LocalPreferencesService::setInterests(QStringList values) {
@@ -350,7 +374,9 @@ QCoro::Task<void> LocalPreferencesService::setSeenBadgeIds(QStringList ids) {
 }
 
 QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementEstimate() {
-    const auto stored = co_await text(kPlacementEstimate);
+    LocalStorageService *storage = &_storage;
+    const Clock *clock = &_clock;
+    const auto stored = co_await storage->getString(kPlacementEstimate);
     if (!stored || stored->isEmpty()) co_return std::nullopt;
 
     std::optional<LevelEstimate> estimate;
@@ -364,16 +390,16 @@ QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementE
     if (!corruption.isEmpty())
         VAMU_DEBUG(u"[LocalPreferences] Corrupt placement estimate, clearing: " + corruption);
     if (!estimate || !estimate->isValid()) {
-        co_await clearPlacementEstimate();
+        co_await storage->remove(kPlacementEstimate);
         co_return std::nullopt;
     }
 
-    const std::int64_t age = _clock.now().toUtc().microsecondsSinceEpoch() -
+    const std::int64_t age = clock->now().toUtc().microsecondsSinceEpoch() -
                              estimate->recordedAt.microsecondsSinceEpoch();
     if (age > kEstimateLifetimeMicros) {
         VAMU_DEBUG(u"[LocalPreferences] Placement estimate is stale (" +
                    QString::number(age / kMicrosPerHour) + u"h) — clearing.");
-        co_await clearPlacementEstimate();
+        co_await storage->remove(kPlacementEstimate);
         co_return std::nullopt;
     }
     co_return estimate;
@@ -381,33 +407,34 @@ QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementE
 
 QCoro::Task<void> LocalPreferencesService::setPendingOnboardingSelection(QString nativeLanguage,
                                                                          QString targetLanguage) {
-    co_await _storage.setString(kPendingNativeLanguage, nativeLanguage);
-    co_await _storage.setString(kPendingTargetLanguage, targetLanguage);
-    co_await _storage.setString(kPendingSavedAt, utcTimestamp());
+    LocalStorageService *storage = &_storage;
+    const QString savedAt = utcTimestamp();
+    co_await storage->setString(kPendingNativeLanguage, nativeLanguage);
+    co_await storage->setString(kPendingTargetLanguage, targetLanguage);
+    co_await storage->setString(kPendingSavedAt, savedAt);
 }
 
 QCoro::Task<void> LocalPreferencesService::clearPendingOnboardingSelection() {
-    for (const QString &key : pendingSelectionKeys()) co_await _storage.remove(key);
+    LocalStorageService *storage = &_storage;
+    for (const QString &key : pendingSelectionKeys()) co_await storage->remove(key);
 }
 
 QCoro::Task<void> LocalPreferencesService::markAiDataSharingConsentAccepted() {
-    co_await _storage.setString(kConsentAcceptedAt, utcTimestamp());
-    co_await _storage.setString(kConsentVersion, kConsentVersionValue);
+    LocalStorageService *storage = &_storage;
+    const QString acceptedAt = utcTimestamp();
+    co_await storage->setString(kConsentAcceptedAt, acceptedAt);
+    co_await storage->setString(kConsentVersion, kConsentVersionValue);
 }
 
 QCoro::Task<void> LocalPreferencesService::markOwner() {
-    try {
-        const QString owner = co_await _currentUser.sub();
-        co_await _storage.setString(kOwner, owner);
-    } catch (...) {
-        // Nobody signed in, or the store refused: the owner stays as it was.
-    }
+    return stampOwner(&_storage, &_currentUser);
 }
 
 QCoro::Task<void> LocalPreferencesService::ensureOwnerIsCurrentUser() {
-    const auto current = co_await signedInUser();
+    LocalStorageService *storage = &_storage;
+    const auto current = co_await signedInIdentity(&_currentUser);
     if (!current) co_return;
-    KeyValueStore *const store = _storage.store();
+    KeyValueStore *const store = storage->store();
     if (store == nullptr) co_return;
     // Checked and switched in one turn of the event loop: no other write falls in between.
     const auto stored = store->getString(kOwner);
@@ -420,9 +447,11 @@ QCoro::Task<void> LocalPreferencesService::ensureOwnerIsCurrentUser() {
 }
 
 QCoro::Task<void> LocalPreferencesService::purgeLegacyKeys() {
-    co_await _storage.remove(QStringLiteral("vamu_onboarding_state"));
-    co_await _storage.remove(QStringLiteral("vamu_onboarding_state_owner"));
-    co_await _storage.remove(QStringLiteral("learningPrefsOwnerUserId"));
+    static const QStringList kLegacyKeys = {QStringLiteral("vamu_onboarding_state"),
+                                            QStringLiteral("vamu_onboarding_state_owner"),
+                                            QStringLiteral("learningPrefsOwnerUserId")};
+    LocalStorageService *storage = &_storage;
+    for (const QString &key : kLegacyKeys) co_await storage->remove(key);
 }
 
 QCoro::Task<void> LocalPreferencesService::clearProfile() {
@@ -433,9 +462,11 @@ QCoro::Task<void> LocalPreferencesService::clearProfile() {
 
 QCoro::Task<void> LocalPreferencesService::clearDeletedAccountProfile() {
     // Moves a previous owner's live profile aside first, so only the deleted user's goes.
+    LocalStorageService *storage = &_storage;
+    CurrentUser *currentUser = &_currentUser;
     co_await ensureOwnerIsCurrentUser();
-    const auto current = co_await signedInUser();
-    KeyValueStore *const store = _storage.store();
+    const auto current = co_await signedInIdentity(currentUser);
+    KeyValueStore *const store = storage->store();
     if (store == nullptr) co_return;
     const auto owner = current ? current : store->getString(kOwner);
     std::uint64_t change = removeProfile(*store);
@@ -452,8 +483,10 @@ QCoro::Task<std::optional<QString>> LocalPreferencesService::text(QString key) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setTextOwned(QString key, QString value) {
-    co_await _storage.setString(key, value);
-    co_await markOwner();
+    LocalStorageService *storage = &_storage;
+    CurrentUser *currentUser = &_currentUser;
+    co_await storage->setString(key, value);
+    co_await stampOwner(storage, currentUser);
 }
 
 QCoro::Task<bool> LocalPreferencesService::flag(QString key, bool fallback) {
@@ -461,12 +494,15 @@ QCoro::Task<bool> LocalPreferencesService::flag(QString key, bool fallback) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setBoolOwned(QString key, bool value) {
-    co_await _storage.setBool(key, value);
-    co_await markOwner();
+    LocalStorageService *storage = &_storage;
+    CurrentUser *currentUser = &_currentUser;
+    co_await storage->setBool(key, value);
+    co_await stampOwner(storage, currentUser);
 }
 
 QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
-    const auto stored = co_await text(key);
+    LocalStorageService *storage = &_storage;
+    const auto stored = co_await storage->getString(key);
     if (!stored || stored->isEmpty()) co_return QStringList();
     QJsonValue json;
     QString corruption;
@@ -477,7 +513,7 @@ QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
     }
     if (!corruption.isEmpty()) {
         VAMU_DEBUG(u"[LocalPreferences] Corrupt list at " + key + u", clearing: " + corruption);
-        co_await _storage.remove(key);
+        co_await storage->remove(key);
         co_return QStringList();
     }
     QStringList values;
@@ -490,8 +526,11 @@ QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
 QCoro::Task<void> LocalPreferencesService::setListOwned(QString key, QStringList values) {
     const QByteArray json =
         QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact);
-    co_await _storage.setString(key, QString::fromUtf8(json));
-    co_await markOwner();
+    LocalStorageService *storage = &_storage;
+    CurrentUser *currentUser = &_currentUser;
+    const QString text = QString::fromUtf8(json);
+    co_await storage->setString(key, text);
+    co_await stampOwner(storage, currentUser);
 }
 
 QCoro::Task<std::optional<DateTime>> LocalPreferencesService::time(QString key) {
@@ -504,11 +543,7 @@ QCoro::Task<std::optional<DateTime>> LocalPreferencesService::time(QString key) 
 }
 
 QCoro::Task<std::optional<QString>> LocalPreferencesService::signedInUser() {
-    try {
-        co_return co_await _currentUser.sub();
-    } catch (...) {
-        co_return std::nullopt;
-    }
+    return signedInIdentity(&_currentUser);
 }
 
 QString LocalPreferencesService::utcTimestamp() const { return _clock.now().toUtc().toIso8601(); }
