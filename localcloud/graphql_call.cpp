@@ -1,6 +1,7 @@
 #include "localcloud/graphql_call.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace localcloud {
 namespace {
@@ -49,6 +50,10 @@ OperationFailure OperationFailure::unauthorized(QStringView field, QStringView t
 
 OperationFailure OperationFailure::invalid(QString message) {
     return OperationFailure(std::move(message), kValidationErrorType.toString());
+}
+
+QJsonValue jsonScalarText(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 QString nonEmptyTextVariable(const QJsonObject &variables, QStringView key) {

@@ -82,6 +82,9 @@ private:
     QString _errorType;
 };
 
+// A JSON scalar (AWSJSON) answer: the object as one compact JSON text.
+[[nodiscard]] QJsonValue jsonScalarText(const QJsonObject &object);
+
 // The text of a variable; a missing, empty or non-text one fails as invalid.
 [[nodiscard]] QString nonEmptyTextVariable(const QJsonObject &variables, QStringView key);
 

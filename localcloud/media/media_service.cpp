@@ -5,6 +5,7 @@
 
 #include "localcloud/local_cloud.h"
 #include "localcloud/operations/listening_operations.h"
+#include "localcloud/operations/speech_operations.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,16 @@ RouteOutcome MediaService::handle(const HttpCall &call) {
         return RouteOutcome::answerWith(xmlError(403, "AccessDenied", "Request has expired"));
 
     auto answer = [this, key = request->key]() -> RouteOutcome {
+        if (key.startsWith(SpeechLibrary::kMediaPrefix)) {
+            const auto stored = SpeechLibrary::storedAudio(_cloud.dataDir(), key);
+            if (!stored)
+                return RouteOutcome::answerWith(
+                    xmlError(404, "NoSuchKey", "The specified key does not exist."));
+            HttpAnswer audio;
+            audio.contentType = "audio/wav";
+            audio.body = *stored;
+            return RouteOutcome::answerWith(std::move(audio));
+        }
         const auto section = LocalListening::sectionForAudioKey(key, &_cloud.store());
         if (!section)
             return RouteOutcome::answerWith(

@@ -23,6 +23,9 @@
 #include "roadmap/learning/flashcard_adapter_service.h"
 #include "roadmap/learning/flashcard_performance_service.h"
 #include "roadmap/learning/spaced_repetition_service.h"
+#include "speech/backend_tts_service.h"
+#include "speech/qt_audio_player.h"
+#include "speech/sound_service.h"
 
 MyAppState::MyAppState(AppEnvironment environment, QObject *parent)
     : QObject(parent), _environment(std::move(environment)) {}
@@ -141,6 +144,14 @@ void MyAppState::publish() {
         return std::make_unique<AmplifyScenarioRepository>(graphql);
     });
     _registry->publishValue<IProgressRepository>(_progressRepository.get());
+    // Speech and sound.
+    _registry->publishLazy<ITtsService>([this, &graphql](ServiceRegistry &) {
+        return std::make_unique<BackendTtsService>(graphql, *_environment.documents,
+                                                   std::make_unique<QtAudioPlayer>());
+    });
+    _registry->publishLazy<SoundService>(
+        [](ServiceRegistry &) { return std::make_unique<SoundService>(); });
+    // End of speech and sound.
     _registry->publishLazy<IFlashcardAdapterService>(
         [](ServiceRegistry &) { return std::make_unique<FlashcardAdapterService>(); });
     _registry->publishLazy<IExerciseRepository>([&graphql](ServiceRegistry &) {

@@ -28,6 +28,8 @@
 #include "roadmap/learning/flashcard_adapter_service.h"
 #include "roadmap/learning/flashcard_performance_service.h"
 #include "roadmap/learning/spaced_repetition_service.h"
+#include "speech/sound_service.h"
+#include "speech/tts_service.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
 
@@ -118,6 +120,16 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
                             registry.find<IRoadmapRepository>() != nullptr}) {
         EXPECT_TRUE(lazy);
     }
+    // Speech and sound come right after the progress repository, made on first lookup.
+    EXPECT_FALSE(registry.isCreated<ITtsService>());
+    EXPECT_FALSE(registry.isCreated<SoundService>());
+    EXPECT_NE(registry.find<ITtsService>(), nullptr);
+    EXPECT_NE(registry.find<SoundService>(), nullptr);
+    const std::vector<std::type_index> &order = registry.order();
+    const auto progress = std::find(order.begin(), order.end(), typeid(IProgressRepository));
+    ASSERT_GE(order.end() - progress, 3);
+    EXPECT_EQ(*(progress + 1), std::type_index(typeid(ITtsService)));
+    EXPECT_EQ(*(progress + 2), std::type_index(typeid(SoundService)));
 }
 
 TEST_F(StartUp, InvalidConfigurationShowsTheInitializationError) {
