@@ -43,9 +43,10 @@ bool isSafeComponent(const QString &text) {
 std::optional<QString> childPath(const QString &folder, const QString &name) {
     if (!isSafeComponent(name) || folder.isEmpty()) return std::nullopt;
     const QString base = QDir::cleanPath(QDir(folder).absolutePath());
-    const QString joined = QDir::cleanPath(base + u'/' + name);
-    if (!joined.startsWith(base + u'/')) return std::nullopt;
-    return joined;
+    // A safe component holds no separator and is neither "." nor "..", so joining it to a
+    // clean folder gives a clean path inside that folder.
+    if (base == u"/") return std::nullopt;
+    return base + u'/' + name;
 }
 
 }  // namespace SafePath

@@ -107,31 +107,6 @@ struct BackendTtsService::InFlight {
     OneShotNotice finished;
 };
 
-// The end of one speak call's playback: fired once, by the player's completion, a stop, or
-// the next speak taking the player over.
-class BackendTtsService::PlaybackCompleter {
-public:
-    OneShotNotice completion;
-    QMetaObject::Connection subscription;
-
-    [[nodiscard]] bool isDone() const { return _done; }
-    void complete() {
-        if (_done) return;
-        _done = true;
-        QObject::disconnect(subscription);
-        completion.fire();
-    }
-    void dispose() {
-        QObject::disconnect(subscription);
-        if (_done) return;
-        _done = true;
-        completion.fire();
-    }
-
-private:
-    bool _done = false;
-};
-
 BackendTtsService::BackendTtsService(GraphQLClient &graphql, const DocumentsDirectory &documents,
                                      std::unique_ptr<IAudioPlayer> player, Sleeper &sleeper,
                                      const Clock &clock, std::chrono::milliseconds prefetchTimeout)
@@ -141,6 +116,10 @@ BackendTtsService::BackendTtsService(GraphQLClient &graphql, const DocumentsDire
       _sleeper(sleeper),
       _clock(clock),
       _prefetchTimeout(prefetchTimeout) {
+    // The player's reports go to the playback of the speak call that owns it, if any.
+    connect(_player.get(), &IAudioPlayer::playbackCompleted, this, [this] {
+        if (_activePlayback) _activePlayback->fire();
+    });
     connect(_player.get(), &IAudioPlayer::stateChanged, this, [this](AudioPlayerState state) {
         switch (state) {
             case AudioPlayerState::playing:
@@ -150,6 +129,9 @@ BackendTtsService::BackendTtsService(GraphQLClient &graphql, const DocumentsDire
                 Q_EMIT stateChanged(TtsState::paused);
                 break;
             case AudioPlayerState::stopped:
+                if (_activePlayback) _activePlayback->fire();
+                Q_EMIT stateChanged(TtsState::stopped);
+                break;
             case AudioPlayerState::completed:
                 Q_EMIT stateChanged(TtsState::stopped);
                 break;
@@ -161,7 +143,7 @@ BackendTtsService::BackendTtsService(GraphQLClient &graphql, const DocumentsDire
 
 BackendTtsService::~BackendTtsService() {
     // A speak still waiting for its playback returns instead of waiting forever.
-    if (_activePlayback) _activePlayback->dispose();
+    if (_activePlayback) _activePlayback->fire();
 }
 
 BackendTtsService::Subject BackendTtsService::subjectOf(QString text, QString languageCode,
@@ -187,38 +169,21 @@ QCoro::Task<> BackendTtsService::speak(QString text, QString languageCode,
         const Lookup entry = co_await ensureGenerated(std::move(subject), true);
         if (!self || !entry) co_return;
 
-        if (_activePlayback) std::exchange(_activePlayback, nullptr)->dispose();
+        if (_activePlayback) std::exchange(_activePlayback, nullptr)->fire();
         co_await _player->stop();
         if (!self) co_return;
 
-        auto completer = std::make_shared<PlaybackCompleter>();
-        _activePlayback = completer;
-        const std::weak_ptr<PlaybackCompleter> weak = completer;
-        completer->subscription = connect(_player.get(), &IAudioPlayer::playbackCompleted,
-                                          &completer->completion, [weak] {
-                                              if (const auto owner = weak.lock()) owner->complete();
-                                          });
-        auto stateSubscription = std::make_shared<QMetaObject::Connection>();
-        *stateSubscription =
-            connect(_player.get(), &IAudioPlayer::stateChanged, &completer->completion,
-                    [this, weak, stateSubscription](AudioPlayerState state) {
-                        if (state != AudioPlayerState::stopped) return;
-                        const auto owner = weak.lock();
-                        if (!owner || _activePlayback != owner) return;
-                        owner->complete();
-                        disconnect(*stateSubscription);
-                    });
-
+        auto completion = std::make_shared<OneShotNotice>();
+        _activePlayback = completion;
         const QUrl source = QUrl::fromLocalFile(entry->filePath);
         co_await _player->play(source);
         if (!self) co_return;
-        if (!completer->isDone()) {
-            OneShotNotice *completion = &completer->completion;
-            co_await qCoro(completion, &OneShotNotice::fired);
+        if (!completion->hasFired()) {
+            OneShotNotice *ended = completion.get();
+            co_await qCoro(ended, &OneShotNotice::fired);
         }
         if (!self) co_return;
-        disconnect(*stateSubscription);
-        if (_activePlayback == completer) _activePlayback.reset();
+        if (_activePlayback == completion) _activePlayback.reset();
     } catch (...) {
         log(u"Speak failed: " + describeCurrent());
         throw;
@@ -229,7 +194,7 @@ QCoro::Task<> BackendTtsService::stop() {
     QPointer self(this);
     co_await _player->stop();
     if (!self) co_return;
-    if (_activePlayback) std::exchange(_activePlayback, nullptr)->dispose();
+    if (_activePlayback) std::exchange(_activePlayback, nullptr)->fire();
     Q_EMIT stateChanged(TtsState::stopped);
 }
 
@@ -561,9 +526,12 @@ BackendTtsService::Lookup BackendTtsService::getFromStorage(const QString &fileS
         for (const QStringView extension : {u".wav", u".mp3"}) {
             const auto path = SafePath::childPath(folder, kAudioFilePrefix + fileStem + extension);
             if (!path) throw Exception(u"Unusable cache file name"_s);
-            if (!QFileInfo::exists(*path)) continue;
             QFile file(*path);
-            if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+            // Opening first spares the usual hit a separate look-up of the file.
+            if (!file.open(QIODevice::ReadOnly)) {
+                if (QFileInfo::exists(*path)) return std::nullopt;
+                continue;
+            }
             (void)file.readAll();
             if (file.error() != QFileDevice::NoError) return std::nullopt;
             return AudioCacheResult{*path};

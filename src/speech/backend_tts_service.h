@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/documents_directory.h"
+#include "core/one_shot_notice.h"
 #include "core/sleeper.h"
 #include "data/graphql/graphql_client.h"
 #include "speech/audio_player.h"
@@ -62,7 +63,6 @@ private:
         TtsCacheKey::Key key;
     };
     struct InFlight;
-    class PlaybackCompleter;
 
     [[nodiscard]] static Subject subjectOf(QString text, QString languageCode, QString voice,
                                            TtsMode mode);
@@ -95,5 +95,7 @@ private:
     std::chrono::milliseconds _prefetchTimeout;
     QHash<QString, AudioCacheResult> _memoryCache;
     QHash<QString, std::shared_ptr<InFlight>> _inFlight;
-    std::shared_ptr<PlaybackCompleter> _activePlayback;
+    // Fired when the playback of the speak call that owns the player ends: played out,
+    // stopped, or taken over by a later speak.
+    std::shared_ptr<OneShotNotice> _activePlayback;
 };

@@ -60,7 +60,9 @@ protected:
     }
 
     LocalCloudFixture lc;
-    std::unique_ptr<HttpGraphQLClient> http = lc.makeClient(kLearner.toString());
+    static constexpr std::chrono::milliseconds kTransferTimeout{1500};
+
+    std::unique_ptr<HttpGraphQLClient> http = lc.makeClient(kLearner.toString(), kTransferTimeout);
     RecordingGraphQLClient graphql{*http};
     QTemporaryDir root;
     FixedDocumentsDirectory documents{root.filePath(u"documents"_s)};
@@ -153,19 +155,31 @@ TEST_F(SpeechAgainstLocalCloud, TenConcurrentCallsForOneTextShareOneGeneration) 
 }
 
 TEST_F(SpeechAgainstLocalCloud, AFailedGenerationLetsTheNextCallRetry) {
+    // The text a caller recognises as a spent quota (the speak button shows its notice).
+    const QString kQuotaFailure =
+        u"TTS generation returned null data. Errors: [Monthly AI quota exceeded]"_s;
+    ASSERT_TRUE(isQuotaExceededSignal(kQuotaFailure));
     const struct {
         const char *why;
         std::function<void()> fail;
         std::function<void()> recover;
+        QString failure;
     } rows[] = {
         {"an injected backend error",
          [this] {
              lc.inject({.operation = u"GenerateSpeech"_s,
                         .errors = {{u"Monthly AI quota exceeded"_s, u"QuotaExceededError"_s}}});
          },
-         [] {}},
+         [] {}, kQuotaFailure},
         {"the learner's spent quota", [this] { spendWholeQuota(5.0); },
-         [this] { spendWholeQuota(0.0); }},
+         [this] { spendWholeQuota(0.0); }, kQuotaFailure},
+        {"an answer slower than the transfer time-out",
+         [this] {
+             lc.inject({.operation = u"GenerateSpeech"_s,
+                        .kind = localcloud::FaultKind::Delay,
+                        .delay = 2 * kTransferTimeout});
+         },
+         [] {}, u"GenerateSpeech: request timed out"_s},
     };
     int attempt = 0;
     for (const auto &row : rows) {
@@ -177,9 +191,7 @@ TEST_F(SpeechAgainstLocalCloud, AFailedGenerationLetsTheNextCallRetry) {
 
         const auto failed = runTask(speaker.service->speak(text, u"it"_s));
         ASSERT_FALSE(failed.ok());
-        EXPECT_EQ(failed.errorMessage(),
-                  u"TTS generation returned null data. Errors: [Monthly AI quota exceeded]"_s);
-        EXPECT_TRUE(isQuotaExceededSignal(failed.error));
+        EXPECT_EQ(failed.errorMessage(), row.failure);
         EXPECT_TRUE(speaker.player->played().isEmpty());
         EXPECT_EQ(runTask(speaker.service->isCached(text, u"it"_s)).value, false);
 
