@@ -63,4 +63,12 @@ QString nonEmptyTextVariable(const QJsonObject &variables, QStringView key) {
     return value.toString();
 }
 
+QString optionalTextVariable(const QJsonObject &variables, QStringView key) {
+    const QJsonValue value = variables.value(key);
+    if (value.isNull() || value.isUndefined()) return {};
+    if (!value.isString())
+        throw OperationFailure::invalid(u"Variable \"" + key + u"\" must be a text");
+    return value.toString();
+}
+
 }  // namespace localcloud

@@ -27,6 +27,18 @@ HttpAnswer xmlError(int status, const char *code, const char *message) {
     return answer;
 }
 
+RouteOutcome noSuchKey() {
+    return RouteOutcome::answerWith(
+        xmlError(404, "NoSuchKey", "The specified key does not exist."));
+}
+
+RouteOutcome wavAnswer(const QByteArray &wav) {
+    HttpAnswer audio;
+    audio.contentType = "audio/wav";
+    audio.body = wav;
+    return RouteOutcome::answerWith(std::move(audio));
+}
+
 }  // namespace
 
 MediaService::MediaService(LocalCloud &cloud)
@@ -50,18 +62,10 @@ RouteOutcome MediaService::handle(const HttpCall &call) {
     auto answer = [this, key = request->key]() -> RouteOutcome {
         if (key.startsWith(SpeechLibrary::kMediaPrefix)) {
             const auto stored = SpeechLibrary::storedAudio(_cloud.dataDir(), key);
-            if (!stored)
-                return RouteOutcome::answerWith(
-                    xmlError(404, "NoSuchKey", "The specified key does not exist."));
-            HttpAnswer audio;
-            audio.contentType = "audio/wav";
-            audio.body = *stored;
-            return RouteOutcome::answerWith(std::move(audio));
+            return stored ? wavAnswer(*stored) : noSuchKey();
         }
         const auto section = LocalListening::sectionForAudioKey(key, &_cloud.store());
-        if (!section)
-            return RouteOutcome::answerWith(
-                xmlError(404, "NoSuchKey", "The specified key does not exist."));
+        if (!section) return noSuchKey();
         // Each speaker keeps one voice; speakers of the same gender get different ones.
         QHash<QString, QString> voices;
         QHash<QString, int> perGender;
@@ -76,10 +80,7 @@ RouteOutcome MediaService::handle(const HttpCall &call) {
         if (!wav)
             return RouteOutcome::answerWith(
                 xmlError(500, "InternalError", "The audio could not be produced."));
-        HttpAnswer audio;
-        audio.contentType = "audio/wav";
-        audio.body = *wav;
-        return RouteOutcome::answerWith(std::move(audio));
+        return wavAnswer(*wav);
     };
 
     const auto fault = _cloud.faults().take(kFaultName.toString());

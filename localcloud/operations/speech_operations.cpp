@@ -46,14 +46,6 @@ bool isHex64(QStringView text) {
     return true;
 }
 
-QString optionalText(const QJsonObject &variables, QStringView key) {
-    const QJsonValue value = variables.value(key);
-    if (value.isNull() || value.isUndefined()) return {};
-    if (!value.isString())
-        throw OperationFailure::invalid(u"Variable \"" + key + u"\" must be a text");
-    return value.toString();
-}
-
 QString modeOf(const QString &mode) {
     if (mode.isEmpty() || mode == u"default") return u"default"_s;
     if (mode == u"vocab") return mode;
@@ -169,10 +161,11 @@ void registerSpeechOperations(LocalCloud &cloud) {
     cloud.dispatcher().registerOperation(
         u"GenerateSpeech"_s, {}, [library, meter, media](const GraphQLCall &call) {
             const QString &owner = ownerOf(call, u"generateSpeech", u"Query");
-            const SpeechLibrary::Request request = requestOf(
-                nonEmptyTextVariable(call.variables, u"text"),
-                nonEmptyTextVariable(call.variables, u"languageCode"),
-                optionalText(call.variables, u"voiceName"), optionalText(call.variables, u"mode"));
+            const SpeechLibrary::Request request =
+                requestOf(nonEmptyTextVariable(call.variables, u"text"),
+                          nonEmptyTextVariable(call.variables, u"languageCode"),
+                          optionalTextVariable(call.variables, u"voiceName"),
+                          optionalTextVariable(call.variables, u"mode"));
             std::optional<QByteArray> audio = library->cached(request);
             const bool wasCached = audio.has_value();
             if (!audio) {
