@@ -12,21 +12,33 @@
 #include "account/account_fakes.h"
 #include "account/auth_bloc.h"
 #include "account/sign_in_client.h"
+#include "app/analytics_service.h"
 #include "app/service_registry.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
 #include "app/ui/splash_screen.h"
+#include "data/database/app_database.h"
 #include "data/graphql/cloud_clients.h"
 #include "data/history/history_repository.h"
 #include "data/lesson/exercise_repository.h"
 #include "data/lesson/scenario_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "data/listening/listening_cache_service.h"
+#include "data/listening/listening_repository.h"
+#include "data/offline/local_listening_audio_repository.h"
+#include "data/offline/local_offline_content_repository.h"
+#include "data/progress/progress_repository.h"
+#include "data/reading/reading_repository.h"
+#include "data/roadmap/roadmap_repository.h"
+#include "data/storage/local_preferences_service.h"
+#include "data/storage/local_storage_service.h"
 #include "data/tutor/tutor_repository.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
 #include "data/vocabulary/vocabulary_repository.h"
 #include "roadmap/learning/flashcard_adapter_service.h"
 #include "roadmap/learning/flashcard_performance_service.h"
+#include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/learning/spaced_repetition_service.h"
 #include "speech/sound_service.h"
 #include "speech/tts_service.h"
@@ -120,16 +132,17 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
                             registry.find<IRoadmapRepository>() != nullptr}) {
         EXPECT_TRUE(lazy);
     }
-    // Speech and sound come right after the progress repository, made on first lookup.
+    // Speech and sound follow the learning progress publications, made on first lookup.
     EXPECT_FALSE(registry.isCreated<ITtsService>());
     EXPECT_FALSE(registry.isCreated<SoundService>());
     EXPECT_NE(registry.find<ITtsService>(), nullptr);
     EXPECT_NE(registry.find<SoundService>(), nullptr);
     const std::vector<std::type_index> &order = registry.order();
     const auto progress = std::find(order.begin(), order.end(), typeid(IProgressRepository));
-    ASSERT_GE(order.end() - progress, 3);
-    EXPECT_EQ(*(progress + 1), std::type_index(typeid(ITtsService)));
-    EXPECT_EQ(*(progress + 2), std::type_index(typeid(SoundService)));
+    const auto speech = std::find(order.begin(), order.end(), typeid(ITtsService));
+    EXPECT_LT(progress, speech);
+    ASSERT_GE(order.end() - speech, 2);
+    EXPECT_EQ(*(speech + 1), std::type_index(typeid(SoundService)));
 }
 
 TEST_F(StartUp, InvalidConfigurationShowsTheInitializationError) {
