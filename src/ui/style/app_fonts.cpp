@@ -1,0 +1,70 @@
+#include "ui/style/app_fonts.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QSet>
+
+namespace {
+
+QString gLanguage = QStringLiteral("en");
+QStringList gRegistered;
+
+}  // namespace
+
+void AppFonts::ensureRegistered() {
+    static const bool done = [] {
+        QSet<QString> families;
+        for (const QString &folder : {QStringLiteral(":/res/fonts")}) {
+            const QDir dir(folder);
+            for (const QString &name :
+                 dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"),
+                                QStringLiteral("*.woff"), QStringLiteral("*.woff2")},
+                               QDir::Files, QDir::Name)) {
+                const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
+                if (id < 0) continue;
+                for (const QString &family : QFontDatabase::applicationFontFamilies(id))
+                    families.insert(family);
+            }
+        }
+        gRegistered = QStringList(families.cbegin(), families.cend());
+        gRegistered.sort();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+QStringList AppFonts::registeredFamilies() {
+    ensureRegistered();
+    return gRegistered;
+}
+
+void AppFonts::setInterfaceLanguage(QStringView languageCode) {
+    gLanguage = languageCode.toString().toLower();
+}
+
+QStringList AppFonts::fallbackFamilies() {
+    QStringList cjk = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK JP"),
+                       QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans CJK KR")};
+    if (gLanguage == u"ja") cjk.swapItemsAt(0, 1);
+    return QStringList{QStringLiteral("DejaVu Sans")} + cjk +
+           QStringList{QStringLiteral("Noto Color Emoji")};
+}
+
+QFont AppFonts::font(const QString &family, int pixelSize, int weight, qreal letterSpacing) {
+    ensureRegistered();
+    QFont font;
+    font.setFamilies(QStringList{family} + fallbackFamilies());
+    font.setPixelSize(pixelSize);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+QFont AppFonts::iconFont(int pixelSize) {
+    ensureRegistered();
+    QFont font(kIcons.toString());
+    font.setPixelSize(pixelSize);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
