@@ -23,8 +23,13 @@ void centre(QWidget *view, QWidget *content, int maxWidth) {
                               Tokens::Space::kXl);
     content->setMaximumWidth(maxWidth);
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // The content takes the width it may have (up to maxWidth); the sides share the rest.
+    auto *middle = new QHBoxLayout;
+    middle->addStretch(1);
+    middle->addWidget(content, 100);
+    middle->addStretch(1);
     outer->addStretch(1);
-    outer->addWidget(content, 0, Qt::AlignHCenter);
+    outer->addLayout(middle);
     outer->addStretch(1);
 }
 
@@ -48,7 +53,7 @@ GlassContainer::Look cardLook(std::optional<QColor> border = std::nullopt) {
         QMargins(Tokens::Space::kXl, Tokens::Space::kXxl, Tokens::Space::kXl, Tokens::Space::kXl);
     look.borderRadius = Tokens::Radius::kCard;
     look.color = Theme::colors().glassFill;
-    look.borderColor = std::move(border);
+    look.borderColor = border ? *border : Theme::colors().glassHighlight;
     look.blur = 12;
     return look;
 }

@@ -1,5 +1,6 @@
 #include "ui/themed_label.h"
 
+#include "ui/style/app_fonts.h"
 #include "ui/style/theme.h"
 
 ThemedLabel::ThemedLabel(const QString &text, TextRole role, QWidget *parent)
@@ -26,8 +27,10 @@ void ThemedLabel::setWeight(int weight) {
 
 void ThemedLabel::restyle() {
     const AppTheme &theme = Theme::current();
-    QFont font = theme.font(_role);
-    if (_weight) font.setWeight(static_cast<QFont::Weight>(*_weight));
+    const TextStyleToken &style = AppTheme::textStyle(_role);
+    const QFont font =
+        _weight ? AppFonts::font(style.family, style.pixelSize, *_weight, style.letterSpacing)
+                : theme.font(_role);
     setFont(font);
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, _color ? _color(theme) : theme.textColor(_role));

@@ -5,12 +5,14 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 
 TopFadeArtworkBackground::TopFadeArtworkBackground(QString assetPath, GradientToken gradient,
                                                    QWidget *parent)
     : QWidget(parent), _artwork(assetPath), _gradient(std::move(gradient)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void TopFadeArtworkBackground::setGradient(GradientToken gradient) {
@@ -48,7 +50,11 @@ const QImage &TopFadeArtworkBackground::fadedArtwork() const {
 void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &area) const {
     painter.fillRect(area, _gradient.brushFor(QRectF(rect())));
     const QImage &art = fadedArtwork();
-    if (!art.isNull()) painter.drawImage(area.topLeft(), art, area);
+    if (art.isNull()) return;
+    painter.save();
+    if (Theme::isDark()) painter.setOpacity(Tokens::Artwork::kDarkThemeOpacity);
+    painter.drawImage(area.topLeft(), art, area);
+    painter.restore();
 }
 
 void TopFadeArtworkBackground::paintEvent(QPaintEvent *event) {

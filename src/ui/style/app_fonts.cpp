@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -50,12 +51,32 @@ QStringList AppFonts::fallbackFamilies() {
            QStringList{QStringLiteral("Noto Color Emoji")};
 }
 
+namespace {
+
+// Static font files name each weight as a family of its own ("Manrope Medium"); a request for
+// that weight uses it when it was registered, so no weight is synthesised from another.
+std::pair<QString, int> familyForWeight(const QString &family, int weight) {
+    static const QHash<int, QString> suffixes = {{200, QStringLiteral(" ExtraLight")},
+                                                 {300, QStringLiteral(" Light")},
+                                                 {500, QStringLiteral(" Medium")},
+                                                 {600, QStringLiteral(" SemiBold")},
+                                                 {800, QStringLiteral(" ExtraBold")}};
+    const auto suffix = suffixes.constFind(weight);
+    if (suffix == suffixes.cend()) return {family, weight};
+    const QString named = family + *suffix;
+    if (gRegistered.contains(named)) return {named, 400};
+    return {family, weight};
+}
+
+}  // namespace
+
 QFont AppFonts::font(const QString &family, int pixelSize, int weight, qreal letterSpacing) {
     ensureRegistered();
+    const auto [resolved, resolvedWeight] = familyForWeight(family, weight);
     QFont font;
-    font.setFamilies(QStringList{family} + fallbackFamilies());
+    font.setFamilies(QStringList{resolved} + fallbackFamilies());
     font.setPixelSize(pixelSize);
-    font.setWeight(static_cast<QFont::Weight>(weight));
+    font.setWeight(static_cast<QFont::Weight>(resolvedWeight));
     if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;

@@ -131,6 +131,8 @@ inline constexpr qreal kRingStroke = 2.5;
 namespace Artwork {
 inline constexpr qreal kHeightFraction = 0.62;
 inline constexpr qreal kOpaqueUntil = 0.55;
+// Daylight artwork is dimmed under the dark theme so light text stays readable over it.
+inline constexpr qreal kDarkThemeOpacity = 0.28;
 }  // namespace Artwork
 
 namespace Button {
