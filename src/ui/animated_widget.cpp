@@ -2,35 +2,40 @@
 
 #include "ui/style/tokens.h"
 
-AnimatedWidget::AnimatedWidget(QWidget *parent) : QWidget(parent) {
+FrameDriver::FrameDriver(QWidget *view, std::function<void()> onFrame)
+    : QObject(view), _view(view), _onFrame(std::move(onFrame)) {
     _frames.setInterval(Tokens::Duration::kFrame);
     connect(&_frames, &Motion::Timer::timeout, this, [this] {
         try {
-            onFrame();
+            if (_onFrame) _onFrame();
+            _view->update();
         } catch (...) {
         }
     });
 }
 
-qint64 AnimatedWidget::elapsedMs() const {
+qint64 FrameDriver::elapsedMs() const {
     if (Motion::reduced()) return 0;
-    if (!_frames.isActive()) return _pausedAt >= 0 ? _pausedAt : 0;
+    if (!_frames.isActive()) return _pausedAt;
     return Motion::clock().nowMs() - _startedAt;
 }
 
-void AnimatedWidget::updateAnimation() {
-    const bool run = isVisible() && !Motion::reduced() && wantsMotion();
+void FrameDriver::setWanted(bool wanted) {
+    const bool run = wanted && !Motion::reduced();
     if (run == _frames.isActive()) return;
     if (run) {
-        // Resume where a pause left the animation.
-        _startedAt = Motion::clock().nowMs() - std::max<qint64>(0, _pausedAt);
+        _startedAt = Motion::clock().nowMs() - _pausedAt;
         _frames.start();
     } else {
         _pausedAt = Motion::clock().nowMs() - _startedAt;
         _frames.stop();
     }
-    update();
+    _view->update();
 }
+
+AnimatedWidget::AnimatedWidget(QWidget *parent) : QWidget(parent), _driver(this) {}
+
+void AnimatedWidget::updateAnimation() { _driver.setWanted(isVisible() && wantsMotion()); }
 
 void AnimatedWidget::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);

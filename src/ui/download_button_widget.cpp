@@ -8,11 +8,13 @@
 
 DownloadButtonWidget::DownloadButtonWidget(OfflineDownloadStatus status, qreal progress,
                                            int iconSize, QWidget *parent)
-    : QAbstractButton(parent), _status(status), _progress(progress), _iconSize(iconSize) {
+    : QAbstractButton(parent),
+      _status(status),
+      _progress(progress),
+      _iconSize(iconSize),
+      _spin(this) {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
-    _frames.setInterval(Tokens::Duration::kFrame);
-    connect(&_frames, &Motion::Timer::timeout, this, qOverload<>(&QWidget::update));
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
     setAccessibleName(offlineDownloadStatusName(status));
 }
@@ -39,17 +41,10 @@ bool DownloadButtonWidget::spins(OfflineDownloadStatus status, qreal progress) {
     return status == OfflineDownloadStatus::downloading && !(progress > 0);
 }
 
-bool DownloadButtonWidget::isSpinning() const { return _frames.isActive(); }
+bool DownloadButtonWidget::isSpinning() const { return _spin.isRunning(); }
 
 void DownloadButtonWidget::updateSpin() {
-    const bool run = isVisible() && !Motion::reduced() && spins(_status, _progress);
-    if (run == _frames.isActive()) return;
-    if (run) {
-        _spinStartedAt = Motion::clock().nowMs();
-        _frames.start();
-    } else {
-        _frames.stop();
-    }
+    _spin.setWanted(isVisible() && spins(_status, _progress));
 }
 
 void DownloadButtonWidget::showEvent(QShowEvent *event) {
@@ -95,9 +90,8 @@ void DownloadButtonWidget::paintEvent(QPaintEvent *) {
                 painter.setPen(QPen(theme.primary, stroke, Qt::SolidLine, Qt::RoundCap));
                 if (spins(_status, _progress)) {
                     const qint64 turn = Tokens::Duration::kPlainRingTurn.count();
-                    const qint64 at =
-                        Motion::reduced() ? 0 : Motion::clock().nowMs() - _spinStartedAt;
-                    const qreal t = static_cast<qreal>(at % turn) / static_cast<qreal>(turn);
+                    const qreal t =
+                        static_cast<qreal>(_spin.elapsedMs() % turn) / static_cast<qreal>(turn);
                     painter.drawArc(ring, static_cast<int>((90 - t * 360) * 16), -100 * 16);
                 } else {
                     const qreal share = std::min(_progress, 1.0);

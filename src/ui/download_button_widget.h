@@ -37,6 +37,5 @@ private:
     OfflineDownloadStatus _status;
     qreal _progress;
     int _iconSize;
-    Motion::Timer _frames;
-    qint64 _spinStartedAt = 0;
+    FrameDriver _spin;
 };

@@ -47,6 +47,16 @@ QVBoxLayout *cardColumn(QWidget *body) {
     return column;
 }
 
+// A button tap runs the action; nothing it throws leaves the slot.
+void onTap(QAbstractButton *button, std::function<void()> action) {
+    QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] {
+        try {
+            if (action) action();
+        } catch (...) {
+        }
+    });
+}
+
 GlassContainer::Look cardLook(std::optional<QColor> border = std::nullopt) {
     GlassContainer::Look look;
     look.padding =
@@ -76,12 +86,7 @@ AppErrorView::AppErrorView(QString message, std::function<void()> onRetry, QStri
     if (onRetry) {
         _retry = new VamuButton(QStringLiteral("Try Again"), VamuButton::Variant::Filled);
         _retry->setIcon(Icon::refresh);
-        connect(_retry, &QAbstractButton::clicked, this, [onRetry = std::move(onRetry)] {
-            try {
-                onRetry();
-            } catch (...) {
-            }
-        });
+        onTap(_retry, std::move(onRetry));
         column->addWidget(_retry, 0, Qt::AlignHCenter);
     }
     _back = new VamuButton(backLabel, VamuButton::Variant::Text);
@@ -132,12 +137,7 @@ AppLoadingView::AppLoadingView(QString message, bool useStylishSpinner,
     if (onBack) {
         _back = new VamuButton(QStringLiteral("Back to roadmap"), VamuButton::Variant::Text);
         _back->setIcon(Icon::arrowBack);
-        connect(_back, &QAbstractButton::clicked, this, [onBack = std::move(onBack)] {
-            try {
-                onBack();
-            } catch (...) {
-            }
-        });
+        onTap(_back, std::move(onBack));
         column->addWidget(_back, 0, Qt::AlignHCenter);
     }
     centre(this, new GlassContainer(body, cardLook()), Tokens::Width::kStateCard);
@@ -161,15 +161,10 @@ ScenarioErrorPlaceholder::ScenarioErrorPlaceholder(QString message, std::functio
     column->addWidget(centredText(QStringLiteral("Scenario Not Found"), TextRole::headlineSmall));
     column->addWidget(centredText(message, TextRole::bodyLarge));
     column->addSpacing(Tokens::Space::kS);
-    auto wire = [this](VamuButton *button, std::function<void()> action) {
+    auto wire = [](VamuButton *button, std::function<void()> action) {
         button->setFullWidth(true);
         button->setMaximumWidth(Tokens::Width::kPlaceholderButton);
-        connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] {
-            try {
-                if (action) action();
-            } catch (...) {
-            }
-        });
+        onTap(button, std::move(action));
     };
     _browse = new VamuButton(QStringLiteral("Browse Catalog"), VamuButton::Variant::Filled);
     wire(_browse, std::move(onBrowseCatalog));
