@@ -107,7 +107,7 @@ QJsonObject roadmapOfA(Calls &calls) {
 QJsonObject roadmapsOfA(Calls &calls) {
     return calls
         .ok(kUserA, u"ListRoadmaps"_s,
-            u"query ListRoadmaps { listUserRoadmaps { items { id title nodes } } }"_s,
+            u"query ListRoadmaps { listUserRoadmaps { items { id title nodes } nextToken } }"_s,
             u"listUserRoadmaps"_s)
         .toObject();
 }
@@ -168,7 +168,8 @@ void createHistoryOfA(Calls &calls) {
 QJsonObject historiesSeenBy(Calls &calls, const QString &sub, const QString &operation) {
     return calls
         .ok(sub, operation,
-            u"query "_s + operation + u" { listHistories(filter: $filter) { items { id } } }",
+            u"query "_s + operation +
+                u" { listHistories(filter: $filter) { items { id } nextToken } }",
             u"listHistories"_s,
             {{u"filter"_s, QJsonObject{{u"userId"_s, QJsonObject{{u"eq"_s, kUserA}}}}}})
         .toObject();
@@ -288,7 +289,9 @@ void PrintTo(const IsolationRow &row, std::ostream *out) { *out << row.name; }
 
 QJsonObject nodeStateAttack(Calls &calls, bool satellite) {
     const QString operation = satellite ? u"UpdateSatelliteState"_s : u"UpdateNodeState"_s;
-    return calls.as(kUserB, operation, u"mutation "_s + operation + u" { write }",
+    const QString field =
+        satellite ? u"updateRoadmapSatelliteState"_s : u"updateRoadmapNodeState"_s;
+    return calls.as(kUserB, operation, u"mutation "_s + operation + u" { " + field + u" }",
                     {{u"roadmapId"_s, calls.ids.value(u"roadmap"_s)},
                      {u"userId"_s, kUserA},
                      {u"expectedRouteVersion"_s, 1},
@@ -353,7 +356,7 @@ const IsolationRow kIsolationRows[] = {
      [](Calls &calls) {
          return calls.as(kUserB, u"ListRoadmaps"_s,
                          u"query ListRoadmaps { listUserRoadmaps(filter: {userId: {eq: $userId}}) "
-                         u"{ items { id } } }"_s,
+                         u"{ items { id } nextToken } }"_s,
                          {{u"userId"_s, kUserA}});
      },
      [](const QJsonObject &answer) {
@@ -365,7 +368,7 @@ const IsolationRow kIsolationRows[] = {
          return calls.as(
              kUserB, u"ListUserRoadmaps"_s,
              u"query ListUserRoadmaps { listUserRoadmaps(filter: {userId: {eq: $userId}}) "
-             u"{ items { id } } }"_s,
+             u"{ items { id } nextToken } }"_s,
              {{u"userId"_s, kUserA}});
      },
      [](const QJsonObject &answer) {
@@ -376,7 +379,7 @@ const IsolationRow kIsolationRows[] = {
      [](Calls &calls) {
          return calls.as(kUserB, u"ListRoadmapsByLevel"_s,
                          u"query ListRoadmapsByLevel { listUserRoadmaps(filter: "
-                         u"{cefrLevel: {eq: $level}}) { items { id } } }"_s,
+                         u"{cefrLevel: {eq: $level}}) { items { id } nextToken } }"_s,
                          {{u"level"_s, u"A2"_s}, {u"userId"_s, kUserA}});
      },
      [](const QJsonObject &answer) {
@@ -672,7 +675,7 @@ TEST(OwnerIsolationCoverageTest, TheOwnerReachesTheContentOfTheirRoadmap) {
     const QJsonObject reading =
         calls
             .ok(kUserA, u"GetReadingContentById"_s,
-                u"query GetReadingContentById { getReadingContentById { id } }"_s,
+                u"query GetReadingContentById { getReadingContentById { id targetLanguage } }"_s,
                 u"getReadingContentById"_s, {{u"id"_s, contentIdOfA(calls, u"reading"_s)}})
             .toObject();
     EXPECT_EQ(reading.value(u"targetLanguage").toString(), u"es"_s);
@@ -859,7 +862,14 @@ TEST(LocalCloudLogTest, NoSecretReachesALogLine) {
                                const HttpHeaders &headers) {
         return lc
             .post(u"/graphql"_s,
-                  graphqlBody(name, u"query "_s + name + u" { " + name + u" }", variables), headers)
+                  graphqlBody(
+                      name,
+                      (name.startsWith(u"Start") || name.startsWith(u"Register") ? u"mutation "_s
+                                                                                 : u"query "_s) +
+                          name + u" { " + name.left(1).toLower() + name.mid(1) +
+                          (name == u"GetUserProfile" ? u" { id } }" : u" }"),
+                      variables),
+                  headers)
             .json();
     };
     const HttpHeaders user = {{"Authorization", "Bearer " + idToken.toUtf8()}};

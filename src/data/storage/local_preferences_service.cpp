@@ -55,7 +55,7 @@ const QString kConsentVersionValue = QStringLiteral("2026-06-05");
 const QString kTrue = QStringLiteral("true");
 constexpr std::int64_t kLastMinuteOfDay = 1439;
 constexpr std::int64_t kEstimateLifetimeMicros = 86'400'000'000;
-constexpr std::int64_t kMicrosPerHour = 3'600'000'000;
+[[maybe_unused]] constexpr std::int64_t kMicrosPerHour = 3'600'000'000;
 
 QString archivedKey(const QString &owner, const QString &key) { return owner + u"::" + key; }
 
