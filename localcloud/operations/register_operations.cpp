@@ -11,6 +11,7 @@
 #include "localcloud/operations/quota_operations.h"
 #include "localcloud/operations/reading_operations.h"
 #include "localcloud/operations/roadmap_operations.h"
+#include "localcloud/operations/speech_operations.h"
 #include "localcloud/operations/tutor_operations.h"
 #include "localcloud/operations/vocabulary_operations.h"
 
@@ -29,6 +30,7 @@ void registerAllOperations(LocalCloud &cloud) {
     registerQuotaOperations(cloud);
     registerVocabularyOperations(cloud);
     registerAccountOperations(cloud);
+    registerSpeechOperations(cloud);
 }
 
 }  // namespace localcloud
