@@ -12,6 +12,7 @@
 #include "localcloud/operations/reading_operations.h"
 #include "localcloud/operations/roadmap_generation_operations.h"
 #include "localcloud/operations/roadmap_operations.h"
+#include "localcloud/operations/speech_operations.h"
 #include "localcloud/operations/tutor_operations.h"
 #include "localcloud/operations/vocabulary_operations.h"
 
@@ -31,6 +32,7 @@ void registerAllOperations(LocalCloud &cloud) {
     registerQuotaOperations(cloud);
     registerVocabularyOperations(cloud);
     registerAccountOperations(cloud);
+    registerSpeechOperations(cloud);
 }
 
 }  // namespace localcloud

@@ -1,5 +1,6 @@
 #include "app/ui/navigation_host.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
 
@@ -13,6 +14,7 @@
 #include "ui/motion.h"
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -103,21 +105,54 @@ TEST_F(NavigationHostTest, AFailingFactoryShowsAnErrorPageInsteadOfEndingTheProg
 }
 
 TEST_F(NavigationHostTest, APushedPageSlidesInAndAPoppedOneSlidesOut) {
+    Motion::ManualClock clock;
+    Motion::setClockForTesting(&clock);
     Motion::setReduced(false);
     NavigationHost host(router, routes, RouteContext{registry, router});
     host.resize(800, 600);
     host.show();
     router.push(locationOf(RoutePaths::kVocabulary));
     QWidget *incoming = host.currentScreen()->parentWidget();
-    EXPECT_GT(incoming->x(), 400);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return incoming->x() == 0; }, 2000));
+    EXPECT_EQ(incoming->x(), 800);
+    clock.advance(150ms);
+    EXPECT_EQ(incoming->x(), 400);  // half way along the ease-in-out curve
+    clock.advance(150ms);
+    EXPECT_EQ(incoming->x(), 0);
 
     QPointer<QWidget> leaving = incoming;
     router.pop();
     EXPECT_EQ(host.pageCount(), 1);
-    EXPECT_TRUE(leaving && leaving->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return leaving.isNull(); }, 2000));
+    ASSERT_TRUE(leaving);
+    EXPECT_TRUE(leaving->isVisible());
+    clock.advance(300ms);
+    EXPECT_EQ(leaving->x(), 800);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(leaving.isNull());
     Motion::setReduced(true);
+    Motion::setClockForTesting(nullptr);
+}
+
+TEST_F(NavigationHostTest, TheDashboardFadesIn) {
+    Motion::ManualClock clock;
+    Motion::setClockForTesting(&clock);
+    Motion::setReduced(false);
+    NavigationHost host(router, routes, RouteContext{registry, router});
+    host.resize(800, 600);
+    router.go(locationOf(RoutePaths::kDashboard));
+    QWidget *frame = host.currentScreen()->parentWidget();
+    auto opacity = [&] {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(frame->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    EXPECT_EQ(opacity(), 0.0);
+    clock.advance(125ms);
+    EXPECT_GT(opacity(), 0.5);
+    EXPECT_LT(opacity(), 1.0);
+    clock.advance(125ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->graphicsEffect(), nullptr);
+    Motion::setReduced(true);
+    Motion::setClockForTesting(nullptr);
 }
 
 TEST(PageTransition, FramesRunFromTheStartToTheEndOfEachKind) {

@@ -45,6 +45,8 @@
 #include "roadmap/learning/spaced_repetition_service.h"
 #include "roadmap/roadmap_cubit.h"
 #include "settings/quota/quota_cubit.h"
+#include "speech/sound_service.h"
+#include "speech/tts_service.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
 
@@ -143,6 +145,17 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
           registry.find<RoadmapCubit>() != nullptr}) {
         EXPECT_TRUE(lazy);
     }
+    // Speech and sound follow the learning progress publications, made on first lookup.
+    EXPECT_FALSE(registry.isCreated<ITtsService>());
+    EXPECT_FALSE(registry.isCreated<SoundService>());
+    EXPECT_NE(registry.find<ITtsService>(), nullptr);
+    EXPECT_NE(registry.find<SoundService>(), nullptr);
+    const std::vector<std::type_index> &order = registry.order();
+    const auto progress = std::find(order.begin(), order.end(), typeid(IProgressRepository));
+    const auto speech = std::find(order.begin(), order.end(), typeid(ITtsService));
+    EXPECT_LT(progress, speech);
+    ASSERT_GE(order.end() - speech, 2);
+    EXPECT_EQ(*(speech + 1), std::type_index(typeid(SoundService)));
 }
 
 TEST_F(StartUp, InvalidConfigurationShowsTheInitializationError) {

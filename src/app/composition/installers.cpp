@@ -4,6 +4,7 @@ void installBeforeCloudClients(ServiceRegistry &registry, const AppSeams &seams)
     installStorage(registry, seams);
     installFrameState(registry, seams);
     installRoadmap(registry, seams);
+    installSpeech(registry, seams);
     installSessions(registry, seams);
     installConnectivity(registry, seams);
     installOffline(registry, seams);

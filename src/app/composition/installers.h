@@ -14,12 +14,14 @@ class ServiceRegistry;
 void installAnalytics(ServiceRegistry &registry);
 
 // Everything made before the cloud clients are configured: storage, preferences and the
-// database, learning progress, listening and reading, connectivity and offline content.
+// database, learning progress, speech output and sounds (made on first use), listening and
+// reading, connectivity and offline content.
 void installBeforeCloudClients(ServiceRegistry &registry, const AppSeams &seams);
 void installStorage(ServiceRegistry &registry, const AppSeams &seams);
 // The interface language, theme and sidebar state on the key-value store.
 void installFrameState(ServiceRegistry &registry, const AppSeams &seams);
 void installRoadmap(ServiceRegistry &registry, const AppSeams &seams);
+void installSpeech(ServiceRegistry &registry, const AppSeams &seams);
 void installSessions(ServiceRegistry &registry, const AppSeams &seams);
 void installConnectivity(ServiceRegistry &registry, const AppSeams &seams);
 void installOffline(ServiceRegistry &registry, const AppSeams &seams);

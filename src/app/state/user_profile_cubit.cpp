@@ -17,26 +17,6 @@ namespace {
 
 bool present(const std::optional<QString> &value) { return value && !value->isEmpty(); }
 
-ProfileSyncInput syncInput(const UserProfileState &state) {
-    return {state.nativeLanguageCode,
-            state.targetLanguageCode,
-            state.cefrLevel,
-            state.motivation,
-            state.dailyGoalMinutes,
-            state.interests,
-            state.hobbies,
-            state.profession,
-            state.learningObjectives,
-            state.preferredTopics,
-            state.displayName,
-            state.avatarId,
-            state.ageGroup,
-            state.gender,
-            state.correctionStyle,
-            state.tutorPersonality,
-            state.onboardingCompletedAt};
-}
-
 // The time a roadmap sorts by: its update time, else its creation time.
 std::optional<DateTime> recency(const Roadmap &roadmap) {
     return roadmap.updatedAt ? roadmap.updatedAt : roadmap.createdAt;
@@ -107,7 +87,7 @@ void UserProfileCubit::scheduleCloudSync() {
 
 QCoro::Task<> UserProfileCubit::syncToCloud() {
     QPointer self(this);
-    const ProfileSyncInput profile = syncInput(_state.get());
+    const ProfileSyncInput profile = _state.get();
     UserProfileService *service = &_profileService;
     LocalPreferencesService *preferences = &_preferences;
     const Clock *clock = &_clock;

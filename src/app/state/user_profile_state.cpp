@@ -2,21 +2,11 @@
 
 namespace {
 
-bool present(const std::optional<QString> &value) { return value && !value->isEmpty(); }
-
 QString text(const std::optional<QString> &value) {
     return value ? u'"' + *value + u'"' : QStringLiteral("null");
 }
 
 }  // namespace
-
-bool UserProfileState::isLearningProfileConfigured() const {
-    return !nativeLanguageCode.isEmpty() && present(targetLanguageCode) && present(cefrLevel);
-}
-
-bool UserProfileState::hasCompletedOnboarding() const {
-    return onboardingCompletedAt.has_value() && isLearningProfileConfigured();
-}
 
 UserProfileState UserProfileState::copyWith(const Changes &changes) const {
     UserProfileState next = *this;

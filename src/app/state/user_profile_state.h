@@ -6,30 +6,15 @@
 #include <memory>
 #include <optional>
 
+#include "account/learner_profile_fields.h"
 #include "core/date_time.h"
 #include "domain/tutor_records.h"
 
-// The app-wide learner profile. Equality runs over every field; a placement estimate is
-// compared by identity (it has no value equality), so a claimed estimate stays the same
-// value across copies of the state but two separate claims differ.
-struct UserProfileState {
-    QString nativeLanguageCode;
-    std::optional<QString> targetLanguageCode;
-    std::optional<QString> cefrLevel;
-    std::optional<QString> motivation;
-    std::optional<std::int64_t> dailyGoalMinutes;
-    QStringList interests;
-    QStringList hobbies;
-    std::optional<QString> profession;
-    QStringList learningObjectives;
-    QStringList preferredTopics;
-    std::optional<QString> displayName;
-    std::optional<QString> avatarId;
-    std::optional<QString> ageGroup;
-    std::optional<QString> gender;
-    std::optional<QString> correctionStyle;
-    std::optional<QString> tutorPersonality;
-    std::optional<DateTime> onboardingCompletedAt;
+// The app-wide learner profile: the profile fields, the claimed placement estimate, whether
+// placement is pending and whether a load runs. Equality runs over every field; a placement
+// estimate is compared by identity (it has no value equality), so a claimed estimate stays
+// the same value across copies of the state but two separate claims differ.
+struct UserProfileState : LearnerProfileFields {
     std::shared_ptr<const LevelEstimate> placementEstimate;
     bool placementPending = false;
     bool isLoading = true;
@@ -42,9 +27,6 @@ struct UserProfileState {
         state.isLoading = false;
         return state;
     }
-
-    [[nodiscard]] bool isLearningProfileConfigured() const;
-    [[nodiscard]] bool hasCompletedOnboarding() const;
 
     // A field left out keeps its value; copyWith cannot clear a field.
     struct Changes {

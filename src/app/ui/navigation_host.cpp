@@ -2,13 +2,14 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include "app/router/app_router.h"
 #include "app/ui/placeholder_page.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "ui/animated_widget.h"
 #include "ui/motion.h"
 
 using namespace Qt::StringLiterals;
@@ -19,11 +20,11 @@ struct NavigationHost::Page {
     QPointer<QWidget> frame;
     QPointer<QWidget> screen;
     std::unique_ptr<PageScope> scope = std::make_unique<PageScope>();
-    QPointer<QVariantAnimation> animation;
+    // Frames of a running transition, on the motion clock; owned by the frame.
+    QPointer<FrameDriver> frames;
 
     ~Page() {
         // The screen goes first; its page-scoped holders after it.
-        delete animation;
         delete frame;
     }
 };
@@ -48,7 +49,7 @@ QWidget *NavigationHost::currentScreen() const {
 void NavigationHost::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     for (const auto &page : _pages)
-        if (page->frame && !page->animation) page->frame->setGeometry(rect());
+        if (page->frame && !page->frames) page->frame->setGeometry(rect());
 }
 
 QWidget *NavigationHost::makeScreen(const RouteEntry &entry, PageScope &scope) {
@@ -141,19 +142,21 @@ void NavigationHost::animate(Page &page, TransitionDirection direction) {
         return;
     }
     place(page, transitionFrame(page.transition, direction, 0.0));
-    auto *animation = new QVariantAnimation(this);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setDuration(static_cast<int>(duration.count()));
-    page.animation = animation;
     Page *target = &page;
-    connect(animation, &QVariantAnimation::valueChanged, this,
-            [this, target, direction](const QVariant &value) {
-                place(*target, transitionFrame(target->transition, direction, value.toDouble()));
-            });
-    connect(animation, &QVariantAnimation::finished, this, &NavigationHost::settle,
-            Qt::QueuedConnection);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    const double total = static_cast<double>(duration.count());
+    auto driver = std::make_shared<QPointer<FrameDriver>>();
+    *driver = new FrameDriver(page.frame, [this, target, direction, total, driver] {
+        if (!*driver) return;
+        const double progress = static_cast<double>((*driver)->elapsedMs()) / total;
+        place(*target, transitionFrame(target->transition, direction, progress));
+        if (progress >= 1.0) {
+            (*driver)->setWanted(false);
+            // Not from inside the frame: settling deletes what the frame belongs to.
+            QTimer::singleShot(0, this, &NavigationHost::settle);
+        }
+    });
+    page.frames = *driver;
+    page.frames->setWanted(true);
 }
 
 void NavigationHost::place(Page &page, const TransitionFrame &frame) {
@@ -172,10 +175,7 @@ void NavigationHost::place(Page &page, const TransitionFrame &frame) {
 }
 
 void NavigationHost::settle() {
-    for (const auto &page : _pages) {
-        if (page->animation) page->animation->stop();
-        page->animation = nullptr;
-    }
+    for (const auto &page : _pages) delete page->frames;
     _leaving.clear();
     if (_pages.empty()) return;
     for (const auto &page : _pages) {
