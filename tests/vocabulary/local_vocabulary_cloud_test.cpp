@@ -6,13 +6,30 @@
 #include "data/vocabulary/amplify_vocabulary_repository.h"
 #include "localcloud/operations/vocabulary_operations.h"
 #include "support/local_cloud_fixture.h"
-#include "support/recording_graphql_client.h"
 #include "support/run_task.h"
 #include "vocabulary_printers.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Passes every call to localcloud and keeps the operation names.
+class RecordingClient final : public GraphQLClient {
+public:
+    explicit RecordingClient(GraphQLClient &inner) : _inner(inner) {}
+    QCoro::Task<GraphQLResponse> query(GraphQLRequest request) override {
+        operations.append(request.operationName());
+        co_return co_await _inner.query(std::move(request));
+    }
+    QCoro::Task<GraphQLResponse> mutate(GraphQLRequest request) override {
+        operations.append(request.operationName());
+        co_return co_await _inner.mutate(std::move(request));
+    }
+    QStringList operations;
+
+private:
+    GraphQLClient &_inner;
+};
 
 // The cloud repository against a running localcloud, signed in as one learner.
 class VocabularyCloudTest : public ::testing::Test {
@@ -22,7 +39,7 @@ protected:
     FixedClock clock{DateTime::utc(2024, 6, 10, 9)};
     LocalCloudFixture fixture;
     std::unique_ptr<HttpGraphQLClient> http = fixture.makeClient(u"learner-a"_s);
-    RecordingGraphQLClient cloud{*http};
+    RecordingClient cloud{*http};
     AmplifyVocabularyRepository repository{cloud};
 };
 
@@ -87,7 +104,7 @@ TEST_F(VocabularyCloudTest, CommonWordsAreFoundWithTheirRichData) {
     EXPECT_EQ(word.audioHint, u"hows"_s);
     EXPECT_EQ(word.grammar->value(u"article").toString(), u"das");
     EXPECT_EQ(word.examples, QStringList{u"Das Haus ist alt. | The house is old."_s});
-    EXPECT_EQ(cloud.operationNames(), QStringList{u"GetDictWordByLemma"_s});
+    EXPECT_EQ(cloud.operations, QStringList{u"GetDictWordByLemma"_s});
 
     for (const auto &[language, lemma] : {std::pair{u"es"_s, u"perro"_s}, {u"fr"_s, u"chien"_s}}) {
         SCOPED_TRACE(lemma.toStdString());
@@ -102,11 +119,11 @@ TEST_F(VocabularyCloudTest, EnrichmentCreatesAMissingEntryOnce) {
     ASSERT_TRUE(first.value->has_value());
     EXPECT_EQ((*first.value)->word, u"fernweh");
     EXPECT_EQ((*first.value)->cefrLevel, u"A1"_s);
-    EXPECT_EQ(cloud.operationNames(), (QStringList{u"GetDictWordByLemma"_s, u"EnrichVocabulary"_s,
-                                                   u"GetDictWordByLemma"_s}));
+    EXPECT_EQ(cloud.operations, (QStringList{u"GetDictWordByLemma"_s, u"EnrichVocabulary"_s,
+                                             u"GetDictWordByLemma"_s}));
     const auto again = runTask(repository.defineWord(u""_s, u"fernweh"_s, u"en"_s, u"de"_s));
     EXPECT_EQ((*again.value)->id, (*first.value)->id);
-    EXPECT_EQ(cloud.operationNames().size(), 4) << "the second look-up finds the stored entry";
+    EXPECT_EQ(cloud.operations.size(), 4) << "the second look-up finds the stored entry";
 }
 
 TEST_F(VocabularyCloudTest, PagesCoverTheLanguageOnce) {
