@@ -357,4 +357,21 @@ TEST_F(GenUiServiceTest, APrefetchNeverSignalsTheQuota) {
     EXPECT_TRUE(store.saved.isEmpty());
 }
 
+TEST_F(GenUiServiceTest, AJobOfAServiceThatIsGoneStopsPolling) {
+    ManualSleeper sleeper(time);
+    auto generator = std::make_unique<GenUiService>(progress, history, *userContext, store, cloud,
+                                                    QuotaSignal::instance(), time, sleeper);
+    cloud.answerData(kStarted);
+    cloud.answerData(completedData());
+
+    auto generation = generator->generateStartRoadmap(u"A1"_s, u"es"_s);
+    generator.reset();
+    time.advance(3s);
+
+    const auto outcome = runTask(std::move(generation));
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(*outcome.value, std::nullopt);
+    EXPECT_EQ(cloud.operationNames(), QStringList{u"StartRoadmapGeneration"_s});
+}
+
 }  // namespace
