@@ -76,9 +76,7 @@ public:
     QCoro::Task<std::optional<Roadmap>> getRoadmapByLevel(QString, QString, QString) override {
         co_return std::nullopt;
     }
-    QCoro::Task<std::optional<Roadmap>> getRoadmapById(QString) override {
-        co_return std::nullopt;
-    }
+    QCoro::Task<std::optional<Roadmap>> getRoadmapById(QString) override { co_return std::nullopt; }
     QCoro::Task<> deleteRoadmap(QString) override { co_return; }
     QCoro::Task<std::optional<ContentGenerationJob>> ensureNodeContent(
         QString, int, std::optional<QString>) override {
@@ -208,11 +206,10 @@ BENCHMARK(BM_BareParse200);
 BENCHMARK(BM_BareParse2000);
 
 VAMU_RATIO("cached load to published state (200)", "BM_LoadCached200", "BM_BareParse200", 3.0);
-VAMU_RATIO("cached load to published state (2,000)", "BM_LoadCached2000", "BM_BareParse2000",
-           3.0);
+VAMU_RATIO("cached load to published state (2,000)", "BM_LoadCached2000", "BM_BareParse2000", 3.0);
 // Against itself: one roadmap of 2,000 steps over ten of 200.
-VAMU_RATIO("cached load per step, 2,000 over 200", "BM_LoadCached2000",
-           "BM_LoadCached200TenTimes", 1.2);
+VAMU_RATIO("cached load per step, 2,000 over 200", "BM_LoadCached2000", "BM_LoadCached200TenTimes",
+           1.2);
 VAMU_RATIO("merge of two copies (200)", "BM_MergeCopies200", "BM_BareParse200", 3.0);
 VAMU_RATIO("merge of two copies (2,000)", "BM_MergeCopies2000", "BM_BareParse2000", 3.0);
 VAMU_RATIO("merge keeping completions (200)", "BM_MergeAhead200", "BM_BareParse200", 3.0);
