@@ -6,6 +6,7 @@
 #include "data/progress/amplify_progress_repository.h"
 #include "data/quota/quota_signal.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
+#include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/gen_ui_service.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/roadmap_cubit.h"
@@ -40,8 +41,8 @@ protected:
     }
 
     std::unique_ptr<RoadmapCubit> makeCubit() {
-        return std::make_unique<RoadmapCubit>(*genUi, *userContext, roadmaps, storage, currentUser,
-                                              fast, fast);
+        return std::make_unique<RoadmapCubit>(*genUi, *userContext, roadmaps, celebrations, storage,
+                                              currentUser, fast, fast);
     }
 
     QJsonObject hook(const QString &name, const QJsonObject &body) {
@@ -96,6 +97,7 @@ protected:
     LearningProgressService progress{progressRepository};
     AmplifyHistoryRepository history{cloud, currentUser};
     std::unique_ptr<GenUiService> genUi;
+    StepCelebrationService celebrations;
     std::unique_ptr<RoadmapCubit> cubit;
 };
 
