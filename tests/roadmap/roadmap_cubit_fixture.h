@@ -75,6 +75,17 @@ protected:
         return QTest::qWaitFor(done, static_cast<int>(limit.count()));
     }
 
+    // Shows `roadmap` as a load from the cloud does (the cloud keeps its copy), and forgets
+    // what the load published and asked for ahead.
+    void show(const Roadmap &roadmap) {
+        forgetCache();
+        store.roadmaps = {roadmap};
+        run(cubit->loadRoadmap(QStringLiteral("es")));
+        ASSERT_EQ(cubit->state().roadmap, roadmap);
+        store.nodeRequests.clear();
+        recorder->clear();
+    }
+
     // Moves the hand-moved time on in steps, letting the waits that fall due resume between
     // them.
     void elapse(std::chrono::milliseconds total,

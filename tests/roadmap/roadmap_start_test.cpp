@@ -47,16 +47,6 @@ RoadmapStep stepOf(std::optional<QString> contentType,
 
 class RoadmapStartTest : public RoadmapCubitFixture {
 protected:
-    // Shows `roadmap` as a load from the cloud does, and forgets the look-ahead's requests.
-    void show(const Roadmap &roadmap) {
-        forgetCache();
-        store.roadmaps = {roadmap};
-        run(cubit->loadRoadmap(u"es"_s));
-        ASSERT_EQ(cubit->state().roadmap, roadmap);
-        store.nodeRequests.clear();
-        recorder->clear();
-    }
-
     // Requests of the start itself, without those of the look-ahead for the next step.
     [[nodiscard]] QList<int> contentRequestsFor(int stepIndex) const {
         QList<int> requests;
