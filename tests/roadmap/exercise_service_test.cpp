@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QPointer>
+#include <QTest>
 
 #include "core/diagnostics.h"
+#include "data/lesson/amplify_exercise_repository.h"
 #include "data/lesson/exercise_repository.h"
+#include "localcloud/corpus/lesson_corpus.h"
+#include "localcloud/operations/lesson_content_operations.h"
 #include "roadmap/roadmap_test_support.h"
 #include "support/frame_fakes.h"
+#include "support/local_cloud_fixture.h"
 #include "support/manual_time.h"
+#include "support/recording_graphql_client.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
@@ -246,6 +253,38 @@ TEST_F(ExerciseServiceTest, ThePhraseDrillIsReadWhenItIsAnObject) {
         EXPECT_EQ(read.value->has_value(), row.drill);
         EXPECT_EQ(capture.contains(u"Error parsing phrase drill data: "), row.printed);
     }
+}
+
+// The service against the stand-in, whose exercises take a few asks to be generated.
+TEST(ExerciseServiceCloud, ALessonsGamesBecomeReadyWhileThePollRuns) {
+    LocalCloudFixture lc;
+    const std::unique_ptr<HttpGraphQLClient> http = lc.makeClient(u"learner-1"_s);
+    RecordingGraphQLClient cloud(*http);
+    AmplifyExerciseRepository repository(cloud);
+    ManualTime time;
+    ExerciseService service(repository, time);
+    const RawHttpAnswer hooked =
+        lc.post(u"/__test/"_s + localcloud::kExerciseReadinessHook, R"({"notReadyAsks":2})");
+    ASSERT_EQ(hooked.status, 200);
+    const QString lesson = LessonCorpus::scenarioIdFor(u"es"_s, u"A1"_s, 0);
+    const auto answered = [&](qsizetype asks) {
+        return QTest::qWaitFor([&] { return cloud.sent().size() == asks && cloud.inFlight() == 0; },
+                               5000);
+    };
+
+    service.startPollingForExercises(lesson);
+    ASSERT_TRUE(answered(1));
+    time.advance(3s);
+    ASSERT_TRUE(answered(2));
+    EXPECT_EQ(service.exerciseAvailability(lesson), Availability::checking);
+    time.advance(3s);
+    ASSERT_TRUE(answered(3));
+
+    EXPECT_EQ(service.exerciseAvailability(lesson), Availability::ready);
+    EXPECT_FALSE(service.isPolling());
+    const auto game = runTask(service.getExercise(lesson, ExerciseType::matchingPairs));
+    ASSERT_TRUE(game.ok() && game.value->has_value());
+    EXPECT_FALSE(std::get<MatchingPairsExercise>(**game.value).correctPairs.isEmpty());
 }
 
 }  // namespace
