@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <functional>
+
+#include "ui/icons.h"
+#include "ui/style/app_theme.h"
+
+class QHBoxLayout;
+class QGraphicsOpacityEffect;
+
+// An icon of the bundled icon font, coloured from the theme in force.
+class FrameIcon final : public QWidget {
+    Q_OBJECT
+public:
+    using ColorPicker = std::function<QColor(const AppTheme &)>;
+
+    FrameIcon(Icon icon, int size, ColorPicker color, QWidget *parent = nullptr);
+    void setIcon(Icon icon);
+    void setColorPicker(ColorPicker color);
+    [[nodiscard]] Icon icon() const { return _icon; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Icon _icon;
+    ColorPicker _color;
+};
+
+// A tappable row of the frame (a sidebar destination, a menu entry, a pill, an icon button):
+// child views laid out in a row, a rounded fill and border from the theme in force, and a
+// pointer cursor. The children never take the taps.
+class FrameButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    struct Look {
+        // Fill and border by theme and whether the pointer is over the button.
+        std::function<QColor(const AppTheme &, bool hovered)> fill;
+        std::function<QColor(const AppTheme &, bool hovered)> border;
+        qreal radius = 12;
+        QMargins padding;
+        int spacing = 10;
+    };
+
+    explicit FrameButton(Look look, QWidget *parent = nullptr);
+
+    // Adds a child view to the row.
+    void add(QWidget *view, int stretch = 0, Qt::Alignment alignment = Qt::AlignVCenter);
+    void addStretch();
+    void setLook(Look look);
+    [[nodiscard]] QHBoxLayout *row() const { return _row; }
+    [[nodiscard]] bool isHovered() const { return _hovered; }
+
+Q_SIGNALS:
+    void hoveredChanged(bool hovered);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    Look _look;
+    QHBoxLayout *_row;
+    bool _hovered = false;
+    QGraphicsOpacityEffect *_dimmed = nullptr;
+};
+
+// A fill that stays transparent unless hovered, then takes the theme's soft accent.
+[[nodiscard]] std::function<QColor(const AppTheme &, bool)> hoverFill();
