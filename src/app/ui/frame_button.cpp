@@ -1,6 +1,7 @@
 #include "app/ui/frame_button.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -47,6 +48,8 @@ FrameButton::FrameButton(Look look, QWidget *parent)
     : QAbstractButton(parent), _look(std::move(look)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // Labels inside take the window's text role, not the button text role.
+    setBackgroundRole(QPalette::Window);
     _row = new QHBoxLayout(this);
     _row->setContentsMargins(_look.padding);
     _row->setSpacing(_look.spacing);
@@ -64,6 +67,7 @@ void FrameButton::setLook(Look look) {
     _look = std::move(look);
     _row->setContentsMargins(_look.padding);
     _row->setSpacing(_look.spacing);
+    applyEnabledLook();
     update();
 }
 
@@ -72,7 +76,7 @@ void FrameButton::paintEvent(QPaintEvent *) {
         const AppTheme &theme = Theme::current();
         const QColor fill = _look.fill ? _look.fill(theme, _hovered) : QColor(Qt::transparent);
         const QColor border = _look.border ? _look.border(theme, _hovered) : QColor();
-        if (fill.alpha() == 0 && (!border.isValid() || border.alpha() == 0) && !hasFocus())
+        if (fill.alpha() == 0 && (!border.isValid() || border.alpha() == 0) && !_keyboardFocus)
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -81,7 +85,7 @@ void FrameButton::paintEvent(QPaintEvent *) {
         painter.setPen(border.isValid() && border.alpha() > 0 ? QPen(border, 1) : Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(box, radius, radius);
-        if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+        if (_keyboardFocus) {
             painter.setPen(QPen(theme.colors.accentText, 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
@@ -104,10 +108,27 @@ void FrameButton::leaveEvent(QEvent *event) {
     QAbstractButton::leaveEvent(event);
 }
 
+void FrameButton::focusInEvent(QFocusEvent *event) {
+    const Qt::FocusReason reason = event->reason();
+    _keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                     reason == Qt::ShortcutFocusReason;
+    update();
+    QAbstractButton::focusInEvent(event);
+}
+
+void FrameButton::focusOutEvent(QFocusEvent *event) {
+    _keyboardFocus = false;
+    update();
+    QAbstractButton::focusOutEvent(event);
+}
+
 void FrameButton::changeEvent(QEvent *event) {
     QAbstractButton::changeEvent(event);
-    if (event->type() != QEvent::EnabledChange) return;
-    if (isEnabled()) {
+    if (event->type() == QEvent::EnabledChange) applyEnabledLook();
+}
+
+void FrameButton::applyEnabledLook() {
+    if (isEnabled() || !_look.fadeWhenDisabled) {
         setGraphicsEffect(nullptr);
         _dimmed = nullptr;
     } else if (!_dimmed) {

@@ -41,6 +41,8 @@ public:
         qreal radius = 12;
         QMargins padding;
         int spacing = 10;
+        // A disabled button fades, unless it stands for a current choice.
+        bool fadeWhenDisabled = true;
     };
 
     explicit FrameButton(Look look, QWidget *parent = nullptr);
@@ -60,11 +62,16 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void applyEnabledLook();
+
     Look _look;
     QHBoxLayout *_row;
     bool _hovered = false;
+    bool _keyboardFocus = false;
     QGraphicsOpacityEffect *_dimmed = nullptr;
 };
 

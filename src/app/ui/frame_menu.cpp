@@ -38,7 +38,8 @@ FrameButton *menuItem(const FrameMenuEntry &entry) {
     auto *item = new FrameButton({.fill = hoverFill(),
                                   .radius = Tokens::Radius::kSmall,
                                   .padding = QMargins(Tokens::Space::kM, 0, Tokens::Space::kM, 0),
-                                  .spacing = Tokens::Space::kM});
+                                  .spacing = Tokens::Space::kM,
+                                  .fadeWhenDisabled = !entry.checked});
     item->setObjectName(QStringLiteral("menuItem"));
     item->setProperty("menuValue", entry.value);
     item->setFixedHeight(FrameTokens::Menu::kItemHeight);

@@ -203,7 +203,8 @@ void LanguageSwitcher::renderList(const ActiveLanguagesState &state) {
                                       .radius = Tokens::Radius::kMedium,
                                       .padding = QMargins(Tokens::Space::kS, Tokens::Space::kS,
                                                           Tokens::Space::kM, Tokens::Space::kS),
-                                      .spacing = Tokens::Space::kM});
+                                      .spacing = Tokens::Space::kM,
+                                      .fadeWhenDisabled = !isCurrent});
         tile->setObjectName(u"languageTile"_s);
         tile->setProperty("languageCode", language.code);
         tile->add(new FlagIcon(language.code, FrameTokens::SideMenu::kFlagWidth,

@@ -128,7 +128,9 @@ void WindowOverlay::placePanel() {
     };
     switch (_placement) {
         case Placement::Anchored: {
-            const int width = std::max(_anchor.width(), FrameTokens::Menu::kMinWidth);
+            const int natural = _panel->sizeHint().width() - outer.left() - outer.right();
+            const int width = std::min(
+                std::max({_anchor.width(), FrameTokens::Menu::kMinWidth, natural}), area.width());
             const int height = std::min(cardHeightFor(width), area.height());
             int x = rtl ? _anchor.right() - width + 1 : _anchor.left();
             x = std::clamp(x, 0, std::max(0, area.width() - width));

@@ -1,4 +1,4 @@
-#include "app/coach/ui/coach_tour.h"
+#include "app/ui/coach_tour.h"
 
 #include <QCoro/QCoroTimer>
 #include <QHBoxLayout>
