@@ -145,16 +145,7 @@ void Footer::rebuild() {
         brandColumn->setSpacing(Tokens::Space::kM);
         auto *brandRow = new QHBoxLayout;
         brandRow->setSpacing(Tokens::Space::kS);
-        auto *logo = new QLabel;
-        QPixmap image(u":/res/images/vamu_logo_flat.png"_s);
-        const qreal ratio = devicePixelRatioF();
-        if (!image.isNull()) {
-            image = image.scaled(QSize(FrameTokens::Header::kLogoSize, FrameTokens::Header::kLogoSize) *
-                                     ratio,
-                                 Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            image.setDevicePixelRatio(ratio);
-            logo->setPixmap(image);
-        }
+        QWidget *logo = brandLogo(FrameTokens::Header::kLogoSize);
         brandRow->addWidget(logo);
         brandRow->addWidget(footerText(u"Vamu"_s, TextRole::headlineSmall, Tokens::kWhite));
         brandRow->addStretch(1);

@@ -4,6 +4,8 @@
 #include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmapCache>
 #include <QPainter>
 
 #include "ui/painting/box_shadow.h"
@@ -143,4 +145,24 @@ std::function<QColor(const AppTheme &, bool)> hoverFill() {
     return [](const AppTheme &theme, bool hovered) {
         return hovered ? theme.colors.accentSoft : QColor(Qt::transparent);
     };
+}
+
+QWidget *brandLogo(int size) {
+    auto *logo = new QLabel;
+    logo->setObjectName(QStringLiteral("brandLogo"));
+    const qreal ratio = logo->devicePixelRatioF();
+    const QString key = QStringLiteral("vamu-logo-%1-%2").arg(size).arg(ratio);
+    QPixmap scaled;
+    if (!QPixmapCache::find(key, &scaled)) {
+        const QPixmap source(QStringLiteral(":/res/images/vamu_logo_flat.png"));
+        if (!source.isNull()) {
+            scaled = source.scaled(QSize(size, size) * ratio, Qt::KeepAspectRatio,
+                                   Qt::SmoothTransformation);
+            scaled.setDevicePixelRatio(ratio);
+            QPixmapCache::insert(key, scaled);
+        }
+    }
+    if (!scaled.isNull()) logo->setPixmap(scaled);
+    logo->setFixedSize(size, size);
+    return logo;
 }

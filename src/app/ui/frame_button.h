@@ -75,5 +75,8 @@ private:
     QGraphicsOpacityEffect *_dimmed = nullptr;
 };
 
+// The product's logo at size × size (scaled once per size and kept).
+[[nodiscard]] QWidget *brandLogo(int size);
+
 // A fill that stays transparent unless hovered, then takes the theme's soft accent.
 [[nodiscard]] std::function<QColor(const AppTheme &, bool)> hoverFill();

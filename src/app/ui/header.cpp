@@ -125,16 +125,7 @@ void Header::rebuild() {
                                        .padding = QMargins(Tokens::Space::kXs, 0, Tokens::Space::kS, 0),
                                        .spacing = Tokens::Space::kS});
         brand->setObjectName(u"headerBrand"_s);
-        auto *logo = new QLabel;
-        const qreal ratio = devicePixelRatioF();
-        QPixmap image(u":/res/images/vamu_logo_flat.png"_s);
-        if (!image.isNull()) {
-            image = image.scaled(QSize(Bar::kLogoSize, Bar::kLogoSize) * ratio, Qt::KeepAspectRatio,
-                                 Qt::SmoothTransformation);
-            image.setDevicePixelRatio(ratio);
-            logo->setPixmap(image);
-        }
-        logo->setFixedSize(Bar::kLogoSize, Bar::kLogoSize);
+        QWidget *logo = brandLogo(Bar::kLogoSize);
         brand->add(logo);
         brand->add(new ThemedLabel(u"Vamu"_s, TextRole::headlineSmall));
         brand->setAccessibleName(u"Vamu"_s);

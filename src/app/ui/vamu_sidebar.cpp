@@ -102,21 +102,6 @@ private:
     bool _styled = false;
 };
 
-QWidget *logoImage() {
-    auto *image = new QLabel;
-    image->setObjectName(u"sidebarLogoImage"_s);
-    const QPixmap logo(u":/res/images/vamu_logo_flat.png"_s);
-    const qreal ratio = image->devicePixelRatioF();
-    if (!logo.isNull()) {
-        QPixmap scaled = logo.scaled(QSize(Rail::kLogoSize, Rail::kLogoSize) * ratio,
-                                     Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(ratio);
-        image->setPixmap(scaled);
-    }
-    image->setFixedSize(Rail::kLogoSize, Rail::kLogoSize);
-    return image;
-}
-
 }  // namespace
 
 const QList<SidebarDestination> &VamuSidebar::destinations() {
@@ -197,7 +182,7 @@ void VamuSidebar::rebuild() {
                                   .spacing = Tokens::Space::kS});
     logo->setObjectName(u"sidebarLogo"_s);
     logo->setAccessibleName(Transloco::tr("sidebar.home_semantics"));
-    logo->add(logoImage());
+    logo->add(brandLogo(Rail::kLogoSize));
     if (!_collapsed) {
         auto *word = new ThemedLabel(u"Vamu"_s, TextRole::headlineSmall);
         word->setObjectName(u"sidebarWordmark"_s);
