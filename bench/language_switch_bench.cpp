@@ -82,8 +82,8 @@ struct Frame {
     }
 
     FrameServices services() {
-        return {router,   theme,    language, sidebar,    activeLanguages, profile,
-                progress, launcher, coachMarks, FrameLinks::fromBuildSettings()};
+        return {router,  theme,    language, sidebar,    activeLanguages,
+                profile, progress, launcher, coachMarks, FrameLinks::fromBuildSettings()};
     }
 
     QTemporaryDir folder;
@@ -120,8 +120,8 @@ QWidget *framedPage(FrameServices services) {
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new Header(services, {}));
-    auto *title = new ThemedLabel(Transloco::tr("dashboard.coach.welcome.title"),
-                                  TextRole::headlineMedium);
+    auto *title =
+        new ThemedLabel(Transloco::tr("dashboard.coach.welcome.title"), TextRole::headlineMedium);
     column->addWidget(title, 1, Qt::AlignCenter);
     column->addWidget(new Footer(services));
     return page;
@@ -177,8 +177,8 @@ QWidget *plainTree() {
     auto *rail = new QWidget;
     auto *railColumn = new QVBoxLayout(rail);
     railColumn->addWidget(new QLabel(u"Vamu"_s));
-    for (const char *label : {"Home", "Roadmap", "Hard words", "Flashcards", "Vocabulary",
-                              "AI Tutor", "Settings"}) {
+    for (const char *label :
+         {"Home", "Roadmap", "Hard words", "Flashcards", "Vocabulary", "AI Tutor", "Settings"}) {
         auto *item = new QPushButton(QString::fromLatin1(label));
         item->setFlat(true);
         railColumn->addWidget(item);
@@ -189,8 +189,8 @@ QWidget *plainTree() {
     auto *column = new QVBoxLayout(page);
     auto *header = new QHBoxLayout;
     header->addWidget(new QLabel(u"Vamu"_s));
-    for (const char *label : {"Home", "Languages", "Features", "About", "0", "Theme",
-                              "Dashboard", "Settings"})
+    for (const char *label :
+         {"Home", "Languages", "Features", "About", "0", "Theme", "Dashboard", "Settings"})
         header->addWidget(new QPushButton(QString::fromLatin1(label)));
     column->addLayout(header);
     column->addWidget(new QLabel(u"Welcome to your dashboard"_s), 1, Qt::AlignCenter);

@@ -8,8 +8,8 @@ constexpr int kDesktopFrameWidth = 900;
 constexpr int kWideContentWidth = 1280;
 
 constexpr std::array<QStringView, 8> kAppRoutes = {
-    u"/dashboard", u"/roadmap", u"/reading",    u"/listening",
-    u"/flashcards", u"/vocabulary", u"/tutor", u"/settings",
+    u"/dashboard",  u"/roadmap",    u"/reading", u"/listening",
+    u"/flashcards", u"/vocabulary", u"/tutor",   u"/settings",
 };
 
 bool belongsToAny(QStringView path, auto routes) {

@@ -27,9 +27,9 @@
 #include "app/state/active_languages_cubit.h"
 #include "app/state/theme_cubit.h"
 #include "app/state/user_profile_cubit.h"
+#include "app/ui/coach_tour.h"
 #include "app/ui/my_app.h"
 #include "app/ui/page_wrapper.h"
-#include "app/ui/coach_tour.h"
 #include "app/ui/restart_widget.h"
 #include "app/ui/window_overlay.h"
 #include "core/documents_directory.h"
@@ -126,7 +126,8 @@ public:
         _configPath = QDir(folder).filePath(u"amplify_outputs.json"_s);
         _process.setProgram(program);
         _process.setArguments({u"--port"_s, u"0"_s, u"--test-hooks"_s, u"--data-dir"_s,
-                               QDir(folder).filePath(u"cloud"_s), u"--write-config"_s, _configPath});
+                               QDir(folder).filePath(u"cloud"_s), u"--write-config"_s,
+                               _configPath});
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         _process.start();
         if (!_process.waitForStarted(10'000))
@@ -198,9 +199,8 @@ public:
         const int restarts = _root->restartCount();
         finish(auth.signIn(kEmail, kPassword));
         // The local data was the guest's: the tree is built anew for the learner.
-        if (!waitUntil([&] {
-                return _root->restartCount() > restarts && app() && app()->published();
-            }))
+        if (!waitUntil(
+                [&] { return _root->restartCount() > restarts && app() && app()->published(); }))
             throw StateError(u"Signing in did not rebuild the application"_s);
         waitUntil([&] { return !registry().get<UserProfileCubit>().state().isLoading; });
 
@@ -289,9 +289,12 @@ private:
                     }
                     QCoreApplication::processEvents();
                     if (scene.act) scene.act(context, *view);
-                    const QString file = QDir(_outputDir).filePath(
-                        u"%1_%2_%3.png"_s.arg(scene.name).arg(width).arg(dark ? u"dark"_s : u"light"_s));
-                    if (Screenshot::save(view, view == _root.get() ? QSize(width, kHeight) : size, file)) {
+                    const QString file = QDir(_outputDir)
+                                             .filePath(u"%1_%2_%3.png"_s.arg(scene.name)
+                                                           .arg(width)
+                                                           .arg(dark ? u"dark"_s : u"light"_s));
+                    if (Screenshot::save(view, view == _root.get() ? QSize(width, kHeight) : size,
+                                         file)) {
                         ++written;
                         say(u"wrote "_s + file);
                     } else {

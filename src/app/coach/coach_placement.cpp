@@ -9,8 +9,7 @@ constexpr qreal kEnoughRoom = 180;
 
 CoachPlacement resolveCoachPlacement(CoachAlign requested, std::optional<QRectF> targetInWindow,
                                      std::optional<CoachWindowMetrics> window) {
-    if (requested == CoachAlign::Custom || !targetInWindow || targetInWindow->isEmpty() ||
-        !window)
+    if (requested == CoachAlign::Custom || !targetInWindow || targetInWindow->isEmpty() || !window)
         return {.align = requested};
     const qreal top = targetInWindow->top();
     const qreal height = targetInWindow->height();
@@ -20,10 +19,10 @@ CoachPlacement resolveCoachPlacement(CoachAlign requested, std::optional<QRectF>
         CoachAlign side;
         if (requested == CoachAlign::Bottom)
             side = spaceBelow >= kEnoughRoom || spaceBelow >= spaceAbove ? CoachAlign::Bottom
-                                                                        : CoachAlign::Top;
+                                                                         : CoachAlign::Top;
         else
             side = spaceAbove >= kEnoughRoom || spaceAbove >= spaceBelow ? CoachAlign::Top
-                                                                        : CoachAlign::Bottom;
+                                                                         : CoachAlign::Bottom;
         const qreal space = side == CoachAlign::Bottom ? spaceBelow : spaceAbove;
         return {.align = side, .maxHeight = space > 0 ? std::optional(space) : std::nullopt};
     }

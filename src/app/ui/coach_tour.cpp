@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/i18n/transloco.h"
+#include "app/ui/frame_button.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "ui/animated_widget.h"
@@ -41,14 +42,6 @@ ThemedLabel *cardText(const QString &text, TextRole role) {
     label->setWordWrap(true);
     label->setColorPicker([](const AppTheme &) { return Tokens::kCoachCardText; });
     return label;
-}
-
-void guarded(const char16_t *what, const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const std::exception &error) {
-        diag::print(u"CoachTour", QString::fromUtf16(what) + u": " + describeException(error));
-    }
 }
 
 }  // namespace
@@ -105,12 +98,10 @@ CoachCard::CoachCard(const QString &title, const QString &body, bool isLast,
     buttons->addWidget(_next);
     column->addLayout(buttons);
     setChild(box);
-    connect(_next, &QAbstractButton::clicked, this, [onNext = std::move(onNext)] {
-        guarded(u"Next failed", onNext);
-    });
-    connect(_skip, &QAbstractButton::clicked, this, [onSkip = std::move(onSkip)] {
-        guarded(u"Skip failed", onSkip);
-    });
+    connect(_next, &QAbstractButton::clicked, this,
+            [onNext = std::move(onNext)] { runGuarded(u"CoachTour", u"Next failed", onNext); });
+    connect(_skip, &QAbstractButton::clicked, this,
+            [onSkip = std::move(onSkip)] { runGuarded(u"CoachTour", u"Skip failed", onSkip); });
 }
 
 CoachTourOverlay::CoachTourOverlay(QWidget *window, QList<CoachTarget> targets,
@@ -189,9 +180,8 @@ QRectF CoachTourOverlay::highlight() const {
     const CoachTarget *target = currentTarget();
     if (!target || !target->key || !target->key->isVisible()) return {};
     const QRect box(target->key->mapTo(parentWidget(), QPoint(0, 0)), target->key->size());
-    const QRectF padded =
-        QRectF(box).adjusted(-Coach::kFocusPadding, -Coach::kFocusPadding, Coach::kFocusPadding,
-                             Coach::kFocusPadding);
+    const QRectF padded = QRectF(box).adjusted(-Coach::kFocusPadding, -Coach::kFocusPadding,
+                                               Coach::kFocusPadding, Coach::kFocusPadding);
     if (target->shape == CoachShape::Circle) {
         const qreal d = std::max(padded.width(), padded.height());
         return {padded.center().x() - d / 2, padded.center().y() - d / 2, d, d};
@@ -210,8 +200,9 @@ void CoachTourOverlay::showCurrent() {
     const QRect box(target->key->mapTo(parentWidget(), QPoint(0, 0)), target->key->size());
     _placement = resolveCoachPlacement(target->align, QRectF(box),
                                        CoachWindowMetrics{static_cast<qreal>(height()), 0, 0});
-    _card = new CoachCard(target->title, target->body, target->isLast, _placement.maxHeight,
-                          [this] { next(); }, [this] { skip(); }, this);
+    _card = new CoachCard(
+        target->title, target->body, target->isLast, _placement.maxHeight, [this] { next(); },
+        [this] { skip(); }, this);
     _card->show();
     placeCard();
     _pulse->setWanted(true);
@@ -270,8 +261,7 @@ void CoachTourOverlay::paintEvent(QPaintEvent *) {
         if (!hole.isEmpty()) {
             // A soft ring that breathes around the cut-out.
             const qreal period = static_cast<qreal>(Coach::kPulse.count());
-            const qreal phase =
-                std::fmod(static_cast<qreal>(_pulse->elapsedMs()), period) / period;
+            const qreal phase = std::fmod(static_cast<qreal>(_pulse->elapsedMs()), period) / period;
             const qreal wave = (1 - std::cos(2 * M_PI * phase)) / 2;
             QColor ring = Tokens::kWhite;
             ring.setAlphaF(static_cast<float>(0.85 * reveal * (1 - 0.6 * wave)));
@@ -357,7 +347,7 @@ void CoachTourMixin::disposeCoachTour() {
 
 void CoachTourMixin::triggerCoachTour(QString tourId, std::function<void()> afterTour) {
     if (_state->triggered) {
-        if (afterTour) guarded(u"After the tour", afterTour);
+        if (afterTour) runGuarded(u"CoachTour", u"After the tour", afterTour);
         return;
     }
     _state->triggered = true;
@@ -372,7 +362,7 @@ void CoachTourMixin::triggerCoachTour(QString tourId, std::function<void()> afte
             return !state || !state->owner || state->disposed || !host;
         };
         const auto giveUp = [&] {
-            if (afterTour && !gone()) guarded(u"After the tour", afterTour);
+            if (afterTour && !gone()) runGuarded(u"CoachTour", u"After the tour", afterTour);
         };
         try {
             const bool seen = co_await marks->hasSeen(tourId);
@@ -398,12 +388,13 @@ void CoachTourMixin::triggerCoachTour(QString tourId, std::function<void()> afte
                 const std::shared_ptr<State> state = weak.lock();
                 if (state && gCurrentTour && gCurrentTour == state->active) gCurrentTour = nullptr;
                 const bool disposed = !state || state->disposed || !state->owner;
-                if (afterTour && !disposed) guarded(u"After the tour", afterTour);
+                if (afterTour && !disposed) runGuarded(u"CoachTour", u"After the tour", afterTour);
             };
-            auto *overlay = new CoachTourOverlay(host->window(), std::move(targets), onEnd, [onEnd] {
-                onEnd();
-                return true;
-            });
+            auto *overlay =
+                new CoachTourOverlay(host->window(), std::move(targets), onEnd, [onEnd] {
+                    onEnd();
+                    return true;
+                });
             state->active = overlay;
             gCurrentTour = overlay;
             overlay->start();

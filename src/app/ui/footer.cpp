@@ -26,7 +26,12 @@ constexpr int kColumnsFrom = 768;
 constexpr int kContentWidth = 1280;
 
 // The social networks' marks, from the packaged brand icon font.
-enum class Brand : char16_t { facebook = 0xf09a, twitter = 0xf099, instagram = 0xf16d, linkedin = 0xf0e1 };
+enum class Brand : char16_t {
+    facebook = 0xf09a,
+    twitter = 0xf099,
+    instagram = 0xf16d,
+    linkedin = 0xf0e1
+};
 
 class BrandMark final : public QWidget {
 public:
@@ -47,7 +52,8 @@ protected:
             font.setPixelSize(height() / 2);
             painter.setFont(font);
             painter.setPen(Foot::kText);
-            painter.drawText(rect(), Qt::AlignCenter, QString(QChar(static_cast<char16_t>(_brand))));
+            painter.drawText(rect(), Qt::AlignCenter,
+                             QString(QChar(static_cast<char16_t>(_brand))));
         } catch (...) {
         }
     }
@@ -150,7 +156,8 @@ void Footer::rebuild() {
         brandRow->addWidget(footerText(u"Vamu"_s, TextRole::headlineSmall, Tokens::kWhite));
         brandRow->addStretch(1);
         brandColumn->addLayout(brandRow);
-        auto *mission = footerText(Transloco::tr("footer.mission"), TextRole::bodyMedium, Foot::kMuted);
+        auto *mission =
+            footerText(Transloco::tr("footer.mission"), TextRole::bodyMedium, Foot::kMuted);
         mission->setWordWrap(true);
         brandColumn->addWidget(mission);
         auto *social = new QHBoxLayout;
@@ -193,11 +200,11 @@ void Footer::rebuild() {
         palette.setColor(QPalette::Window, Foot::kDivider);
         divider->setPalette(palette);
         column->addWidget(divider);
-        auto *rights = footerText(
-            Transloco::tr("footer.rights_notice",
-                          {{u"year"_s, QString::number(QDate::currentDate().year())}}) +
-                u' ' + Transloco::tr("footer.all_rights_reserved"),
-            TextRole::bodySmall, Foot::kMuted);
+        auto *rights =
+            footerText(Transloco::tr("footer.rights_notice",
+                                     {{u"year"_s, QString::number(QDate::currentDate().year())}}) +
+                           u' ' + Transloco::tr("footer.all_rights_reserved"),
+                       TextRole::bodySmall, Foot::kMuted);
         rights->setObjectName(u"footerRights"_s);
         rights->setAlignment(Qt::AlignCenter);
         rights->setWordWrap(true);

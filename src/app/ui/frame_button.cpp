@@ -5,9 +5,11 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmapCache>
 #include <QPainter>
+#include <QPixmapCache>
 
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/theme.h"
 
@@ -165,4 +167,12 @@ QWidget *brandLogo(int size) {
     if (!scaled.isNull()) logo->setPixmap(scaled);
     logo->setFixedSize(size, size);
     return logo;
+}
+
+void runGuarded(QStringView component, QStringView what, const std::function<void()> &action) {
+    try {
+        if (action) action();
+    } catch (const std::exception &error) {
+        diag::print(component, what.toString() + u": " + describeException(error));
+    }
 }

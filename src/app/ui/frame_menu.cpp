@@ -27,8 +27,9 @@ protected:
     void paintEvent(QPaintEvent *) override {
         try {
             QPainter painter(this);
-            painter.fillRect(QRect(Tokens::Space::kM, height() / 2, width() - 2 * Tokens::Space::kM, 1),
-                             Theme::colors().borderSubtle);
+            painter.fillRect(
+                QRect(Tokens::Space::kM, height() / 2, width() - 2 * Tokens::Space::kM, 1),
+                Theme::colors().borderSubtle);
         } catch (...) {
         }
     }
@@ -50,7 +51,8 @@ FrameButton *menuItem(const FrameMenuEntry &entry) {
         item->add(new FrameIcon(*entry.icon, FrameTokens::Header::kFlagSize,
                                 [](const AppTheme &t) { return t.colors.accentText; }));
     }
-    auto *label = new ThemedLabel(entry.text, entry.bold ? TextRole::titleSmall : TextRole::bodyMedium);
+    auto *label =
+        new ThemedLabel(entry.text, entry.bold ? TextRole::titleSmall : TextRole::bodyMedium);
     label->setColorPicker([](const AppTheme &t) { return t.colors.textPrimary; });
     item->add(label, 1);
     if (entry.checked) {

@@ -23,14 +23,6 @@ namespace {
 
 constexpr int kWideFrom = 1201;  // wider than 1200
 
-void guarded(const char16_t *what, const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const std::exception &error) {
-        diag::print(u"Header", QString::fromUtf16(what) + u": " + describeException(error));
-    }
-}
-
 class UprightDivider final : public QWidget {
 public:
     UprightDivider() {
@@ -111,7 +103,7 @@ void Header::rebuild() {
             back->setObjectName(u"headerBack"_s);
             std::function<void()> onBack = _options.onBack;
             connect(back, &QAbstractButton::clicked, this, [router, onBack] {
-                guarded(u"Going back failed", [&] {
+                runGuarded(u"Header", u"Going back failed", [&] {
                     if (onBack)
                         onBack();
                     else
@@ -121,16 +113,18 @@ void Header::rebuild() {
             row->addWidget(back);
         }
 
-        auto *brand = new FrameButton({.radius = Tokens::Radius::kMedium,
-                                       .padding = QMargins(Tokens::Space::kXs, 0, Tokens::Space::kS, 0),
-                                       .spacing = Tokens::Space::kS});
+        auto *brand =
+            new FrameButton({.radius = Tokens::Radius::kMedium,
+                             .padding = QMargins(Tokens::Space::kXs, 0, Tokens::Space::kS, 0),
+                             .spacing = Tokens::Space::kS});
         brand->setObjectName(u"headerBrand"_s);
         QWidget *logo = brandLogo(Bar::kLogoSize);
         brand->add(logo);
         brand->add(new ThemedLabel(u"Vamu"_s, TextRole::headlineSmall));
         brand->setAccessibleName(u"Vamu"_s);
         connect(brand, &QAbstractButton::clicked, this, [router] {
-            guarded(u"Going home failed", [router] { router->go(locationOf(RoutePaths::kHome)); });
+            runGuarded(u"Header", u"Going home failed",
+                       [router] { router->go(locationOf(RoutePaths::kHome)); });
         });
         row->addWidget(brand);
 
@@ -159,7 +153,7 @@ void Header::rebuild() {
             FrameServices services = _services;
             QPointer<FrameButton> menu = _menu;
             connect(_menu, &QAbstractButton::clicked, this, [onMenu, services, menu] {
-                guarded(u"Opening the menu failed", [&] {
+                runGuarded(u"Header", u"Opening the menu failed", [&] {
                     if (onMenu)
                         onMenu();
                     else if (menu)

@@ -8,6 +8,7 @@
 #include "app/state/language_cubit.h"
 #include "app/state/theme_cubit.h"
 #include "app/state/user_profile_cubit.h"
+#include "app/ui/frame_button.h"
 #include "app/ui/frame_menu.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
@@ -44,19 +45,13 @@ protected:
     }
 };
 
-void guarded(const char16_t *what, const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const std::exception &error) {
-        diag::print(u"Header", QString::fromUtf16(what) + u": " + describeException(error));
-    }
-}
-
 }  // namespace
 
 FrameButton::Look headerPillLook() {
-    return {.fill = [](const AppTheme &theme,
-                       bool hovered) { return hovered ? theme.colors.accentSoft : theme.colors.glassFill; },
+    return {.fill =
+                [](const AppTheme &theme, bool hovered) {
+                    return hovered ? theme.colors.accentSoft : theme.colors.glassFill;
+                },
             .border = [](const AppTheme &theme, bool) { return theme.colors.borderSubtle; },
             .radius = Tokens::Radius::kPill,
             .padding = QMargins(Tokens::Space::kM, 0, Tokens::Space::kM, 0),
@@ -75,7 +70,7 @@ HeaderThemeSwitcher::HeaderThemeSwitcher(ThemeCubit &theme, QWidget *parent)
     add(_icon, 0, Qt::AlignCenter);
     connect(&Theme::instance(), &Theme::changed, this, &HeaderThemeSwitcher::render);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        guarded(u"Switching the theme failed", [this] {
+        runGuarded(u"Header", u"Switching the theme failed", [this] {
             _theme.setTheme(Theme::isDark() ? ThemeMode::Light : ThemeMode::Dark);
         });
     });
@@ -120,7 +115,7 @@ void HeaderLanguagePill::render(const LanguageState &state) {
 }
 
 void HeaderLanguagePill::openMenu() {
-    guarded(u"Opening the language menu failed", [this] {
+    runGuarded(u"Header", u"Opening the language menu failed", [this] {
         const QString current = _language.state().locale.languageCode;
         QList<FrameMenuEntry> entries;
         for (const Language &language : LanguageConstants::supportedLanguages()) {
@@ -133,8 +128,8 @@ void HeaderLanguagePill::openMenu() {
         }
         LanguageCubit *cubit = &_language;
         showFrameMenu(this, entries, [cubit](const QString &code) {
-            guarded(u"Changing the interface language failed",
-                    [cubit, code] { cubit->changeLanguage(code); });
+            runGuarded(u"Header", u"Changing the interface language failed",
+                       [cubit, code] { cubit->changeLanguage(code); });
         });
     });
 }
@@ -151,7 +146,8 @@ HeaderStreakPill::HeaderStreakPill(ILearningProgressService &progress, UserProfi
                          FrameTokens::Header::kFlagSize + 4, Tokens::Radius::kPill);
     add(_flag);
     add(new PillDivider);
-    add(new FrameIcon(Icon::bolt, kPillIcon, [](const AppTheme &) { return Tokens::kWarningAmber; }));
+    add(new FrameIcon(Icon::bolt, kPillIcon,
+                      [](const AppTheme &) { return Tokens::kWarningAmber; }));
     _number = new ThemedLabel(u"0"_s, TextRole::labelLarge);
     _number->setColorPicker([](const AppTheme &t) { return t.colors.textPrimary; });
     add(_number);
@@ -198,7 +194,8 @@ HeaderIconLink::HeaderIconLink(Icon icon, const QString &labelKey, QString route
     setAccessibleName(label->text());
     AppRouter *to = &router;
     connect(this, &QAbstractButton::clicked, this, [to, route = std::move(route)] {
-        guarded(u"Navigation failed", [to, &route] { to->go(AppLocation::fromText(route)); });
+        runGuarded(u"Header", u"Navigation failed",
+                   [to, &route] { to->go(AppLocation::fromText(route)); });
     });
 }
 
@@ -218,8 +215,9 @@ HeaderNavButton::HeaderNavButton(const QString &label, QString sectionId,
     setAccessibleName(label);
     connect(&router, &AppRouter::stackChanged, this, &HeaderNavButton::render);
     connect(this, &FrameButton::hoveredChanged, this, &HeaderNavButton::render);
-    connect(this, &QAbstractButton::clicked, this,
-            [this] { guarded(u"Section navigation failed", [this] { navigate(); }); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        runGuarded(u"Header", u"Section navigation failed", [this] { navigate(); });
+    });
     render();
 }
 

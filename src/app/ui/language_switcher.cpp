@@ -25,14 +25,6 @@ namespace {
 constexpr int kSmallRing = 16;
 constexpr qreal kSmallRingStroke = 2;
 
-void guarded(const char16_t *what, const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const std::exception &error) {
-        diag::print(u"LanguageSwitcher", QString::fromUtf16(what) + u": " + describeException(error));
-    }
-}
-
 ProgressRing *smallRing() {
     return new ProgressRing({kSmallRing, kSmallRingStroke, Theme::current().colors.accentText});
 }
@@ -81,7 +73,8 @@ void LanguageSwitcher::render(const ActiveLanguagesState &state) {
         else
             renderList(state);
     } catch (const std::exception &error) {
-        diag::print(u"LanguageSwitcher", u"Showing the languages failed: " + describeException(error));
+        diag::print(u"LanguageSwitcher",
+                    u"Showing the languages failed: " + describeException(error));
     }
 }
 
@@ -90,7 +83,8 @@ void LanguageSwitcher::renderPill(const ActiveLanguagesState &state) {
     if (!current) {
         auto *add = new FrameButton({.fill = hoverFill(), .radius = Tokens::Radius::kPill});
         add->setObjectName(u"addLanguageButton"_s);
-        add->setFixedSize(FrameTokens::Header::kIconButtonSize, FrameTokens::Header::kIconButtonSize);
+        add->setFixedSize(FrameTokens::Header::kIconButtonSize,
+                          FrameTokens::Header::kIconButtonSize);
         add->add(new FrameIcon(Icon::addCircleOutline, 22,
                                [](const AppTheme &t) { return t.colors.accentText; }),
                  0, Qt::AlignCenter);
@@ -98,8 +92,8 @@ void LanguageSwitcher::renderPill(const ActiveLanguagesState &state) {
         add->setToolTip(tip);
         add->setAccessibleName(tip);
         connect(add, &QAbstractButton::clicked, this, [this] {
-            guarded(u"Opening the add-language flow failed",
-                    [this] { _router.go(locationOf(RoutePaths::kAddLanguage)); });
+            runGuarded(u"LanguageSwitcher", u"Opening the add-language flow failed",
+                       [this] { _router.go(locationOf(RoutePaths::kAddLanguage)); });
         });
         _content = add;
         layout()->addWidget(add);
@@ -107,9 +101,8 @@ void LanguageSwitcher::renderPill(const ActiveLanguagesState &state) {
     }
     const QString name = LanguageSwitching::displayName(current->code);
     FrameButton::Look look = {
-        .fill = [](const AppTheme &t, bool hovered) {
-            return hovered ? t.colors.accentSoft : t.colors.glassFill;
-        },
+        .fill = [](const AppTheme &t,
+                   bool hovered) { return hovered ? t.colors.accentSoft : t.colors.glassFill; },
         .border = [](const AppTheme &t, bool) { return t.colors.borderSubtle; },
         .radius = Tokens::Radius::kPill,
         .padding = QMargins(Tokens::Space::kXs + 2, 0, Tokens::Space::kS, 0),
@@ -129,13 +122,13 @@ void LanguageSwitcher::renderPill(const ActiveLanguagesState &state) {
         pill->add(new FrameIcon(Icon::expandMore, 18,
                                 [](const AppTheme &t) { return t.colors.textTertiary; }));
     pill->setToolTip(Transloco::tr("language_switch.pill_tooltip"));
-    pill->setAccessibleName(
-        Transloco::tr("language_switch.pill_semantics", {{u"name"_s, name}}));
+    pill->setAccessibleName(Transloco::tr("language_switch.pill_semantics", {{u"name"_s, name}}));
     // While a switch runs the pill does not react (without looking disabled).
     pill->setProperty("switching", switching);
     connect(pill, &QAbstractButton::clicked, this, [this, pill] {
         if (pill->property("switching").toBool()) return;
-        guarded(u"Opening the learning languages failed", [this, pill] { openPillMenu(pill); });
+        runGuarded(u"LanguageSwitcher", u"Opening the learning languages failed",
+                   [this, pill] { openPillMenu(pill); });
     });
     _content = pill;
     layout()->addWidget(pill);
@@ -160,7 +153,7 @@ void LanguageSwitcher::openPillMenu(QWidget *pill) {
     QPointer<LanguageSwitcher> self(this);
     showFrameMenu(pill, entries, [self](const QString &value) {
         if (!self) return;
-        guarded(u"Acting on the learning-language menu failed", [&] {
+        runGuarded(u"LanguageSwitcher", u"Acting on the learning-language menu failed", [&] {
             if (value == kAddLanguageValue) {
                 self->_router.go(locationOf(RoutePaths::kAddLanguage));
                 return;
@@ -181,8 +174,8 @@ void LanguageSwitcher::renderList(const ActiveLanguagesState &state) {
         column->addWidget(smallRing(), 0, Qt::AlignLeading);
         return;
     }
-    auto *caption = new ThemedLabel(Transloco::tr("language_switch.learning_language"),
-                                    TextRole::labelMedium);
+    auto *caption =
+        new ThemedLabel(Transloco::tr("language_switch.learning_language"), TextRole::labelMedium);
     caption->setObjectName(u"learningLanguageCaption"_s);
     QFont captionFont = caption->font();
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
@@ -196,10 +189,11 @@ void LanguageSwitcher::renderList(const ActiveLanguagesState &state) {
         const bool isCurrent = state.currentCode == language.code;
         const bool isSwitchingTo = isSwitching && state.switchStatus.targetCode == language.code;
         const QString name = LanguageSwitching::displayName(language.code);
-        auto *tile = new FrameButton({.fill = [isCurrent](const AppTheme &t, bool hovered) {
-                                          return isCurrent || hovered ? t.colors.accentSoft
-                                                                      : QColor(Qt::transparent);
-                                      },
+        auto *tile = new FrameButton({.fill =
+                                          [isCurrent](const AppTheme &t, bool hovered) {
+                                              return isCurrent || hovered ? t.colors.accentSoft
+                                                                          : QColor(Qt::transparent);
+                                          },
                                       .radius = Tokens::Radius::kMedium,
                                       .padding = QMargins(Tokens::Space::kS, Tokens::Space::kS,
                                                           Tokens::Space::kM, Tokens::Space::kS),
@@ -238,7 +232,8 @@ void LanguageSwitcher::renderList(const ActiveLanguagesState &state) {
         tile->setEnabled(!isSwitching && !isCurrent);
         const QString code = language.code;
         connect(tile, &QAbstractButton::clicked, this, [this, code] {
-            guarded(u"Switching from the menu failed", [this, code] { onLanguageTap(code); });
+            runGuarded(u"LanguageSwitcher", u"Switching from the menu failed",
+                       [this, code] { onLanguageTap(code); });
         });
         column->addWidget(tile);
     }
@@ -250,13 +245,15 @@ void LanguageSwitcher::renderList(const ActiveLanguagesState &state) {
                                  .spacing = Tokens::Space::kM});
     add->setObjectName(u"addLanguageTile"_s);
     add->add(new AddBadge);
-    auto *addTitle = new ThemedLabel(Transloco::tr("language_switch.learn_new"), TextRole::titleSmall);
+    auto *addTitle =
+        new ThemedLabel(Transloco::tr("language_switch.learn_new"), TextRole::titleSmall);
     addTitle->setColorPicker([](const AppTheme &t) { return t.colors.accentText; });
     add->add(addTitle, 1);
     add->setAccessibleName(addTitle->text());
     add->setEnabled(!isSwitching);
     connect(add, &QAbstractButton::clicked, this, [this] {
-        guarded(u"Opening the add-language flow failed", [this] { onAddLanguageTap(); });
+        runGuarded(u"LanguageSwitcher", u"Opening the add-language flow failed",
+                   [this] { onAddLanguageTap(); });
     });
     column->addWidget(add);
 }

@@ -124,7 +124,8 @@ protected:
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             if (!_backdrop.isNull()) painter.drawImage(QRectF(rect()), _backdrop);
             const AppTheme &theme = Theme::current();
-            painter.fillRect(rect(), withOpacity(theme.pageBackground, Overlay::kBackdropTintOpacity));
+            painter.fillRect(rect(),
+                             withOpacity(theme.pageBackground, Overlay::kBackdropTintOpacity));
         } catch (...) {
         }
     }
@@ -195,7 +196,8 @@ void LanguageSwitchingOverlay::showStatus(const SwitchStatus &status) {
             RestartWidget::restartApp(this);
         }
     } catch (const std::exception &error) {
-        diag::print(u"LanguageSwitching", u"Showing the switch failed: " + describeException(error));
+        diag::print(u"LanguageSwitching",
+                    u"Showing the switch failed: " + describeException(error));
     }
 }
 
@@ -220,8 +222,8 @@ void LanguageSwitchingOverlay::rebuildContent(const SwitchStatus &status) {
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Tokens::Space::kL);
-    const bool inProgress = status.phase == SwitchPhase::Switching ||
-                            status.phase == SwitchPhase::RestartPending;
+    const bool inProgress =
+        status.phase == SwitchPhase::Switching || status.phase == SwitchPhase::RestartPending;
     const QString name =
         status.targetCode ? LanguageSwitching::displayName(*status.targetCode) : QString();
     if (status.targetCode) {
@@ -253,9 +255,10 @@ void LanguageSwitchingOverlay::rebuildContent(const SwitchStatus &status) {
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
     if (inProgress) {
-        column->addWidget(new ProgressRing({Tokens::Spinner::kPlainSize, Tokens::Spinner::kPlainStroke,
-                                            Theme::current().primary}),
-                          0, Qt::AlignHCenter);
+        column->addWidget(
+            new ProgressRing({Tokens::Spinner::kPlainSize, Tokens::Spinner::kPlainStroke,
+                              Theme::current().primary}),
+            0, Qt::AlignHCenter);
     } else {
         auto *row = new QHBoxLayout;
         row->setSpacing(Tokens::Space::kM);
@@ -263,7 +266,8 @@ void LanguageSwitchingOverlay::rebuildContent(const SwitchStatus &status) {
         auto *cancel =
             new VamuButton(Transloco::tr("language_switch.cancel"), VamuButton::Variant::Outlined);
         cancel->setObjectName(u"switchCancel"_s);
-        auto *retry = new VamuButton(Transloco::tr("language_switch.retry"), VamuButton::Variant::Filled);
+        auto *retry =
+            new VamuButton(Transloco::tr("language_switch.retry"), VamuButton::Variant::Filled);
         retry->setObjectName(u"switchRetry"_s);
         retry->setAccent(Theme::current().primary);
         retry->setEnabled(status.targetCode.has_value());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QWidget>
 #include <QUrl>
+#include <QWidget>
 #include <memory>
 #include <optional>
 #include <vector>

@@ -26,14 +26,6 @@ namespace {
 
 constexpr int kNarrowerThan = 850;
 
-void guarded(const char16_t *what, const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const std::exception &error) {
-        diag::print(u"SideMenu", QString::fromUtf16(what) + u": " + describeException(error));
-    }
-}
-
 class MenuDivider final : public QWidget {
 public:
     MenuDivider() {
@@ -105,8 +97,9 @@ SideMenu::SideMenu(FrameServices services, int windowWidth, QWidget *parent)
     auto *close = new FrameButton({.fill = hoverFill(), .radius = Tokens::Radius::kPill});
     close->setObjectName(u"sideMenuClose"_s);
     close->setFixedSize(FrameTokens::Header::kIconButtonSize, FrameTokens::Header::kIconButtonSize);
-    close->add(new FrameIcon(Icon::close, 22, [](const AppTheme &t) { return t.colors.textPrimary; }),
-               0, Qt::AlignCenter);
+    close->add(
+        new FrameIcon(Icon::close, 22, [](const AppTheme &t) { return t.colors.textPrimary; }), 0,
+        Qt::AlignCenter);
     close->setAccessibleName(Transloco::tr("side_menu.close"));
     connect(close, &QAbstractButton::clicked, this, [this] { closeDrawer(); });
     titleRow->addWidget(close);
@@ -127,13 +120,15 @@ SideMenu::SideMenu(FrameServices services, int windowWidth, QWidget *parent)
         auto *dashboard = menuEntry(Icon::emojiEvents, Transloco::tr("header.dashboard"), false);
         dashboard->setObjectName(u"sideMenuDashboard"_s);
         connect(dashboard, &QAbstractButton::clicked, this, [router] {
-            guarded(u"Navigation failed", [router] { router->go(locationOf(RoutePaths::kDashboard)); });
+            runGuarded(u"SideMenu", u"Navigation failed",
+                       [router] { router->go(locationOf(RoutePaths::kDashboard)); });
         });
         column->addWidget(dashboard);
         auto *settings = menuEntry(Icon::settings, Transloco::tr("header.settings"), false);
         settings->setObjectName(u"sideMenuSettings"_s);
         connect(settings, &QAbstractButton::clicked, this, [router] {
-            guarded(u"Navigation failed", [router] { router->go(locationOf(RoutePaths::kSettings)); });
+            runGuarded(u"SideMenu", u"Navigation failed",
+                       [router] { router->go(locationOf(RoutePaths::kSettings)); });
         });
         column->addWidget(settings);
         column->addWidget(new MenuDivider);
@@ -153,7 +148,8 @@ SideMenu::SideMenu(FrameServices services, int windowWidth, QWidget *parent)
         const char16_t *name;
     } externals[] = {
         {Icon::shield, Transloco::tr("side_menu.privacy_policy"), links.privacyPageUrl, u"privacy"},
-        {Icon::description, Transloco::tr("side_menu.terms_of_service"), links.termsPageUrl, u"terms"},
+        {Icon::description, Transloco::tr("side_menu.terms_of_service"), links.termsPageUrl,
+         u"terms"},
         {Icon::balance, Transloco::tr("side_menu.imprint"), links.imprintPageUrl, u"imprint"},
         {Icon::support, Transloco::tr("side_menu.support"), links.supportPageUrl, u"support"},
         {Icon::personOff, Transloco::tr("side_menu.delete_account"), links.deleteAccountPageUrl,
@@ -187,7 +183,8 @@ void SideMenu::closeDrawer() {
 void SideMenu::openExternal(const QUrl &address) {
     closeDrawer();
     UrlLauncher *launcher = &_services.urlLauncher;
-    guarded(u"Opening a page failed", [launcher, &address] { (void)launcher->openUrl(address); });
+    runGuarded(u"SideMenu", u"Opening a page failed",
+               [launcher, &address] { (void)launcher->openUrl(address); });
 }
 
 WindowOverlay *SideMenu::open(QWidget *context, FrameServices services) {

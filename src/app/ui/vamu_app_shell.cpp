@@ -43,8 +43,8 @@ bool VamuAppShell::isActive(const QWidget *context) {
         return ShellRoutes::isShellActive(width, AppLocation::path(*location));
     for (const QWidget *w = context; w; w = w->parentWidget()) {
         if (const auto *shell = qobject_cast<const VamuAppShell *>(w))
-            return ShellRoutes::isShellActive(width,
-                                              AppLocation::path(shell->_services.router.location()));
+            return ShellRoutes::isShellActive(
+                width, AppLocation::path(shell->_services.router.location()));
     }
     return false;
 }

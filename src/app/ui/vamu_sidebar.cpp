@@ -26,14 +26,6 @@ namespace Rail = FrameTokens::Sidebar;
 
 namespace {
 
-void guarded(const char16_t *what, const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const std::exception &error) {
-        diag::print(u"Sidebar", QString::fromUtf16(what) + u": " + describeException(error));
-    }
-}
-
 // A destination: the icon and, expanded, the label; accent content on a soft accent fill
 // when active, the fill fading over 200 ms.
 class NavItem final : public FrameButton {
@@ -47,13 +39,15 @@ public:
         setFixedHeight(Rail::kItemHeight);
         const QString label = Transloco::tr(destination.labelKey);
         setAccessibleName(label);
-        setLook({.fill = [this](const AppTheme &t, bool hovered) {
-                     const QColor rest =
-                         hovered ? withOpacity(t.colors.accentSoft, 0.6) : QColor(Qt::transparent);
-                     return lerpColor(rest, t.colors.accentSoft, _activeness->value());
-                 },
+        setLook({.fill =
+                     [this](const AppTheme &t, bool hovered) {
+                         const QColor rest = hovered ? withOpacity(t.colors.accentSoft, 0.6)
+                                                     : QColor(Qt::transparent);
+                         return lerpColor(rest, t.colors.accentSoft, _activeness->value());
+                     },
                  .radius = Rail::kItemRadius,
-                 .padding = collapsed ? QMargins() : QMargins(Tokens::Space::kM, 0, Tokens::Space::kM, 0),
+                 .padding =
+                     collapsed ? QMargins() : QMargins(Tokens::Space::kM, 0, Tokens::Space::kM, 0),
                  .spacing = Tokens::Space::kM});
         _icon = new FrameIcon(destination.icon, Rail::kIconSize, {});
         if (collapsed) {
@@ -190,14 +184,17 @@ void VamuSidebar::rebuild() {
     }
     AppRouter *router = &_services.router;
     connect(logo, &QAbstractButton::clicked, this, [router] {
-        guarded(u"Going home failed", [router] { router->go(locationOf(RoutePaths::kDashboard)); });
+        runGuarded(u"Sidebar", u"Going home failed",
+                   [router] { router->go(locationOf(RoutePaths::kDashboard)); });
     });
     if (_showToggle) {
-        _toggle = new FrameButton({.fill = [](const AppTheme &t, bool hovered) {
-                                       return hovered ? t.colors.accentSoft : t.colors.glassFillMuted;
-                                   },
-                                   .border = [](const AppTheme &t, bool) { return t.colors.borderSubtle; },
-                                   .radius = Tokens::Radius::kSmall});
+        _toggle = new FrameButton(
+            {.fill =
+                 [](const AppTheme &t, bool hovered) {
+                     return hovered ? t.colors.accentSoft : t.colors.glassFillMuted;
+                 },
+             .border = [](const AppTheme &t, bool) { return t.colors.borderSubtle; },
+             .radius = Tokens::Radius::kSmall});
         _toggle->setObjectName(u"sidebarToggle"_s);
         _toggle->setFixedSize(Rail::kToggleSize, Rail::kToggleSize);
         // Chevrons point the reading way round in a right-to-left layout.
@@ -209,7 +206,8 @@ void VamuSidebar::rebuild() {
         _toggle->setToolTip(label);
         SidebarCubit *sidebar = &_services.sidebar;
         connect(_toggle, &QAbstractButton::clicked, this, [sidebar] {
-            guarded(u"Toggling the sidebar failed", [sidebar] { sidebar->toggle(); });
+            runGuarded(u"Sidebar", u"Toggling the sidebar failed",
+                       [sidebar] { sidebar->toggle(); });
         });
     }
     if (_collapsed) {
@@ -232,7 +230,8 @@ void VamuSidebar::rebuild() {
     listColumn->setSpacing(Tokens::Space::kXs);
     const auto navigateTo = [this, router](NavItem *item) {
         connect(item, &QAbstractButton::clicked, this, [router, route = item->route()] {
-            guarded(u"Navigation failed", [router, &route] { router->go(AppLocation::fromText(route)); });
+            runGuarded(u"Sidebar", u"Navigation failed",
+                       [router, &route] { router->go(AppLocation::fromText(route)); });
         });
     };
     for (const SidebarDestination &destination : destinations()) {

@@ -75,8 +75,7 @@ QList<WindowOverlay *> WindowOverlay::openOn(const QWidget *widget) {
 
 WindowOverlay *WindowOverlay::containing(const QWidget *widget) {
     for (const QWidget *w = widget; w; w = w->parentWidget())
-        if (auto *overlay = qobject_cast<WindowOverlay *>(const_cast<QWidget *>(w)))
-            return overlay;
+        if (auto *overlay = qobject_cast<WindowOverlay *>(const_cast<QWidget *>(w))) return overlay;
     return nullptr;
 }
 

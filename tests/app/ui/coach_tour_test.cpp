@@ -28,11 +28,20 @@ CoachPlacement placeWith(CoachAlign asked, qreal spaceAbove, qreal spaceBelow) {
 
 TEST(CoachPlacement, TheAskedSideTheRoomierSideOrAcrossTheWindow) {
     const PlacementCase cases[] = {
-        {"bottom asked, too little below: on top", CoachAlign::Bottom, 250, 100,
+        {"bottom asked, too little below: on top",
+         CoachAlign::Bottom,
+         250,
+         100,
          {.align = CoachAlign::Top, .maxHeight = 250}},
-        {"top asked and enough room above", CoachAlign::Top, 200, 190,
+        {"top asked and enough room above",
+         CoachAlign::Top,
+         200,
+         190,
          {.align = CoachAlign::Top, .maxHeight = 200}},
-        {"bottom asked and enough below", CoachAlign::Bottom, 100, 400,
+        {"bottom asked and enough below",
+         CoachAlign::Bottom,
+         100,
+         400,
          {.align = CoachAlign::Bottom, .maxHeight = 400}},
     };
     for (const PlacementCase &row : cases) {
@@ -98,6 +107,15 @@ protected:
         return shown;
     }
 
+    // Shows the host's screen, triggers its tour and waits for it to come up.
+    static CoachTourOverlay *openTour(TourHost &host, std::function<void()> afterTour = {}) {
+        host.resize(800, 900);
+        host.show();
+        host.trigger(std::move(afterTour));
+        EXPECT_TRUE(QTest::qWaitFor([] { return CoachTourMixin::currentTour() != nullptr; }, 500));
+        return CoachTourMixin::currentTour();
+    }
+
     void settle() {
         QCoreApplication::processEvents();
         await(storage.flush());
@@ -125,10 +143,7 @@ TEST_F(CoachTourTest, ClosingTheScreenEndsItsTourAsSeenWithoutTheAfterAction) {
     int after = 0;
     {
         TourHost host(coachMarks);
-        host.resize(800, 900);
-        host.show();
-        host.trigger([&] { ++after; });
-        ASSERT_TRUE(QTest::qWaitFor([] { return CoachTourMixin::currentTour() != nullptr; }, 500));
+        ASSERT_NE(openTour(host, [&] { ++after; }), nullptr);
         // A second trigger on the same screen does nothing but the after action.
         host.trigger([&] { ++after; });
         EXPECT_EQ(after, 1);
@@ -142,11 +157,8 @@ TEST_F(CoachTourTest, ClosingTheScreenEndsItsTourAsSeenWithoutTheAfterAction) {
 TEST_F(CoachTourTest, TappingTheControlAdvancesAndSkipEndsAsSeen) {
     int after = 0;
     TourHost host(coachMarks);
-    host.resize(800, 900);
-    host.show();
-    host.trigger([&] { ++after; });
-    ASSERT_TRUE(QTest::qWaitFor([] { return CoachTourMixin::currentTour() != nullptr; }, 500));
-    CoachTourOverlay *tour = CoachTourMixin::currentTour();
+    CoachTourOverlay *tour = openTour(host, [&] { ++after; });
+    ASSERT_NE(tour, nullptr);
     EXPECT_EQ(after, 0);  // deferred to the end of the tour
     const QPoint onControl = tour->highlight().center().toPoint();
     QTest::mouseClick(tour, Qt::LeftButton, {}, QPoint(5, 450));  // the dimmed area
@@ -162,10 +174,7 @@ TEST_F(CoachTourTest, TappingTheControlAdvancesAndSkipEndsAsSeen) {
 
 TEST_F(CoachTourTest, AControlThatIsGoneEndsTheTour) {
     TourHost host(coachMarks);
-    host.resize(800, 900);
-    host.show();
-    host.trigger();
-    ASSERT_TRUE(QTest::qWaitFor([] { return CoachTourMixin::currentTour() != nullptr; }, 500));
+    ASSERT_NE(openTour(host), nullptr);
     delete host.second;
     CoachTourMixin::currentTour()->next();
     EXPECT_EQ(CoachTourMixin::currentTour(), nullptr);

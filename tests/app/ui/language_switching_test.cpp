@@ -40,8 +40,8 @@ protected:
 TEST_F(LanguageSwitchingTest, TheCurrentLanguageOpensNothingAndAnotherAsksFirst) {
     QWidget window;
     window.resize(800, 700);
-    auto *list = new LanguageSwitcher(LanguageSwitcher::Variant::MenuItem, activeLanguages, router,
-                                      &window);
+    auto *list =
+        new LanguageSwitcher(LanguageSwitcher::Variant::MenuItem, activeLanguages, router, &window);
     window.show();
     ASSERT_NE(tileFor(*list, u"de"_s), nullptr);
     EXPECT_FALSE(tileFor(*list, u"de"_s)->isEnabled());
@@ -96,7 +96,8 @@ TEST_F(LanguageSwitchingTest, AFailedSwitchRollsBackAndOffersCancelAndRetry) {
     EXPECT_TRUE(layer->isVisible());
     EXPECT_EQ(text(*layer, u"switchTitle"_s), u"Couldn't switch to French"_s);
     EXPECT_FALSE(text(*layer, u"switchSubtitle"_s).isEmpty());
-    EXPECT_EQ(text(*layer, u"switchSubtitle"_s), *activeLanguages.state().switchStatus.errorMessage);
+    EXPECT_EQ(text(*layer, u"switchSubtitle"_s),
+              *activeLanguages.state().switchStatus.errorMessage);
 
     named(*layer, u"switchCancel"_s)->click();
     EXPECT_EQ(activeLanguages.state().switchStatus, SwitchStatus{});
@@ -111,8 +112,7 @@ TEST_F(LanguageSwitchingTest, AFailedSwitchRollsBackAndOffersCancelAndRetry) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return activeLanguages.state().switchStatus.phase == SwitchPhase::Error; }, 3000));
     QList<SwitchPhase> phases;
-    for (const ActiveLanguagesState &state : recorder.states())
-        phases << state.switchStatus.phase;
+    for (const ActiveLanguagesState &state : recorder.states()) phases << state.switchStatus.phase;
     EXPECT_EQ(phases,
               (QList<SwitchPhase>{SwitchPhase::Idle, SwitchPhase::Switching, SwitchPhase::Error}));
 }
@@ -125,8 +125,8 @@ TEST_F(LanguageSwitchingTest, AnUnknownCodeIsShownInCapitals) {
 TEST_F(LanguageSwitchingTest, ThePillOffersEveryLanguageButTheCurrentAndAddingOne) {
     QWidget window;
     window.resize(800, 600);
-    auto *pill = new LanguageSwitcher(LanguageSwitcher::Variant::Pill, activeLanguages, router,
-                                      &window);
+    auto *pill =
+        new LanguageSwitcher(LanguageSwitcher::Variant::Pill, activeLanguages, router, &window);
     window.show();
     named(*pill, u"learningLanguagePill"_s)->click();
     QList<WindowOverlay *> menus = WindowOverlay::openOn(&window);

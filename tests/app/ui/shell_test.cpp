@@ -1,5 +1,3 @@
-#include "app/ui/vamu_app_shell.h"
-
 #include <QLabel>
 
 #include "app/service_registry.h"
@@ -7,6 +5,7 @@
 #include "app/ui/frame_button.h"
 #include "app/ui/frame_view_fixture.h"
 #include "app/ui/navigation_host.h"
+#include "app/ui/vamu_app_shell.h"
 #include "app/ui/vamu_sidebar.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/ui_test_support.h"

@@ -5,10 +5,10 @@
 #include <QVBoxLayout>
 
 #include "../scene.h"
-#include "app/ui/coach_tour.h"
 #include "app/i18n/transloco.h"
 #include "app/router/app_router.h"
 #include "app/state/sidebar_cubit.h"
+#include "app/ui/coach_tour.h"
 #include "app/ui/footer.h"
 #include "app/ui/frame_button.h"
 #include "app/ui/header.h"
@@ -117,11 +117,12 @@ const SceneRegistrar frame([](QList<Scene> &scenes) {
                    }});
     scenes.append({.name = u"frame-side-menu-interface-language"_s,
                    .makeView = landingPreview,
-                   .act = [](SceneContext &c, QWidget &view) {
-                       SideMenu::open(view.findChild<Header *>(), c.frame);
-                       QCoreApplication::processEvents();
-                       click(view, "HeaderLanguagePill");
-                   },
+                   .act =
+                       [](SceneContext &c, QWidget &view) {
+                           SideMenu::open(view.findChild<Header *>(), c.frame);
+                           QCoreApplication::processEvents();
+                           click(view, "HeaderLanguagePill");
+                       },
                    .widths = {800}});
     scenes.append({.name = u"frame-header-controls"_s, .makeView = headerControls});
     scenes.append({.name = u"frame-learning-language-menu"_s,
@@ -129,59 +130,61 @@ const SceneRegistrar frame([](QList<Scene> &scenes) {
                    .act = [](SceneContext &, QWidget &view) {
                        click(view, "FrameButton", u"learningLanguagePill"_s);
                    }});
-    scenes.append({.name = u"frame-interface-language-menu"_s,
-                   .makeView = headerControls,
-                   .act = [](SceneContext &, QWidget &view) { click(view, "HeaderLanguagePill"); }});
+    scenes.append(
+        {.name = u"frame-interface-language-menu"_s,
+         .makeView = headerControls,
+         .act = [](SceneContext &, QWidget &view) { click(view, "HeaderLanguagePill"); }});
     scenes.append({.name = u"frame-switch-sheet"_s,
                    .location = kDashboard,
                    .act = [](SceneContext &c, QWidget &) {
                        showLanguageSwitchSheet(pageScreen(c), u"fr"_s, c.frame.activeLanguages);
                    }});
-    scenes.append({.name = u"frame-switching"_s,
-                   .location = kDashboard,
-                   .act = [](SceneContext &c, QWidget &) {
-                       switchOverlay(c)->showStatus({SwitchPhase::Switching, u"fr"_s, std::nullopt});
-                   },
-                   .reset = [](SceneContext &c) { switchOverlay(c)->showStatus({}); }});
+    scenes.append(
+        {.name = u"frame-switching"_s,
+         .location = kDashboard,
+         .act =
+             [](SceneContext &c, QWidget &) {
+                 switchOverlay(c)->showStatus({SwitchPhase::Switching, u"fr"_s, std::nullopt});
+             },
+         .reset = [](SceneContext &c) { switchOverlay(c)->showStatus({}); }});
     scenes.append({.name = u"frame-switch-failed"_s,
                    .location = kDashboard,
-                   .act = [](SceneContext &c, QWidget &) {
-                       switchOverlay(c)->showStatus(
-                           {SwitchPhase::Error, u"fr"_s, u"The profile could not be saved."_s});
-                   },
+                   .act =
+                       [](SceneContext &c, QWidget &) {
+                           switchOverlay(c)->showStatus(
+                               {SwitchPhase::Error, u"fr"_s, u"The profile could not be saved."_s});
+                       },
                    .reset = [](SceneContext &c) { switchOverlay(c)->showStatus({}); }});
-    scenes.append({.name = u"frame-coach-card"_s,
-                   .location = kDashboard,
-                   .act = [](SceneContext &c, QWidget &window) {
-                       QWidget *target = pageScreen(c);
-                       if (auto *sidebar = window.findChild<VamuSidebar *>();
-                           sidebar && sidebar->isVisible())
-                           target = sidebar->items().value(1);
-                       QList<CoachTarget> targets = {coachTarget(
-                           CoachAlign::Bottom, Transloco::tr("dashboard.coach.roadmap.body"),
-                           u"roadmap"_s, target, CoachShape::RoundedRect,
-                           Transloco::tr("dashboard.coach.roadmap.title"))};
-                       auto *tour = new CoachTourOverlay(&window, targets, {}, [] { return true; });
-                       tour->start();
-                   }});
+    scenes.append(
+        {.name = u"frame-coach-card"_s,
+         .location = kDashboard,
+         .act = [](SceneContext &c, QWidget &window) {
+             QWidget *target = pageScreen(c);
+             if (auto *sidebar = window.findChild<VamuSidebar *>(); sidebar && sidebar->isVisible())
+                 target = sidebar->items().value(1);
+             QList<CoachTarget> targets = {coachTarget(
+                 CoachAlign::Bottom, Transloco::tr("dashboard.coach.roadmap.body"), u"roadmap"_s,
+                 target, CoachShape::RoundedRect, Transloco::tr("dashboard.coach.roadmap.title"))};
+             auto *tour = new CoachTourOverlay(&window, targets, {}, [] { return true; });
+             tour->start();
+         }});
     scenes.append({.name = u"frame-snack-bar"_s,
                    .location = kDashboard,
                    .act = [](SceneContext &c, QWidget &) {
                        showGlassSnackBar(pageScreen(c), Icon::checkCircle, Tokens::kSuccessGreen,
                                          u"Your settings were saved."_s);
                    }});
-    scenes.append({.name = u"frame-error-view"_s,
-                   .makeView = [](SceneContext &c) {
-                       AppRouter *router = &c.router;
-                       return centredOnBackground(new AppErrorView(
-                           u"We couldn't load your roadmap. Check your connection and try again."_s,
-                           [] {}, u"/dashboard"_s, u"Back to dashboard"_s,
-                           {.go = [router](const QString &to) { router->go(AppLocation::fromText(to)); },
-                            .canPop = [] { return false; },
-                            .pop = [] {}}));
-                   }});
-    scenes.append({.name = u"frame-loading-view"_s,
-                   .makeView = [](SceneContext &) {
+    scenes.append(
+        {.name = u"frame-error-view"_s, .makeView = [](SceneContext &c) {
+             AppRouter *router = &c.router;
+             return centredOnBackground(new AppErrorView(
+                 u"We couldn't load your roadmap. Check your connection and try again."_s, [] {},
+                 u"/dashboard"_s, u"Back to dashboard"_s,
+                 {.go = [router](const QString &to) { router->go(AppLocation::fromText(to)); },
+                  .canPop = [] { return false; },
+                  .pop = [] {}}));
+         }});
+    scenes.append({.name = u"frame-loading-view"_s, .makeView = [](SceneContext &) {
                        return centredOnBackground(
                            new AppLoadingView(u"Preparing your lesson…"_s, true, [] {}));
                    }});

@@ -34,10 +34,10 @@ QUrl sampleLocation(QStringView pattern) {
 const SceneRegistrar routes([](QList<Scene> &scenes) {
     for (const RouteDefinition &route : appRoutes()) {
         if (!route.hasScreen) continue;
-        scenes.append({.name = u"route-"_s + nameOf(route.pattern),
-                       .session = isPublic(route.pattern) ? SceneSession::SignedOut
-                                                          : SceneSession::Learner,
-                       .location = sampleLocation(route.pattern)});
+        scenes.append(
+            {.name = u"route-"_s + nameOf(route.pattern),
+             .session = isPublic(route.pattern) ? SceneSession::SignedOut : SceneSession::Learner,
+             .location = sampleLocation(route.pattern)});
     }
     // The guest's welcome conversation is the tutor route for a visitor.
     scenes.append({.name = u"route-tutor-guest"_s,
