@@ -55,7 +55,8 @@ CoachCard::CoachCard(const QString &title, const QString &body, bool isLast,
                                .borderColor = Tokens::kWhite,
                                .blur = 12},
                      parent),
-      _title(title) {
+      _title(title),
+      _maxHeight(maxHeight) {
     setObjectName(u"coachCard"_s);
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -71,19 +72,8 @@ CoachCard::CoachCard(const QString &title, const QString &body, bool isLast,
     auto *bodyLabel = cardText(body, TextRole::bodyMedium);
     bodyLabel->setObjectName(u"coachBody"_s);
     textColumn->addWidget(bodyLabel);
-    if (maxHeight && std::isfinite(*maxHeight)) {
-        auto *scroll = new QScrollArea;
-        scroll->setWidget(texts);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
-        texts->setAutoFillBackground(false);
-        scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-        column->addWidget(scroll, 1);
-    } else {
-        column->addWidget(texts);
-    }
+    column->addWidget(texts, 1);
+    _texts = texts;
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(Tokens::Space::kS);
     buttons->addStretch(1);
@@ -102,6 +92,16 @@ CoachCard::CoachCard(const QString &title, const QString &body, bool isLast,
             [onNext = std::move(onNext)] { runGuarded(u"CoachTour", u"Next failed", onNext); });
     connect(_skip, &QAbstractButton::clicked, this,
             [onSkip = std::move(onSkip)] { runGuarded(u"CoachTour", u"Skip failed", onSkip); });
+}
+
+int CoachCard::fitTo(int width) {
+    const int natural = layout()->heightForWidth(width);
+    if (!_maxHeight) return natural;
+    // Texts taller than the room are cut at the card's limit.
+    const QMargins margins = layout()->contentsMargins();
+    const int limit = qRound(*_maxHeight) + margins.top() + margins.bottom() -
+                      look().padding.top() - look().padding.bottom();
+    return std::min(natural, limit);
 }
 
 CoachTourOverlay::CoachTourOverlay(QWidget *window, QList<CoachTarget> targets,
@@ -211,12 +211,11 @@ void CoachTourOverlay::showCurrent() {
 
 void CoachTourOverlay::placeCard() {
     if (!_card) return;
-    const QMargins outer = _card->contentsMargins() - _card->look().padding;
+    const QMargins outer = _card->layout()->contentsMargins() - _card->look().padding;
     const int side = Coach::kCardSideMargin;
     const int width = std::min(Tokens::Width::kCoachCard, this->width() - 2 * side);
     const int whole = width + outer.left() + outer.right();
-    int height = _card->heightForWidth(whole);
-    if (height <= 0) height = _card->sizeHint().height();
+    int height = _card->fitTo(whole);
     if (_placement.maxHeight)
         height = std::min(height, qRound(*_placement.maxHeight) + outer.top() + outer.bottom());
     const QRectF spot = highlight();

@@ -47,9 +47,14 @@ public:
     [[nodiscard]] VamuButton *nextButton() const { return _next; }
     [[nodiscard]] VamuButton *skipButton() const { return _skip; }
     [[nodiscard]] QString title() const { return _title; }
+    // Lays the card out for this width (texts scrolling within the card's limit) and answers
+    // its height.
+    int fitTo(int width);
 
 private:
     QString _title;
+    std::optional<qreal> _maxHeight;
+    QWidget *_texts = nullptr;
     VamuButton *_next;
     VamuButton *_skip;
 };

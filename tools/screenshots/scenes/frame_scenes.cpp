@@ -159,7 +159,9 @@ const SceneRegistrar frame([](QList<Scene> &scenes) {
         {.name = u"frame-coach-card"_s,
          .location = kDashboard,
          .act = [](SceneContext &c, QWidget &window) {
+             // The dashboard's own controls once it has them; its title until then.
              QWidget *target = pageScreen(c);
+             if (auto *title = target->findChild<QWidget *>(u"placeholderRoute"_s)) target = title;
              if (auto *sidebar = window.findChild<VamuSidebar *>(); sidebar && sidebar->isVisible())
                  target = sidebar->items().value(1);
              QList<CoachTarget> targets = {coachTarget(
