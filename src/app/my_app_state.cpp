@@ -7,13 +7,21 @@
 #include "app/analytics_service.h"
 #include "app/composition/installers.h"
 #include "app/notification_registration_service.h"
+#include "app/router/app_router.h"
 #include "app/start_up.h"
+#include "app/state/language_cubit.h"
+#include "app/state/sidebar_cubit.h"
+#include "app/state/theme_cubit.h"
+#include "app/state/user_profile_cubit.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/database/app_database.h"
 #include "data/graphql/backend_initializer.h"
 #include "data/graphql/cloud_clients.h"
+#include "data/progress/progress_repository.h"
+#include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
+#include "roadmap/learning/learning_progress_service.h"
 
 MyAppState::MyAppState(AppEnvironment environment, QObject *parent)
     : QObject(parent), _environment(std::move(environment)) {}
@@ -63,11 +71,14 @@ QCoro::Task<> MyAppState::configureAmplify() {
         seams.currentUser = _environment.currentUser.get();
         seams.documents = _environment.documents.get();
         seams.secureStore = _environment.secureStore.get();
+        seams.urlLauncher = _environment.urlLauncher.get();
         seams.storage = storage;
         seams.notifications = &DesktopNotificationClient::instance();
         seams.platformConnectivity = _environment.platformConnectivity;
         seams.reachabilityProbeUrl = _environment.reachabilityProbeUrl;
         installBeforeCloudClients(*_registry, seams);
+        _boundOwner = co_await currentDbOwner(*_environment.currentUser);
+        if (!self || _disposed) co_return;
 
         QFile asset(_environment.configAssetPath);
         if (!asset.open(QIODevice::ReadOnly))
@@ -81,13 +92,26 @@ QCoro::Task<> MyAppState::configureAmplify() {
         SignInClient::instance().configure(*_environment.secureStore, *_environment.urlLauncher);
         seams.userPool = &SignInClient::instance().client();
         installOnCloudClients(*_registry, seams);
+        UserProfileCubit &profile = _registry->get<UserProfileCubit>();
+        profile.initialize();
 
-        _authBloc = &_registry->get<AuthBloc>();
-        _authSubscription =
-            connect(_authBloc, &AuthBloc::stateChanged, this, &MyAppState::onAuthState);
+        _reactions = std::make_unique<AppReactions>(
+            AppReactions::Services{
+                _registry->get<AuthBloc>(), profile, _registry->get<IProgressRepository>(),
+                _registry->get<ILearningProgressService>(), *_environment.currentUser, *seams.clock,
+                nullptr, &_registry->get<LocalPreferencesService>()},
+            _boundOwner);
+        connect(_reactions.get(), &AppReactions::restartRequested, this,
+                &MyAppState::restartRequested);
         _isInitialized = true;
+        _reactions->setActive(true);
         Q_EMIT viewChanged();
-        QMetaObject::invokeMethod(this, &MyAppState::tryRecordDailyStreak, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (_reactions) _reactions->tryRecordDailyStreak();
+            },
+            Qt::QueuedConnection);
     } catch (const std::exception &error) {
         if (!self) co_return;
         _initError = describeException(error);
@@ -96,51 +120,24 @@ QCoro::Task<> MyAppState::configureAmplify() {
     }
 }
 
-void MyAppState::onAuthState(const AuthState &state) {
-    if (!std::holds_alternative<AuthAuthenticated>(state)) return;
-    tryRecordDailyStreak();
-    handleAuthenticatedOwner();
-}
+AppRouter *MyAppState::router() const { return _registry ? _registry->find<AppRouter>() : nullptr; }
 
 void MyAppState::didChangeAppLifecycleState(AppLifecycleState state) {
-    if (state == AppLifecycleState::Resumed) tryRecordDailyStreak();
-}
-
-QCoro::Task<> MyAppState::handleAuthenticatedOwner() {
-    QPointer self(this);
-    QString sub;
-    try {
-        sub = co_await _environment.currentUser->sub();
-    } catch (...) {
-        co_return;
-    }
-    if (!self || _disposed) co_return;
-    if (!_ownerSub) {
-        _ownerSub = sub;
-        co_return;
-    }
-    if (sub != *_ownerSub) {
-        diag::print(u"MyApp",
-                    QStringLiteral("Signed-in user changed; remounting to rebind the local data"));
-        Q_EMIT restartRequested();
-    }
-}
-
-void MyAppState::tryRecordDailyStreak() {
-    if (!_isInitialized || !_authBloc ||
-        !std::holds_alternative<AuthAuthenticated>(_authBloc->state())) {
-        return;
-    }
-    // The award needs the learner profile's target language; until the profile state holder
-    // exists there is no language to record a streak for.
+    if (state == AppLifecycleState::Resumed && _reactions) _reactions->tryRecordDailyStreak();
 }
 
 void MyAppState::dispose() {
     if (_disposed) return;
     _disposed = true;
     _requests.close();
-    QObject::disconnect(_authSubscription);
-    if (_isInitialized && _authBloc) _authBloc->close();
+    _reactions.reset();
+    if (_isInitialized) {
+        _registry->get<AuthBloc>().close();
+        _registry->get<LanguageCubit>().close();
+        _registry->get<ThemeCubit>().close();
+        _registry->get<SidebarCubit>().close();
+        _registry->get<UserProfileCubit>().close();
+    }
     if (_registry) {
         if (AppDatabase *database = _registry->find<AppDatabase>()) database->close();
     }

@@ -9,6 +9,7 @@
 #include "account/auth_bloc.h"
 #include "account/secure_store.h"
 #include "account/url_launcher.h"
+#include "app/app_reactions.h"
 #include "app/connectivity_service.h"
 #include "app/service_registry.h"
 #include "core/current_user.h"
@@ -37,6 +38,8 @@ struct AppEnvironment {
 // feature (app/composition/installers.h), which make the long-lived services in a fixed order
 // and publish them for lookup by type; the registry releases them with this state.
 // What the root view shows follows `view()`.
+class AppRouter;
+
 class MyAppState final : public QObject {
     Q_OBJECT
 public:
@@ -56,13 +59,11 @@ public:
     [[nodiscard]] View view() const;
     [[nodiscard]] bool isInitialized() const { return _isInitialized; }
     [[nodiscard]] const QString &initError() const { return _initError; }
-    // The publications; valid while the published application is shown.
+    // The publications, the router and the app-level reactions; valid while the published
+    // application is shown.
     [[nodiscard]] ServiceRegistry *registry() const { return _registry.get(); }
-
-    // Runs on every signed-in state: the first identity seen is the owner of this state;
-    // a later, different identity asks for a restart so every service rebinds to it.
-    QCoro::Task<> handleAuthenticatedOwner();
-    [[nodiscard]] const std::optional<QString> &ownerSub() const { return _ownerSub; }
+    [[nodiscard]] AppRouter *router() const;
+    [[nodiscard]] AppReactions *reactions() const { return _reactions.get(); }
 
 Q_SIGNALS:
     void viewChanged();
@@ -71,20 +72,18 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> configureAmplify();
-    void onAuthState(const AuthState &state);
-    void tryRecordDailyStreak();
 
     AppEnvironment _environment;
     bool _started = false;
     bool _disposed = false;
     bool _isInitialized = false;
     QString _initError;
-    std::optional<QString> _ownerSub;
+    // Whose local data this composition is bound to: the signed-in identity or "guest".
+    std::optional<QString> _boundOwner;
 
     // Every request of this composition runs within it and ends with it.
     RequestScope _requests;
     std::unique_ptr<GraphQLClient> _graphql;
-    AuthBloc *_authBloc = nullptr;
-    QMetaObject::Connection _authSubscription;
     std::unique_ptr<ServiceRegistry> _registry;
+    std::unique_ptr<AppReactions> _reactions;
 };

@@ -18,6 +18,10 @@ inline constexpr qsizetype kMaxComponentLength = 200;
 // no "~" and the hex forms no "h" after it, so no two forms meet.
 [[nodiscard]] QString encodeComponent(const QString &text);
 
+// The text with every character outside [A-Za-z0-9_-] replaced by "-": readable, safe in
+// any file name, but not reversible, so callers keep something else that tells texts apart.
+[[nodiscard]] QString plainForm(const QString &text);
+
 // True for a text usable as one path component as it stands: not empty, not "." or "..",
 // no separator, no NUL or control character, no drive colon.
 [[nodiscard]] bool isSafeComponent(const QString &text);

@@ -26,7 +26,9 @@
 #include "data/tutor/tutor_repository.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
 #include "data/vocabulary/vocabulary_repository.h"
+#include "roadmap/gen_ui_service.h"
 #include "roadmap/learning/learning_progress_service.h"
+#include "speech/tts_service.h"
 #include "support/account_fakes.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
@@ -61,6 +63,8 @@ const QString kHeldOperations[] = {
     u"StartTutorSession"_s,
     u"GetUserProfile"_s,
     u"StartGuestSession"_s,
+    u"StartRoadmapGeneration"_s,
+    u"GenerateSpeech"_s,
 };
 
 // One request of a repository family, started on the first composition's services.
@@ -149,6 +153,11 @@ protected:
         requests.append(inFlight("profile", services.get<UserProfileService>().fetchUserProfile()));
         requests.append(
             inFlight("guest session", services.get<IGuestSessionService>().startSession()));
+        requests.append(
+            inFlight("roadmap generation",
+                     services.get<GenUiService>().generateStartRoadmap(u"A1"_s, u"de"_s)));
+        requests.append(inFlight("speech", services.get<ITtsService>().preload(
+                                               u"Guten Tag"_s, u"de"_s, std::nullopt, true)));
         return requests;
     }
 
@@ -176,9 +185,13 @@ TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
     RestartWidget root([env = environment()](QWidget *parent) { return new MyApp(env, parent); });
     root.show();
     ASSERT_TRUE(published(root));
-    auto *first = qobject_cast<MyApp *>(root.child());
-    signUpAndSignIn(cloud, first->state().registry()->get<IAuthRepository>(),
+    signUpAndSignIn(cloud,
+                    qobject_cast<MyApp *>(root.child())->state().registry()->get<IAuthRepository>(),
                     u"restart@example.com"_s);
+    // The learner's local data is not the guest's: signing in rebinds the tree once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.restartCount() == 1; }, 10'000));
+    ASSERT_TRUE(published(root));
+    auto *first = qobject_cast<MyApp *>(root.child());
 
     for (const QString &operation : kHeldOperations) {
         cloud.inject(
@@ -191,6 +204,7 @@ TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
     for (const InFlight &request : requests)
         EXPECT_FALSE(request.finished()) << request.family << " was not held";
 
+    ASSERT_EQ(root.restartCount(), 1) << "the requests were started on the composition that ends";
     RestartWidget::restartApp(first->currentView());
     QElapsedTimer sinceRestart;
     sinceRestart.start();

@@ -3,7 +3,8 @@
 #include <QList>
 #include <QObject>
 
-// Keeps, in order, every state a holder emits while the recorder lives.
+// Keeps, in order, every state a holder emits while the recorder lives, for comparing whole
+// sequences.
 template <typename State>
 class StateRecorder final {
 public:
@@ -20,6 +21,7 @@ public:
     [[nodiscard]] bool isEmpty() const { return _states.isEmpty(); }
     [[nodiscard]] qsizetype size() const { return _states.size(); }
     [[nodiscard]] const State &last() const { return _states.last(); }
+    void clear() { _states.clear(); }
 
 private:
     QList<State> _states;

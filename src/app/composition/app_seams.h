@@ -6,6 +6,7 @@
 
 #include "core/clock.h"
 #include "core/sleeper.h"
+#include "core/timer_source.h"
 
 class CurrentUser;
 class DocumentsDirectory;
@@ -17,6 +18,7 @@ class PlatformConnectivity;
 class QNetworkAccessManager;
 class RequestScope;
 class SecureStore;
+class UrlLauncher;
 
 // The outside world one composition is built on. The program fills it from the process-wide
 // cloud clients and the machine; the journey tests fill it from the in-process stand-in.
@@ -31,10 +33,13 @@ struct AppSeams {
     CurrentUser *currentUser = nullptr;
     DocumentsDirectory *documents = nullptr;
     SecureStore *secureStore = nullptr;
+    // Opens the maker's pages in the system browser; none where nothing shows them.
+    UrlLauncher *urlLauncher = nullptr;
     LocalStorageService *storage = nullptr;
     LocalNotificationClient *notifications = nullptr;
     const Clock *clock = &SystemClock::instance();
     Sleeper *sleeper = &TimerSleeper::instance();
+    TimerSource *timers = &QtTimerSource::instance();
     std::function<std::unique_ptr<PlatformConnectivity>()> platformConnectivity;
     QUrl reachabilityProbeUrl;
 };

@@ -2,7 +2,10 @@
 
 void installBeforeCloudClients(ServiceRegistry &registry, const AppSeams &seams) {
     installStorage(registry, seams);
+    installFrameState(registry, seams);
     installRoadmap(registry, seams);
+    installSpeech(registry, seams);
+    installCelebrations(registry);
     installSessions(registry, seams);
     installConnectivity(registry, seams);
     installOffline(registry, seams);
@@ -14,6 +17,8 @@ void installOnCloudClients(ServiceRegistry &registry, const AppSeams &seams) {
     installLesson(registry, seams);
     installTutor(registry, seams);
     installVocabulary(registry, seams);
+    installRoadmapState(registry, seams);
+    installFrame(registry, seams);
 }
 
 void installApplication(ServiceRegistry &registry, const AppSeams &seams) {

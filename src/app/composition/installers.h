@@ -14,10 +14,16 @@ class ServiceRegistry;
 void installAnalytics(ServiceRegistry &registry);
 
 // Everything made before the cloud clients are configured: storage, preferences and the
-// database, learning progress, listening and reading, connectivity and offline content.
+// database, learning progress, speech output and sounds (made on first use), listening and
+// reading, connectivity and offline content.
 void installBeforeCloudClients(ServiceRegistry &registry, const AppSeams &seams);
 void installStorage(ServiceRegistry &registry, const AppSeams &seams);
+// The interface language, theme and sidebar state on the key-value store.
+void installFrameState(ServiceRegistry &registry, const AppSeams &seams);
 void installRoadmap(ServiceRegistry &registry, const AppSeams &seams);
+void installSpeech(ServiceRegistry &registry, const AppSeams &seams);
+// The hub of praise events, right after the sounds that play them.
+void installCelebrations(ServiceRegistry &registry);
 void installSessions(ServiceRegistry &registry, const AppSeams &seams);
 void installConnectivity(ServiceRegistry &registry, const AppSeams &seams);
 void installOffline(ServiceRegistry &registry, const AppSeams &seams);
@@ -30,6 +36,10 @@ void installAccount(ServiceRegistry &registry, const AppSeams &seams);
 void installLesson(ServiceRegistry &registry, const AppSeams &seams);
 void installTutor(ServiceRegistry &registry, const AppSeams &seams);
 void installVocabulary(ServiceRegistry &registry, const AppSeams &seams);
+// The roadmap state holder, published after the learner profile it follows.
+void installRoadmapState(ServiceRegistry &registry, const AppSeams &seams);
+// The router on the sign-in state and the learner profile, and the active languages.
+void installFrame(ServiceRegistry &registry, const AppSeams &seams);
 
 // The whole composition at once, for a process whose store is loaded and whose cloud clients
 // are configured already.

@@ -2,17 +2,36 @@
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPalette>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/service_registry.h"
+#include "app/state/language_cubit.h"
+#include "app/state/theme_cubit.h"
+#include "app/ui/app_routes.h"
+#include "app/ui/frame_slots.h"
+#include "app/ui/page_wrapper.h"
 #include "app/ui/restart_widget.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "ui/interface_locale.h"
 #include "ui/progress_ring.h"
+#include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 
 namespace {
+
+QLocale localeOf(const LanguageState &state) {
+    return QLocale(state.locale.languageCode + u'_' + state.locale.countryCode);
+}
+
+void applyTheme(const ThemeState &state) {
+    const bool dark = state.themeMode == ThemeMode::Dark ||
+                      (state.themeMode == ThemeMode::System && Theme::systemPrefersDark());
+    Theme::instance().setDark(dark);
+}
 
 QWidget *centered(QWidget *content) {
     auto *page = new QWidget;
@@ -24,7 +43,9 @@ QWidget *centered(QWidget *content) {
 }  // namespace
 
 MyApp::MyApp(AppEnvironment environment, QWidget *parent)
-    : QWidget(parent), _state(new MyAppState(std::move(environment), this)) {
+    : QWidget(parent),
+      _state(new MyAppState(std::move(environment), this)),
+      _routes(appRouteFactories()) {
     _pages = new QStackedLayout(this);
     _spinner = centered(new ProgressRing(
         {Tokens::kSpinnerSize, Tokens::kSpinnerStroke, palette().color(QPalette::Highlight)}));
@@ -64,29 +85,74 @@ void MyApp::showView() {
             _pages->setCurrentWidget(_spinner);
             break;
         case MyAppState::View::InitializationError:
-            if (!_errorPage) {
-                // Made only when needed: text widgets load the font database, which the first
-                // frame should not wait for.
-                _errorLabel = new QLabel;
-                _errorLabel->setWordWrap(true);
-                _errorLabel->setAlignment(Qt::AlignCenter);
-                _errorPage = centered(_errorLabel);
-                _errorPage->setObjectName(QStringLiteral("initializationErrorView"));
-                _pages->addWidget(_errorPage);
-            }
-            _errorLabel->setText(u"Initialization Error: " + _state->initError());
-            _pages->setCurrentWidget(_errorPage);
+            showError(_state->initError());
             break;
         case MyAppState::View::Published:
-            if (!_published) {
-                // Until routed screens exist, the published application is an empty frame.
-                auto *frame = new QMainWindow;
-                frame->setObjectName(QStringLiteral("publishedApplication"));
-                frame->setCentralWidget(new QWidget);
-                _published = frame;
-                _pages->addWidget(_published);
+            try {
+                if (!_published) {
+                    applyLook();
+                    _published = makePageWrapper(*_state->registry(), *_state->router(), _routes,
+                                                 appFrameSlots());
+                    _published->setObjectName(QStringLiteral("publishedApplication"));
+                    _pages->addWidget(_published);
+                }
+                _pages->setCurrentWidget(_published);
+            } catch (const std::exception &error) {
+                showError(describeException(error));
             }
-            _pages->setCurrentWidget(_published);
             break;
     }
+}
+
+void MyApp::applyLook() {
+    if (_lookApplied) return;
+    _lookApplied = true;
+    ServiceRegistry &registry = *_state->registry();
+    ThemeCubit &theme = registry.get<ThemeCubit>();
+    LanguageCubit &language = registry.get<LanguageCubit>();
+    applyTheme(theme.state());
+    InterfaceLocale::apply(localeOf(language.state()));
+    connect(&theme, &ThemeCubit::stateChanged, this, [](const ThemeState &state) {
+        try {
+            applyTheme(state);
+        } catch (const std::exception &error) {
+            diag::print(u"MyApp", u"Changing the theme failed: " + describeException(error));
+        }
+    });
+    connect(&language, &LanguageCubit::stateChanged, this, [this](const LanguageState &state) {
+        try {
+            InterfaceLocale::apply(localeOf(state));
+            rebuildPublished();
+        } catch (const std::exception &error) {
+            diag::print(u"MyApp", u"Changing the language failed: " + describeException(error));
+        }
+    });
+}
+
+void MyApp::rebuildPublished() {
+    if (!_published) return;
+    // The old tree may be in the middle of the call that changed the language.
+    PageWrapper *old = std::exchange(_published, nullptr);
+    _published = makePageWrapper(*_state->registry(), *_state->router(), _routes, appFrameSlots());
+    _published->setObjectName(QStringLiteral("publishedApplication"));
+    _pages->addWidget(_published);
+    _pages->setCurrentWidget(_published);
+    _pages->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+}
+
+void MyApp::showError(const QString &text) {
+    if (!_errorPage) {
+        // Made only when needed: text widgets load the font database, which the first frame
+        // should not wait for.
+        _errorLabel = new QLabel;
+        _errorLabel->setWordWrap(true);
+        _errorLabel->setAlignment(Qt::AlignCenter);
+        _errorPage = centered(_errorLabel);
+        _errorPage->setObjectName(QStringLiteral("initializationErrorView"));
+        _pages->addWidget(_errorPage);
+    }
+    _errorLabel->setText(u"Initialization Error: " + text);
+    _pages->setCurrentWidget(_errorPage);
 }

@@ -22,6 +22,12 @@ std::optional<QJsonValue> decodedData(const QJsonValue &data) {
 
 }  // namespace
 
+QString errorsText(const QList<GraphQLError> &errors) {
+    QStringList items;
+    for (const GraphQLError &error : errors) items.append(error.message);
+    return u'[' + items.join(u", ") + u']';
+}
+
 GraphQLResponse GraphQLResponse::fromBody(const QByteArray &body) {
     const QJsonObject object = JsonRead::parseObject(body);
     GraphQLResponse response;

@@ -17,6 +17,9 @@ struct GraphQLError {
     bool operator==(const GraphQLError &) const = default;
 };
 
+// The messages of an error list, as "[first, second]", for diagnostics and failure texts.
+[[nodiscard]] QString errorsText(const QList<GraphQLError> &errors);
+
 // What a GraphQL call answered: its "data" member, decoded once with the answer, and its
 // errors.
 struct GraphQLResponse {

@@ -154,12 +154,6 @@ QString valueText(const QJsonValue &value) {
     }
 }
 
-QString errorsText(const QList<GraphQLError> &errors) {
-    QStringList items;
-    for (const GraphQLError &error : errors) items.append(error.message);
-    return u'[' + items.join(u", ") + u']';
-}
-
 std::optional<qint64> strictOptionalInteger(const QJsonObject &record, QStringView key) {
     const QJsonValue value = record.value(key);
     if (value.isNull() || value.isUndefined()) return std::nullopt;

@@ -93,6 +93,26 @@ std::uint64_t removeProfile(KeyValueStore &store) {
     return change;
 }
 
+// The service may be destroyed (a restart) while one of its operations waits for the disk.
+// Its operations therefore wait only on the store and the signed-in identity, which outlive
+// it, and touch nothing of the service after their first wait.
+QCoro::Task<void> stampOwner(LocalStorageService *storage, CurrentUser *currentUser) {
+    try {
+        const QString owner = co_await currentUser->sub();
+        co_await storage->setString(kOwner, owner);
+    } catch (...) {
+        // Nobody signed in, or the store refused: the owner stays as it was.
+    }
+}
+
+QCoro::Task<std::optional<QString>> signedInIdentity(CurrentUser *currentUser) {
+    try {
+        co_return co_await currentUser->sub();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
 }  // namespace
 
 LocalPreferencesService::LocalPreferencesService(LocalStorageService &storage,
@@ -270,18 +290,18 @@ QCoro::Task<void> LocalPreferencesService::setPlacementSignals(QString value) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setDailyGoalMinutes(std::int64_t minutes) {
-    const Lifetime::Watch alive = _lifetime.watch();
-    co_await _storage.setInt(kDailyGoalMinutes, minutes);
-    alive.check();
-    co_await markOwner();
+    LocalStorageService *storage = &_storage;
+    CurrentUser *currentUser = &_currentUser;
+    co_await storage->setInt(kDailyGoalMinutes, minutes);
+    co_await stampOwner(storage, currentUser);
 }
 
 QCoro::Task<void> LocalPreferencesService::setReminderMinuteOfDay(std::int64_t minute) {
-    const Lifetime::Watch alive = _lifetime.watch();
+    LocalStorageService *storage = &_storage;
+    CurrentUser *currentUser = &_currentUser;
     const std::int64_t clamped = std::clamp<std::int64_t>(minute, 0, kLastMinuteOfDay);
-    co_await _storage.setInt(kReminderMinuteOfDay, clamped);
-    alive.check();
-    co_await markOwner();
+    co_await storage->setInt(kReminderMinuteOfDay, clamped);
+    co_await stampOwner(storage, currentUser);
 }
 
 QCoro::Task<void> LocalPreferencesService::setInterests(QStringList values) {
@@ -354,9 +374,9 @@ QCoro::Task<void> LocalPreferencesService::setSeenBadgeIds(QStringList ids) {
 }
 
 QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementEstimate() {
-    const Lifetime::Watch alive = _lifetime.watch();
-    const auto stored = co_await text(kPlacementEstimate);
-    alive.check();
+    LocalStorageService *storage = &_storage;
+    const Clock *clock = &_clock;
+    const auto stored = co_await storage->getString(kPlacementEstimate);
     if (!stored || stored->isEmpty()) co_return std::nullopt;
 
     std::optional<LevelEstimate> estimate;
@@ -370,16 +390,16 @@ QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementE
     if (!corruption.isEmpty())
         VAMU_DEBUG(u"[LocalPreferences] Corrupt placement estimate, clearing: " + corruption);
     if (!estimate || !estimate->isValid()) {
-        co_await clearPlacementEstimate();
+        co_await storage->remove(kPlacementEstimate);
         co_return std::nullopt;
     }
 
-    const std::int64_t age = _clock.now().toUtc().microsecondsSinceEpoch() -
+    const std::int64_t age = clock->now().toUtc().microsecondsSinceEpoch() -
                              estimate->recordedAt.microsecondsSinceEpoch();
     if (age > kEstimateLifetimeMicros) {
         VAMU_DEBUG(u"[LocalPreferences] Placement estimate is stale (" +
                    QString::number(age / kMicrosPerHour) + u"h) — clearing.");
-        co_await clearPlacementEstimate();
+        co_await storage->remove(kPlacementEstimate);
         co_return std::nullopt;
     }
     co_return estimate;
@@ -387,49 +407,34 @@ QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementE
 
 QCoro::Task<void> LocalPreferencesService::setPendingOnboardingSelection(QString nativeLanguage,
                                                                          QString targetLanguage) {
-    const Lifetime::Watch alive = _lifetime.watch();
-    co_await _storage.setString(kPendingNativeLanguage, nativeLanguage);
-    alive.check();
-    co_await _storage.setString(kPendingTargetLanguage, targetLanguage);
-    alive.check();
+    LocalStorageService *storage = &_storage;
     const QString savedAt = utcTimestamp();
-    co_await _storage.setString(kPendingSavedAt, savedAt);
+    co_await storage->setString(kPendingNativeLanguage, nativeLanguage);
+    co_await storage->setString(kPendingTargetLanguage, targetLanguage);
+    co_await storage->setString(kPendingSavedAt, savedAt);
 }
 
 QCoro::Task<void> LocalPreferencesService::clearPendingOnboardingSelection() {
-    const Lifetime::Watch alive = _lifetime.watch();
-    for (const QString &key : pendingSelectionKeys()) {
-        alive.check();
-        co_await _storage.remove(key);
-    }
+    LocalStorageService *storage = &_storage;
+    for (const QString &key : pendingSelectionKeys()) co_await storage->remove(key);
 }
 
 QCoro::Task<void> LocalPreferencesService::markAiDataSharingConsentAccepted() {
-    const Lifetime::Watch alive = _lifetime.watch();
+    LocalStorageService *storage = &_storage;
     const QString acceptedAt = utcTimestamp();
-    co_await _storage.setString(kConsentAcceptedAt, acceptedAt);
-    alive.check();
-    co_await _storage.setString(kConsentVersion, kConsentVersionValue);
+    co_await storage->setString(kConsentAcceptedAt, acceptedAt);
+    co_await storage->setString(kConsentVersion, kConsentVersionValue);
 }
 
 QCoro::Task<void> LocalPreferencesService::markOwner() {
-    const Lifetime::Watch alive = _lifetime.watch();
-    try {
-        const QString owner = co_await _currentUser.sub();
-        alive.check();
-        co_await _storage.setString(kOwner, owner);
-    } catch (...) {
-        // Nobody signed in, or the store refused: the owner stays as it was.
-    }
+    return stampOwner(&_storage, &_currentUser);
 }
 
 QCoro::Task<void> LocalPreferencesService::ensureOwnerIsCurrentUser() {
-    const Lifetime::Watch alive = _lifetime.watch();
-    const auto current = co_await signedInUser();
+    LocalStorageService *storage = &_storage;
+    const auto current = co_await signedInIdentity(&_currentUser);
     if (!current) co_return;
-    alive.check();
-
-    KeyValueStore *const store = _storage.store();
+    KeyValueStore *const store = storage->store();
     if (store == nullptr) co_return;
     // Checked and switched in one turn of the event loop: no other write falls in between.
     const auto stored = store->getString(kOwner);
@@ -442,14 +447,11 @@ QCoro::Task<void> LocalPreferencesService::ensureOwnerIsCurrentUser() {
 }
 
 QCoro::Task<void> LocalPreferencesService::purgeLegacyKeys() {
-    const Lifetime::Watch alive = _lifetime.watch();
-    const QString keys[] = {QStringLiteral("vamu_onboarding_state"),
-                            QStringLiteral("vamu_onboarding_state_owner"),
-                            QStringLiteral("learningPrefsOwnerUserId")};
-    for (const QString &key : keys) {
-        alive.check();
-        co_await _storage.remove(key);
-    }
+    static const QStringList kLegacyKeys = {QStringLiteral("vamu_onboarding_state"),
+                                            QStringLiteral("vamu_onboarding_state_owner"),
+                                            QStringLiteral("learningPrefsOwnerUserId")};
+    LocalStorageService *storage = &_storage;
+    for (const QString &key : kLegacyKeys) co_await storage->remove(key);
 }
 
 QCoro::Task<void> LocalPreferencesService::clearProfile() {
@@ -460,12 +462,11 @@ QCoro::Task<void> LocalPreferencesService::clearProfile() {
 
 QCoro::Task<void> LocalPreferencesService::clearDeletedAccountProfile() {
     // Moves a previous owner's live profile aside first, so only the deleted user's goes.
-    const Lifetime::Watch alive = _lifetime.watch();
+    LocalStorageService *storage = &_storage;
+    CurrentUser *currentUser = &_currentUser;
     co_await ensureOwnerIsCurrentUser();
-    alive.check();
-    const auto current = co_await signedInUser();
-    alive.check();
-    KeyValueStore *const store = _storage.store();
+    const auto current = co_await signedInIdentity(currentUser);
+    KeyValueStore *const store = storage->store();
     if (store == nullptr) co_return;
     const auto owner = current ? current : store->getString(kOwner);
     std::uint64_t change = removeProfile(*store);
@@ -482,10 +483,10 @@ QCoro::Task<std::optional<QString>> LocalPreferencesService::text(QString key) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setTextOwned(QString key, QString value) {
-    const Lifetime::Watch alive = _lifetime.watch();
-    co_await _storage.setString(key, value);
-    alive.check();
-    co_await markOwner();
+    LocalStorageService *storage = &_storage;
+    CurrentUser *currentUser = &_currentUser;
+    co_await storage->setString(key, value);
+    co_await stampOwner(storage, currentUser);
 }
 
 QCoro::Task<bool> LocalPreferencesService::flag(QString key, bool fallback) {
@@ -493,17 +494,15 @@ QCoro::Task<bool> LocalPreferencesService::flag(QString key, bool fallback) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setBoolOwned(QString key, bool value) {
-    const Lifetime::Watch alive = _lifetime.watch();
-    co_await _storage.setBool(key, value);
-    alive.check();
-    co_await markOwner();
+    LocalStorageService *storage = &_storage;
+    CurrentUser *currentUser = &_currentUser;
+    co_await storage->setBool(key, value);
+    co_await stampOwner(storage, currentUser);
 }
 
 QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
-    const Lifetime::Watch alive = _lifetime.watch();
-    const auto stored = co_await text(key);
-    alive.check();
-
+    LocalStorageService *storage = &_storage;
+    const auto stored = co_await storage->getString(key);
     if (!stored || stored->isEmpty()) co_return QStringList();
     QJsonValue json;
     QString corruption;
@@ -514,7 +513,7 @@ QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
     }
     if (!corruption.isEmpty()) {
         VAMU_DEBUG(u"[LocalPreferences] Corrupt list at " + key + u", clearing: " + corruption);
-        co_await _storage.remove(key);
+        co_await storage->remove(key);
         co_return QStringList();
     }
     QStringList values;
@@ -527,11 +526,11 @@ QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
 QCoro::Task<void> LocalPreferencesService::setListOwned(QString key, QStringList values) {
     const QByteArray json =
         QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact);
-    const Lifetime::Watch alive = _lifetime.watch();
+    LocalStorageService *storage = &_storage;
+    CurrentUser *currentUser = &_currentUser;
     const QString text = QString::fromUtf8(json);
-    co_await _storage.setString(key, text);
-    alive.check();
-    co_await markOwner();
+    co_await storage->setString(key, text);
+    co_await stampOwner(storage, currentUser);
 }
 
 QCoro::Task<std::optional<DateTime>> LocalPreferencesService::time(QString key) {
@@ -544,11 +543,7 @@ QCoro::Task<std::optional<DateTime>> LocalPreferencesService::time(QString key) 
 }
 
 QCoro::Task<std::optional<QString>> LocalPreferencesService::signedInUser() {
-    try {
-        co_return co_await _currentUser.sub();
-    } catch (...) {
-        co_return std::nullopt;
-    }
+    return signedInIdentity(&_currentUser);
 }
 
 QString LocalPreferencesService::utcTimestamp() const { return _clock.now().toUtc().toIso8601(); }

@@ -8,7 +8,6 @@
 
 #include "core/clock.h"
 #include "core/date_time.h"
-#include "core/lifetime.h"
 #include "data/storage/local_storage_service.h"
 #include "domain/tutor_records.h"
 
@@ -154,5 +153,4 @@ private:
     LocalStorageService &_storage;
     CurrentUser &_currentUser;
     const Clock &_clock;
-    Lifetime _lifetime;
 };
