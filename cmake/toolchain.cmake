@@ -9,12 +9,21 @@ if(CCACHE_PROGRAM)
 endif()
 
 # Sanitizers for every file of every target, such as "address;undefined". Any report fails.
+# Null-reference reports can be suppressed (cmake/ubsan.supp: Qt hands private signal
+# arguments over as null references); every other one stops the program where it happens.
 set(VAMU_SANITIZE "" CACHE STRING "Sanitizers for every target, such as address;undefined")
 if(VAMU_SANITIZE)
     list(JOIN VAMU_SANITIZE "," sanitizers)
-    add_compile_options(-fsanitize=${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=${sanitizers} -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
+    if("undefined" IN_LIST VAMU_SANITIZE)
+        add_compile_options(-fsanitize-recover=null)
+    endif()
     add_link_options(-fsanitize=${sanitizers})
 endif()
+set(VAMU_SANITIZER_OPTIONS
+    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/cmake/ubsan.supp")
 
 # Coverage for libFuzzer in every file, and the fuzz targets (Clang only).
 option(VAMU_FUZZ "Build the libFuzzer targets under fuzz/" OFF)

@@ -198,7 +198,7 @@ QCoro::Task<std::optional<QJsonObject>> GenUiService::generateRoadmapAsync(Order
 QCoro::Task<std::optional<QJsonObject>> GenUiService::pollJob(QString jobId) {
     const std::weak_ptr<const bool> alive = _alive;
     const DateTime deadline = _clock.now().addSeconds(kJobTimeLimit.count());
-    int polls = 0;
+    [[maybe_unused]] int polls = 0;
     int consecutiveFailures = 0;
     std::optional<QString> lastStatus;
     for (;;) {

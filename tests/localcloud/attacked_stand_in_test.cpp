@@ -55,8 +55,9 @@ struct RawExchange {
 // Writes `bytes` on one connection and reads until the server closes it or `enough` holds.
 RawExchange rawExchange(quint16 port, const QList<QByteArray> &writes,
                         const std::function<bool(const QByteArray &)> &enough = {}) {
-    QTcpSocket socket;
+    // Declared first, so the socket's last signals (at its destruction) still find it.
     RawExchange exchange;
+    QTcpSocket socket;
     QObject::connect(&socket, &QTcpSocket::readyRead,
                      [&] { exchange.received += socket.readAll(); });
     QObject::connect(&socket, &QTcpSocket::disconnected, [&] { exchange.closedByServer = true; });

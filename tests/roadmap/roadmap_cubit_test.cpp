@@ -56,6 +56,8 @@ TEST_F(RoadmapCubitTest, ARevalidationThatFindsNothingNewPublishesNothingButChec
     EXPECT_EQ(genUi.requests, (QList<ScriptedGenUi::Request>{{u"A2"_s, u"es"_s, 2}}));
     // Everything is complete, so there is nothing to look ahead to.
     EXPECT_TRUE(store.nodeRequests.isEmpty());
+    generator.open();  // the held growth ends inside the test
+    EXPECT_TRUE(waitUntil([&] { return !cubit->state().isUpdating; }));
 }
 
 TEST_F(RoadmapCubitTest, TheCacheIsTrustedForItsOwnerOrNoOwnerAndDroppedOtherwise) {

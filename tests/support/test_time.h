@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
@@ -17,10 +18,20 @@
 class ManualSleeper final : public Sleeper {
 public:
     explicit ManualSleeper(ManualTime &time) : _time(time) {}
+    // Sleeps the test's time never reached end with the sleeper, so no sleeping coroutine
+    // outlives the test.
+    ~ManualSleeper() override {
+        for (const std::weak_ptr<RaceOutcome> &sleeping : std::exchange(_sleeping, {}))
+            if (const auto woken = sleeping.lock()) woken->settle();
+    }
+    ManualSleeper(const ManualSleeper &) = delete;
+    ManualSleeper &operator=(const ManualSleeper &) = delete;
 
     QCoro::Task<> sleep(std::chrono::milliseconds duration) override {
         _waits.push_back(duration);
         auto woken = std::make_shared<RaceOutcome>();
+        std::erase_if(_sleeping, [](const auto &sleeping) { return sleeping.expired(); });
+        _sleeping.push_back(woken);
         const auto call = _time.callAfter(duration, [woken] { woken->settle(); });
         if (!woken->isSettled()) co_await qCoro(woken.get(), &RaceOutcome::settled);
     }
@@ -30,6 +41,7 @@ public:
 private:
     ManualTime &_time;
     std::vector<std::chrono::milliseconds> _waits;
+    std::vector<std::weak_ptr<RaceOutcome>> _sleeping;
 };
 
 // Sleeps not at all: each sleep moves the hand-moved time on by its length at once.

@@ -14,7 +14,6 @@ namespace {
 
 const QColor kIndigo(0x4F, 0x46, 0xE5);
 const QColor kViolet(0x8B, 0x5C, 0xF6);
-const QColor kTeal(0x14, 0xB8, 0xA6);
 
 QImage canvas(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);

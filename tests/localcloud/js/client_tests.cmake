@@ -18,4 +18,10 @@ add_test(NAME localcloud_memory_under_large_bodies
         $<TARGET_FILE:localcloud>)
 set_tests_properties(localcloud_client_documents localcloud_user_pool_sdk
     localcloud_memory_under_large_bodies PROPERTIES TIMEOUT ${VAMU_TEST_TIMEOUT}
-    ENVIRONMENT "NODE_NO_WARNINGS=1")
+    ENVIRONMENT "NODE_NO_WARNINGS=1;${VAMU_SANITIZER_OPTIONS}")
+if(VAMU_SANITIZE)
+    # AddressSanitizer keeps freed memory aside (256 MB by default) to catch late uses; the
+    # memory test measures the stand-in's own peak, so it keeps nothing aside.
+    set_property(TEST localcloud_memory_under_large_bodies APPEND PROPERTY ENVIRONMENT
+        "ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=0")
+endif()
