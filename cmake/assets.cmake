@@ -46,7 +46,9 @@ list(APPEND fontsource
 foreach(weight 500 600 700 800)
     list(APPEND fontsource ${VAMU_NPM_DIR}/@fontsource/outfit/files/outfit-latin-${weight}-normal.woff)
 endforeach()
-vamu_copy_assets(res/fonts ${fontsource})
+vamu_copy_assets(res/fonts ${fontsource}
+    ${VAMU_NPM_DIR}/@fortawesome/fontawesome-free/webfonts/fa-solid-900.ttf
+    ${VAMU_NPM_DIR}/@fortawesome/fontawesome-free/webfonts/fa-regular-400.ttf)
 
 set(flags "")
 foreach(code gb de es fr it jp cn pt ps al ru gr)
