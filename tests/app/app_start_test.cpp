@@ -24,6 +24,8 @@
 #include "app/ui/root_gate_page.h"
 #include "data/graphql/cloud_clients.h"
 #include "journey/journey_fixture.h"
+#include "roadmap/celebration/step_celebration_service.h"
+#include "roadmap/ui/step_celebration_overlay.h"
 #include "ui/style/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -148,6 +150,22 @@ TEST_F(AppStart, ALanguageChangeRebuildsTheTreeInThatLanguage) {
     ASSERT_TRUE(QTest::qWaitFor([] { return !Theme::isDark(); }, 5000));
     language.changeLanguage(u"en"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Transloco::tr("header.menu") == u"Menu"_s; }, 5000));
+}
+
+// The one celebration layer lies above the routed pages and shows what the app-wide hub raises.
+TEST_F(AppStart, ACelebrationShowsAboveTheRoutedPage) {
+    RestartWidget root([this](QWidget *parent) { return new MyApp(environment, parent); });
+    root.resize(1000, 700);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(root) == u"/"_s; }, 10000));
+    auto *overlay = root.findChild<StepCelebrationOverlay *>();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isAncestorOf(&app(root)->published()->host()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isListening(); }, 5000));
+
+    app(root)->state().registry()->get<StepCelebrationService>().celebrateMain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->praise() != nullptr; }, 5000));
+    EXPECT_EQ(overlay->praise()->title(), u"Lesson complete!"_s);
 }
 
 }  // namespace
