@@ -18,8 +18,10 @@ FrameSlots appFrameSlots() {
         return new LanguageSwitchingOverlay(content, context.registry.get<ActiveLanguagesCubit>());
     };
     slots.celebrationOverlay = [](QWidget *content, FrameContext &context) -> QWidget * {
-        return new StepCelebrationOverlay(content, context.registry.get<StepCelebrationService>(),
-                                          context.registry.get<SoundService>());
+        ServiceRegistry *registry = &context.registry;
+        return new StepCelebrationOverlay(
+            content, [registry] { return registry->find<StepCelebrationService>(); },
+            [registry] { return registry->find<SoundService>(); });
     };
     return slots;
 }

@@ -267,8 +267,7 @@ void CelebrationPraise::relayout() {
 QRect CelebrationPraise::paintedRect(qreal t) const {
     const QRectF covered = coveredAt(t);
     if (covered.isEmpty()) return {};
-    return covered.translated(-_bounds.topLeft()).toAlignedRect().adjusted(-1, -1, 1, 1) &
-           rect();
+    return covered.translated(-_bounds.topLeft()).toAlignedRect().adjusted(-1, -1, 1, 1) & rect();
 }
 
 void CelebrationPraise::onTick() {

@@ -22,21 +22,15 @@ void logFailure(const QString &what, const std::exception_ptr &error) {
 }  // namespace
 
 StepCelebrationOverlay::StepCelebrationOverlay(QWidget *content,
-                                               StepCelebrationService &celebrations,
-                                               SoundService &sounds, QWidget *parent)
-    : StepCelebrationOverlay(content, celebrations, sounds, std::make_unique<SystemRandomSource>(),
-                             parent) {}
-
-StepCelebrationOverlay::StepCelebrationOverlay(QWidget *content,
-                                               StepCelebrationService &celebrations,
-                                               SoundService &sounds,
+                                               Lookup<StepCelebrationService> celebrations,
+                                               Lookup<SoundService> sounds,
                                                std::unique_ptr<RandomSource> random,
                                                QWidget *parent)
     : QWidget(parent),
       _content(content),
-      _celebrations(&celebrations),
-      _sounds(sounds),
-      _random(std::move(random)),
+      _celebrations(std::move(celebrations)),
+      _sounds(std::move(sounds)),
+      _random(random ? std::move(random) : std::make_unique<SystemRandomSource>()),
       _picker(*_random),
       _controller(S::kFirstRun) {
     setObjectName(u"stepCelebrationOverlay"_s);
@@ -99,9 +93,15 @@ void StepCelebrationOverlay::hideEvent(QHideEvent *event) {
 }
 
 void StepCelebrationOverlay::listen() {
-    if (_listening || !_celebrations) return;
-    _listening = true;
-    connect(_celebrations, &StepCelebrationService::events, this, &StepCelebrationOverlay::onEvent);
+    try {
+        StepCelebrationService *celebrations = _celebrations ? _celebrations() : nullptr;
+        if (_listening || !celebrations) return;
+        _listening = true;
+        connect(celebrations, &StepCelebrationService::events, this,
+                &StepCelebrationOverlay::onEvent);
+    } catch (...) {
+        logFailure(u"Listening to the celebrations failed: "_s, std::current_exception());
+    }
 }
 
 void StepCelebrationOverlay::onEvent(const CelebrationEvent &event) {
@@ -145,11 +145,13 @@ void StepCelebrationOverlay::onRunCompleted() {
 
 void StepCelebrationOverlay::playSound(CelebrationKind kind) {
     try {
+        SoundService *sounds = _sounds ? _sounds() : nullptr;
+        if (!sounds) return;
         // Not awaited: the sound service keeps its own failures.
         if (kind == CelebrationKind::stepDone)
-            _sounds.playStarWin();
+            sounds->playStarWin();
         else
-            _sounds.playSuccess();
+            sounds->playSuccess();
     } catch (...) {
         logFailure(u"Playing the celebration sound failed: "_s, std::current_exception());
     }

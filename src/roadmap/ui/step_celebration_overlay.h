@@ -4,6 +4,7 @@
 #include <QQueue>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,11 +24,14 @@ class StepCelebrationService;
 class StepCelebrationOverlay final : public QWidget {
     Q_OBJECT
 public:
-    StepCelebrationOverlay(QWidget *content, StepCelebrationService &celebrations,
-                           SoundService &sounds, QWidget *parent = nullptr);
-    // The banners' looks come from random (the picker's generator).
-    StepCelebrationOverlay(QWidget *content, StepCelebrationService &celebrations,
-                           SoundService &sounds, std::unique_ptr<RandomSource> random,
+    // Finds an app-wide service when it is first needed (null when there is none), so the
+    // services are made by their first use rather than by the frame.
+    template <typename T>
+    using Lookup = std::function<T *()>;
+
+    // The banners' looks come from random (the system's generator when none is given).
+    StepCelebrationOverlay(QWidget *content, Lookup<StepCelebrationService> celebrations,
+                           Lookup<SoundService> sounds, std::unique_ptr<RandomSource> random = {},
                            QWidget *parent = nullptr);
     ~StepCelebrationOverlay() override;
 
@@ -65,8 +69,8 @@ private:
     void placePraise();
 
     QWidget *_content;
-    QPointer<StepCelebrationService> _celebrations;
-    SoundService &_sounds;
+    Lookup<StepCelebrationService> _celebrations;
+    Lookup<SoundService> _sounds;
     std::unique_ptr<RandomSource> _random;
     CelebrationPraiseDecorationPicker _picker;
     CelebrationPraiseController _controller;

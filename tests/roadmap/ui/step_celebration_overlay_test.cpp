@@ -45,8 +45,9 @@ protected:
         auto *page = new QWidget;
         button = new QPushButton(u"Under the praise"_s, page);
         button->setGeometry(0, 0, 800, 400);
-        overlay = new StepCelebrationOverlay(page, service, *sounds,
-                                             std::make_unique<SeededRandomSource>(7u));
+        overlay = new StepCelebrationOverlay(
+            page, [this] { return &service; }, [this] { return sounds.get(); },
+            std::make_unique<SeededRandomSource>(7u));
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(overlay);
