@@ -92,3 +92,10 @@ bool isFinishingSatellite(const RoadmapStep &step, int satelliteIndex) {
     }
     return true;
 }
+
+QString stepKeyId(const RoadmapStep &step, int index) {
+    const QString prefix = u"step:" + QString::number(index);
+    if (step.generatedContentId && !step.generatedContentId->isEmpty())
+        return prefix + u":content:" + *step.generatedContentId;
+    return prefix + u':' + step.title + u':' + step.description;
+}

@@ -23,3 +23,7 @@ inline constexpr qint64 kUnboundedStepCap = 999;
 // Whether completing that satellite completes the step: the main activity and every other
 // mandatory satellite are completed (the satellite itself may be optional).
 [[nodiscard]] bool isFinishingSatellite(const RoadmapStep &step, int satelliteIndex);
+
+// The text that names a step's card on screen: by its content id when it has one, else by
+// its index, title and description.
+[[nodiscard]] QString stepKeyId(const RoadmapStep &step, int index);
