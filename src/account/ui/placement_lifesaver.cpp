@@ -251,6 +251,8 @@ void LifesaverPanel::finish(std::optional<QString> value) {
     if (_answered) return;
     _answered = true;
     hide();
+    parentWidget()->removeEventFilter(this);
+    setParent(nullptr);
     deleteLater();
     try {
         if (_answer) _answer(std::move(value));

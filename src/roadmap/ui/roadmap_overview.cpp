@@ -273,6 +273,7 @@ void RoadmapOverview::replace(QWidget *&slot, QWidget *next, QVBoxLayout *layout
     if (slot) {
         layout->removeWidget(slot);
         slot->hide();
+        slot->setParent(nullptr);
         slot->deleteLater();
     }
     slot = next;
@@ -299,6 +300,7 @@ void RoadmapOverview::setState(const RoadmapState &state, const OverviewModel &m
     QPalette palette = _heading->palette();
     palette.setColor(QPalette::WindowText, S::textStrong(dark));
     _heading->setPalette(palette);
+    _heading->setContentsMargins(4, 0, 0, 0);
     const QList<ContextCardModel> cards = overviewContextCards(roadmap);
     if (themeChanged || cards != _contextCards) {
         replace(_context, buildContext(roadmap, dark), _contextLayout, 0);

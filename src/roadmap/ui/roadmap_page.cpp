@@ -45,6 +45,7 @@ QCoro::Task<> logFirstLessonStarted(IAnalyticsService *analytics) {
 void dropWidget(QWidget *widget) {
     if (!widget) return;
     widget->hide();
+    widget->setParent(nullptr);
     widget->deleteLater();
 }
 
@@ -56,6 +57,7 @@ RoadmapPage::RoadmapPage(RoadmapPageServices services, QWidget *parent)
     SnackBarHost::install(this);
     _backdrop = new RoadmapBackdrop(this);
     _placementPending = _services.profile.state().placementPending;
+    _cefrLevel = _services.profile.state().cefrLevel;
     connect(&_services.roadmap, &RoadmapCubit::stateChanged, this,
             [this](const RoadmapState &state) { runGuarded([&] { onRoadmapState(state); }); });
     connect(&_services.profile, &UserProfileCubit::stateChanged, this,
@@ -70,6 +72,7 @@ RoadmapPage::~RoadmapPage() = default;
 
 void RoadmapPage::open() {
     const UserProfileState &profile = _services.profile.state();
+    _opened = true;
     if (profile.onboardingCompletedAt && profile.isLearningProfileConfigured()) {
         _services.roadmap.loadAndRefresh(profile.cefrLevel.value_or(QString()),
                                          profile.targetLanguageCode.value_or(QString()));
@@ -81,6 +84,11 @@ void RoadmapPage::open() {
 }
 
 void RoadmapPage::onProfileState(const UserProfileState &state) {
+    if (state.cefrLevel != _cefrLevel && state.cefrLevel && state.targetLanguageCode && _opened) {
+        // A level chosen while the page is open (the lifesaver) brings that level's path.
+        _services.roadmap.loadAndRefresh(*state.cefrLevel, *state.targetLanguageCode);
+    }
+    _cefrLevel = state.cefrLevel;
     if (state.placementPending == _placementPending) return;
     _placementPending = state.placementPending;
     render();

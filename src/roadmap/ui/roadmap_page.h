@@ -97,6 +97,8 @@ private:
     RoadmapPageServices _services;
     RoadmapState _state;
     bool _placementPending = false;
+    std::optional<QString> _cefrLevel;
+    bool _opened = false;
     Face _face = Face::loading;
     Frame _frame;
     bool _frameKnown = false;

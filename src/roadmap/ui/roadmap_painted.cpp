@@ -44,6 +44,8 @@ QLabel *makeText(const QString &text, const QFont &font, const QColor &color, bo
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // Inside a scroll area's viewport a label would take the text role of its base.
+    label->setForegroundRole(QPalette::WindowText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

@@ -58,14 +58,19 @@ protected:
     }
 
     // Takes the scene at both widths and themes; prepare runs before each picture.
-    void shoot(const QString &name, const std::function<void()> &prepare) {
+    void shoot(const QString &name, const std::function<void()> &prepare, bool waitForIt = true) {
         for (const bool dark : {false, true}) {
             for (const int width : {800, 1400}) {
                 Theme::instance().setDark(dark);
                 host.reset();
                 prepare();
                 open(QSize(width, 900));
-                settle();
+                if (waitForIt) {
+                    waitForRoadmap();
+                    QTest::qWait(100);
+                } else {
+                    QTest::qWait(300);
+                }
                 const QString path =
                     QDir(shotDir()).filePath(name + u'_' + QString::number(width) +
                                              (dark ? u"_dark.png"_s : u"_light.png"_s));
@@ -73,12 +78,6 @@ protected:
                     << path.toStdString();
             }
         }
-    }
-
-    void settle() {
-        (void)QTest::qWaitFor([&] { return false; }, 300);
-        waitForRoadmap();
-        QTest::qWait(100);
     }
 };
 
@@ -99,13 +98,16 @@ TEST_F(RoadmapScreenshots, Probe) {
 }
 
 TEST_F(RoadmapScreenshots, Loading) {
-    shoot(u"roadmap-loading"_s, [&] {
-        localcloud::FaultInjection delay;
-        delay.operation = u"GetRoadmap"_s;
-        delay.kind = localcloud::FaultKind::Delay;
-        delay.delay = 5s;
-        lc.inject(delay);
-    });
+    shoot(
+        u"roadmap-loading"_s,
+        [&] {
+            localcloud::FaultInjection delay;
+            delay.operation = u"GetRoadmap"_s;
+            delay.kind = localcloud::FaultKind::Delay;
+            delay.delay = 3s;
+            lc.inject(delay);
+        },
+        false);
 }
 
 TEST_F(RoadmapScreenshots, Error) {
