@@ -9,6 +9,7 @@
 #include "app/analytics_service.h"
 #include "app/router/app_router.h"
 #include "app/state/user_profile_cubit.h"
+#include "app/ui/vamu_app_shell.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "domain/roadmap_rules.h"
@@ -167,8 +168,8 @@ QCoro::Task<> RoadmapPage::openPath(QUrl location, QString targetLanguage) {
 }
 
 RoadmapPage::Frame RoadmapPage::currentFrame() const {
-    const int width = window()->width();
-    return Frame{width >= Tokens::Breakpoint::kWideContent, Theme::isDark(), false, width};
+    return Frame{WebContentFrame::isActive(this), Theme::isDark(), VamuAppShell::isActive(this),
+                 window()->width()};
 }
 
 RoadmapActions RoadmapPage::actions() {
