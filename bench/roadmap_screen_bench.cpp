@@ -42,8 +42,8 @@ struct Screen {
     Learner learner;
     AuthBloc bloc;
     AppRouter router;
-    RoadmapCubit cubit{learner.generator, learner.userContext, learner.store, learner.storage,
-                       learner.currentUser};
+    RoadmapCubit cubit{learner.generator,    learner.userContext, learner.store,
+                       learner.celebrations, learner.storage,     learner.currentUser};
     PlacementLevelService placement{learner.profile, learner.preferences};
 };
 

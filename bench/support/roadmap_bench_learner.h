@@ -11,6 +11,7 @@
 #include "data/roadmap/roadmap_repository.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
+#include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/gen_ui_service.h"
 #include "support/await_task.h"
 #include "support/canned_graphql_client.h"
@@ -122,5 +123,6 @@ struct Learner {
     UserContextService userContext;
     SilentRoadmapStore store;
     NoGenerator generator;
+    StepCelebrationService celebrations;
     QString cachedText;
 };

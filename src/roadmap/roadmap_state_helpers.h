@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QStringList>
+#include <QUrl>
 #include <optional>
 
+#include "domain/content_generation_job.h"
 #include "domain/roadmap.h"
+
+struct RoadmapState;
 
 // The most steps a roadmap grows to: its level's total, or 999 when the level names none.
 inline constexpr qint64 kUnboundedStepCap = 999;
@@ -27,3 +32,23 @@ inline constexpr qint64 kUnboundedStepCap = 999;
 // The text that names a step's card on screen: by its content id when it has one, else by
 // its index, title and description.
 [[nodiscard]] QString stepKeyId(const RoadmapStep &step, int index);
+
+// The content a start waits for: a step's contentType or a satellite's type, "listening" and
+// "reading" as they are, anything else (the tutor kind too) a scenario.
+enum class RoadmapActivity { scenario, listening, reading };
+[[nodiscard]] RoadmapActivity roadmapActivityFor(const std::optional<QString> &kind);
+// "_RoadmapActivity.listening".
+[[nodiscard]] QString roadmapActivityText(RoadmapActivity activity);
+[[nodiscard]] bool jobActivityReady(const ContentGenerationJob &job, RoadmapActivity activity);
+[[nodiscard]] bool jobActivityFailed(const ContentGenerationJob &job, RoadmapActivity activity);
+[[nodiscard]] std::optional<QString> jobContentId(const ContentGenerationJob &job,
+                                                  RoadmapActivity activity);
+
+// The tutor topic with the learner's interests and profession filled in: "${INTEREST_1}",
+// "${INTEREST_2}", "${INTEREST}" and "${JOB_TITLE}", every occurrence.
+[[nodiscard]] QString substitutePlaceholders(const QString &text, const QStringList &interests,
+                                             const std::optional<QString> &profession);
+
+// The lesson a ready scenario opens: "/conversation/<id>?roadmapId=...&stepIndex=...", every
+// part percent-encoded; none without a scenario id or a stored roadmap.
+[[nodiscard]] std::optional<QUrl> lessonLocationFor(const RoadmapState &state);

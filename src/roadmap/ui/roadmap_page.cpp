@@ -122,9 +122,7 @@ void RoadmapPage::react(const RoadmapState &previous, const RoadmapState &next) 
     if (!next.navigationPath && next.generatedScenarioId && next.roadmap) {
         const QString target = RoadmapValidation::requireTargetLanguage(*next.roadmap);
         const std::optional<int> stepIndex = next.loadingStepIndex;
-        const QUrl location =
-            ConversationArgs{*next.generatedScenarioId, next.roadmap->id, stepIndex, std::nullopt}
-                .toLocation();
+        const QUrl location = lessonLocationFor(next).value_or(QUrl());
         if (_services.steps.resetGeneration) _services.steps.resetGeneration();
         openLesson(location, stepIndex, target);
     } else if (next.navigationPath) {

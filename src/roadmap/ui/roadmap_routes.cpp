@@ -10,7 +10,24 @@
 
 namespace {
 
-RoadmapStepControls stepControlsOf(RoadmapCubit &) { return {}; }
+RoadmapStepControls stepControlsOf(RoadmapCubit &cubit) {
+    RoadmapStepControls controls;
+    controls.startStep = [&cubit](const RoadmapStep &step, int index) {
+        cubit.startStep(step, index);
+    };
+    controls.startSatelliteStep = [&cubit](int stepIndex, const RoadmapSatelliteStep &satellite,
+                                           int satelliteIndex) {
+        cubit.startSatelliteStep(stepIndex, satellite, satelliteIndex);
+    };
+    controls.cancelStartStep = [&cubit] { cubit.cancelStartStep(); };
+    controls.resetGeneration = [&cubit] { cubit.resetGeneration(); };
+    controls.resetNavigationPath = [&cubit] { cubit.resetNavigationPath(); };
+    controls.markMainStepCompletedOptimistically = [&cubit](int index) {
+        cubit.markMainStepCompletedOptimistically(index);
+    };
+    controls.clearRecoverableContentFailure = [&cubit] { cubit.clearRecoverableContentFailure(); };
+    return controls;
+}
 
 QWidget *roadmapPage(const RouteMatch &, RouteContext &context, PageScope &scope) {
     ServiceRegistry &registry = context.registry;

@@ -15,6 +15,7 @@
 #include "data/progress/amplify_progress_repository.h"
 #include "data/quota/quota_signal.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
+#include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/gen_ui_service.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/roadmap_cubit.h"
@@ -34,8 +35,8 @@ protected:
         Transloco::setCurrent(AppLocalizations::forLocale(QLocale(QStringLiteral("en"))));
         genUi = std::make_unique<GenUiService>(progress, history, *userContext, roadmaps, cloud,
                                                QuotaSignal::instance(), fast, fast);
-        cubit = std::make_unique<RoadmapCubit>(*genUi, *userContext, roadmaps, storage, currentUser,
-                                               fast, fast);
+        cubit = std::make_unique<RoadmapCubit>(*genUi, *userContext, roadmaps, celebrations,
+                                               storage, currentUser, fast, fast);
         registry.publishValue<UserProfileCubit>(&profile);
         registry.publishValue<LocalPreferencesService>(&preferences);
         registry.publishValue<RoadmapCubit>(cubit.get());
@@ -110,6 +111,7 @@ protected:
     LearningProgressService progress{progressRepository};
     AmplifyHistoryRepository history{cloud, currentUser};
     std::unique_ptr<GenUiService> genUi;
+    StepCelebrationService celebrations;
     std::unique_ptr<RoadmapCubit> cubit;
     ServiceRegistry registry;
     std::unique_ptr<AppRouter> router;

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 
 #include "account/ui/placement_lifesaver.h"
+#include "roadmap/ui/lesson_loading_overlay.h"
 #include "roadmap/ui/roadmap_overview.h"
 #include "roadmap/ui/roadmap_page_fixture.h"
 #include "roadmap/ui/roadmap_probe_view.h"
@@ -172,6 +173,70 @@ TEST_F(RoadmapPageTest, AnUnfinishedProfileIsSentToAddALanguage) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return AppLocation::text(router->location()) == u"/add-language"; }, 5000));
     EXPECT_EQ(cloud.count(u"GetRoadmap"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class RoadmapStartTest : public RoadmapPageFixture {
+protected:
+    StepCard *currentCard() {
+        RoadmapPage *shown = page();
+        if (!shown || !shown->timeline()) return nullptr;
+        const int current = shown->timeline()->model().currentIndex;
+        shown->timeline()->scrollToStep(current, 0ms);
+        return shown->timeline()->cardOf(current);
+    }
+};
+
+TEST_F(RoadmapStartTest, TappingTheCurrentStepCoversThePageAndOpensTheLesson) {
+    hook(u"roadmapJobs"_s, {{u"pollsUntilReady"_s, 3}});
+    RoadmapPage *shown = open();
+    ASSERT_TRUE(waitForRoadmap());
+    const QString roadmapId = cubit->state().roadmap->id.value_or(QString());
+    StepCard *card = currentCard();
+    ASSERT_NE(card, nullptr);
+
+    QTest::mouseClick(card, Qt::LeftButton);
+    ASSERT_NE(shown->overlay(), nullptr) << "the page is covered while the lesson is prepared";
+    EXPECT_EQ(shown->overlay()->message(), u"Preparing your lesson\u2026"_s);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return AppLocation::path(router->location()).startsWith(u"/conversation/"); },
+        10'000));
+    const QString expected = u"/conversation/scenario-"_s + roadmapId + u"-0?roadmapId="_s +
+                             roadmapId + u"&stepIndex=0"_s;
+    EXPECT_EQ(AppLocation::text(router->location()), expected);
+    const ConversationArgs args = ConversationArgs::from(*router->top().match);
+    EXPECT_EQ(args.roadmapId, roadmapId);
+    EXPECT_EQ(args.stepIndex, 0);
+    EXPECT_EQ(shown->overlay(), nullptr);
+    EXPECT_FALSE(cubit->state().generatedScenarioId.has_value()) << "acknowledged once";
+
+    // The lesson closes unfinished: the roadmap is loaded again.
+    cloud.clear();
+    router->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.count(u"GetRoadmap") > 0; }, 5000));
+}
+
+TEST_F(RoadmapStartTest, CancelStopsThePollAndOpensNothing) {
+    hook(u"roadmapJobs"_s, {{u"pollsUntilReady"_s, 1000}});
+    RoadmapPage *shown = open();
+    ASSERT_TRUE(waitForRoadmap());
+    StepCard *card = currentCard();
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton);
+    ASSERT_NE(shown->overlay(), nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return cloud.count(u"GetContentGenerationJob") >= 2; }, 5000));
+
+    QTest::mouseClick(shown->overlay()->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(cubit->state().isLoading);
+    EXPECT_EQ(shown->overlay(), nullptr);
+    const qsizetype polls = cloud.count(u"GetContentGenerationJob");
+    QTest::qWait(300);  // a hundred seconds of the holder's time
+    EXPECT_LE(cloud.count(u"GetContentGenerationJob"), polls + 1) << "the poll has stopped";
+    EXPECT_EQ(AppLocation::text(router->location()), u"/roadmap"_s);
 }
 
 }  // namespace
