@@ -5,12 +5,13 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "ui/image_cache.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 
 TopFadeArtworkBackground::TopFadeArtworkBackground(QString assetPath, GradientToken gradient,
                                                    QWidget *parent)
-    : QWidget(parent), _artwork(assetPath), _gradient(std::move(gradient)) {
+    : QWidget(parent), _artwork(cachedImage(assetPath)), _gradient(std::move(gradient)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }

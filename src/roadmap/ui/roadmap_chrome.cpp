@@ -10,6 +10,7 @@
 
 #include "roadmap/ui/roadmap_painted.h"
 #include "roadmap/ui/roadmap_style.h"
+#include "ui/image_cache.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/theme.h"
 #include "ui/stylish_spinner.h"
@@ -36,8 +37,8 @@ GradientToken lavenderGradient() {
 
 RoadmapBackdrop::RoadmapBackdrop(QWidget *parent)
     : QWidget(parent),
-      _mobileLight(u":/res/roadmap_page_bg_light.png"_s),
-      _mobileDark(u":/res/roadmap_page_bg_dark.png"_s) {
+      _mobileLight(cachedImage(u":/res/roadmap_page_bg_light.png"_s)),
+      _mobileDark(cachedImage(u":/res/roadmap_page_bg_dark.png"_s)) {
     setObjectName(u"roadmapBackdrop"_s);
     // Only its painting is borrowed; it stays hidden, sized like the backdrop.
     _artwork =
