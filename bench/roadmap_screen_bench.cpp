@@ -47,13 +47,23 @@ struct Screen {
     PlacementLevelService placement{learner.profile, learner.preferences};
 };
 
+// One untimed round first: fonts, resource pictures and the toolkit's caches are loaded before
+// the clock runs, so every case, screen and baseline alike, measures the steady state.
+template <typename Open>
+void measure(benchmark::State &state, int items, Open open) {
+    open();
+    for (auto _ : state) open();
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
 void openScreen(benchmark::State &state, int steps, int pages = 1) {
     Screen screen(steps);
     if (!screen.cubit.state().roadmap || screen.cubit.state().roadmap->steps.size() != steps) {
         state.SkipWithError("the cached roadmap was not published");
         return;
     }
-    for (auto _ : state) {
+    bool shown = true;
+    measure(state, steps * pages, [&] {
         for (int page = 0; page < pages; ++page) {
             auto *view = new RoadmapPage({screen.cubit,
                                           {},
@@ -62,18 +72,17 @@ void openScreen(benchmark::State &state, int steps, int pages = 1) {
                                           screen.router,
                                           nullptr});
             showOnce(*view);
-            if (view->face() != RoadmapPage::Face::roadmap)
-                state.SkipWithError("the roadmap is not on show");
+            shown = shown && view->face() == RoadmapPage::Face::roadmap;
             delete view;
             flushDeletes();
         }
-    }
-    state.SetItemsProcessed(state.iterations() * steps * pages);
+    });
+    if (!shown) state.SkipWithError("the roadmap is not on show");
 }
 
 void bareRows(benchmark::State &state, int steps) {
     const Roadmap roadmap = roadmapOf(steps);
-    for (auto _ : state) {
+    measure(state, steps, [&] {
         auto *area = new QScrollArea;
         area->setWidgetResizable(true);
         auto *content = new QWidget;
@@ -83,8 +92,7 @@ void bareRows(benchmark::State &state, int steps) {
         showOnce(*area);
         delete area;
         flushDeletes();
-    }
-    state.SetItemsProcessed(state.iterations() * steps);
+    });
 }
 
 void BM_RoadmapScreen20(benchmark::State &state) { openScreen(state, 20); }

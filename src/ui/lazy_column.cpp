@@ -126,7 +126,9 @@ int LazyColumn::measure(QWidget *widget, int width) const {
 }
 
 void LazyColumn::relayout() {
-    if (_inLayout) return;
+    // Hidden, the viewport has no real size yet: items built now would be measured for a width
+    // they will not have.
+    if (_inLayout || !isVisible()) return;
     _inLayout = true;
     const auto done = qScopeGuard([this] { _inLayout = false; });
     QScrollBar *bar = verticalScrollBar();
@@ -227,6 +229,11 @@ void LazyColumn::resizeEvent(QResizeEvent *event) {
                 ++_measuredCount;
             }
     }
+    relayout();
+}
+
+void LazyColumn::showEvent(QShowEvent *event) {
+    QAbstractScrollArea::showEvent(event);
     relayout();
 }
 

@@ -11,7 +11,10 @@
 
 TopFadeArtworkBackground::TopFadeArtworkBackground(QString assetPath, GradientToken gradient,
                                                    QWidget *parent)
-    : QWidget(parent), _artwork(cachedImage(assetPath)), _gradient(std::move(gradient)) {
+    : QWidget(parent),
+      _assetPath(std::move(assetPath)),
+      _artwork(cachedImage(_assetPath)),
+      _gradient(std::move(gradient)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
@@ -31,20 +34,24 @@ const QImage &TopFadeArtworkBackground::fadedArtwork() const {
     const QWidget *top = window();
     const int areaHeight = static_cast<int>(top->height() * Tokens::Artwork::kHeightFraction);
     const QSize area(width(), std::max(1, areaHeight));
-    const QImage scaled =
-        _artwork.scaled(area, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QImage faded(area, QImage::Format_ARGB32_Premultiplied);
-    faded.fill(Qt::transparent);
-    QPainter painter(&faded);
-    painter.drawImage(QPointF((area.width() - scaled.width()) / 2.0, 0), scaled);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    QLinearGradient mask(0, 0, 0, area.height());
-    mask.setColorAt(0, Tokens::kBlack);
-    mask.setColorAt(Tokens::Artwork::kOpaqueUntil, Tokens::kBlack);
-    mask.setColorAt(1, Qt::transparent);
-    painter.fillRect(faded.rect(), mask);
-    painter.end();
-    _faded = faded;
+    const QString key =
+        QStringLiteral("faded:%1/%2x%3").arg(_assetPath).arg(area.width()).arg(area.height());
+    _faded = cachedDerivedImage(key, [&] {
+        const QImage scaled =
+            _artwork.scaled(area, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        QImage faded(area, QImage::Format_ARGB32_Premultiplied);
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.drawImage(QPointF((area.width() - scaled.width()) / 2.0, 0), scaled);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QLinearGradient mask(0, 0, 0, area.height());
+        mask.setColorAt(0, Tokens::kBlack);
+        mask.setColorAt(Tokens::Artwork::kOpaqueUntil, Tokens::kBlack);
+        mask.setColorAt(1, Qt::transparent);
+        painter.fillRect(faded.rect(), mask);
+        painter.end();
+        return faded;
+    });
     return _faded;
 }
 

@@ -77,7 +77,14 @@ void RoadmapBackdrop::paintBackdrop(QPainter &painter, const QRect &area) const 
     const QImage &source = _dark ? _mobileDark : _mobileLight;
     if (source.isNull()) return;
     if (_scaledFor != size() || _scaledDark != _dark || _scaled.isNull()) {
-        _scaled = source.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QString key = QStringLiteral("roadmap-mobile:%1/%2x%3")
+                                .arg(_dark ? u"dark" : u"light")
+                                .arg(width())
+                                .arg(height());
+        const QSize target = size();
+        _scaled = cachedDerivedImage(key, [&] {
+            return source.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        });
         _scaledFor = size();
         _scaledDark = _dark;
     }

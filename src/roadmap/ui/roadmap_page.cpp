@@ -166,8 +166,7 @@ QCoro::Task<> RoadmapPage::openPath(QUrl location, QString targetLanguage) {
 }
 
 RoadmapPage::Frame RoadmapPage::currentFrame() const {
-    return Frame{WebContentFrame::isActive(this), Theme::isDark(), VamuAppShell::isActive(this),
-                 window()->width()};
+    return Frame{WebContentFrame::isActive(this), Theme::isDark(), VamuAppShell::isActive(this)};
 }
 
 RoadmapActions RoadmapPage::actions() {
@@ -246,11 +245,7 @@ void RoadmapPage::render() {
         roadmapShown = false;
     }
 
-    RoadmapBackdrop::Mode mode =
-        frame.wide ? RoadmapBackdrop::Mode::none : RoadmapBackdrop::Mode::mobile;
-    if (_face == Face::roadmap || _face == Face::probe)
-        mode = RoadmapBackdrop::modeFor(frame.dark, frame.width, frame.wide);
-    _backdrop->setMode(mode, frame.dark);
+    updateBackdrop();
 
     const bool roadmapFace = _face == Face::roadmap;
     if (roadmapFace && !frame.shell) {
@@ -373,6 +368,14 @@ void RoadmapPage::updateOverlay(const RoadmapState &state, bool roadmapShown) {
     }
 }
 
+void RoadmapPage::updateBackdrop() {
+    RoadmapBackdrop::Mode mode =
+        _frame.wide ? RoadmapBackdrop::Mode::none : RoadmapBackdrop::Mode::mobile;
+    if (_face == Face::roadmap || _face == Face::probe)
+        mode = RoadmapBackdrop::modeFor(_frame.dark, window()->width(), _frame.wide);
+    _backdrop->setMode(mode, _frame.dark);
+}
+
 void RoadmapPage::layoutChildren() {
     _backdrop->setGeometry(rect());
     if (_view) _view->setGeometry(_backdrop->rect());
@@ -402,8 +405,12 @@ void RoadmapPage::layoutChildren() {
 void RoadmapPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     runGuarded([this] {
-        if (currentFrame() != _frame) render();
-        layoutChildren();
+        if (currentFrame() != _frame) {
+            render();
+        } else {
+            updateBackdrop();
+            layoutChildren();
+        }
         scrollToCurrentStepOnce();
     });
 }

@@ -63,11 +63,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What the views are built for; the window's width only picks the background.
     struct Frame {
         bool wide = false;
         bool dark = false;
         bool shell = false;
-        int width = 0;
         bool operator==(const Frame &) const = default;
     };
 
@@ -81,6 +81,7 @@ private:
     void showFace(Face face, QWidget *view);
     void updateOverlay(const RoadmapState &state, bool roadmapShown);
     void layoutChildren();
+    void updateBackdrop();
     [[nodiscard]] Frame currentFrame() const;
     [[nodiscard]] RoadmapActions actions();
 

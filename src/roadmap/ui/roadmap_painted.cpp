@@ -11,12 +11,19 @@
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "roadmap/ui/roadmap_style.h"
+#include "ui/image_cache.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/app_fonts.h"
 #include "ui/stylish_spinner.h"
 
 using namespace Qt::StringLiterals;
 namespace S = RoadmapStyle;
+
+namespace {
+
+constexpr qreal kEmojiPixelRatio = 2.0;
+
+}  // namespace
 
 void runGuarded(const std::function<void()> &action) {
     try {
@@ -29,8 +36,28 @@ void runGuarded(const std::function<void()> &action) {
 }
 
 QLabel *makeEmojiLabel(const QString &emoji, int pixelSize) {
-    auto *label = new QLabel(emoji);
-    label->setFont(AppFonts::font(AppFonts::kSans.toString(), pixelSize, 400));
+    // The colour font's glyphs are pictures decoded on every measure and draw: each emoji is
+    // drawn once per size for the process and shown as a picture.
+    const QFont font = AppFonts::font(AppFonts::kSans.toString(), pixelSize, 400);
+    const QString key = QStringLiteral("emoji:%1/%2").arg(emoji).arg(pixelSize);
+    const QImage picture = cachedDerivedImage(key, [&] {
+        const QFontMetricsF metrics(font);
+        const QSizeF size(std::ceil(metrics.horizontalAdvance(emoji)), std::ceil(metrics.height()));
+        QImage image((size * kEmojiPixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(kEmojiPixelRatio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setFont(font);
+        painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, emoji);
+        painter.end();
+        return image;
+    });
+    auto *label = new QLabel;
+    label->setPixmap(QPixmap::fromImage(picture));
+    label->setAccessibleName(emoji);
+    label->setFixedSize((QSizeF(picture.size()) / kEmojiPixelRatio).toSize());
     label->setAlignment(Qt::AlignCenter);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -459,25 +486,65 @@ QRectF RoundedFrame::box() const {
 void RoundedFrame::paintEvent(QPaintEvent *) {
     try {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = box();
-        if (card.isEmpty()) return;
-        const qreal radius = BoxShadow::clampRadius(card, _look.radius);
-        if (_look.shadow) BoxShadow::paint(painter, card, radius, {*_look.shadow});
-        if (_look.gradientStart && _look.gradientEnd) {
-            QLinearGradient fill(card.topLeft(), card.bottomRight());
-            fill.setColorAt(0, *_look.gradientStart);
-            fill.setColorAt(1, *_look.gradientEnd);
-            painter.setBrush(fill);
-        } else {
-            painter.setBrush(_look.fill);
-        }
-        const qreal half = _look.border ? _look.borderWidth / 2 : 0;
-        painter.setPen(_look.border ? QPen(*_look.border, _look.borderWidth) : Qt::NoPen);
-        painter.drawRoundedRect(card.adjusted(half, half, -half, -half), radius - half,
-                                radius - half);
+        paintPanel(painter, box(), _look, devicePixelRatioF());
     } catch (...) {
     }
+}
+
+void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look,
+                qreal ratio) {
+    if (card.isEmpty()) return;
+    // A large translucent rounded shape is blended span by span, in pieces handed to worker
+    // threads; a picture of the panel is copied in one go. Panels of one look and size share it.
+    const ShadowList shadows = look.shadow ? ShadowList{*look.shadow} : ShadowList{};
+    const QMarginsF bleed = BoxShadow::bleed(shadows);
+    const QSize size(static_cast<int>(std::ceil(card.width() + bleed.left() + bleed.right())),
+                     static_cast<int>(std::ceil(card.height() + bleed.top() + bleed.bottom())));
+    const auto rgba = [](const std::optional<QColor> &color) {
+        return color ? QString::number(color->rgba(), 16) : QStringLiteral("-");
+    };
+    QString key = QStringLiteral("panel:%1x%2@%3/%4/%5/%6/%7/%8/%9")
+                      .arg(card.width())
+                      .arg(card.height())
+                      .arg(ratio)
+                      .arg(look.radius)
+                      .arg(rgba(look.fill))
+                      .arg(rgba(look.border))
+                      .arg(look.borderWidth)
+                      .arg(rgba(look.gradientStart))
+                      .arg(rgba(look.gradientEnd));
+    if (look.shadow) {
+        key += QStringLiteral("/%1,%2,%3,%4,%5")
+                   .arg(rgba(look.shadow->color))
+                   .arg(look.shadow->offset.x())
+                   .arg(look.shadow->offset.y())
+                   .arg(look.shadow->blur)
+                   .arg(look.shadow->spread);
+    }
+    const QImage picture = cachedDerivedImage(key, [&] {
+        QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter panel(&image);
+        panel.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(QPointF(bleed.left(), bleed.top()), card.size());
+        const qreal radius = BoxShadow::clampRadius(box, look.radius);
+        if (look.shadow) BoxShadow::paint(panel, box, radius, shadows);
+        if (look.gradientStart && look.gradientEnd) {
+            QLinearGradient fill(box.topLeft(), box.bottomRight());
+            fill.setColorAt(0, *look.gradientStart);
+            fill.setColorAt(1, *look.gradientEnd);
+            panel.setBrush(fill);
+        } else {
+            panel.setBrush(look.fill);
+        }
+        const qreal half = look.border ? look.borderWidth / 2 : 0;
+        panel.setPen(look.border ? QPen(*look.border, look.borderWidth) : Qt::NoPen);
+        panel.drawRoundedRect(box.adjusted(half, half, -half, -half), radius - half, radius - half);
+        panel.end();
+        return image;
+    });
+    painter.drawImage(card.topLeft() - QPointF(bleed.left(), bleed.top()), picture);
 }
 
 // --- ElidedLabel ---------------------------------------------------------------------------

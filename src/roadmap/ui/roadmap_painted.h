@@ -12,6 +12,8 @@
 #include "ui/icons.h"
 #include "ui/style/vamu_colors.h"
 
+class QPainter;
+
 // The painted pieces of the roadmap screen. Each repaints only itself, and only when what it
 // shows changes.
 
@@ -225,6 +227,9 @@ private:
     void keepShadowRoom();
     Look _look;
 };
+
+// A rounded panel of a look (shadow, fill, border) over the card's box, the shadow outside it.
+void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look, qreal ratio);
 
 // Text cut with "…" to the width it has, on one line.
 class ElidedLabel final : public QWidget {

@@ -381,19 +381,14 @@ StepCard::StepCard(const StepCardModel &model, bool dark, const RoadmapActions &
 void StepCard::paintEvent(QPaintEvent *) {
     try {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         QRectF card = QRectF(rect());
-        if (!_dark) {
-            card.adjust(0, 0, 0, -6);
-            BoxShadow::paint(painter, card, S::kCardRadius, {*softShadow(false)});
+        RoundedFrame::Look look = glassLook(_dark, S::kCardRadius);
+        if (!_dark) card.adjust(0, 0, 0, -6);
+        if (_model.state == StepDisplayState::current) {
+            look.border = withOpacity(S::kCurrentIndigo, _dark ? 0.7 : 0.45);
+            look.borderWidth = 1.5;
         }
-        const bool current = _model.state == StepDisplayState::current;
-        const QColor border =
-            current ? withOpacity(S::kCurrentIndigo, _dark ? 0.7 : 0.45) : S::glassBorder(_dark);
-        painter.setPen(QPen(border, current ? 1.5 : 1));
-        painter.setBrush(S::glassFill(_dark));
-        painter.drawRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), S::kCardRadius,
-                                S::kCardRadius);
+        paintPanel(painter, card, look, devicePixelRatioF());
     } catch (...) {
     }
 }

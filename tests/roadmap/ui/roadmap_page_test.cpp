@@ -18,7 +18,9 @@ namespace {
 
 QStringList labelTexts(const QWidget *widget) {
     QStringList texts;
-    for (const QLabel *label : widget->findChildren<QLabel *>()) texts.append(label->text());
+    // Emoji show as pictures named by their text.
+    for (const QLabel *label : widget->findChildren<QLabel *>())
+        texts.append(label->text().isEmpty() ? label->accessibleName() : label->text());
     return texts;
 }
 
