@@ -30,6 +30,8 @@ constexpr int kIconSize = 28;
 constexpr int kDialogWidth = 400;
 constexpr int kSheetWidth = 560;
 const QColor kIndigo{0x4F, 0x46, 0xE5};
+// The outline and label of an outlined button on the dark card.
+const QColor kIndigoOnDark{0xA5, 0xB4, 0xFC};
 
 struct CoarseBand {
     const char *code;
@@ -205,7 +207,7 @@ LifesaverPanel *LifesaverPanel::showDialog(QWidget *context, const QString &easi
     auto *choose =
         new VamuButton(Transloco::tr("placement.lifesaver.choose"), VamuButton::Variant::Outlined);
     choose->setObjectName(u"chooseButton"_s);
-    choose->setAccent(kIndigo);
+    choose->setAccent(Theme::isDark() ? kIndigoOnDark : kIndigo);
     choose->setFullWidth(true);
     auto *keepGoing =
         new VamuButton(Transloco::tr("placement.lifesaver.keep_going"), VamuButton::Variant::Text);

@@ -22,11 +22,18 @@ LessonLoadingOverlay::LessonLoadingOverlay(std::function<void()> onCancel, QWidg
     outer->setContentsMargins(S::kOverlayMargin, S::kOverlayMargin, S::kOverlayMargin,
                               S::kOverlayMargin);
     RoundedFrame::Look look;
-    look.fill = withOpacity(Tokens::kWhite, S::kOverlayCardAlpha);
+    // Nothing blurs the page behind the glass: a deep slate under the white keeps the white
+    // texts readable over any page.
+    look.fill = withOpacity(S::kDarkSlate, S::kOverlayCardSlateAlpha);
+    look.gradientStart = look.fill;
+    look.gradientEnd = withOpacity(S::kDarkSlate, S::kOverlayCardSlateAlpha - 0.08);
     look.border = withOpacity(Tokens::kWhite, 0.18);
     look.radius = S::kCardRadius;
     auto *card = new RoundedFrame(look);
-    card->setMaximumWidth(420);
+    card->setObjectName(u"overlayCard"_s);
+    card->setMinimumWidth(S::kOverlayCardWidth);
+    card->setMaximumWidth(S::kOverlayCardWidth);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(32, 32, 32, 28);
     column->setSpacing(16);
@@ -45,7 +52,7 @@ LessonLoadingOverlay::LessonLoadingOverlay(std::function<void()> onCancel, QWidg
     _counter->setAlignment(Qt::AlignCenter);
     // Room for "90s", so the counter does not jump as it grows.
     _counter->setMinimumWidth(QFontMetrics(_counter->font()).horizontalAdvance(u"000s"_s));
-    column->addWidget(_counter, 0, Qt::AlignHCenter);
+    column->addWidget(_counter);
     PillButton::Look cancelLook;
     cancelLook.fill = withOpacity(Tokens::kWhite, 0.14);
     cancelLook.outline = withOpacity(Tokens::kWhite, 0.45);

@@ -312,9 +312,12 @@ void RoadmapOverview::setState(const RoadmapState &state, const OverviewModel &m
 QWidget *RoadmapOverview::buildHero(const Roadmap &roadmap, bool dark) const {
     RoundedFrame::Look look;
     look.radius = S::kHeroRadius;
-    look.gradientStart = S::kHeroStart;
-    look.gradientEnd = S::kHeroEnd;
-    look.shadow = ShadowToken{withOpacity(S::kHeroStart, dark ? 0.25 : 0.35), {0, 6}, 14, 0};
+    // Cyan to mint, soft enough for the indigo title to read on it: pale in the light theme, a
+    // deep tint of the page in the dark one.
+    look.gradientStart = dark ? withOpacity(S::kHeroStart, S::kHeroDarkAlpha) : S::kHeroPaleStart;
+    look.gradientEnd = dark ? withOpacity(S::kHeroEnd, S::kHeroDarkAlpha) : S::kHeroPaleEnd;
+    look.border = withOpacity(dark ? S::kHeroEnd : Tokens::kWhite, dark ? 0.28 : 0.9);
+    look.shadow = ShadowToken{withOpacity(S::kHeroStart, dark ? 0.18 : 0.22), {0, 8}, 24, 0};
     auto *hero = new RoundedFrame(look);
     hero->setObjectName(u"overviewHero"_s);
     auto *layout = stack(hero, {36, 32, 36, 34}, 14);
@@ -332,18 +335,20 @@ QWidget *RoadmapOverview::buildHero(const Roadmap &roadmap, bool dark) const {
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     layout->addWidget(chip, 0, Qt::AlignLeft);
 
-    auto *title = new GradientLabel(roadmap.title, S::kTitleLightStart, S::kTitleLightEnd);
+    auto *title =
+        new GradientLabel(roadmap.title, dark ? S::kTitleOnDarkStart : S::kTitleLightStart,
+                          dark ? S::kTitleOnDarkEnd : S::kTitleLightEnd);
     title->setObjectName(u"roadmapTitle"_s);
     title->setFont(display(S::kHeroTitleSize, 800));
     layout->addWidget(title);
-    auto *description =
-        makeText(roadmap.description, sans(16, 600), QColor(0x0F, 0x2A, 0x3D, 0xE0));
+    auto *description = makeText(roadmap.description, sans(16, 600),
+                                 dark ? withOpacity(Tokens::kWhite, 0.82) : S::kHeroInk);
     description->setMaximumWidth(S::kHeroDescriptionWidth);
     layout->addWidget(description);
 
     auto *pills = new QHBoxLayout;
     pills->setSpacing(12);
-    const QColor pillFill = withOpacity(QColor(0x0F, 0x2A, 0x3D), 0.16);
+    const QColor pillFill = dark ? withOpacity(Tokens::kWhite, 0.12) : S::kHeroPillFill;
     const int total = _model.total;
     const QList<std::pair<Icon, QString>> figures{
         {Icon::listAlt, QString::number(total) + u" Steps"_s},

@@ -1,5 +1,6 @@
 #include "roadmap/ui/roadmap_page.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -182,6 +183,10 @@ void RoadmapPage::showFace(Face face, QWidget *view) {
     if (_view == view) return;
     QWidget *old = _view;
     _view = view;
+    // The focus stays on the page rather than wandering to the frame around it.
+    const QWidget *focused = QApplication::focusWidget();
+    const bool hadFocus = old && focused && (focused == old || old->isAncestorOf(focused));
+    if (hadFocus) setFocus(Qt::OtherFocusReason);
     if (old == _loading) _loading = nullptr;
     if (old == _error) _error = nullptr;
     if (old == _timeline) _timeline = nullptr;
@@ -192,6 +197,7 @@ void RoadmapPage::showFace(Face face, QWidget *view) {
         _view->setParent(_backdrop);
         _view->setGeometry(_backdrop->rect());
         _view->show();
+        if (_view == _overview && hasFocus()) _overview->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -371,7 +377,9 @@ void RoadmapPage::updateOverlay(const RoadmapState &state, bool roadmapShown) {
 void RoadmapPage::updateBackdrop() {
     RoadmapBackdrop::Mode mode =
         _frame.wide ? RoadmapBackdrop::Mode::none : RoadmapBackdrop::Mode::mobile;
-    if (_face == Face::roadmap || _face == Face::probe)
+    // The wide frame's loading and error faces stand on the roadmap's own background rather
+    // than on the bare window.
+    if (_face == Face::roadmap || _face == Face::probe || _frame.wide)
         mode = RoadmapBackdrop::modeFor(_frame.dark, window()->width(), _frame.wide);
     _backdrop->setMode(mode, _frame.dark);
 }

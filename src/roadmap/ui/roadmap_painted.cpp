@@ -38,7 +38,8 @@ void runGuarded(const std::function<void()> &action) {
 QLabel *makeEmojiLabel(const QString &emoji, int pixelSize) {
     // The colour font's glyphs are pictures decoded on every measure and draw: each emoji is
     // drawn once per size for the process and shown as a picture.
-    const QFont font = AppFonts::font(AppFonts::kSans.toString(), pixelSize, 400);
+    // The colour font first: the text fonts hold plain outlines of some of them (☕, ✈, ☀).
+    const QFont font = AppFonts::font(u"Noto Color Emoji"_s, pixelSize, 400);
     const QString key = QStringLiteral("emoji:%1/%2").arg(emoji).arg(pixelSize);
     const QImage picture = cachedDerivedImage(key, [&] {
         const QFontMetricsF metrics(font);
@@ -588,6 +589,11 @@ QFont display(int pixelSize, int weight) {
 std::optional<ShadowToken> softShadow(bool dark) {
     if (dark) return std::nullopt;
     return ShadowToken{withOpacity(S::kCurrentIndigo, 0.10), {0, 6}, 14, 0};
+}
+
+QMargins softShadowRoom(bool dark) {
+    const std::optional<ShadowToken> shadow = softShadow(dark);
+    return shadow ? BoxShadow::bleed({*shadow}).toMargins() : QMargins();
 }
 
 RoundedFrame::Look glassLook(bool dark, qreal radius) {

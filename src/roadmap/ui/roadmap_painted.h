@@ -254,6 +254,9 @@ private:
 [[nodiscard]] QFont display(int pixelSize, int weight);
 // The soft lavender shadow of light-theme cards (none in the dark theme).
 [[nodiscard]] std::optional<ShadowToken> softShadow(bool dark);
+// The room a glass card keeps around its box for the soft shadow; pieces beside such cards
+// keep the same room, so their edges line up.
+[[nodiscard]] QMargins softShadowRoom(bool dark);
 // The frosted card of the page.
 [[nodiscard]] RoundedFrame::Look glassLook(bool dark, qreal radius = 24);
 // A pill holding an optional icon and a text.

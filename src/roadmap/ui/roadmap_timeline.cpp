@@ -54,11 +54,19 @@ void dim(QWidget *widget, qreal opacity) {
     widget->setGraphicsEffect(effect);
 }
 
+// A step card keeps the shadow's room at its sides, so its edges line up with the other glass
+// cards, and only the shadow's drop below it, so the connector meets the next card.
+QMargins stepCardRoom(bool dark) {
+    const QMargins room = softShadowRoom(dark);
+    return {room.left(), 0, room.right(), dark ? 0 : S::kCardShadowDrop};
+}
+
 QWidget *header(const TimelineModel &model, bool dark) {
     auto *widget = new QWidget;
     auto *layout = vbox(widget, {0, 8, 0, 0}, 14);
 
     auto *top = new QHBoxLayout;
+    const QMargins room = softShadowRoom(dark);
     top->addStretch(1);
     if (model.isUpdating) {
         RoundedFrame::Look look;
@@ -73,6 +81,7 @@ QWidget *header(const TimelineModel &model, bool dark) {
         row->addWidget(new StylishSpinner(14, S::kCurrentIndigo, S::kViolet));
         row->addWidget(makeText(u"Updating..."_s, sans(12, 600), S::textBody(dark), false));
         top->addWidget(updating);
+        top->addSpacing(room.right());
     }
     layout->addLayout(top);
 
@@ -104,7 +113,11 @@ QWidget *header(const TimelineModel &model, bool dark) {
         Transloco::tr("roadmap.steps_count", {{u"count"_s, QString::number(model.steps.size())}}),
         Tokens::kWhite, S::kCompletedGreen);
     count->setObjectName(u"stepsCount"_s);
-    layout->addWidget(count, 0, Qt::AlignLeft);
+    auto *countRow = new QHBoxLayout;
+    countRow->addSpacing(room.left());
+    countRow->addWidget(count);
+    countRow->addStretch(1);
+    layout->addLayout(countRow);
     return widget;
 }
 
@@ -151,7 +164,8 @@ QWidget *contextSection(const QList<ContextCardModel> &cards, bool dark) {
 // The bar below a step's card, coloured by the step's state.
 class Connector final : public QWidget {
 public:
-    Connector(StepDisplayState state, bool dark) : _state(state), _dark(dark) {
+    Connector(StepDisplayState state, bool dark)
+        : _state(state), _dark(dark), _left(S::kConnectorLeft + softShadowRoom(dark).left()) {
         setFixedHeight(S::kConnectorHeight);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -160,7 +174,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         try {
             QPainter painter(this);
-            const QRectF bar(S::kConnectorLeft, 0, S::kConnectorWidth, height());
+            const QRectF bar(_left, 0, S::kConnectorWidth, height());
             QLinearGradient fill(bar.topLeft(), bar.bottomLeft());
             switch (_state) {
                 case StepDisplayState::completed:
@@ -189,6 +203,7 @@ protected:
 private:
     StepDisplayState _state;
     bool _dark;
+    int _left;
 };
 
 QWidget *placeholderCard(bool dark) {
@@ -307,14 +322,14 @@ StepCard::StepCard(const StepCardModel &model, bool dark, const RoadmapActions &
     setObjectName(u"stepCard"_s);
     const bool locked = model.state == StepDisplayState::locked;
     const int pad = S::kCardPadding;
-    auto *layout = vbox(this, {pad, pad, pad, pad + (dark ? 0 : 6)}, 12);
+    auto *layout = vbox(this, QMargins(pad, pad, pad, pad) + stepCardRoom(dark), 12);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
     top->addWidget(
         makeEmojiLabel(locked ? QString::fromUtf16(kLockEmoji) : getEmojiForStep(model.step.icon),
                        S::kStepEmojiSize),
-        0, Qt::AlignTop);
+        0, Qt::AlignVCenter);
     auto *title = makeText(model.step.title, display(19, 700), S::textStrong(dark));
     title->setObjectName(u"stepTitle"_s);
     top->addWidget(title, 1);
@@ -381,9 +396,8 @@ StepCard::StepCard(const StepCardModel &model, bool dark, const RoadmapActions &
 void StepCard::paintEvent(QPaintEvent *) {
     try {
         QPainter painter(this);
-        QRectF card = QRectF(rect());
+        const QRectF card = QRectF(rect()) - QMarginsF(stepCardRoom(_dark));
         RoundedFrame::Look look = glassLook(_dark, S::kCardRadius);
-        if (!_dark) card.adjust(0, 0, 0, -6);
         if (_model.state == StepDisplayState::current) {
             look.border = withOpacity(S::kCurrentIndigo, _dark ? 0.7 : 0.45);
             look.borderWidth = 1.5;
@@ -470,8 +484,11 @@ QWidget *RoadmapTimeline::makeItem(int index) {
             section->setContentsMargins(0, 16, 0, 0);
             return section;
         }
-        case ItemKind::placeholder:
-            return placeholderCard(_dark);
+        case ItemKind::placeholder: {
+            auto *room = new QWidget;
+            vbox(room, softShadowRoom(_dark))->addWidget(placeholderCard(_dark));
+            return room;
+        }
         case ItemKind::step:
             break;
     }
