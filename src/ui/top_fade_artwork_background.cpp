@@ -56,13 +56,36 @@ const QImage &TopFadeArtworkBackground::fadedArtwork() const {
 }
 
 void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &area) const {
-    painter.fillRect(area, _gradient.brushFor(QRectF(rect())));
-    const QImage &art = fadedArtwork();
-    if (art.isNull()) return;
-    painter.save();
-    if (Theme::isDark()) painter.setOpacity(Tokens::Artwork::kDarkThemeOpacity);
-    painter.drawImage(area.topLeft(), art, area);
-    painter.restore();
+    // A window-sized gradient is blended span by span on every paint: the composed backdrop is
+    // made once per size, theme and gradient and copied.
+    if (size().isEmpty()) return;
+    const bool dark = Theme::isDark();
+    QString key = QStringLiteral("backdrop:%1/%2x%3/%4/%5/%6,%7,%8,%9/%10")
+                      .arg(_assetPath)
+                      .arg(width())
+                      .arg(height())
+                      .arg(window()->height())
+                      .arg(dark)
+                      .arg(_gradient.begin.x())
+                      .arg(_gradient.begin.y())
+                      .arg(_gradient.end.x())
+                      .arg(_gradient.end.y())
+                      .arg(static_cast<int>(_gradient.kind));
+    for (const QGradientStop &stop : _gradient.stops)
+        key += QStringLiteral("/%1:%2").arg(stop.first).arg(stop.second.rgba(), 0, 16);
+    const QImage backdrop = cachedDerivedImage(key, [&] {
+        QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter composer(&image);
+        composer.fillRect(image.rect(), _gradient.brushFor(QRectF(rect())));
+        const QImage &art = fadedArtwork();
+        if (!art.isNull()) {
+            if (dark) composer.setOpacity(Tokens::Artwork::kDarkThemeOpacity);
+            composer.drawImage(QPoint(0, 0), art);
+        }
+        composer.end();
+        return image;
+    });
+    painter.drawImage(area.topLeft(), backdrop, area);
 }
 
 void TopFadeArtworkBackground::paintEvent(QPaintEvent *event) {
