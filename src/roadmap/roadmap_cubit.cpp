@@ -24,10 +24,6 @@ const QString kMissingTargetLanguage = u"Onboarding incomplete: missing target l
 const QString kMissingLevel = u"Cannot generate roadmap without a CEFR level"_s;
 const QString kGenerationFailed = u"Failed to generate roadmap"_s;
 
-void debugLine([[maybe_unused]] const QString &message) {
-    VAMU_DEBUG(u"[RoadmapCubit] "_s + message);
-}
-
 }  // namespace
 
 RoadmapCubit::RoadmapCubit(IGenUiService &genUi, UserContextService &userContext,
@@ -46,6 +42,10 @@ RoadmapCubit::RoadmapCubit(IGenUiService &genUi, UserContextService &userContext
       _dbOwnerProvider([&currentUser] { return currentDbOwner(currentUser); }) {}
 
 RoadmapCubit::~RoadmapCubit() = default;
+
+void RoadmapCubit::debugLine([[maybe_unused]] const QString &message) {
+    VAMU_DEBUG(u"[RoadmapCubit] "_s + message);
+}
 
 void RoadmapCubit::close() { _state.close(); }
 

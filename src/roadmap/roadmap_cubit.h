@@ -117,6 +117,8 @@ Q_SIGNALS:
 private:
     using Guard = QPointer<RoadmapCubit>;
 
+    // Debug builds only.
+    static void debugLine(const QString &message);
     // Still there and open after a wait.
     [[nodiscard]] static bool alive(const Guard &self) { return self && !self->isClosed(); }
     void emitState(RoadmapState next);
@@ -165,8 +167,14 @@ private:
     [[nodiscard]] static bool stopped(const Guard &self, const StartHandle &run) {
         return run->cancelled || !alive(self);
     }
+    // Writes that only mirror this device's state to the cloud: nothing waits for them, and a
+    // failure leaves the local state as it is.
+    static QCoro::Task<> mirrorToCloud(QCoro::Task<Roadmap> write, QString label);
     // The failure as the learner sees it.
     [[nodiscard]] static QString failureText(const std::exception &error);
+    QCoro::Task<> startActivity(int stepIndex, std::optional<RoadmapStep> step,
+                                std::optional<RoadmapSatelliteStep> satellite,
+                                std::optional<int> satelliteIndex);
     QCoro::Task<> startStepViaOrchestrator(Roadmap roadmap, QString sourceLanguage,
                                            RoadmapStep step, int index, StartHandle run);
     QCoro::Task<> startSatelliteViaOrchestrator(int stepIndex, Roadmap roadmap,

@@ -15,10 +15,7 @@ namespace {
 const QString kCompleted = u"completed"_s;
 const QString kIdPrefix = u"roadmap_id_"_s;
 const QString kObjectPrefix = u"roadmap_obj_"_s;
-
-void debugLine([[maybe_unused]] const QString &message) {
-    VAMU_DEBUG(u"[RoadmapCubit] "_s + message);
-}
+const QString kDevPersist = u"dev complete-current persist"_s;
 
 qint64 fullyCompleteCount(const QList<RoadmapStep> &steps) {
     return std::count_if(steps.cbegin(), steps.cend(), &RoadmapStepCompletion::isFullyComplete);
@@ -38,14 +35,6 @@ template <typename Record>
 void complete(Record &record, const DateTime &now) {
     record.status = kCompleted;
     if (!record.completedAt) record.completedAt = now;
-}
-
-QCoro::Task<> persistDevCompletion(QCoro::Task<Roadmap> write) {
-    try {
-        (void)co_await std::move(write);
-    } catch (const std::exception &error) {
-        debugLine(u"dev complete-current persist failed: "_s + describeException(error));
-    }
 }
 
 }  // namespace
@@ -148,7 +137,7 @@ std::optional<QString> RoadmapCubit::devCompleteCurrentActivity() {
     if (!next->satelliteIndex) {
         markMainStepCompletedOptimistically(i);
         _celebrations.celebrateMain();
-        persistDevCompletion(_roadmaps.updateNodeProgress(roadmapId, i, kCompleted));
+        mirrorToCloud(_roadmaps.updateNodeProgress(roadmapId, i, kCompleted), kDevPersist);
         return u"anchor of step "_s + QString::number(i);
     }
     const int j = int(*next->satelliteIndex);
@@ -156,7 +145,7 @@ std::optional<QString> RoadmapCubit::devCompleteCurrentActivity() {
     const QString type = satellites ? (*satellites)[j].type : u"reading"_s;
     markSatelliteCompletedOptimistically(i, j);
     _celebrations.celebrateSatellite(type);
-    persistDevCompletion(_roadmaps.updateSatelliteProgress(roadmapId, i, j, kCompleted));
+    mirrorToCloud(_roadmaps.updateSatelliteProgress(roadmapId, i, j, kCompleted), kDevPersist);
     return u"satellite "_s + QString::number(j) + u" of step " + QString::number(i);
 }
 
@@ -196,8 +185,7 @@ QCoro::Task<DevUnlockOutcome> RoadmapCubit::devUnlockCurrentStep() {
         failure = failureText(error);
     }
     if (!alive(self)) co_return DevUnlockOutcome::keptLocallyOnly;
-    diag::print(u"[RoadmapCubit] ⚠️ Failed to persist dev step unlock (kept optimistic): "_s +
-                *failure);
+    debugLine(u"⚠️ Failed to persist dev step unlock (kept optimistic): "_s + *failure);
     co_await cacheRoadmap(targetLanguage, unlocked);
     if (!alive(self)) co_return DevUnlockOutcome::keptLocallyOnly;
     emitChanges({.roadmap = set(unlocked), .isLoading = set(false), .error = set(*failure)});

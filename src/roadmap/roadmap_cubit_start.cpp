@@ -18,10 +18,6 @@ const QString kDefaultTutorTopic = u"Conversation Practice"_s;
 const QString kCancelledJobId = u"__cancelled__"_s;
 const QString kCancelledStatus = u"CANCELLED"_s;
 
-void debugLine([[maybe_unused]] const QString &message) {
-    VAMU_DEBUG(u"[RoadmapCubit] "_s + message);
-}
-
 // What a wait answers when its start was cancelled.
 ContentGenerationJob cancelledJob() {
     ContentGenerationJob job;
@@ -55,16 +51,15 @@ QString failureMessageOf(const std::optional<ContentGenerationJob> &job, const Q
 
 QString locationText(const QUrl &location) { return AppLocation::text(location); }
 
-// Writes that only mirror local state to the cloud: nothing waits for them.
-QCoro::Task<> mirrorToCloud(QCoro::Task<Roadmap> write, QString label) {
+}  // namespace
+
+QCoro::Task<> RoadmapCubit::mirrorToCloud(QCoro::Task<Roadmap> write, QString label) {
     try {
         (void)co_await std::move(write);
     } catch (const std::exception &error) {
         debugLine(label + u" failed: "_s + describeException(error));
     }
 }
-
-}  // namespace
 
 QString RoadmapCubit::failureText(const std::exception &error) {
     // The corrupt-roadmap text is shown as written, without the exception's kind.
@@ -107,18 +102,33 @@ void RoadmapCubit::clearRecoverableContentFailure() {
                  .recoverableError = clear});
 }
 
-// --- main steps ------------------------------------------------------------------------
+// --- starts ----------------------------------------------------------------------------
 
 QCoro::Task<> RoadmapCubit::startStep(RoadmapStep step, int index) {
+    return startActivity(index, std::move(step), std::nullopt, std::nullopt);
+}
+
+QCoro::Task<> RoadmapCubit::startSatelliteStep(int stepIndex, RoadmapSatelliteStep satellite,
+                                               int satelliteIndex) {
+    return startActivity(stepIndex, std::nullopt, std::move(satellite), satelliteIndex);
+}
+
+// The start of a main step (`step`) or of a satellite (`satellite` at `satelliteIndex`).
+QCoro::Task<> RoadmapCubit::startActivity(int stepIndex, std::optional<RoadmapStep> step,
+                                          std::optional<RoadmapSatelliteStep> satellite,
+                                          std::optional<int> satelliteIndex) {
     const Guard self(this);
     if (!state().roadmap) co_return;
     const StartHandle run = beginStart();
+    Patch<int> activeSatellite;
+    if (satelliteIndex) activeSatellite = set(*satelliteIndex);
     emitChanges({.isLoading = set(true),
                  .error = clear,
-                 .loadingStepIndex = set(index),
+                 .loadingStepIndex = set(stepIndex),
                  .recoverableStepIndex = clear,
                  .recoverableSatelliteIndex = clear,
-                 .recoverableError = clear});
+                 .recoverableError = clear,
+                 .activeSatelliteIndex = activeSatellite});
     const Roadmap roadmap = *state().roadmap;
     if (!roadmap.id) {
         emitChanges({.isLoading = set(false), .error = set(kRoadmapNotReady)});
@@ -128,18 +138,29 @@ QCoro::Task<> RoadmapCubit::startStep(RoadmapStep step, int index) {
 
     std::optional<QString> failure;
     try {
-        if (mainFinishesStep(step)) maybePrefetchNextStep(index);
+        // Growth starts early when this activity will complete the last step.
+        const bool finishesStep =
+            satellite ? stepIndex >= 0 && stepIndex < roadmap.steps.size() &&
+                            isFinishingSatellite(roadmap.steps[stepIndex], *satelliteIndex)
+                      : mainFinishesStep(*step);
+        if (finishesStep) maybePrefetchNextStep(stepIndex);
         const QString source = _userContext.learningProfile().nativeLanguage();
-        ensureNodeAhead(*roadmap.id, index + 1, source);
-        co_await startStepViaOrchestrator(roadmap, source, step, index, run);
+        ensureNodeAhead(*roadmap.id, stepIndex + 1, source);
+        if (satellite) {
+            co_await startSatelliteViaOrchestrator(stepIndex, roadmap, *satellite, *satelliteIndex,
+                                                   source, run);
+        } else {
+            co_await startStepViaOrchestrator(roadmap, source, *step, stepIndex, run);
+        }
     } catch (const std::exception &error) {
         failure = failureText(error);
     }
     if (!self) co_return;
     if (failure && !stopped(self, run)) {
-        debugLine(u"Start of step "_s + QString::number(index) + u" failed: " + *failure);
-        if (step.contentType == u"listening")
-            markRecoverableListeningFailure(*failure, index, std::nullopt);
+        debugLine(u"Start at step "_s + QString::number(stepIndex) + u" failed: " + *failure);
+        const std::optional<QString> kind = satellite ? satellite->type : step->contentType;
+        if (kind == u"listening")
+            markRecoverableListeningFailure(*failure, stepIndex, satelliteIndex);
         emitChanges({.isLoading = set(false), .error = set(*failure)});
     }
     endStart(run);
@@ -168,51 +189,6 @@ QCoro::Task<> RoadmapCubit::startStepViaOrchestrator(Roadmap roadmap, QString so
         activity == RoadmapActivity::listening ? RoutePaths::kListening : RoutePaths::kReading;
     const QUrl location = SessionArgs{contentId, roadmapId, index, std::nullopt}.toLocation(path);
     emitChanges({.isLoading = set(false), .navigationPath = set(locationText(location))});
-}
-
-// --- satellites ------------------------------------------------------------------------
-
-QCoro::Task<> RoadmapCubit::startSatelliteStep(int stepIndex, RoadmapSatelliteStep satellite,
-                                               int satelliteIndex) {
-    const Guard self(this);
-    if (!state().roadmap) co_return;
-    const StartHandle run = beginStart();
-    emitChanges({.isLoading = set(true),
-                 .error = clear,
-                 .loadingStepIndex = set(stepIndex),
-                 .recoverableStepIndex = clear,
-                 .recoverableSatelliteIndex = clear,
-                 .recoverableError = clear,
-                 .activeSatelliteIndex = set(satelliteIndex)});
-    const Roadmap roadmap = *state().roadmap;
-    if (!roadmap.id) {
-        emitChanges({.isLoading = set(false), .error = set(kRoadmapNotReady)});
-        endStart(run);
-        co_return;
-    }
-
-    std::optional<QString> failure;
-    try {
-        if (stepIndex >= 0 && stepIndex < roadmap.steps.size() &&
-            isFinishingSatellite(roadmap.steps[stepIndex], satelliteIndex)) {
-            maybePrefetchNextStep(stepIndex);
-        }
-        const QString source = _userContext.learningProfile().nativeLanguage();
-        ensureNodeAhead(*roadmap.id, stepIndex + 1, source);
-        co_await startSatelliteViaOrchestrator(stepIndex, roadmap, satellite, satelliteIndex,
-                                               source, run);
-    } catch (const std::exception &error) {
-        failure = failureText(error);
-    }
-    if (!self) co_return;
-    if (failure && !stopped(self, run)) {
-        debugLine(u"Start of satellite "_s + QString::number(satelliteIndex) + u" of step " +
-                  QString::number(stepIndex) + u" failed: " + *failure);
-        if (satellite.type == u"listening")
-            markRecoverableListeningFailure(*failure, stepIndex, satelliteIndex);
-        emitChanges({.isLoading = set(false), .error = set(*failure)});
-    }
-    endStart(run);
 }
 
 QCoro::Task<> RoadmapCubit::startSatelliteViaOrchestrator(int stepIndex, Roadmap roadmap,

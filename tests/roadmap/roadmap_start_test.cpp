@@ -302,6 +302,19 @@ TEST_F(RoadmapStartTest, AStartThatCannotBeginSaysWhy) {
                             .error = set(u"Roadmap is not ready yet. Please try again."_s),
                             .loadingStepIndex = set(0)}));
 
+    // Ready content on a roadmap that cannot be cached: the start says so and opens nothing.
+    Roadmap broken = cloudRoadmap({stepOf(u"scenario"_s)}, u"rm-broken"_s);
+    broken.targetLanguage.reset();
+    cache(broken);
+    run(cubit->loadRoadmap(u"es"_s, {.force = true}));
+    store.jobsByNode.insert(0, job(0, u"READY"_s));
+    run(cubit->startStep(broken.steps[0], 0));
+    EXPECT_EQ(state().error,
+              u"Roadmap is missing required targetLanguage. Data may be corrupted."_s);
+    EXPECT_FALSE(state().isLoading);
+    EXPECT_EQ(state().generatedScenarioId, std::nullopt);
+    store.jobsByNode.clear();
+
     const Roadmap roadmap = cloudRoadmap({stepOf(u"listening"_s)});
     show(roadmap);
     await(profile.clearProfile());
