@@ -62,7 +62,9 @@ target_link_libraries(vamu_asset_gen PRIVATE Qt6::Gui vamu_warnings)
 set(VAMU_GENERATED_IMAGES
     ${VAMU_ASSET_DIR}/res/images/vamu_logo_flat.png
     ${VAMU_ASSET_DIR}/res/images/scenario_not_found.png
-    ${VAMU_ASSET_DIR}/res/roadmap_bg_landscape.png)
+    ${VAMU_ASSET_DIR}/res/roadmap_bg_landscape.png
+    ${VAMU_ASSET_DIR}/res/roadmap_page_bg_dark.png
+    ${VAMU_ASSET_DIR}/res/roadmap_page_bg_light.png)
 add_custom_command(OUTPUT ${VAMU_GENERATED_IMAGES}
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
             $<TARGET_FILE:vamu_asset_gen> ${VAMU_ASSET_DIR}

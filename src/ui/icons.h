@@ -55,6 +55,18 @@ enum class Icon : char16_t {
     volumeUp = 0xe050,
     warning = 0xe002,
     wifiOff = 0xe648,
+    arrowUpward = 0xe5d8,
+    gpsFixed = 0xe55c,
+    lifebuoy = 0xef73,
+    listAlt = 0xe0ee,
+    locationOn = 0xe55f,
+    lock = 0xe897,
+    lockOutline = 0xe899,
+    menuBook = 0xea19,
+    playArrow = 0xe037,
+    replay = 0xe042,
+    schedule = 0xe8b5,
+    timeline = 0xe922,
 };
 
 namespace Icons {

@@ -1,5 +1,6 @@
 // Draws the placeholder artwork of the application (logo, lesson placeholder, roadmap
-// landscape) into the build's resource folder. Shapes only, so it needs no fonts or display.
+// landscape, roadmap page backgrounds) into the build's resource folder. Shapes only, so it needs
+// no fonts or display.
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -135,6 +136,50 @@ QImage landscape() {
     return image;
 }
 
+// The roadmap page's own background: soft glows on a dark slate or on white.
+QImage roadmapPage(bool dark) {
+    QImage image = canvas(900, 1600);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(image.rect(), dark ? QColor(0x0F, 0x17, 0x2A) : QColor(0xFF, 0xFF, 0xFF));
+    struct Glow {
+        QPointF centre;
+        qreal radius;
+        QColor colour;
+    };
+    const Glow glows[] = {
+        {{120, 180}, 520, dark ? QColor(0x4F, 0x46, 0xE5, 120) : QColor(0xC7, 0xD2, 0xFE, 200)},
+        {{820, 620}, 560, dark ? QColor(0x0E, 0x74, 0x90, 110) : QColor(0xCC, 0xFB, 0xF1, 190)},
+        {{200, 1250}, 600, dark ? QColor(0x7C, 0x3A, 0xED, 90) : QColor(0xED, 0xE9, 0xFE, 220)},
+        {{780, 1500}, 420, dark ? QColor(0x0D, 0x94, 0x88, 80) : QColor(0xE0, 0xF2, 0xFE, 200)},
+    };
+    p.setPen(Qt::NoPen);
+    for (const Glow &glow : glows) {
+        QRadialGradient shade(glow.centre, glow.radius);
+        shade.setColorAt(0, glow.colour);
+        QColor clear = glow.colour;
+        clear.setAlpha(0);
+        shade.setColorAt(1, clear);
+        p.setBrush(shade);
+        p.drawEllipse(glow.centre, glow.radius, glow.radius);
+    }
+    if (dark) {
+        // A sprinkle of faint stars.
+        quint32 seed = 7;
+        for (int i = 0; i < 90; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const qreal x = (seed >> 8) % 900;
+            seed = seed * 1664525u + 1013904223u;
+            const qreal y = (seed >> 8) % 1600;
+            seed = seed * 1664525u + 1013904223u;
+            const int alpha = 40 + static_cast<int>((seed >> 8) % 90);
+            p.setBrush(QColor(255, 255, 255, alpha));
+            p.drawEllipse(QPointF(x, y), 1.1, 1.1);
+        }
+    }
+    return image;
+}
+
 bool save(const QImage &image, const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (image.save(path)) return true;
@@ -155,5 +200,9 @@ int main(int argc, char **argv) {
               out.filePath(QStringLiteral("res/images/scenario_not_found.png"))) &&
          ok;
     ok = save(landscape(), out.filePath(QStringLiteral("res/roadmap_bg_landscape.png"))) && ok;
+    ok =
+        save(roadmapPage(true), out.filePath(QStringLiteral("res/roadmap_page_bg_dark.png"))) && ok;
+    ok = save(roadmapPage(false), out.filePath(QStringLiteral("res/roadmap_page_bg_light.png"))) &&
+         ok;
     return ok ? 0 : 1;
 }

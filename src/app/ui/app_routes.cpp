@@ -10,6 +10,7 @@
 #include "app/ui/placeholder_page.h"
 #include "app/ui/root_gate_page.h"
 #include "app/ui/splash_screen.h"
+#include "roadmap/ui/roadmap_routes.h"
 
 namespace {
 
@@ -56,5 +57,6 @@ RouteFactories appRouteFactories() {
     routes.add(RoutePaths::kHome.toString(), rootGate);
     routes.add(RoutePaths::kOnboarding.toString(), formerOnboarding);
     routes.add(RoutePaths::kTutor.toString(), tutor);
+    addRoadmapRoutes(routes);
     return routes;
 }
