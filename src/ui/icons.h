@@ -44,6 +44,14 @@ enum class Icon : char16_t {
     volumeUp = 0xe050,
     warning = 0xe002,
     wifiOff = 0xe648,
+    mail = 0xe158,
+    lock = 0xe897,
+    vpnKey = 0xe0da,
+    visibility = 0xe8f4,
+    visibilityOff = 0xe8f5,
+    flightTakeoff = 0xe905,
+    workOutline = 0xe943,
+    favoriteBorder = 0xe87e,
 };
 
 namespace Icons {

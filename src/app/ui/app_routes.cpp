@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include "account/auth_bloc.h"
+#include "account/ui/account_routes.h"
 #include "account/user_context_service.h"
 #include "app/service_registry.h"
 #include "app/state/theme_cubit.h"
@@ -56,5 +57,6 @@ RouteFactories appRouteFactories() {
     routes.add(RoutePaths::kHome.toString(), rootGate);
     routes.add(RoutePaths::kOnboarding.toString(), formerOnboarding);
     routes.add(RoutePaths::kTutor.toString(), tutor);
+    addAccountRoutes(routes);
     return routes;
 }
