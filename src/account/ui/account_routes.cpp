@@ -1,14 +1,23 @@
 #include "account/ui/account_routes.h"
 
+#include <QLocale>
+
 #include "account/ai_consent_service.h"
 #include "account/auth_repository.h"
+#include "account/guest_session_service.h"
 #include "account/ui/desktop_url_launcher.h"
 #include "account/ui/forgot_password_page.h"
+#include "account/ui/guest_tutor_placeholder_page.h"
 #include "account/ui/login_page.h"
 #include "account/ui/signup_email_page.h"
 #include "account/ui/signup_page.h"
 #include "account/ui/verify_email_page.h"
+#include "account/ui/welcome_page.h"
+#include "app/router/app_router.h"
 #include "app/service_registry.h"
+#include "app/state/language_cubit.h"
+#include "app/state/theme_cubit.h"
+#include "app/state/user_profile_cubit.h"
 #include "app/ui/route_factory.h"
 
 namespace {
@@ -20,7 +29,25 @@ void openInBrowser(const QUrl &url) {
 
 }  // namespace
 
+QWidget *makeGuestTutorPlaceholder(const RouteMatch &match, AppRouter &router) {
+    const TutorArgs args = TutorArgs::from(match);
+    return new GuestTutorPlaceholderPage(router, args.native, args.target);
+}
+
 void addAccountRoutes(RouteFactories &routes) {
+    routes.add(RoutePaths::kWelcome.toString(),
+               [](const RouteMatch &match, RouteContext &context, PageScope &) -> QWidget * {
+                   ServiceRegistry &registry = context.registry;
+                   AppRouter *router = &context.router;
+                   WelcomePage::Services services{
+                       registry.find<LanguageCubit>(), registry.find<ThemeCubit>(),
+                       registry.find<IGuestSessionService>(), registry.find<UserProfileCubit>()};
+                   return new WelcomePage(
+                       services, WelcomeArgs::from(match).target, QLocale::system().name(),
+                       [router](const QString &native, const QString &target) {
+                           router->go(TutorArgs::guestWelcome(native, target).toLocation());
+                       });
+               });
     routes.add(RoutePaths::kLogin.toString(),
                [](const RouteMatch &, RouteContext &context, PageScope &) -> QWidget * {
                    return new LoginPage(context.registry.get<IAuthRepository>(), context.router);

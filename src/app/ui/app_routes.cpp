@@ -39,13 +39,12 @@ QWidget *formerOnboarding(const RouteMatch &, RouteContext &context, PageScope &
 // location makes it a guided conversation, none a free one.
 QWidget *tutor(const RouteMatch &match, RouteContext &context, PageScope &) {
     const TutorArgs args = TutorArgs::from(match);
-    if (!args.guest) {
-        UserContextService &userContext = context.registry.get<UserContextService>();
-        if (args.topic)
-            userContext.setGuidedSession(u"Practicing: " + *args.topic, *args.topic);
-        else
-            userContext.setMode();
-    }
+    if (args.guest) return makeGuestTutorPlaceholder(match, context.router);
+    UserContextService &userContext = context.registry.get<UserContextService>();
+    if (args.topic)
+        userContext.setGuidedSession(u"Practicing: " + *args.topic, *args.topic);
+    else
+        userContext.setMode();
     return new PlaceholderPage(RoutePaths::kTutor.toString(), AppLocation::text(match.location));
 }
 
