@@ -10,6 +10,7 @@
 #include "localcloud/operations/progress_operations.h"
 #include "localcloud/operations/quota_operations.h"
 #include "localcloud/operations/reading_operations.h"
+#include "localcloud/operations/roadmap_generation_operations.h"
 #include "localcloud/operations/roadmap_operations.h"
 #include "localcloud/operations/speech_operations.h"
 #include "localcloud/operations/tutor_operations.h"
@@ -22,6 +23,7 @@ void registerAllOperations(LocalCloud &cloud) {
     registerLessonContentOperations(cloud);
     registerLessonProgressOperations(cloud);
     registerRoadmapOperations(cloud);
+    registerRoadmapGenerationOperations(cloud);
     registerListeningOperations(cloud);
     registerReadingOperations(cloud);
     registerProgressOperations(cloud);

@@ -38,10 +38,12 @@
 #include "data/tutor/tutor_repository.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
 #include "data/vocabulary/vocabulary_repository.h"
+#include "roadmap/gen_ui_service.h"
 #include "roadmap/learning/flashcard_adapter_service.h"
 #include "roadmap/learning/flashcard_performance_service.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/learning/spaced_repetition_service.h"
+#include "roadmap/roadmap_cubit.h"
 #include "settings/quota/quota_cubit.h"
 #include "speech/sound_service.h"
 #include "speech/tts_service.h"
@@ -126,18 +128,21 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
     EXPECT_FALSE(registry.isCreated<LessonProgressRepository>());
     EXPECT_NE(registry.find<LessonProgressRepository>(), nullptr);
     EXPECT_TRUE(registry.isCreated<LocalLessonProgressRepository>());
-    for (const bool lazy : {registry.find<IProgressRepository>() != nullptr,
-                            registry.find<IFlashcardAdapterService>() != nullptr,
-                            registry.find<IVocabularyRepository>() != nullptr,
-                            registry.find<LocalVocabularyRepository>() != nullptr,
-                            registry.find<ILearningProgressService>() != nullptr,
-                            registry.find<IHistoryRepository>() != nullptr,
-                            registry.find<IFlashcardPerformanceService>() != nullptr,
-                            registry.find<ITutorRepository>() != nullptr,
-                            registry.find<ISpacedRepetitionService>() != nullptr,
-                            registry.find<IScenarioRepository>() != nullptr,
-                            registry.find<IExerciseRepository>() != nullptr,
-                            registry.find<IRoadmapRepository>() != nullptr}) {
+    EXPECT_FALSE(registry.isCreated<RoadmapCubit>());
+    for (const bool lazy :
+         {registry.find<IProgressRepository>() != nullptr,
+          registry.find<IFlashcardAdapterService>() != nullptr,
+          registry.find<IVocabularyRepository>() != nullptr,
+          registry.find<LocalVocabularyRepository>() != nullptr,
+          registry.find<ILearningProgressService>() != nullptr,
+          registry.find<IHistoryRepository>() != nullptr,
+          registry.find<IFlashcardPerformanceService>() != nullptr,
+          registry.find<ITutorRepository>() != nullptr,
+          registry.find<ISpacedRepetitionService>() != nullptr,
+          registry.find<IScenarioRepository>() != nullptr,
+          registry.find<IExerciseRepository>() != nullptr,
+          registry.find<IRoadmapRepository>() != nullptr, registry.find<GenUiService>() != nullptr,
+          registry.find<RoadmapCubit>() != nullptr}) {
         EXPECT_TRUE(lazy);
     }
     // Speech and sound follow the learning progress publications, made on first lookup.

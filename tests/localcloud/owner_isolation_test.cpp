@@ -65,6 +65,11 @@ public:
         return answer.value(u"data").toObject().value(rootField);
     }
 
+    // A test hook of the stand-in.
+    void hook(const QString &name, const QByteArray &body) {
+        EXPECT_EQ(_cloud.post(u"/__test/"_s + name, body).status, 200) << name.toStdString();
+    }
+
     QHash<QString, QString> ids;
 
 private:
@@ -301,6 +306,25 @@ QJsonObject nodeStateAttack(Calls &calls, bool satellite) {
                      {u"nodeStatus"_s, u"completed"_s}});
 }
 
+// A's roadmap generation job, held running so that A's own polls see the same answer.
+void generationJobOfA(Calls &calls) {
+    calls.hook(u"roadmapGeneration"_s, R"({"pollsUntilDone":1000})");
+    const QJsonObject started =
+        calls
+            .ok(kUserA, u"StartRoadmapGeneration"_s,
+                u"mutation StartRoadmapGeneration { "
+                u"startRoadmapGeneration(contextData: $contextData) }"_s,
+                u"startRoadmapGeneration"_s, {{u"contextData"_s, uR"({"targetLang":"Spanish"})"_s}})
+            .toObject();
+    calls.ids.insert(u"generation"_s, started.value(u"jobId").toString());
+}
+
+QJsonObject generationJobSeenBy(Calls &calls, const QString &sub) {
+    return calls.as(sub, u"GetRoadmapStatus"_s,
+                    u"query GetRoadmapStatus { getRoadmapStatus(jobId: $jobId) }"_s,
+                    {{u"jobId"_s, calls.ids.value(u"generation"_s)}});
+}
+
 QJsonObject contentAttack(Calls &calls, const QString &operation, const QString &field,
                           const QJsonObject &variables) {
     return calls.as(kUserB, operation, u"query "_s + operation + u" { " + field + u" }", variables);
@@ -403,6 +427,10 @@ const IsolationRow kIsolationRows[] = {
                          {{u"id"_s, calls.ids.value(u"job"_s)}});
      },
      unauthorized(u"getContentGenerationJob"_s, u"Query"_s)},
+    {"GetRoadmapStatus", u"GetRoadmapStatus"_s, generationJobOfA,
+     [](Calls &calls) { return generationJobSeenBy(calls, kUserA); },
+     [](Calls &calls) { return generationJobSeenBy(calls, kUserB); },
+     unauthorized(u"getRoadmapStatus"_s, u"Query"_s)},
     {"UpdateNodeState", u"UpdateNodeState"_s, createRoadmapOfA, roadmapOfA,
      [](Calls &calls) { return nodeStateAttack(calls, false); },
      unauthorized(u"updateRoadmapNodeState"_s, u"Mutation"_s)},
@@ -630,6 +658,7 @@ const QStringList kWithoutOwnedRecords = {
     u"PrewarmWordTts"_s,
     u"RegisterNotificationDevice"_s,
     u"StartGuestSession"_s,
+    u"StartRoadmapGeneration"_s,
     u"StartTutorSession"_s,
     TestHooks::kEchoOperation.toString(),
 };

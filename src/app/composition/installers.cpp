@@ -16,6 +16,7 @@ void installOnCloudClients(ServiceRegistry &registry, const AppSeams &seams) {
     installLesson(registry, seams);
     installTutor(registry, seams);
     installVocabulary(registry, seams);
+    installRoadmapState(registry, seams);
     installFrame(registry, seams);
 }
 

@@ -34,6 +34,8 @@ void installAccount(ServiceRegistry &registry, const AppSeams &seams);
 void installLesson(ServiceRegistry &registry, const AppSeams &seams);
 void installTutor(ServiceRegistry &registry, const AppSeams &seams);
 void installVocabulary(ServiceRegistry &registry, const AppSeams &seams);
+// The roadmap state holder, published after the learner profile it follows.
+void installRoadmapState(ServiceRegistry &registry, const AppSeams &seams);
 // The router on the sign-in state and the learner profile, and the active languages.
 void installFrame(ServiceRegistry &registry, const AppSeams &seams);
 
