@@ -5,6 +5,7 @@
 #include "account/ai_consent_service.h"
 #include "account/auth_repository.h"
 #include "account/guest_session_service.h"
+#include "account/ui/add_language_page.h"
 #include "account/ui/desktop_url_launcher.h"
 #include "account/ui/forgot_password_page.h"
 #include "account/ui/guest_tutor_placeholder_page.h"
@@ -15,10 +16,12 @@
 #include "account/ui/welcome_page.h"
 #include "app/router/app_router.h"
 #include "app/service_registry.h"
+#include "app/state/active_languages_cubit.h"
 #include "app/state/language_cubit.h"
 #include "app/state/theme_cubit.h"
 #include "app/state/user_profile_cubit.h"
 #include "app/ui/route_factory.h"
+#include "roadmap/roadmap_cubit.h"
 
 namespace {
 
@@ -35,6 +38,13 @@ QWidget *makeGuestTutorPlaceholder(const RouteMatch &match, AppRouter &router) {
 }
 
 void addAccountRoutes(RouteFactories &routes) {
+    routes.add(RoutePaths::kAddLanguage.toString(),
+               [](const RouteMatch &, RouteContext &context, PageScope &) -> QWidget * {
+                   ServiceRegistry &registry = context.registry;
+                   return new AddLanguagePage(
+                       registry.get<UserProfileCubit>(), registry.get<ActiveLanguagesCubit>(),
+                       registry.get<RoadmapCubit>(), context.router, QLocale::system().name());
+               });
     routes.add(RoutePaths::kWelcome.toString(),
                [](const RouteMatch &match, RouteContext &context, PageScope &) -> QWidget * {
                    ServiceRegistry &registry = context.registry;
