@@ -3,13 +3,13 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,22 +31,42 @@ void AuthUi::onClick(QAbstractButton *button, std::function<void()> action) {
     QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] {
         try {
             if (action) action();
-        } catch (const std::exception &error) {
-            diag::print(u"Account", describeException(std::current_exception()));
         } catch (...) {
+            diag::print(u"Account", describeException(std::current_exception()));
         }
     });
 }
 
-void AuthUi::onEscape(QWidget *page, std::function<void()> action) {
-    auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), page);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, page, [action = std::move(action)] {
+namespace {
+
+// Escape that no control of the page took travels up to the page, where this runs the action.
+class EscapeFilter final : public QObject {
+public:
+    EscapeFilter(QWidget *page, std::function<void()> action)
+        : QObject(page), _action(std::move(action)) {
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+            return false;
         try {
-            if (action) action();
+            if (_action) _action();
         } catch (...) {
         }
-    });
+        return true;
+    }
+
+private:
+    std::function<void()> _action;
+};
+
+}  // namespace
+
+void AuthUi::onEscape(QWidget *page, std::function<void()> action) {
+    new EscapeFilter(page, std::move(action));
 }
 
 ThemedLabel *AuthUi::title(const QString &text, Qt::Alignment alignment) {

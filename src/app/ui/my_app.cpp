@@ -7,11 +7,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/service_registry.h"
+#include "app/state/language_cubit.h"
 #include "app/ui/app_routes.h"
 #include "app/ui/frame_slots.h"
 #include "app/ui/page_wrapper.h"
 #include "app/ui/restart_widget.h"
 #include "core/exceptions.h"
+#include "ui/interface_locale.h"
 #include "ui/progress_ring.h"
 #include "ui/style/tokens.h"
 
@@ -74,6 +77,7 @@ void MyApp::showView() {
         case MyAppState::View::Published:
             try {
                 if (!_published) {
+                    followInterfaceLanguage();
                     _published = makePageWrapper(*_state->registry(), *_state->router(), _routes,
                                                  appFrameSlots());
                     _published->setObjectName(QStringLiteral("publishedApplication"));
@@ -85,6 +89,21 @@ void MyApp::showView() {
             }
             break;
     }
+}
+
+// The interface language's table is in force before the first page is built, and every later
+// choice (the welcome flow's native pick, the settings) re-translates the screens that listen.
+void MyApp::followInterfaceLanguage() {
+    auto *language = _state->registry()->find<LanguageCubit>();
+    if (!language) return;
+    const auto apply = [](const LanguageState &state) {
+        try {
+            InterfaceLocale::apply(QLocale(state.locale.toString()));
+        } catch (...) {
+        }
+    };
+    apply(language->state());
+    connect(language, &LanguageCubit::stateChanged, this, apply);
 }
 
 void MyApp::showError(const QString &text) {

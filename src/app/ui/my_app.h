@@ -29,6 +29,7 @@ protected:
 private:
     void showView();
     void showError(const QString &text);
+    void followInterfaceLanguage();
 
     MyAppState *_state;
     QStackedLayout *_pages;
