@@ -138,7 +138,8 @@ TEST_F(LearnerJourney, FromTheWelcomeFlowToTheGeneratedRoadmap) {
     auto *page = qobject_cast<AddLanguagePage *>(screen());
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->hasOpened(); }, kPatience));
-    EXPECT_EQ(page->flow().step, AddLanguageStep::PickProficiency);
+    EXPECT_EQ(page->flow().step, AddLanguageStep::PickProficiency)
+        << registry()->get<UserProfileCubit>().state().toString().toStdString();
     EXPECT_EQ(page->flow().targetCode, u"de"_s);
     click(u"coarseCard_A1"_s);
     click(u"motivationPill_travel"_s);

@@ -321,6 +321,21 @@ QSet<QString> AddLanguagePage::activeCodes() const {
 }
 
 void AddLanguagePage::open() {
+    if (_opened) return;
+    // A profile still loading would read as empty and ask a returning learner for the native
+    // language again: the opening waits for it.
+    if (_profile.state().isLoading) {
+        if (!_waitingForProfile) {
+            _waitingForProfile = connect(&_profile, &UserProfileCubit::stateChanged, this, [this] {
+                try {
+                    open();
+                } catch (...) {
+                }
+            });
+        }
+        return;
+    }
+    disconnect(_waitingForProfile);
     const UserProfileState &profile = _profile.state();
     AddLanguageFlow::Opening opening;
     opening.nativeLanguageCode = profile.nativeLanguageCode;

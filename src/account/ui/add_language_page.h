@@ -59,6 +59,7 @@ private:
     AddLanguageFlow _flow;
     bool _opened = false;
     bool _openScheduled = false;
+    QMetaObject::Connection _waitingForProfile;
 
     QWidget *_backChip = nullptr;
     QAbstractButton *_backButton = nullptr;
