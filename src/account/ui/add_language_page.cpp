@@ -38,18 +38,6 @@ namespace O = Tokens::Onboarding;
 
 namespace {
 
-QScrollArea *scrollable(QWidget *content) {
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    return scroll;
-}
-
 QWidget *pillPage(PillArrangement *pills, QWidget *above = nullptr) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -58,7 +46,7 @@ QWidget *pillPage(PillArrangement *pills, QWidget *above = nullptr) {
     if (above) column->addWidget(above);
     column->addWidget(pills);
     column->addStretch(1);
-    return scrollable(content);
+    return AuthUi::scrollable(content);
 }
 
 // A frosted card with a title over a hint; a click picks its level.
@@ -240,7 +228,7 @@ AddLanguagePage::AddLanguagePage(UserProfileCubit &profile, ActiveLanguagesCubit
     _status->setAlignment(Qt::AlignCenter);
     motivationColumn->addWidget(_status);
     motivationColumn->addStretch(1);
-    _motivationStep = scrollable(motivationContent);
+    _motivationStep = AuthUi::scrollable(motivationContent);
     _body->addWidget(_motivationStep);
     column->addWidget(_body, 1);
 
@@ -295,7 +283,7 @@ QWidget *AddLanguagePage::buildCoarseStep() {
         });
     }
     column->addStretch(1);
-    return scrollable(content);
+    return AuthUi::scrollable(content);
 }
 
 void AddLanguagePage::showEvent(QShowEvent *event) {

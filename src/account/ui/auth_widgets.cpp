@@ -2,12 +2,14 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QSvgRenderer>
@@ -88,14 +90,77 @@ QWidget *AuthUi::footerRow(const QString &text, QAbstractButton *link) {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->setSpacing(Tokens::Space::kXs);
     layout->addStretch(1);
-    auto *label = new ThemedLabel(text, TextRole::bodyMedium);
+    auto *label = new ThemedLabel(text.trimmed(), TextRole::bodyMedium);
     label->setColorPicker([](const AppTheme &t) { return t.colors.textSecondary; });
+    // In a narrow card the text wraps rather than pushing the link out of the card.
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(label);
     layout->addWidget(link);
     layout->addStretch(1);
     return row;
+}
+
+namespace {
+
+// Wrapped texts need their height at the width they get; a resizable scroll area asks the
+// content's layout only for its minimum, which would squeeze the rows over each other.
+class HeightForWidthFit final : public QObject {
+public:
+    HeightForWidthFit(QWidget *viewport, QWidget *content) : QObject(viewport), _content(content) {
+        viewport->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize && _content && _content->layout() &&
+            _content->layout()->hasHeightForWidth()) {
+            const int width = static_cast<QResizeEvent *>(event)->size().width();
+            _content->setMinimumHeight(_content->layout()->totalHeightForWidth(width));
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> _content;
+};
+
+}  // namespace
+
+QScrollArea *AuthUi::scrollable(QWidget *content) {
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->viewport()->setObjectName(u"scrollViewport"_s);
+    content->setObjectName(content->objectName().isEmpty() ? u"scrollContent"_s
+                                                           : content->objectName());
+    content->setAutoFillBackground(false);
+    scroll->setStyleSheet(u"QScrollArea, QWidget#scrollViewport { background: transparent; }"_s);
+    scroll->setWidget(content);
+    // setWidget turns the content's own fill on.
+    content->setAutoFillBackground(false);
+    new HeightForWidthFit(scroll->viewport(), content);
+    return scroll;
+}
+
+QAbstractButton *AuthUi::backArrow(const QString &name, const QColor &color) {
+    auto *back = new QToolButton;
+    back->setObjectName(u"backButton"_s);
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setIcon(Icons::make(Icon::arrowBack, color, 24, QGuiApplication::layoutDirection()));
+    back->setIconSize(QSize(24, 24));
+    back->setAccessibleName(name);
+    back->setToolTip(name);
+    back->setStyleSheet(
+        u"QToolButton { background: transparent; border: none; padding: 6px; }"
+        u"QToolButton:hover { background: rgba(127,127,127,40); border-radius: 18px; }"_s);
+    return back;
 }
 
 QUrl AuthUi::privacyPageUrl() { return QUrl(u"https://vamu.app/privacy"_s); }
@@ -477,20 +542,12 @@ AuthScaffold::AuthScaffold(QWidget *content, Options options, QWidget *parent)
 
     auto *panelLayout = new QVBoxLayout(_panel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-    scroll->viewport()->setAutoFillBackground(false);
-    panelLayout->addWidget(scroll);
-    auto *inner = new QWidget;
-    inner->setAutoFillBackground(false);
-    scroll->setWidget(inner);
-    _column = new QVBoxLayout(inner);
+    _inner = new QWidget;
+    panelLayout->addWidget(AuthUi::scrollable(_inner));
+    _column = new QVBoxLayout(_inner);
     auto *middle = new QHBoxLayout;
     content->setMaximumWidth(options.maxWidth);
-    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     middle->addStretch(1);
     middle->addWidget(content, 100);
     middle->addStretch(1);
@@ -507,7 +564,10 @@ void AuthScaffold::resizeEvent(QResizeEvent *event) {
 
 void AuthScaffold::applyWidth(int width) {
     const bool wide = width > _options.breakpoint;
-    const int side = wide ? _options.wideSideMargin : _options.narrowSideMargin;
+    int side = wide ? _options.wideSideMargin : _options.narrowSideMargin;
+    // A narrow form panel beside the picture keeps its room for the card.
+    const int panel = wide ? width * A::kFormShares / (A::kHeroShares + A::kFormShares) : width;
+    side = std::min(side, std::max(Tokens::Space::kS, (panel - A::kCardMinWidth) / 2));
     _column->setContentsMargins(side, _options.verticalMargin, side, _options.verticalMargin);
     if (wide == _wide && _hero->isHidden() == !wide) return;
     _wide = wide;
@@ -521,8 +581,8 @@ QWidget *authCard(QVBoxLayout *&column) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Tokens::Space::kL);
     GlassContainer::Look look;
-    look.padding = QMargins(Tokens::Space::kXxl, Tokens::Space::kXxl, Tokens::Space::kXxl,
-                            Tokens::Space::kXxl);
+    look.padding =
+        QMargins(Tokens::Space::kXl, Tokens::Space::kXl, Tokens::Space::kXl, Tokens::Space::kXl);
     look.borderRadius = Tokens::Radius::kCard;
     look.color = Theme::colors().glassFill;
     look.borderColor = Theme::colors().glassHighlight;

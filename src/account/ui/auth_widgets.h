@@ -29,6 +29,11 @@ void onEscape(QWidget *page, std::function<void()> action);
 // A footer row: the text, then the link, centred.
 [[nodiscard]] QWidget *footerRow(const QString &text, QAbstractButton *link);
 
+// A vertical scroll area over the page's own background: neither it nor the content paints.
+[[nodiscard]] QScrollArea *scrollable(QWidget *content);
+// An icon-only back arrow with the given accessible name.
+[[nodiscard]] QAbstractButton *backArrow(const QString &name, const QColor &color);
+
 // The address of the privacy page (a deployment setting).
 [[nodiscard]] QUrl privacyPageUrl();
 
@@ -201,6 +206,7 @@ private:
     Options _options;
     QWidget *_hero;
     QWidget *_panel;
+    QWidget *_inner = nullptr;
     QVBoxLayout *_column;
     bool _wide = false;
 };

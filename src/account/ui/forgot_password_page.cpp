@@ -32,14 +32,7 @@ ForgotPasswordPage::ForgotPasswordPage(IAuthRepository &auth, AppRouter &router,
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(Tokens::Space::kS, Tokens::Space::kS, Tokens::Space::kS, 0);
-    auto *back = new QToolButton;
-    back->setObjectName(u"backButton"_s);
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setIcon(Icons::make(Icon::arrowBack, Tokens::kWhite, 24, layoutDirection()));
-    back->setIconSize(QSize(24, 24));
-    back->setAccessibleName(u"Back"_s);
-    back->setToolTip(u"Back"_s);
+    auto *back = AuthUi::backArrow(u"Back"_s, Tokens::kWhite);
     _back = back;
     bar->addWidget(back);
     bar->addStretch(1);
@@ -80,21 +73,17 @@ ForgotPasswordPage::ForgotPasswordPage(IAuthRepository &auth, AppRouter &router,
     GlassContainer::Look look;
     look.padding =
         QMargins(Tokens::Space::kXl, Tokens::Space::kXl, Tokens::Space::kXl, Tokens::Space::kXl);
-    look.color = Theme::colors().glassFill;
+    // Translucent, yet opaque enough that the picture does not run through the form.
+    QColor fill = Theme::current().surface;
+    fill.setAlphaF(Tokens::Account::kResetCardOpacity);
+    look.color = fill;
     look.borderColor = Theme::colors().glassHighlight;
     look.blur = 12;
     auto *card = new GlassContainer(body, look);
     card->setMaximumWidth(A::kResetCardMaxWidth);
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget;
-    inner->setAutoFillBackground(false);
     auto *centre = new QVBoxLayout(inner);
     centre->setContentsMargins(Tokens::Space::kXl, Tokens::Space::kXl, Tokens::Space::kXl,
                                Tokens::Space::kXl);
@@ -105,8 +94,7 @@ ForgotPasswordPage::ForgotPasswordPage(IAuthRepository &auth, AppRouter &router,
     centre->addStretch(1);
     centre->addLayout(middle);
     centre->addStretch(1);
-    scroll->setWidget(inner);
-    page->addWidget(scroll, 1);
+    page->addWidget(AuthUi::scrollable(inner), 1);
 
     connect(_email, &AuthTextField::submitted, this, [this] {
         if (!_codeSent) submitRequest();

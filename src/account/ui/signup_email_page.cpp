@@ -39,14 +39,7 @@ SignupEmailPage::SignupEmailPage(IAuthRepository &auth, AiConsentService *consen
 
     auto *header = new QHBoxLayout;
     header->setSpacing(Tokens::Space::kS);
-    auto *back = new QToolButton;
-    back->setObjectName(u"backButton"_s);
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setIcon(Icons::make(Icon::arrowBack, Theme::colors().textPrimary, 24, layoutDirection()));
-    back->setIconSize(QSize(24, 24));
-    back->setAccessibleName(Transloco::tr("common.back"));
-    back->setToolTip(back->accessibleName());
+    auto *back = AuthUi::backArrow(Transloco::tr("common.back"), Theme::colors().textPrimary);
     _back = back;
     header->addWidget(back);
     header->addWidget(new BrandRow(Tokens::Account::kLogoHeightNarrow), 1);

@@ -33,18 +33,6 @@ namespace {
 
 void logDeveloper(const QString &line) { VAMU_DEBUG(line); }
 
-QScrollArea *scrollable(QWidget *content) {
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    return scroll;
-}
-
 }  // namespace
 
 WelcomePage::WelcomePage(Services services, std::optional<QString> target,
@@ -112,7 +100,7 @@ WelcomePage::WelcomePage(Services services, std::optional<QString> target,
     holderLayout->setContentsMargins(0, 0, 0, 0);
     holderLayout->addWidget(_grid);
     holderLayout->addStretch(1);
-    gridColumn->addWidget(scrollable(gridHolder), 1);
+    gridColumn->addWidget(AuthUi::scrollable(gridHolder), 1);
     _body->addWidget(_gridPage);
     _spinnerPage = new QWidget;
     auto *spinnerLayout = new QVBoxLayout(_spinnerPage);

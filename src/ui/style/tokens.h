@@ -151,7 +151,9 @@ inline constexpr qreal kPlaceholderTitleScale = 1.8;
 // The account screens and the onboarding flows.
 namespace Account {
 inline constexpr int kCardMaxWidth = 450;
+inline constexpr int kCardMinWidth = 300;
 inline constexpr int kResetCardMaxWidth = 400;
+inline constexpr qreal kResetCardOpacity = 0.88;
 inline constexpr int kHeroShares = 6;
 inline constexpr int kFormShares = 4;
 inline constexpr int kVerifyBreakpoint = 800;
