@@ -10,6 +10,7 @@
 
 #include "account/sign_in_client.h"
 #include "account/sign_in_current_user.h"
+#include "account/ui/login_page.h"
 #include "app/router/app_router.h"
 #include "app/state/user_profile_cubit.h"
 #include "app/ui/my_app.h"
@@ -77,7 +78,8 @@ TEST_F(AppStart, SignedOutTheRootShowsTheLandingPage) {
 
     // A private page sends the visitor to the sign-in page.
     app(root)->state().router()->go(locationOf(RoutePaths::kRoadmap));
-    EXPECT_EQ(placeholderRoute(root), u"/login"_s);
+    EXPECT_EQ(AppLocation::text(app(root)->state().router()->location()), u"/login"_s);
+    EXPECT_NE(qobject_cast<LoginPage *>(screen(root)), nullptr);
 }
 
 TEST_F(AppStart, SigningInRebindsTheAppToTheLearnerAndLandsOnTheDashboard) {
