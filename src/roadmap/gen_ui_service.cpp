@@ -226,6 +226,7 @@ QCoro::Task<std::optional<QJsonObject>> GenUiService::pollJob(QString jobId) {
                 co_return std::nullopt;
             }
         } catch (const std::exception &error) {
+            if (alive.expired()) co_return std::nullopt;
             ++consecutiveFailures;
             VAMU_DEBUG(u"[GenUI] Poll "_s + QString::number(polls) + u" of roadmap job " + jobId +
                        u" failed: " + describeException(error));

@@ -24,7 +24,9 @@ const QString kMissingTargetLanguage = u"Onboarding incomplete: missing target l
 const QString kMissingLevel = u"Cannot generate roadmap without a CEFR level"_s;
 const QString kGenerationFailed = u"Failed to generate roadmap"_s;
 
-void debugLine(const QString &message) { VAMU_DEBUG(u"[RoadmapCubit] "_s + message); }
+void debugLine([[maybe_unused]] const QString &message) {
+    VAMU_DEBUG(u"[RoadmapCubit] "_s + message);
+}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "account/ui/welcome_page.h"
 #include "app/router/app_router.h"
 #include "app/state/active_languages_cubit.h"
+#include "app/state/language_cubit.h"
 #include "app/state/user_profile_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/page_wrapper.h"
@@ -102,11 +103,30 @@ TEST_F(LearnerJourney, FromTheWelcomeFlowToTheGeneratedRoadmap) {
     // The welcome flow hands over to the guest tutor, whose stand-in continues to sign-up.
     router()->go(WelcomeArgs{}.toLocation());
     ASSERT_TRUE(waitForPath(u"/welcome"_s));
-    auto *welcome = qobject_cast<WelcomePage *>(screen());
-    ASSERT_NE(welcome, nullptr);
+    // German is picked as the native language first: the new interface language rebuilds the
+    // window, and the flow goes on at the target step. Back, then English after all.
+    const auto welcomeAt = [&](WelcomePage::Moment moment) {
+        return QTest::qWaitFor(
+            [&] {
+                auto *welcome = qobject_cast<WelcomePage *>(screen());
+                return welcome && welcome->moment() == moment;
+            },
+            kPatience);
+    };
+    const auto interfaceLanguageIs = [&](const QString &code) {
+        return QTest::qWaitFor(
+            [&] { return registry()->get<LanguageCubit>().state().locale.languageCode == code; },
+            kPatience);
+    };
+    ASSERT_TRUE(welcomeAt(WelcomePage::Moment::NativePick));
+    click(u"languagePill_de"_s);
+    ASSERT_TRUE(interfaceLanguageIs(u"de"_s));
+    ASSERT_TRUE(welcomeAt(WelcomePage::Moment::TargetPick));
+    click(u"backButton"_s);
+    ASSERT_TRUE(welcomeAt(WelcomePage::Moment::NativePick));
     click(u"languagePill_en"_s);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return welcome->moment() == WelcomePage::Moment::TargetPick; }, kPatience));
+    ASSERT_TRUE(interfaceLanguageIs(u"en"_s));
+    ASSERT_TRUE(welcomeAt(WelcomePage::Moment::TargetPick));
     click(u"languagePill_de"_s);
     ASSERT_TRUE(waitForPath(u"/tutor"_s));
     click(u"continueButton"_s);
@@ -144,13 +164,7 @@ TEST_F(LearnerJourney, FromTheWelcomeFlowToTheGeneratedRoadmap) {
     click(u"coarseCard_A1"_s);
     click(u"motivationPill_travel"_s);
 
-    // The overlay of the shell restarts the application when asked; here the test does.
-    QPointer<ActiveLanguagesCubit> active = &registry()->get<ActiveLanguagesCubit>();
-    QObject::connect(active, &ActiveLanguagesCubit::stateChanged, root.get(),
-                     [this](const ActiveLanguagesState &state) {
-                         if (state.switchStatus.phase == SwitchPhase::RestartPending)
-                             RestartWidget::restartApp(root.get());
-                     });
+    // The language-switching overlay restarts the application into the new language.
     const int restarts = root->restartCount();
     click(u"buildButton"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return root->restartCount() == restarts + 1; }, kPatience))

@@ -65,31 +65,35 @@ protected:
 
 TEST_F(OnboardingScreens, WelcomeGreetsPicksBothLanguagesAndHandsOverToTheGuestTutor) {
     router->go(WelcomeArgs{u"ES"_s}.toLocation());
-    auto *page = qobject_cast<WelcomePage *>(screen());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->moment(), WelcomePage::Moment::Hello);
+    const auto welcome = [&] { return qobject_cast<WelcomePage *>(screen()); };
+    ASSERT_NE(welcome(), nullptr);
+    EXPECT_EQ(welcome()->moment(), WelcomePage::Moment::Hello);
     EXPECT_EQ(chip(u"learningChip"_s), u"Learning: Español"_s) << "the preset shows at once";
     clock.advance(1500ms);
-    ASSERT_EQ(page->moment(), WelcomePage::Moment::NativePick);
-    EXPECT_EQ(page->grid()->pills().size(), 10);
+    ASSERT_EQ(welcome()->moment(), WelcomePage::Moment::NativePick);
+    EXPECT_EQ(welcome()->grid()->pills().size(), 10);
     EXPECT_FALSE(find(u"backButton"_s)->isVisible());
 
     clickPill(u"de"_s);
-    ASSERT_TRUE(runUntil([&] { return page->moment() == WelcomePage::Moment::TargetPick; }));
-    EXPECT_EQ(app->get<LanguageCubit>().state().locale.languageCode, u"de"_s)
-        << "the native pick is the interface language";
-    EXPECT_EQ(page->grid()->pills().size(), 11);
-    EXPECT_EQ(page->grid()->pill(u"es"_s)->pillState(), LanguagePillState::Selected);
+    ASSERT_TRUE(runUntil([&] {
+        return welcome() && welcome()->moment() == WelcomePage::Moment::TargetPick &&
+               app->get<LanguageCubit>().state().locale.languageCode == u"de"_s;
+    })) << "the native pick is the interface language";
+    EXPECT_EQ(location(), u"/welcome?target=es&native=de"_s)
+        << "a page rebuilt for the new language resumes at the target step";
+    EXPECT_EQ(welcome()->grid()->pills().size(), 11);
+    EXPECT_EQ(welcome()->grid()->pill(u"es"_s)->pillState(), LanguagePillState::Selected);
     EXPECT_FALSE(chip(u"speakingChip"_s).isEmpty());
 
     click(u"backButton"_s);
-    EXPECT_EQ(page->moment(), WelcomePage::Moment::NativePick);
-    EXPECT_FALSE(page->targetCode()) << "back clears the target and keeps the native language";
-    EXPECT_EQ(page->nativeCode(), u"de"_s);
+    EXPECT_EQ(welcome()->moment(), WelcomePage::Moment::NativePick);
+    EXPECT_FALSE(welcome()->targetCode()) << "back clears the target and keeps the native language";
+    EXPECT_EQ(welcome()->nativeCode(), u"de"_s);
 
     clickPill(u"es"_s);
-    ASSERT_TRUE(runUntil([&] { return page->moment() == WelcomePage::Moment::TargetPick; }));
-    EXPECT_FALSE(page->grid()->pill(u"es"_s)) << "the native language is no target";
+    ASSERT_TRUE(runUntil(
+        [&] { return welcome() && welcome()->moment() == WelcomePage::Moment::TargetPick; }));
+    EXPECT_FALSE(welcome()->grid()->pill(u"es"_s)) << "the native language is no target";
     clickPill(u"de"_s);
     ASSERT_TRUE(runUntil([&] { return router->location().path() == u"/tutor"_s; }));
     EXPECT_EQ(location(), u"/tutor?guest=1&intent=welcome&native=es&target=de"_s);

@@ -647,20 +647,13 @@ const IsolationRow kIsolationRows[] = {
 // dictionary, the speech cache), the caller's own write-only logs, guest starts and the
 // test echo.
 const QStringList kWithoutOwnedRecords = {
-    u"CheckOtherAccounts"_s,
-    u"CreateUserActivityHistory"_s,
-    u"EnrichVocabulary"_s,
-    u"GenerateSpeech"_s,
-    u"GetDictWordByLemma"_s,
-    u"GetMyQuotaStatus"_s,
-    u"ListGlobalDictionaries"_s,
-    u"PrefetchTtsCacheOnly"_s,
-    u"PrewarmWordTts"_s,
-    u"RegisterNotificationDevice"_s,
-    u"StartGuestSession"_s,
-    u"StartRoadmapGeneration"_s,
-    u"StartTutorSession"_s,
-    TestHooks::kEchoOperation.toString(),
+    u"CheckOtherAccounts"_s,     u"CreateUserActivityHistory"_s,
+    u"EnrichVocabulary"_s,       u"GenerateSpeech"_s,
+    u"GetDictWordByLemma"_s,     u"GetMyQuotaStatus"_s,
+    u"ListGlobalDictionaries"_s, u"PrefetchTtsCacheOnly"_s,
+    u"PrewarmWordTts"_s,         u"RegisterNotificationDevice"_s,
+    u"StartGuestSession"_s,      u"StartRoadmapGeneration"_s,
+    u"StartTutorSession"_s,      TestHooks::kEchoOperation.toString(),
 };
 
 class OwnerIsolationTest : public ::testing::TestWithParam<IsolationRow> {

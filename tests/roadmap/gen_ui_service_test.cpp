@@ -2,13 +2,11 @@
 
 #include <QCoreApplication>
 
-#include "account/account_fakes.h"
-#include "account/user_context_service.h"
-#include "app/frame_fixture.h"
 #include "core/diagnostics.h"
 #include "data/graphql/backend_exception.h"
 #include "data/quota/quota_signal.h"
 #include "roadmap/roadmap_fakes.h"
+#include "roadmap/roadmap_learner_fixture.h"
 #include "roadmap/roadmap_test_support.h"
 #include "support/queued_graphql_client.h"
 #include "support/test_time.h"
@@ -32,18 +30,9 @@ QString completedData(const QString &title = u"Spanish A1"_s) {
 }
 
 // The generation service over canned cloud answers, for a learner of German from English at A2.
-class GenUiServiceTest : public FrameFixture {
+class GenUiServiceTest : public RoadmapLearnerFixture {
 protected:
-    GenUiServiceTest() {
-        userPool.user = {u"learner-1"_s, u"ada@example.com"_s};
-        storeFinishedProfile(u"de"_s);
-        signIn();
-        userContext = std::make_unique<UserContextService>(profile, userPool, currentUser, time);
-        QCoreApplication::processEvents();
-        quotaSignals = QObject::connect(&QuotaSignal::instance(), &QuotaSignal::quotaExceeded,
-                                        [this] { ++quotaEvents; });
-    }
-    ~GenUiServiceTest() override { QObject::disconnect(quotaSignals); }
+    GenUiServiceTest() : RoadmapLearnerFixture(u"de"_s) {}
 
     GenUiService &service(Sleeper &sleeper) {
         _service = std::make_unique<GenUiService>(progress, history, *userContext, store, cloud,
@@ -68,15 +57,11 @@ protected:
             .toString();
     }
 
-    FakeUserPoolClient userPool;
-    std::unique_ptr<UserContextService> userContext;
     FixedProgressService progress;
     FixedHistory history;
     MemoryRoadmapStore store;
     QueuedGraphQLClient cloud;
     AdvancingSleeper advancing{time};
-    int quotaEvents = 0;
-    QMetaObject::Connection quotaSignals;
 
 private:
     std::unique_ptr<GenUiService> _service;
@@ -370,6 +355,23 @@ TEST_F(GenUiServiceTest, APrefetchNeverSignalsTheQuota) {
 
     EXPECT_EQ(quotaEvents, 0);
     EXPECT_TRUE(store.saved.isEmpty());
+}
+
+TEST_F(GenUiServiceTest, AJobOfAServiceThatIsGoneStopsPolling) {
+    ManualSleeper sleeper(time);
+    auto generator = std::make_unique<GenUiService>(progress, history, *userContext, store, cloud,
+                                                    QuotaSignal::instance(), time, sleeper);
+    cloud.answerData(kStarted);
+    cloud.answerData(completedData());
+
+    auto generation = generator->generateStartRoadmap(u"A1"_s, u"es"_s);
+    generator.reset();
+    time.advance(3s);
+
+    const auto outcome = runTask(std::move(generation));
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(*outcome.value, std::nullopt);
+    EXPECT_EQ(cloud.operationNames(), QStringList{u"StartRoadmapGeneration"_s});
 }
 
 }  // namespace

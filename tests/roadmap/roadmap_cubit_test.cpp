@@ -3,10 +3,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include "account/account_fakes.h"
-#include "account/user_context_service.h"
-#include "app/frame_fixture.h"
 #include "roadmap/roadmap_fakes.h"
+#include "roadmap/roadmap_learner_fixture.h"
 #include "roadmap/roadmap_test_support.h"
 #include "support/roadmap_builders.h"
 #include "support/state_recorder.h"
@@ -50,13 +48,9 @@ Roadmap generatedSteps(int count) {
 
 // The roadmap holder over an in-memory cloud and a scripted generator, for a learner of
 // Spanish from English whose time moves by hand.
-class RoadmapCubitTest : public FrameFixture {
+class RoadmapCubitTest : public RoadmapLearnerFixture {
 protected:
     RoadmapCubitTest() {
-        userPool.user = {u"learner-1"_s, u"ada@example.com"_s};
-        storeFinishedProfile(u"es"_s);
-        signIn();
-        userContext = std::make_unique<UserContextService>(profile, userPool, currentUser, time);
         cubit = makeCubit();
         recorder =
             std::make_unique<StateRecorder<RoadmapState>>(*cubit, &RoadmapCubit::stateChanged);
@@ -97,8 +91,6 @@ protected:
 
     const QList<RoadmapState> &states() const { return recorder->states(); }
 
-    FakeUserPoolClient userPool;
-    std::unique_ptr<UserContextService> userContext;
     MemoryRoadmapStore store;
     ScriptedGenUi genUi;
     ManualSleeper sleeper{time};

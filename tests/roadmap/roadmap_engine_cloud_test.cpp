@@ -2,9 +2,6 @@
 #include <QJsonDocument>
 #include <QTest>
 
-#include "account/account_fakes.h"
-#include "account/user_context_service.h"
-#include "app/frame_fixture.h"
 #include "data/history/amplify_history_repository.h"
 #include "data/progress/amplify_progress_repository.h"
 #include "data/quota/quota_signal.h"
@@ -12,8 +9,10 @@
 #include "roadmap/gen_ui_service.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/roadmap_cubit.h"
+#include "roadmap/roadmap_learner_fixture.h"
 #include "roadmap/roadmap_test_support.h"
 #include "support/local_cloud_fixture.h"
+#include "support/recording_graphql_client.h"
 #include "support/state_recorder.h"
 #include "support/test_time.h"
 
@@ -22,59 +21,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Passes every request on and remembers the operations sent and the ones still unanswered.
-class CountingGraphQLClient final : public GraphQLClient {
-public:
-    explicit CountingGraphQLClient(GraphQLClient &inner) : _inner(inner) {}
-
-    QCoro::Task<GraphQLResponse> query(GraphQLRequest request) override {
-        return send(std::move(request), false);
-    }
-    QCoro::Task<GraphQLResponse> mutate(GraphQLRequest request) override {
-        return send(std::move(request), true);
-    }
-
-    [[nodiscard]] qsizetype count(QStringView operation) const { return sent.count(operation); }
-
-    QStringList sent;
-    int inFlight = 0;
-
-private:
-    QCoro::Task<GraphQLResponse> send(GraphQLRequest request, bool mutation) {
-        sent.append(request.operationName());
-        ++inFlight;
-        struct Done {
-            int &inFlight;
-            ~Done() { --inFlight; }
-        } done{inFlight};
-        if (mutation) co_return co_await _inner.mutate(std::move(request));
-        co_return co_await _inner.query(std::move(request));
-    }
-
-    GraphQLClient &_inner;
-};
-
 // A new learner of Spanish from English, signed in as "learner-1", whose app talks to the
 // stand-in: the real generation service, roadmap store and roadmap holder, with time running
 // a hundred times faster than the clock on the wall.
-class RoadmapEngineCloudTest : public FrameFixture {
+class RoadmapEngineCloudTest : public RoadmapLearnerFixture {
 protected:
     RoadmapEngineCloudTest() {
-        userPool.user = {u"learner-1"_s, u"ada@example.com"_s};
-        storeFinishedProfile(u"es"_s);
-        signIn();
-        userContext = std::make_unique<UserContextService>(profile, userPool, currentUser, time);
         genUi = std::make_unique<GenUiService>(progress, history, *userContext, roadmaps, cloud,
                                                QuotaSignal::instance(), fast, fast);
         cubit = makeCubit();
-        quotaSignals = QObject::connect(&QuotaSignal::instance(), &QuotaSignal::quotaExceeded,
-                                        [this] { ++quotaEvents; });
     }
 
     ~RoadmapEngineCloudTest() override {
-        QObject::disconnect(quotaSignals);
         // Background requests and polls end before the services they use go.
-        (void)QTest::qWaitFor([&] { return genUi->jobsInFlight() == 0 && cloud.inFlight == 0; },
+        (void)QTest::qWaitFor([&] { return genUi->jobsInFlight() == 0 && cloud.inFlight() == 0; },
                               10'000);
         cubit.reset();
     }
@@ -129,18 +89,14 @@ protected:
 
     LocalCloudFixture lc;
     std::unique_ptr<HttpGraphQLClient> http = lc.makeClient(u"learner-1"_s);
-    CountingGraphQLClient cloud{*http};
+    RecordingGraphQLClient cloud{*http};
     FastTime fast;
     AmplifyRoadmapRepository roadmaps{cloud, currentUser};
     AmplifyProgressRepository progressRepository{cloud};
     LearningProgressService progress{progressRepository};
     AmplifyHistoryRepository history{cloud, currentUser};
-    FakeUserPoolClient userPool;
-    std::unique_ptr<UserContextService> userContext;
     std::unique_ptr<GenUiService> genUi;
     std::unique_ptr<RoadmapCubit> cubit;
-    int quotaEvents = 0;
-    QMetaObject::Connection quotaSignals;
 };
 
 TEST_F(RoadmapEngineCloudTest, ANewLearnerWithALevelGetsAOneStepRoadmapThatIsCached) {
@@ -201,9 +157,10 @@ TEST_F(RoadmapEngineCloudTest, TheNextLoadShowsTheCacheBeforeAskingTheCloudAndTh
     QObject::connect(
         cubit.get(), &RoadmapCubit::stateChanged, cubit.get(), [&](const RoadmapState &state) {
             if (state.roadmap && sentWhenShown.isEmpty())
-                sentWhenShown = cloud.sent.isEmpty() ? QStringList{u"-"_s} : cloud.sent;
+                sentWhenShown =
+                    cloud.sent().isEmpty() ? QStringList{u"-"_s} : cloud.operationNames();
         });
-    cloud.sent.clear();
+    cloud.clear();
 
     const auto outcome = runTask(cubit->loadAndRefresh(u"A1"_s, u"es"_s));
     ASSERT_TRUE(outcome.ok());
@@ -213,7 +170,7 @@ TEST_F(RoadmapEngineCloudTest, TheNextLoadShowsTheCacheBeforeAskingTheCloudAndTh
     ASSERT_TRUE(waitUntil([&] {
         return cubit->state().roadmap->steps[0].satelliteSteps->at(0).status == u"completed";
     }));
-    EXPECT_TRUE(cloud.sent.contains(u"GetRoadmap"_s));
+    EXPECT_TRUE(cloud.operationNames().contains(u"GetRoadmap"_s));
     EXPECT_EQ(cachedRoadmap(), cubit->state().roadmap);
     EXPECT_EQ(cubit->state().roadmap->steps.size(), 1) << "a step is still open: no growth";
 }

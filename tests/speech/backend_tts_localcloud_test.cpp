@@ -13,9 +13,9 @@
 #include "core/json_read.h"
 #include "data/quota/quota_signal.h"
 #include "speech/backend_tts_service.h"
-#include "speech/recording_graphql_client.h"
 #include "support/fake_audio_player.h"
 #include "support/local_cloud_fixture.h"
+#include "support/recording_graphql_client.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;

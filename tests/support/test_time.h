@@ -3,6 +3,7 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -59,10 +60,14 @@ public:
         return _start.addMicroseconds(_elapsed.nsecsElapsed() / 1000 * _factor);
     }
 
-    // Touches nothing of this object once the wait has begun, so a wait may outlive it.
+    // Never ends early, unlike a coarse timer; touches nothing of this object once the wait
+    // has begun, so a wait may outlive it.
     QCoro::Task<> sleep(std::chrono::milliseconds duration) override {
-        const auto real = std::chrono::milliseconds(duration.count() / _factor);
-        co_await QCoro::sleepFor(real);
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        timer.start(std::chrono::milliseconds(duration.count() / _factor));
+        co_await qCoro(&timer, &QTimer::timeout);
     }
 
 private:

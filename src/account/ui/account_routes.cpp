@@ -6,7 +6,6 @@
 #include "account/auth_repository.h"
 #include "account/guest_session_service.h"
 #include "account/ui/add_language_page.h"
-#include "account/ui/desktop_url_launcher.h"
 #include "account/ui/forgot_password_page.h"
 #include "account/ui/guest_tutor_placeholder_page.h"
 #include "account/ui/login_page.h"
@@ -14,6 +13,8 @@
 #include "account/ui/signup_page.h"
 #include "account/ui/verify_email_page.h"
 #include "account/ui/welcome_page.h"
+#include "account/url_launcher.h"
+#include "app/frame_links.h"
 #include "app/router/app_router.h"
 #include "app/service_registry.h"
 #include "app/state/active_languages_cubit.h"
@@ -25,9 +26,14 @@
 
 namespace {
 
-void openInBrowser(const QUrl &url) {
-    DesktopUrlLauncher launcher;
-    (void)launcher.openUrl(url);
+// The privacy page in the system browser; the launch's outcome is not awaited or shown.
+std::function<void()> privacyPageOpener(ServiceRegistry &registry) {
+    UrlLauncher *launcher = registry.find<UrlLauncher>();
+    const FrameLinks *links = registry.find<FrameLinks>();
+    const QUrl url = links ? links->privacyPageUrl : QUrl();
+    return [launcher, url] {
+        if (launcher && url.isValid()) (void)launcher->openUrl(url);
+    };
 }
 
 }  // namespace
@@ -52,10 +58,14 @@ void addAccountRoutes(RouteFactories &routes) {
                    WelcomePage::Services services{
                        registry.find<LanguageCubit>(), registry.find<ThemeCubit>(),
                        registry.find<IGuestSessionService>(), registry.find<UserProfileCubit>()};
+                   const WelcomeArgs args = WelcomeArgs::from(match);
                    return new WelcomePage(
-                       services, WelcomeArgs::from(match).target, QLocale::system().name(),
+                       services, args.target, args.native, QLocale::system().name(),
                        [router](const QString &native, const QString &target) {
                            router->go(TutorArgs::guestWelcome(native, target).toLocation());
+                       },
+                       [router](const QString &native, const std::optional<QString> &target) {
+                           router->go(WelcomeArgs{target, native}.toLocation());
                        });
                });
     routes.add(RoutePaths::kLogin.toString(),
@@ -66,14 +76,15 @@ void addAccountRoutes(RouteFactories &routes) {
                [](const RouteMatch &match, RouteContext &context, PageScope &) -> QWidget * {
                    return new SignupPage(context.registry.get<IAuthRepository>(),
                                          context.registry.find<AiConsentService>(), context.router,
-                                         SignupArgs::from(match).fromWelcome, openInBrowser);
+                                         SignupArgs::from(match).fromWelcome,
+                                         privacyPageOpener(context.registry));
                });
     routes.add(RoutePaths::kSignupEmail.toString(),
                [](const RouteMatch &match, RouteContext &context, PageScope &) -> QWidget * {
                    return new SignupEmailPage(context.registry.get<IAuthRepository>(),
                                               context.registry.find<AiConsentService>(),
                                               context.router, SignupArgs::from(match).fromWelcome,
-                                              openInBrowser);
+                                              privacyPageOpener(context.registry));
                });
     routes.add(RoutePaths::kVerifyEmail.toString(),
                [](const RouteMatch &match, RouteContext &context, PageScope &) -> QWidget * {

@@ -24,10 +24,24 @@
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
+#include "ui/tween.h"
 #include "ui/vamu_button.h"
 
 using namespace Qt::StringLiterals;
 namespace A = Tokens::Account;
+
+Tween *AuthUi::tween(QWidget *view, qreal initial, std::function<void()> onFrame,
+                     QEasingCurve::Type curve) {
+    auto *tween = new Tween(initial, curve, view);
+    QObject::connect(tween, &Tween::valueChanged, view, [view, onFrame = std::move(onFrame)] {
+        try {
+            if (onFrame) onFrame();
+            view->update();
+        } catch (...) {
+        }
+    });
+    return tween;
+}
 
 void AuthUi::onClick(QAbstractButton *button, std::function<void()> action) {
     QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] {
@@ -162,8 +176,6 @@ QAbstractButton *AuthUi::backArrow(const QString &name, const QColor &color) {
         u"QToolButton:hover { background: rgba(127,127,127,40); border-radius: 18px; }"_s);
     return back;
 }
-
-QUrl AuthUi::privacyPageUrl() { return QUrl(u"https://vamu.app/privacy"_s); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -328,8 +340,7 @@ void BrandRow::setLogoHeight(int height) { _logo->setFixedSize(height, height); 
 
 // ---------------------------------------------------------------------------------------------
 
-ConsentRow::ConsentRow(std::function<void(const QUrl &)> openUrl, QWidget *parent)
-    : QWidget(parent) {
+ConsentRow::ConsentRow(std::function<void()> openPrivacyPage, QWidget *parent) : QWidget(parent) {
     setObjectName(u"consentRow"_s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -355,13 +366,14 @@ ConsentRow::ConsentRow(std::function<void(const QUrl &)> openUrl, QWidget *paren
     _sentence->setCursor(Qt::PointingHandCursor);
     _sentence->installEventFilter(this);
     row->addWidget(_sentence, 1);
-    connect(_sentence, &QLabel::linkActivated, this, [this, openUrl = std::move(openUrl)] {
-        _linkClicked = true;
-        try {
-            if (openUrl) openUrl(AuthUi::privacyPageUrl());
-        } catch (...) {
-        }
-    });
+    connect(_sentence, &QLabel::linkActivated, this,
+            [this, openPrivacyPage = std::move(openPrivacyPage)] {
+                _linkClicked = true;
+                try {
+                    if (openPrivacyPage) openPrivacyPage();
+                } catch (...) {
+                }
+            });
     connect(_box, &QCheckBox::toggled, this, &ConsentRow::toggled);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QEasingCurve>
 #include <QLabel>
 #include <QUrl>
 #include <QWidget>
@@ -15,8 +16,13 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class ThemedLabel;
+class Tween;
 
 namespace AuthUi {
+
+// A tween that repaints the view (and runs onFrame) as it moves; it lives with the view.
+Tween *tween(QWidget *view, qreal initial, std::function<void()> onFrame = {},
+             QEasingCurve::Type curve = QEasingCurve::Linear);
 
 // Runs the action on a click; nothing it throws leaves the slot.
 void onClick(QAbstractButton *button, std::function<void()> action);
@@ -33,9 +39,6 @@ void onEscape(QWidget *page, std::function<void()> action);
 [[nodiscard]] QScrollArea *scrollable(QWidget *content);
 // An icon-only back arrow with the given accessible name.
 [[nodiscard]] QAbstractButton *backArrow(const QString &name, const QColor &color);
-
-// The address of the privacy page (a deployment setting).
-[[nodiscard]] QUrl privacyPageUrl();
 
 }  // namespace AuthUi
 
@@ -116,7 +119,7 @@ private:
 class ConsentRow final : public QWidget {
     Q_OBJECT
 public:
-    explicit ConsentRow(std::function<void(const QUrl &)> openUrl, QWidget *parent = nullptr);
+    explicit ConsentRow(std::function<void()> openPrivacyPage, QWidget *parent = nullptr);
     [[nodiscard]] bool isChecked() const;
     [[nodiscard]] QCheckBox *checkBox() const { return _box; }
     [[nodiscard]] QLabel *sentence() const { return _sentence; }

@@ -5,11 +5,12 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "account/ui/tween.h"
+#include "account/ui/auth_widgets.h"
 #include "account/welcome_rules.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
+#include "ui/tween.h"
 
 using namespace Qt::StringLiterals;
 namespace O = Tokens::Onboarding;
@@ -35,7 +36,7 @@ FlowHeader::FlowHeader(std::chrono::milliseconds fade, QWidget *parent)
     _opacity = new QGraphicsOpacityEffect(this);
     _opacity->setOpacity(1);
     setGraphicsEffect(_opacity);
-    _tween = new Tween(this, 1, [this] { _opacity->setOpacity(_tween->value()); });
+    _tween = AuthUi::tween(this, 1, [this] { _opacity->setOpacity(_tween->value()); });
 }
 
 void FlowHeader::setTexts(const QString &title, const std::optional<QString> &subtitle) {

@@ -5,11 +5,12 @@
 #include <QPainterPath>
 #include <QSvgRenderer>
 
-#include "account/ui/tween.h"
+#include "account/ui/auth_widgets.h"
 #include "ui/flag_icon.h"
 #include "ui/icons.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
+#include "ui/tween.h"
 
 using namespace Qt::StringLiterals;
 namespace O = Tokens::Onboarding;
@@ -18,9 +19,9 @@ LanguagePill::LanguagePill(WelcomeLanguage language, LanguagePillState state, QW
     : QAbstractButton(parent),
       _language(std::move(language)),
       _state(state),
-      _press(new Tween(this, 0)),
-      _badge(new Tween(this, state == LanguagePillState::Selected ? 1 : 0)),
-      _opacity(new Tween(this, state == LanguagePillState::Dimmed ? O::kDimmedOpacity : 1)) {
+      _press(AuthUi::tween(this, 0, {}, QEasingCurve::InOutCubic)),
+      _badge(AuthUi::tween(this, state == LanguagePillState::Selected ? 1 : 0)),
+      _opacity(AuthUi::tween(this, state == LanguagePillState::Dimmed ? O::kDimmedOpacity : 1)) {
     setObjectName(u"languagePill_"_s + _language.code);
     setText(_language.nativeName);
     setAccessibleName(_language.englishName + u". Tap to select."_s);
@@ -46,9 +47,7 @@ void LanguagePill::setPillState(LanguagePillState state) {
     update();
 }
 
-qreal LanguagePill::pressScale() const {
-    return 1 - (1 - O::kPressScale) * Tween::easeInOut(_press->value());
-}
+qreal LanguagePill::pressScale() const { return 1 - (1 - O::kPressScale) * _press->value(); }
 
 QSize LanguagePill::sizeHint() const { return {O::kFlowPillWidth, O::kFlowPillHeight}; }
 

@@ -8,12 +8,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "account/ui/tween.h"
+#include "account/ui/auth_widgets.h"
 #include "app/i18n/transloco.h"
 #include "ui/glass_container.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
+#include "ui/tween.h"
 
 using namespace Qt::StringLiterals;
 namespace O = Tokens::Onboarding;
@@ -31,7 +32,7 @@ MotivationPill::MotivationPill(QString code, Icon icon, bool hasBadge, QWidget *
       _code(std::move(code)),
       _icon(icon),
       _hasBadge(hasBadge),
-      _press(new Tween(this, 0)) {
+      _press(AuthUi::tween(this, 0)) {
     setObjectName(u"motivationPill_"_s + _code);
     setText(label());
     setCheckable(true);
@@ -228,7 +229,7 @@ MotivationPicker::MotivationPicker(MotivationSelection selection, bool shake, QW
     slot->addWidget(_field);
     column->addWidget(_fieldSlot);
 
-    _shakeTween = new Tween(this, 0, [this] { placeField(); });
+    _shakeTween = AuthUi::tween(this, 0, [this] { placeField(); });
     connect(_profession, &QLineEdit::textEdited, this, [this](const QString &text) {
         try {
             Q_EMIT changed(_selection.copyWith({.profession = text}));

@@ -4,10 +4,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "account/ui/tween.h"
+#include "account/ui/auth_widgets.h"
 #include "app/i18n/transloco.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
+#include "ui/tween.h"
 
 using namespace Qt::StringLiterals;
 namespace O = Tokens::Onboarding;
@@ -15,9 +16,9 @@ namespace O = Tokens::Onboarding;
 CefrPill::CefrPill(QString code, bool selected, QWidget *parent)
     : QAbstractButton(parent),
       _code(std::move(code)),
-      _press(new Tween(this, 0)),
-      _width(new Tween(this, selected ? O::kCefrPillWideWidth : O::kCefrPillWidth,
-                       [this] { setFixedWidth(qRound(_width->value())); })) {
+      _press(AuthUi::tween(this, 0)),
+      _width(AuthUi::tween(this, selected ? O::kCefrPillWideWidth : O::kCefrPillWidth,
+                           [this] { setFixedWidth(qRound(_width->value())); })) {
     setObjectName(u"cefrPill_"_s + _code);
     setText(_code);
     setCheckable(true);

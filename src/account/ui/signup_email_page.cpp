@@ -31,7 +31,7 @@ std::optional<QString> translated(const std::optional<QString> &key) {
 
 SignupEmailPage::SignupEmailPage(IAuthRepository &auth, AiConsentService *consent,
                                  AppRouter &router, bool fromWelcome,
-                                 std::function<void(const QUrl &)> openUrl, QWidget *parent)
+                                 std::function<void()> openPrivacyPage, QWidget *parent)
     : QWidget(parent), _auth(auth), _consent(consent), _router(router), _fromWelcome(fromWelcome) {
     setObjectName(u"signupEmailPage"_s);
     QVBoxLayout *column = nullptr;
@@ -69,7 +69,7 @@ SignupEmailPage::SignupEmailPage(IAuthRepository &auth, AiConsentService *consen
         Transloco::tr("auth.confirm_password_label"),
         {.password = true, .leadingIcon = Icon::lock, .objectName = u"confirmPasswordField"_s});
     column->addWidget(_confirmation);
-    _consentRow = new ConsentRow(std::move(openUrl));
+    _consentRow = new ConsentRow(std::move(openPrivacyPage));
     column->addWidget(_consentRow);
     _submit = new VamuButton(Transloco::tr("auth.sign_up_button"), VamuButton::Variant::Filled);
     _submit->setObjectName(u"createAccountButton"_s);

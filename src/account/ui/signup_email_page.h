@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -21,7 +20,7 @@ class SignupEmailPage final : public QWidget {
     Q_OBJECT
 public:
     SignupEmailPage(IAuthRepository &auth, AiConsentService *consent, AppRouter &router,
-                    bool fromWelcome, std::function<void(const QUrl &)> openUrl,
+                    bool fromWelcome, std::function<void()> openPrivacyPage,
                     QWidget *parent = nullptr);
 
     [[nodiscard]] bool isLoading() const { return _isLoading; }

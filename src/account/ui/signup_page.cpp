@@ -16,7 +16,7 @@
 using namespace Qt::StringLiterals;
 
 SignupPage::SignupPage(IAuthRepository &auth, AiConsentService *consent, AppRouter &router,
-                       bool fromWelcome, std::function<void(const QUrl &)> openUrl, QWidget *parent)
+                       bool fromWelcome, std::function<void()> openPrivacyPage, QWidget *parent)
     : QWidget(parent), _auth(auth), _consent(consent), _router(router), _fromWelcome(fromWelcome) {
     setObjectName(u"signupPage"_s);
     QVBoxLayout *column = nullptr;
@@ -45,7 +45,7 @@ SignupPage::SignupPage(IAuthRepository &auth, AiConsentService *consent, AppRout
     column->addWidget(_apple);
     column->addWidget(_google);
     column->addWidget(_email);
-    _consentRow = new ConsentRow(std::move(openUrl));
+    _consentRow = new ConsentRow(std::move(openPrivacyPage));
     column->addWidget(_consentRow);
     _signIn = AuthUi::link(Transloco::tr("auth.sign_in"));
     _signIn->setObjectName(u"signInLink"_s);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -20,8 +19,7 @@ class SignupPage final : public QWidget {
     Q_OBJECT
 public:
     SignupPage(IAuthRepository &auth, AiConsentService *consent, AppRouter &router,
-               bool fromWelcome, std::function<void(const QUrl &)> openUrl,
-               QWidget *parent = nullptr);
+               bool fromWelcome, std::function<void()> openPrivacyPage, QWidget *parent = nullptr);
 
     [[nodiscard]] bool isLoading() const { return _isLoading; }
     [[nodiscard]] std::optional<QString> errorMessage() const { return _errorMessage; }

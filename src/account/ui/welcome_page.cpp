@@ -36,15 +36,23 @@ void logDeveloper(const QString &line) { VAMU_DEBUG(line); }
 }  // namespace
 
 WelcomePage::WelcomePage(Services services, std::optional<QString> target,
-                         QString platformLocaleName, OnComplete onComplete, QWidget *parent)
+                         std::optional<QString> native, QString platformLocaleName,
+                         OnComplete onComplete, OnNativePicked onNativePicked, QWidget *parent)
     : QWidget(parent),
       _services(services),
       _detectedCode(WelcomeRules::detectedLocaleCode(platformLocaleName)),
-      _onComplete(std::move(onComplete)) {
+      _onComplete(std::move(onComplete)),
+      _onNativePicked(std::move(onNativePicked)) {
     setObjectName(u"welcomePage"_s);
     if (target && !target->isEmpty()) {
         const QString normalised = LanguageConstants::normalize(*target);
         if (LanguageCatalog::byCode(normalised)) _targetCode = normalised;
+    }
+    const std::optional<WelcomeLanguage> picked = LanguageCatalog::byCode(native);
+    if (picked && picked->isInterfaceLanguage) {
+        _nativeCode = picked->code;
+        if (_targetCode == _nativeCode) _targetCode.reset();
+        _moment = Moment::TargetPick;
     }
 
     auto *outer = new QVBoxLayout(this);
@@ -136,7 +144,7 @@ WelcomePage::WelcomePage(Services services, std::optional<QString> target,
         } catch (...) {
         }
     });
-    _helloTimer.start(O::kHelloMoment);
+    if (_moment == Moment::Hello) _helloTimer.start(O::kHelloMoment);
     render();
 }
 
@@ -253,18 +261,26 @@ QCoro::Task<> WelcomePage::pickNative(WelcomeLanguage language) {
     _nativeCode = language.code;
     if (_targetCode == language.code) _targetCode.reset();
     render();
-    co_await setInterfaceLanguage(language.code, std::nullopt);
+    if (_onNativePicked) {
+        // The location now holds the pick and this page gives way to one at the target step;
+        // the new interface language may then rebuild that page from its location.
+        LanguageCubit *interfaceLanguage = _services.language;
+        const QString code = language.code;
+        _onNativePicked(code, _targetCode);
+        co_await changeInterfaceLanguage(interfaceLanguage, code, std::nullopt);
+        co_return;
+    }
+    co_await changeInterfaceLanguage(_services.language, language.code, std::nullopt);
     if (!self) co_return;
     _moment = Moment::TargetPick;
     render();
 }
 
-QCoro::Task<> WelcomePage::setInterfaceLanguage(QString nativeCode,
-                                                std::optional<QString> targetCode) {
+QCoro::Task<> WelcomePage::changeInterfaceLanguage(LanguageCubit *language, QString nativeCode,
+                                                   std::optional<QString> targetCode) {
     std::optional<Language> supported = LanguageConstants::getByCode(nativeCode);
     if (!supported && targetCode) supported = LanguageConstants::getByCode(*targetCode);
-    if (!supported || !_services.language) co_return;
-    LanguageCubit *language = _services.language;
+    if (!supported || !language) co_return;
     const QString code = supported->code;
     try {
         co_await language->changeLanguage(code);
@@ -288,7 +304,7 @@ QCoro::Task<> WelcomePage::pickTarget(WelcomeLanguage language) {
     }
     const QString nativeCode = *_nativeCode;
     const QString targetCode = *_targetCode;
-    co_await setInterfaceLanguage(nativeCode, targetCode);
+    co_await changeInterfaceLanguage(_services.language, nativeCode, targetCode);
     if (!self) co_return;
 
     IGuestSessionService *guests = _services.guestSessions;

@@ -28,6 +28,9 @@ class WelcomePage final : public QWidget {
 public:
     enum class Moment { Hello, NativePick, TargetPick, Handoff };
     using OnComplete = std::function<void(const QString &nativeCode, const QString &targetCode)>;
+    // Keeps the native pick (and the target) where a rebuilt page finds them again.
+    using OnNativePicked =
+        std::function<void(const QString &nativeCode, const std::optional<QString> &targetCode)>;
 
     struct Services {
         LanguageCubit *language = nullptr;
@@ -36,8 +39,9 @@ public:
         UserProfileCubit *profile = nullptr;
     };
 
-    WelcomePage(Services services, std::optional<QString> target, QString platformLocaleName,
-                OnComplete onComplete, QWidget *parent = nullptr);
+    WelcomePage(Services services, std::optional<QString> target, std::optional<QString> native,
+                QString platformLocaleName, OnComplete onComplete,
+                OnNativePicked onNativePicked = {}, QWidget *parent = nullptr);
 
     [[nodiscard]] Moment moment() const { return _moment; }
     [[nodiscard]] std::optional<QString> nativeCode() const { return _nativeCode; }
@@ -52,7 +56,9 @@ protected:
 private:
     QCoro::Task<> pickNative(WelcomeLanguage language);
     QCoro::Task<> pickTarget(WelcomeLanguage language);
-    QCoro::Task<> setInterfaceLanguage(QString nativeCode, std::optional<QString> targetCode);
+    // Touches nothing of the page: it may run on after the page has gone.
+    static QCoro::Task<> changeInterfaceLanguage(LanguageCubit *language, QString nativeCode,
+                                                 std::optional<QString> targetCode);
     void failHandoff(const QString &key);
     void goBack();
     void render();
@@ -60,6 +66,7 @@ private:
     Services _services;
     QString _detectedCode;
     OnComplete _onComplete;
+    OnNativePicked _onNativePicked;
     Moment _moment = Moment::Hello;
     std::optional<QString> _nativeCode;
     std::optional<QString> _targetCode;

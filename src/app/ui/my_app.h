@@ -28,8 +28,11 @@ protected:
 
 private:
     void showView();
+    // Puts the look in force (theme, interface language) and follows its holders.
+    void applyLook();
+    // A language change builds the published application anew, in the new language.
+    void rebuildPublished();
     void showError(const QString &text);
-    void followInterfaceLanguage();
 
     MyAppState *_state;
     QStackedLayout *_pages;
@@ -39,4 +42,5 @@ private:
     RouteFactories _routes;
     PageWrapper *_published = nullptr;
     bool _firstFrameSeen = false;
+    bool _lookApplied = false;
 };
