@@ -181,13 +181,15 @@ AddLanguagePage::AddLanguagePage(UserProfileCubit &profile, ActiveLanguagesCubit
     auto *switchLink = AuthUi::link(Transloco::tr("add_language.switch_to_it"));
     switchLink->setObjectName(u"switchToItLink"_s);
     bannerRow->addWidget(switchLink);
-    GlassContainer::Look bannerLook;
-    bannerLook.padding =
-        QMargins(Tokens::Space::kL, Tokens::Space::kS, Tokens::Space::kS, Tokens::Space::kS);
-    bannerLook.borderRadius = Tokens::Radius::kLarge;
-    bannerLook.color = Theme::colors().glassFill;
-    bannerLook.borderColor = Theme::colors().glassHighlight;
-    auto *bannerCard = new GlassContainer(_banner, bannerLook);
+    auto *bannerCard = AuthUi::themedCard(_banner, [] {
+        GlassContainer::Look look;
+        look.padding =
+            QMargins(Tokens::Space::kL, Tokens::Space::kS, Tokens::Space::kS, Tokens::Space::kS);
+        look.borderRadius = Tokens::Radius::kLarge;
+        look.color = Theme::colors().glassFill;
+        look.borderColor = Theme::colors().glassHighlight;
+        return look;
+    });
     bannerCard->setObjectName(u"alreadyLearningBanner"_s);
     _banner = bannerCard;
     _targetPills = new PillArrangement(PillArrangement::Mode::Wrap);
@@ -249,6 +251,12 @@ AddLanguagePage::AddLanguagePage(UserProfileCubit &profile, ActiveLanguagesCubit
                 _flow.motivationChanged(selection);
                 render();
             });
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        try {
+            render();
+        } catch (...) {
+        }
+    });
     connect(&_activeLanguages, &ActiveLanguagesCubit::stateChanged, this, [this] {
         try {
             render();

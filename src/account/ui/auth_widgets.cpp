@@ -85,6 +85,22 @@ void AuthUi::onEscape(QWidget *page, std::function<void()> action) {
     new EscapeFilter(page, std::move(action));
 }
 
+QWidget *AuthUi::themedCard(QWidget *child, std::function<GlassLook()> look) {
+    auto *card = new GlassContainer(child, look());
+    QObject::connect(&Theme::instance(), &Theme::changed, card, [card, look = std::move(look)] {
+        try {
+            card->setLook(look());
+        } catch (...) {
+        }
+    });
+    // A new look resets the card's size limits; the holder keeps the ones its page sets.
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+    return holder;
+}
+
 ThemedLabel *AuthUi::title(const QString &text, Qt::Alignment alignment) {
     auto *label = new ThemedLabel(text, TextRole::headlineMedium);
     label->setWeight(800);
@@ -111,6 +127,9 @@ QWidget *AuthUi::footerRow(const QString &text, QAbstractButton *link) {
     // In a narrow card the text wraps rather than pushing the link out of the card.
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A wrapping label asks for little width; it keeps one line while that fits a card.
+    const int oneLine = QFontMetrics(label->font()).horizontalAdvance(label->text()) + 2;
+    label->setMinimumWidth(std::min(oneLine, Tokens::Account::kFooterTextMaxWidth));
     layout->addWidget(label);
     layout->addWidget(link);
     layout->addStretch(1);
@@ -162,12 +181,17 @@ QScrollArea *AuthUi::scrollable(QWidget *content) {
     return scroll;
 }
 
-QAbstractButton *AuthUi::backArrow(const QString &name, const QColor &color) {
+QAbstractButton *AuthUi::backArrow(const QString &name, std::function<QColor()> color) {
     auto *back = new QToolButton;
     back->setObjectName(u"backButton"_s);
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
-    back->setIcon(Icons::make(Icon::arrowBack, color, 24, QGuiApplication::layoutDirection()));
+    const auto paintIcon = [back, color = std::move(color)] {
+        back->setIcon(
+            Icons::make(Icon::arrowBack, color(), 24, QGuiApplication::layoutDirection()));
+    };
+    paintIcon();
+    QObject::connect(&Theme::instance(), &Theme::changed, back, paintIcon);
     back->setIconSize(QSize(24, 24));
     back->setAccessibleName(name);
     back->setToolTip(name);
@@ -356,13 +380,18 @@ ConsentRow::ConsentRow(std::function<void()> openPrivacyPage, QWidget *parent) :
     _sentence->setWordWrap(true);
     _sentence->setTextFormat(Qt::RichText);
     _sentence->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    const QColor link = Theme::current().primary;
-    _sentence->setText(label.toHtmlEscaped() + u" <a href=\"privacy\" style=\"color:"_s +
-                       link.name() + u"; text-decoration: underline;\">Privacy Policy</a>."_s);
-    _sentence->setFont(Theme::current().font(TextRole::bodySmall));
-    QPalette palette = _sentence->palette();
-    palette.setColor(QPalette::WindowText, Theme::colors().textSecondary);
-    _sentence->setPalette(palette);
+    const auto restyle = [this, label] {
+        const QColor link =
+            Theme::current().dark ? Theme::colors().accentText : Theme::current().primary;
+        _sentence->setText(label.toHtmlEscaped() + u" <a href=\"privacy\" style=\"color:"_s +
+                           link.name() + u"; text-decoration: underline;\">Privacy Policy</a>."_s);
+        _sentence->setFont(Theme::current().font(TextRole::bodySmall));
+        QPalette palette = _sentence->palette();
+        palette.setColor(QPalette::WindowText, Theme::colors().textSecondary);
+        _sentence->setPalette(palette);
+    };
+    restyle();
+    connect(&Theme::instance(), &Theme::changed, this, restyle);
     _sentence->setCursor(Qt::PointingHandCursor);
     _sentence->installEventFilter(this);
     row->addWidget(_sentence, 1);
@@ -592,12 +621,14 @@ QWidget *authCard(QVBoxLayout *&column) {
     column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Tokens::Space::kL);
-    GlassContainer::Look look;
-    look.padding =
-        QMargins(Tokens::Space::kXl, Tokens::Space::kXl, Tokens::Space::kXl, Tokens::Space::kXl);
-    look.borderRadius = Tokens::Radius::kCard;
-    look.color = Theme::colors().glassFill;
-    look.borderColor = Theme::colors().glassHighlight;
-    look.boxShadow = Theme::colors().shadowCard;
-    return new GlassContainer(body, look);
+    return AuthUi::themedCard(body, [] {
+        GlassContainer::Look look;
+        look.padding = QMargins(Tokens::Space::kXl, Tokens::Space::kXl, Tokens::Space::kXl,
+                                Tokens::Space::kXl);
+        look.borderRadius = Tokens::Radius::kCard;
+        look.color = Theme::colors().glassFill;
+        look.borderColor = Theme::colors().glassHighlight;
+        look.boxShadow = Theme::colors().shadowCard;
+        return look;
+    });
 }

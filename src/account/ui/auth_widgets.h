@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "ui/glass_container.h"
 #include "ui/icons.h"
 
 class QCheckBox;
@@ -28,6 +29,8 @@ Tween *tween(QWidget *view, qreal initial, std::function<void()> onFrame = {},
 void onClick(QAbstractButton *button, std::function<void()> action);
 // Runs the action when Escape is pressed anywhere on the page.
 void onEscape(QWidget *page, std::function<void()> action);
+// A frosted card whose look is made anew from the theme in force whenever the theme changes.
+[[nodiscard]] QWidget *themedCard(QWidget *child, std::function<GlassLook()> look);
 // A title label: large, bold, centred unless told otherwise.
 [[nodiscard]] ThemedLabel *title(const QString &text, Qt::Alignment alignment = Qt::AlignLeft);
 // A text link (the kit's text button), with the text as its accessible name.
@@ -37,8 +40,8 @@ void onEscape(QWidget *page, std::function<void()> action);
 
 // A vertical scroll area over the page's own background: neither it nor the content paints.
 [[nodiscard]] QScrollArea *scrollable(QWidget *content);
-// An icon-only back arrow with the given accessible name.
-[[nodiscard]] QAbstractButton *backArrow(const QString &name, const QColor &color);
+// An icon-only back arrow with the given accessible name, in the colour the theme gives.
+[[nodiscard]] QAbstractButton *backArrow(const QString &name, std::function<QColor()> color);
 
 }  // namespace AuthUi
 

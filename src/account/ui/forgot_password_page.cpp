@@ -32,7 +32,7 @@ ForgotPasswordPage::ForgotPasswordPage(IAuthRepository &auth, AppRouter &router,
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(Tokens::Space::kS, Tokens::Space::kS, Tokens::Space::kS, 0);
-    auto *back = AuthUi::backArrow(u"Back"_s, Tokens::kWhite);
+    auto *back = AuthUi::backArrow(u"Back"_s, [] { return Tokens::kWhite; });
     _back = back;
     bar->addWidget(back);
     bar->addStretch(1);
@@ -70,16 +70,18 @@ ForgotPasswordPage::ForgotPasswordPage(IAuthRepository &auth, AppRouter &router,
     _button->setFixedHeight(A::kResetButtonHeight);
     column->addWidget(_button);
 
-    GlassContainer::Look look;
-    look.padding =
-        QMargins(Tokens::Space::kXl, Tokens::Space::kXl, Tokens::Space::kXl, Tokens::Space::kXl);
-    // Translucent, yet opaque enough that the picture does not run through the form.
-    QColor fill = Theme::current().surface;
-    fill.setAlphaF(Tokens::Account::kResetCardOpacity);
-    look.color = fill;
-    look.borderColor = Theme::colors().glassHighlight;
-    look.blur = 12;
-    auto *card = new GlassContainer(body, look);
+    auto *card = AuthUi::themedCard(body, [] {
+        GlassContainer::Look look;
+        look.padding = QMargins(Tokens::Space::kXl, Tokens::Space::kXl, Tokens::Space::kXl,
+                                Tokens::Space::kXl);
+        // Translucent, yet opaque enough that the picture does not run through the form.
+        QColor fill = Theme::current().surface;
+        fill.setAlphaF(Tokens::Account::kResetCardOpacity);
+        look.color = fill;
+        look.borderColor = Theme::colors().glassHighlight;
+        look.blur = 12;
+        return look;
+    });
     card->setMaximumWidth(A::kResetCardMaxWidth);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 

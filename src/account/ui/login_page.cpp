@@ -31,8 +31,12 @@ QWidget *orDivider() {
     const auto line = [] {
         auto *rule = new QFrame;
         rule->setFrameShape(QFrame::HLine);
-        rule->setStyleSheet(
-            u"color: %1;"_s.arg(Theme::colors().borderSubtle.name(QColor::HexArgb)));
+        const auto restyle = [rule] {
+            rule->setStyleSheet(
+                u"color: %1;"_s.arg(Theme::colors().borderSubtle.name(QColor::HexArgb)));
+        };
+        restyle();
+        QObject::connect(&Theme::instance(), &Theme::changed, rule, restyle);
         return rule;
     };
     layout->addWidget(line(), 1);

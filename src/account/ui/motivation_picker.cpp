@@ -202,7 +202,7 @@ MotivationPicker::MotivationPicker(MotivationSelection selection, bool shake, QW
     _profession->setAccessibleName(Transloco::tr("motivation_picker.profession.callout"));
     _profession->setText(_selection.profession.value_or(QString()));
     _profession->setMinimumHeight(44);
-    {
+    const auto restyleField = [this] {
         const AppTheme &theme = Theme::current();
         _profession->setFont(theme.font(TextRole::bodyLarge));
         _profession->setStyleSheet(
@@ -212,15 +212,19 @@ MotivationPicker::MotivationPicker(MotivationSelection selection, bool shake, QW
                 (theme.dark ? theme.colors.glassFillSubtle : Tokens::kWhite).name(QColor::HexArgb),
                 theme.colors.textPrimary.name(QColor::HexArgb),
                 theme.primary.name(QColor::HexArgb)));
-    }
+    };
+    restyleField();
+    connect(&Theme::instance(), &Theme::changed, this, restyleField);
     fieldColumn->addWidget(_profession);
-    GlassContainer::Look look;
-    look.padding =
-        QMargins(Tokens::Space::kL, Tokens::Space::kL, Tokens::Space::kL, Tokens::Space::kL);
-    look.borderRadius = Tokens::Radius::kLarge;
-    look.color = Theme::colors().glassFill;
-    look.borderColor = Theme::colors().glassHighlight;
-    _field = new GlassContainer(body, look);
+    _field = AuthUi::themedCard(body, [] {
+        GlassContainer::Look look;
+        look.padding =
+            QMargins(Tokens::Space::kL, Tokens::Space::kL, Tokens::Space::kL, Tokens::Space::kL);
+        look.borderRadius = Tokens::Radius::kLarge;
+        look.color = Theme::colors().glassFill;
+        look.borderColor = Theme::colors().glassHighlight;
+        return look;
+    });
     _field->setObjectName(u"professionCard"_s);
 
     _fieldSlot = new QWidget;

@@ -39,7 +39,8 @@ SignupEmailPage::SignupEmailPage(IAuthRepository &auth, AiConsentService *consen
 
     auto *header = new QHBoxLayout;
     header->setSpacing(Tokens::Space::kS);
-    auto *back = AuthUi::backArrow(Transloco::tr("common.back"), Theme::colors().textPrimary);
+    auto *back =
+        AuthUi::backArrow(Transloco::tr("common.back"), [] { return Theme::colors().textPrimary; });
     _back = back;
     header->addWidget(back);
     header->addWidget(new BrandRow(Tokens::Account::kLogoHeightNarrow), 1);

@@ -127,6 +127,12 @@ WelcomePage::WelcomePage(Services services, std::optional<QString> target,
         else if (_moment == Moment::TargetPick)
             pickTarget(language);
     });
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        try {
+            render();
+        } catch (...) {
+        }
+    });
     connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this, [this] {
         try {
             _back->setText(Transloco::tr("common.back"));

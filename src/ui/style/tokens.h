@@ -152,6 +152,7 @@ inline constexpr qreal kPlaceholderTitleScale = 1.8;
 namespace Account {
 inline constexpr int kCardMaxWidth = 450;
 inline constexpr int kCardMinWidth = 300;
+inline constexpr int kFooterTextMaxWidth = 180;
 inline constexpr int kResetCardMaxWidth = 400;
 inline constexpr qreal kResetCardOpacity = 0.88;
 inline constexpr int kHeroShares = 6;
