@@ -21,7 +21,7 @@
 #include "app/ui/restart_widget.h"
 #include "data/graphql/cloud_clients.h"
 #include "data/storage/local_storage_service.h"
-#include "journey/journey_fixture.h"
+#include "journey/app_window_fixture.h"
 #include "roadmap/roadmap_cubit.h"
 
 using namespace Qt::StringLiterals;
@@ -30,27 +30,8 @@ namespace {
 
 constexpr int kPatience = 60'000;
 
-class LearnerJourney : public JourneyTest {
+class LearnerJourney : public AppWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        CloudClients::instance().resetForTesting();
-        SignInClient::instance().resetForTesting();
-        const QString path = dir.filePath(u"amplify_outputs.json"_s);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(cloud.configurationText());
-        environment.configAssetPath = path;
-        environment.documents = std::make_shared<FixedDocumentsDirectory>(dir.path());
-        environment.secureStore = std::make_shared<MemorySecureStore>();
-        environment.urlLauncher = std::make_shared<NoBrowser>();
-        environment.currentUser = std::make_shared<SignInCurrentUser>();
-    }
-    void TearDown() override {
-        SignInClient::instance().resetForTesting();
-        CloudClients::instance().resetForTesting();
-    }
-
     [[nodiscard]] MyApp *app() const { return qobject_cast<MyApp *>(root->child()); }
     [[nodiscard]] ServiceRegistry *registry() const {
         return app() ? app()->state().registry() : nullptr;
@@ -88,8 +69,6 @@ protected:
         QTest::keyClicks(edit, text);
     }
 
-    QTemporaryDir dir;
-    AppEnvironment environment;
     std::unique_ptr<RestartWidget> root;
 };
 

@@ -24,34 +24,15 @@
 #include "app/ui/restart_widget.h"
 #include "app/ui/root_gate_page.h"
 #include "data/graphql/cloud_clients.h"
-#include "journey/journey_fixture.h"
+#include "journey/app_window_fixture.h"
 #include "ui/style/theme.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class AppStart : public JourneyTest {
+class AppStart : public AppWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        CloudClients::instance().resetForTesting();
-        SignInClient::instance().resetForTesting();
-        const QString path = dir.filePath(u"amplify_outputs.json"_s);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(cloud.configurationText());
-        environment.configAssetPath = path;
-        environment.documents = std::make_shared<FixedDocumentsDirectory>(dir.path());
-        environment.secureStore = std::make_shared<MemorySecureStore>();
-        environment.urlLauncher = std::make_shared<NoBrowser>();
-        environment.currentUser = std::make_shared<SignInCurrentUser>();
-    }
-    void TearDown() override {
-        SignInClient::instance().resetForTesting();
-        CloudClients::instance().resetForTesting();
-    }
-
     static MyApp *app(RestartWidget &root) { return qobject_cast<MyApp *>(root.child()); }
 
     // The screen the window shows on top of the routed pages, once the app is published.
@@ -67,9 +48,6 @@ protected:
         auto *placeholder = qobject_cast<PlaceholderPage *>(shown);
         return placeholder ? placeholder->route() : QString();
     }
-
-    QTemporaryDir dir;
-    AppEnvironment environment;
 };
 
 TEST_F(AppStart, SignedOutTheRootShowsTheLandingPage) {

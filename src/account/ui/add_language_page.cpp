@@ -2,7 +2,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -17,6 +16,7 @@
 #include "account/ui/flow_widgets.h"
 #include "account/ui/motivation_picker.h"
 #include "account/ui/orb_context_chip.h"
+#include "account/ui/pressable_button.h"
 #include "account/ui/proficiency_picker.h"
 #include "account/welcome_rules.h"
 #include "app/i18n/transloco.h"
@@ -50,15 +50,13 @@ QWidget *pillPage(PillArrangement *pills, QWidget *above = nullptr) {
 }
 
 // A frosted card with a title over a hint; a click picks its level.
-class CoarseCard final : public QAbstractButton {
+class CoarseCard final : public PressableButton {
 public:
     CoarseCard(const QString &level, const QString &title, const QString &hint)
         : _title(title), _hint(hint) {
         setObjectName(u"coarseCard_"_s + level);
         setText(title);
         setAccessibleName(title + u". "_s + hint);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(76);
     }
@@ -70,9 +68,9 @@ protected:
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
             const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-            p.setPen(QPen(hasFocus() || underMouse() ? theme.primary : theme.colors.glassHighlight,
+            p.setPen(QPen(hasFocus() || isHovered() ? theme.primary : theme.colors.glassHighlight,
                           Tokens::Glass::kBorderWidth));
-            p.setBrush(underMouse() ? theme.colors.accentSoft : theme.colors.glassFill);
+            p.setBrush(isHovered() ? theme.colors.accentSoft : theme.colors.glassFill);
             p.drawRoundedRect(box, Tokens::Radius::kLarge, Tokens::Radius::kLarge);
             QFont titleFont = theme.font(TextRole::titleMedium);
             titleFont.setWeight(QFont::Bold);
@@ -90,21 +88,6 @@ protected:
                        Qt::AlignLeft, hm.elidedText(_hint, Qt::ElideRight, text.width()));
         } catch (...) {
         }
-    }
-    void enterEvent(QEnterEvent *event) override {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override {
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            animateClick();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
     }
 
 private:

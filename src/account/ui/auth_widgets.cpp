@@ -17,10 +17,12 @@
 #include <QVBoxLayout>
 
 #include "app/i18n/transloco.h"
+#include "app/router/app_router.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "ui/glass_container.h"
 #include "ui/gradient_background.h"
+#include "ui/snack_bar.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
@@ -101,6 +103,13 @@ QWidget *AuthUi::themedCard(QWidget *child, std::function<GlassLook()> look) {
     return holder;
 }
 
+void AuthUi::goToSignIn(QWidget *page, AppRouter &router, const QString &notice) {
+    QWidget *window = page->window();
+    SnackBarHost::install(window);
+    showGlassSnackBar(window, Icon::checkCircle, Tokens::kSuccessGreen, notice);
+    router.go(locationOf(RoutePaths::kLogin));
+}
+
 ThemedLabel *AuthUi::title(const QString &text, Qt::Alignment alignment) {
     auto *label = new ThemedLabel(text, TextRole::headlineMedium);
     label->setWeight(800);
@@ -161,6 +170,22 @@ private:
 };
 
 }  // namespace
+
+QAbstractButton *AuthUi::addSignInFooter(QVBoxLayout *column) {
+    QAbstractButton *signIn = link(Transloco::tr("auth.sign_in"));
+    signIn->setObjectName(u"signInLink"_s);
+    column->addWidget(footerRow(Transloco::tr("auth.already_have_account"), signIn));
+    return signIn;
+}
+
+VamuButton *AuthUi::primaryButton(const QString &text, const QString &objectName, int height) {
+    auto *button = new VamuButton(text, VamuButton::Variant::Filled);
+    button->setObjectName(objectName);
+    button->setAccessibleName(text);
+    button->setFullWidth(true);
+    button->setFixedHeight(height);
+    return button;
+}
 
 QScrollArea *AuthUi::scrollable(QWidget *content) {
     auto *scroll = new QScrollArea;

@@ -10,7 +10,9 @@
 
 #include "ui/glass_container.h"
 #include "ui/icons.h"
+#include "ui/style/tokens.h"
 
+class AppRouter;
 class QCheckBox;
 class QLineEdit;
 class QScrollArea;
@@ -18,6 +20,7 @@ class QToolButton;
 class QVBoxLayout;
 class ThemedLabel;
 class Tween;
+class VamuButton;
 
 namespace AuthUi {
 
@@ -31,12 +34,19 @@ void onClick(QAbstractButton *button, std::function<void()> action);
 void onEscape(QWidget *page, std::function<void()> action);
 // A frosted card whose look is made anew from the theme in force whenever the theme changes.
 [[nodiscard]] QWidget *themedCard(QWidget *child, std::function<GlassLook()> look);
+// Shows the notice on the window (so it stays over the next page) and goes to "/login".
+void goToSignIn(QWidget *page, AppRouter &router, const QString &notice);
 // A title label: large, bold, centred unless told otherwise.
 [[nodiscard]] ThemedLabel *title(const QString &text, Qt::Alignment alignment = Qt::AlignLeft);
 // A text link (the kit's text button), with the text as its accessible name.
 [[nodiscard]] QAbstractButton *link(const QString &text);
 // A footer row: the text, then the link, centred.
 [[nodiscard]] QWidget *footerRow(const QString &text, QAbstractButton *link);
+// Adds "Already have an account? Sign In" under the column; answers the link.
+[[nodiscard]] QAbstractButton *addSignInFooter(QVBoxLayout *column);
+// The full-width main button of a form, 56 (or the given) pixels high.
+[[nodiscard]] VamuButton *primaryButton(const QString &text, const QString &objectName,
+                                        int height = Tokens::Account::kButtonHeight);
 
 // A vertical scroll area over the page's own background: neither it nor the content paints.
 [[nodiscard]] QScrollArea *scrollable(QWidget *content);

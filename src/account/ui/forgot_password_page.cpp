@@ -9,12 +9,11 @@
 #include <QVBoxLayout>
 
 #include "account/account_form_rules.h"
-#include "account/auth_failures.h"
+#include "account/auth_failure_text.h"
 #include "account/auth_repository.h"
 #include "account/ui/auth_widgets.h"
 #include "app/router/app_router.h"
 #include "ui/glass_container.h"
-#include "ui/snack_bar.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
@@ -64,10 +63,7 @@ ForgotPasswordPage::ForgotPasswordPage(IAuthRepository &auth, AppRouter &router,
                                                          .openEyeWhileHidden = true,
                                                          .objectName = u"newPasswordField"_s});
     column->addWidget(_newPassword);
-    _button = new VamuButton(QString(), VamuButton::Variant::Filled);
-    _button->setObjectName(u"submitButton"_s);
-    _button->setFullWidth(true);
-    _button->setFixedHeight(A::kResetButtonHeight);
+    _button = AuthUi::primaryButton(QString(), u"submitButton"_s, A::kResetButtonHeight);
     column->addWidget(_button);
 
     auto *card = AuthUi::themedCard(body, [] {
@@ -174,14 +170,9 @@ QCoro::Task<> ForgotPasswordPage::submitRequest() {
     _isLoading = true;
     _errorMessage.reset();
     refresh();
-    std::optional<QString> failure;
-    try {
-        co_await auth->resetPassword(email);
-    } catch (const AuthFailure &error) {
-        failure = error.message();
-    } catch (...) {
-        failure = u"An unexpected error occurred."_s;
-    }
+    QCoro::Task<void> call = auth->resetPassword(email);
+    const QString otherwise = u"An unexpected error occurred."_s;
+    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
     if (!self) co_return;
     _isLoading = false;
     if (failure) {
@@ -210,22 +201,14 @@ QCoro::Task<> ForgotPasswordPage::submitConfirm() {
     _isLoading = true;
     _errorMessage.reset();
     refresh();
-    std::optional<QString> failure;
-    try {
-        co_await auth->confirmResetPassword(email, password, code);
-    } catch (const AuthFailure &error) {
-        failure = error.message();
-    } catch (...) {
-        failure = u"An unexpected error occurred."_s;
-    }
+    QCoro::Task<void> call = auth->confirmResetPassword(email, password, code);
+    const QString otherwise = u"An unexpected error occurred."_s;
+    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
     if (!self) co_return;
     _isLoading = false;
     if (!failure) {
         refresh();
-        SnackBarHost::install(window());
-        showGlassSnackBar(window(), Icon::checkCircle, Tokens::kSuccessGreen,
-                          u"Password reset successfully. Please login."_s);
-        _router.go(locationOf(RoutePaths::kLogin));
+        AuthUi::goToSignIn(this, _router, u"Password reset successfully. Please login."_s);
         co_return;
     }
     _errorMessage = failure;

@@ -1,6 +1,5 @@
 #include "account/ui/language_pill.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -16,20 +15,16 @@ using namespace Qt::StringLiterals;
 namespace O = Tokens::Onboarding;
 
 LanguagePill::LanguagePill(WelcomeLanguage language, LanguagePillState state, QWidget *parent)
-    : QAbstractButton(parent),
+    : PressableButton(parent),
       _language(std::move(language)),
       _state(state),
-      _press(AuthUi::tween(this, 0, {}, QEasingCurve::InOutCubic)),
       _badge(AuthUi::tween(this, state == LanguagePillState::Selected ? 1 : 0)),
       _opacity(AuthUi::tween(this, state == LanguagePillState::Dimmed ? O::kDimmedOpacity : 1)) {
     setObjectName(u"languagePill_"_s + _language.code);
     setText(_language.nativeName);
     setAccessibleName(_language.englishName + u". Tap to select."_s);
     setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
     setPillState(state);
-    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void LanguagePill::setPillState(LanguagePillState state) {
@@ -38,48 +33,15 @@ void LanguagePill::setPillState(LanguagePillState state) {
     setChecked(state == LanguagePillState::Selected);
     setEnabled(!dimmed);
     setCursor(dimmed ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    if (dimmed) {
-        _hovered = false;
-        _press->jumpTo(0);
-    }
+    if (dimmed) resetPointer();
     _badge->animateTo(state == LanguagePillState::Selected ? 1 : 0, O::kBadge);
     _opacity->animateTo(dimmed ? O::kDimmedOpacity : 1, O::kDim);
     update();
 }
 
-qreal LanguagePill::pressScale() const { return 1 - (1 - O::kPressScale) * _press->value(); }
+qreal LanguagePill::pressScale() const { return 1 - (1 - O::kPressScale) * pressValue(); }
 
 QSize LanguagePill::sizeHint() const { return {O::kFlowPillWidth, O::kFlowPillHeight}; }
-
-void LanguagePill::enterEvent(QEnterEvent *event) {
-    if (_state != LanguagePillState::Dimmed) _hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void LanguagePill::leaveEvent(QEvent *event) {
-    _hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void LanguagePill::mousePressEvent(QMouseEvent *event) {
-    _press->animateTo(1, O::kPress);
-    QAbstractButton::mousePressEvent(event);
-}
-
-void LanguagePill::mouseReleaseEvent(QMouseEvent *event) {
-    _press->animateTo(0, O::kPress);
-    QAbstractButton::mouseReleaseEvent(event);
-}
-
-void LanguagePill::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        animateClick();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
 
 void LanguagePill::paintEvent(QPaintEvent *) {
     try {
@@ -88,7 +50,7 @@ void LanguagePill::paintEvent(QPaintEvent *) {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(_opacity->value());
-        const qreal lift = _hovered && isEnabled() ? O::kHoverLift : 0;
+        const qreal lift = isHovered() && isEnabled() ? O::kHoverLift : 0;
         const qreal scale = pressScale();
         const QRectF area = QRectF(rect()).adjusted(4, 4 + O::kHoverLift, -4, -4);
         p.translate(area.center() - QPointF(0, lift));
@@ -117,7 +79,7 @@ void LanguagePill::paintEvent(QPaintEvent *) {
             border = theme.primary;
         }
         p.setPen(QPen(border, borderWidth));
-        p.setBrush(_hovered ? c.glassFill.lighter(105) : c.glassFill);
+        p.setBrush(isHovered() ? c.glassFill.lighter(105) : c.glassFill);
         p.drawRoundedRect(area, Tokens::Radius::kLarge, Tokens::Radius::kLarge);
 
         // The flag tile with rounded corners and a hairline border.

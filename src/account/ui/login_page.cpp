@@ -81,11 +81,7 @@ LoginPage::LoginPage(IAuthRepository &auth, AppRouter &router, QWidget *parent)
     _forgot = AuthUi::link(Transloco::tr("auth.forgot_password"));
     _forgot->setObjectName(u"forgotPasswordLink"_s);
     column->addWidget(_forgot, 0, Qt::AlignRight);
-    _submit = new VamuButton(Transloco::tr("auth.sign_in"), VamuButton::Variant::Filled);
-    _submit->setObjectName(u"signInButton"_s);
-    _submit->setAccessibleName(_submit->text());
-    _submit->setFullWidth(true);
-    _submit->setFixedHeight(A::kButtonHeight);
+    _submit = AuthUi::primaryButton(Transloco::tr("auth.sign_in"), u"signInButton"_s);
     column->addWidget(_submit);
     _signUp = AuthUi::link(Transloco::tr("auth.sign_up"));
     _signUp->setObjectName(u"signUpLink"_s);

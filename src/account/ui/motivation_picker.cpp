@@ -28,21 +28,14 @@ QString key(const QString &code, const char *part) {
 }  // namespace
 
 MotivationPill::MotivationPill(QString code, Icon icon, bool hasBadge, QWidget *parent)
-    : QAbstractButton(parent),
-      _code(std::move(code)),
-      _icon(icon),
-      _hasBadge(hasBadge),
-      _press(AuthUi::tween(this, 0)) {
+    : PressableButton(parent), _code(std::move(code)), _icon(icon), _hasBadge(hasBadge) {
     setObjectName(u"motivationPill_"_s + _code);
     setText(label());
     setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(O::kMotivationPillHeight + (hasBadge ? 8 : 8));
     setAccessibleName(Transloco::tr("motivation_picker.semantic_label",
                                     {{u"label"_s, label()}, {u"sublabel"_s, sublabel()}}));
-    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 QString MotivationPill::label() const { return Transloco::tr(key(_code, "label")); }
@@ -58,24 +51,6 @@ QSize MotivationPill::sizeHint() const {
     return {O::kMotivationPillWidth, O::kMotivationPillHeight + 8};
 }
 
-void MotivationPill::mousePressEvent(QMouseEvent *event) {
-    _press->animateTo(1, O::kPress);
-    QAbstractButton::mousePressEvent(event);
-}
-
-void MotivationPill::mouseReleaseEvent(QMouseEvent *event) {
-    _press->animateTo(0, O::kPress);
-    QAbstractButton::mouseReleaseEvent(event);
-}
-
-void MotivationPill::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        animateClick();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
 void MotivationPill::paintEvent(QPaintEvent *) {
     try {
         const AppTheme &theme = Theme::current();
@@ -84,7 +59,7 @@ void MotivationPill::paintEvent(QPaintEvent *) {
         p.setRenderHint(QPainter::Antialiasing);
         // The badge overlaps the card's top-right corner, so the card starts a little lower.
         const QRectF area = QRectF(rect()).adjusted(2, 10, -2, -2);
-        const qreal scale = 1 - 0.02 * _press->value();
+        const qreal scale = 1 - 0.02 * pressValue();
         p.translate(area.center());
         p.scale(scale, scale);
         p.translate(-area.center());

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QWidget>
 
 #include "account/motivation_selection.h"
+#include "account/ui/pressable_button.h"
 #include "ui/icons.h"
 
 class QLineEdit;
 class Tween;
 
 // One motivation: icon, label and sublabel in a frosted card; "work" carries a badge.
-class MotivationPill final : public QAbstractButton {
+class MotivationPill final : public PressableButton {
     Q_OBJECT
 public:
     MotivationPill(QString code, Icon icon, bool hasBadge, QWidget *parent = nullptr);
@@ -22,16 +22,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void nextCheckState() override {}
 
 private:
     QString _code;
     Icon _icon;
     bool _hasBadge;
-    Tween *_press;
 };
 
 // The four motivations and, under "work", the profession field. The owner holds the selection

@@ -1,7 +1,6 @@
 #include "account/ui/proficiency_picker.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 
 #include "account/ui/auth_widgets.h"
@@ -14,22 +13,18 @@ using namespace Qt::StringLiterals;
 namespace O = Tokens::Onboarding;
 
 CefrPill::CefrPill(QString code, bool selected, QWidget *parent)
-    : QAbstractButton(parent),
+    : PressableButton(parent),
       _code(std::move(code)),
-      _press(AuthUi::tween(this, 0)),
       _width(AuthUi::tween(this, selected ? O::kCefrPillWideWidth : O::kCefrPillWidth,
                            [this] { setFixedWidth(qRound(_width->value())); })) {
     setObjectName(u"cefrPill_"_s + _code);
     setText(_code);
     setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(O::kCefrPillHeight);
     setFixedWidth(selected ? O::kCefrPillWideWidth : O::kCefrPillWidth);
     setAccessibleName(Transloco::tr("proficiency_picker.semantic_label",
                                     {{u"code"_s, _code}, {u"descriptor"_s, descriptor()}}));
     setSelected(selected);
-    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 QString CefrPill::descriptor() const {
@@ -44,30 +39,12 @@ void CefrPill::setSelected(bool selected) {
 
 QSize CefrPill::sizeHint() const { return {qRound(_width->value()), O::kCefrPillHeight}; }
 
-void CefrPill::mousePressEvent(QMouseEvent *event) {
-    _press->animateTo(1, O::kPress);
-    QAbstractButton::mousePressEvent(event);
-}
-
-void CefrPill::mouseReleaseEvent(QMouseEvent *event) {
-    _press->animateTo(0, O::kPress);
-    QAbstractButton::mouseReleaseEvent(event);
-}
-
-void CefrPill::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        animateClick();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
 void CefrPill::paintEvent(QPaintEvent *) {
     try {
         const AppTheme &theme = Theme::current();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal scale = 1 - 0.02 * _press->value();
+        const qreal scale = 1 - 0.02 * pressValue();
         const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
         p.translate(area.center());
         p.scale(scale, scale);

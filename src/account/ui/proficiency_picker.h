@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QWidget>
 #include <optional>
+
+#include "account/ui/pressable_button.h"
 
 class Tween;
 
 // One CEFR level: narrow with its code, or, selected, twice as wide with the level's
 // descriptor under the code.
-class CefrPill final : public QAbstractButton {
+class CefrPill final : public PressableButton {
     Q_OBJECT
 public:
     CefrPill(QString code, bool selected, QWidget *parent = nullptr);
@@ -19,14 +20,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void nextCheckState() override {}
 
 private:
     QString _code;
-    Tween *_press;
     Tween *_width;
 };
 

@@ -8,7 +8,7 @@
 
 #include "account/account_form_rules.h"
 #include "account/ai_consent_service.h"
-#include "account/auth_failures.h"
+#include "account/auth_failure_text.h"
 #include "account/auth_repository.h"
 #include "account/ui/auth_widgets.h"
 #include "app/i18n/transloco.h"
@@ -72,15 +72,9 @@ SignupEmailPage::SignupEmailPage(IAuthRepository &auth, AiConsentService *consen
     column->addWidget(_confirmation);
     _consentRow = new ConsentRow(std::move(openPrivacyPage));
     column->addWidget(_consentRow);
-    _submit = new VamuButton(Transloco::tr("auth.sign_up_button"), VamuButton::Variant::Filled);
-    _submit->setObjectName(u"createAccountButton"_s);
-    _submit->setAccessibleName(_submit->text());
-    _submit->setFullWidth(true);
-    _submit->setFixedHeight(Tokens::Account::kButtonHeight);
+    _submit = AuthUi::primaryButton(Transloco::tr("auth.sign_up_button"), u"createAccountButton"_s);
     column->addWidget(_submit);
-    _signIn = AuthUi::link(Transloco::tr("auth.sign_in"));
-    _signIn->setObjectName(u"signInLink"_s);
-    column->addWidget(AuthUi::footerRow(Transloco::tr("auth.already_have_account"), _signIn));
+    _signIn = AuthUi::addSignInFooter(column);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -143,14 +137,9 @@ QCoro::Task<> SignupEmailPage::submit() {
     refresh();
     if (consent) co_await consent->recordAccepted();
     if (!self) co_return;
-    std::optional<QString> failure;
-    try {
-        co_await auth->signUp(email, firstName, lastName, password);
-    } catch (const AuthFailure &error) {
-        failure = error.message();
-    } catch (...) {
-        failure = Transloco::tr("auth.error_unexpected");
-    }
+    QCoro::Task<void> call = auth->signUp(email, firstName, lastName, password);
+    const QString otherwise = Transloco::tr("auth.error_unexpected");
+    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
     if (!self) co_return;
     _isLoading = false;
     if (!failure) {

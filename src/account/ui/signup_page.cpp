@@ -47,9 +47,7 @@ SignupPage::SignupPage(IAuthRepository &auth, AiConsentService *consent, AppRout
     column->addWidget(_email);
     _consentRow = new ConsentRow(std::move(openPrivacyPage));
     column->addWidget(_consentRow);
-    _signIn = AuthUi::link(Transloco::tr("auth.sign_in"));
-    _signIn->setObjectName(u"signInLink"_s);
-    column->addWidget(AuthUi::footerRow(Transloco::tr("auth.already_have_account"), _signIn));
+    _signIn = AuthUi::addSignInFooter(column);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,12 +5,11 @@
 #include <QVBoxLayout>
 
 #include "account/account_form_rules.h"
-#include "account/auth_failures.h"
+#include "account/auth_failure_text.h"
 #include "account/auth_repository.h"
 #include "account/ui/auth_widgets.h"
 #include "app/i18n/transloco.h"
 #include "app/router/app_router.h"
-#include "ui/snack_bar.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
@@ -53,11 +52,7 @@ VerifyEmailPage::VerifyEmailPage(IAuthRepository &auth, AppRouter &router, QStri
     });
     column->addWidget(_code);
     column->addWidget(count);
-    _verify = new VamuButton(Transloco::tr("auth.verify_button"), VamuButton::Variant::Filled);
-    _verify->setObjectName(u"verifyButton"_s);
-    _verify->setAccessibleName(_verify->text());
-    _verify->setFullWidth(true);
-    _verify->setFixedHeight(A::kButtonHeight);
+    _verify = AuthUi::primaryButton(Transloco::tr("auth.verify_button"), u"verifyButton"_s);
     column->addWidget(_verify);
     _resend = new VamuButton(u"Resend"_s, VamuButton::Variant::Text);
     _resend->setObjectName(u"resendLink"_s);
@@ -105,23 +100,14 @@ QCoro::Task<> VerifyEmailPage::submit() {
     _isLoading = true;
     _errorMessage.reset();
     refresh();
-    std::optional<QString> failure;
-    try {
-        co_await auth->confirmSignUp(email, code);
-    } catch (const AuthFailure &error) {
-        failure = error.message();
-    } catch (...) {
-        failure = u"An unexpected error occurred."_s;
-    }
+    QCoro::Task<void> call = auth->confirmSignUp(email, code);
+    const QString otherwise = u"An unexpected error occurred."_s;
+    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
     if (!self) co_return;
     _isLoading = false;
     if (!failure) {
         refresh();
-        // The message stays over the sign-in screen, so it lives on the window.
-        SnackBarHost::install(window());
-        showGlassSnackBar(window(), Icon::checkCircle, Tokens::kSuccessGreen,
-                          u"Email verified! Please sign in."_s);
-        _router.go(locationOf(RoutePaths::kLogin));
+        AuthUi::goToSignIn(this, _router, u"Email verified! Please sign in."_s);
         co_return;
     }
     _errorMessage = failure;
@@ -137,14 +123,9 @@ QCoro::Task<> VerifyEmailPage::resendCode() {
     _errorMessage.reset();
     _successMessage.reset();
     refresh();
-    std::optional<QString> failure;
-    try {
-        co_await auth->resendSignUpCode(email);
-    } catch (const AuthFailure &error) {
-        failure = error.message();
-    } catch (...) {
-        failure = u"Failed to resend code. Please try again."_s;
-    }
+    QCoro::Task<void> call = auth->resendSignUpCode(email);
+    const QString otherwise = u"Failed to resend code. Please try again."_s;
+    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
     if (!self) co_return;
     _isResending = false;
     if (failure)
