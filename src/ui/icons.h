@@ -67,6 +67,12 @@ enum class Icon : char16_t {
     replay = 0xe042,
     schedule = 0xe8b5,
     timeline = 0xe922,
+    vpnKey = 0xe0da,
+    visibility = 0xe8f4,
+    visibilityOff = 0xe8f5,
+    flightTakeoff = 0xe905,
+    workOutline = 0xe943,
+    favoriteBorder = 0xe87e,
 };
 
 namespace Icons {

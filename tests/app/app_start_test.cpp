@@ -12,6 +12,7 @@
 
 #include "account/sign_in_client.h"
 #include "account/sign_in_current_user.h"
+#include "account/ui/login_page.h"
 #include "app/i18n/transloco.h"
 #include "app/router/app_router.h"
 #include "app/state/language_cubit.h"
@@ -23,6 +24,7 @@
 #include "app/ui/restart_widget.h"
 #include "app/ui/root_gate_page.h"
 #include "data/graphql/cloud_clients.h"
+#include "journey/app_window_fixture.h"
 #include "journey/journey_fixture.h"
 #include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/ui/step_celebration_overlay.h"
@@ -32,27 +34,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class AppStart : public JourneyTest {
+class AppStart : public AppWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        CloudClients::instance().resetForTesting();
-        SignInClient::instance().resetForTesting();
-        const QString path = dir.filePath(u"amplify_outputs.json"_s);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(cloud.configurationText());
-        environment.configAssetPath = path;
-        environment.documents = std::make_shared<FixedDocumentsDirectory>(dir.path());
-        environment.secureStore = std::make_shared<MemorySecureStore>();
-        environment.urlLauncher = std::make_shared<NoBrowser>();
-        environment.currentUser = std::make_shared<SignInCurrentUser>();
-    }
-    void TearDown() override {
-        SignInClient::instance().resetForTesting();
-        CloudClients::instance().resetForTesting();
-    }
-
     static MyApp *app(RestartWidget &root) { return qobject_cast<MyApp *>(root.child()); }
 
     // The screen the window shows on top of the routed pages, once the app is published.
@@ -68,9 +51,6 @@ protected:
         auto *placeholder = qobject_cast<PlaceholderPage *>(shown);
         return placeholder ? placeholder->route() : QString();
     }
-
-    QTemporaryDir dir;
-    AppEnvironment environment;
 };
 
 TEST_F(AppStart, SignedOutTheRootShowsTheLandingPage) {
@@ -85,7 +65,8 @@ TEST_F(AppStart, SignedOutTheRootShowsTheLandingPage) {
 
     // A private page sends the visitor to the sign-in page.
     app(root)->state().router()->go(locationOf(RoutePaths::kRoadmap));
-    EXPECT_EQ(placeholderRoute(root), u"/login"_s);
+    EXPECT_EQ(AppLocation::text(app(root)->state().router()->location()), u"/login"_s);
+    EXPECT_NE(qobject_cast<LoginPage *>(screen(root)), nullptr);
 }
 
 TEST_F(AppStart, SigningInRebindsTheAppToTheLearnerAndLandsOnTheDashboard) {

@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include "account/auth_bloc.h"
+#include "account/ui/account_routes.h"
 #include "account/user_context_service.h"
 #include "app/service_registry.h"
 #include "app/state/theme_cubit.h"
@@ -39,13 +40,12 @@ QWidget *formerOnboarding(const RouteMatch &, RouteContext &context, PageScope &
 // location makes it a guided conversation, none a free one.
 QWidget *tutor(const RouteMatch &match, RouteContext &context, PageScope &) {
     const TutorArgs args = TutorArgs::from(match);
-    if (!args.guest) {
-        UserContextService &userContext = context.registry.get<UserContextService>();
-        if (args.topic)
-            userContext.setGuidedSession(u"Practicing: " + *args.topic, *args.topic);
-        else
-            userContext.setMode();
-    }
+    if (args.guest) return makeGuestTutorPlaceholder(match, context.router);
+    UserContextService &userContext = context.registry.get<UserContextService>();
+    if (args.topic)
+        userContext.setGuidedSession(u"Practicing: " + *args.topic, *args.topic);
+    else
+        userContext.setMode();
     return new PlaceholderPage(RoutePaths::kTutor.toString(), AppLocation::text(match.location));
 }
 
@@ -58,5 +58,6 @@ RouteFactories appRouteFactories() {
     routes.add(RoutePaths::kOnboarding.toString(), formerOnboarding);
     routes.add(RoutePaths::kTutor.toString(), tutor);
     addRoadmapRoutes(routes);
+    addAccountRoutes(routes);
     return routes;
 }
