@@ -1,6 +1,8 @@
+#include "account/ai_consent_service.h"
 #include "account/amplify_auth_repository.h"
 #include "account/amplify_guest_session_service.h"
 #include "account/auth_bloc.h"
+#include "account/placement_level_service.h"
 #include "account/user_context_service.h"
 #include "account/user_profile_service.h"
 #include "app/composition/installers.h"
@@ -35,6 +37,12 @@ void installAccount(ServiceRegistry &registry, const AppSeams &seams) {
     registry.publishLazy<IGuestSessionService>([seams](ServiceRegistry &) {
         return std::make_unique<AmplifyGuestSessionService>(*seams.graphql, *seams.storage,
                                                             *seams.secureStore, *seams.clock);
+    });
+    registry.publishLazy<AiConsentService>([](ServiceRegistry &r) {
+        return std::make_unique<AiConsentService>(r.get<LocalPreferencesService>());
+    });
+    registry.publishLazy<PlacementLevelService>([&profile](ServiceRegistry &r) {
+        return std::make_unique<PlacementLevelService>(profile, r.get<LocalPreferencesService>());
     });
     registry.publishLazy<UserContextService>([seams, &profile](ServiceRegistry &) {
         return std::make_unique<UserContextService>(profile, *seams.userPool, *seams.currentUser,
