@@ -1,17 +1,25 @@
-// What a preference write costs the UI thread: the store changes memory and hands the save
-// to its own thread. Measured against a bare hash insert, against the insert plus one queued
-// call (the floor of any write that saves elsewhere) and against waiting for the save.
+// What a preference write costs the UI thread: one write per turn of its event loop (a
+// setting toggled, a slider moved), the store holding a typical 200 entries. Against a bare
+// hash insert per turn; the difference is the write's own cost, whatever it schedules into the
+// turn included. Then how many saves a burst of writes takes to reach the disk, and, for
+// reference, what each write would cost if the caller waited for its save.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
 
 #include "data/storage/key_value_store.h"
+#include "data/storage/local_storage_service.h"
+#include "support/await_task.h"
+#include "support/instruction_count.h"
 #include "support/ratio.h"
 
 namespace {
 
 constexpr int kEntries = 200;
+constexpr int kBurst = 100;
 
 KeyValueStore::Entries typicalEntries() {
     KeyValueStore::Entries entries;
@@ -32,68 +40,124 @@ KeyValueStore::Entries typicalEntries() {
     return entries;
 }
 
-std::unique_ptr<KeyValueStore> openStore(const QString &path) {
-    auto store = QCoro::waitFor(KeyValueStore::open(path));
-    for (auto [key, value] : typicalEntries().asKeyValueRange()) store->set(key, value);
-    QCoro::waitFor(store->flush());
-    return store;
+struct Fixture {
+    QTemporaryDir dir;
+    LocalStorageService storage{dir.filePath(QStringLiteral("prefs.json"))};
+    KeyValueStore *store = nullptr;
+
+    Fixture() {
+        awaitInEventLoop(storage.load());
+        store = storage.store();
+        for (auto [key, value] : typicalEntries().asKeyValueRange()) store->set(key, value);
+        awaitInEventLoop(store->flush());
+    }
+};
+
+// One turn of the UI thread's event loop: whatever is due runs, nothing is waited for.
+void turn() { QCoreApplication::processEvents(); }
+
+const QString &key() {
+    static const QString value = QStringLiteral("dailyGoalMinutes");
+    return value;
 }
 
-void BM_BareHashInsert(benchmark::State &state) {
+LatencySamples storeSetLatencies;
+LatencySamples serviceSetLatencies;
+
+void BM_BareInsertPerTurn(benchmark::State &state) {
     KeyValueStore::Entries entries = typicalEntries();
-    const QString key = QStringLiteral("dailyGoalMinutes");
     std::int64_t counter = 0;
+    InstructionCount count(state, "BM_BareInsertPerTurn");
     for (auto _ : state) {
-        entries[key].emplace<std::int64_t>(++counter);
+        entries[key()].emplace<std::int64_t>(++counter);
         benchmark::DoNotOptimize(entries);
+        turn();
     }
 }
-BENCHMARK(BM_BareHashInsert);
 
-// The floor of any write that hands its save elsewhere: the insert plus one queued call.
-void BM_BareInsertAndQueuedCall(benchmark::State &state) {
-    KeyValueStore::Entries entries = typicalEntries();
-    const QString key = QStringLiteral("dailyGoalMinutes");
-    QObject context;
+void BM_StoreWritePerTurn(benchmark::State &state) {
+    Fixture fixture;
+    const int savesBefore = fixture.store->savesForTesting();
     std::int64_t counter = 0;
-    std::int64_t calls = 0;
-    for (auto _ : state) {
-        entries[key].emplace<std::int64_t>(++counter);
-        QMetaObject::invokeMethod(
-            &context, [&calls] { ++calls; }, Qt::QueuedConnection);
-        QCoreApplication::sendPostedEvents();
+    {
+        InstructionCount count(state, "BM_StoreWritePerTurn");
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            fixture.store->set(key(), ++counter);
+            storeSetLatencies.add(std::chrono::steady_clock::now() - start);
+            turn();
+        }
     }
-    benchmark::DoNotOptimize(calls);
+    state.PauseTiming();
+    awaitInEventLoop(fixture.store->flush());
+    char note[200];
+    std::snprintf(note, sizeof note, "%lld writes, one per turn: %d saves",
+                  static_cast<long long>(state.iterations()),
+                  fixture.store->savesForTesting() - savesBefore);
+    benchNotes().emplace_back(note);
+    state.ResumeTiming();
 }
-BENCHMARK(BM_BareInsertAndQueuedCall);
 
-// The set plus the dispatch of the save it schedules; the save itself runs elsewhere.
-void BM_StoreSetOnCallingThread(benchmark::State &state) {
-    QTemporaryDir dir;
-    auto store = openStore(dir.filePath(QStringLiteral("prefs.json")));
+// The same through the service the state holders use; the caller does not wait.
+void BM_ServiceWritePerTurn(benchmark::State &state) {
+    Fixture fixture;
     std::int64_t counter = 0;
+    InstructionCount count(state, "BM_ServiceWritePerTurn");
     for (auto _ : state) {
-        store->set(QStringLiteral("dailyGoalMinutes"), ++counter);
-        QCoreApplication::sendPostedEvents();
+        const auto start = std::chrono::steady_clock::now();
+        const QCoro::Task<> write = fixture.storage.setInt(key(), ++counter);
+        serviceSetLatencies.add(std::chrono::steady_clock::now() - start);
+        turn();
     }
-    QCoro::waitFor(store->flush());
+    state.PauseTiming();
+    awaitInEventLoop(fixture.store->flush());
+    state.ResumeTiming();
 }
-BENCHMARK(BM_StoreSetOnCallingThread);
 
-// For reference, what each write would cost the UI thread if it waited for its save: encode,
-// write, sync, rename.
-void BM_BlockingSave(benchmark::State &state) {
-    QTemporaryDir dir;
-    auto store = openStore(dir.filePath(QStringLiteral("prefs.json")));
+// Bursts of writes, one per turn, each burst then left alone until it is on disk.
+void BM_BurstUntilSaved(benchmark::State &state) {
+    Fixture fixture;
     std::int64_t counter = 0;
+    int bursts = 0;
+    const int savesBefore = fixture.store->savesForTesting();
     for (auto _ : state) {
-        store->set(QStringLiteral("dailyGoalMinutes"), ++counter);
-        QCoro::waitFor(store->flush());
+        std::uint64_t change = 0;
+        for (int i = 0; i < kBurst; ++i) {
+            change = fixture.store->set(key(), ++counter);
+            turn();
+        }
+        awaitInEventLoop(fixture.store->waitPersisted(change));
+        ++bursts;
     }
+    char note[200];
+    std::snprintf(note, sizeof note,
+                  "bursts of %d writes, one per turn: %.2f saves per burst (goal 1)", kBurst,
+                  static_cast<double>(fixture.store->savesForTesting() - savesBefore) / bursts);
+    benchNotes().emplace_back(note);
 }
-BENCHMARK(BM_BlockingSave)->UseRealTime();
+
+// For reference: a caller that waits for each write's save (encode, write, sync, rename).
+void BM_WaitedWrite(benchmark::State &state) {
+    Fixture fixture;
+    std::int64_t counter = 0;
+    for (auto _ : state) awaitInEventLoop(fixture.storage.setInt(key(), ++counter));
+}
 
 }  // namespace
 
-VAMU_RATIO("set vs insert plus queued call", "BM_StoreSetOnCallingThread",
-           "BM_BareInsertAndQueuedCall", 3.0);
+BENCHMARK(BM_BareInsertPerTurn)->Repetitions(3);
+BENCHMARK(BM_StoreWritePerTurn)->Repetitions(3);
+BENCHMARK(BM_ServiceWritePerTurn)->Repetitions(3);
+BENCHMARK(BM_BurstUntilSaved)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_WaitedWrite)->Unit(benchmark::kMicrosecond)->Iterations(50)->UseRealTime();
+
+VAMU_RATIO("store write per turn vs bare insert per turn", "BM_StoreWritePerTurn",
+           "BM_BareInsertPerTurn", 0);
+VAMU_RATIO("service write per turn vs bare insert per turn", "BM_ServiceWritePerTurn",
+           "BM_BareInsertPerTurn", 0);
+VAMU_DIFFERENCE("store write on the UI thread", "BM_StoreWritePerTurn", "BM_BareInsertPerTurn",
+                5.0);
+VAMU_DIFFERENCE("service write on the UI thread", "BM_ServiceWritePerTurn", "BM_BareInsertPerTurn",
+                5.0);
+VAMU_LATENCY("store set() call", storeSetLatencies, 0);
+VAMU_LATENCY("service setInt() call", serviceSetLatencies, 0);
