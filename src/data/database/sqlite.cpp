@@ -3,9 +3,9 @@
 #include <sqlite3.h>
 
 SqliteDatabase::SqliteDatabase(const QString &path) {
-    const int code = sqlite3_open_v2(
-        path.toUtf8().constData(), &_db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int code =
+        sqlite3_open_v2(path.toUtf8().constData(), &_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         const QString message =
             _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString::fromUtf8(sqlite3_errstr(code));
@@ -24,11 +24,13 @@ SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept {
         close();
         _db = std::exchange(other._db, nullptr);
         _cache = std::move(other._cache);
+        _attached = std::move(other._attached);
     }
     return *this;
 }
 
 void SqliteDatabase::close() {
+    _attached.clear();
     for (const auto &entry : _cache) sqlite3_finalize(entry.second);
     _cache.clear();
     if (_db) sqlite3_close_v2(_db);
@@ -59,25 +61,27 @@ SqliteStatement SqliteDatabase::prepare(const char *sql) {
 }
 
 SqliteStatement SqliteDatabase::cached(const char *sql) {
-    std::string key(sql);
-    if (const auto found = _cache.find(key); found != _cache.end()) {
-        sqlite3_stmt *const statement = found->second;
-        _cache.erase(found);
-        return SqliteStatement(*this, statement, std::move(key));
-    }
+    const std::string_view text(sql);
+    if (const auto found = _cache.find(text); found != _cache.end())
+        return SqliteStatement(*this, _cache.extract(found));
     sqlite3_stmt *statement = nullptr;
     const int code =
         sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     if (code != SQLITE_OK) fail(code);
-    return SqliteStatement(*this, statement, std::move(key));
+    Cache entry;
+    entry.emplace(std::string(text), statement);
+    return SqliteStatement(*this, entry.extract(entry.begin()));
 }
 
-void SqliteDatabase::giveBack(std::string sql, sqlite3_stmt *statement) {
-    const bool kept =
-        _db && _cache.size() < kCacheLimit && _cache.try_emplace(std::move(sql), statement).second;
-    if (!kept) {
-        sqlite3_finalize(statement);
+void SqliteDatabase::giveBack(Cache::node_type entry) {
+    if (_db && _cache.size() < kCacheLimit) {
+        const auto inserted = _cache.insert(std::move(entry));
+        if (inserted.inserted) return;
+        // The same text was in use twice at once; the copy given back second goes.
+        sqlite3_finalize(inserted.node.mapped());
+        return;
     }
+    sqlite3_finalize(entry.mapped());
 }
 
 std::int64_t SqliteDatabase::lastInsertRowId() const { return sqlite3_last_insert_rowid(_db); }
@@ -97,13 +101,13 @@ void SqliteDatabase::setUserVersion(int version) {
 
 SqliteStatement::~SqliteStatement() {
     if (!_stmt) return;
-    if (_cacheKey.empty()) {
+    if (_cached.empty()) {
         sqlite3_finalize(_stmt);
         return;
     }
     sqlite3_reset(_stmt);
     sqlite3_clear_bindings(_stmt);
-    _db->giveBack(std::move(_cacheKey), _stmt);
+    _db->giveBack(std::move(_cached));
 }
 
 SqliteStatement &SqliteStatement::bind(int index, std::int64_t value) {

@@ -1,0 +1,41 @@
+#include "core/caller_resumer.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <memory>
+#include <utility>
+
+namespace {
+
+const QEvent::Type kResumeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
+
+CallerResumer &CallerResumer::forCurrentThread() {
+    thread_local const std::unique_ptr<CallerResumer> resumer = std::make_unique<CallerResumer>();
+    return *resumer;
+}
+
+void CallerResumer::resumeLater(std::coroutine_handle<> caller) {
+    bool post = false;
+    {
+        const std::lock_guard lock(_mutex);
+        _pending.push_back(caller);
+        post = !std::exchange(_posted, true);
+    }
+    if (post) QCoreApplication::postEvent(this, new QEvent(kResumeEvent));
+}
+
+bool CallerResumer::event(QEvent *event) {
+    if (event->type() != kResumeEvent) return QObject::event(event);
+    std::vector<std::coroutine_handle<>> ready;
+    {
+        const std::lock_guard lock(_mutex);
+        ready.swap(_pending);
+        _posted = false;
+    }
+    // A resumed caller may wait again, in a nested event loop too; its answer then comes with
+    // a later event, never with this batch.
+    for (const std::coroutine_handle<> caller : ready) caller.resume();
+    return true;
+}
