@@ -1,0 +1,157 @@
+#include "data/database/local_offline_content_table.h"
+
+#include <gtest/gtest.h>
+
+#include "data/database/app_database.h"
+#include "data/database/table_integrity.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class LocalOfflineContentTableTest : public ::testing::Test {
+protected:
+    void SetUp() override { AppDatabase::migrate(_db); }
+
+    [[nodiscard]] int rowCount() {
+        auto count = _db.prepare("SELECT COUNT(*) FROM local_offline_content_table");
+        count.step();
+        return static_cast<int>(count.integer(0));
+    }
+
+    SqliteDatabase _db{u":memory:"_s};
+};
+
+const DateTime kSaved = DateTime::local(2024, 5, 1, 10);
+
+LocalOfflineContentTableCompanion minimalContent(const QString &contentId) {
+    LocalOfflineContentTableCompanion row;
+    row.contentId = contentId;
+    row.contentType = u"listening"_s;
+    row.title = u"Market"_s;
+    row.savedAt = kSaved;
+    return row;
+}
+
+QString refusal(const LocalOfflineContentTableCompanion &companion, bool isInserting) {
+    try {
+        LocalOfflineContentTable::validateIntegrity(companion, isInserting);
+    } catch (const InvalidDataException &e) {
+        return e.message();
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST_F(LocalOfflineContentTableTest, InsertWithoutStatusAndProgressTakesTheSqlDefaults) {
+    const std::int64_t id = LocalOfflineContentTable::insert(_db, minimalContent(u"ls-1"_s));
+    LocalOfflineContentTableData expected;
+    expected.id = id;
+    expected.contentId = u"ls-1"_s;
+    expected.contentType = u"listening"_s;
+    expected.title = u"Market"_s;
+    expected.status = u"notDownloaded"_s;
+    expected.downloadProgress = 0.0;
+    expected.savedAt = kSaved;
+    EXPECT_EQ(LocalOfflineContentTable::selectByContentId(_db, u"ls-1"_s), expected);
+}
+
+TEST_F(LocalOfflineContentTableTest, EveryIntegrityMessageNamesItsColumnInTableOrder) {
+    struct Case {
+        const char *why;
+        LocalOfflineContentTableCompanion companion;
+        bool isInserting;
+        QString failures;  // empty: accepted
+    };
+    LocalOfflineContentTableCompanion withoutSavedAt = minimalContent(u"c"_s);
+    withoutSavedAt.savedAt = {};
+    LocalOfflineContentTableCompanion nullStatus = minimalContent(u"c"_s);
+    nullStatus.status = ColumnValue<QString>::null();
+    LocalOfflineContentTableCompanion nullDefaults = minimalContent(u"c"_s);
+    nullDefaults.downloadProgress = ColumnValue<double>::null();
+    nullDefaults.sizeBytes = ColumnValue<std::int64_t>::null();
+    LocalOfflineContentTableCompanion nullNullable = minimalContent(u"c"_s);
+    nullNullable.description = ColumnValue<QString>::null();
+    nullNullable.expiresAt = ColumnValue<DateTime>::null();
+    LocalOfflineContentTableCompanion touch;
+    touch.lastAccessedAt = kSaved;
+    const QString required = u"This value was required, but isn't present"_s;
+    const QString notNullable =
+        u"This column is not nullable and doesn't have a default value. Null fields thus can't "
+        u"be inserted."_s;
+    const Case cases[] = {
+        {"an insert without its save time", withoutSavedAt, true,
+         u"• savedAt: "_s + required + u'\n'},
+        {"an insert without any required column", LocalOfflineContentTableCompanion{}, true,
+         u"• contentId: "_s + required + u"\n• contentType: " + required + u"\n• title: " +
+             required + u"\n• savedAt: " + required + u'\n'},
+        {"a present null status, although the column has a default", nullStatus, true,
+         u"• status: "_s + notNullable + u'\n'},
+        {"present nulls in the other columns with a default", nullDefaults, true,
+         u"• downloadProgress: "_s + notNullable + u"\n• sizeBytes: " + notNullable + u'\n'},
+        {"present nulls in nullable columns", nullNullable, true, QString()},
+        {"an update without its save time", touch, false, QString()},
+        {"an update may not null the status", nullStatus, false,
+         u"• status: "_s + notNullable + u'\n'},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString message = refusal(c.companion, c.isInserting);
+        if (c.failures.isEmpty()) {
+            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        } else {
+            EXPECT_EQ(message, u"Sorry, "_s + c.companion.toString() +
+                                   u" cannot be used for that because: \n" + c.failures);
+        }
+    }
+}
+
+TEST_F(LocalOfflineContentTableTest, RefusedWritesSendNothing) {
+    LocalOfflineContentTableCompanion withoutSavedAt = minimalContent(u"ls-1"_s);
+    withoutSavedAt.savedAt = {};
+    EXPECT_THROW(LocalOfflineContentTable::insert(_db, withoutSavedAt), InvalidDataException);
+    EXPECT_EQ(rowCount(), 0);
+
+    const std::int64_t id = LocalOfflineContentTable::insert(_db, minimalContent(u"ls-1"_s));
+    LocalOfflineContentTableCompanion nullStatus;
+    nullStatus.status = ColumnValue<QString>::null();
+    nullStatus.title = u"Other"_s;
+    EXPECT_THROW(LocalOfflineContentTable::updateById(_db, id, nullStatus), InvalidDataException);
+    EXPECT_EQ(LocalOfflineContentTable::selectByContentId(_db, u"ls-1"_s)->title, u"Market");
+}
+
+TEST_F(LocalOfflineContentTableTest, TheCompanionsTextShowsAbsentAndPresentColumns) {
+    LocalOfflineContentTableCompanion companion = minimalContent(u"ls-1"_s);
+    companion.downloadProgress = 0.5;
+    companion.dataJson = ColumnValue<QString>::null();
+    companion.sizeBytes = std::int64_t{512};
+    EXPECT_EQ(companion.toString(),
+              u"LocalOfflineContentTableCompanion(id: Value.absent(), contentId: Value(ls-1), "
+              u"contentType: Value(listening), title: Value(Market), description: Value.absent(), "
+              u"roadmapStepId: Value.absent(), status: Value.absent(), downloadProgress: "
+              u"Value(0.5), audioFilePath: Value.absent(), dataJson: Value(null), sizeBytes: "
+              u"Value(512), savedAt: Value("_s +
+                  kSaved.toIso8601() +
+                  u"), lastAccessedAt: Value.absent(), expiresAt: Value.absent())");
+}
+
+TEST_F(LocalOfflineContentTableTest, SecondInsertOfAContentIdFailsAndKeepsTheFirstRow) {
+    LocalOfflineContentTable::insert(_db, minimalContent(u"ls-1"_s));
+    LocalOfflineContentTableCompanion again = minimalContent(u"ls-1"_s);
+    again.title = u"Harbour"_s;
+    EXPECT_THROW(LocalOfflineContentTable::insert(_db, again), SqliteException);
+    EXPECT_EQ(LocalOfflineContentTable::selectByContentId(_db, u"ls-1"_s)->title, u"Market");
+    EXPECT_EQ(rowCount(), 1);
+}
+
+TEST_F(LocalOfflineContentTableTest, NullInANotNullColumnFailsTheRead) {
+    _db.execute(
+        "CREATE TABLE loose AS SELECT * FROM local_offline_content_table;"
+        "INSERT INTO loose (id, content_id, content_type, title, status, download_progress, "
+        "size_bytes, saved_at) VALUES (1, 'c', 'listening', 'Market', 'downloaded', 1.0, 0, "
+        "NULL);");
+    auto row = _db.prepare("SELECT * FROM loose");
+    ASSERT_TRUE(row.step());
+    EXPECT_THROW((void)LocalOfflineContentTable::map(row), StateError);
+}
