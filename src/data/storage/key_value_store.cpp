@@ -10,11 +10,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimerEvent>
 #include <algorithm>
 #include <exception>
 
+#include "core/caller_resumer.h"
 #include "core/diagnostics.h"
 
 namespace {
@@ -168,14 +171,13 @@ KeyValueStore::Entries loadFile(const QString &path) {
 }
 
 // Runs on the save thread; answers an error text, empty on success.
-QString saveFile(const QString &path, const KeyValueStore::Entries &entries) {
+QString saveFile(const QString &path, const QByteArray &bytes) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("could not create the preferences folder");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
     // Preferences may hold a notification token: readable by the owner only.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = encodeEntries(entries);
     if (file.write(bytes) != bytes.size()) {
         const QString error = file.errorString();
         file.cancelWriting();
@@ -298,20 +300,34 @@ std::uint64_t KeyValueStore::changed() {
 }
 
 void KeyValueStore::scheduleSave() {
-    if (_saveScheduled) return;
-    _saveScheduled = true;
-    // Changes made in the same turn of the event loop share one save.
-    QMetaObject::invokeMethod(
-        this, [this] { startSave(); }, Qt::QueuedConnection);
+    if (_saving) return;  // its end schedules what came meanwhile
+    if (_flushUpTo > _persisted) {
+        _window.stop();
+        startSave();
+    } else if (!_window.isActive() && _persisted < _change) {
+        _window.start(static_cast<int>(kSaveWindow.count()), this);
+    }
+}
+
+void KeyValueStore::timerEvent(QTimerEvent *event) {
+    if (event->timerId() != _window.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    _window.stop();
+    startSave();
 }
 
 void KeyValueStore::startSave() {
-    _saveScheduled = false;
     if (_saving || _persisted >= _change) return;
     _saving = true;
     const std::uint64_t change = _change;
-    _pool.start([this, path = _filePath, entries = _entries, change] {
-        const QString error = saveFile(path, entries);
+    _pool.start([this, path = _filePath, entries = _entries, change]() mutable {
+        const QByteArray bytes = encodeEntries(entries);
+        // Let go of the shared copy before the disk: the UI thread's next write then changes
+        // its table in place instead of copying it.
+        entries = Entries();
+        const QString error = saveFile(path, bytes);
         QMetaObject::invokeMethod(
             this, [this, change, error] { saveFinished(change, error); }, Qt::QueuedConnection);
     });
@@ -327,49 +343,73 @@ void KeyValueStore::saveFinished(std::uint64_t change, const QString &error) {
         diag::print(u"LocalStorage", u"Could not save preferences: " + error);
         failure = std::make_exception_ptr(
             KeyValueStoreException(u"Could not save preferences: " + error));
+        // A failed flush is not tried again on its own, only by the next change or flush.
+        _flushUpTo = std::min(_flushUpTo, _persisted);
     }
-    std::vector<Waiter> pending;
-    for (Waiter &waiter : _waiters) {
-        if (waiter.change > change) {
-            pending.push_back(std::move(waiter));
+    release(change, failure);
+    // Changes made during this save get their own window; a failed save is not retried on
+    // its own, but by the next change or flush.
+    if (_change > change) scheduleSave();
+}
+
+void KeyValueStore::release(std::uint64_t settled, const std::exception_ptr &failure) {
+    std::vector<Waiter *> pending;
+    for (Waiter *waiter : _waiters) {
+        if (waiter->change > settled) {
+            pending.push_back(waiter);
             continue;
         }
-        if (failure) waiter.promise->setException(failure);
-        waiter.promise->finish();
+        waiter->error = failure;
+        CallerResumer::forCurrentThread().resumeLater(waiter->caller);
     }
     _waiters = std::move(pending);
-    // Only changes made during this save start another one: a failed save is not retried
-    // on its own, but by the next change or flush.
-    if (_change > change) startSave();
 }
 
 void KeyValueStore::saveRemainingBlocking() {
+    _window.stop();
     if (_persisted < _change) {
-        const QString error = saveFile(_filePath, _entries);
+        const QString error = saveFile(_filePath, encodeEntries(_entries));
         if (error.isEmpty()) {
             _persisted = _change;
         } else {
             diag::print(u"LocalStorage", u"Could not save preferences: " + error);
         }
     }
-    for (Waiter &waiter : _waiters) {
-        if (waiter.change > _persisted)
-            waiter.promise->setException(std::make_exception_ptr(
-                KeyValueStoreException(QStringLiteral("Preferences closed before saving"))));
-        waiter.promise->finish();
-    }
-    _waiters.clear();
+    release(_persisted, {});
+    release(_change, std::make_exception_ptr(KeyValueStoreException(
+                         QStringLiteral("Preferences closed before saving"))));
 }
+
+class KeyValueStore::WaiterAwaitable final {
+public:
+    WaiterAwaitable(KeyValueStore &store, std::uint64_t change) : _store(store) {
+        _waiter.change = change;
+    }
+    [[nodiscard]] bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) {
+        _waiter.caller = caller;
+        _store._waiters.push_back(&_waiter);
+        _store.scheduleSave();
+    }
+    void await_resume() const {
+        if (_waiter.error) std::rethrow_exception(_waiter.error);
+    }
+
+private:
+    KeyValueStore &_store;
+    Waiter _waiter;
+};
 
 QCoro::Task<void> KeyValueStore::waitPersisted(std::uint64_t change) {
     if (change <= _persisted) co_return;
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
-    promise->start();
-    _waiters.push_back({change, promise});
-    if (!_saving && !_saveScheduled) startSave();
+    WaiterAwaitable persisted(*this, change);
     // The store may be gone when this resumes; nothing below touches it.
-    co_await future;
+    co_await persisted;
 }
 
-QCoro::Task<void> KeyValueStore::flush() { co_await waitPersisted(_change); }
+QCoro::Task<void> KeyValueStore::flush() {
+    _flushUpTo = std::max(_flushUpTo, _change);
+    const std::uint64_t change = _change;
+    scheduleSave();
+    co_await waitPersisted(change);
+}

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
-#include <QPromise>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <chrono>
+#include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -33,15 +36,20 @@ public:
 
 // The device's key-value preference store: one file of typed entries, held in memory.
 // Reads answer from memory; writes change memory at once and are persisted off the calling
-// thread. Writes that arrive while a save is running are folded into one next save, and
-// every save replaces the file atomically (a temporary file, synced, then renamed), so a
-// crash leaves either the previous or the new contents. Used from one thread only.
+// thread. The first change after a save opens a short window, and every change made within it
+// (a burst of writes, one per turn of the event loop) reaches the disk with one save; a flush
+// saves at once. Every save replaces the file atomically (a temporary file, synced, then
+// renamed), so a crash leaves either the previous or the new contents. Used from one thread
+// only.
 class KeyValueStore final : public QObject {
     Q_OBJECT
 
 public:
     using Value = std::variant<QString, std::int64_t, double, bool, QStringList>;
     using Entries = QHash<QString, Value>;
+
+    // How long changes gather before they are saved together.
+    static constexpr std::chrono::milliseconds kSaveWindow{25};
 
     // Loads the file off the calling thread. A missing file is an empty store; a file that
     // cannot be fully decoded is moved aside (name + ".corrupt") and the store starts with
@@ -80,35 +88,44 @@ public:
     std::uint64_t set(const QString &key, Value value);
     std::uint64_t remove(const QString &key);
 
-    // Completes once every change up to `change` is on disk; raises KeyValueStoreException
-    // when the save that carried it failed.
+    // Completes once every change up to `change` is on disk, at the end of the window it was
+    // made in; raises KeyValueStoreException when the save that carried it failed.
     [[nodiscard]] QCoro::Task<void> waitPersisted(std::uint64_t change);
-    // Saves what is not on disk yet and waits for it.
+    // Saves what is not on disk yet without waiting for the window, and waits for it.
     [[nodiscard]] QCoro::Task<void> flush();
 
     [[nodiscard]] int savesForTesting() const { return _saves; }
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     KeyValueStore(QString filePath, Entries entries);
 
+    // A caller suspended until a change is on disk; lives in its coroutine frame.
     struct Waiter {
-        std::uint64_t change;
-        std::shared_ptr<QPromise<void>> promise;
+        std::uint64_t change = 0;
+        std::exception_ptr error;
+        std::coroutine_handle<> caller;
     };
+    class WaiterAwaitable;
 
     std::uint64_t changed();
     void scheduleSave();
     void startSave();
     void saveFinished(std::uint64_t change, const QString &error);
     void saveRemainingBlocking();
+    // Resumes the waiters whose change is settled, from the event loop.
+    void release(std::uint64_t settled, const std::exception_ptr &failure);
 
     QString _filePath;
     Entries _entries;
     std::uint64_t _change = 0;     // number of the latest change in memory
     std::uint64_t _persisted = 0;  // every change up to this one is on disk
-    bool _saveScheduled = false;
+    std::uint64_t _flushUpTo = 0;  // changes up to this one are saved without the window
     bool _saving = false;
     int _saves = 0;
-    std::vector<Waiter> _waiters;
+    QBasicTimer _window;
+    std::vector<Waiter *> _waiters;
     QThreadPool _pool;  // one thread: saves run one at a time, in order
 };

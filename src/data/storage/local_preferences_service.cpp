@@ -270,14 +270,12 @@ QCoro::Task<void> LocalPreferencesService::setPlacementSignals(QString value) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setDailyGoalMinutes(std::int64_t minutes) {
-    co_await _storage.setInt(kDailyGoalMinutes, minutes);
-    co_await markOwner();
+    co_await writeOwned(kDailyGoalMinutes, minutes);
 }
 
 QCoro::Task<void> LocalPreferencesService::setReminderMinuteOfDay(std::int64_t minute) {
-    co_await _storage.setInt(kReminderMinuteOfDay,
-                             std::clamp<std::int64_t>(minute, 0, kLastMinuteOfDay));
-    co_await markOwner();
+    co_await writeOwned(kReminderMinuteOfDay,
+                        std::clamp<std::int64_t>(minute, 0, kLastMinuteOfDay));
 }
 
 QCoro::Task<void> LocalPreferencesService::setInterests(QStringList values) {
@@ -381,18 +379,21 @@ QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementE
 
 QCoro::Task<void> LocalPreferencesService::setPendingOnboardingSelection(QString nativeLanguage,
                                                                          QString targetLanguage) {
-    co_await _storage.setString(kPendingNativeLanguage, nativeLanguage);
-    co_await _storage.setString(kPendingTargetLanguage, targetLanguage);
-    co_await _storage.setString(kPendingSavedAt, utcTimestamp());
+    Writes writes{{kPendingNativeLanguage, nativeLanguage},
+                  {kPendingTargetLanguage, targetLanguage},
+                  {kPendingSavedAt, utcTimestamp()}};
+    co_await writeTogether(std::move(writes));
 }
 
 QCoro::Task<void> LocalPreferencesService::clearPendingOnboardingSelection() {
-    for (const QString &key : pendingSelectionKeys()) co_await _storage.remove(key);
+    Writes removals;
+    for (const QString &key : pendingSelectionKeys()) removals.append({key, std::nullopt});
+    co_await writeTogether(std::move(removals));
 }
 
 QCoro::Task<void> LocalPreferencesService::markAiDataSharingConsentAccepted() {
-    co_await _storage.setString(kConsentAcceptedAt, utcTimestamp());
-    co_await _storage.setString(kConsentVersion, kConsentVersionValue);
+    Writes writes{{kConsentAcceptedAt, utcTimestamp()}, {kConsentVersion, kConsentVersionValue}};
+    co_await writeTogether(std::move(writes));
 }
 
 QCoro::Task<void> LocalPreferencesService::markOwner() {
@@ -420,9 +421,10 @@ QCoro::Task<void> LocalPreferencesService::ensureOwnerIsCurrentUser() {
 }
 
 QCoro::Task<void> LocalPreferencesService::purgeLegacyKeys() {
-    co_await _storage.remove(QStringLiteral("vamu_onboarding_state"));
-    co_await _storage.remove(QStringLiteral("vamu_onboarding_state_owner"));
-    co_await _storage.remove(QStringLiteral("learningPrefsOwnerUserId"));
+    Writes removals{{QStringLiteral("vamu_onboarding_state"), std::nullopt},
+                    {QStringLiteral("vamu_onboarding_state_owner"), std::nullopt},
+                    {QStringLiteral("learningPrefsOwnerUserId"), std::nullopt}};
+    co_await writeTogether(std::move(removals));
 }
 
 QCoro::Task<void> LocalPreferencesService::clearProfile() {
@@ -452,8 +454,23 @@ QCoro::Task<std::optional<QString>> LocalPreferencesService::text(QString key) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setTextOwned(QString key, QString value) {
-    co_await _storage.setString(key, value);
-    co_await markOwner();
+    co_await writeOwned(std::move(key), std::move(value));
+}
+
+QCoro::Task<void> LocalPreferencesService::writeOwned(QString key, KeyValueStore::Value value) {
+    const std::optional<QString> owner = co_await signedInUser();
+    Writes writes{{std::move(key), std::move(value)}};
+    if (owner) writes.append({kOwner, *owner});
+    co_await writeTogether(std::move(writes));
+}
+
+QCoro::Task<void> LocalPreferencesService::writeTogether(Writes writes) {
+    KeyValueStore *const store = _storage.store();
+    if (store == nullptr) co_return;
+    std::uint64_t change = 0;
+    for (auto &[key, value] : writes)
+        change = value ? store->set(key, std::move(*value)) : store->remove(key);
+    co_await store->waitPersisted(change);
 }
 
 QCoro::Task<bool> LocalPreferencesService::flag(QString key, bool fallback) {
@@ -461,8 +478,7 @@ QCoro::Task<bool> LocalPreferencesService::flag(QString key, bool fallback) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setBoolOwned(QString key, bool value) {
-    co_await _storage.setBool(key, value);
-    co_await markOwner();
+    co_await writeOwned(std::move(key), value);
 }
 
 QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
@@ -490,8 +506,7 @@ QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
 QCoro::Task<void> LocalPreferencesService::setListOwned(QString key, QStringList values) {
     const QByteArray json =
         QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact);
-    co_await _storage.setString(key, QString::fromUtf8(json));
-    co_await markOwner();
+    co_await writeOwned(std::move(key), QString::fromUtf8(json));
 }
 
 QCoro::Task<std::optional<DateTime>> LocalPreferencesService::time(QString key) {
