@@ -2,7 +2,8 @@
 // awaited by a caller asleep in its event loop, as the UI thread waits), against bare
 // prepared statements doing the same work on the calling thread: the same statements
 // prepared once, the same transaction per save, the same JSON texts and typed row reads.
-// Also the CPU time the idle worker takes.
+// Calls one after another, and the batched forms for many lessons at once. Also the hand-off
+// alone (an empty job) and the CPU time the idle worker takes.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -132,25 +133,47 @@ LatencySamples saveLatencies;
 LatencySamples readLatencies;
 LatencySamples emptyJobLatencies;
 
+// The caller, a coroutine on the calling thread as a state holder is: each call awaited before
+// the next is made, the thread asleep in its event loop meanwhile. Each wait is timed from the
+// call until the caller runs again.
+QCoro::Task<> emptyJobs(AppDatabase *database) {
+    for (int i = 0; i < kLessons; ++i) {
+        auto nothing = [](SqliteDatabase &) { return 1; };
+        const auto start = std::chrono::steady_clock::now();
+        co_await database->run(std::move(nothing));
+        emptyJobLatencies.add(std::chrono::steady_clock::now() - start);
+    }
+}
+
+QCoro::Task<> saves(LocalLessonProgressRepository *repository) {
+    for (const QString &id : scenarios()) {
+        const auto start = std::chrono::steady_clock::now();
+        co_await repository->saveProgress(steps(), id, progress());
+        saveLatencies.add(std::chrono::steady_clock::now() - start);
+    }
+}
+
+QCoro::Task<> reads(LocalLessonProgressRepository *repository, benchmark::State *state) {
+    for (const QString &id : scenarios()) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<LocalLessonProgressTableData> row =
+            co_await repository->getProgress(id);
+        readLatencies.add(std::chrono::steady_clock::now() - start);
+        if (!row) state->SkipWithError("missing row");
+    }
+}
+
 // The hand-off alone: a job that does nothing, to the worker and back.
 void BM_EmptyJob(benchmark::State &state) {
     Fixture &f = fixture();
     InstructionCount count(state, "BM_EmptyJob");
-    for (auto _ : state) {
-        for (int i = 0; i < kLessons; ++i)
-            awaitTimed(emptyJobLatencies,
-                       [&] { return f.database.run([](SqliteDatabase &) { return 1; }); });
-    }
+    for (auto _ : state) awaitInEventLoop(emptyJobs(&f.database));
 }
 
 void BM_RepositorySave(benchmark::State &state) {
     Fixture &f = fixture();
     InstructionCount count(state, "BM_RepositorySave");
-    for (auto _ : state) {
-        for (const QString &id : scenarios())
-            awaitTimed(saveLatencies,
-                       [&] { return f.repository.saveProgress(steps(), id, progress()); });
-    }
+    for (auto _ : state) awaitInEventLoop(saves(&f.repository));
 }
 
 void BM_BareSave(benchmark::State &state) {
@@ -177,16 +200,43 @@ void BM_BareSave(benchmark::State &state) {
     }
 }
 
+// The batched form: every save in one call, one job and one transaction.
+void BM_RepositorySaveBatch(benchmark::State &state) {
+    Fixture &f = fixture();
+    QList<LessonProgressSave> saves;
+    for (const QString &id : scenarios()) saves.append({steps(), id, progress()});
+    InstructionCount count(state, "BM_RepositorySaveBatch");
+    for (auto _ : state) awaitInEventLoop(f.repository.saveProgressBatch(saves));
+}
+
+void BM_BareSaveBatch(benchmark::State &state) {
+    Bare &b = bare();
+    InstructionCount count(state, "BM_BareSaveBatch");
+    for (auto _ : state) {
+        b.begin.run();
+        b.begin.reset();
+        for (const QString &id : scenarios()) {
+            const QString stepsJson = completedStepsJsonText(steps());
+            const QString progressJson = stepProgressJsonText(progress());
+            const std::int64_t now = AppDatabase::toStoredSeconds(SystemClock::instance().now());
+            b.exists.bind(1, id);
+            const bool found = b.exists.step();
+            b.exists.reset();
+            if (found) {
+                b.update.bind(1, stepsJson).bind(2, progressJson).bind(3, now).bind(4, id);
+                b.update.run();
+                b.update.reset();
+            }
+        }
+        b.commit.run();
+        b.commit.reset();
+    }
+}
+
 void BM_RepositoryRead(benchmark::State &state) {
     Fixture &f = fixture();
     InstructionCount count(state, "BM_RepositoryRead");
-    for (auto _ : state) {
-        for (const QString &id : scenarios()) {
-            auto row = awaitTimed(readLatencies, [&] { return f.repository.getProgress(id); });
-            if (!row) state.SkipWithError("missing row");
-            benchmark::DoNotOptimize(row);
-        }
-    }
+    for (auto _ : state) awaitInEventLoop(reads(&f.repository, &state));
 }
 
 void BM_BareRead(benchmark::State &state) {
@@ -201,6 +251,17 @@ void BM_BareRead(benchmark::State &state) {
             if (!row) state.SkipWithError("missing row");
             benchmark::DoNotOptimize(row);
         }
+    }
+}
+
+// The batched form: every lesson in one call and one job.
+void BM_RepositoryReadBatch(benchmark::State &state) {
+    Fixture &f = fixture();
+    InstructionCount count(state, "BM_RepositoryReadBatch");
+    for (auto _ : state) {
+        auto rows = awaitInEventLoop(f.repository.getProgressBatch(scenarios()));
+        if (rows.size() != kLessons) state.SkipWithError("missing rows");
+        benchmark::DoNotOptimize(rows);
     }
 }
 
@@ -234,12 +295,17 @@ void BM_IdleWorker(benchmark::State &state) {
 BENCHMARK(BM_EmptyJob)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_RepositorySave)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_BareSave)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_RepositorySaveBatch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_BareSaveBatch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_RepositoryRead)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_BareRead)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_RepositoryReadBatch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_IdleWorker)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 VAMU_RATIO("10,000 saves, one after another", "BM_RepositorySave", "BM_BareSave", 3.0);
 VAMU_RATIO("10,000 reads by id, one after another", "BM_RepositoryRead", "BM_BareRead", 3.0);
+VAMU_RATIO("10,000 saves in one batch", "BM_RepositorySaveBatch", "BM_BareSaveBatch", 3.0);
+VAMU_RATIO("10,000 reads in one batch", "BM_RepositoryReadBatch", "BM_BareRead", 3.0);
 VAMU_LATENCY("save", saveLatencies, 200.0);
 VAMU_LATENCY("read by id", readLatencies, 200.0);
 VAMU_LATENCY("empty job", emptyJobLatencies, 0);

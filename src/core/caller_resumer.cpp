@@ -28,14 +28,19 @@ void CallerResumer::resumeLater(std::coroutine_handle<> caller) {
 
 bool CallerResumer::event(QEvent *event) {
     if (event->type() != kResumeEvent) return QObject::event(event);
-    std::vector<std::coroutine_handle<>> ready;
+    // A resumed caller may wait again, in a nested event loop too; its answer then comes with
+    // a later event, never with this batch, and that nested batch has a buffer of its own.
+    std::vector<std::coroutine_handle<>> nested;
+    const bool outer = !_resuming;
+    std::vector<std::coroutine_handle<>> &ready = outer ? _ready : nested;
     {
         const std::lock_guard lock(_mutex);
         ready.swap(_pending);
         _posted = false;
     }
-    // A resumed caller may wait again, in a nested event loop too; its answer then comes with
-    // a later event, never with this batch.
+    _resuming = true;
     for (const std::coroutine_handle<> caller : ready) caller.resume();
+    ready.clear();
+    if (outer) _resuming = false;
     return true;
 }

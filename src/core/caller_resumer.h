@@ -23,4 +23,7 @@ private:
     std::mutex _mutex;
     std::vector<std::coroutine_handle<>> _pending;  // guarded by _mutex
     bool _posted = false;                           // guarded by _mutex
+    // The batch being resumed, its buffer kept for the next one; owner thread only.
+    std::vector<std::coroutine_handle<>> _ready;
+    bool _resuming = false;
 };

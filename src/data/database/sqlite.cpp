@@ -31,8 +31,15 @@ SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept {
 
 void SqliteDatabase::close() {
     _attached.clear();
-    for (const auto &entry : _cache) sqlite3_finalize(entry.second);
-    _cache.clear();
+    // Statements handed out stay until they come back; the connection closes after them.
+    for (auto entry = _cache.begin(); entry != _cache.end();) {
+        if (entry->second.inUse) {
+            ++entry;
+            continue;
+        }
+        sqlite3_finalize(entry->second.statement);
+        entry = _cache.erase(entry);
+    }
     if (_db) sqlite3_close_v2(_db);
     _db = nullptr;
 }
@@ -62,26 +69,31 @@ SqliteStatement SqliteDatabase::prepare(const char *sql) {
 
 SqliteStatement SqliteDatabase::cached(const char *sql) {
     const std::string_view text(sql);
-    if (const auto found = _cache.find(text); found != _cache.end())
-        return SqliteStatement(*this, _cache.extract(found));
+    const auto found = _cache.find(text);
+    if (found != _cache.end() && !found->second.inUse) {
+        found->second.inUse = true;
+        return SqliteStatement(*this, *found);
+    }
+    // The same text in use twice at once, or a full cache: this copy is not kept.
+    const bool keep = found == _cache.end() && _cache.size() < kCacheLimit;
     sqlite3_stmt *statement = nullptr;
     const int code =
-        sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        sqlite3_prepare_v3(_db, sql, -1, keep ? SQLITE_PREPARE_PERSISTENT : 0, &statement, nullptr);
     if (code != SQLITE_OK) fail(code);
-    Cache entry;
-    entry.emplace(std::string(text), statement);
-    return SqliteStatement(*this, entry.extract(entry.begin()));
+    if (!keep) return SqliteStatement(*this, statement);
+    auto &entry = *_cache.emplace(std::string(text), CachedStatement{statement, true}).first;
+    return SqliteStatement(*this, entry);
 }
 
-void SqliteDatabase::giveBack(Cache::node_type entry) {
-    if (_db && _cache.size() < kCacheLimit) {
-        const auto inserted = _cache.insert(std::move(entry));
-        if (inserted.inserted) return;
-        // The same text was in use twice at once; the copy given back second goes.
-        sqlite3_finalize(inserted.node.mapped());
+void SqliteDatabase::giveBack(Cache::value_type &entry) {
+    if (_db) {
+        entry.second.inUse = false;
         return;
     }
-    sqlite3_finalize(entry.mapped());
+    // Handed out when the connection closed: it goes now.
+    sqlite3_finalize(entry.second.statement);
+    const std::string text = entry.first;
+    _cache.erase(text);
 }
 
 std::int64_t SqliteDatabase::lastInsertRowId() const { return sqlite3_last_insert_rowid(_db); }
@@ -101,13 +113,13 @@ void SqliteDatabase::setUserVersion(int version) {
 
 SqliteStatement::~SqliteStatement() {
     if (!_stmt) return;
-    if (_cached.empty()) {
+    if (_cached == nullptr) {
         sqlite3_finalize(_stmt);
         return;
     }
     sqlite3_reset(_stmt);
     sqlite3_clear_bindings(_stmt);
-    _db->giveBack(std::move(_cached));
+    _db->giveBack(*_cached);
 }
 
 SqliteStatement &SqliteStatement::bind(int index, std::int64_t value) {

@@ -80,11 +80,14 @@ private:
             return std::hash<std::string_view>()(text);
         }
     };
-    // Statements not handed out, by their text. A statement in use travels as its node, so
-    // taking and giving back allocates nothing.
-    using Cache = std::unordered_map<std::string, sqlite3_stmt *, TextHash, std::equal_to<>>;
+    // Prepared statements by their text, each handed out to one user at a time.
+    struct CachedStatement {
+        sqlite3_stmt *statement = nullptr;
+        bool inUse = false;
+    };
+    using Cache = std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>>;
     static constexpr size_t kCacheLimit = 64;
-    void giveBack(Cache::node_type entry);
+    void giveBack(Cache::value_type &entry);
 
     sqlite3 *_db = nullptr;
     Cache _cache;
@@ -95,13 +98,13 @@ private:
 class SqliteStatement final {
 public:
     SqliteStatement(SqliteDatabase &db, sqlite3_stmt *statement) : _db(&db), _stmt(statement) {}
-    SqliteStatement(SqliteDatabase &db, SqliteDatabase::Cache::node_type cached)
-        : _db(&db), _stmt(cached.mapped()), _cached(std::move(cached)) {}
+    SqliteStatement(SqliteDatabase &db, SqliteDatabase::Cache::value_type &cached)
+        : _db(&db), _stmt(cached.second.statement), _cached(&cached) {}
     ~SqliteStatement();
     SqliteStatement(SqliteStatement &&other) noexcept
         : _db(other._db),
           _stmt(std::exchange(other._stmt, nullptr)),
-          _cached(std::move(other._cached)) {}
+          _cached(std::exchange(other._cached, nullptr)) {}
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
     SqliteStatement &operator=(SqliteStatement &&) = delete;
@@ -140,7 +143,7 @@ public:
 private:
     SqliteDatabase *_db;
     sqlite3_stmt *_stmt;
-    SqliteDatabase::Cache::node_type _cached;  // empty unless the statement goes back
+    SqliteDatabase::Cache::value_type *_cached = nullptr;  // set when it goes back to the cache
 };
 
 // Begins on construction, rolls back on destruction unless committed.

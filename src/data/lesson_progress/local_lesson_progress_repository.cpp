@@ -27,7 +27,7 @@ QCoro::Task<std::optional<LocalLessonProgressTableData>> LocalLessonProgressRepo
     auto job = [id = std::move(scenarioId)](SqliteDatabase &db) {
         return LocalLessonProgressTable::selectByScenarioId(db, id);
     };
-    co_return co_await _database.run(std::move(job));
+    return _database.run(std::move(job));
 }
 
 LocalLessonProgressRepository::Upsert LocalLessonProgressRepository::progressUpsert(
