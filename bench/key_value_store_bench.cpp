@@ -88,14 +88,13 @@ void BM_StoreWritePerTurn(benchmark::State &state) {
             turn();
         }
     }
-    state.PauseTiming();
+    // After the loop: not timed.
     awaitInEventLoop(fixture.store->flush());
     char note[200];
     std::snprintf(note, sizeof note, "%lld writes, one per turn: %d saves",
                   static_cast<long long>(state.iterations()),
                   fixture.store->savesForTesting() - savesBefore);
-    benchNotes().emplace_back(note);
-    state.ResumeTiming();
+    benchNote("writes per turn", note);
 }
 
 // The same through the service the state holders use; the caller does not wait.
@@ -109,9 +108,7 @@ void BM_ServiceWritePerTurn(benchmark::State &state) {
         serviceSetLatencies.add(std::chrono::steady_clock::now() - start);
         turn();
     }
-    state.PauseTiming();
     awaitInEventLoop(fixture.store->flush());
-    state.ResumeTiming();
 }
 
 // Bursts of writes, one per turn, each burst then left alone until it is on disk.
@@ -133,7 +130,7 @@ void BM_BurstUntilSaved(benchmark::State &state) {
     std::snprintf(note, sizeof note,
                   "bursts of %d writes, one per turn: %.2f saves per burst (goal 1)", kBurst,
                   static_cast<double>(fixture.store->savesForTesting() - savesBefore) / bursts);
-    benchNotes().emplace_back(note);
+    benchNote("bursts", note);
 }
 
 // For reference: a caller that waits for each write's save (encode, write, sync, rename).

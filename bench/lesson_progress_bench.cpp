@@ -287,7 +287,7 @@ void BM_IdleWorker(benchmark::State &state) {
     char note[160];
     std::snprintf(note, sizeof note,
                   "idle process with an open database: %.2f ms of CPU time per second", cpu);
-    benchNotes().emplace_back(note);
+    benchNote("idle", note);
 }
 
 }  // namespace

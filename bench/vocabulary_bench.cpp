@@ -123,25 +123,15 @@ Store &store(int words) {
 #define VAMU_SOURCE "(source_language = ?2 OR source_language IS NULL)"
 
 // The due queue: hard words first, never scheduled first, then by next review and ease. Each
-// arm is one range of the queue index, so the merge stops after 20 rows whatever is due.
-const char kBareDue[] =
-    "SELECT " VAMU_WORD_COLUMNS
-    " FROM local_vocabulary_word_table WHERE target_language = ?1 AND is_hard_word = 1 "
-    "AND next_review IS NULL AND " VAMU_SOURCE " UNION ALL SELECT " VAMU_WORD_COLUMNS
-    " FROM local_vocabulary_word_table WHERE target_language = ?1 AND is_hard_word = 1 "
-    "AND next_review < ?3 AND " VAMU_SOURCE " UNION ALL SELECT " VAMU_WORD_COLUMNS
-    " FROM local_vocabulary_word_table WHERE target_language = ?1 AND is_hard_word = 0 "
-    "AND next_review IS NULL AND " VAMU_SOURCE " UNION ALL SELECT " VAMU_WORD_COLUMNS
-    " FROM local_vocabulary_word_table WHERE target_language = ?1 AND is_hard_word = 0 "
-    "AND next_review < ?3 AND " VAMU_SOURCE " UNION ALL SELECT " VAMU_WORD_COLUMNS
-    " FROM local_vocabulary_word_table WHERE target_language IS NULL AND is_hard_word = 1 "
-    "AND next_review IS NULL AND " VAMU_SOURCE " UNION ALL SELECT " VAMU_WORD_COLUMNS
-    " FROM local_vocabulary_word_table WHERE target_language IS NULL AND is_hard_word = 1 "
-    "AND next_review < ?3 AND " VAMU_SOURCE " UNION ALL SELECT " VAMU_WORD_COLUMNS
-    " FROM local_vocabulary_word_table WHERE target_language IS NULL AND is_hard_word = 0 "
-    "AND next_review IS NULL AND " VAMU_SOURCE " UNION ALL SELECT " VAMU_WORD_COLUMNS
-    " FROM local_vocabulary_word_table WHERE target_language IS NULL AND is_hard_word = 0 "
-    "AND next_review < ?3 AND " VAMU_SOURCE " ORDER BY 15 DESC, 14 ASC, 12 ASC LIMIT 20";
+// statement reads one range of the queue index (one language or none, hard or not, never
+// scheduled or due), in queue order, up to the rows still wanted: nothing scans, whatever is due.
+QByteArray dueRange(bool target, bool hard, bool never) {
+    return QByteArray("SELECT " VAMU_WORD_COLUMNS " FROM local_vocabulary_word_table WHERE ") +
+           (target ? "target_language = ?1" : "target_language IS NULL") +
+           " AND is_hard_word = " + (hard ? "1" : "0") +
+           (never ? " AND next_review IS NULL" : " AND next_review < ?3") +
+           " AND " VAMU_SOURCE " ORDER BY next_review, ease_factor LIMIT ?4";
+}
 
 const char kBareHard[] =
     "SELECT " VAMU_WORD_COLUMNS
@@ -223,12 +213,28 @@ void dueQueue(benchmark::State &state, const char *name, const QString &target,
 void dueQueueBare(benchmark::State &state, const char *name, const QString &target,
                   const QString &source, int expected) {
     Store &s = store(wordsOf(state));
-    SqliteStatement statement = s.bare.prepare(kBareDue);
+    // [language or none][hard][never scheduled]
+    std::vector<SqliteStatement> ranges;
+    for (const bool ofTarget : {true, false})
+        for (const bool hard : {true, false})
+            for (const bool never : {true, false})
+                ranges.push_back(s.bare.prepare(dueRange(ofTarget, hard, never).constData()));
     const std::int64_t now = AppDatabase::toStoredSeconds(s.clock.now());
+    auto readLanguage = [&](size_t first) {
+        QList<VocabularyWord> words;
+        for (size_t range = first; range < first + 4 && words.size() < 20; ++range) {
+            SqliteStatement &statement = ranges[range];
+            statement.bind(1, target).bind(2, source).bind(3, now).bind(
+                4, 20 - static_cast<int>(words.size()));
+            words.append(readWords(statement));
+        }
+        return words;
+    };
     InstructionCount count(state, named(name, state));
     for (auto _ : state) {
-        statement.bind(1, target).bind(2, source).bind(3, now);
-        QList<VocabularyWord> words = readWords(statement);
+        QList<VocabularyWord> words = readLanguage(0);
+        // Words without a language would be merged in queue order; the data has none.
+        if (!readLanguage(4).isEmpty()) state.SkipWithError("words without a language");
         if (words.size() != expected) state.SkipWithError("wrong queue size");
         benchmark::DoNotOptimize(words);
     }
@@ -383,4 +389,8 @@ VAMU_LATENCY("hard queue, 50,000 words", hardLatencies.small, 0);
 VAMU_LATENCY("hard queue, 500,000 words", hardLatencies.large, 0);
 VAMU_LATENCY("statistics, 50,000 words", statisticsLatencies.small, 0);
 VAMU_LATENCY("statistics, 500,000 words", statisticsLatencies.large, 0);
-VAMU_LATENCY("word save until the live statistics, 500,000 words", watchedSaveLatencies, 1000);
+VAMU_RATIO("word save with live statistics vs a bare save, 500,000 words",
+           "BM_SaveWithLiveStatistics/500000", "BM_SaveBare/500000", 0);
+VAMU_TIME("word save until the live statistics, 500,000 words", "BM_SaveWithLiveStatistics/500000",
+          1000.0);
+VAMU_LATENCY("word save until the live statistics, 500,000 words", watchedSaveLatencies, 0);

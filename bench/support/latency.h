@@ -24,8 +24,10 @@ struct LatencyGoal {
 };
 
 std::vector<LatencyGoal> &benchLatencies();
-// Free lines printed after the ratios (idle CPU time, save counts and the like).
-std::vector<std::string> &benchNotes();
+// A line printed after the ratios (idle CPU time, save counts and the like); a later note of
+// the same key replaces an earlier one, so the last run of a benchmark speaks.
+void benchNote(const std::string &key, std::string text);
+[[nodiscard]] const std::vector<std::pair<std::string, std::string>> &benchNotes();
 
 struct LatencyRegistration {
     LatencyRegistration(std::string label, LatencySamples *samples, double p99Goal) {

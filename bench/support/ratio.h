@@ -7,7 +7,8 @@
 
 // A ratio to print after the run: subject time per iteration over baseline time (medians when
 // the run repeats), with the goal it must stay within (0: none). A difference prints the
-// subject's extra time per iteration in microseconds instead, against a goal in microseconds.
+// subject's extra time per iteration in microseconds instead, against a goal in microseconds;
+// without a baseline, the subject's own time.
 struct BenchRatio {
     std::string label;
     std::string subject;
@@ -36,6 +37,11 @@ struct BenchRatioRegistration {
 #define VAMU_DIFFERENCE(label, subject, baseline, goalMicroseconds)                  \
     static const BenchRatioRegistration VAMU_BENCH_CONCAT(vamuDifference, __LINE__)( \
         label, subject, baseline, goalMicroseconds, true)
+// VAMU_TIME("save until the watch emitted", "BM_SaveWatched", 1000.0): the subject's own time
+// per iteration in microseconds, against a goal.
+#define VAMU_TIME(label, subject, goalMicroseconds)                            \
+    static const BenchRatioRegistration VAMU_BENCH_CONCAT(vamuTime, __LINE__)( \
+        label, subject, std::string(), goalMicroseconds, true)
 // VAMU_LATENCY("read by id, one after another", readLatencies, 200.0);
 #define VAMU_LATENCY(label, samples, p99Goal)                                                  \
     static const LatencyRegistration VAMU_BENCH_CONCAT(vamuLatency, __LINE__)(label, &samples, \

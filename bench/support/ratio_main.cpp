@@ -19,10 +19,26 @@ std::vector<LatencyGoal> &benchLatencies() {
     return latencies;
 }
 
-std::vector<std::string> &benchNotes() {
-    static std::vector<std::string> notes;
-    return notes;
+namespace {
+
+std::vector<std::pair<std::string, std::string>> &notes() {
+    static std::vector<std::pair<std::string, std::string>> value;
+    return value;
 }
+
+}  // namespace
+
+void benchNote(const std::string &key, std::string text) {
+    for (auto &[existing, line] : notes()) {
+        if (existing == key) {
+            line = std::move(text);
+            return;
+        }
+    }
+    notes().emplace_back(key, std::move(text));
+}
+
+const std::vector<std::pair<std::string, std::string>> &benchNotes() { return notes(); }
 
 namespace {
 
@@ -71,8 +87,9 @@ int main(int argc, char **argv) {
     for (const BenchRatio &ratio : benchRatios()) {
         const auto subject = reporter.times.find(ratio.subject);
         const auto baseline = reporter.times.find(ratio.baseline);
+        const bool alone = ratio.baseline.empty();
         const double baselineTime = baseline == reporter.times.end() ? 0 : median(baseline->second);
-        if (subject == reporter.times.end() || baselineTime <= 0) {
+        if (subject == reporter.times.end() || (!alone && baselineTime <= 0)) {
             std::printf("  %-52s not measured\n", ratio.label.c_str());
             continue;
         }
@@ -108,6 +125,6 @@ int main(int argc, char **argv) {
         std::printf("  [%zu calls]\n", samples.size());
     }
     if (!benchNotes().empty()) std::printf("\n");
-    for (const std::string &note : benchNotes()) std::printf("  %s\n", note.c_str());
+    for (const auto &[key, note] : benchNotes()) std::printf("  %s\n", note.c_str());
     return 0;
 }
