@@ -112,7 +112,8 @@ int main(int argc, char **argv) {
         if (samples.empty()) continue;
         if (!printedHeading) {
             std::printf(
-                "\nWhat the caller waited for each awaited call, asleep in its event loop:\n");
+                "\nPer call, as the caller saw it (an awaited call with the caller asleep in its "
+                "event loop):\n");
             printedHeading = true;
         }
         const double p99 = percentile(samples, 0.99);

@@ -16,6 +16,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 #include <exception>
+#include <thread>
 
 #include "core/caller_resumer.h"
 #include "core/diagnostics.h"
@@ -202,19 +203,37 @@ KeyValueStore::~KeyValueStore() {
     saveRemainingBlocking();
 }
 
+// Reads the file on a thread of its own, started for this one job: cheaper for the caller than
+// a pool, which start-up would have to make first.
+class KeyValueStore::LoadAwaitable final {
+public:
+    explicit LoadAwaitable(QString filePath) : _filePath(std::move(filePath)) {}
+    [[nodiscard]] bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) {
+        CallerResumer *const resumer = &CallerResumer::forCurrentThread();
+        std::thread([this, caller, resumer] {
+            try {
+                _entries = loadFile(_filePath);
+            } catch (...) {
+                _error = std::current_exception();
+            }
+            resumer->resumeLater(caller);
+        }).detach();
+    }
+    Entries await_resume() {
+        if (_error) std::rethrow_exception(_error);
+        return std::move(_entries);
+    }
+
+private:
+    QString _filePath;
+    Entries _entries;
+    std::exception_ptr _error;
+};
+
 QCoro::Task<std::unique_ptr<KeyValueStore>> KeyValueStore::open(QString filePath) {
-    auto promise = std::make_shared<QPromise<Entries>>();
-    QFuture<Entries> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, filePath] {
-        try {
-            promise->addResult(loadFile(filePath));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    Entries entries = co_await future;
+    LoadAwaitable loading(filePath);
+    Entries entries = co_await loading;
     co_return std::unique_ptr<KeyValueStore>(new KeyValueStore(filePath, std::move(entries)));
 }
 

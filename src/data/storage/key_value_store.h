@@ -109,6 +109,7 @@ private:
         std::coroutine_handle<> caller;
     };
     class WaiterAwaitable;
+    class LoadAwaitable;
 
     std::uint64_t changed();
     void scheduleSave();
