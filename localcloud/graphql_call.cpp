@@ -1,6 +1,7 @@
 #include "localcloud/graphql_call.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace localcloud {
 namespace {
@@ -51,10 +52,22 @@ OperationFailure OperationFailure::invalid(QString message) {
     return OperationFailure(std::move(message), kValidationErrorType.toString());
 }
 
+QJsonValue jsonScalarText(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
 QString nonEmptyTextVariable(const QJsonObject &variables, QStringView key) {
     const QJsonValue value = variables.value(key);
     if (!value.isString() || value.toString().isEmpty())
         throw OperationFailure::invalid(u"Variable \"" + key + u"\" must be a non-empty text");
+    return value.toString();
+}
+
+QString optionalTextVariable(const QJsonObject &variables, QStringView key) {
+    const QJsonValue value = variables.value(key);
+    if (value.isNull() || value.isUndefined()) return {};
+    if (!value.isString())
+        throw OperationFailure::invalid(u"Variable \"" + key + u"\" must be a text");
     return value.toString();
 }
 

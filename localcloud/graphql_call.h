@@ -82,7 +82,12 @@ private:
     QString _errorType;
 };
 
+// A JSON scalar (AWSJSON) answer: the object as one compact JSON text.
+[[nodiscard]] QJsonValue jsonScalarText(const QJsonObject &object);
+
 // The text of a variable; a missing, empty or non-text one fails as invalid.
 [[nodiscard]] QString nonEmptyTextVariable(const QJsonObject &variables, QStringView key);
+// The text of a variable, empty when it is missing or null; another type fails as invalid.
+[[nodiscard]] QString optionalTextVariable(const QJsonObject &variables, QStringView key);
 
 }  // namespace localcloud

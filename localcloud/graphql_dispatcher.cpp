@@ -1,18 +1,19 @@
 #include "localcloud/graphql_dispatcher.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
 #include "core/diagnostics.h"
 #include "localcloud/fault_injection.h"
+#include "localcloud/graphql/graphql_query.h"
+#include "localcloud/log_line.h"
 #include "localcloud/secrets.h"
 #include "localcloud/token_service.h"
 
 namespace localcloud {
 namespace {
-
-constexpr QStringView kLogComponent = u"localcloud";
 
 bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -106,7 +107,7 @@ RouteOutcome answer(const OperationResult &result) {
 }
 
 RouteOutcome refuse(int status, const QString &message, const QString &errorType) {
-    diag::print(kLogComponent, u"graphql refused: HTTP " + QString::number(status));
+    logLine(u"graphql refused: HTTP " + QString::number(status));
     return RouteOutcome::answerWith(HttpAnswer::failure(status, message, errorType));
 }
 
@@ -129,7 +130,14 @@ QString faultName(FaultKind kind) {
 }  // namespace
 
 GraphQLDispatcher::GraphQLDispatcher(const TokenService &tokens, QString apiKey, FaultPlan &faults)
-    : _tokens(tokens), _apiKey(std::move(apiKey)), _faults(faults) {}
+    : _tokens(tokens), _apiKey(std::move(apiKey)), _faults(faults) {
+    QFile file(kSchemaResource.toString());
+    if (!file.open(QIODevice::ReadOnly))
+        throw FormatException(QStringLiteral("The GraphQL schema is missing"));
+    extendSchema(QString::fromUtf8(file.readAll()));
+}
+
+void GraphQLDispatcher::extendSchema(const QString &sdl) { _schema.load(sdl); }
 
 void GraphQLDispatcher::registerOperation(const QString &name, OperationPolicy policy,
                                           OperationHandler handler) {
@@ -210,9 +218,8 @@ RouteOutcome GraphQLDispatcher::handle(const HttpCall &http) {
     const QString loggedName = call.operationName.isEmpty()       ? QStringLiteral("<anonymous>")
                                : hasOperation(call.operationName) ? call.operationName
                                                                   : QStringLiteral("<unknown>");
-    diag::print(kLogComponent,
-                loggedName + u' ' + callAuthModeName(call.authMode) +
-                    (fault ? QString(u" injected " + faultName(fault->kind)) : QString()));
+    logLine(loggedName + u' ' + callAuthModeName(call.authMode) +
+            (fault ? QString(u" injected " + faultName(fault->kind)) : QString()));
     if (!fault) return answer(dispatch(call));
 
     switch (fault->kind) {
@@ -251,20 +258,48 @@ OperationResult GraphQLDispatcher::dispatch(const GraphQLCall &call) const {
     }
     // A copy, since a handler may register operations while it runs.
     const Operation operation = found.value();
+    std::optional<GraphQLQuery> query;
+    try {
+        query = GraphQLQuery::parse(call.document);
+    } catch (const FormatException &error) {
+        return OperationResult::error(u"Invalid document: " + error.message(),
+                                      kValidationErrorType.toString());
+    }
+    const GraphQLOperation *selected = query->operation(call.operationName);
+    if (!selected)
+        return OperationResult::error(u"The document holds no operation " + call.operationName,
+                                      kValidationErrorType.toString());
+    // Credentials first: a caller who may not call the operation learns nothing of the schema.
     const bool allowed = call.authMode == CallAuthMode::ApiKey ? operation.policy.allowApiKey
                                                                : operation.policy.allowUserPool;
-    if (!allowed)
-        return OperationResult::unauthorized(call.operationName,
-                                             readDocumentHeader(call.document).type);
+    if (!allowed) {
+        const QString type = selected->type.left(1).toUpper() + selected->type.mid(1);
+        return OperationResult::unauthorized(call.operationName, type);
+    }
+    const QStringList problems = validateOperation(*selected, _schema);
+    if (!problems.isEmpty()) {
+        OperationResult invalid;
+        for (const QString &problem : problems)
+            invalid.errors.append({problem, kValidationErrorType.toString()});
+        return invalid;
+    }
     try {
-        return operation.handler(call);
+        OperationResult result = operation.handler(call);
+        if (result.data.isNull() || result.data.isUndefined()) return result;
+        ShapedAnswer shaped = shapeAnswer(result.data, *selected, _schema);
+        result.data = shaped.data;
+        for (const QString &problem : std::as_const(shaped.errors)) {
+            logLine(call.operationName + u": " + problem);
+            result.errors.append({problem, kInternalErrorType.toString()});
+        }
+        return result;
     } catch (const OperationFailure &failure) {
         return OperationResult::error(failure.message(), failure.errorType());
     } catch (const std::exception &error) {
-        diag::print(kLogComponent, call.operationName + u" failed: " + describeException(error));
+        logLine(call.operationName + u" failed: " + describeException(error));
         return OperationResult::error(describeException(error), kInternalErrorType.toString());
     } catch (...) {
-        diag::print(kLogComponent, call.operationName + u" failed");
+        logLine(call.operationName + u" failed");
         return OperationResult::error(QStringLiteral("Internal failure"),
                                       kInternalErrorType.toString());
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "localcloud/graphql/graphql_schema.h"
 #include "localcloud/graphql_call.h"
 #include "localcloud/route_outcome.h"
 
@@ -22,14 +23,26 @@ struct OperationPolicy {
 
 using OperationHandler = std::function<OperationResult(const GraphQLCall &)>;
 
-// POST /graphql: authenticates the caller, then hands the call to the one handler registered
-// for its operation name. No handler can bring the server down: whatever it throws becomes
-// a GraphQL error.
+// POST /graphql: authenticates the caller, checks the document against the schema, hands the
+// call to the one handler registered for its operation name and cuts the handler's answer to
+// exactly the fields the document selects. No handler can bring the server down: whatever it
+// throws becomes a GraphQL error.
+//
+// Adding an operation (see localcloud/README.md): declare its root field and types in
+// schema/schema.graphql, then register a handler that answers the whole record under that
+// root field; selection, nulls for unset fields and unknown-field errors come from here.
 class GraphQLDispatcher final {
 public:
     static constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
+    static constexpr QStringView kSchemaResource = u":/localcloud/schema/schema.graphql";
 
+    // Loads the schema; throws FormatException when it does not read.
     GraphQLDispatcher(const TokenService &tokens, QString apiKey, FaultPlan &faults);
+
+    // Adds definitions in the schema language ("extend type Query { ... }"), for test
+    // operations; throws FormatException.
+    void extendSchema(const QString &sdl);
+    [[nodiscard]] const GraphQLSchema &schema() const { return _schema; }
 
     // Throws StateError when the name is taken.
     void registerOperation(const QString &name, OperationPolicy policy, OperationHandler handler);
@@ -57,6 +70,7 @@ private:
     [[nodiscard]] std::optional<Caller> authenticate(const HttpCall &http) const;
 
     const TokenService &_tokens;
+    GraphQLSchema _schema;
     QString _apiKey;
     FaultPlan &_faults;
     QHash<QString, Operation> _operations;

@@ -9,13 +9,12 @@
 #include "core/diagnostics.h"
 #include "localcloud/configuration_asset.h"
 #include "localcloud/local_cloud_server.h"
+#include "localcloud/log_line.h"
 #include "localcloud/operations/register_operations.h"
 #include "localcloud/owner_only_file.h"
 
 namespace localcloud {
 namespace {
-
-constexpr QStringView kLogComponent = u"localcloud";
 
 QString randomText(QStringView alphabet, int length) {
     QString text;
@@ -46,6 +45,7 @@ LocalCloud::~LocalCloud() { stop(); }
 
 void LocalCloud::stop() {
     _server.reset();
+    _passwordWorkers.reset();
     _dispatcher.reset();
     _tokens.reset();
     _store.reset();
@@ -63,7 +63,7 @@ void LocalCloud::prepareDataDir(const QString &dataDir) {
 
 bool LocalCloud::start(const LocalCloudOptions &options) {
     if (isRunning()) {
-        diag::print(kLogComponent, QStringLiteral("already started"));
+        logLine(QStringLiteral("already started"));
         return false;
     }
     try {
@@ -83,6 +83,7 @@ bool LocalCloud::start(const LocalCloudOptions &options) {
             [] { return randomText(u"abcdefghijklmnopqrstuvwxyz0123456789", 26); },
             matches(QStringLiteral("^[a-z0-9]{26}$")));
         _store = std::make_unique<CloudStore>(_dataDir);
+        _passwordWorkers = std::make_unique<PasswordWorkers>();
 
         _server = std::make_unique<LocalCloudServer>();
         _port = _server->listenOnLoopback(options.port);
@@ -94,13 +95,15 @@ bool LocalCloud::start(const LocalCloudOptions &options) {
                                                  baseUrl().toString() + u'/' + _userPoolId,
                                                  _userPoolClientId, *_clock);
         _dispatcher = std::make_unique<GraphQLDispatcher>(*_tokens, _secrets->apiKey(), _faults);
-        _server->addRoute(kGraphQLPath.toString(),
-                          [this](const HttpCall &http) { return _dispatcher->handle(http); });
+        _server->addRoute(
+            kGraphQLPath.toString(),
+            [this](const HttpCall &http) { return _dispatcher->handle(http); },
+            GraphQLDispatcher::kMaxBodyBytes);
         if (_testHooks) TestHooks::install(*this);
         registerAllOperations(*this);
         return true;
     } catch (const std::exception &error) {
-        diag::print(kLogComponent, u"cannot start: " + describeException(error));
+        logLine(u"cannot start: " + describeException(error));
         stop();
         return false;
     }
@@ -137,7 +140,7 @@ bool LocalCloud::writeConfiguration(const QString &path) const {
         OwnerOnlyFile::write(path, configurationText());
         return true;
     } catch (const std::exception &error) {
-        diag::print(kLogComponent, u"cannot write the configuration: " + describeException(error));
+        logLine(u"cannot write the configuration: " + describeException(error));
         return false;
     }
 }
@@ -148,8 +151,10 @@ TokenService &LocalCloud::tokens() { return started(_tokens); }
 
 GraphQLDispatcher &LocalCloud::dispatcher() { return started(_dispatcher); }
 
-void LocalCloud::addRoute(const QString &path, RouteHandler handler) {
-    started(_server).addRoute(path, std::move(handler));
+PasswordWorkers &LocalCloud::passwordWorkers() { return started(_passwordWorkers); }
+
+void LocalCloud::addRoute(const QString &path, RouteHandler handler, qsizetype maxBodyBytes) {
+    started(_server).addRoute(path, std::move(handler), maxBodyBytes);
 }
 
 void LocalCloud::setClock(const Clock &clock) {

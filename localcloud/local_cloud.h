@@ -18,6 +18,7 @@
 #include "localcloud/secrets.h"
 #include "localcloud/test_hooks.h"
 #include "localcloud/token_service.h"
+#include "localcloud/user_pool/password_workers.h"
 
 namespace localcloud {
 
@@ -38,6 +39,7 @@ public:
     static constexpr QStringView kTestHookPrefix = u"/__test/";
     static constexpr QStringView kUserPoolIdFile = u"user-pool-id";
     static constexpr QStringView kUserPoolClientIdFile = u"user-pool-client-id";
+    static constexpr qsizetype kDefaultMaxBodyBytes = 1024 * 1024;
 
     LocalCloud();
     ~LocalCloud();
@@ -69,8 +71,12 @@ public:
     [[nodiscard]] CloudStore &store();
     [[nodiscard]] TokenService &tokens();
     [[nodiscard]] GraphQLDispatcher &dispatcher();
-    // Serves an exact path with a route of its own (the user-pool protocol, the tutor).
-    void addRoute(const QString &path, RouteHandler handler);
+    // Where the user pool hashes passwords, off the event loop.
+    [[nodiscard]] PasswordWorkers &passwordWorkers();
+    // Serves an exact path with a route of its own (the user-pool protocol, the tutor); a
+    // request whose body passes `maxBodyBytes` is refused with 413 before it is read.
+    void addRoute(const QString &path, RouteHandler handler,
+                  qsizetype maxBodyBytes = kDefaultMaxBodyBytes);
 
     // The time every rule of the stand-in reads; the clock must outlive this object.
     void setClock(const Clock &clock);
@@ -102,6 +108,8 @@ private:
     std::unique_ptr<CloudStore> _store;
     std::unique_ptr<TokenService> _tokens;
     std::unique_ptr<GraphQLDispatcher> _dispatcher;
+    // After the store and before the server: its pending answers use both.
+    std::unique_ptr<PasswordWorkers> _passwordWorkers;
     // Last, so it goes first: its pending deferred answers refer to everything above.
     std::unique_ptr<LocalCloudServer> _server;
 };

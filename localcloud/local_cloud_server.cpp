@@ -1,19 +1,29 @@
 #include "localcloud/local_cloud_server.h"
 
-#include <QHttpServerRequest>
+#include <sys/socket.h>
+
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
-#include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "localcloud/http_request_reader.h"
+#include "localcloud/log_line.h"
 
 namespace localcloud {
 namespace {
+
+constexpr qsizetype kReadChunkBytes = 256 * 1024;
+// How long a refused request's remaining bytes are read and thrown away, so that the client
+// gets to read the refusal before the connection closes.
+constexpr std::chrono::milliseconds kLingerTime{2000};
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
         case 200:
             return QByteArrayLiteral("OK");
+        case 302:
+            return QByteArrayLiteral("Found");
         case 400:
             return QByteArrayLiteral("Bad Request");
         case 401:
@@ -28,6 +38,8 @@ QByteArray reasonPhrase(int status) {
             return QByteArrayLiteral("Payload Too Large");
         case 429:
             return QByteArrayLiteral("Too Many Requests");
+        case 431:
+            return QByteArrayLiteral("Request Header Fields Too Large");
         case 500:
             return QByteArrayLiteral("Internal Server Error");
         case 502:
@@ -36,39 +48,30 @@ QByteArray reasonPhrase(int status) {
             return QByteArrayLiteral("Service Unavailable");
         case 504:
             return QByteArrayLiteral("Gateway Timeout");
+        case 505:
+            return QByteArrayLiteral("HTTP Version Not Supported");
         default:
             return QByteArrayLiteral("Status");
     }
 }
 
-void writeAnswer(QTcpSocket &socket, const HttpAnswer &answer) {
+QByteArray serialised(const HttpAnswer &answer, bool closing) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
                       reasonPhrase(answer.status) + "\r\n";
     head += "Content-Type: " + answer.contentType + "\r\n";
     for (const auto &[name, value] : answer.headers) head += name + ": " + value + "\r\n";
+    if (closing) head += "Connection: close\r\n";
     head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
-    socket.write(head);
-    socket.write(answer.body);
-}
-
-HttpCall copyCall(const QHttpServerRequest &request) {
-    HttpCall call;
-    call.method = request.method();
-    call.path = request.url().path();
-    call.query = request.url().query(QUrl::FullyEncoded);
-    for (const auto &[name, value] : request.headers()) call.headers.insert(name.toLower(), value);
-    call.body = request.body();
-    call.remoteAddress = request.remoteAddress();
-    return call;
+    return head + answer.body;
 }
 
 RouteOutcome runGuarded(const std::function<RouteOutcome()> &route) {
     try {
         return route();
     } catch (const std::exception &error) {
-        diag::print(u"localcloud", u"route failed: " + describeException(error));
+        logLine(u"route failed: " + describeException(error));
     } catch (...) {
-        diag::print(u"localcloud", QStringLiteral("route failed"));
+        logLine(QStringLiteral("route failed"));
     }
     return RouteOutcome::answerWith(HttpAnswer::failure(500, QStringLiteral("Internal failure"),
                                                         QStringLiteral("InternalFailure")));
@@ -76,52 +79,168 @@ RouteOutcome runGuarded(const std::function<RouteOutcome()> &route) {
 
 }  // namespace
 
-LocalCloudServer::LocalCloudServer(QObject *parent) : QAbstractHttpServer(parent) {}
+// One client connection: reads a request, hands it to its route and reads the next only when
+// the answer is out, so a slow answer holds back nothing but its own connection.
+class LocalCloudServer::Connection final : public QObject {
+public:
+    Connection(LocalCloudServer &server, QTcpSocket *socket)
+        : QObject(&server),
+          _server(server),
+          _socket(socket),
+          _reader([&server](const QString &path) { return server.bodyLimitOf(path); }) {
+        _socket->setParent(this);
+        _socket->setReadBufferSize(kReadChunkBytes);
+        connect(_socket, &QTcpSocket::readyRead, this, [this] { process(); });
+        connect(_socket, &QTcpSocket::bytesWritten, this, [this] { onWritten(); });
+        connect(_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        connect(_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+            if (_socket->state() == QAbstractSocket::UnconnectedState) deleteLater();
+        });
+    }
+
+private:
+    void process() {
+        if (_lingering) {
+            _socket->readAll();
+            return;
+        }
+        while (!_busy && !_closing) {
+            if (_pending.isEmpty()) _pending = _socket->read(kReadChunkBytes);
+            if (_pending.isEmpty()) return;
+            const qsizetype used = _reader.feed(_pending);
+            _pending.remove(0, used);
+            if (_reader.wantsContinue()) {
+                _socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+                _reader.continueSent();
+            }
+            switch (_reader.state()) {
+                case HttpRequestReader::State::NeedMore:
+                    break;
+                case HttpRequestReader::State::Failed: {
+                    const auto &failure = _reader.failure();
+                    logLine(u"http refused: " + QString::number(failure.status));
+                    send(HttpAnswer::failure(failure.status, QString::fromLatin1(failure.message),
+                                             QStringLiteral("BadRequest")),
+                         true);
+                    return;
+                }
+                case HttpRequestReader::State::Ready: {
+                    const HttpCall call = _reader.takeRequest();
+                    _keepAlive = _reader.keepAlive();
+                    _busy = true;
+                    apply(runGuarded([&] { return _server.route(call); }));
+                    break;
+                }
+            }
+        }
+    }
+
+    void apply(RouteOutcome outcome) {
+        switch (outcome.kind) {
+            case RouteOutcome::Kind::Answer:
+                send(outcome.answer, !_keepAlive);
+                return;
+            case RouteOutcome::Kind::Drop:
+                _closing = true;
+                _socket->abort();
+                deleteLater();
+                return;
+            case RouteOutcome::Kind::Defer:
+                QTimer::singleShot(outcome.delay, this, [this, later = std::move(outcome.later)] {
+                    apply(runGuarded(later));
+                });
+                return;
+            case RouteOutcome::Kind::Async: {
+                auto answered = std::make_shared<bool>(false);
+                const AnswerSink sink = [self = QPointer(this), answered](RouteOutcome result) {
+                    if (*answered || !self) return;
+                    *answered = true;
+                    self->apply(std::move(result));
+                };
+                bool started = false;
+                const RouteOutcome failure = runGuarded([&] {
+                    outcome.start(sink);
+                    started = true;
+                    return RouteOutcome{};
+                });
+                if (!started) sink(failure);
+                return;
+            }
+        }
+    }
+
+    void send(const HttpAnswer &answer, bool close) {
+        if (_socket->state() != QAbstractSocket::ConnectedState) return;
+        _socket->write(serialised(answer, close));
+        _busy = false;
+        if (close) {
+            _closing = true;
+            onWritten();
+            return;
+        }
+        // The next request may already wait in what was read.
+        QMetaObject::invokeMethod(
+            this, [this] { process(); }, Qt::QueuedConnection);
+    }
+
+    void onWritten() {
+        if (!_closing || _lingering || _socket->bytesToWrite() > 0) return;
+        // Closing our side only, then reading on for a while, lets the client read the answer
+        // even when it is still sending: closing at once would reset the connection and lose it.
+        _lingering = true;
+        _socket->flush();
+        ::shutdown(static_cast<int>(_socket->socketDescriptor()), SHUT_WR);
+        _pending.clear();
+        QTimer::singleShot(kLingerTime, this, [this] {
+            _socket->abort();
+            deleteLater();
+        });
+        process();
+    }
+
+    LocalCloudServer &_server;
+    QTcpSocket *_socket;
+    HttpRequestReader _reader;
+    QByteArray _pending;
+    bool _busy = false;
+    bool _keepAlive = true;
+    bool _closing = false;
+    bool _lingering = false;
+};
+
+LocalCloudServer::LocalCloudServer(QObject *parent) : QObject(parent) {
+    connect(&_listener, &QTcpServer::newConnection, this, [this] { acceptConnections(); });
+}
+
+LocalCloudServer::~LocalCloudServer() = default;
 
 quint16 LocalCloudServer::listenOnLoopback(quint16 port) {
-    return listen(QHostAddress(QHostAddress::LocalHost), port);
+    if (!_listener.listen(QHostAddress(QHostAddress::LocalHost), port)) return 0;
+    return _listener.serverPort();
 }
 
-void LocalCloudServer::addRoute(const QString &path, RouteHandler handler) {
+void LocalCloudServer::addRoute(const QString &path, RouteHandler handler, qsizetype maxBodyBytes) {
     if (_routes.contains(path)) throw StateError(u"Route registered twice: " + path);
-    _routes.insert(path, std::move(handler));
+    _routes.insert(path, Route{std::move(handler), maxBodyBytes});
 }
 
-bool LocalCloudServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
-    const HttpCall call = copyCall(request);
+void LocalCloudServer::acceptConnections() {
+    while (QTcpSocket *socket = _listener.nextPendingConnection()) new Connection(*this, socket);
+}
+
+qsizetype LocalCloudServer::bodyLimitOf(const QString &path) const {
+    const auto route = _routes.constFind(path);
+    return route == _routes.cend() ? kDefaultMaxBodyBytes : route->maxBodyBytes;
+}
+
+RouteOutcome LocalCloudServer::route(const HttpCall &call) const {
     const auto route = _routes.constFind(call.path);
-    if (route == _routes.cend()) {
-        apply(socket, RouteOutcome::answerWith(HttpAnswer::failure(404, QStringLiteral("Not found"),
-                                                                   QStringLiteral("NotFound"))));
-        return true;
-    }
+    if (route == _routes.cend())
+        return RouteOutcome::answerWith(
+            HttpAnswer::failure(404, QStringLiteral("Not found"), QStringLiteral("NotFound")));
     // A copy, since a route may add routes while it runs.
-    const RouteHandler handler = route.value();
-    apply(socket, runGuarded([&] { return handler(call); }));
-    return true;
-}
-
-void LocalCloudServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket) {
-    apply(socket, RouteOutcome::answerWith(HttpAnswer::failure(404, QStringLiteral("Not found"),
-                                                               QStringLiteral("NotFound"))));
-}
-
-void LocalCloudServer::apply(const QPointer<QTcpSocket> &socket, RouteOutcome outcome) {
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
-    switch (outcome.kind) {
-        case RouteOutcome::Kind::Answer:
-            writeAnswer(*socket, outcome.answer);
-            return;
-        case RouteOutcome::Kind::Drop:
-            socket->abort();
-            return;
-        case RouteOutcome::Kind::Defer:
-            QTimer::singleShot(outcome.delay, this,
-                               [this, socket, later = std::move(outcome.later)] {
-                                   apply(socket, runGuarded(later));
-                               });
-            return;
-    }
+    const RouteHandler handler = route->handler;
+    return handler(call);
 }
 
 }  // namespace localcloud

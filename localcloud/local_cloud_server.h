@@ -1,37 +1,48 @@
 #pragma once
 
-#include <QAbstractHttpServer>
 #include <QHash>
-#include <QPointer>
+#include <QObject>
 #include <QString>
+#include <QTcpServer>
 
 #include "localcloud/route_outcome.h"
-
-class QTcpSocket;
 
 namespace localcloud {
 
 // The HTTP side: listens on 127.0.0.1 only and hands each request to the route of its exact
-// path. Answers are written by hand rather than through a responder, because a responder
-// refers to a request object that is gone by the time a deferred answer is due.
-class LocalCloudServer final : public QAbstractHttpServer {
+// path. It reads requests itself rather than through Qt's HTTP server, which holds every body
+// twice and whole before anyone may refuse it, and drops a connection whose head is too large
+// without answering. Here a body is refused from its declared length before it is read, a
+// chunked one as soon as it passes the route's limit, and every refusal is answered before
+// the connection closes.
+class LocalCloudServer final : public QObject {
 public:
+    static constexpr qsizetype kDefaultMaxBodyBytes = 1024 * 1024;
+
     explicit LocalCloudServer(QObject *parent = nullptr);
+    ~LocalCloudServer() override;
 
     // The bound port, or 0 when the port cannot be bound.
     [[nodiscard]] quint16 listenOnLoopback(quint16 port);
     // Throws StateError when the path already has a route.
-    void addRoute(const QString &path, RouteHandler handler);
+    void addRoute(const QString &path, RouteHandler handler,
+                  qsizetype maxBodyBytes = kDefaultMaxBodyBytes);
     [[nodiscard]] bool hasRoute(const QString &path) const { return _routes.contains(path); }
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
-
 private:
-    void apply(const QPointer<QTcpSocket> &socket, RouteOutcome outcome);
+    class Connection;
+    friend class Connection;
+    struct Route {
+        RouteHandler handler;
+        qsizetype maxBodyBytes = kDefaultMaxBodyBytes;
+    };
 
-    QHash<QString, RouteHandler> _routes;
+    void acceptConnections();
+    [[nodiscard]] qsizetype bodyLimitOf(const QString &path) const;
+    [[nodiscard]] RouteOutcome route(const HttpCall &call) const;
+
+    QTcpServer _listener;
+    QHash<QString, Route> _routes;
 };
 
 }  // namespace localcloud

@@ -10,6 +10,7 @@
 
 #include "core/diagnostics.h"
 #include "localcloud/local_cloud.h"
+#include "localcloud/log_line.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool installSignalHandlers() {
            ::sigaction(SIGTERM, &action, nullptr) == 0;
 }
 
-void fail(const QString &message) { diag::print(u"localcloud", message); }
+void fail(const QString &message) { localcloud::logLine(message); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "localcloud/log_line.h"
 
 namespace localcloud::OwnerOnlyFile {
 namespace {
@@ -50,7 +51,7 @@ QString readOrCreate(const QString &path, const std::function<QString()> &genera
                 fail(QStringLiteral("Cannot restrict"), path);
             return text;
         }
-        diag::print(u"localcloud", u"replacing unusable " + QFileInfo(path).fileName());
+        logLine(u"replacing unusable " + QFileInfo(path).fileName());
     }
     const QString value = generate();
     write(path, value.toUtf8());

@@ -39,4 +39,11 @@ RouteOutcome RouteOutcome::deferred(std::chrono::milliseconds delay,
     return outcome;
 }
 
+RouteOutcome RouteOutcome::async(std::function<void(AnswerSink)> start) {
+    RouteOutcome outcome;
+    outcome.kind = Kind::Async;
+    outcome.start = std::move(start);
+    return outcome;
+}
+
 }  // namespace localcloud

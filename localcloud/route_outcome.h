@@ -41,19 +41,29 @@ struct HttpAnswer {
                                             const QString &errorType);
 };
 
-// How a route answers: now, after a pause, or by dropping the connection unanswered.
+struct RouteOutcome;
+
+// Takes the answer of a route that answers when its work is done. Call it once, on the
+// server's thread; it does nothing when the connection has gone in the meantime.
+using AnswerSink = std::function<void(RouteOutcome)>;
+
+// How a route answers: now, after a pause, when work it started is done, or by dropping the
+// connection unanswered. The connection reads no further request until the answer is out.
 struct RouteOutcome {
-    enum class Kind { Answer, Drop, Defer };
+    enum class Kind { Answer, Drop, Defer, Async };
 
     Kind kind = Kind::Answer;
     HttpAnswer answer;
     std::chrono::milliseconds delay{0};
     std::function<RouteOutcome()> later;
+    std::function<void(AnswerSink)> start;
 
     [[nodiscard]] static RouteOutcome answerWith(HttpAnswer answer);
     [[nodiscard]] static RouteOutcome drop();
     [[nodiscard]] static RouteOutcome deferred(std::chrono::milliseconds delay,
                                                std::function<RouteOutcome()> later);
+    // `start` runs at once and hands the answer to its sink whenever it is ready.
+    [[nodiscard]] static RouteOutcome async(std::function<void(AnswerSink)> start);
 };
 
 using RouteHandler = std::function<RouteOutcome(const HttpCall &)>;

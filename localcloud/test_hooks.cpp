@@ -1,5 +1,6 @@
 #include "localcloud/test_hooks.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 #include "core/json_read.h"
@@ -81,6 +82,10 @@ void install(LocalCloud &cloud) {
         cloud.resetInjections();
         return QJsonObject();
     });
+    QFile echoSchema(QStringLiteral(":/localcloud/schema/test_hooks.graphql"));
+    if (!echoSchema.open(QIODevice::ReadOnly))
+        throw FormatException(QStringLiteral("The test hooks' schema is missing"));
+    cloud.dispatcher().extendSchema(QString::fromUtf8(echoSchema.readAll()));
     cloud.dispatcher().registerOperation(
         kEchoOperation.toString(), OperationPolicy{.allowUserPool = true, .allowApiKey = true},
         [](const GraphQLCall &call) {

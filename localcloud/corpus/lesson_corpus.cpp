@@ -163,7 +163,7 @@ const Entry *find(QStringView scenarioId) {
     return nullptr;
 }
 
-QString scenarioIdFor(const QString &targetLanguage, const QString &cefrLevel, qint64 stepIndex) {
+QList<const Entry *> lessonsFor(const QString &targetLanguage, const QString &cefrLevel) {
     const QString language = targetLanguage.trimmed().toLower().left(2);
     const QString level = upperLevel(cefrLevel);
     QList<const Entry *> atLevel;
@@ -173,7 +173,11 @@ QString scenarioIdFor(const QString &targetLanguage, const QString &cefrLevel, q
         inLanguage.append(&entry);
         if (entry.scenario.cefrLevel == level) atLevel.append(&entry);
     }
-    const QList<const Entry *> &pool = !atLevel.isEmpty() ? atLevel : inLanguage;
+    return !atLevel.isEmpty() ? atLevel : inLanguage;
+}
+
+QString scenarioIdFor(const QString &targetLanguage, const QString &cefrLevel, qint64 stepIndex) {
+    const QList<const Entry *> pool = lessonsFor(targetLanguage, cefrLevel);
     if (pool.isEmpty()) return QStringLiteral("en-a1-introductions");
     const qint64 index = ((stepIndex % pool.size()) + pool.size()) % pool.size();
     return pool[index]->scenario.id;

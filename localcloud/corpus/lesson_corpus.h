@@ -28,6 +28,13 @@ struct Entry {
 [[nodiscard]] const QList<Entry> &entries();
 [[nodiscard]] const Entry *find(QStringView scenarioId);
 
+// The lessons a roadmap of that language and level walks through, in order: the language's
+// lessons at the level (C1 and C2 use B2, unknown levels A1), else all of its lessons (a
+// language without graded lessons has its beginner conversation only); empty for a language
+// without lessons.
+[[nodiscard]] QList<const Entry *> lessonsFor(const QString &targetLanguage,
+                                              const QString &cefrLevel);
+
 // The lesson for a roadmap step: the step index picks among the lessons of the target language
 // at that level (C1 and C2 use B2, unknown levels A1). A language without its own graded
 // lessons gets its beginner conversation; an unknown language gets the English one.

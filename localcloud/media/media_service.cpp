@@ -5,6 +5,7 @@
 
 #include "localcloud/local_cloud.h"
 #include "localcloud/operations/listening_operations.h"
+#include "localcloud/operations/speech_operations.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +25,18 @@ HttpAnswer xmlError(int status, const char *code, const char *message) {
     answer.body = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>") + code +
                   "</Code><Message>" + message + "</Message></Error>";
     return answer;
+}
+
+RouteOutcome noSuchKey() {
+    return RouteOutcome::answerWith(
+        xmlError(404, "NoSuchKey", "The specified key does not exist."));
+}
+
+RouteOutcome wavAnswer(const QByteArray &wav) {
+    HttpAnswer audio;
+    audio.contentType = "audio/wav";
+    audio.body = wav;
+    return RouteOutcome::answerWith(std::move(audio));
 }
 
 }  // namespace
@@ -47,10 +60,12 @@ RouteOutcome MediaService::handle(const HttpCall &call) {
         return RouteOutcome::answerWith(xmlError(403, "AccessDenied", "Request has expired"));
 
     auto answer = [this, key = request->key]() -> RouteOutcome {
+        if (key.startsWith(SpeechLibrary::kMediaPrefix)) {
+            const auto stored = SpeechLibrary::storedAudio(_cloud.dataDir(), key);
+            return stored ? wavAnswer(*stored) : noSuchKey();
+        }
         const auto section = LocalListening::sectionForAudioKey(key, &_cloud.store());
-        if (!section)
-            return RouteOutcome::answerWith(
-                xmlError(404, "NoSuchKey", "The specified key does not exist."));
+        if (!section) return noSuchKey();
         // Each speaker keeps one voice; speakers of the same gender get different ones.
         QHash<QString, QString> voices;
         QHash<QString, int> perGender;
@@ -65,10 +80,7 @@ RouteOutcome MediaService::handle(const HttpCall &call) {
         if (!wav)
             return RouteOutcome::answerWith(
                 xmlError(500, "InternalError", "The audio could not be produced."));
-        HttpAnswer audio;
-        audio.contentType = "audio/wav";
-        audio.body = *wav;
-        return RouteOutcome::answerWith(std::move(audio));
+        return wavAnswer(*wav);
     };
 
     const auto fault = _cloud.faults().take(kFaultName.toString());

@@ -12,10 +12,10 @@ namespace localcloud {
 class LocalCloud;
 
 // The media route: GET /media with a signed, expiring key answers the section audio that
-// key names, spoken by espeak-ng. A bad or expired signature answers 403 and an unknown key
-// 404, each with an XML error body like a storage service's. Faults injected for the
-// operation name "Media" (status, body, delay, drop) replace the answer, so tests can make
-// it answer 403, 404, 500 or an XML error with status 200.
+// key names, spoken by espeak-ng, or the stored speech of a "speech/" key. A bad or expired
+// signature answers 403 and an unknown key 404, each with an XML error body like a storage
+// service's. Faults injected for the operation name "Media" (status, body, delay, drop) replace the
+// answer, so tests can make it answer 403, 404, 500 or an XML error with status 200.
 class MediaService final {
 public:
     static constexpr QStringView kPath = u"/media";

@@ -70,12 +70,13 @@ QString SpeechSynthesizer::variantFor(const QString &gender, int position) {
     return QString::fromLatin1(gender == u"female" ? kFemale[slot] : kMale[slot]);
 }
 
-std::optional<QByteArray> SpeechSynthesizer::speakOne(const QString &voice, const QString &text) {
+std::optional<QByteArray> SpeechSynthesizer::speakOne(const QString &voice, const Line &line) {
     QProcess process;
     process.setProgram(_program);
     // "--" ends the options, so a line of text can never be read as one.
-    process.setArguments({QStringLiteral("-v"), voice, QStringLiteral("-s"), QStringLiteral("150"),
-                          QStringLiteral("--stdout"), QStringLiteral("--"), text});
+    process.setArguments({QStringLiteral("-v"), voice, QStringLiteral("-s"),
+                          QString::number(line.wordsPerMinute), QStringLiteral("--stdout"),
+                          QStringLiteral("--"), line.text});
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(kProgramTimeoutMs)) return std::nullopt;
     if (!process.waitForFinished(kProgramTimeoutMs)) {
@@ -95,6 +96,8 @@ std::optional<QByteArray> SpeechSynthesizer::speak(const QString &language,
     for (const Line &line : lines) {
         hash.addData(QByteArrayView("\x1f", 1));
         hash.addData(line.variant.toUtf8());
+        if (line.wordsPerMinute != kDefaultWordsPerMinute)
+            hash.addData(QByteArray::number(line.wordsPerMinute));
         hash.addData(QByteArrayView("\x1e", 1));
         hash.addData(line.text.toUtf8());
     }
@@ -105,7 +108,7 @@ std::optional<QByteArray> SpeechSynthesizer::speak(const QString &language,
     QByteArray format;
     QByteArray samples;
     for (const Line &line : lines) {
-        const auto wav = speakOne(language + u'+' + line.variant, line.text);
+        const auto wav = speakOne(language + u'+' + line.variant, line);
         if (!wav) return std::nullopt;
         const auto pcm = readWav(*wav);
         if (!pcm) return std::nullopt;

@@ -11,10 +11,13 @@ namespace localcloud {
 // on disk by content. The program runs with an argument list, never through a shell.
 class SpeechSynthesizer final {
 public:
+    static constexpr int kDefaultWordsPerMinute = 150;
+
     struct Line {
         // An espeak-ng voice variant such as "f2" or "m3": distinct speakers, distinct voices.
         QString variant;
         QString text;
+        int wordsPerMinute = kDefaultWordsPerMinute;
     };
 
     explicit SpeechSynthesizer(QString cacheFolder, QString program = QStringLiteral("espeak-ng"));
@@ -28,7 +31,7 @@ public:
     [[nodiscard]] static QString variantFor(const QString &gender, int position);
 
 private:
-    [[nodiscard]] std::optional<QByteArray> speakOne(const QString &voice, const QString &text);
+    [[nodiscard]] std::optional<QByteArray> speakOne(const QString &voice, const Line &line);
 
     QString _cacheFolder;
     QString _program;

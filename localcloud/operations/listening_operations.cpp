@@ -170,7 +170,7 @@ namespace {
 
 QString knownLanguage(const QString &text) {
     const QString code = text.trimmed().toLower().left(2);
-    return code == u"es" || code == u"fr" || code == u"de" || code == u"en" ? code : QString();
+    return SessionContent::hasSessionsIn(code) ? code : QString();
 }
 
 // The roadmap behind an id of a content job, "<kind>-<roadmap id>-<node index>".

@@ -30,10 +30,6 @@ struct Record {
     QString lastLoginDate;  // the client's local date of the last daily login award
 };
 
-QJsonValue scalarText(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 const QString &ownerOf(const GraphQLCall &call, QStringView field) {
     if (!call.identity) throw OperationFailure::unauthorized(field, u"Query");
     return call.identity->sub;
@@ -176,7 +172,7 @@ OperationResult getProgress(ProgressStore &store, const GraphQLCall &call) {
     QJsonObject answer{{QStringLiteral("badges"), store.badges(owner, language)}};
     if (!record) {
         answer.insert(QStringLiteral("languageProgress"), QJsonValue());
-        return OperationResult::ok(QStringLiteral("getProgress"), scalarText(answer));
+        return OperationResult::ok(QStringLiteral("getProgress"), jsonScalarText(answer));
     }
     const QString today = store.cloud().clock().now().toLocalDateText();
     const qint64 todayXp = record->todayDate == today ? record->todayXp : 0;
@@ -198,7 +194,7 @@ OperationResult getProgress(ProgressStore &store, const GraphQLCall &call) {
                                   .toIso8601())
                  : QJsonValue()},
         });
-    return OperationResult::ok(QStringLiteral("getProgress"), scalarText(answer));
+    return OperationResult::ok(QStringLiteral("getProgress"), jsonScalarText(answer));
 }
 
 OperationResult awardXp(ProgressStore &store, const GraphQLCall &call) {
@@ -264,7 +260,8 @@ OperationResult awardXp(ProgressStore &store, const GraphQLCall &call) {
     }
     store.write(owner, language, record);
     transaction.commit();
-    return OperationResult::ok(QStringLiteral("awardXp"), scalarText(awardAnswer(record, awarded)));
+    return OperationResult::ok(QStringLiteral("awardXp"),
+                               jsonScalarText(awardAnswer(record, awarded)));
 }
 
 }  // namespace

@@ -11,11 +11,6 @@
 namespace localcloud {
 namespace {
 
-// The answer of a JSON scalar field, delivered as its JSON text.
-QJsonValue scalarText(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 const QString &ownerOf(const GraphQLCall &call, QStringView field) {
     if (!call.identity) throw OperationFailure::unauthorized(field, u"Query");
     return call.identity->sub;
@@ -130,7 +125,7 @@ void registerQuotaOperations(LocalCloud &cloud) {
             const QuotaMeter::Status status = meter->status(ownerOf(call, u"getMyQuotaStatus"));
             return OperationResult::ok(
                 QStringLiteral("getMyQuotaStatus"),
-                scalarText(QJsonObject{
+                jsonScalarText(QJsonObject{
                     {QStringLiteral("spentUsd"), status.spentUsd},
                     {QStringLiteral("limitUsd"), status.limitUsd},
                     {QStringLiteral("percentUsed"), status.spentUsd / status.limitUsd},
@@ -149,7 +144,7 @@ void registerQuotaOperations(LocalCloud &cloud) {
             const QuotaMeter::CreditAnswer answer = meter->requestCredit(owner);
             return OperationResult::ok(
                 QStringLiteral("requestMoreCredit"),
-                scalarText(QJsonObject{
+                jsonScalarText(QJsonObject{
                     {QStringLiteral("ok"), answer.ok},
                     {QStringLiteral("bonusGranted"), answer.bonusGranted},
                     {QStringLiteral("alreadyRequestedRecently"), answer.alreadyRequestedRecently},

@@ -10,7 +10,9 @@
 #include "localcloud/operations/progress_operations.h"
 #include "localcloud/operations/quota_operations.h"
 #include "localcloud/operations/reading_operations.h"
+#include "localcloud/operations/roadmap_generation_operations.h"
 #include "localcloud/operations/roadmap_operations.h"
+#include "localcloud/operations/speech_operations.h"
 #include "localcloud/operations/tutor_operations.h"
 #include "localcloud/operations/vocabulary_operations.h"
 
@@ -21,6 +23,7 @@ void registerAllOperations(LocalCloud &cloud) {
     registerLessonContentOperations(cloud);
     registerLessonProgressOperations(cloud);
     registerRoadmapOperations(cloud);
+    registerRoadmapGenerationOperations(cloud);
     registerListeningOperations(cloud);
     registerReadingOperations(cloud);
     registerProgressOperations(cloud);
@@ -29,6 +32,7 @@ void registerAllOperations(LocalCloud &cloud) {
     registerQuotaOperations(cloud);
     registerVocabularyOperations(cloud);
     registerAccountOperations(cloud);
+    registerSpeechOperations(cloud);
 }
 
 }  // namespace localcloud

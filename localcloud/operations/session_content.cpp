@@ -22,6 +22,10 @@ OrderedJson questionsJson(const QList<Question> &questions) {
     return OrderedJson(std::move(items));
 }
 
+bool hasSessionsIn(const QString &language) {
+    return language == u"es" || language == u"fr" || language == u"de" || language == u"en";
+}
+
 qint64 wordCount(const QString &text) {
     static const QRegularExpression kSpaces(u"\\s+"_s);
     return text.split(kSpaces, Qt::SkipEmptyParts).size();

@@ -18,6 +18,9 @@ struct Question {
     QString explanation;
 };
 
+// The languages that have listening and reading sessions of their own; others get English.
+[[nodiscard]] bool hasSessionsIn(const QString &language);
+
 // "createdAt" and "updatedAt" of every generated session.
 inline const QString kFixedTime = QStringLiteral("2024-01-01T00:00:00.000Z");
 

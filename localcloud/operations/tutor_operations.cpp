@@ -19,14 +19,6 @@ QString tokenHash(const QString &token) {
         QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QString optionalText(const QJsonObject &variables, QStringView key) {
-    const QJsonValue value = variables.value(key);
-    if (value.isNull() || value.isUndefined()) return {};
-    if (!value.isString())
-        throw OperationFailure::invalid(u"Variable \"" + key + u"\" must be a text");
-    return value.toString();
-}
-
 bool requiredBool(const QJsonObject &variables, QStringView key) {
     const QJsonValue value = variables.value(key);
     if (!value.isBool())
@@ -50,7 +42,7 @@ QJsonObject sessionSettings(const QJsonObject &variables) {
         throw OperationFailure::invalid(u"Unknown tutor mode " + mode);
     settings.insert(QStringLiteral("mode"), mode);
     for (QStringView key : {u"intent", u"scenarioTopic", u"scenarioDescription"}) {
-        const QString text = optionalText(variables, key);
+        const QString text = optionalTextVariable(variables, key);
         if (!text.isNull()) settings.insert(key.toString(), text);
     }
     const QJsonValue guided = variables.value(u"guidedLesson");
@@ -67,7 +59,7 @@ QJsonObject sessionSettings(const QJsonObject &variables) {
     if (!knownVoice)
         throw OperationFailure::invalid(u"Unknown voice " +
                                         settings.value(u"voiceName").toString());
-    const QString personalization = optionalText(variables, u"personalization");
+    const QString personalization = optionalTextVariable(variables, u"personalization");
     if (!personalization.isEmpty()) {
         try {
             settings.insert(QStringLiteral("personalization"),
@@ -141,8 +133,8 @@ void registerTutorOperations(LocalCloud &cloud) {
         [guests, tokens, meter](const GraphQLCall &call) {
             QString owner;
             if (call.authMode == CallAuthMode::ApiKey) {
-                const QString guestId = optionalText(call.variables, u"guestId");
-                if (!guests->check(guestId, optionalText(call.variables, u"guestToken"))) {
+                const QString guestId = optionalTextVariable(call.variables, u"guestId");
+                if (!guests->check(guestId, optionalTextVariable(call.variables, u"guestToken"))) {
                     throw OperationFailure(QStringLiteral("Guest session is invalid or expired"),
                                            kUnauthorizedErrorType.toString());
                 }

@@ -7,18 +7,19 @@
 #include "localcloud/secrets.h"
 
 namespace localcloud {
-namespace {
-
-QByteArray derive(const QString &password, const QByteArray &salt, int iterations) {
+QByteArray PasswordHasher::derive(const QString &password, const QByteArray &salt, int iterations) {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
                                               iterations, PasswordHasher::kHashBytes);
 }
 
-}  // namespace
-
-PasswordHash PasswordHasher::hash(const QString &password) {
+QByteArray PasswordHasher::newSalt() {
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), kSaltBytes / 4);
+    return salt;
+}
+
+PasswordHash PasswordHasher::hash(const QString &password) {
+    const QByteArray salt = newSalt();
     return PasswordHash{salt, derive(password, salt, kIterations), kIterations};
 }
 

@@ -19,6 +19,8 @@ inline constexpr qsizetype kSaltBytes = 16;
 inline constexpr qsizetype kHashBytes = 32;
 
 [[nodiscard]] PasswordHash hash(const QString &password);
+[[nodiscard]] QByteArray newSalt();
+[[nodiscard]] QByteArray derive(const QString &password, const QByteArray &salt, int iterations);
 // Compares in constant time.
 [[nodiscard]] bool verify(const QString &password, const PasswordHash &stored);
 // Spends the same work as a verification, for answers that must not tell an unknown

@@ -3,15 +3,19 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+#include <algorithm>
+#include <variant>
 
 #include "account/oauth_pkce.h"
 #include "core/diagnostics.h"
 #include "core/json_read.h"
 #include "localcloud/local_cloud.h"
+#include "localcloud/log_line.h"
 #include "localcloud/secrets.h"
 
 using namespace Qt::StringLiterals;
@@ -21,6 +25,8 @@ namespace {
 
 constexpr QStringView kTargetPrefix = u"AWSCognitoIdentityProviderService.";
 constexpr qint64 kTokenSeconds = TokenService::kDefaultLifetime.count();
+// Which global sign-out a token outlives: it is good while it names the user's current one.
+constexpr QStringView kGenerationClaim = u"token_generation";
 
 // A refusal in the pool's own terms: an exception type and its message.
 struct PoolError {
@@ -46,6 +52,13 @@ bool looksLikeAddress(const QString &text) {
 }
 
 QString htmlEscaped(const QString &text) { return text.toHtmlEscaped(); }
+
+bool hasControlCharacter(const QString &text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+               c.category() == QChar::Separator_Paragraph;
+    });
+}
 
 QUrlQuery formOf(const QByteArray &body) {
     QByteArray text = body;
@@ -122,7 +135,10 @@ QString maskAddress(const QString &address) {
     return address.left(1) + u"***@"_s + domain.left(1) + u"***"_s + tld;
 }
 
-UserPool::UserPool(LocalCloud &cloud) : _cloud(cloud) {}
+UserPool::UserPool(LocalCloud &cloud)
+    : _cloud(cloud),
+      _codeKey(QMessageAuthenticationCode::hash("user pool codes", cloud.signingKey(),
+                                                QCryptographicHash::Sha256)) {}
 
 std::int64_t UserPool::now() const { return _cloud.clock().now().millisecondsSinceEpoch() / 1000; }
 
@@ -153,6 +169,13 @@ void UserPool::install() {
                                 " token_hash TEXT PRIMARY KEY,"
                                 " sub TEXT NOT NULL,"
                                 " expires_at INTEGER NOT NULL)");
+    // Codes stored before they were keyed cannot be checked any more; a new one is asked for.
+    _cloud.store().ensureSchema(
+        u"user_pool_v2",
+        "ALTER TABLE pool_users ADD COLUMN token_generation INTEGER NOT NULL DEFAULT 0;"
+        "ALTER TABLE pool_users ADD COLUMN code_failures INTEGER NOT NULL DEFAULT 0;"
+        "ALTER TABLE pool_users ADD COLUMN code_locked_until INTEGER NOT NULL DEFAULT 0;"
+        "DELETE FROM pool_codes");
 }
 
 void UserPool::checkClient(const QJsonObject &request) const {
@@ -194,8 +217,7 @@ std::optional<PasswordHash> UserPool::passwordOf(const QString &sub) {
     return PasswordHash{row.blob(0), row.blob(1), static_cast<int>(row.integer(2))};
 }
 
-void UserPool::setPassword(const QString &sub, const QString &password) {
-    const PasswordHash hash = PasswordHasher::hash(password);
+void UserPool::setPassword(const QString &sub, const PasswordHash &hash) {
     _cloud.store()
         .database()
         .prepare(
@@ -226,11 +248,13 @@ PoolUser UserPool::userOfAccessToken(const QJsonObject &request) {
     const auto verified = _cloud.tokens().verify(request.value(u"AccessToken").toString());
     if (!verified || verified->use != TokenUse::Access)
         refuse(u"NotAuthorizedException"_s, u"Invalid Access Token"_s);
-    auto row = _cloud.store().database().prepare(
-        "SELECT tokens_valid_after FROM pool_users WHERE sub = ?");
+    auto row =
+        _cloud.store().database().prepare("SELECT token_generation FROM pool_users WHERE sub = ?");
     row.bind(1, verified->sub);
     if (!row.step()) refuse(u"UserNotFoundException"_s, u"User does not exist."_s);
-    if (verified->claims.value(u"iat").toInteger() < row.integer(0))
+    // A global sign-out moves the generation on, so it ends every token issued before it,
+    // however close in time.
+    if (verified->claims.value(kGenerationClaim).toInteger() != row.integer(0))
         refuse(u"NotAuthorizedException"_s, u"Access Token has been revoked"_s);
     return *userBySub(verified->sub);
 }
@@ -246,46 +270,71 @@ void UserPool::sendCode(const PoolUser &user, const QString &purpose, std::int64
             " code_hash = excluded.code_hash, expires_at = excluded.expires_at, attempts = 0")
         .bind(1, user.sub)
         .bind(2, purpose)
-        .bind(3, sha256Hex(code))
+        .bind(3, codeDigest(user, purpose, code))
         .bind(4, now() + lifetime)
         .run();
     _outbox.append(OutboxMessage{user.email, purpose, code});
-    diag::print(u"localcloud", u"code sent to "_s + maskAddress(user.email));
+    logLine(u"code sent to "_s + maskAddress(user.email));
+}
+
+QString UserPool::codeDigest(const PoolUser &user, const QString &purpose,
+                             const QString &code) const {
+    const QByteArray message = (user.sub + u'\n' + purpose + u'\n' + code).toUtf8();
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(message, _codeKey, QCryptographicHash::Sha256).toHex());
 }
 
 void UserPool::consumeCode(const PoolUser &user, const QString &purpose, const QString &code) {
     SqliteDatabase &db = _cloud.store().database();
-    auto row = db.prepare(
-        "SELECT code_hash, expires_at, attempts FROM pool_codes WHERE sub = ? AND purpose = ?");
-    row.bind(1, user.sub).bind(2, purpose);
+    const auto setFailures = [&](std::int64_t failures, std::int64_t lockedUntil) {
+        db.prepare("UPDATE pool_users SET code_failures = ?, code_locked_until = ? WHERE sub = ?")
+            .bind(1, failures)
+            .bind(2, lockedUntil)
+            .bind(3, user.sub)
+            .run();
+    };
     const auto remove = [&] {
         db.prepare("DELETE FROM pool_codes WHERE sub = ? AND purpose = ?")
             .bind(1, user.sub)
             .bind(2, purpose)
             .run();
     };
+    // The count belongs to the account, not to a code: a new code does not reset it.
+    auto account =
+        db.prepare("SELECT code_failures, code_locked_until FROM pool_users WHERE sub = ?");
+    account.bind(1, user.sub);
+    if (!account.step()) refuse(u"UserNotFoundException"_s, u"User does not exist."_s);
+    std::int64_t failures = account.integer(0);
+    const std::int64_t lockedUntil = account.integer(1);
+    if (lockedUntil > now())
+        refuse(u"LimitExceededException"_s,
+               u"Attempt limit exceeded, please try after some time."_s);
+    if (lockedUntil != 0) failures = 0;
+
+    auto row =
+        db.prepare("SELECT code_hash, expires_at FROM pool_codes WHERE sub = ? AND purpose = ?");
+    row.bind(1, user.sub).bind(2, purpose);
     if (!row.step())
         refuse(u"ExpiredCodeException"_s, u"Invalid code provided, please request a code again."_s);
     const QString stored = row.text(0);
     const std::int64_t expiresAt = row.integer(1);
-    const std::int64_t attempts = row.integer(2);
     if (expiresAt <= now()) {
         remove();
         refuse(u"ExpiredCodeException"_s, u"Invalid code provided, please request a code again."_s);
     }
-    if (attempts >= kMaxCodeAttempts) {
-        remove();
-        refuse(u"LimitExceededException"_s,
-               u"Attempt limit exceeded, please try after some time."_s);
-    }
-    if (!constantTimeEquals(sha256Hex(code.trimmed()).toLatin1(), stored.toLatin1())) {
-        db.prepare("UPDATE pool_codes SET attempts = attempts + 1 WHERE sub = ? AND purpose = ?")
-            .bind(1, user.sub)
-            .bind(2, purpose)
-            .run();
+    if (!constantTimeEquals(codeDigest(user, purpose, code.trimmed()).toLatin1(),
+                            stored.toLatin1())) {
+        ++failures;
+        if (failures >= kMaxCodeAttempts) {
+            setFailures(0, now() + kLockoutSeconds);
+            remove();
+        } else {
+            setFailures(failures, 0);
+        }
         refuse(u"CodeMismatchException"_s,
                u"Invalid verification code provided, please try again."_s);
     }
+    setFailures(0, 0);
     remove();
 }
 
@@ -294,7 +343,13 @@ QJsonObject UserPool::issueTokens(const PoolUser &user, bool withRefreshToken) {
     claims.sub = user.sub;
     claims.groups = user.groups;
     claims.email = user.email;
-    claims.extra = {{u"cognito:username"_s, user.username}, {u"email_verified"_s, true}};
+    auto generation =
+        _cloud.store().database().prepare("SELECT token_generation FROM pool_users WHERE sub = ?");
+    generation.bind(1, user.sub);
+    claims.extra = {
+        {u"cognito:username"_s, user.username},
+        {u"email_verified"_s, true},
+        {kGenerationClaim.toString(), qint64(generation.step() ? generation.integer(0) : 0)}};
     const TokenPair pair = _cloud.tokens().mintPair(claims);
     QJsonObject result{{u"AccessToken"_s, pair.accessToken},
                        {u"ExpiresIn"_s, kTokenSeconds},
@@ -335,10 +390,13 @@ void UserPool::recordFailedSignIn(const QString &key) {
     if (++attempts.failures >= kMaxFailedSignIns) attempts.lockedUntil = now() + kLockoutSeconds;
 }
 
-QJsonObject UserPool::signUp(const QJsonObject &request) {
+UserPool::Step UserPool::signUp(const QJsonObject &request) {
     checkClient(request);
     const QString username = normalisedUsername(request.value(u"Username").toString());
     const QString password = request.value(u"Password").toString();
+    if (hasControlCharacter(username))
+        refuse(u"InvalidParameterException"_s,
+               u"1 validation error detected: Value at 'username' failed to satisfy constraint"_s);
     if (!looksLikeAddress(username))
         refuse(u"InvalidParameterException"_s, u"Username should be an email."_s);
     if (password.size() < kMinPasswordLength)
@@ -357,7 +415,25 @@ QJsonObject UserPool::signUp(const QJsonObject &request) {
         user.attributes.insert(name, item[u"Value"].toString());
     }
     user.attributes.insert(u"email"_s, username);
-    const PasswordHash hash = PasswordHasher::hash(password);
+    const QByteArray salt = PasswordHasher::newSalt();
+    Step step;
+    step.work = [password, salt] {
+        return PasswordHasher::derive(password, salt, PasswordHasher::kIterations);
+    };
+    step.finish = [this, user, salt](const QByteArray &derived) -> QJsonObject {
+        // Someone else may have taken the name while the password was hashed.
+        if (userByUsername(user.username))
+            refuse(u"UsernameExistsException"_s, u"User already exists"_s);
+        insertUser(user, PasswordHash{salt, derived, PasswordHasher::kIterations});
+        sendCode(user, u"signUp"_s, kSignUpCodeSeconds);
+        return {{u"UserConfirmed"_s, false},
+                {u"UserSub"_s, user.sub},
+                {u"CodeDeliveryDetails"_s, deliveryDetails(user.email)}};
+    };
+    return step;
+}
+
+void UserPool::insertUser(const PoolUser &user, const PasswordHash &hash) {
     _cloud.store()
         .database()
         .prepare(
@@ -374,10 +450,6 @@ QJsonObject UserPool::signUp(const QJsonObject &request) {
         .bind(8, hash.iterations)
         .bind(9, now())
         .run();
-    sendCode(user, u"signUp"_s, kSignUpCodeSeconds);
-    return {{u"UserConfirmed"_s, false},
-            {u"UserSub"_s, user.sub},
-            {u"CodeDeliveryDetails"_s, deliveryDetails(user.email)}};
 }
 
 QJsonObject UserPool::confirmSignUp(const QJsonObject &request) {
@@ -403,7 +475,7 @@ QJsonObject UserPool::resendConfirmationCode(const QJsonObject &request) {
     return {{u"CodeDeliveryDetails"_s, deliveryDetails(user->email)}};
 }
 
-QJsonObject UserPool::initiateAuth(const QJsonObject &request) {
+UserPool::Step UserPool::initiateAuth(const QJsonObject &request) {
     checkClient(request);
     const QString flow = request.value(u"AuthFlow").toString();
     const QJsonObject parameters = request.value(u"AuthParameters").toObject();
@@ -413,17 +485,29 @@ QJsonObject UserPool::initiateAuth(const QJsonObject &request) {
         checkNotLocked(username);
         const auto user = userByUsername(username);
         const auto stored = user ? passwordOf(user->sub) : std::nullopt;
+        // Counted as failed until it proves right, so that guesses sent side by side while
+        // their hashes run cannot pass the limit.
+        recordFailedSignIn(username);
+        Step step;
         // An unknown address and a wrong password get the same answer, after the same work.
-        const bool matches = stored ? PasswordHasher::verify(password, *stored)
-                                    : (PasswordHasher::spendVerificationTime(password), false);
-        if (!matches) {
-            recordFailedSignIn(username);
-            refuse(u"NotAuthorizedException"_s, u"Incorrect username or password."_s);
-        }
-        _attempts.remove(username);
-        if (!user->confirmed) refuse(u"UserNotConfirmedException"_s, u"User is not confirmed."_s);
-        return {{u"AuthenticationResult"_s, issueTokens(*user, true)},
-                {u"ChallengeParameters"_s, QJsonObject{}}};
+        step.work = [password, stored] {
+            const bool matches = stored ? PasswordHasher::verify(password, *stored)
+                                        : (PasswordHasher::spendVerificationTime(password), false);
+            return matches ? QByteArrayLiteral("1") : QByteArray();
+        };
+        step.finish = [this, username, sub = user ? user->sub : QString()](
+                          const QByteArray &matched) -> QJsonObject {
+            if (matched.isEmpty())
+                refuse(u"NotAuthorizedException"_s, u"Incorrect username or password."_s);
+            _attempts.remove(username);
+            const auto current = userBySub(sub);
+            if (!current) refuse(u"NotAuthorizedException"_s, u"Incorrect username or password."_s);
+            if (!current->confirmed)
+                refuse(u"UserNotConfirmedException"_s, u"User is not confirmed."_s);
+            return {{u"AuthenticationResult"_s, issueTokens(*current, true)},
+                    {u"ChallengeParameters"_s, QJsonObject{}}};
+        };
+        return step;
     }
     if (flow == u"REFRESH_TOKEN_AUTH" || flow == u"REFRESH_TOKEN") {
         auto row = _cloud.store().database().prepare(
@@ -432,8 +516,8 @@ QJsonObject UserPool::initiateAuth(const QJsonObject &request) {
         if (!row.step()) refuse(u"NotAuthorizedException"_s, u"Invalid Refresh Token"_s);
         const auto user = userBySub(row.text(0));
         if (!user) refuse(u"NotAuthorizedException"_s, u"Invalid Refresh Token"_s);
-        return {{u"AuthenticationResult"_s, issueTokens(*user, false)},
-                {u"ChallengeParameters"_s, QJsonObject{}}};
+        return Step{.answer = {{u"AuthenticationResult"_s, issueTokens(*user, false)},
+                               {u"ChallengeParameters"_s, QJsonObject{}}}};
     }
     refuse(u"InvalidParameterException"_s, u"Unsupported AuthFlow"_s);
 }
@@ -455,7 +539,7 @@ QJsonObject UserPool::forgotPassword(const QJsonObject &request) {
     return {{u"CodeDeliveryDetails"_s, deliveryDetails(user->email)}};
 }
 
-QJsonObject UserPool::confirmForgotPassword(const QJsonObject &request) {
+UserPool::Step UserPool::confirmForgotPassword(const QJsonObject &request) {
     checkClient(request);
     const auto user = userByUsername(request.value(u"Username").toString());
     if (!user) refuse(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
@@ -464,11 +548,20 @@ QJsonObject UserPool::confirmForgotPassword(const QJsonObject &request) {
         refuse(u"InvalidPasswordException"_s,
                u"Password did not conform with policy: Password not long enough"_s);
     consumeCode(*user, u"resetPassword"_s, request.value(u"ConfirmationCode").toString());
-    setPassword(user->sub, password);
-    // A new password ends every session that the old one opened.
-    revokeRefreshTokens(user->sub);
-    _attempts.remove(user->username);
-    return {};
+    const QByteArray salt = PasswordHasher::newSalt();
+    Step step;
+    step.work = [password, salt] {
+        return PasswordHasher::derive(password, salt, PasswordHasher::kIterations);
+    };
+    step.finish = [this, sub = user->sub, username = user->username,
+                   salt](const QByteArray &derived) -> QJsonObject {
+        setPassword(sub, PasswordHash{salt, derived, PasswordHasher::kIterations});
+        // A new password ends every session that the old one opened.
+        revokeRefreshTokens(sub);
+        _attempts.remove(username);
+        return {};
+    };
+    return step;
 }
 
 QJsonObject UserPool::getUser(const QJsonObject &request) {
@@ -493,9 +586,8 @@ QJsonObject UserPool::globalSignOut(const QJsonObject &request) {
     revokeRefreshTokens(user.sub);
     _cloud.store()
         .database()
-        .prepare("UPDATE pool_users SET tokens_valid_after = ? WHERE sub = ?")
-        .bind(1, now())
-        .bind(2, user.sub)
+        .prepare("UPDATE pool_users SET token_generation = token_generation + 1 WHERE sub = ?")
+        .bind(1, user.sub)
         .run();
     return {};
 }
@@ -555,8 +647,9 @@ RouteOutcome UserPool::handleProtocol(const HttpCall &call) {
         return error(u"SerializationException"_s, u"The request body is not a JSON object"_s);
     }
     const QString action = target.mid(kTargetPrefix.size());
-    using Handler = QJsonObject (UserPool::*)(const QJsonObject &);
-    static const QHash<QString, Handler> kActions = {
+    using Plain = QJsonObject (UserPool::*)(const QJsonObject &);
+    using Slow = Step (UserPool::*)(const QJsonObject &);
+    static const QHash<QString, std::variant<Plain, Slow>> kActions = {
         {u"SignUp"_s, &UserPool::signUp},
         {u"ConfirmSignUp"_s, &UserPool::confirmSignUp},
         {u"ResendConfirmationCode"_s, &UserPool::resendConfirmationCode},
@@ -569,13 +662,31 @@ RouteOutcome UserPool::handleProtocol(const HttpCall &call) {
         {u"GlobalSignOut"_s, &UserPool::globalSignOut},
         {u"DeleteUser"_s, &UserPool::deleteUserRequest},
     };
-    const Handler handler = kActions.value(action);
-    if (!handler) return error(u"UnknownOperationException"_s, u"Unknown operation "_s + action);
+    const auto found = kActions.constFind(action);
+    if (found == kActions.cend())
+        return error(u"UnknownOperationException"_s, u"Unknown operation "_s + action);
+    Step step;
     try {
-        return answer(200, (this->*handler)(request));
+        if (const auto *plain = std::get_if<Plain>(&*found))
+            return answer(200, (this->*(*plain))(request));
+        step = (this->*std::get<Slow>(*found))(request);
     } catch (const PoolError &refusal) {
         return error(refusal.type, refusal.message);
     }
+    if (!step.work) return answer(200, step.answer);
+    return RouteOutcome::async([this, step, answer, error](const AnswerSink &sink) {
+        _cloud.passwordWorkers().run(
+            step.work, [step, answer, error, sink](const QByteArray &result) {
+                try {
+                    sink(answer(200, step.finish(result)));
+                } catch (const PoolError &refusal) {
+                    sink(error(refusal.type, refusal.message, 400));
+                } catch (const std::exception &failure) {
+                    logLine(u"user pool answer failed: "_s + describeException(failure));
+                    sink(error(u"InternalErrorException"_s, u"Internal failure"_s, 500));
+                }
+            });
+    });
 }
 
 RouteOutcome UserPool::handleAuthorize(const HttpCall &call) {
@@ -698,8 +809,11 @@ RouteOutcome UserPool::handleToken(const HttpCall &call) {
 std::shared_ptr<UserPool> installUserPool(LocalCloud &cloud) {
     auto pool = std::make_shared<UserPool>(cloud);
     pool->install();
-    cloud.addRoute(UserPool::kProtocolPath.toString(),
-                   [pool](const HttpCall &call) { return pool->handleProtocol(call); });
+    const RouteHandler protocol = [pool](const HttpCall &call) {
+        return pool->handleProtocol(call);
+    };
+    cloud.addRoute(UserPool::kProtocolPath.toString(), protocol);
+    cloud.addRoute(UserPool::kProtocolPath + u'/', protocol);
     cloud.addRoute(UserPool::kAuthorizePath.toString(),
                    [pool](const HttpCall &call) { return pool->handleAuthorize(call); });
     cloud.addRoute(UserPool::kTokenPath.toString(),

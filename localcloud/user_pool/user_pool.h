@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,9 +35,10 @@ struct OutboxMessage {
 };
 
 // The user pool: accounts with slow salted password hashes, e-mailed codes that expire,
-// limited sign-in attempts, signed tokens and revocable refresh tokens, spoken over the
-// pool's JSON protocol at /userpool, plus a local page standing in for the Google and Apple
-// sign-in at /oauth2/authorize and the code exchange at /oauth2/token.
+// limited sign-in and code attempts, signed tokens and revocable refresh tokens, spoken over
+// the pool's JSON protocol at /userpool (and "/userpool/", where the public SDK posts), plus a
+// local page standing in for the Google and Apple sign-in at /oauth2/authorize and the code
+// exchange at /oauth2/token.
 class UserPool final {
 public:
     static constexpr QStringView kProtocolPath = u"/userpool";
@@ -46,6 +48,8 @@ public:
     static constexpr std::int64_t kLockoutSeconds = 15 * 60;
     static constexpr std::int64_t kSignUpCodeSeconds = 24 * 3600;
     static constexpr std::int64_t kResetCodeSeconds = 3600;
+    // Wrong codes an account may see, however many new codes it asks for, before code checks
+    // are locked for kLockoutSeconds.
     static constexpr int kMaxCodeAttempts = 5;
     static constexpr std::int64_t kRefreshTokenSeconds = 30 * 24 * 3600;
     static constexpr std::int64_t kAuthorizationCodeSeconds = 300;
@@ -80,14 +84,21 @@ private:
         int failures = 0;
         std::int64_t lockedUntil = 0;
     };
+    // An action's answer, now or after password work done off the event loop: `work` runs on
+    // a worker and touches nothing shared, `finish` makes the answer from its result.
+    struct Step {
+        QJsonObject answer;
+        std::function<QByteArray()> work;
+        std::function<QJsonObject(const QByteArray &)> finish;
+    };
 
-    QJsonObject signUp(const QJsonObject &request);
+    Step signUp(const QJsonObject &request);
     QJsonObject confirmSignUp(const QJsonObject &request);
     QJsonObject resendConfirmationCode(const QJsonObject &request);
-    QJsonObject initiateAuth(const QJsonObject &request);
+    Step initiateAuth(const QJsonObject &request);
     QJsonObject respondToAuthChallenge(const QJsonObject &request);
     QJsonObject forgotPassword(const QJsonObject &request);
-    QJsonObject confirmForgotPassword(const QJsonObject &request);
+    Step confirmForgotPassword(const QJsonObject &request);
     QJsonObject getUser(const QJsonObject &request);
     QJsonObject updateUserAttributes(const QJsonObject &request);
     QJsonObject globalSignOut(const QJsonObject &request);
@@ -97,8 +108,11 @@ private:
     void checkClient(const QJsonObject &request) const;
     [[nodiscard]] std::optional<PoolUser> userByUsername(const QString &username);
     [[nodiscard]] std::optional<PasswordHash> passwordOf(const QString &sub);
-    void setPassword(const QString &sub, const QString &password);
+    void setPassword(const QString &sub, const PasswordHash &hash);
+    [[nodiscard]] QString codeDigest(const PoolUser &user, const QString &purpose,
+                                     const QString &code) const;
     void saveAttributes(const PoolUser &user);
+    void insertUser(const PoolUser &user, const PasswordHash &hash);
     // The user of a valid access token; raises NotAuthorizedException otherwise.
     [[nodiscard]] PoolUser userOfAccessToken(const QJsonObject &request);
     void sendCode(const PoolUser &user, const QString &purpose, std::int64_t lifetime);
@@ -110,6 +124,9 @@ private:
     void recordFailedSignIn(const QString &key);
 
     LocalCloud &_cloud;
+    // Codes are stored as a keyed digest under a key kept outside the store: a six-digit code
+    // behind a plain hash is found again in well under a second.
+    QByteArray _codeKey;
     QList<OutboxMessage> _outbox;
     QHash<QString, Attempts> _attempts;
     QHash<QString, AuthorizationCode> _authorizationCodes;

@@ -27,14 +27,6 @@ OrderedJson inputVariables(OrderedJson input) {
 
 }  // namespace
 
-bool ProfileSyncInput::isLearningProfileConfigured() const {
-    return !nativeLanguageCode.isEmpty() && present(targetLanguageCode) && present(cefrLevel);
-}
-
-bool ProfileSyncInput::hasCompletedOnboarding() const {
-    return onboardingCompletedAt.has_value() && isLearningProfileConfigured();
-}
-
 UserProfileService::UserProfileService(GraphQLClient &graphql, CurrentUser &currentUser,
                                        const Clock &clock)
     : _graphql(graphql), _currentUser(currentUser), _clock(clock) {}

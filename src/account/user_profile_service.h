@@ -4,35 +4,14 @@
 #include <optional>
 
 #include "account/cloud_user_profile.h"
+#include "account/learner_profile_fields.h"
 #include "core/clock.h"
 #include "core/current_user.h"
 #include "core/ordered_json.h"
 #include "data/graphql/graphql_client.h"
 
-// The learner-profile fields that the cloud copy takes, as the profile state holder has
-// them (its state converts to this).
-struct ProfileSyncInput {
-    QString nativeLanguageCode;
-    std::optional<QString> targetLanguageCode;
-    std::optional<QString> cefrLevel;
-    std::optional<QString> motivation;
-    std::optional<std::int64_t> dailyGoalMinutes;
-    QStringList interests;
-    QStringList hobbies;
-    std::optional<QString> profession;
-    QStringList learningObjectives;
-    QStringList preferredTopics;
-    std::optional<QString> displayName;
-    std::optional<QString> avatarId;
-    std::optional<QString> ageGroup;
-    std::optional<QString> gender;
-    std::optional<QString> correctionStyle;
-    std::optional<QString> tutorPersonality;
-    std::optional<DateTime> onboardingCompletedAt;
-
-    [[nodiscard]] bool isLearningProfileConfigured() const;
-    [[nodiscard]] bool hasCompletedOnboarding() const;
-};
+// What the cloud copy takes from the learner profile.
+using ProfileSyncInput = LearnerProfileFields;
 
 // The cloud copy of the learner profile, one record per user. Never raises: reads answer
 // nothing and writes false on every failure.

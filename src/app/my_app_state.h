@@ -6,30 +6,14 @@
 #include <functional>
 #include <memory>
 
-#include "account/account_deletion_service.h"
-#include "account/amplify_auth_repository.h"
 #include "account/auth_bloc.h"
 #include "account/secure_store.h"
 #include "account/url_launcher.h"
-#include "account/user_profile_service.h"
-#include "app/analytics_service.h"
+#include "app/app_reactions.h"
 #include "app/connectivity_service.h"
-#include "app/notification_registration_service.h"
 #include "app/service_registry.h"
 #include "core/current_user.h"
 #include "core/documents_directory.h"
-#include "data/database/app_database.h"
-#include "data/lesson_progress/amplify_lesson_progress_api.h"
-#include "data/listening/amplify_listening_repository.h"
-#include "data/listening/listening_cache_service.h"
-#include "data/offline/local_listening_audio_repository.h"
-#include "data/offline/local_offline_content_repository.h"
-#include "data/progress/amplify_progress_repository.h"
-#include "data/reading/amplify_reading_repository.h"
-#include "data/roadmap/amplify_roadmap_repository.h"
-#include "data/storage/local_preferences_service.h"
-#include "data/storage/local_storage_service.h"
-#include "roadmap/learning/learning_progress_service.h"
 
 enum class AppLifecycleState { Resumed, Inactive, Paused, Hidden, Detached };
 
@@ -48,9 +32,12 @@ struct AppEnvironment {
     QUrl reachabilityProbeUrl = ConnectivityService::defaultReachabilityProbeUrl();
 };
 
-// The composition root's state: creates every long-lived service in a fixed order after the
-// first frame, publishes them for lookup by type, and releases them when it is disposed.
+// The composition root's state: after the first frame it runs the installers of every
+// feature (app/composition/installers.h), which make the long-lived services in a fixed order
+// and publish them for lookup by type; the registry releases them with this state.
 // What the root view shows follows `view()`.
+class AppRouter;
+
 class MyAppState final : public QObject {
     Q_OBJECT
 public:
@@ -62,19 +49,18 @@ public:
     // Called by the root view once its first frame is on screen.
     void onFirstFrame();
     void didChangeAppLifecycleState(AppLifecycleState state);
-    // Releases the state holders this state created (only once initialised) and the database.
+    // Closes the state holders this state created (only once initialised) and the database;
+    // the publications are released with this state.
     void dispose();
 
     [[nodiscard]] View view() const;
     [[nodiscard]] bool isInitialized() const { return _isInitialized; }
     [[nodiscard]] const QString &initError() const { return _initError; }
-    // The publications; valid while the published application is shown.
+    // The publications, the router and the app-level reactions; valid while the published
+    // application is shown.
     [[nodiscard]] ServiceRegistry *registry() const { return _registry.get(); }
-
-    // Runs on every signed-in state: the first identity seen is the owner of this state;
-    // a later, different identity asks for a restart so every service rebinds to it.
-    QCoro::Task<> handleAuthenticatedOwner();
-    [[nodiscard]] const std::optional<QString> &ownerSub() const { return _ownerSub; }
+    [[nodiscard]] AppRouter *router() const;
+    [[nodiscard]] AppReactions *reactions() const { return _reactions.get(); }
 
 Q_SIGNALS:
     void viewChanged();
@@ -83,42 +69,15 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> configureAmplify();
-    void onAuthState(const AuthState &state);
-    void publish();
-    void tryRecordDailyStreak();
 
     AppEnvironment _environment;
     bool _started = false;
     bool _disposed = false;
     bool _isInitialized = false;
     QString _initError;
-    std::optional<QString> _ownerSub;
+    // Whose local data this composition is bound to: the signed-in identity or "guest".
+    std::optional<QString> _boundOwner;
 
-    std::unique_ptr<FirebaseAnalyticsService> _analytics;
-    std::unique_ptr<ExperimentService> _experiments;
-    LocalStorageService *_storage = nullptr;
-    std::unique_ptr<LocalPreferencesService> _prefs;
-    std::unique_ptr<AppDatabase> _database;
-    std::unique_ptr<AmplifyProgressRepository> _progressRepository;
-    std::unique_ptr<LearningProgressService> _learningProgressService;
-    std::unique_ptr<ListeningCacheService> _listeningRepositoryCache;
-    std::unique_ptr<AmplifyListeningRepository> _listeningRepository;
-    std::unique_ptr<AmplifyReadingRepository> _readingRepository;
-    std::unique_ptr<ListeningCacheService> _listeningCacheService;
-    std::unique_ptr<ConnectivityService> _connectivity;
-    std::unique_ptr<LocalOfflineContentRepository> _localOfflineRepository;
-    std::unique_ptr<LocalListeningAudioRepository> _localAudioRepository;
-    std::unique_ptr<AmplifyAuthRepository> _settingsAuthRepository;
-    std::unique_ptr<AccountDeletionService> _accountDeletionService;
-    std::unique_ptr<NotificationRegistrationService> _notificationRegistration;
-    std::unique_ptr<AmplifyAuthRepository> _profileAuthRepository;
-    std::unique_ptr<UserProfileService> _userProfileService;
-    std::unique_ptr<AmplifyAuthRepository> _blocAuthRepository;
-    std::unique_ptr<AuthBloc> _authBloc;
-    QMetaObject::Connection _authSubscription;
-    std::unique_ptr<AmplifyRoadmapRepository> _roadmapRepository;
-    std::unique_ptr<AmplifyLessonProgressApi> _lessonProgressApi;
-    // Objects a publication's product holds by reference; released after the publications.
-    std::vector<std::shared_ptr<void>> _publicationParts;
     std::unique_ptr<ServiceRegistry> _registry;
+    std::unique_ptr<AppReactions> _reactions;
 };

@@ -11,10 +11,11 @@
 #include "core/exceptions.h"
 
 // Lookup of services and state holders by type. A publication is a value (made elsewhere,
-// never released here), lazy (made by the first lookup, then shared) or eager (made when
-// published). Lazy and eager objects belong to the registry: when it goes away it releases
-// them, newest first, running each one's release step (closing a state holder) before
-// destroying it.
+// never released here), an owned value (made by the composition, released here), lazy (made
+// by the first lookup, then shared) or eager (made when published). Owned, lazy and eager
+// objects belong to the registry, as do the unpublished parts kept with `keep`: when it goes
+// away it releases them, newest first, running each one's release step (closing a state
+// holder) before destroying it.
 class ServiceRegistry final {
 public:
     ServiceRegistry() = default;
@@ -31,6 +32,21 @@ public:
     void publishValue(T *object) {
         Entry &entry = add(typeid(T));
         entry.object = object;
+    }
+
+    template <typename T>
+    T &publishOwned(std::unique_ptr<T> object) {
+        T &kept = keep(std::move(object));
+        publishValue<T>(&kept);
+        return kept;
+    }
+
+    // Keeps an object that publications build on without publishing it.
+    template <typename T>
+    T &keep(std::unique_ptr<T> object) {
+        T *raw = object.release();
+        _owned.push_back([raw] { delete raw; });
+        return *raw;
     }
 
     template <typename T>

@@ -53,13 +53,10 @@ QString redact(const QString &line) {
         QStringLiteral(R"([A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,})"));
     static const QRegularExpression bearer(QStringLiteral(R"((?i)(bearer|token[=:])\s*\S+)"));
     QString out = line;
-    // The patterns are compiled on first use, which start-up lines need not wait for: a
-    // signed token holds two dots, the other pattern one of two words.
-    if (line.count(u'.') >= 2) out.replace(signedToken, QStringLiteral("<redacted>"));
-    if (line.contains(u"bearer", Qt::CaseInsensitive) ||
-        line.contains(u"token", Qt::CaseInsensitive)) {
+    // Both patterns need text most lines lack; looking for it first keeps a line cheap.
+    if (out.count(u'.') >= 2) out.replace(signedToken, QStringLiteral("<redacted>"));
+    if (out.contains(u"bearer", Qt::CaseInsensitive) || out.contains(u"token", Qt::CaseInsensitive))
         out.replace(bearer, QStringLiteral("\\1 <redacted>"));
-    }
     State &s = state();
     QMutexLocker lock(&s.mutex);
     for (const QString &secret : std::as_const(s.secrets))

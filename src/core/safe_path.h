@@ -11,6 +11,10 @@ namespace SafePath {
 // its UTF-8 bytes. "~" never occurs in a plain name, so the two forms cannot collide.
 [[nodiscard]] QString encodeComponent(const QString &text);
 
+// The text with every character outside [A-Za-z0-9_-] replaced by "-": readable, safe in
+// any file name, but not reversible, so callers keep something else that tells texts apart.
+[[nodiscard]] QString plainForm(const QString &text);
+
 // True for a text usable as one path component as it stands: not empty, not "." or "..",
 // no separator, no NUL or control character, no drive colon.
 [[nodiscard]] bool isSafeComponent(const QString &text);

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QColor>
-#include <QElapsedTimer>
-#include <QTimer>
-#include <QWidget>
+
+#include "ui/animated_widget.h"
 
 // An indeterminate progress ring: a quarter arc turning once a second.
-class ProgressRing final : public QWidget {
+class ProgressRing final : public AnimatedWidget {
     Q_OBJECT
 public:
     struct Look {
@@ -21,11 +20,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     Look _look;
-    QTimer _frames;
-    QElapsedTimer _clock;
 };

@@ -12,22 +12,41 @@
 #include "account/account_fakes.h"
 #include "account/auth_bloc.h"
 #include "account/sign_in_client.h"
+#include "account/user_context_service.h"
+#include "app/analytics_service.h"
 #include "app/service_registry.h"
+#include "app/state/active_languages_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
 #include "app/ui/splash_screen.h"
+#include "data/database/app_database.h"
 #include "data/graphql/cloud_clients.h"
 #include "data/history/history_repository.h"
 #include "data/lesson/exercise_repository.h"
 #include "data/lesson/scenario_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "data/listening/listening_cache_service.h"
+#include "data/listening/listening_repository.h"
+#include "data/offline/local_listening_audio_repository.h"
+#include "data/offline/local_offline_content_repository.h"
+#include "data/progress/progress_repository.h"
+#include "data/reading/reading_repository.h"
+#include "data/roadmap/roadmap_repository.h"
+#include "data/storage/local_preferences_service.h"
+#include "data/storage/local_storage_service.h"
 #include "data/tutor/tutor_repository.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
 #include "data/vocabulary/vocabulary_repository.h"
+#include "roadmap/gen_ui_service.h"
 #include "roadmap/learning/flashcard_adapter_service.h"
 #include "roadmap/learning/flashcard_performance_service.h"
+#include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/learning/spaced_repetition_service.h"
+#include "roadmap/roadmap_cubit.h"
+#include "settings/quota/quota_cubit.h"
+#include "speech/sound_service.h"
+#include "speech/tts_service.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
 
@@ -101,23 +120,42 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
     }
     EXPECT_TRUE(CloudClients::instance().isConfigured());
     ServiceRegistry &registry = *app.state().registry();
+    // Made with the publications, by the page wrapper's quota listener, or on first use.
+    EXPECT_TRUE(registry.isCreated<ActiveLanguagesCubit>());
+    EXPECT_TRUE(registry.isCreated<QuotaCubit>());
+    EXPECT_FALSE(registry.isCreated<UserContextService>());
+    EXPECT_NE(registry.find<UserContextService>(), nullptr);
     EXPECT_FALSE(registry.isCreated<LessonProgressRepository>());
     EXPECT_NE(registry.find<LessonProgressRepository>(), nullptr);
     EXPECT_TRUE(registry.isCreated<LocalLessonProgressRepository>());
-    for (const bool lazy : {registry.find<IProgressRepository>() != nullptr,
-                            registry.find<IFlashcardAdapterService>() != nullptr,
-                            registry.find<IVocabularyRepository>() != nullptr,
-                            registry.find<LocalVocabularyRepository>() != nullptr,
-                            registry.find<ILearningProgressService>() != nullptr,
-                            registry.find<IHistoryRepository>() != nullptr,
-                            registry.find<IFlashcardPerformanceService>() != nullptr,
-                            registry.find<ITutorRepository>() != nullptr,
-                            registry.find<ISpacedRepetitionService>() != nullptr,
-                            registry.find<IScenarioRepository>() != nullptr,
-                            registry.find<IExerciseRepository>() != nullptr,
-                            registry.find<IRoadmapRepository>() != nullptr}) {
+    EXPECT_FALSE(registry.isCreated<RoadmapCubit>());
+    for (const bool lazy :
+         {registry.find<IProgressRepository>() != nullptr,
+          registry.find<IFlashcardAdapterService>() != nullptr,
+          registry.find<IVocabularyRepository>() != nullptr,
+          registry.find<LocalVocabularyRepository>() != nullptr,
+          registry.find<ILearningProgressService>() != nullptr,
+          registry.find<IHistoryRepository>() != nullptr,
+          registry.find<IFlashcardPerformanceService>() != nullptr,
+          registry.find<ITutorRepository>() != nullptr,
+          registry.find<ISpacedRepetitionService>() != nullptr,
+          registry.find<IScenarioRepository>() != nullptr,
+          registry.find<IExerciseRepository>() != nullptr,
+          registry.find<IRoadmapRepository>() != nullptr, registry.find<GenUiService>() != nullptr,
+          registry.find<RoadmapCubit>() != nullptr}) {
         EXPECT_TRUE(lazy);
     }
+    // Speech and sound follow the learning progress publications, made on first lookup.
+    EXPECT_FALSE(registry.isCreated<ITtsService>());
+    EXPECT_FALSE(registry.isCreated<SoundService>());
+    EXPECT_NE(registry.find<ITtsService>(), nullptr);
+    EXPECT_NE(registry.find<SoundService>(), nullptr);
+    const std::vector<std::type_index> &order = registry.order();
+    const auto progress = std::find(order.begin(), order.end(), typeid(IProgressRepository));
+    const auto speech = std::find(order.begin(), order.end(), typeid(ITtsService));
+    EXPECT_LT(progress, speech);
+    ASSERT_GE(order.end() - speech, 2);
+    EXPECT_EQ(*(speech + 1), std::type_index(typeid(SoundService)));
 }
 
 TEST_F(StartUp, InvalidConfigurationShowsTheInitializationError) {
@@ -184,17 +222,18 @@ TEST_F(StartUp, AnotherSignedInUserRestartsTheTreeOnce) {
     auto *app = qobject_cast<MyApp *>(root.child());
     ASSERT_TRUE(waitForView(*app, MyAppState::View::Published));
 
-    ASSERT_TRUE(runTask(app->state().handleAuthenticatedOwner()).ok());
-    EXPECT_EQ(app->state().ownerSub(), u"learner-1"_s);
-    ASSERT_TRUE(runTask(app->state().handleAuthenticatedOwner()).ok());
+    AppReactions &reactions = *app->state().reactions();
+    EXPECT_EQ(reactions.ownerSub(), u"learner-1"_s);
+    ASSERT_TRUE(runTask(reactions.handleAuthenticatedOwner()).ok());
     EXPECT_EQ(root.restartCount(), 0);
 
     user->setSub(u"learner-2"_s);
-    ASSERT_TRUE(runTask(app->state().handleAuthenticatedOwner()).ok());
+    ASSERT_TRUE(runTask(reactions.handleAuthenticatedOwner()).ok());
     EXPECT_EQ(root.restartCount(), 1);
     auto *fresh = qobject_cast<MyApp *>(root.child());
     EXPECT_NE(fresh, app);
-    EXPECT_FALSE(fresh->state().ownerSub().has_value());
+    ASSERT_TRUE(waitForView(*fresh, MyAppState::View::Published));
+    EXPECT_EQ(fresh->state().reactions()->ownerSub(), u"learner-2"_s);
 }
 
 TEST_F(StartUp, DisposeClosesTheStateHoldersOnlyOnceInitialized) {

@@ -1,28 +1,14 @@
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
-#include "account/amplify_guest_session_service.h"
+#include "account/guest_session_service.h"
 #include "data/quota/amplify_quota_repository.h"
 #include "data/quota/quota_signal.h"
-#include "data/storage/local_storage_service.h"
-#include "data/tutor/amplify_tutor_repository.h"
+#include "data/tutor/tutor_repository.h"
 #include "journey/journey_fixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A visitor's app: nobody signed in, so only API-key calls can succeed.
-struct GuestApp {
-    explicit GuestApp(LocalCloudFixture &cloud) : graphqlClient(cloud.makeClient(QString())) {}
-
-    std::unique_ptr<HttpGraphQLClient> graphqlClient;
-    QTemporaryDir folder;
-    LocalStorageService storage{folder.filePath(u"preferences.json"_s)};
-    MemorySecureStore secrets;
-    AmplifyGuestSessionService guests{*graphqlClient, storage, secrets};
-    AmplifyTutorRepository tutor{*graphqlClient};
-};
 
 TutorSessionArguments::Fields tutorFields() {
     return {.mode = u"free"_s,
@@ -42,22 +28,25 @@ TutorSessionArguments welcomeAsGuest(const GuestSession &session) {
 
 class GuestJourneyTest : public JourneyTest {
 protected:
-    static GuestSession startGuest(GuestApp &app) {
-        EXPECT_TRUE(runTask(app.storage.load()).ok());
-        const auto started = runTask(app.guests.startSession()).value.value_or(std::nullopt);
+    static GuestSession startGuest(JourneyApp &app) {
+        const auto started =
+            runTask(app.get<IGuestSessionService>().startSession()).value.value_or(std::nullopt);
         EXPECT_TRUE(started);
-        const auto current = runTask(app.guests.getCurrentSession()).value.value_or(std::nullopt);
+        const auto current = runTask(app.get<IGuestSessionService>().getCurrentSession())
+                                 .value.value_or(std::nullopt);
         EXPECT_EQ(current, started);
         return started.value_or(GuestSession{});
     }
 
-    static void talkToTheTutor(GuestApp &app, const GuestSession &session) {
-        const auto opened = runTask(app.tutor.startTutorSession(welcomeAsGuest(session)));
+    static void talkToTheTutor(JourneyApp &app, const GuestSession &session) {
+        const auto opened =
+            runTask(app.get<ITutorRepository>().startTutorSession(welcomeAsGuest(session)));
         ASSERT_TRUE(opened.ok()) << opened.errorText().toStdString();
         EXPECT_FALSE(opened.value->token().isEmpty());
-        EXPECT_TRUE(runTask(app.tutor.logTutorUsage({u"tutor-model"_s, std::nullopt, 1000, 500,
-                                                     u"2026-12-14T15:00:00Z"_s}))
-                        .ok());
+        EXPECT_TRUE(
+            runTask(app.get<ITutorRepository>().logTutorUsage(
+                        {u"tutor-model"_s, std::nullopt, 1000, 500, u"2026-12-14T15:00:00Z"_s}))
+                .ok());
     }
 
     void spendQuota(const QString &owner) {
@@ -80,19 +69,20 @@ protected:
 }  // namespace
 
 TEST_F(GuestJourneyTest, AGuestTalksToTheTutorUntilTheQuotaIsSpent) {
-    GuestApp app(cloud);
+    JourneyApp app(cloud, QString());
     const GuestSession session = startGuest(app);
     ASSERT_FALSE(session.guestId.isEmpty());
     talkToTheTutor(app, session);
 
     spendQuota(u"guest:"_s + session.guestId);
-    expectOneQuotaEvent(
-        [&] { return runTask(app.tutor.startTutorSession(welcomeAsGuest(session))); });
+    expectOneQuotaEvent([&] {
+        return runTask(app.get<ITutorRepository>().startTutorSession(welcomeAsGuest(session)));
+    });
 
     // Once signed up, the learner's own quota is refused the same way and reads as spent.
-    TokenStack learner(cloud, u"learner-4"_s);
-    AmplifyTutorRepository tutor(learner.graphql);
-    AmplifyQuotaRepository quota(learner.graphql);
+    JourneyApp learner(cloud, u"learner-4"_s);
+    ITutorRepository &tutor = learner.get<ITutorRepository>();
+    AmplifyQuotaRepository quota(learner.graphql());
     EXPECT_TRUE(runTask(tutor.startTutorSession(TutorSessionArguments(tutorFields()))).ok());
     EXPECT_TRUE(runTask(tutor.logTutorUsage({u"tutor-model"_s, std::nullopt, 100'000, 50'000,
                                              u"2026-12-14T15:00:00Z"_s}))

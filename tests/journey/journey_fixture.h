@@ -11,14 +11,18 @@
 #include <optional>
 
 #include "account/account_fakes.h"
-#include "account/amplify_auth_repository.h"
 #include "account/auth_bloc.h"
 #include "account/http_user_pool_client.h"
 #include "account/session_current_user.h"
 #include "account/user_pool_session_source.h"
+#include "app/composition/installers.h"
+#include "app/notification_registration_service.h"
+#include "app/service_registry.h"
 #include "core/clock.h"
+#include "core/documents_directory.h"
 #include "data/graphql/http_graphql_client.h"
-#include "data/roadmap/amplify_roadmap_repository.h"
+#include "data/roadmap/roadmap_repository.h"
+#include "data/storage/local_storage_service.h"
 #include "domain/content_generation_job.h"
 #include "domain/roadmap.h"
 #include "support/fixed_current_user.h"
@@ -31,41 +35,72 @@ public:
     bool openUrl(const QUrl &) override { return false; }
 };
 
-// The sign-in side of one installation of the app, wired as the app wires it: every GraphQL
-// call carries the tokens of whoever signed in through the user pool.
-struct SignInStack {
-    explicit SignInStack(LocalCloudFixture &cloud)
-        : config(cloud.configuration()),
-          userPool(config, &cloud.network(), secrets, browser),
-          sessions(userPool),
-          currentUser(sessions),
-          graphql(config, &cloud.network(), &sessions),
-          auth(userPool),
-          bloc(auth) {
-        QObject::connect(&bloc, &AuthBloc::stateChanged,
-                         [this](const AuthState &state) { states.append(state); });
+// One installation of the app against the in-process stand-in, composed by the program's
+// own installers. Its learner signs in through the user pool, so every GraphQL call carries
+// the tokens of whoever signed in; or is signed in already as `sub` (the stand-in mints the
+// tokens); or, with an empty `sub`, is a visitor whom nobody signed in.
+class JourneyApp final {
+public:
+    explicit JourneyApp(LocalCloudFixture &cloud) : JourneyApp(cloud, std::nullopt) {}
+    JourneyApp(LocalCloudFixture &cloud, const QString &sub)
+        : JourneyApp(cloud, std::optional<QString>(sub)) {}
+    JourneyApp(const JourneyApp &) = delete;
+    JourneyApp &operator=(const JourneyApp &) = delete;
+
+    template <typename T>
+    [[nodiscard]] T &get() {
+        return _registry.get<T>();
+    }
+    [[nodiscard]] CurrentUser &currentUser() { return *_seams.currentUser; }
+    [[nodiscard]] GraphQLClient &graphql() { return *_graphql; }
+    [[nodiscard]] LocalStorageService &storage() { return _storage; }
+    // Every state of the published sign-in state holder, in order.
+    [[nodiscard]] const QList<AuthState> &authStates() const { return _authStates; }
+
+private:
+    JourneyApp(LocalCloudFixture &cloud, std::optional<QString> sub)
+        : _config(cloud.configuration()),
+          _userPool(_config, &cloud.network(), _secrets, _browser),
+          _sessions(_userPool),
+          _sessionUser(_sessions),
+          _storage(_folder.filePath(QStringLiteral("preferences.json"))) {
+        if (sub) {
+            _graphql = cloud.makeClient(*sub);
+            _fixedUser = std::make_unique<FixedCurrentUser>(*sub);
+        } else {
+            _graphql = std::make_unique<HttpGraphQLClient>(_config, &cloud.network(), &_sessions);
+        }
+        EXPECT_TRUE(runTask(_storage.load()).ok()) << "the store loads as at start-up";
+        _seams.graphql = _graphql.get();
+        _seams.network = &cloud.network();
+        _seams.userPool = &_userPool;
+        _seams.currentUser =
+            _fixedUser ? static_cast<CurrentUser *>(_fixedUser.get()) : &_sessionUser;
+        _seams.documents = &_documents;
+        _seams.secureStore = &_secrets;
+        _seams.storage = &_storage;
+        _seams.notifications = &DesktopNotificationClient::instance();
+        _seams.sleeper = &_sleeper;
+        installApplication(_registry, _seams);
+        QObject::connect(&get<AuthBloc>(), &AuthBloc::stateChanged,
+                         [this](const AuthState &state) { _authStates.append(state); });
     }
 
-    CloudConfiguration config;
-    MemorySecureStore secrets;
-    NoBrowser browser;
-    HttpUserPoolClient userPool;
-    UserPoolSessionSource sessions;
-    SessionCurrentUser currentUser;
-    HttpGraphQLClient graphql;
-    AmplifyAuthRepository auth;
-    AuthBloc bloc;
-    QList<AuthState> states;
-};
-
-// A learner already signed in: the fixture mints the user-pool tokens of `sub`.
-struct TokenStack {
-    TokenStack(LocalCloudFixture &cloud, const QString &sub)
-        : graphqlClient(cloud.makeClient(sub)), graphql(*graphqlClient), currentUser(sub) {}
-
-    std::unique_ptr<HttpGraphQLClient> graphqlClient;
-    HttpGraphQLClient &graphql;
-    FixedCurrentUser currentUser;
+    CloudConfiguration _config;
+    MemorySecureStore _secrets;
+    NoBrowser _browser;
+    HttpUserPoolClient _userPool;
+    UserPoolSessionSource _sessions;
+    SessionCurrentUser _sessionUser;
+    std::unique_ptr<FixedCurrentUser> _fixedUser;
+    std::unique_ptr<GraphQLClient> _graphql;
+    QTemporaryDir _folder;
+    FixedDocumentsDirectory _documents{_folder.path()};
+    LocalStorageService _storage;
+    RecordingSleeper _sleeper;
+    AppSeams _seams;
+    QList<AuthState> _authStates;
+    ServiceRegistry _registry;
 };
 
 // Runs the event loop until `done` holds or ten seconds pass; answers `done()`.
@@ -102,27 +137,27 @@ protected:
     }
 
     // Sign-up, the e-mailed code, sign-in; answers the signed-in user's id.
-    QString signUpAndSignIn(SignInStack &app, const QString &email) {
+    QString signUpAndSignIn(JourneyApp &app, const QString &email) {
         const QString password = QStringLiteral("Journey-Password-42");
+        IAuthRepository &auth = app.get<IAuthRepository>();
         const auto signedUp = runTask(
-            app.auth.signUp(email, QStringLiteral("Ada"), QStringLiteral("Lovelace"), password));
+            auth.signUp(email, QStringLiteral("Ada"), QStringLiteral("Lovelace"), password));
         EXPECT_TRUE(signedUp.ok()) << signedUp.errorText().toStdString();
         const QString code = mailedCode(email, QStringLiteral("signUp"));
         EXPECT_EQ(code.size(), 6);
-        const auto confirmed = runTask(app.auth.confirmSignUp(email, code));
+        const auto confirmed = runTask(auth.confirmSignUp(email, code));
         EXPECT_TRUE(confirmed.ok()) << confirmed.errorText().toStdString();
-        const auto signedIn = runTask(app.auth.signIn(email, password));
+        const auto signedIn = runTask(auth.signIn(email, password));
         EXPECT_TRUE(signedIn.ok()) << signedIn.errorText().toStdString();
-        const auto sub = runTask(app.currentUser.sub());
+        const auto sub = runTask(app.currentUser().sub());
         EXPECT_TRUE(sub.ok()) << sub.errorText().toStdString();
         const QString userId = sub.value.value_or(QString());
+        const QList<AuthState> &states = app.authStates();
         EXPECT_TRUE(runUntil([&] {
-            return !app.states.isEmpty() &&
-                   std::holds_alternative<AuthAuthenticated>(app.states.back());
+            return !states.isEmpty() && std::holds_alternative<AuthAuthenticated>(states.back());
         }));
-        if (const auto *signedIn = app.states.isEmpty()
-                                       ? nullptr
-                                       : std::get_if<AuthAuthenticated>(&app.states.back())) {
+        if (const auto *signedIn =
+                states.isEmpty() ? nullptr : std::get_if<AuthAuthenticated>(&states.back())) {
             EXPECT_EQ(signedIn->user.userId, userId) << "the id every repository files under";
             EXPECT_EQ(signedIn->user.email, email);
         }
@@ -150,15 +185,15 @@ protected:
         return roadmap;
     }
 
-    static Roadmap saveRoadmap(AmplifyRoadmapRepository &roadmaps, const QString &userId) {
+    static Roadmap saveRoadmap(IRoadmapRepository &roadmaps, const QString &userId) {
         const auto saved = runTask(roadmaps.saveRoadmap(draftRoadmap(userId)));
         EXPECT_TRUE(saved.ok()) << saved.errorText().toStdString();
         return saved.value.value_or(Roadmap{});
     }
 
     // Ensures the step's content and polls its job until everything is ready.
-    static ContentGenerationJob readyContent(AmplifyRoadmapRepository &roadmaps,
-                                             const QString &roadmapId, int stepIndex) {
+    static ContentGenerationJob readyContent(IRoadmapRepository &roadmaps, const QString &roadmapId,
+                                             int stepIndex) {
         auto job = runTask(roadmaps.ensureNodeContent(roadmapId, stepIndex, QStringLiteral("en")))
                        .value.value_or(std::nullopt);
         for (int poll = 0;

@@ -1,18 +1,15 @@
-#include <QTemporaryDir>
 #include <functional>
 #include <utility>
 
 #include "account/user_profile_service.h"
-#include "core/documents_directory.h"
-#include "data/database/app_database.h"
-#include "data/history/amplify_history_repository.h"
-#include "data/lesson/amplify_exercise_repository.h"
-#include "data/lesson/amplify_scenario_repository.h"
+#include "data/history/history_repository.h"
+#include "data/lesson/exercise_repository.h"
+#include "data/lesson/scenario_repository.h"
 #include "data/lesson_progress/amplify_lesson_progress_api.h"
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
-#include "data/progress/amplify_progress_repository.h"
+#include "data/progress/progress_repository.h"
 #include "domain/exercise.h"
 #include "domain/phrase_card.h"
 #include "journey/journey_fixture.h"
@@ -21,39 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A signed-in learner's app: the sign-in stack and every service the lesson journey uses.
-struct LearnerApp : SignInStack {
-    explicit LearnerApp(LocalCloudFixture &cloud) : SignInStack(cloud) {}
-
-    UserProfileService profiles{graphql, currentUser};
-    AmplifyRoadmapRepository roadmaps{graphql, currentUser};
-    AmplifyScenarioRepository scenarios{graphql};
-    AmplifyExerciseRepository exercises{graphql};
-    QTemporaryDir folder;
-    FixedDocumentsDirectory documents{folder.path()};
-    AppDatabase database{documents, currentUser};
-    LocalLessonProgressRepository localProgress{database};
-    AmplifyLessonProgressApi progressApi{graphql};
-    AmplifyLessonProgressRepository cloudProgress{
-        progressApi, AmplifyLessonProgressRepository::defaultUserId(currentUser)};
-    LessonProgressRepository lessonProgress{localProgress, cloudProgress};
-    AmplifyProgressRepository xp{graphql};
-    LearningProgressService learning{xp};
-    AmplifyHistoryRepository history{graphql, currentUser};
-};
-
-// The same learner on another computer: an empty local store, the same cloud account.
-struct OtherDevice {
-    explicit OtherDevice(LearnerApp &app)
-        : database(documents, app.currentUser), lessonProgress(local, app.cloudProgress) {}
-
-    QTemporaryDir folder;
-    FixedDocumentsDirectory documents{folder.path()};
-    AppDatabase database;
-    LocalLessonProgressRepository local{database};
-    LessonProgressRepository lessonProgress;
-};
 
 // The content object the lesson games read out of the repository's data text.
 QJsonObject contentOf(const QString &data) {
@@ -83,7 +47,7 @@ const std::pair<QString, std::function<qsizetype(const QJsonObject &)>> kExercis
 class LessonJourneyTest : public JourneyTest {
 protected:
     // Onboarding's profile goes to the cloud, is read back whole, then changed once.
-    static void createProfile(LearnerApp &app) {
+    static void createProfile(JourneyApp &app) {
         ProfileSyncInput input;
         input.nativeLanguageCode = u"en"_s;
         input.targetLanguageCode = u"de"_s;
@@ -101,8 +65,9 @@ protected:
         input.correctionStyle = u"gentle"_s;
         input.tutorPersonality = u"friendly"_s;
         input.onboardingCompletedAt = DateTime::utc(2026, 12, 1);
-        ASSERT_TRUE(*runTask(app.profiles.syncProfile(input)).value);
-        const auto read = runTask(app.profiles.fetchUserProfile()).value.value_or(std::nullopt);
+        ASSERT_TRUE(*runTask(app.get<UserProfileService>().syncProfile(input)).value);
+        const auto read =
+            runTask(app.get<UserProfileService>().fetchUserProfile()).value.value_or(std::nullopt);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->nativeLanguage, u"en"_s);
         EXPECT_EQ(read->nickname, u"Ada"_s);
@@ -121,15 +86,16 @@ protected:
         EXPECT_TRUE(read->updatedAt);
 
         input.dailyGoalMinutes = 20;
-        ASSERT_TRUE(*runTask(app.profiles.syncProfile(input)).value);
-        const auto changed = runTask(app.profiles.fetchUserProfile()).value.value_or(std::nullopt);
+        ASSERT_TRUE(*runTask(app.get<UserProfileService>().syncProfile(input)).value);
+        const auto changed =
+            runTask(app.get<UserProfileService>().fetchUserProfile()).value.value_or(std::nullopt);
         ASSERT_TRUE(changed);
         EXPECT_EQ(changed->dailyGoalMinutes, 20);
         EXPECT_EQ(changed->nickname, u"Ada"_s);
     }
 
-    static Scenario loadLesson(LearnerApp &app, const QString &scenarioId) {
-        const auto scenario = runTask(app.scenarios.getScenario(scenarioId)).value;
+    static Scenario loadLesson(JourneyApp &app, const QString &scenarioId) {
+        const auto scenario = runTask(app.get<IScenarioRepository>().getScenario(scenarioId)).value;
         EXPECT_TRUE(scenario && *scenario) << scenarioId.toStdString();
         if (!scenario || !*scenario) return {};
         EXPECT_EQ((*scenario)->id, scenarioId);
@@ -140,43 +106,52 @@ protected:
         return **scenario;
     }
 
-    static void playEveryGame(LearnerApp &app, const QString &scenarioId) {
+    static void playEveryGame(JourneyApp &app, const QString &scenarioId) {
         for (const auto &[name, count] : kExerciseReaders) {
             SCOPED_TRACE(name.toStdString());
-            const auto data = runTask(app.exercises.getExerciseByName(scenarioId, name)).value;
+            const auto data =
+                runTask(app.get<IExerciseRepository>().getExerciseByName(scenarioId, name)).value;
             ASSERT_TRUE(data && *data);
             EXPECT_GT(count(contentOf(**data)), 0);
         }
     }
 
-    static void saveAndReadLessonProgress(LearnerApp &app, const QString &scenarioId) {
+    void saveAndReadLessonProgress(JourneyApp &app, const QString &scenarioId) {
         const StepProgress steps{
             {u"reading"_s, QVariantMap{{u"score"_s, 8},
                                        {u"secondsRead"_s, 31.5},
                                        {u"finished"_s, true},
                                        {u"attempted"_s, QVariantList{u"hallo"_s, u"tschüss"_s}}}},
             {u"deepDive"_s, QVariantMap{{u"opened"_s, QVariantMap{{u"phrase-1"_s, 2}}}}}};
-        ASSERT_TRUE(
-            runTask(app.lessonProgress.saveProgress({u"reading"_s}, scenarioId, steps)).ok());
-        ASSERT_TRUE(runTask(app.lessonProgress.markCompleted(scenarioId)).ok());
-        const auto cloudRecord = runTask(app.cloudProgress.getProgress(scenarioId)).value;
+        ASSERT_TRUE(runTask(app.get<LessonProgressRepository>().saveProgress({u"reading"_s},
+                                                                             scenarioId, steps))
+                        .ok());
+        ASSERT_TRUE(runTask(app.get<LessonProgressRepository>().markCompleted(scenarioId)).ok());
+        AmplifyLessonProgressApi api(app.graphql());
+        AmplifyLessonProgressRepository cloudCopy(
+            api, AmplifyLessonProgressRepository::defaultUserId(app.currentUser()));
+        const auto cloudRecord = runTask(cloudCopy.getProgress(scenarioId)).value;
         ASSERT_TRUE(cloudRecord && *cloudRecord);
         EXPECT_EQ((*cloudRecord)->completedSteps, QStringList{u"reading"_s});
         EXPECT_TRUE((*cloudRecord)->isFullyCompleted);
-        const auto read = runTask(app.lessonProgress.getProgress(scenarioId)).value;
+        const auto read =
+            runTask(app.get<LessonProgressRepository>().getProgress(scenarioId)).value;
         ASSERT_TRUE(read && *read);
         EXPECT_EQ((*read)->completedSteps, QStringList{u"reading"_s});
         EXPECT_EQ((*read)->stepProgress, steps);
         EXPECT_TRUE((*read)->isFullyCompleted);
 
-        OtherDevice other(app);
-        const auto elsewhere = runTask(other.lessonProgress.getProgress(scenarioId)).value;
+        const QString userId = runTask(app.currentUser().sub()).value.value_or(QString());
+        JourneyApp other(cloud, userId);
+        const auto elsewhere =
+            runTask(other.get<LessonProgressRepository>().getProgress(scenarioId)).value;
         ASSERT_TRUE(elsewhere && *elsewhere);
         EXPECT_EQ((*elsewhere)->completedSteps, QStringList{u"reading"_s});
         EXPECT_EQ((*elsewhere)->stepProgress, steps);
         EXPECT_TRUE((*elsewhere)->isFullyCompleted);
-        EXPECT_TRUE(*runTask(other.lessonProgress.isCompleted(scenarioId)).value);
-        const auto mirrored = runTask(other.local.getProgress(scenarioId)).value;
+        EXPECT_TRUE(*runTask(other.get<LessonProgressRepository>().isCompleted(scenarioId)).value);
+        const auto mirrored =
+            runTask(other.get<LocalLessonProgressRepository>().getProgress(scenarioId)).value;
         ASSERT_TRUE(mirrored && *mirrored) << "the cloud copy is kept on the new device";
         EXPECT_TRUE((*mirrored)->isFullyCompleted);
         EXPECT_EQ(LocalLessonProgressRepository::parseStepProgress(**mirrored), steps);
@@ -184,17 +159,17 @@ protected:
 
     // Completes step 0's main activity, then its two mandatory satellites; only the last
     // write counts the step and moves the learner on.
-    static void completeStep(LearnerApp &app, const Roadmap &roadmap, const QString &contentId) {
+    static void completeStep(JourneyApp &app, const Roadmap &roadmap, const QString &contentId) {
         NodeProgressOptions options;
         options.accuracy = 90;
         options.generatedContentId = contentId;
-        const auto main =
-            runTask(app.roadmaps.updateNodeProgress(*roadmap.id, 0, u"completed"_s, options));
+        const auto main = runTask(app.get<IRoadmapRepository>().updateNodeProgress(
+            *roadmap.id, 0, u"completed"_s, options));
         ASSERT_TRUE(main.ok()) << main.errorText().toStdString();
         expectTotals(app, *roadmap.id, 0, 0);
         for (int satellite = 0; satellite < 2; ++satellite) {
-            const auto done = runTask(
-                app.roadmaps.updateSatelliteProgress(*roadmap.id, 0, satellite, u"completed"_s));
+            const auto done = runTask(app.get<IRoadmapRepository>().updateSatelliteProgress(
+                *roadmap.id, 0, satellite, u"completed"_s));
             ASSERT_TRUE(done.ok()) << done.errorText().toStdString();
         }
         const Roadmap read = expectTotals(app, *roadmap.id, 1, 1);
@@ -206,9 +181,9 @@ protected:
     }
 
     // The roadmap as the cloud now has it, with its counters checked.
-    static Roadmap expectTotals(LearnerApp &app, const QString &roadmapId, qint64 completed,
+    static Roadmap expectTotals(JourneyApp &app, const QString &roadmapId, qint64 completed,
                                 qint64 current) {
-        const auto read = runTask(app.roadmaps.getRoadmapById(roadmapId)).value;
+        const auto read = runTask(app.get<IRoadmapRepository>().getRoadmapById(roadmapId)).value;
         EXPECT_TRUE(read && *read);
         if (!read || !*read) return {};
         EXPECT_EQ((*read)->totalNodesCompleted, completed);
@@ -217,40 +192,44 @@ protected:
     }
 
     // The home screen finds the roadmap by language, by level and in the learner's list.
-    static void findRoadmap(LearnerApp &app, const Roadmap &roadmap, const QString &userId) {
-        const auto byLanguage = runTask(app.roadmaps.getRoadmap(u"de"_s, userId)).value;
+    static void findRoadmap(JourneyApp &app, const Roadmap &roadmap, const QString &userId) {
+        const auto byLanguage =
+            runTask(app.get<IRoadmapRepository>().getRoadmap(u"de"_s, userId)).value;
         ASSERT_TRUE(byLanguage && *byLanguage);
         EXPECT_EQ((*byLanguage)->id, roadmap.id);
         const auto byLevel =
-            runTask(app.roadmaps.getRoadmapByLevel(u"A1"_s, u"de"_s, userId)).value;
+            runTask(app.get<IRoadmapRepository>().getRoadmapByLevel(u"A1"_s, u"de"_s, userId))
+                .value;
         ASSERT_TRUE(byLevel && *byLevel);
         EXPECT_EQ((*byLevel)->id, roadmap.id);
         EXPECT_EQ((*byLevel)->nextLevel, u"A2"_s);
         EXPECT_EQ((*byLevel)->totalStepsInLevel, 3);
-        const auto listed = runTask(app.roadmaps.listByUser(userId)).value;
+        const auto listed = runTask(app.get<IRoadmapRepository>().listByUser(userId)).value;
         ASSERT_TRUE(listed);
         ASSERT_EQ(listed->size(), 1);
         EXPECT_EQ(listed->front().id, roadmap.id);
         EXPECT_EQ(listed->front().userId, userId);
     }
 
-    static void awardLessonXp(LearnerApp &app, const QString &scenarioId) {
-        ASSERT_TRUE(runTask(app.learning.loadProgress(u"de"_s)).ok());
+    static void awardLessonXp(JourneyApp &app, const QString &scenarioId) {
+        ASSERT_TRUE(runTask(app.get<ILearningProgressService>().loadProgress(u"de"_s)).ok());
         const QJsonObject metadata{{u"scenarioId"_s, scenarioId},
                                    {u"completionPolicy"_s, u"core_gates"_s}};
-        ASSERT_TRUE(runTask(app.learning.recordActivity(u"lesson_complete"_s, metadata)).ok());
-        ASSERT_TRUE(app.learning.currentProgress());
-        const qint64 awarded = app.learning.currentProgress()->totalXp;
+        ASSERT_TRUE(runTask(app.get<ILearningProgressService>().recordActivity(u"lesson_complete"_s,
+                                                                               metadata))
+                        .ok());
+        ASSERT_TRUE(app.get<ILearningProgressService>().currentProgress());
+        const qint64 awarded = app.get<ILearningProgressService>().currentProgress()->totalXp;
         EXPECT_GT(awarded, 0);
-        const auto read = runTask(app.xp.getProgress(u"de"_s)).value;
+        const auto read = runTask(app.get<IProgressRepository>().getProgress(u"de"_s)).value;
         ASSERT_TRUE(read && *read);
         EXPECT_EQ((*read)->totalXp, awarded);
         EXPECT_EQ((*read)->todayXp, awarded);
         EXPECT_EQ((*read)->currentStreak, 1);
-        EXPECT_EQ((*read)->level, app.learning.currentProgress()->level);
+        EXPECT_EQ((*read)->level, app.get<ILearningProgressService>().currentProgress()->level);
     }
 
-    static void saveHistory(LearnerApp &app, const Scenario &lesson, const QString &scenarioId) {
+    static void saveHistory(JourneyApp &app, const Scenario &lesson, const QString &scenarioId) {
         HistoryItem item;
         item.scenarioId = scenarioId;
         item.name = lesson.name;
@@ -260,8 +239,8 @@ protected:
         item.topic = lesson.name;
         item.sourceLang = lesson.sourceLanguage;
         item.targetLang = lesson.targetLanguage;
-        ASSERT_TRUE(runTask(app.history.saveToHistory(item)).ok());
-        const auto listed = runTask(app.history.loadHistory(u"de"_s)).value;
+        ASSERT_TRUE(runTask(app.get<IHistoryRepository>().saveToHistory(item)).ok());
+        const auto listed = runTask(app.get<IHistoryRepository>().loadHistory(u"de"_s)).value;
         ASSERT_TRUE(listed);
         ASSERT_EQ(listed->size(), 1);
         const HistoryItem &read = listed->front();
@@ -274,21 +253,21 @@ protected:
         EXPECT_EQ(read.sourceLang, lesson.sourceLanguage);
         EXPECT_EQ(read.targetLang, u"de"_s);
         EXPECT_FALSE(read.id.isEmpty());
-        EXPECT_EQ(read.userId, runTask(app.currentUser.sub()).value);
+        EXPECT_EQ(read.userId, runTask(app.currentUser().sub()).value);
     }
 };
 
 }  // namespace
 
 TEST_F(LessonJourneyTest, FromSignUpToACompletedLessonStep) {
-    LearnerApp app(cloud);
+    JourneyApp app(cloud);
     const QString userId = signUpAndSignIn(app, u"ada@example.com"_s);
     ASSERT_FALSE(userId.isEmpty());
     createProfile(app);
 
-    const Roadmap roadmap = saveRoadmap(app.roadmaps, userId);
+    const Roadmap roadmap = saveRoadmap(app.get<IRoadmapRepository>(), userId);
     ASSERT_TRUE(roadmap.id);
-    const ContentGenerationJob job = readyContent(app.roadmaps, *roadmap.id, 0);
+    const ContentGenerationJob job = readyContent(app.get<IRoadmapRepository>(), *roadmap.id, 0);
     ASSERT_TRUE(job.scenarioContentId);
     const QString scenarioId = *job.scenarioContentId;
 

@@ -1,27 +1,11 @@
-#include <QTemporaryDir>
-
-#include "core/documents_directory.h"
-#include "data/database/app_database.h"
-#include "data/lesson/amplify_scenario_repository.h"
-#include "data/vocabulary/amplify_vocabulary_repository.h"
+#include "data/lesson/scenario_repository.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
+#include "data/vocabulary/vocabulary_repository.h"
 #include "journey/journey_fixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct VocabularyApp : TokenStack {
-    VocabularyApp(LocalCloudFixture &cloud, const QString &sub) : TokenStack(cloud, sub) {}
-
-    AmplifyRoadmapRepository roadmaps{graphql, currentUser};
-    AmplifyScenarioRepository scenarios{graphql};
-    AmplifyVocabularyRepository vocabulary{graphql};
-    QTemporaryDir folder;
-    FixedDocumentsDirectory documents{folder.path()};
-    AppDatabase database{documents, currentUser};
-    LocalVocabularyRepository local{database};
-};
 
 // The words' texts in alphabetical order: the queue orders words of equal standing freely.
 QStringList textsOf(const QList<VocabularyWord> &words) {
@@ -34,18 +18,18 @@ QStringList textsOf(const QList<VocabularyWord> &words) {
 class VocabularyJourneyTest : public JourneyTest {
 protected:
     // The dictionary entries of the first three words the lesson marks.
-    static QList<VocabularyWord> lessonWords(VocabularyApp &app, const QString &scenarioId) {
-        const auto scenario = runTask(app.scenarios.getScenario(scenarioId)).value;
+    static QList<VocabularyWord> lessonWords(JourneyApp &app, const QString &scenarioId) {
+        const auto scenario = runTask(app.get<IScenarioRepository>().getScenario(scenarioId)).value;
         EXPECT_TRUE(scenario && *scenario);
         QList<VocabularyWord> words;
         if (!scenario || !*scenario) return words;
         for (const Sentence &sentence : (*scenario)->sentences) {
             for (const HighlightedWord &marked : sentence.target.highlightedWords) {
                 if (words.size() == 3) return words;
-                const auto entry =
-                    runTask(app.vocabulary.defineWord((*scenario)->cefrLevel, marked.word, u"en"_s,
-                                                      (*scenario)->targetLanguage))
-                        .value.value_or(std::nullopt);
+                const auto entry = runTask(app.get<IVocabularyRepository>().defineWord(
+                                               (*scenario)->cefrLevel, marked.word, u"en"_s,
+                                               (*scenario)->targetLanguage))
+                                       .value.value_or(std::nullopt);
                 EXPECT_TRUE(entry) << marked.word.toStdString();
                 if (entry && !textsOf(words).contains(entry->word)) words.append(*entry);
             }
@@ -53,32 +37,36 @@ protected:
         return words;
     }
 
-    static void enrolAndReview(VocabularyApp &app, const QString &scenarioId,
+    static void enrolAndReview(JourneyApp &app, const QString &scenarioId,
                                const QList<VocabularyWord> &words) {
-        ASSERT_TRUE(
-            runTask(app.vocabulary.enrollLessonVocabulary(scenarioId, u"en"_s, u"de"_s, words))
-                .ok());
-        const auto queue = runTask(app.vocabulary.getReviewQueue(std::nullopt, 20, u"de"_s)).value;
+        ASSERT_TRUE(runTask(app.get<IVocabularyRepository>().enrollLessonVocabulary(
+                                scenarioId, u"en"_s, u"de"_s, words))
+                        .ok());
+        const auto queue =
+            runTask(app.get<IVocabularyRepository>().getReviewQueue(std::nullopt, 20, u"de"_s))
+                .value;
         ASSERT_TRUE(queue);
         EXPECT_EQ(textsOf(*queue), textsOf(words));
-        const auto reviewed = runTask(app.vocabulary.recordVocabularyReview(
+        const auto reviewed = runTask(app.get<IVocabularyRepository>().recordVocabularyReview(
                                           u"flashcard"_s, 5, u"en"_s, u"de"_s, words.front()))
                                   .value.value_or(std::nullopt);
         ASSERT_TRUE(reviewed);
         EXPECT_EQ(reviewed->id, words.front().id);
         EXPECT_EQ(reviewed->repetitions, 1);
-        const auto due = runTask(app.vocabulary.getReviewQueue(std::nullopt, 20, u"de"_s)).value;
+        const auto due =
+            runTask(app.get<IVocabularyRepository>().getReviewQueue(std::nullopt, 20, u"de"_s))
+                .value;
         ASSERT_TRUE(due);
         EXPECT_EQ(textsOf(*due), textsOf(words.mid(1)));
     }
 
     // Every page of the learner's words, as the word list reads them.
-    static QList<VocabularyWord> allPages(VocabularyApp &app) {
+    static QList<VocabularyWord> allPages(JourneyApp &app) {
         QList<VocabularyWord> words;
         std::optional<QString> token;
         for (int page = 0; page < 10; ++page) {
-            const auto result = runTask(app.vocabulary.getUserWords(token, 2, std::nullopt,
-                                                                    std::nullopt, u"en"_s, u"de"_s))
+            const auto result = runTask(app.get<IVocabularyRepository>().getUserWords(
+                                            token, 2, std::nullopt, std::nullopt, u"en"_s, u"de"_s))
                                     .value;
             EXPECT_TRUE(result);
             if (!result) break;
@@ -89,15 +77,18 @@ protected:
         return words;
     }
 
-    static void storeLocallyAndCount(VocabularyApp &app, const QList<VocabularyWord> &words) {
-        ASSERT_TRUE(runTask(app.local.saveAll(words, u"de"_s, u"en"_s)).ok());
-        const auto stats = runTask(app.local.computeStatistics(u"de"_s)).value;
+    static void storeLocallyAndCount(JourneyApp &app, const QList<VocabularyWord> &words) {
+        ASSERT_TRUE(
+            runTask(app.get<LocalVocabularyRepository>().saveAll(words, u"de"_s, u"en"_s)).ok());
+        const auto stats =
+            runTask(app.get<LocalVocabularyRepository>().computeStatistics(u"de"_s)).value;
         ASSERT_TRUE(stats);
         EXPECT_EQ(stats->learningCount, 1) << "only the reviewed word is being learnt";
         EXPECT_EQ(stats->masteredCount, 0);
         EXPECT_EQ(stats->retentionPercent, 100) << "its ease rose above the start";
         EXPECT_EQ(stats->dueForecast[0], 1) << "and it is due tomorrow";
-        const auto stored = runTask(app.local.getAllWords(u"de"_s, u"en"_s)).value;
+        const auto stored =
+            runTask(app.get<LocalVocabularyRepository>().getAllWords(u"de"_s, u"en"_s)).value;
         ASSERT_TRUE(stored);
         EXPECT_EQ(textsOf(*stored), textsOf(words));
         for (const VocabularyWord &word : *stored) {
@@ -114,7 +105,8 @@ protected:
             }
             EXPECT_EQ(word.examples, cloudCopy->examples);
         }
-        const auto due = runTask(app.local.getDueWords(u"de"_s, u"en"_s)).value;
+        const auto due =
+            runTask(app.get<LocalVocabularyRepository>().getDueWords(u"de"_s, u"en"_s)).value;
         ASSERT_TRUE(due);
         EXPECT_EQ(due->size(), words.size() - 1);
     }
@@ -124,10 +116,10 @@ protected:
 
 TEST_F(VocabularyJourneyTest, ALessonsWordsAreEnrolledReviewedAndCounted) {
     const QString userId = u"learner-3"_s;
-    VocabularyApp app(cloud, userId);
-    const Roadmap roadmap = saveRoadmap(app.roadmaps, userId);
+    JourneyApp app(cloud, userId);
+    const Roadmap roadmap = saveRoadmap(app.get<IRoadmapRepository>(), userId);
     ASSERT_TRUE(roadmap.id);
-    const ContentGenerationJob job = readyContent(app.roadmaps, *roadmap.id, 0);
+    const ContentGenerationJob job = readyContent(app.get<IRoadmapRepository>(), *roadmap.id, 0);
     ASSERT_TRUE(job.scenarioContentId);
 
     const QList<VocabularyWord> words = lessonWords(app, *job.scenarioContentId);

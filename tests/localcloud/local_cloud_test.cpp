@@ -44,9 +44,10 @@ QByteArray readFile(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray graphqlBody(const QString &operationName, const QJsonObject &variables = {}) {
-    return QJsonDocument(QJsonObject{{QStringLiteral("query"),
-                                      QString(u"query " + operationName + u" { field }")},
+QByteArray graphqlBody(const QString &operationName, const QJsonObject &variables = {},
+                       const QString &rootField = QStringLiteral("echo")) {
+    return QJsonDocument(QJsonObject{{QStringLiteral("query"), QString(u"query " + operationName +
+                                                                       u" { " + rootField + u" }")},
                                      {QStringLiteral("variables"), variables},
                                      {QStringLiteral("operationName"), operationName}})
         .toJson(QJsonDocument::Compact);
@@ -391,6 +392,7 @@ TEST_F(LocalCloudHttpTest, EnforcesEachOperationsPolicy) {
         return OperationResult::ok(QStringLiteral("whoAmI"),
                                    call.identity ? call.identity->sub : QStringLiteral("guest"));
     };
+    lc.cloud().dispatcher().extendSchema(u"extend type Query { whoAmI: String }"_s);
     lc.cloud().dispatcher().registerOperation(QStringLiteral("MembersOnly"), {}, whoAmI);
     lc.cloud().dispatcher().registerOperation(
         QStringLiteral("GuestsOnly"), {.allowUserPool = false, .allowApiKey = true}, whoAmI);
@@ -417,7 +419,8 @@ TEST_F(LocalCloudHttpTest, EnforcesEachOperationsPolicy) {
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.name);
         const RawHttpAnswer answer =
-            lc.post(QStringLiteral("/graphql"), graphqlBody(entry.operation), entry.headers);
+            lc.post(QStringLiteral("/graphql"), graphqlBody(entry.operation, {}, u"whoAmI"_s),
+                    entry.headers);
         EXPECT_EQ(answer.status, 200);
         EXPECT_EQ(compact(answer.json()), entry.expected);
     }
@@ -429,6 +432,7 @@ TEST_F(LocalCloudHttpTest, NamesTheOperationFromTheDocumentWhenTheBodyDoesNot) {
     ASSERT_EQ(answer.status, 200);
     EXPECT_EQ(echoOf(answer).value(u"operationName").toString(), u"Echo");
 
+    lc.cloud().dispatcher().extendSchema(u"extend type Mutation { members: String }"_s);
     lc.cloud().dispatcher().registerOperation(
         QStringLiteral("Members"), {}, [](const GraphQLCall &) { return OperationResult(); });
     const RawHttpAnswer refused =

@@ -65,6 +65,11 @@ public:
         return answer.value(u"data").toObject().value(rootField);
     }
 
+    // A test hook of the stand-in.
+    void hook(const QString &name, const QByteArray &body) {
+        EXPECT_EQ(_cloud.post(u"/__test/"_s + name, body).status, 200) << name.toStdString();
+    }
+
     QHash<QString, QString> ids;
 
 private:
@@ -107,7 +112,7 @@ QJsonObject roadmapOfA(Calls &calls) {
 QJsonObject roadmapsOfA(Calls &calls) {
     return calls
         .ok(kUserA, u"ListRoadmaps"_s,
-            u"query ListRoadmaps { listUserRoadmaps { items { id title nodes } } }"_s,
+            u"query ListRoadmaps { listUserRoadmaps { items { id title nodes } nextToken } }"_s,
             u"listUserRoadmaps"_s)
         .toObject();
 }
@@ -168,7 +173,8 @@ void createHistoryOfA(Calls &calls) {
 QJsonObject historiesSeenBy(Calls &calls, const QString &sub, const QString &operation) {
     return calls
         .ok(sub, operation,
-            u"query "_s + operation + u" { listHistories(filter: $filter) { items { id } } }",
+            u"query "_s + operation +
+                u" { listHistories(filter: $filter) { items { id } nextToken } }",
             u"listHistories"_s,
             {{u"filter"_s, QJsonObject{{u"userId"_s, QJsonObject{{u"eq"_s, kUserA}}}}}})
         .toObject();
@@ -288,7 +294,9 @@ void PrintTo(const IsolationRow &row, std::ostream *out) { *out << row.name; }
 
 QJsonObject nodeStateAttack(Calls &calls, bool satellite) {
     const QString operation = satellite ? u"UpdateSatelliteState"_s : u"UpdateNodeState"_s;
-    return calls.as(kUserB, operation, u"mutation "_s + operation + u" { write }",
+    const QString field =
+        satellite ? u"updateRoadmapSatelliteState"_s : u"updateRoadmapNodeState"_s;
+    return calls.as(kUserB, operation, u"mutation "_s + operation + u" { " + field + u" }",
                     {{u"roadmapId"_s, calls.ids.value(u"roadmap"_s)},
                      {u"userId"_s, kUserA},
                      {u"expectedRouteVersion"_s, 1},
@@ -296,6 +304,25 @@ QJsonObject nodeStateAttack(Calls &calls, bool satellite) {
                      {u"satelliteIndex"_s, 0},
                      {u"status"_s, u"completed"_s},
                      {u"nodeStatus"_s, u"completed"_s}});
+}
+
+// A's roadmap generation job, held running so that A's own polls see the same answer.
+void generationJobOfA(Calls &calls) {
+    calls.hook(u"roadmapGeneration"_s, R"({"pollsUntilDone":1000})");
+    const QJsonObject started =
+        calls
+            .ok(kUserA, u"StartRoadmapGeneration"_s,
+                u"mutation StartRoadmapGeneration { "
+                u"startRoadmapGeneration(contextData: $contextData) }"_s,
+                u"startRoadmapGeneration"_s, {{u"contextData"_s, uR"({"targetLang":"Spanish"})"_s}})
+            .toObject();
+    calls.ids.insert(u"generation"_s, started.value(u"jobId").toString());
+}
+
+QJsonObject generationJobSeenBy(Calls &calls, const QString &sub) {
+    return calls.as(sub, u"GetRoadmapStatus"_s,
+                    u"query GetRoadmapStatus { getRoadmapStatus(jobId: $jobId) }"_s,
+                    {{u"jobId"_s, calls.ids.value(u"generation"_s)}});
 }
 
 QJsonObject contentAttack(Calls &calls, const QString &operation, const QString &field,
@@ -353,7 +380,7 @@ const IsolationRow kIsolationRows[] = {
      [](Calls &calls) {
          return calls.as(kUserB, u"ListRoadmaps"_s,
                          u"query ListRoadmaps { listUserRoadmaps(filter: {userId: {eq: $userId}}) "
-                         u"{ items { id } } }"_s,
+                         u"{ items { id } nextToken } }"_s,
                          {{u"userId"_s, kUserA}});
      },
      [](const QJsonObject &answer) {
@@ -365,7 +392,7 @@ const IsolationRow kIsolationRows[] = {
          return calls.as(
              kUserB, u"ListUserRoadmaps"_s,
              u"query ListUserRoadmaps { listUserRoadmaps(filter: {userId: {eq: $userId}}) "
-             u"{ items { id } } }"_s,
+             u"{ items { id } nextToken } }"_s,
              {{u"userId"_s, kUserA}});
      },
      [](const QJsonObject &answer) {
@@ -376,7 +403,7 @@ const IsolationRow kIsolationRows[] = {
      [](Calls &calls) {
          return calls.as(kUserB, u"ListRoadmapsByLevel"_s,
                          u"query ListRoadmapsByLevel { listUserRoadmaps(filter: "
-                         u"{cefrLevel: {eq: $level}}) { items { id } } }"_s,
+                         u"{cefrLevel: {eq: $level}}) { items { id } nextToken } }"_s,
                          {{u"level"_s, u"A2"_s}, {u"userId"_s, kUserA}});
      },
      [](const QJsonObject &answer) {
@@ -400,6 +427,10 @@ const IsolationRow kIsolationRows[] = {
                          {{u"id"_s, calls.ids.value(u"job"_s)}});
      },
      unauthorized(u"getContentGenerationJob"_s, u"Query"_s)},
+    {"GetRoadmapStatus", u"GetRoadmapStatus"_s, generationJobOfA,
+     [](Calls &calls) { return generationJobSeenBy(calls, kUserA); },
+     [](Calls &calls) { return generationJobSeenBy(calls, kUserB); },
+     unauthorized(u"getRoadmapStatus"_s, u"Query"_s)},
     {"UpdateNodeState", u"UpdateNodeState"_s, createRoadmapOfA, roadmapOfA,
      [](Calls &calls) { return nodeStateAttack(calls, false); },
      unauthorized(u"updateRoadmapNodeState"_s, u"Mutation"_s)},
@@ -612,14 +643,17 @@ const IsolationRow kIsolationRows[] = {
      acceptedAsOwn()},
 };
 
-// Operations that keep no record of one user another could name: shared content, the
-// caller's own write-only logs, guest starts and the test echo.
+// Operations that keep no record of one user another could name: shared content (the
+// dictionary, the speech cache), the caller's own write-only logs, guest starts and the
+// test echo.
 const QStringList kWithoutOwnedRecords = {
-    u"CheckOtherAccounts"_s,         u"CreateUserActivityHistory"_s,
-    u"EnrichVocabulary"_s,           u"GetDictWordByLemma"_s,
-    u"GetMyQuotaStatus"_s,           u"ListGlobalDictionaries"_s,
-    u"RegisterNotificationDevice"_s, u"StartGuestSession"_s,
-    u"StartTutorSession"_s,          TestHooks::kEchoOperation.toString(),
+    u"CheckOtherAccounts"_s,     u"CreateUserActivityHistory"_s,
+    u"EnrichVocabulary"_s,       u"GenerateSpeech"_s,
+    u"GetDictWordByLemma"_s,     u"GetMyQuotaStatus"_s,
+    u"ListGlobalDictionaries"_s, u"PrefetchTtsCacheOnly"_s,
+    u"PrewarmWordTts"_s,         u"RegisterNotificationDevice"_s,
+    u"StartGuestSession"_s,      u"StartRoadmapGeneration"_s,
+    u"StartTutorSession"_s,      TestHooks::kEchoOperation.toString(),
 };
 
 class OwnerIsolationTest : public ::testing::TestWithParam<IsolationRow> {
@@ -672,7 +706,7 @@ TEST(OwnerIsolationCoverageTest, TheOwnerReachesTheContentOfTheirRoadmap) {
     const QJsonObject reading =
         calls
             .ok(kUserA, u"GetReadingContentById"_s,
-                u"query GetReadingContentById { getReadingContentById { id } }"_s,
+                u"query GetReadingContentById { getReadingContentById { id targetLanguage } }"_s,
                 u"getReadingContentById"_s, {{u"id"_s, contentIdOfA(calls, u"reading"_s)}})
             .toObject();
     EXPECT_EQ(reading.value(u"targetLanguage").toString(), u"es"_s);
@@ -859,7 +893,14 @@ TEST(LocalCloudLogTest, NoSecretReachesALogLine) {
                                const HttpHeaders &headers) {
         return lc
             .post(u"/graphql"_s,
-                  graphqlBody(name, u"query "_s + name + u" { " + name + u" }", variables), headers)
+                  graphqlBody(
+                      name,
+                      (name.startsWith(u"Start") || name.startsWith(u"Register") ? u"mutation "_s
+                                                                                 : u"query "_s) +
+                          name + u" { " + name.left(1).toLower() + name.mid(1) +
+                          (name == u"GetUserProfile" ? u" { id } }" : u" }"),
+                      variables),
+                  headers)
             .json();
     };
     const HttpHeaders user = {{"Authorization", "Bearer " + idToken.toUtf8()}};

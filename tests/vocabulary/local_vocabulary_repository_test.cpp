@@ -305,14 +305,16 @@ TEST_F(LocalVocabularyRepositoryTest,
     QObject::connect(watch.get(), &VocabularyStatsWatch::statsChanged,
                      [&emitted](const VocabularyStats &stats) { emitted.append(stats); });
     ASSERT_TRUE(waitUntil([&] { return emitted.size() == 1; }));
-    // Each step changes the words, then the last figure emitted must equal a full count.
+    // Each step changes the words; the stream must then emit, and settle on, a full count.
     auto expectFullCount = [&](const char *step) {
         SCOPED_TRACE(step);
         const qsizetype before = emitted.size();
-        ASSERT_TRUE(waitUntil([&] { return emitted.size() > before; }));
         const auto counted = runTask(repository.computeStatistics(u"de"_s));
         ASSERT_TRUE(counted.ok());
-        EXPECT_EQ(emitted.last(), *counted.value);
+        EXPECT_TRUE(waitUntil([&] {
+            return emitted.size() > before && emitted.last() == *counted.value;
+        })) << emitted.last().toString().toStdString()
+            << " for " << counted.value->toString().toStdString();
     };
     VocabularyWord learning = scheduled(u"l"_s, kNow.addDays(1), 2.6);
     learning.interval = 21;

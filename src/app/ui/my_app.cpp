@@ -2,13 +2,16 @@
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPalette>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/ui/app_routes.h"
+#include "app/ui/frame_slots.h"
+#include "app/ui/page_wrapper.h"
 #include "app/ui/restart_widget.h"
+#include "core/exceptions.h"
 #include "ui/progress_ring.h"
 #include "ui/style/tokens.h"
 
@@ -24,7 +27,9 @@ QWidget *centered(QWidget *content) {
 }  // namespace
 
 MyApp::MyApp(AppEnvironment environment, QWidget *parent)
-    : QWidget(parent), _state(new MyAppState(std::move(environment), this)) {
+    : QWidget(parent),
+      _state(new MyAppState(std::move(environment), this)),
+      _routes(appRouteFactories()) {
     _pages = new QStackedLayout(this);
     _spinner = centered(new ProgressRing(
         {Tokens::kSpinnerSize, Tokens::kSpinnerStroke, palette().color(QPalette::Highlight)}));
@@ -64,29 +69,35 @@ void MyApp::showView() {
             _pages->setCurrentWidget(_spinner);
             break;
         case MyAppState::View::InitializationError:
-            if (!_errorPage) {
-                // Made only when needed: text widgets load the font database, which the first
-                // frame should not wait for.
-                _errorLabel = new QLabel;
-                _errorLabel->setWordWrap(true);
-                _errorLabel->setAlignment(Qt::AlignCenter);
-                _errorPage = centered(_errorLabel);
-                _errorPage->setObjectName(QStringLiteral("initializationErrorView"));
-                _pages->addWidget(_errorPage);
-            }
-            _errorLabel->setText(u"Initialization Error: " + _state->initError());
-            _pages->setCurrentWidget(_errorPage);
+            showError(_state->initError());
             break;
         case MyAppState::View::Published:
-            if (!_published) {
-                // Until routed screens exist, the published application is an empty frame.
-                auto *frame = new QMainWindow;
-                frame->setObjectName(QStringLiteral("publishedApplication"));
-                frame->setCentralWidget(new QWidget);
-                _published = frame;
-                _pages->addWidget(_published);
+            try {
+                if (!_published) {
+                    _published = makePageWrapper(*_state->registry(), *_state->router(), _routes,
+                                                 appFrameSlots());
+                    _published->setObjectName(QStringLiteral("publishedApplication"));
+                    _pages->addWidget(_published);
+                }
+                _pages->setCurrentWidget(_published);
+            } catch (const std::exception &error) {
+                showError(describeException(error));
             }
-            _pages->setCurrentWidget(_published);
             break;
     }
+}
+
+void MyApp::showError(const QString &text) {
+    if (!_errorPage) {
+        // Made only when needed: text widgets load the font database, which the first frame
+        // should not wait for.
+        _errorLabel = new QLabel;
+        _errorLabel->setWordWrap(true);
+        _errorLabel->setAlignment(Qt::AlignCenter);
+        _errorPage = centered(_errorLabel);
+        _errorPage->setObjectName(QStringLiteral("initializationErrorView"));
+        _pages->addWidget(_errorPage);
+    }
+    _errorLabel->setText(u"Initialization Error: " + text);
+    _pages->setCurrentWidget(_errorPage);
 }

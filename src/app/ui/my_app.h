@@ -3,12 +3,14 @@
 #include <QWidget>
 
 #include "app/my_app_state.h"
+#include "app/ui/route_factory.h"
 
+class PageWrapper;
 class QLabel;
 class QStackedLayout;
 
-// The root view: the spinner until the services stand, then the published application, or
-// the initialization error if start-up failed.
+// The root view: the spinner until the services stand, then the published application (the
+// routed pages in their frame), or the initialization error if start-up failed.
 class MyApp final : public QWidget {
     Q_OBJECT
 public:
@@ -18,18 +20,22 @@ public:
     [[nodiscard]] MyAppState &state() { return *_state; }
     [[nodiscard]] QWidget *currentView() const;
     [[nodiscard]] QString errorText() const;
+    // The published application; null until the services stand.
+    [[nodiscard]] PageWrapper *published() const { return _published; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void showView();
+    void showError(const QString &text);
 
     MyAppState *_state;
     QStackedLayout *_pages;
     QWidget *_spinner;
     QWidget *_errorPage = nullptr;
     QLabel *_errorLabel = nullptr;
-    QWidget *_published = nullptr;
+    RouteFactories _routes;
+    PageWrapper *_published = nullptr;
     bool _firstFrameSeen = false;
 };

@@ -5,6 +5,12 @@
 
 #include "core/json_read.h"
 
+QString errorsText(const QList<GraphQLError> &errors) {
+    QStringList items;
+    for (const GraphQLError &error : errors) items.append(error.message);
+    return u'[' + items.join(u", ") + u']';
+}
+
 GraphQLResponse GraphQLResponse::fromBody(const QByteArray &body) {
     const QJsonObject object = JsonRead::parseObject(body);
     GraphQLResponse response;

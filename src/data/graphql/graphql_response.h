@@ -11,6 +11,9 @@ struct GraphQLError {
     bool operator==(const GraphQLError &) const = default;
 };
 
+// The messages of an error list, as "[first, second]", for diagnostics and failure texts.
+[[nodiscard]] QString errorsText(const QList<GraphQLError> &errors);
+
 // What a GraphQL call answered: the raw JSON text of "data" (undecoded) and the errors.
 struct GraphQLResponse {
     std::optional<QString> data;

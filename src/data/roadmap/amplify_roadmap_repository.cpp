@@ -152,12 +152,6 @@ QString valueText(const QJsonValue &value) {
     }
 }
 
-QString errorsText(const QList<GraphQLError> &errors) {
-    QStringList items;
-    for (const GraphQLError &error : errors) items.append(error.message);
-    return u'[' + items.join(u", ") + u']';
-}
-
 bool isUnauthorized(const QString &failureText) {
     return failureText.contains(u"Not Authorized") || failureText.contains(u"Unauthorized");
 }

@@ -55,7 +55,7 @@ const QString kConsentVersionValue = QStringLiteral("2026-06-05");
 const QString kTrue = QStringLiteral("true");
 constexpr std::int64_t kLastMinuteOfDay = 1439;
 constexpr std::int64_t kEstimateLifetimeMicros = 86'400'000'000;
-constexpr std::int64_t kMicrosPerHour = 3'600'000'000;
+[[maybe_unused]] constexpr std::int64_t kMicrosPerHour = 3'600'000'000;
 
 QString archivedKey(const QString &owner, const QString &key) { return owner + u"::" + key; }
 
@@ -91,6 +91,49 @@ std::uint64_t removeProfile(KeyValueStore &store) {
     change = store.remove(kOwner);
     for (const QString &key : pendingSelectionKeys()) change = store.remove(key);
     return change;
+}
+
+// The service may be destroyed (a restart) while one of its operations waits for the disk.
+// Its operations therefore wait only on the store and the signed-in identity, which outlive
+// it, and touch nothing of the service after their first wait.
+QCoro::Task<void> stampOwner(LocalStorageService *storage, CurrentUser *currentUser) {
+    try {
+        const QString owner = co_await currentUser->sub();
+        co_await storage->setString(kOwner, owner);
+    } catch (...) {
+        // Nobody signed in, or the store refused: the owner stays as it was.
+    }
+}
+
+QCoro::Task<std::optional<QString>> signedInIdentity(CurrentUser *currentUser) {
+    try {
+        co_return co_await currentUser->sub();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+// Keys with their values, or with nothing for a removal.
+using Writes = QList<std::pair<QString, std::optional<KeyValueStore::Value>>>;
+
+// Changes every key in one turn, so that they reach the disk with one save; nothing while the
+// store is not loaded.
+QCoro::Task<void> writeTogether(LocalStorageService *storage, Writes writes) {
+    KeyValueStore *const store = storage->store();
+    if (store == nullptr) co_return;
+    std::uint64_t change = 0;
+    for (auto &[key, value] : writes)
+        change = value ? store->set(key, std::move(*value)) : store->remove(key);
+    co_await store->waitPersisted(change);
+}
+
+// The value and the signed-in owner's stamp, saved together.
+QCoro::Task<void> writeOwned(LocalStorageService *storage, CurrentUser *currentUser, QString key,
+                             KeyValueStore::Value value) {
+    const std::optional<QString> owner = co_await signedInIdentity(currentUser);
+    Writes writes{{std::move(key), std::move(value)}};
+    if (owner) writes.append({kOwner, *owner});
+    co_await writeTogether(storage, std::move(writes));
 }
 
 }  // namespace
@@ -270,12 +313,12 @@ QCoro::Task<void> LocalPreferencesService::setPlacementSignals(QString value) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setDailyGoalMinutes(std::int64_t minutes) {
-    co_await writeOwned(kDailyGoalMinutes, minutes);
+    return writeOwned(&_storage, &_currentUser, kDailyGoalMinutes, minutes);
 }
 
 QCoro::Task<void> LocalPreferencesService::setReminderMinuteOfDay(std::int64_t minute) {
-    co_await writeOwned(kReminderMinuteOfDay,
-                        std::clamp<std::int64_t>(minute, 0, kLastMinuteOfDay));
+    const std::int64_t clamped = std::clamp<std::int64_t>(minute, 0, kLastMinuteOfDay);
+    return writeOwned(&_storage, &_currentUser, kReminderMinuteOfDay, clamped);
 }
 
 QCoro::Task<void> LocalPreferencesService::setInterests(QStringList values) {
@@ -348,7 +391,9 @@ QCoro::Task<void> LocalPreferencesService::setSeenBadgeIds(QStringList ids) {
 }
 
 QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementEstimate() {
-    const auto stored = co_await text(kPlacementEstimate);
+    LocalStorageService *storage = &_storage;
+    const Clock *clock = &_clock;
+    const auto stored = co_await storage->getString(kPlacementEstimate);
     if (!stored || stored->isEmpty()) co_return std::nullopt;
 
     std::optional<LevelEstimate> estimate;
@@ -362,16 +407,16 @@ QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementE
     if (!corruption.isEmpty())
         VAMU_DEBUG(u"[LocalPreferences] Corrupt placement estimate, clearing: " + corruption);
     if (!estimate || !estimate->isValid()) {
-        co_await clearPlacementEstimate();
+        co_await storage->remove(kPlacementEstimate);
         co_return std::nullopt;
     }
 
-    const std::int64_t age = _clock.now().toUtc().microsecondsSinceEpoch() -
+    const std::int64_t age = clock->now().toUtc().microsecondsSinceEpoch() -
                              estimate->recordedAt.microsecondsSinceEpoch();
     if (age > kEstimateLifetimeMicros) {
         VAMU_DEBUG(u"[LocalPreferences] Placement estimate is stale (" +
                    QString::number(age / kMicrosPerHour) + u"h) — clearing.");
-        co_await clearPlacementEstimate();
+        co_await storage->remove(kPlacementEstimate);
         co_return std::nullopt;
     }
     co_return estimate;
@@ -382,33 +427,29 @@ QCoro::Task<void> LocalPreferencesService::setPendingOnboardingSelection(QString
     Writes writes{{kPendingNativeLanguage, nativeLanguage},
                   {kPendingTargetLanguage, targetLanguage},
                   {kPendingSavedAt, utcTimestamp()}};
-    co_await writeTogether(std::move(writes));
+    return writeTogether(&_storage, std::move(writes));
 }
 
 QCoro::Task<void> LocalPreferencesService::clearPendingOnboardingSelection() {
     Writes removals;
     for (const QString &key : pendingSelectionKeys()) removals.append({key, std::nullopt});
-    co_await writeTogether(std::move(removals));
+    return writeTogether(&_storage, std::move(removals));
 }
 
 QCoro::Task<void> LocalPreferencesService::markAiDataSharingConsentAccepted() {
     Writes writes{{kConsentAcceptedAt, utcTimestamp()}, {kConsentVersion, kConsentVersionValue}};
-    co_await writeTogether(std::move(writes));
+    return writeTogether(&_storage, std::move(writes));
 }
 
 QCoro::Task<void> LocalPreferencesService::markOwner() {
-    try {
-        const QString owner = co_await _currentUser.sub();
-        co_await _storage.setString(kOwner, owner);
-    } catch (...) {
-        // Nobody signed in, or the store refused: the owner stays as it was.
-    }
+    return stampOwner(&_storage, &_currentUser);
 }
 
 QCoro::Task<void> LocalPreferencesService::ensureOwnerIsCurrentUser() {
-    const auto current = co_await signedInUser();
+    LocalStorageService *storage = &_storage;
+    const auto current = co_await signedInIdentity(&_currentUser);
     if (!current) co_return;
-    KeyValueStore *const store = _storage.store();
+    KeyValueStore *const store = storage->store();
     if (store == nullptr) co_return;
     // Checked and switched in one turn of the event loop: no other write falls in between.
     const auto stored = store->getString(kOwner);
@@ -424,7 +465,7 @@ QCoro::Task<void> LocalPreferencesService::purgeLegacyKeys() {
     Writes removals{{QStringLiteral("vamu_onboarding_state"), std::nullopt},
                     {QStringLiteral("vamu_onboarding_state_owner"), std::nullopt},
                     {QStringLiteral("learningPrefsOwnerUserId"), std::nullopt}};
-    co_await writeTogether(std::move(removals));
+    return writeTogether(&_storage, std::move(removals));
 }
 
 QCoro::Task<void> LocalPreferencesService::clearProfile() {
@@ -435,9 +476,11 @@ QCoro::Task<void> LocalPreferencesService::clearProfile() {
 
 QCoro::Task<void> LocalPreferencesService::clearDeletedAccountProfile() {
     // Moves a previous owner's live profile aside first, so only the deleted user's goes.
+    LocalStorageService *storage = &_storage;
+    CurrentUser *currentUser = &_currentUser;
     co_await ensureOwnerIsCurrentUser();
-    const auto current = co_await signedInUser();
-    KeyValueStore *const store = _storage.store();
+    const auto current = co_await signedInIdentity(currentUser);
+    KeyValueStore *const store = storage->store();
     if (store == nullptr) co_return;
     const auto owner = current ? current : store->getString(kOwner);
     std::uint64_t change = removeProfile(*store);
@@ -454,23 +497,7 @@ QCoro::Task<std::optional<QString>> LocalPreferencesService::text(QString key) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setTextOwned(QString key, QString value) {
-    co_await writeOwned(std::move(key), std::move(value));
-}
-
-QCoro::Task<void> LocalPreferencesService::writeOwned(QString key, KeyValueStore::Value value) {
-    const std::optional<QString> owner = co_await signedInUser();
-    Writes writes{{std::move(key), std::move(value)}};
-    if (owner) writes.append({kOwner, *owner});
-    co_await writeTogether(std::move(writes));
-}
-
-QCoro::Task<void> LocalPreferencesService::writeTogether(Writes writes) {
-    KeyValueStore *const store = _storage.store();
-    if (store == nullptr) co_return;
-    std::uint64_t change = 0;
-    for (auto &[key, value] : writes)
-        change = value ? store->set(key, std::move(*value)) : store->remove(key);
-    co_await store->waitPersisted(change);
+    return writeOwned(&_storage, &_currentUser, std::move(key), std::move(value));
 }
 
 QCoro::Task<bool> LocalPreferencesService::flag(QString key, bool fallback) {
@@ -478,11 +505,12 @@ QCoro::Task<bool> LocalPreferencesService::flag(QString key, bool fallback) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setBoolOwned(QString key, bool value) {
-    co_await writeOwned(std::move(key), value);
+    return writeOwned(&_storage, &_currentUser, std::move(key), value);
 }
 
 QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
-    const auto stored = co_await text(key);
+    LocalStorageService *storage = &_storage;
+    const auto stored = co_await storage->getString(key);
     if (!stored || stored->isEmpty()) co_return QStringList();
     QJsonValue json;
     QString corruption;
@@ -493,7 +521,7 @@ QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
     }
     if (!corruption.isEmpty()) {
         VAMU_DEBUG(u"[LocalPreferences] Corrupt list at " + key + u", clearing: " + corruption);
-        co_await _storage.remove(key);
+        co_await storage->remove(key);
         co_return QStringList();
     }
     QStringList values;
@@ -506,7 +534,7 @@ QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
 QCoro::Task<void> LocalPreferencesService::setListOwned(QString key, QStringList values) {
     const QByteArray json =
         QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact);
-    co_await writeOwned(std::move(key), QString::fromUtf8(json));
+    return writeOwned(&_storage, &_currentUser, std::move(key), QString::fromUtf8(json));
 }
 
 QCoro::Task<std::optional<DateTime>> LocalPreferencesService::time(QString key) {
@@ -519,11 +547,7 @@ QCoro::Task<std::optional<DateTime>> LocalPreferencesService::time(QString key) 
 }
 
 QCoro::Task<std::optional<QString>> LocalPreferencesService::signedInUser() {
-    try {
-        co_return co_await _currentUser.sub();
-    } catch (...) {
-        co_return std::nullopt;
-    }
+    return signedInIdentity(&_currentUser);
 }
 
 QString LocalPreferencesService::utcTimestamp() const { return _clock.now().toUtc().toIso8601(); }

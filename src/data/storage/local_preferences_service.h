@@ -142,11 +142,6 @@ public:
 private:
     [[nodiscard]] QCoro::Task<std::optional<QString>> text(QString key);
     [[nodiscard]] QCoro::Task<void> setTextOwned(QString key, QString value);
-    // Key and value, or key and nothing for a removal; applied in one turn, saved together.
-    using Writes = QList<std::pair<QString, std::optional<KeyValueStore::Value>>>;
-    [[nodiscard]] QCoro::Task<void> writeTogether(Writes writes);
-    // The value with the signed-in owner's stamp, saved together.
-    [[nodiscard]] QCoro::Task<void> writeOwned(QString key, KeyValueStore::Value value);
     [[nodiscard]] QCoro::Task<bool> flag(QString key, bool fallback);
     [[nodiscard]] QCoro::Task<void> setBoolOwned(QString key, bool value);
     [[nodiscard]] QCoro::Task<QStringList> list(QString key);

@@ -1,0 +1,222 @@
+// The roadmap holder's hot paths: loading a cached roadmap until its state is published (what
+// stands between opening the roadmap screen and seeing the path), and merging a cloud copy
+// with the one on show. Each against a bare parse of the same cached JSON text, at 200 steps
+// and at 2,000, so a cost that grows faster than the roadmap shows as a growing ratio.
+#include <benchmark/benchmark.h>
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include "account/account_fakes.h"
+#include "account/user_context_service.h"
+#include "account/user_profile_service.h"
+#include "app/state/user_profile_cubit.h"
+#include "data/storage/local_preferences_service.h"
+#include "data/storage/local_storage_service.h"
+#include "roadmap/gen_ui_service.h"
+#include "roadmap/roadmap_cubit.h"
+#include "roadmap/roadmap_state_helpers.h"
+#include "support/await_task.h"
+#include "support/canned_graphql_client.h"
+#include "support/fixed_current_user.h"
+#include "support/frame_fakes.h"
+#include "support/ratio.h"
+
+namespace {
+
+const QString kCacheKey = QStringLiteral("roadmap_obj_learner-1_es");
+
+// A roadmap a learner is a third of the way through, with three satellites per step.
+Roadmap roadmapOf(int steps) {
+    Roadmap roadmap;
+    roadmap.id = QStringLiteral("rm-bench");
+    roadmap.title = QStringLiteral("Spanish B1: Getting things done");
+    roadmap.userId = QStringLiteral("learner-1");
+    roadmap.targetLanguage = QStringLiteral("es");
+    roadmap.cefrLevel = QStringLiteral("B1");
+    roadmap.createdAt = DateTime::utc(2026, 1, 1, 8);
+    for (int i = 0; i < steps; ++i) {
+        const bool done = i < steps / 3;
+        RoadmapStep step;
+        step.title = QStringLiteral("Step %1: renting a flat").arg(i);
+        step.description = QStringLiteral("Ask about the rent, the deposit and the neighbours.");
+        step.scenarioContext = QStringLiteral("Housing: viewing a flat, step %1").arg(i);
+        step.contentType = QStringLiteral("scenario");
+        step.icon = QStringLiteral("bed");
+        step.status = done ? QStringLiteral("completed") : QStringLiteral("pending");
+        step.generatedContentId = QStringLiteral("scenario-rm-bench-%1").arg(i);
+        if (done) step.completedAt = DateTime::utc(2026, 2, 1 + i % 28, 10, i % 60);
+        QList<RoadmapSatelliteStep> satellites;
+        for (const char *type : {"listening", "reading", "tutor_bot"}) {
+            RoadmapSatelliteStep satellite;
+            satellite.type = QString::fromLatin1(type);
+            satellite.title = QStringLiteral("More practice");
+            satellite.description = QStringLiteral("A short session on the same topic.");
+            satellite.context = QStringLiteral("Housing");
+            satellite.isMandatory = satellite.type == u"listening";
+            satellite.status = step.status;
+            if (done) satellite.completedAt = step.completedAt;
+            satellites.append(satellite);
+        }
+        step.satelliteSteps = satellites;
+        roadmap.steps.append(step);
+    }
+    return roadmap;
+}
+
+// The cloud answers nothing at once, so a load ends at the cached roadmap.
+class SilentRoadmapStore final : public IRoadmapRepository {
+public:
+    QCoro::Task<Roadmap> saveRoadmap(Roadmap roadmap) override { co_return roadmap; }
+    QCoro::Task<Roadmap> updateRoadmap(Roadmap roadmap) override { co_return roadmap; }
+    QCoro::Task<std::optional<Roadmap>> getRoadmap(QString, QString) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<QList<Roadmap>> listByUser(QString) override { co_return QList<Roadmap>{}; }
+    QCoro::Task<std::optional<Roadmap>> getRoadmapByLevel(QString, QString, QString) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<Roadmap>> getRoadmapById(QString) override { co_return std::nullopt; }
+    QCoro::Task<> deleteRoadmap(QString) override { co_return; }
+    QCoro::Task<std::optional<ContentGenerationJob>> ensureNodeContent(
+        QString, int, std::optional<QString>) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<ContentGenerationJob>> getContentJob(QString) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<Roadmap> updateNodeProgress(QString, int, QString, NodeProgressOptions) override {
+        co_return Roadmap();
+    }
+    QCoro::Task<Roadmap> updateSatelliteProgress(QString, int, int, QString,
+                                                 SatelliteProgressOptions) override {
+        co_return Roadmap();
+    }
+};
+
+class NoGenerator final : public IGenUiService {
+public:
+    QCoro::Task<std::optional<Roadmap>> generateStartRoadmap(std::optional<QString>, QString,
+                                                             int) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<> prefetchNextLevel(QString, QString) override { co_return; }
+};
+
+// One signed-in learner's app, with the roadmap of `steps` steps in the cache.
+struct Learner {
+    explicit Learner(int steps)
+        : storage(dir.filePath(QStringLiteral("prefs.json"))),
+          preferences(storage, currentUser),
+          profileService(graphql, currentUser),
+          profile(auth, preferences, profileService, listing),
+          userContext(profile, userPool, currentUser),
+          cachedText(roadmapOf(steps).toJson().toJsonString()) {
+        awaitInEventLoop(storage.load());
+        awaitInEventLoop(storage.setString(kCacheKey, cachedText));
+    }
+
+    QTemporaryDir dir;
+    LocalStorageService storage;
+    FixedCurrentUser currentUser{QStringLiteral("learner-1")};
+    LocalPreferencesService preferences;
+    CannedGraphQLClient graphql;
+    UserProfileService profileService;
+    FakeAuthRepository auth;
+    ListingRoadmapRepository listing;
+    UserProfileCubit profile;
+    FakeUserPoolClient userPool;
+    UserContextService userContext;
+    SilentRoadmapStore store;
+    NoGenerator generator;
+    QString cachedText;
+};
+
+// `loads` loads per iteration, each into a new holder, so that ten loads of 200 steps and one of
+// 2,000 compare step for step.
+LatencySamples load200Latencies;
+LatencySamples load2000Latencies;
+
+void loadCached(benchmark::State &state, int steps, int loads = 1) {
+    Learner learner(steps);
+    LatencySamples &latencies = steps < 1000 ? load200Latencies : load2000Latencies;
+    for (auto _ : state) {
+        for (int load = 0; load < loads; ++load) {
+            RoadmapCubit cubit(learner.generator, learner.userContext, learner.store,
+                               learner.storage, learner.currentUser);
+            awaitTimed(latencies, [&] { return cubit.loadRoadmap(QStringLiteral("es")); });
+            if (!cubit.state().roadmap || cubit.state().roadmap->steps.size() != steps)
+                state.SkipWithError("the cached roadmap was not published");
+            benchmark::DoNotOptimize(cubit.state());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * steps * loads);
+}
+
+// The cloud copy and the one on show, read from the same text: every step compared, nothing
+// kept, the cloud copy answered.
+void mergeCopies(benchmark::State &state, int steps) {
+    const QString text = roadmapOf(steps).toJson().toJsonString();
+    const Roadmap shown = Roadmap::fromJson(QJsonDocument::fromJson(text.toUtf8()).object());
+    const Roadmap fetched = Roadmap::fromJson(QJsonDocument::fromJson(text.toUtf8()).object());
+    for (auto _ : state) {
+        Roadmap merged = mergeKeepingLocalCompletions(shown, fetched);
+        benchmark::DoNotOptimize(merged);
+    }
+    state.SetItemsProcessed(state.iterations() * steps);
+}
+
+// A copy on show one completion ahead of the cloud in every third step: the merge keeps them.
+void mergeAhead(benchmark::State &state, int steps) {
+    const Roadmap fetched = roadmapOf(steps);
+    Roadmap shown = fetched;
+    for (int i = steps / 3; i < steps; i += 3) shown.steps[i].status = QStringLiteral("completed");
+    for (auto _ : state) {
+        Roadmap merged = mergeKeepingLocalCompletions(shown, fetched);
+        benchmark::DoNotOptimize(merged);
+    }
+    state.SetItemsProcessed(state.iterations() * steps);
+}
+
+void bareParse(benchmark::State &state, int steps) {
+    const QString text = roadmapOf(steps).toJson().toJsonString();
+    for (auto _ : state) {
+        QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetItemsProcessed(state.iterations() * steps);
+}
+
+void BM_LoadCached200(benchmark::State &state) { loadCached(state, 200); }
+void BM_LoadCached2000(benchmark::State &state) { loadCached(state, 2000); }
+void BM_LoadCached200TenTimes(benchmark::State &state) { loadCached(state, 200, 10); }
+void BM_MergeCopies200(benchmark::State &state) { mergeCopies(state, 200); }
+void BM_MergeCopies2000(benchmark::State &state) { mergeCopies(state, 2000); }
+void BM_MergeAhead200(benchmark::State &state) { mergeAhead(state, 200); }
+void BM_MergeAhead2000(benchmark::State &state) { mergeAhead(state, 2000); }
+void BM_BareParse200(benchmark::State &state) { bareParse(state, 200); }
+void BM_BareParse2000(benchmark::State &state) { bareParse(state, 2000); }
+
+}  // namespace
+
+BENCHMARK(BM_LoadCached200);
+BENCHMARK(BM_LoadCached2000);
+BENCHMARK(BM_LoadCached200TenTimes);
+BENCHMARK(BM_MergeCopies200);
+BENCHMARK(BM_MergeCopies2000);
+BENCHMARK(BM_MergeAhead200);
+BENCHMARK(BM_MergeAhead2000);
+BENCHMARK(BM_BareParse200);
+BENCHMARK(BM_BareParse2000);
+
+VAMU_RATIO("cached load to published state (200)", "BM_LoadCached200", "BM_BareParse200", 3.0);
+VAMU_RATIO("cached load to published state (2,000)", "BM_LoadCached2000", "BM_BareParse2000", 3.0);
+// Against itself: one roadmap of 2,000 steps over ten of 200.
+VAMU_RATIO("cached load per step, 2,000 over 200", "BM_LoadCached2000", "BM_LoadCached200TenTimes",
+           1.2);
+VAMU_RATIO("merge of two copies (200)", "BM_MergeCopies200", "BM_BareParse200", 3.0);
+VAMU_RATIO("merge of two copies (2,000)", "BM_MergeCopies2000", "BM_BareParse2000", 3.0);
+VAMU_RATIO("merge keeping completions (200)", "BM_MergeAhead200", "BM_BareParse200", 3.0);
+VAMU_RATIO("merge keeping completions (2,000)", "BM_MergeAhead2000", "BM_BareParse2000", 3.0);
+VAMU_LATENCY("cached load to published state (200)", load200Latencies, 0);
+VAMU_LATENCY("cached load to published state (2,000)", load2000Latencies, 0);

@@ -1,0 +1,71 @@
+# The application's resources: translation tables (core), and fonts, flags and generated
+# artwork (widgets). Fonts and flags come from installed packages (scripts/setup); what is
+# missing is left out with a warning, and the views fall back to system fonts and grey flags.
+
+# Translation tables, read by vamu_core as ":/res/i18n/<asset code>.json".
+file(GLOB VAMU_I18N_TABLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/res/i18n/*.json)
+qt_add_resources(vamu_core vamu_i18n PREFIX "/" BASE ${PROJECT_SOURCE_DIR}
+    FILES ${VAMU_I18N_TABLES})
+
+set(VAMU_ASSET_DIR ${CMAKE_BINARY_DIR}/assets)
+set(VAMU_COPIED_ASSETS "")
+
+# vamu_copy_assets(SUBDIR file...): copies the files that exist into the asset folder.
+function(vamu_copy_assets subdir)
+    foreach(source ${ARGN})
+        if(EXISTS ${source})
+            get_filename_component(name ${source} NAME)
+            configure_file(${source} ${VAMU_ASSET_DIR}/${subdir}/${name} COPYONLY)
+            list(APPEND VAMU_COPIED_ASSETS ${VAMU_ASSET_DIR}/${subdir}/${name})
+        else()
+            message(WARNING "Missing asset ${source}: run scripts/setup")
+        endif()
+    endforeach()
+    set(VAMU_COPIED_ASSETS ${VAMU_COPIED_ASSETS} PARENT_SCOPE)
+endfunction()
+
+set(VAMU_SYSTEM_FONTS /usr/share/fonts/truetype CACHE PATH "Where the distribution's fonts are")
+set(VAMU_FLAG_DIR /usr/share/iso-flags-svg/country-4x3 CACHE PATH "The packaged 4:3 SVG flags")
+set(VAMU_NPM_DIR ${PROJECT_SOURCE_DIR}/third_party/npm/node_modules)
+
+set(manrope "")
+foreach(weight Regular Medium SemiBold Bold ExtraBold)
+    list(APPEND manrope ${VAMU_SYSTEM_FONTS}/manrope/Manrope-${weight}.ttf)
+endforeach()
+vamu_copy_assets(res/fonts ${manrope}
+    ${VAMU_SYSTEM_FONTS}/material-design-icons-iconfont/MaterialIcons-Regular.ttf)
+
+set(fontsource "")
+foreach(weight 400 500 600)
+    list(APPEND fontsource
+        ${VAMU_NPM_DIR}/@fontsource/newsreader/files/newsreader-latin-${weight}-normal.woff)
+endforeach()
+list(APPEND fontsource
+    ${VAMU_NPM_DIR}/@fontsource/newsreader/files/newsreader-latin-400-italic.woff)
+foreach(weight 500 600 700 800)
+    list(APPEND fontsource ${VAMU_NPM_DIR}/@fontsource/outfit/files/outfit-latin-${weight}-normal.woff)
+endforeach()
+vamu_copy_assets(res/fonts ${fontsource})
+
+set(flags "")
+foreach(code gb de es fr it jp cn pt ps al ru gr)
+    list(APPEND flags ${VAMU_FLAG_DIR}/${code}.svg)
+endforeach()
+vamu_copy_assets(res/flags ${flags})
+
+# Placeholder artwork, drawn at build time.
+add_executable(vamu_asset_gen ${PROJECT_SOURCE_DIR}/tools/asset_gen/asset_gen.cpp)
+target_link_libraries(vamu_asset_gen PRIVATE Qt6::Gui vamu_warnings)
+set(VAMU_GENERATED_IMAGES
+    ${VAMU_ASSET_DIR}/res/images/vamu_logo_flat.png
+    ${VAMU_ASSET_DIR}/res/images/scenario_not_found.png
+    ${VAMU_ASSET_DIR}/res/roadmap_bg_landscape.png)
+add_custom_command(OUTPUT ${VAMU_GENERATED_IMAGES}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            $<TARGET_FILE:vamu_asset_gen> ${VAMU_ASSET_DIR}
+    DEPENDS vamu_asset_gen
+    COMMENT "Drawing placeholder artwork")
+set_source_files_properties(${VAMU_GENERATED_IMAGES} PROPERTIES GENERATED TRUE)
+
+qt_add_resources(vamu_ui vamu_assets PREFIX "/" BASE ${VAMU_ASSET_DIR}
+    FILES ${VAMU_COPIED_ASSETS} ${VAMU_GENERATED_IMAGES})

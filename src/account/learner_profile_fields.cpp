@@ -1,0 +1,15 @@
+#include "account/learner_profile_fields.h"
+
+namespace {
+
+bool present(const std::optional<QString> &value) { return value && !value->isEmpty(); }
+
+}  // namespace
+
+bool LearnerProfileFields::isLearningProfileConfigured() const {
+    return !nativeLanguageCode.isEmpty() && present(targetLanguageCode) && present(cefrLevel);
+}
+
+bool LearnerProfileFields::hasCompletedOnboarding() const {
+    return onboardingCompletedAt.has_value() && isLearningProfileConfigured();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "core/clock.h"
+#include "core/sleeper.h"
+#include "core/timer_source.h"
+
+class CurrentUser;
+class DocumentsDirectory;
+class GraphQLClient;
+class IUserPoolClient;
+class LocalNotificationClient;
+class LocalStorageService;
+class PlatformConnectivity;
+class QNetworkAccessManager;
+class SecureStore;
+
+// The outside world one composition is built on. The program fills it from the process-wide
+// cloud clients and the machine; the journey tests fill it from the in-process stand-in.
+// Everything here outlives the composition. The user-pool client exists only once the cloud
+// clients are configured, so the installers that run before that never read it.
+struct AppSeams {
+    GraphQLClient *graphql = nullptr;
+    QNetworkAccessManager *network = nullptr;
+    IUserPoolClient *userPool = nullptr;
+    CurrentUser *currentUser = nullptr;
+    DocumentsDirectory *documents = nullptr;
+    SecureStore *secureStore = nullptr;
+    LocalStorageService *storage = nullptr;
+    LocalNotificationClient *notifications = nullptr;
+    const Clock *clock = &SystemClock::instance();
+    Sleeper *sleeper = &TimerSleeper::instance();
+    TimerSource *timers = &QtTimerSource::instance();
+    std::function<std::unique_ptr<PlatformConnectivity>()> platformConnectivity;
+    QUrl reachabilityProbeUrl;
+};

@@ -1,0 +1,43 @@
+#include "account/amplify_auth_repository.h"
+#include "account/amplify_guest_session_service.h"
+#include "account/auth_bloc.h"
+#include "account/user_context_service.h"
+#include "account/user_profile_service.h"
+#include "app/composition/installers.h"
+#include "app/service_registry.h"
+#include "app/state/user_profile_cubit.h"
+#include "data/roadmap/amplify_roadmap_repository.h"
+#include "data/storage/local_preferences_service.h"
+
+void installAccount(ServiceRegistry &registry, const AppSeams &seams) {
+    // The learner profile, on its own sign-in, roadmap and cloud profile services.
+    auto &profileAuth =
+        registry.keep(std::make_unique<AmplifyAuthRepository>(*seams.userPool, *seams.clock));
+    auto &profileRoadmaps = registry.keep(std::make_unique<AmplifyRoadmapRepository>(
+        *seams.graphql, *seams.currentUser, *seams.clock));
+    auto &profileService = registry.keep(
+        std::make_unique<UserProfileService>(*seams.graphql, *seams.currentUser, *seams.clock));
+    auto &profile = registry.publishOwned(std::make_unique<UserProfileCubit>(
+        profileAuth, registry.get<LocalPreferencesService>(), profileService, profileRoadmaps,
+        *seams.clock, *seams.timers));
+
+    auto &blocRepository =
+        registry.keep(std::make_unique<AmplifyAuthRepository>(*seams.userPool, *seams.clock));
+    registry.publishOwned(std::make_unique<AuthBloc>(blocRepository));
+
+    registry.publishLazy<IAuthRepository>([seams](ServiceRegistry &) {
+        return std::make_unique<AmplifyAuthRepository>(*seams.userPool, *seams.clock);
+    });
+    registry.publishLazy<UserProfileService>([seams](ServiceRegistry &) {
+        return std::make_unique<UserProfileService>(*seams.graphql, *seams.currentUser,
+                                                    *seams.clock);
+    });
+    registry.publishLazy<IGuestSessionService>([seams](ServiceRegistry &) {
+        return std::make_unique<AmplifyGuestSessionService>(*seams.graphql, *seams.storage,
+                                                            *seams.secureStore, *seams.clock);
+    });
+    registry.publishLazy<UserContextService>([seams, &profile](ServiceRegistry &) {
+        return std::make_unique<UserContextService>(profile, *seams.userPool, *seams.currentUser,
+                                                    *seams.clock);
+    });
+}

@@ -1,0 +1,8 @@
+#include "app/analytics_service.h"
+#include "app/composition/installers.h"
+#include "app/service_registry.h"
+
+void installAnalytics(ServiceRegistry &registry) {
+    registry.publishOwned<IAnalyticsService>(std::make_unique<FirebaseAnalyticsService>());
+    registry.publishOwned<ExperimentService>(std::make_unique<ExperimentService>());
+}

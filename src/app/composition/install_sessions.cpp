@@ -1,0 +1,15 @@
+#include "app/composition/installers.h"
+#include "app/service_registry.h"
+#include "data/listening/amplify_listening_repository.h"
+#include "data/listening/listening_cache_service.h"
+#include "data/reading/amplify_reading_repository.h"
+
+void installSessions(ServiceRegistry &registry, const AppSeams &seams) {
+    // The listening repository's cache is its own: no other service shares its entries.
+    auto &ownCache = registry.keep(std::make_unique<ListeningCacheService>(*seams.documents));
+    registry.publishOwned<IListeningRepository>(std::make_unique<AmplifyListeningRepository>(
+        *seams.graphql, ownCache, *seams.network, *seams.sleeper, *seams.clock));
+    registry.publishOwned<IReadingRepository>(std::make_unique<AmplifyReadingRepository>(
+        *seams.graphql, *seams.currentUser, *seams.clock));
+    registry.publishOwned(std::make_unique<ListeningCacheService>(*seams.documents));
+}

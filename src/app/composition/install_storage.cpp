@@ -1,0 +1,13 @@
+#include "app/composition/installers.h"
+#include "app/service_registry.h"
+#include "data/database/app_database.h"
+#include "data/storage/local_preferences_service.h"
+#include "data/storage/local_storage_service.h"
+
+void installStorage(ServiceRegistry &registry, const AppSeams &seams) {
+    registry.publishValue<LocalStorageService>(seams.storage);
+    registry.publishOwned(std::make_unique<LocalPreferencesService>(
+        *seams.storage, *seams.currentUser, *seams.clock));
+    // Opened by its first query, not here.
+    registry.publishOwned(std::make_unique<AppDatabase>(*seams.documents, *seams.currentUser));
+}

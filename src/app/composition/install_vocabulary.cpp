@@ -1,0 +1,14 @@
+#include "app/composition/installers.h"
+#include "app/service_registry.h"
+#include "data/database/app_database.h"
+#include "data/vocabulary/amplify_vocabulary_repository.h"
+#include "data/vocabulary/local_vocabulary_repository.h"
+
+void installVocabulary(ServiceRegistry &registry, const AppSeams &seams) {
+    registry.publishLazy<IVocabularyRepository>([seams](ServiceRegistry &) {
+        return std::make_unique<AmplifyVocabularyRepository>(*seams.graphql);
+    });
+    registry.publishLazy<LocalVocabularyRepository>([seams](ServiceRegistry &r) {
+        return std::make_unique<LocalVocabularyRepository>(r.get<AppDatabase>(), *seams.clock);
+    });
+}

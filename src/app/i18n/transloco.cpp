@@ -1,0 +1,24 @@
+#include "app/i18n/transloco.h"
+
+namespace {
+// Set and read on the UI thread only.
+std::shared_ptr<const AppLocalizations> gCurrent;
+}  // namespace
+
+QString Transloco::tr(QAnyStringView key, const NamedArgs &namedArgs) {
+    if (!gCurrent) return key.toString();
+    return gCurrent->translate(key, namedArgs);
+}
+
+std::shared_ptr<const AppLocalizations> Transloco::current() { return gCurrent; }
+
+void Transloco::setCurrent(std::shared_ptr<const AppLocalizations> table) {
+    if (table == gCurrent) return;
+    gCurrent = std::move(table);
+    Q_EMIT Notifier::instance().changed();
+}
+
+Transloco::Notifier &Transloco::Notifier::instance() {
+    static Notifier notifier;
+    return notifier;
+}

@@ -1,0 +1,54 @@
+#include "app/state/language_cubit.h"
+
+#include <QPointer>
+
+#include "data/storage/local_storage_service.h"
+#include "domain/language_constants.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+LanguageLocale platformInterfaceLocale(const QLocale &platform) {
+    const QString code = QLocale::languageToCode(platform.language(), QLocale::ISO639Part1);
+    for (const Language &language : LanguageConstants::supportedLanguages())
+        if (language.locale.languageCode == code) return language.locale;
+    return {u"en"_s, u"US"_s};
+}
+
+}  // namespace
+
+LanguageCubit::LanguageCubit(LocalStorageService &storage, const QLocale &platform, QObject *parent)
+    : QObject(parent), _storage(storage), _state(LanguageState{platformInterfaceLocale(platform)}) {
+    restore();
+}
+
+void LanguageCubit::emitState(LanguageState next) {
+    if (_state.update(std::move(next))) Q_EMIT stateChanged(_state.get());
+}
+
+QCoro::Task<> LanguageCubit::restore() {
+    QPointer self(this);
+    LocalStorageService *storage = &_storage;
+    try {
+        const QString uiKey = kUiLanguageKey.toString();
+        const QString nativeKey = kNativeLanguageKey.toString();
+        std::optional<QString> code = co_await storage->getString(uiKey);
+        if (!self) co_return;
+        if (!code) code = co_await storage->getString(nativeKey);
+        if (!self || !code) co_return;
+        if (const std::optional<Language> language = LanguageConstants::getByCode(*code))
+            emitState({language->locale});
+    } catch (const std::exception &) {
+        // A key of another type reads as no choice.
+    }
+}
+
+QCoro::Task<> LanguageCubit::changeLanguage(QString code) {
+    QPointer self(this);
+    const std::optional<Language> language = LanguageConstants::getByCode(code);
+    if (!language) co_return;
+    const QString key = kUiLanguageKey.toString();
+    co_await _storage.setString(key, language->code);
+    if (self) emitState({language->locale});
+}

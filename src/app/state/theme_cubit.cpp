@@ -1,0 +1,52 @@
+#include "app/state/theme_cubit.h"
+
+#include <QPointer>
+
+#include "data/storage/local_storage_service.h"
+
+using namespace Qt::StringLiterals;
+
+QString themeModeText(ThemeMode mode) {
+    switch (mode) {
+        case ThemeMode::System:
+            return u"ThemeMode.system"_s;
+        case ThemeMode::Light:
+            return u"ThemeMode.light"_s;
+        case ThemeMode::Dark:
+            return u"ThemeMode.dark"_s;
+    }
+    return {};
+}
+
+ThemeCubit::ThemeCubit(LocalStorageService &storage, QObject *parent)
+    : QObject(parent), _storage(storage) {
+    restore();
+}
+
+void ThemeCubit::emitState(ThemeState next) {
+    if (_state.update(std::move(next))) Q_EMIT stateChanged(_state.get());
+}
+
+QCoro::Task<> ThemeCubit::restore() {
+    QPointer self(this);
+    LocalStorageService *storage = &_storage;
+    std::optional<QString> stored;
+    try {
+        const QString key = kThemeModeKey.toString();
+        stored = co_await storage->getString(key);
+    } catch (const std::exception &) {
+    }
+    if (!self || !stored) co_return;
+    ThemeMode mode = ThemeMode::Light;
+    for (const ThemeMode candidate : {ThemeMode::System, ThemeMode::Light, ThemeMode::Dark})
+        if (themeModeText(candidate) == *stored) mode = candidate;
+    emitState({mode});
+}
+
+QCoro::Task<> ThemeCubit::setTheme(ThemeMode mode) {
+    QPointer self(this);
+    const QString text = themeModeText(mode);
+    const QString key = kThemeModeKey.toString();
+    co_await _storage.setString(key, text);
+    if (self) emitState({mode});
+}

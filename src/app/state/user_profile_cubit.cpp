@@ -1,0 +1,450 @@
+#include "app/state/user_profile_cubit.h"
+
+#include <QPointer>
+#include <algorithm>
+
+#include "account/auth_repository.h"
+#include "account/user_profile_service.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "data/roadmap/roadmap_repository.h"
+#include "data/storage/local_preferences_service.h"
+#include "domain/language_constants.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool present(const std::optional<QString> &value) { return value && !value->isEmpty(); }
+
+// The time a roadmap sorts by: its update time, else its creation time.
+std::optional<DateTime> recency(const Roadmap &roadmap) {
+    return roadmap.updatedAt ? roadmap.updatedAt : roadmap.createdAt;
+}
+
+template <typename T>
+std::optional<T> cloudOr(const std::optional<T> &cloud, const std::optional<T> &local) {
+    return cloud ? cloud : local;
+}
+
+QStringList cloudOr(const QStringList &cloud, const QStringList &local) {
+    return cloud.isEmpty() ? local : cloud;
+}
+
+}  // namespace
+
+UserProfileCubit::UserProfileCubit(IAuthRepository &auth, LocalPreferencesService &preferences,
+                                   UserProfileService &profileService, IRoadmapRepository &roadmaps,
+                                   const Clock &clock, TimerSource &timers, QObject *parent)
+    : QObject(parent),
+      _auth(auth),
+      _preferences(preferences),
+      _profileService(profileService),
+      _roadmaps(roadmaps),
+      _clock(clock),
+      _timers(timers),
+      _state(UserProfileState::initial()) {
+    _authSubscription =
+        connect(&auth, &IAuthRepository::authStatusChanged, this, &UserProfileCubit::onAuthStatus);
+}
+
+UserProfileCubit::~UserProfileCubit() { close(); }
+
+void UserProfileCubit::close() {
+    disconnect(_authSubscription);
+    _syncCall.reset();
+    _state.close();
+}
+
+void UserProfileCubit::onAuthStatus(AuthStatus status) {
+    switch (status) {
+        case AuthStatus::Authenticated:
+            initialize();
+            break;
+        case AuthStatus::Unauthenticated:
+            _signedOut = true;
+            _syncCall.reset();
+            emitState(UserProfileState::empty());
+            break;
+        case AuthStatus::Unknown:
+            break;
+    }
+}
+
+void UserProfileCubit::emitState(UserProfileState next) {
+    if (!_state.update(std::move(next))) return;
+    Q_EMIT stateChanged(_state.get());
+    if (!_state.get().isLoading && !_isInitializing) scheduleCloudSync();
+}
+
+void UserProfileCubit::scheduleCloudSync() {
+    if (_signedOut || _state.isClosed()) return;
+    _syncCall = _timers.callAfter(kCloudSyncDelay, [this] {
+        _syncCall.reset();
+        syncToCloud();
+    });
+}
+
+QCoro::Task<> UserProfileCubit::syncToCloud() {
+    QPointer self(this);
+    const ProfileSyncInput profile = _state.get();
+    UserProfileService *service = &_profileService;
+    LocalPreferencesService *preferences = &_preferences;
+    const Clock *clock = &_clock;
+    try {
+        const bool synced = co_await service->syncProfile(profile);
+        if (!synced || !self) co_return;
+        const DateTime now = clock->now().toUtc();
+        co_await preferences->setProfileSyncedAt(now);
+    } catch (const std::exception &error) {
+        VAMU_DEBUG(u"[UserProfileCubit] Cloud sync failed: "_s + describeException(error));
+    }
+}
+
+QCoro::Task<> UserProfileCubit::initialize() {
+    QPointer self(this);
+    _isInitializing = true;
+    _signedOut = false;
+    // A push still waiting belongs to the profile being replaced.
+    _syncCall.reset();
+    emitState(_state.get().copyWith({.isLoading = true}));
+    try {
+        co_await load();
+    } catch (const std::exception &error) {
+        VAMU_DEBUG(u"[UserProfileCubit] Initialize failed: "_s + describeException(error));
+        if (!self) co_return;
+        _isInitializing = false;
+        emitState(_state.get().copyWith({.isLoading = false}));
+    }
+    if (self) _isInitializing = false;
+}
+
+QCoro::Task<std::optional<Roadmap>> UserProfileCubit::recoverFromBackend() {
+    QPointer self(this);
+    IAuthRepository *auth = &_auth;
+    IRoadmapRepository *roadmaps = &_roadmaps;
+    try {
+        const AuthUser user = co_await auth->getCurrentUser();
+        if (!self || user.isEmpty()) co_return std::nullopt;
+        QList<Roadmap> found = co_await roadmaps->listByUser(user.userId);
+        if (found.isEmpty()) co_return std::nullopt;
+        std::stable_sort(found.begin(), found.end(), [](const Roadmap &a, const Roadmap &b) {
+            const std::optional<DateTime> left = recency(a);
+            const std::optional<DateTime> right = recency(b);
+            if (!left || !right) return left.has_value() && !right.has_value();
+            return left->isAfter(*right);
+        });
+        co_return found.first();
+    } catch (const std::exception &error) {
+        VAMU_DEBUG(u"[UserProfileCubit] Backend recovery failed: "_s + describeException(error));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> UserProfileCubit::load() {
+    QPointer self(this);
+    LocalPreferencesService *prefs = &_preferences;
+    UserProfileService *profileService = &_profileService;
+    const Clock *clock = &_clock;
+
+    co_await prefs->purgeLegacyKeys();
+    if (!self) co_return;
+    co_await prefs->ensureOwnerIsCurrentUser();
+    if (!self) co_return;
+
+    std::optional<QString> native = co_await prefs->getNativeLanguage();
+    if (!self) co_return;
+    std::optional<QString> target = co_await prefs->getTargetLanguage();
+    if (!self) co_return;
+    std::optional<QString> level = co_await prefs->getCefrLevel();
+    if (!self) co_return;
+    std::optional<QString> motivation = co_await prefs->getMotivation();
+    if (!self) co_return;
+    std::optional<std::int64_t> dailyGoal = co_await prefs->getDailyGoalMinutes();
+    if (!self) co_return;
+    QStringList interests = co_await prefs->getInterests();
+    if (!self) co_return;
+    QStringList hobbies = co_await prefs->getHobbies();
+    if (!self) co_return;
+    std::optional<QString> profession = co_await prefs->getProfession();
+    if (!self) co_return;
+    QStringList objectives = co_await prefs->getLearningObjectives();
+    if (!self) co_return;
+    QStringList topics = co_await prefs->getPreferredTopics();
+    if (!self) co_return;
+    std::optional<QString> displayName = co_await prefs->getDisplayName();
+    if (!self) co_return;
+    std::optional<QString> avatarId = co_await prefs->getAvatarId();
+    if (!self) co_return;
+    std::optional<QString> ageGroup = co_await prefs->getAgeGroup();
+    if (!self) co_return;
+    std::optional<QString> gender = co_await prefs->getGender();
+    if (!self) co_return;
+    std::optional<QString> correctionStyle = co_await prefs->getCorrectionStyle();
+    if (!self) co_return;
+    std::optional<QString> tutorPersonality = co_await prefs->getTutorPersonality();
+    if (!self) co_return;
+    std::optional<DateTime> completedAt = co_await prefs->getOnboardingCompletedAt();
+    if (!self) co_return;
+
+    const bool configured = present(native) && present(target) && present(level);
+    if (configured && !completedAt) {
+        co_await prefs->markOnboardingCompleted();
+        if (!self) co_return;
+        completedAt = co_await prefs->getOnboardingCompletedAt();
+        if (!self) co_return;
+    }
+
+    bool restoredFromRoadmap = false;
+    if (!configured) {
+        const std::optional<Roadmap> roadmap = co_await recoverFromBackend();
+        if (!self) co_return;
+        if (roadmap) {
+            restoredFromRoadmap = true;
+            if (present(roadmap->targetLanguage)) {
+                co_await prefs->setTargetLanguage(*roadmap->targetLanguage);
+                if (!self) co_return;
+                target = roadmap->targetLanguage;
+            }
+            if (present(roadmap->cefrLevel)) {
+                co_await prefs->setCefrLevel(*roadmap->cefrLevel);
+                if (!self) co_return;
+                level = roadmap->cefrLevel;
+            }
+            if (!completedAt) {
+                co_await prefs->markOnboardingCompleted();
+                if (!self) co_return;
+                completedAt = co_await prefs->getOnboardingCompletedAt();
+                if (!self) co_return;
+            }
+            VAMU_DEBUG(u"[UserProfileCubit] ✅ Recovered profile from backend roadmap (target="_s +
+                       target.value_or(QString()) + u", cefr=" + level.value_or(QString()) + u')');
+        }
+    }
+
+    if (!present(target)) {
+        const std::optional<QString> pendingTarget = co_await prefs->getPendingTargetLanguage();
+        if (!self) co_return;
+        const std::optional<DateTime> savedAt = co_await prefs->getPendingSavedAt();
+        if (!self) co_return;
+        const std::int64_t lifetime =
+            std::chrono::duration_cast<std::chrono::microseconds>(kWelcomeSelectionLifetime)
+                .count();
+        const bool fresh =
+            savedAt &&
+            clock->now().microsecondsSinceEpoch() - savedAt->microsecondsSinceEpoch() < lifetime;
+        if (present(pendingTarget) && fresh) {
+            co_await prefs->setTargetLanguage(*pendingTarget);
+            if (!self) co_return;
+            target = pendingTarget;
+            const std::optional<QString> pendingNative = co_await prefs->getPendingNativeLanguage();
+            if (!self) co_return;
+            if (!present(native) && present(pendingNative)) {
+                co_await prefs->setNativeLanguage(*pendingNative);
+                if (!self) co_return;
+                native = pendingNative;
+            }
+            VAMU_DEBUG(u"[UserProfileCubit] ✅ Claimed pending welcome selection (target="_s +
+                       *target + u')');
+        }
+        if (pendingTarget) {
+            co_await prefs->clearPendingOnboardingSelection();
+            if (!self) co_return;
+        }
+    }
+
+    const std::optional<CloudUserProfile> cloud = co_await profileService->fetchUserProfile();
+    if (!self) co_return;
+    if (cloud && present(cloud->nativeLanguage) && cloud->nativeLanguage != native) {
+        co_await prefs->setNativeLanguage(*cloud->nativeLanguage);
+        if (!self) co_return;
+        native = cloud->nativeLanguage;
+    }
+
+    const std::optional<DateTime> syncedAt = co_await prefs->getProfileSyncedAt();
+    if (!self) co_return;
+    if (cloud && cloud->updatedAt && (!syncedAt || cloud->updatedAt->isAfter(*syncedAt))) {
+        motivation = cloudOr(cloud->motivation, motivation);
+        dailyGoal = cloudOr(cloud->dailyGoalMinutes, dailyGoal);
+        profession = cloudOr(cloud->profession, profession);
+        displayName = cloudOr(cloud->nickname, displayName);
+        avatarId = cloudOr(cloud->avatarId, avatarId);
+        ageGroup = cloudOr(cloud->ageGroup, ageGroup);
+        gender = cloudOr(cloud->gender, gender);
+        correctionStyle = cloudOr(cloud->correctionStyle, correctionStyle);
+        tutorPersonality = cloudOr(cloud->tutorPersonality, tutorPersonality);
+        interests = cloudOr(cloud->interests, interests);
+        hobbies = cloudOr(cloud->hobbies, hobbies);
+        objectives = cloudOr(cloud->learningObjectives, objectives);
+        topics = cloudOr(cloud->preferredTopics, topics);
+        if (motivation) {
+            co_await prefs->setMotivation(*motivation);
+            if (!self) co_return;
+        }
+        if (dailyGoal) {
+            co_await prefs->setDailyGoalMinutes(*dailyGoal);
+            if (!self) co_return;
+        }
+        if (profession) {
+            co_await prefs->setProfession(*profession);
+            if (!self) co_return;
+        }
+        if (displayName) {
+            co_await prefs->setDisplayName(*displayName);
+            if (!self) co_return;
+        }
+        if (avatarId) {
+            co_await prefs->setAvatarId(*avatarId);
+            if (!self) co_return;
+        }
+        if (ageGroup) {
+            co_await prefs->setAgeGroup(*ageGroup);
+            if (!self) co_return;
+        }
+        if (gender) {
+            co_await prefs->setGender(*gender);
+            if (!self) co_return;
+        }
+        if (correctionStyle) {
+            co_await prefs->setCorrectionStyle(*correctionStyle);
+            if (!self) co_return;
+        }
+        if (tutorPersonality) {
+            co_await prefs->setTutorPersonality(*tutorPersonality);
+            if (!self) co_return;
+        }
+        co_await prefs->setInterests(interests);
+        if (!self) co_return;
+        co_await prefs->setHobbies(hobbies);
+        if (!self) co_return;
+        co_await prefs->setLearningObjectives(objectives);
+        if (!self) co_return;
+        co_await prefs->setPreferredTopics(topics);
+        if (!self) co_return;
+        co_await prefs->setProfileSyncedAt(*cloud->updatedAt);
+        if (!self) co_return;
+    }
+
+    if (restoredFromRoadmap && !present(native)) {
+        const QString english = u"en"_s;
+        co_await prefs->setNativeLanguage(english);
+        if (!self) co_return;
+        native = english;
+    }
+
+    std::optional<LevelEstimate> estimate;
+    if (!completedAt) estimate = co_await prefs->getPlacementEstimate();
+    if (!self) co_return;
+    const bool placementPending = co_await prefs->isPlacementPending();
+    if (!self) co_return;
+    if (estimate) {
+        co_await prefs->clearPlacementEstimate();
+        if (!self) co_return;
+        VAMU_DEBUG(u"[UserProfileCubit] ✅ Claimed placement estimate (band="_s +
+                   estimate->cefrBand + u", confidence=" + estimate->confidence + u')');
+    }
+    if (!self) co_return;
+
+    UserProfileState next;
+    next.nativeLanguageCode = present(native) ? LanguageConstants::normalize(*native) : QString();
+    if (present(target)) next.targetLanguageCode = LanguageConstants::normalize(*target);
+    if (present(level)) next.cefrLevel = level->toUpper();
+    next.motivation = motivation;
+    next.dailyGoalMinutes = dailyGoal;
+    next.interests = interests;
+    next.hobbies = hobbies;
+    next.profession = profession;
+    next.learningObjectives = objectives;
+    next.preferredTopics = topics;
+    next.displayName = displayName;
+    next.avatarId = avatarId;
+    next.ageGroup = ageGroup;
+    next.gender = gender;
+    next.correctionStyle = correctionStyle;
+    next.tutorPersonality = tutorPersonality;
+    next.onboardingCompletedAt = completedAt;
+    if (estimate) next.placementEstimate = std::make_shared<const LevelEstimate>(*estimate);
+    next.placementPending = placementPending;
+    next.isLoading = false;
+    // Cleared first: the settled profile starts the cloud push.
+    _isInitializing = false;
+    emitState(std::move(next));
+}
+
+QCoro::Task<> UserProfileCubit::setNativeLanguage(QString code) {
+    QPointer self(this);
+    const QString normalized = LanguageConstants::normalize(code);
+    co_await _preferences.setNativeLanguage(normalized);
+    if (self) emitState(_state.get().copyWith({.nativeLanguageCode = normalized}));
+}
+
+QCoro::Task<> UserProfileCubit::setTargetLanguage(QString code) {
+    QPointer self(this);
+    const QString normalized = LanguageConstants::normalize(code);
+    co_await _preferences.setTargetLanguage(normalized);
+    if (self) emitState(_state.get().copyWith({.targetLanguageCode = normalized}));
+}
+
+QCoro::Task<> UserProfileCubit::setCefrLevel(QString level) {
+    QPointer self(this);
+    const QString upper = level.toUpper();
+    co_await _preferences.setCefrLevel(upper);
+    if (self) emitState(_state.get().copyWith({.cefrLevel = upper}));
+}
+
+QCoro::Task<> UserProfileCubit::setMotivation(QString code) {
+    QPointer self(this);
+    co_await _preferences.setMotivation(code);
+    if (self) emitState(_state.get().copyWith({.motivation = code}));
+}
+
+QCoro::Task<> UserProfileCubit::setProfession(QString text) {
+    QPointer self(this);
+    co_await _preferences.setProfession(text);
+    if (self) emitState(_state.get().copyWith({.profession = text}));
+}
+
+QCoro::Task<> UserProfileCubit::setInterests(QStringList interests) {
+    QPointer self(this);
+    co_await _preferences.setInterests(interests);
+    if (self) emitState(_state.get().copyWith({.interests = interests}));
+}
+
+QCoro::Task<> UserProfileCubit::setDailyGoalMinutes(std::int64_t minutes) {
+    QPointer self(this);
+    co_await _preferences.setDailyGoalMinutes(minutes);
+    if (self) emitState(_state.get().copyWith({.dailyGoalMinutes = minutes}));
+}
+
+QCoro::Task<> UserProfileCubit::markOnboardingCompleted() {
+    QPointer self(this);
+    LocalPreferencesService *prefs = &_preferences;
+    co_await prefs->markOnboardingCompleted();
+    if (!self) co_return;
+    const std::optional<DateTime> completedAt = co_await prefs->getOnboardingCompletedAt();
+    if (self) emitState(_state.get().copyWith({.onboardingCompletedAt = completedAt}));
+}
+
+QCoro::Task<> UserProfileCubit::markPlacementPending() {
+    QPointer self(this);
+    co_await _preferences.setPlacementPending(true);
+    if (self) emitState(_state.get().copyWith({.placementPending = true}));
+}
+
+QCoro::Task<> UserProfileCubit::clearPlacementPending() {
+    QPointer self(this);
+    co_await _preferences.setPlacementPending(false);
+    if (self) emitState(_state.get().copyWith({.placementPending = false}));
+}
+
+QCoro::Task<> UserProfileCubit::persistWelcomeSelection(QString nativeCode, QString targetCode) {
+    const QString native = LanguageConstants::normalize(nativeCode);
+    const QString target = LanguageConstants::normalize(targetCode);
+    co_await _preferences.setPendingOnboardingSelection(native, target);
+}
+
+QCoro::Task<> UserProfileCubit::clearProfile() {
+    QPointer self(this);
+    co_await _preferences.clearProfile();
+    if (self) emitState(UserProfileState::empty());
+}

@@ -1,0 +1,60 @@
+#include "app/ui/app_routes.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include "account/auth_bloc.h"
+#include "account/user_context_service.h"
+#include "app/service_registry.h"
+#include "app/state/theme_cubit.h"
+#include "app/ui/placeholder_page.h"
+#include "app/ui/root_gate_page.h"
+#include "app/ui/splash_screen.h"
+
+namespace {
+
+bool prefersDark(ServiceRegistry &registry) {
+    const ThemeMode mode = registry.get<ThemeCubit>().state().themeMode;
+    if (mode == ThemeMode::System)
+        return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    return mode == ThemeMode::Dark;
+}
+
+QWidget *rootGate(const RouteMatch &match, RouteContext &context, PageScope &) {
+    const RootArgs args = RootArgs::from(match);
+    const QString detail =
+        args.section ? u"Landing page, section " + *args.section : QStringLiteral("Landing page");
+    return new RootGatePage(context.registry.get<AuthBloc>(), prefersDark(context.registry),
+                            [detail] { return new PlaceholderPage(QStringLiteral("/"), detail); });
+}
+
+// "/onboarding" has no screen: while a signed-in learner's profile loads it shows the splash
+// until the redirect moves on.
+QWidget *formerOnboarding(const RouteMatch &, RouteContext &context, PageScope &) {
+    return new SplashScreen(prefersDark(context.registry));
+}
+
+// The signed-in tutor sets up the next session each time its page is made: a topic from the
+// location makes it a guided conversation, none a free one.
+QWidget *tutor(const RouteMatch &match, RouteContext &context, PageScope &) {
+    const TutorArgs args = TutorArgs::from(match);
+    if (!args.guest) {
+        UserContextService &userContext = context.registry.get<UserContextService>();
+        if (args.topic)
+            userContext.setGuidedSession(u"Practicing: " + *args.topic, *args.topic);
+        else
+            userContext.setMode();
+    }
+    return new PlaceholderPage(RoutePaths::kTutor.toString(), AppLocation::text(match.location));
+}
+
+}  // namespace
+
+RouteFactories appRouteFactories() {
+    RouteFactories routes;
+    routes.add(RoutePaths::kRoot.toString(), rootGate);
+    routes.add(RoutePaths::kHome.toString(), rootGate);
+    routes.add(RoutePaths::kOnboarding.toString(), formerOnboarding);
+    routes.add(RoutePaths::kTutor.toString(), tutor);
+    return routes;
+}

@@ -1,0 +1,3 @@
+#include "app/ui/frame_slots.h"
+
+FrameSlots appFrameSlots() { return {}; }

@@ -1,0 +1,186 @@
+#include "app/ui/navigation_host.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/router/app_router.h"
+#include "app/ui/placeholder_page.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "ui/animated_widget.h"
+#include "ui/motion.h"
+
+using namespace Qt::StringLiterals;
+
+struct NavigationHost::Page {
+    quint64 key = 0;
+    PageTransition transition = PageTransition::Standard;
+    QPointer<QWidget> frame;
+    QPointer<QWidget> screen;
+    std::unique_ptr<PageScope> scope = std::make_unique<PageScope>();
+    // Frames of a running transition, on the motion clock; owned by the frame.
+    QPointer<FrameDriver> frames;
+
+    ~Page() {
+        // The screen goes first; its page-scoped holders after it.
+        delete frame;
+    }
+};
+
+NavigationHost::NavigationHost(AppRouter &router, const RouteFactories &factories,
+                               RouteContext context, QWidget *parent)
+    : QWidget(parent), _router(router), _factories(factories), _context(context) {
+    setObjectName(u"navigationHost"_s);
+    connect(&router, &AppRouter::stackChanged, this, &NavigationHost::sync);
+    sync();
+}
+
+NavigationHost::~NavigationHost() {
+    _leaving.clear();
+    while (!_pages.empty()) _pages.pop_back();
+}
+
+QWidget *NavigationHost::currentScreen() const {
+    return _pages.empty() ? nullptr : _pages.back()->screen.data();
+}
+
+void NavigationHost::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    for (const auto &page : _pages)
+        if (page->frame && !page->frames) page->frame->setGeometry(rect());
+}
+
+QWidget *NavigationHost::makeScreen(const RouteEntry &entry, PageScope &scope) {
+    if (entry.error) return new PlaceholderPage(u"Navigation failed"_s, *entry.error);
+    if (!entry.match)
+        return new PlaceholderPage(u"Page not found"_s, AppLocation::text(entry.location));
+    try {
+        if (const RouteFactory *factory = _factories.find(entry.match->pattern))
+            return (*factory)(*entry.match, _context, scope);
+    } catch (const std::exception &error) {
+        const QString text = describeException(error);
+        diag::print(u"Router",
+                    u"Could not open "_s + AppLocation::text(entry.location) + u": " + text);
+        return new PlaceholderPage(u"This page could not be opened"_s, text);
+    }
+    const QString location = AppLocation::text(entry.location);
+    return new PlaceholderPage(entry.match->pattern,
+                               location == entry.match->pattern ? u"Coming soon"_s : location);
+}
+
+std::unique_ptr<NavigationHost::Page> NavigationHost::makePage(const RouteEntry &entry) {
+    auto page = std::make_unique<Page>();
+    page->key = entry.key;
+    if (entry.match) {
+        for (const RouteDefinition &route : appRoutes())
+            if (route.pattern == entry.match->pattern) page->transition = route.transition;
+    }
+    auto *frame = new QWidget(this);
+    frame->setObjectName(u"page"_s);
+    frame->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page->frame = frame;
+    page->screen = makeScreen(entry, *page->scope);
+    layout->addWidget(page->screen);
+    frame->setGeometry(rect());
+    frame->hide();
+    return page;
+}
+
+void NavigationHost::sync() {
+    try {
+        settle();
+        std::vector<std::unique_ptr<Page>> next;
+        bool topIsNew = false;
+        for (const RouteEntry &entry : _router.stack()) {
+            auto found = std::find_if(_pages.begin(), _pages.end(),
+                                      [&](const auto &page) { return page->key == entry.key; });
+            topIsNew = found == _pages.end();
+            if (topIsNew) {
+                next.push_back(makePage(entry));
+            } else {
+                next.push_back(std::move(*found));
+                _pages.erase(found);
+            }
+        }
+        std::vector<std::unique_ptr<Page>> removed = std::move(_pages);
+        _pages = std::move(next);
+        for (const auto &page : _pages) page->frame->raise();
+        Page &top = *_pages.back();
+        if (topIsNew) {
+            // What it replaces stays visible below it until it is in.
+            for (auto &page : removed) {
+                page->frame->stackUnder(top.frame);
+                _leaving.push_back(std::move(page));
+            }
+            animate(top, TransitionDirection::In);
+        } else {
+            top.frame->show();
+            place(top, {});
+            for (auto &page : removed) {
+                page->frame->raise();
+                Page &leaving = *page;
+                _leaving.push_back(std::move(page));
+                animate(leaving, TransitionDirection::Back);
+            }
+            if (removed.empty() && _leaving.empty()) settle();
+        }
+    } catch (const std::exception &error) {
+        diag::print(u"Router", u"Navigation failed: "_s + describeException(error));
+    }
+}
+
+void NavigationHost::animate(Page &page, TransitionDirection direction) {
+    page.frame->show();
+    const auto duration = Motion::duration(transitionDuration(page.transition, direction));
+    if (duration.count() == 0) {
+        place(page, transitionFrame(page.transition, direction, 1.0));
+        settle();
+        return;
+    }
+    place(page, transitionFrame(page.transition, direction, 0.0));
+    Page *target = &page;
+    const double total = static_cast<double>(duration.count());
+    auto driver = std::make_shared<QPointer<FrameDriver>>();
+    *driver = new FrameDriver(page.frame, [this, target, direction, total, driver] {
+        if (!*driver) return;
+        const double progress = static_cast<double>((*driver)->elapsedMs()) / total;
+        place(*target, transitionFrame(target->transition, direction, progress));
+        if (progress >= 1.0) {
+            (*driver)->setWanted(false);
+            // Not from inside the frame: settling deletes what the frame belongs to.
+            QTimer::singleShot(0, this, &NavigationHost::settle);
+        }
+    });
+    page.frames = *driver;
+    page.frames->setWanted(true);
+}
+
+void NavigationHost::place(Page &page, const TransitionFrame &frame) {
+    if (!page.frame) return;
+    page.frame->setGeometry(rect().translated(qRound(frame.offset * width()), 0));
+    if (frame.opacity >= 1.0) {
+        page.frame->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(page.frame->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(page.frame);
+        page.frame->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(frame.opacity);
+}
+
+void NavigationHost::settle() {
+    for (const auto &page : _pages) delete page->frames;
+    _leaving.clear();
+    if (_pages.empty()) return;
+    for (const auto &page : _pages) {
+        const bool isTop = page == _pages.back();
+        place(*page, {});
+        page->frame->setVisible(isTop);
+    }
+}

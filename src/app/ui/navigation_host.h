@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "app/router/page_transition.h"
+#include "app/ui/route_factory.h"
+
+class AppRouter;
+struct RouteEntry;
+
+// Shows the router's stack: one page per entry, made by the route's factory, the top one
+// visible. A page keeps its widget (and its state) while its entry stays on the stack and
+// is destroyed, with its page-scoped holders, when the entry goes. New pages come in with
+// their route's transition; a popped page goes back out the same way. With reduced motion
+// every transition shows its last frame at once.
+class NavigationHost final : public QWidget {
+    Q_OBJECT
+public:
+    NavigationHost(AppRouter &router, const RouteFactories &factories, RouteContext context,
+                   QWidget *parent = nullptr);
+    ~NavigationHost() override;
+
+    // The screen of the top page.
+    [[nodiscard]] QWidget *currentScreen() const;
+    // Pages on the stack (pages still going out are not counted).
+    [[nodiscard]] int pageCount() const { return static_cast<int>(_pages.size()); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Page;
+
+    void sync();
+    void settle();
+    [[nodiscard]] std::unique_ptr<Page> makePage(const RouteEntry &entry);
+    [[nodiscard]] QWidget *makeScreen(const RouteEntry &entry, PageScope &scope);
+    void animate(Page &page, TransitionDirection direction);
+    void place(Page &page, const TransitionFrame &frame);
+
+    AppRouter &_router;
+    const RouteFactories &_factories;
+    RouteContext _context;
+    std::vector<std::unique_ptr<Page>> _pages;    // in stack order
+    std::vector<std::unique_ptr<Page>> _leaving;  // replaced or popped, until their way out ends
+};

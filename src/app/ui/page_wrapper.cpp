@@ -1,0 +1,30 @@
+#include "app/ui/page_wrapper.h"
+
+#include <QVBoxLayout>
+
+#include "app/service_registry.h"
+#include "app/state/active_languages_cubit.h"
+#include "settings/quota/quota_cubit.h"
+
+PageWrapper::PageWrapper(std::unique_ptr<FrameListeners> listeners, NavigationHost *host,
+                         const FrameSlots &slots, FrameContext context, QWidget *parent)
+    : QWidget(parent), _listeners(std::move(listeners)), _host(host) {
+    setObjectName(QStringLiteral("pageWrapper"));
+    QWidget *content = host;
+    for (const FrameSlot *slot :
+         {&slots.celebrationOverlay, &slots.languageSwitchingOverlay, &slots.shell}) {
+        if (*slot) content = (*slot)(content, context);
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
+PageWrapper *makePageWrapper(ServiceRegistry &registry, AppRouter &router,
+                             const RouteFactories &routes, const FrameSlots &slots) {
+    auto listeners = std::make_unique<FrameListeners>(registry.get<AuthBloc>(),
+                                                      registry.get<ActiveLanguagesCubit>(),
+                                                      registry.get<QuotaCubit>(), router);
+    auto *host = new NavigationHost(router, routes, RouteContext{registry, router});
+    return new PageWrapper(std::move(listeners), host, slots, FrameContext{registry, router});
+}

@@ -1,0 +1,5 @@
+#include "app/ui/route_factory.h"
+
+PageScope::~PageScope() {
+    for (auto release = _release.rbegin(); release != _release.rend(); ++release) (*release)();
+}

@@ -1,0 +1,301 @@
+#include "roadmap/gen_ui_service.h"
+
+#include <QRegularExpression>
+
+#include "account/user_context_service.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "core/json_read.h"
+#include "data/graphql/graphql_client.h"
+#include "data/graphql/graphql_response_guard.h"
+#include "data/history/history_repository.h"
+#include "data/quota/quota_signal.h"
+#include "data/roadmap/roadmap_repository.h"
+#include "domain/language_constants.h"
+#include "roadmap/learning/learning_progress_service.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kStartDocument =
+    u"mutation StartRoadmapGeneration($contextData: AWSJSON!) { "
+    u"startRoadmapGeneration(contextData: $contextData) }"_s;
+const QString kStatusDocument =
+    u"query GetRoadmapStatus($jobId: String!) { getRoadmapStatus(jobId: $jobId) }"_s;
+
+const QString kCompleted = u"COMPLETED"_s;
+const QString kFailed = u"FAILED"_s;
+
+// A JSON scalar of the cloud: the value itself, or the value that its text holds.
+QJsonValue decodedOnce(const QJsonValue &value) {
+    if (!value.isString()) return value;
+    return JsonRead::parseValue(value.toString().toUtf8());
+}
+
+QJsonObject rootObject(const QString &data, QStringView rootField) {
+    const QJsonValue value = decodedOnce(JsonRead::parseObject(data.toUtf8()).value(rootField));
+    if (!value.isObject()) throw FormatException(u"Expected a map for \"" + rootField + u'"');
+    return value.toObject();
+}
+
+// The English name of a supported language, or the text as it came.
+QString languageName(const QString &code) {
+    const std::optional<Language> language = LanguageConstants::getByCode(code);
+    return language ? language->name : code;
+}
+
+OrderedJson textOrNull(const OrderedJson &value) {
+    return value.isString() ? value : OrderedJson();
+}
+
+OrderedJson textList(const OrderedJson &value) {
+    OrderedJson::Array items;
+    if (value.isArray())
+        for (const OrderedJson &item : value.asArray())
+            if (item.isString()) items.push_back(item);
+    return OrderedJson(std::move(items));
+}
+
+// Counts the jobs running for the service as long as the service is there.
+class JobCount final {
+public:
+    JobCount(int &count, std::weak_ptr<const bool> alive)
+        : _count(count), _alive(std::move(alive)) {
+        ++_count;
+    }
+    ~JobCount() {
+        if (!_alive.expired()) --_count;
+    }
+    JobCount(const JobCount &) = delete;
+    JobCount &operator=(const JobCount &) = delete;
+
+private:
+    int &_count;
+    std::weak_ptr<const bool> _alive;
+};
+
+}  // namespace
+
+UserProfile UserProfile::fromLearningProfile(const LearningProfile &profile) {
+    return {profile.nativeLanguage(), profile.targetLanguage(), profile.cefrLevelLabel()};
+}
+
+GenUiService::GenUiService(ILearningProgressService &progress, IHistoryRepository &history,
+                           UserContextService &userContext, IRoadmapRepository &roadmaps,
+                           GraphQLClient &graphql, QuotaSignal &quota, const Clock &clock,
+                           Sleeper &sleeper)
+    : _progress(progress),
+      _history(history),
+      _userContext(userContext),
+      _roadmaps(roadmaps),
+      _graphql(graphql),
+      _quota(quota),
+      _clock(clock),
+      _sleeper(sleeper) {}
+
+GenUiService::~GenUiService() = default;
+
+QString GenUiService::normalizeToCefr(const QString &value, qint64 userLevel) {
+    static const QRegularExpression kLabel(u"^[ABC][12]$"_s);
+    const QString upper = value.toUpper();
+    if (kLabel.match(upper).hasMatch()) return upper;
+    if (userLevel <= 10) return u"A1"_s;
+    if (userLevel <= 20) return u"A2"_s;
+    if (userLevel <= 30) return u"B1"_s;
+    if (userLevel <= 40) return u"B2"_s;
+    if (userLevel <= 50) return u"C1"_s;
+    return u"C2"_s;
+}
+
+QCoro::Task<GenUiService::HistorySummary> GenUiService::readHistory(QString targetLanguage) {
+    HistorySummary summary;
+    try {
+        const QString lower = targetLanguage.toLower();
+        if (lower.size() < 2) throw FormatException(u"Invalid language code: "_s + targetLanguage);
+        const QString code = lower.left(2);
+        const QList<HistoryItem> items = co_await _history.loadHistory(code);
+        QStringList topics;
+        for (const HistoryItem &item : items) {
+            QString topic;
+            if (item.topic && !item.topic->isEmpty())
+                topic = *item.topic;
+            else if (item.category)
+                topic = *item.category;
+            if (!topic.isEmpty() && !topics.contains(topic)) topics.append(topic);
+        }
+        summary.completedLessonsCount = items.size();
+        summary.topicsCompleted = topics;
+    } catch (const std::exception &error) {
+        VAMU_DEBUG(u"[GenUI] Error loading history: "_s + describeException(error));
+        summary = HistorySummary{};
+    }
+    co_return summary;
+}
+
+QCoro::Task<std::optional<Roadmap>> GenUiService::generateStartRoadmap(
+    std::optional<QString> cefrLevel, QString targetLanguage, int stepOffset) {
+    const std::weak_ptr<const bool> alive = _alive;
+    try {
+        if (targetLanguage.isEmpty()) throw Exception(u"Target language cannot be empty"_s);
+        const QString level = cefrLevel.value_or(u"A1"_s);
+        const LearningProgress progress = co_await _progress.getProgress(targetLanguage);
+        if (alive.expired()) co_return std::nullopt;
+        const QString normalized = normalizeToCefr(level, progress.level);
+        const UserProfile profile =
+            UserProfile::fromLearningProfile(_userContext.learningProfile());
+        const OrderedJson personalization = _userContext.personalizationInput();
+        const HistorySummary history = co_await readHistory(targetLanguage);
+        if (alive.expired()) co_return std::nullopt;
+
+        OrderedJson::Array topics;
+        for (const QString &topic : history.topicsCompleted) topics.emplace_back(topic);
+        OrderedJson context = OrderedJson::object({
+            {u"cefrLevel"_s, normalized},
+            {u"userXP"_s, progress.totalXp},
+            {u"userLevel"_s, progress.level},
+            {u"targetLang"_s, languageName(targetLanguage)},
+            {u"motivation"_s, textOrNull(personalization[u"motivation"])},
+            {u"interests"_s, textList(personalization[u"interests"])},
+            {u"profession"_s, textOrNull(personalization[u"profession"])},
+            {u"completedLessonsCount"_s, history.completedLessonsCount},
+            {u"topicsCompleted"_s, OrderedJson(std::move(topics))},
+            {u"nativeLang"_s, languageName(profile.nativeLanguage)},
+            {u"stepOffset"_s, stepOffset},
+            {u"stepLimit"_s, 1},
+        });
+        const std::optional<QJsonObject> generated = co_await generateRoadmapAsync(context);
+        if (!generated || alive.expired()) co_return std::nullopt;
+        co_return Roadmap::fromJson(*generated);
+    } catch (const std::exception &error) {
+        VAMU_DEBUG(u"Error generating roadmap: "_s + describeException(error));
+        if (!alive.expired()) _quota.signalIfExceeded(error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QJsonObject>> GenUiService::generateRoadmapAsync(OrderedJson context) {
+    const std::weak_ptr<const bool> alive = _alive;
+    const JobCount count(_jobsInFlight, alive);
+    GraphQLRequest start(kStartDocument,
+                         OrderedJson::object({{u"contextData"_s, context.toJsonString()}}));
+    const GraphQLResponse answer = co_await _graphql.mutate(std::move(start));
+    if (alive.expired()) co_return std::nullopt;
+    QString data;
+    try {
+        data = GraphQLResponseGuard::unwrapDataOrThrow(answer, u"startRoadmapGeneration"_s);
+    } catch (const std::exception &error) {
+        VAMU_DEBUG(u"[GenUI] Roadmap generation was not started: "_s + describeException(error));
+        co_return std::nullopt;
+    }
+    const QString jobId = JsonLoose::string(rootObject(data, u"startRoadmapGeneration"), u"jobId");
+    if (jobId.isEmpty()) co_return std::nullopt;
+    co_return co_await pollJob(jobId);
+}
+
+QCoro::Task<std::optional<QJsonObject>> GenUiService::pollJob(QString jobId) {
+    const std::weak_ptr<const bool> alive = _alive;
+    const DateTime deadline = _clock.now().addSeconds(kJobTimeLimit.count());
+    int polls = 0;
+    int consecutiveFailures = 0;
+    std::optional<QString> lastStatus;
+    for (;;) {
+        if (!_clock.now().isBefore(deadline)) break;
+        co_await _sleeper.sleep(kPollInterval);
+        if (alive.expired()) co_return std::nullopt;
+        ++polls;
+        try {
+            GraphQLRequest poll(kStatusDocument, OrderedJson::object({{u"jobId"_s, jobId}}));
+            const GraphQLResponse answer = co_await _graphql.query(std::move(poll));
+            if (alive.expired()) co_return std::nullopt;
+            const QString data =
+                GraphQLResponseGuard::unwrapDataOrThrow(answer, u"getRoadmapStatus"_s);
+            consecutiveFailures = 0;
+            const QJsonObject job = rootObject(data, u"getRoadmapStatus");
+            const QString status = JsonLoose::string(job, u"status");
+            lastStatus = status;
+            if (status == kCompleted) {
+                const QJsonValue roadmap = job.value(u"roadmap");
+                if (roadmap.isObject()) co_return roadmap.toObject();
+                if (!roadmap.isString()) co_return std::nullopt;
+                co_return JsonRead::parseObject(roadmap.toString().toUtf8());
+            }
+            if (status == kFailed) {
+                VAMU_DEBUG(u"[GenUI] Roadmap job "_s + jobId + u" failed: " +
+                           JsonLoose::string(job, u"errorMessage"));
+                co_return std::nullopt;
+            }
+        } catch (const std::exception &error) {
+            if (alive.expired()) co_return std::nullopt;
+            ++consecutiveFailures;
+            VAMU_DEBUG(u"[GenUI] Poll "_s + QString::number(polls) + u" of roadmap job " + jobId +
+                       u" failed: " + describeException(error));
+            if (consecutiveFailures >= kConsecutivePollFailureLimit) {
+                VAMU_DEBUG(u"[GenUI] Roadmap job "_s + jobId + u" given up after " +
+                           QString::number(consecutiveFailures) + u" consecutive exceptions");
+                co_return std::nullopt;
+            }
+        }
+    }
+    VAMU_DEBUG(u"[GenUI] Roadmap job "_s + jobId + u" timed out after " +
+               QString::number(kJobTimeLimit.count()) + u"s (last status: " +
+               lastStatus.value_or(u"never seen"_s) + u")");
+    co_return std::nullopt;
+}
+
+QCoro::Task<> GenUiService::prefetchNextLevel(QString nextLevel, QString targetLanguage) {
+    const std::weak_ptr<const bool> alive = _alive;
+    const QString key = nextLevel.toUpper() + u'|' + targetLanguage;
+    if (_prefetching.contains(key)) co_return;
+    _prefetching.insert(key);
+    try {
+        co_await prefetchOnce(nextLevel, targetLanguage);
+    } catch (const std::exception &error) {
+        VAMU_DEBUG(u"[GenUI] Prefetch error: "_s + describeException(error));
+    }
+    if (!alive.expired()) _prefetching.remove(key);
+}
+
+QCoro::Task<> GenUiService::prefetchOnce(QString nextLevel, QString targetLanguage) {
+    const std::weak_ptr<const bool> alive = _alive;
+    const QString userId = _userContext.userId().value_or(QString());
+    const std::optional<Roadmap> existing =
+        co_await _roadmaps.getRoadmapByLevel(nextLevel, targetLanguage, userId);
+    if (existing || alive.expired()) co_return;
+
+    const LearningProgress progress = co_await _progress.getProgress(targetLanguage);
+    if (alive.expired()) co_return;
+    const UserProfile profile = UserProfile::fromLearningProfile(_userContext.learningProfile());
+    const OrderedJson personalization = _userContext.personalizationInput();
+    OrderedJson::Array badgeIds;
+    for (const Badge &badge : progress.earnedBadges) badgeIds.emplace_back(badge.badgeId);
+    OrderedJson context = OrderedJson::object({
+        {u"cefrLevel"_s, nextLevel},
+        {u"userXP"_s, progress.totalXp},
+        {u"userLevel"_s, progress.level},
+        {u"targetLanguage"_s, targetLanguage},
+        {u"currentStreak"_s, progress.currentStreak},
+        {u"longestStreak"_s, progress.longestStreak},
+        {u"dailyGoalCompleted"_s, progress.dailyGoalCompleted},
+        {u"badgeIds"_s, OrderedJson(std::move(badgeIds))},
+        {u"motivation"_s, textOrNull(personalization[u"motivation"])},
+        {u"interests"_s, textList(personalization[u"interests"])},
+        {u"profession"_s, textOrNull(personalization[u"profession"])},
+        {u"completedLessonsCount"_s, progress.totalSessionsCompleted},
+        {u"nativeLanguage"_s, profile.nativeLanguage},
+        {u"isPrefetch"_s, true},
+    });
+    const std::optional<QJsonObject> generated = co_await generateRoadmapAsync(context);
+    if (!generated || alive.expired()) co_return;
+    try {
+        Roadmap roadmap = Roadmap::fromJson(*generated);
+        if (!userId.isEmpty() && !roadmap.userId) {
+            roadmap = roadmap.copyWith({.cefrLevel = set(nextLevel),
+                                        .targetLanguage = set(targetLanguage),
+                                        .userId = set(userId)});
+        }
+        (void)co_await _roadmaps.saveRoadmap(roadmap);
+    } catch (const std::exception &error) {
+        VAMU_DEBUG(u"[GenUI] Error saving prefetched roadmap: "_s + describeException(error));
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+
+#include "domain/roadmap.h"
+
+// The most steps a roadmap grows to: its level's total, or 999 when the level names none.
+inline constexpr qint64 kUnboundedStepCap = 999;
+[[nodiscard]] qint64 stepCap(const Roadmap &roadmap);
+
+// The fetched roadmap, keeping the completions this device made that the cloud copy does not
+// show yet, and the local steps the cloud copy does not have yet. Only upgrades to
+// "completed"; every other field is the fetched one's. When there is nothing to keep, the
+// answer is the fetched roadmap itself, sharing its step list.
+[[nodiscard]] Roadmap mergeKeepingLocalCompletions(const Roadmap &local, const Roadmap &fetched);
+
+// Whether the roadmap screen may ask for a further step: a stored roadmap below its cap,
+// not growing already, with no steps or every step fully complete.
+[[nodiscard]] bool shouldRequestMoreSteps(const std::optional<Roadmap> &roadmap, bool isUpdating);
+
+// Whether completing the step's main activity completes the step: no mandatory satellites.
+[[nodiscard]] bool mainFinishesStep(const RoadmapStep &step);
+// Whether completing that satellite completes the step: the main activity and every other
+// mandatory satellite are completed (the satellite itself may be optional).
+[[nodiscard]] bool isFinishingSatellite(const RoadmapStep &step, int satelliteIndex);

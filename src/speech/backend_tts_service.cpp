@@ -1,0 +1,575 @@
+#include "speech/backend_tts_service.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSaveFile>
+
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "core/json_read.h"
+#include "core/one_shot_notice.h"
+#include "core/ordered_json.h"
+#include "core/safe_path.h"
+#include "core/task_deadline.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView kComponent = u"BackendTTS";
+
+constexpr QStringView kGenerateWithModeDocument =
+    u"query GenerateSpeech($text: String!, $languageCode: String!, $voiceName: String, "
+    u"$mode: String) { generateSpeech(text: $text, languageCode: $languageCode, "
+    u"voiceName: $voiceName, mode: $mode) }";
+constexpr QStringView kGenerateLegacyDocument =
+    u"query GenerateSpeech($text: String!, $languageCode: String!, $voiceName: String) { "
+    u"generateSpeech(text: $text, languageCode: $languageCode, voiceName: $voiceName) }";
+constexpr QStringView kPrefetchDocument =
+    u"query PrefetchTtsCacheOnly($words: AWSJSON!) { prefetchTtsCacheOnly(words: $words) }";
+constexpr QStringView kPrewarmDocument =
+    u"mutation PrewarmWordTts($words: [String!]!, $targetLanguage: String!, "
+    u"$voiceName: String!) { prewarmWordTts(words: $words, targetLanguage: $targetLanguage, "
+    u"voiceName: $voiceName) }";
+
+constexpr QStringView kWav = u"audio/wav";
+constexpr QStringView kMpeg = u"audio/mpeg";
+
+void log(const QString &message) { diag::print(kComponent, message); }
+
+QString describeCurrent() { return describeException(std::current_exception()); }
+
+QString typeName(const QJsonValue &value) {
+    switch (value.type()) {
+        case QJsonValue::Null:
+        case QJsonValue::Undefined:
+            return u"Null"_s;
+        case QJsonValue::Bool:
+            return u"bool"_s;
+        case QJsonValue::Double:
+            return isJsonInteger(value) ? u"int"_s : u"double"_s;
+        case QJsonValue::String:
+            return u"String"_s;
+        case QJsonValue::Array:
+            return u"List"_s;
+        case QJsonValue::Object:
+            return u"Map"_s;
+    }
+    return u"Object"_s;
+}
+
+QString compactText(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// A member that is an object or the JSON text of one; nothing when absent or null.
+std::optional<QJsonObject> objectOrObjectText(const QJsonObject &holder, QStringView key) {
+    const QJsonValue value = holder.value(key);
+    if (value.isNull() || value.isUndefined()) return std::nullopt;
+    if (value.isObject()) return value.toObject();
+    if (value.isString()) return JsonRead::parseObject(value.toString().toUtf8());
+    throw FormatException(u"Unexpected " + key + u" type: " + typeName(value));
+}
+
+std::optional<QByteArray> decodeBase64(const QString &text) {
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    return *decoded;
+}
+
+QString statText(const QJsonObject &stats, QStringView key) {
+    const QJsonValue value = stats.value(key);
+    if (value.isDouble()) return QString::number(value.toInteger());
+    return u"null"_s;
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes, QString *error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct BackendTtsService::InFlight {
+    Lookup result;
+    std::exception_ptr error;
+    OneShotNotice finished;
+};
+
+BackendTtsService::BackendTtsService(GraphQLClient &graphql, const DocumentsDirectory &documents,
+                                     std::unique_ptr<IAudioPlayer> player, Sleeper &sleeper,
+                                     const Clock &clock, std::chrono::milliseconds prefetchTimeout)
+    : _graphql(graphql),
+      _documents(documents),
+      _player(std::move(player)),
+      _sleeper(sleeper),
+      _clock(clock),
+      _prefetchTimeout(prefetchTimeout) {
+    // The player's reports go to the playback of the speak call that owns it, if any.
+    connect(_player.get(), &IAudioPlayer::playbackCompleted, this, [this] {
+        if (_activePlayback) _activePlayback->fire();
+    });
+    connect(_player.get(), &IAudioPlayer::stateChanged, this, [this](AudioPlayerState state) {
+        switch (state) {
+            case AudioPlayerState::playing:
+                Q_EMIT stateChanged(TtsState::playing);
+                break;
+            case AudioPlayerState::paused:
+                Q_EMIT stateChanged(TtsState::paused);
+                break;
+            case AudioPlayerState::stopped:
+                if (_activePlayback) _activePlayback->fire();
+                Q_EMIT stateChanged(TtsState::stopped);
+                break;
+            case AudioPlayerState::completed:
+                Q_EMIT stateChanged(TtsState::stopped);
+                break;
+            case AudioPlayerState::disposed:
+                break;
+        }
+    });
+}
+
+BackendTtsService::~BackendTtsService() {
+    // A speak still waiting for its playback returns instead of waiting forever.
+    if (_activePlayback) _activePlayback->fire();
+}
+
+BackendTtsService::Subject BackendTtsService::subjectOf(QString text, QString languageCode,
+                                                        QString voice, TtsMode mode) {
+    TtsCacheKey::Key key = TtsCacheKey::make(text, languageCode, voice, mode);
+    return Subject{std::move(text), std::move(languageCode), std::move(voice), mode,
+                   std::move(key)};
+}
+
+BackendTtsService::Lookup BackendTtsService::memoryEntry(const QString &key) const {
+    const auto hit = _memoryCache.constFind(key);
+    if (hit == _memoryCache.cend()) return std::nullopt;
+    return *hit;
+}
+
+QCoro::Task<> BackendTtsService::speak(QString text, QString languageCode,
+                                       std::optional<QString> voiceId, TtsMode mode) {
+    QPointer self(this);
+    try {
+        QString voice = voiceId.value_or(TtsCacheKey::defaultVoice(languageCode));
+        Subject subject =
+            subjectOf(std::move(text), std::move(languageCode), std::move(voice), mode);
+        const Lookup entry = co_await ensureGenerated(std::move(subject), true);
+        if (!self || !entry) co_return;
+
+        if (_activePlayback) std::exchange(_activePlayback, nullptr)->fire();
+        co_await _player->stop();
+        if (!self) co_return;
+
+        auto completion = std::make_shared<OneShotNotice>();
+        _activePlayback = completion;
+        const QUrl source = QUrl::fromLocalFile(entry->filePath);
+        co_await _player->play(source);
+        if (!self) co_return;
+        if (!completion->hasFired()) {
+            OneShotNotice *ended = completion.get();
+            co_await qCoro(ended, &OneShotNotice::fired);
+        }
+        if (!self) co_return;
+        if (_activePlayback == completion) _activePlayback.reset();
+    } catch (...) {
+        log(u"Speak failed: " + describeCurrent());
+        throw;
+    }
+}
+
+QCoro::Task<> BackendTtsService::stop() {
+    QPointer self(this);
+    co_await _player->stop();
+    if (!self) co_return;
+    if (_activePlayback) std::exchange(_activePlayback, nullptr)->fire();
+    Q_EMIT stateChanged(TtsState::stopped);
+}
+
+QCoro::Task<> BackendTtsService::preload(QString text, QString languageCode,
+                                         std::optional<QString> voiceId, bool generateIfMissing) {
+    try {
+        QString voice = voiceId.value_or(TtsCacheKey::defaultVoice(languageCode));
+        Subject subject = subjectOf(std::move(text), std::move(languageCode), std::move(voice),
+                                    TtsMode::defaultMode);
+        co_await ensureGenerated(std::move(subject), generateIfMissing);
+    } catch (...) {
+        log(u"Preload failed: " + describeCurrent());
+    }
+}
+
+QCoro::Task<bool> BackendTtsService::isCached(QString text, QString languageCode,
+                                              std::optional<QString> voiceId, TtsMode mode) {
+    const QString voice = voiceId.value_or(TtsCacheKey::defaultVoice(languageCode));
+    const TtsCacheKey::Key key = TtsCacheKey::make(text, languageCode, voice, mode);
+    if (_memoryCache.contains(key.value)) co_return true;
+    co_return getFromStorage(key.fileStem).has_value();
+}
+
+QCoro::Task<BackendTtsService::Lookup> BackendTtsService::ensureGenerated(Subject subject,
+                                                                          bool generateIfMissing) {
+    if (Lookup hit = memoryEntry(subject.key.value)) co_return hit;
+    if (std::shared_ptr<InFlight> flight = _inFlight.value(subject.key.value)) {
+        log(u"awaiting in-flight generation for key=" + subject.key.value);
+        Lookup joined = co_await awaitInFlightOrFallback(std::move(flight), std::move(subject),
+                                                         generateIfMissing);
+        co_return joined;
+    }
+
+    QPointer self(this);
+    const QString key = subject.key.value;
+    auto flight = std::make_shared<InFlight>();
+    _inFlight.insert(key, flight);
+    try {
+        flight->result = co_await runEnsureGeneration(std::move(subject), generateIfMissing);
+    } catch (...) {
+        flight->error = std::current_exception();
+    }
+    if (self && _inFlight.value(key) == flight) _inFlight.remove(key);
+    flight->finished.fire();
+    if (flight->error) std::rethrow_exception(flight->error);
+    // A copy: QCoro moves from a non-const lvalue that is co_returned, and joiners still
+    // read the shared result.
+    const Lookup result = flight->result;
+    co_return result;
+}
+
+QCoro::Task<BackendTtsService::Lookup> BackendTtsService::awaitInFlightOrFallback(
+    std::shared_ptr<InFlight> flight, Subject subject, bool generateIfMissing) {
+    QPointer self(this);
+    if (!flight->finished.hasFired()) {
+        OneShotNotice *finished = &flight->finished;
+        co_await qCoro(finished, &OneShotNotice::fired);
+    }
+    if (!self) co_return std::nullopt;
+    if (flight->error)
+        log(u"in-flight generation failed: " + describeException(flight->error));
+    else if (flight->result) {
+        const Lookup shared = flight->result;
+        co_return shared;
+    }
+    if (Lookup hit = memoryEntry(subject.key.value)) co_return hit;
+    if (!generateIfMissing) co_return std::nullopt;
+    Lookup fresh = co_await ensureGenerated(std::move(subject), true);
+    co_return fresh;
+}
+
+QCoro::Task<BackendTtsService::Lookup> BackendTtsService::runEnsureGeneration(
+    Subject subject, bool generateIfMissing) {
+    QPointer self(this);
+    if (Lookup stored = getFromStorage(subject.key.fileStem)) {
+        log(u"✓ Local storage cache HIT"_s);
+        _memoryCache.insert(subject.key.value, *stored);
+        co_return stored;
+    }
+
+    try {
+        const QStringList texts{subject.text};
+        co_await prefetchFromCacheOnly(texts, subject.languageCode, subject.voice, subject.mode);
+    } catch (...) {
+        log(u"S3 prefetch errored (will fall through): " + describeCurrent());
+    }
+    if (!self) co_return std::nullopt;
+    if (Lookup hit = memoryEntry(subject.key.value)) {
+        log(u"✓ S3 cache HIT"_s);
+        co_return hit;
+    }
+    if (!generateIfMissing) co_return std::nullopt;
+    const AudioCacheResult generated = co_await generateAndStore(std::move(subject));
+    co_return generated;
+}
+
+QCoro::Task<BackendTtsService::AudioCacheResult> BackendTtsService::generateAndStore(
+    Subject subject) {
+    QPointer self(this);
+    const QString shown = subject.text.size() > 30 ? subject.text.left(30) + u"..." : subject.text;
+    log(u"Generating via API for: \"" + shown + u'"');
+    const QJsonObject answer = co_await generateSpeech(subject);
+    if (!self) throw StateError(u"The speech service was closed"_s);
+
+    const QJsonValue audio = answer.value(u"audio");
+    if (!audio.isString() || audio.toString().isEmpty())
+        throw Exception(u"generateSpeech returned empty audio"_s);
+    const auto bytes = decodeBase64(audio.toString());
+    if (!bytes) throw FormatException(u"Invalid base64 audio"_s);
+    if (bytes->isEmpty()) throw Exception(u"generateSpeech returned zero-byte audio"_s);
+
+    const QJsonValue typeValue = answer.value(u"mimeType");
+    QString type = kWav.toString();
+    if (!typeValue.isNull() && !typeValue.isUndefined()) type = typeValue.toVariant().toString();
+    if (type != kWav && type != kMpeg) throw Exception(u"Unsupported audio mimeType: " + type);
+
+    const auto path =
+        saveToStorage(subject.key.fileStem, *bytes, type, subject.languageCode, subject.voice);
+    if (!path) throw Exception(u"Failed to save audio to storage"_s);
+    const AudioCacheResult entry{*path};
+    _memoryCache.insert(subject.key.value, entry);
+    log(u"✓ Generated and cached audio"_s);
+    co_return entry;
+}
+
+QCoro::Task<QJsonObject> BackendTtsService::generateSpeech(Subject subject) {
+    QPointer self(this);
+    try {
+        const std::optional<QString> wireTag = TtsCacheKey::wireTag(subject.mode);
+        GraphQLResponse response = co_await sendGenerateSpeechRequest(subject, wireTag);
+        if (!self) throw StateError(u"The speech service was closed"_s);
+        if (wireTag) {
+            const bool unknownMode = std::any_of(
+                response.errors.cbegin(), response.errors.cend(), [](const GraphQLError &error) {
+                    return error.message.contains(u"UnknownArgument") &&
+                           error.message.contains(u"mode") &&
+                           error.message.contains(u"generateSpeech");
+                });
+            if (unknownMode) {
+                log(u"generateSpeech mode argument unsupported by schema; retrying legacy query"_s);
+                const std::optional<QString> noTag;
+                response = co_await sendGenerateSpeechRequest(subject, noTag);
+                if (!self) throw StateError(u"The speech service was closed"_s);
+            }
+        }
+        if (!response.errors.isEmpty()) log(u"GraphQL errors: " + errorsText(response.errors));
+        if (!response.data)
+            throw Exception(u"TTS generation returned null data. Errors: " +
+                            errorsText(response.errors));
+
+        const QJsonValue decoded = JsonRead::parseValue(response.data->toUtf8());
+        if (!decoded.isObject())
+            throw Exception(u"Unexpected response format: " + typeName(decoded) + u". Data: " +
+                            *response.data);
+        const QJsonObject data = decoded.toObject();
+        QJsonObject taken = data;
+        if (data.contains(u"generateSpeech")) {
+            const QJsonValue value = data.value(u"generateSpeech");
+            if (value.isNull())
+                throw Exception(u"Backend returned null for generateSpeech. Errors: " +
+                                errorsText(response.errors));
+            if (value.isString())
+                taken = JsonRead::parseObject(value.toString().toUtf8());
+            else if (value.isObject())
+                taken = value.toObject();
+            else
+                throw Exception(u"Unexpected generateSpeech type: " + typeName(value));
+        }
+        if (!taken.contains(u"audio"))
+            throw Exception(u"TTS response missing audio field. Response: " + compactText(taken));
+        co_return taken;
+    } catch (...) {
+        log(u"API call failed: " + describeCurrent());
+        throw;
+    }
+}
+
+QCoro::Task<GraphQLResponse> BackendTtsService::sendGenerateSpeechRequest(
+    Subject subject, std::optional<QString> wireTag) {
+    OrderedJson variables = OrderedJson::object({
+        {u"text"_s, subject.text},
+        {u"languageCode"_s, subject.languageCode},
+        {u"voiceName"_s, subject.voice},
+    });
+    if (wireTag) variables.insert(u"mode"_s, *wireTag);
+    GraphQLRequest request(
+        (wireTag ? kGenerateWithModeDocument : kGenerateLegacyDocument).toString(),
+        std::move(variables));
+    GraphQLResponse response = co_await _graphql.query(std::move(request));
+    co_return response;
+}
+
+QCoro::Task<> BackendTtsService::prefetchFromCacheOnly(QStringList texts, QString languageCode,
+                                                       std::optional<QString> voiceId,
+                                                       TtsMode mode) {
+    if (texts.isEmpty()) co_return;
+    QPointer self(this);
+    const QString voice = voiceId.value_or(TtsCacheKey::defaultVoice(languageCode));
+    QStringList missing;
+    for (const QString &text : std::as_const(texts)) {
+        if (!_memoryCache.contains(TtsCacheKey::make(text, languageCode, voice, mode).value))
+            missing.append(text);
+    }
+    if (missing.isEmpty()) {
+        log(u"Prefetch: all " + QString::number(texts.size()) + u" words already in memory");
+        co_return;
+    }
+    log(u"Prefetch: fetching " + QString::number(missing.size()) + u" words from S3 cache (" +
+        QString::number(texts.size() - missing.size()) + u" already in memory)");
+
+    const std::optional<QString> wireTag = TtsCacheKey::wireTag(mode);
+    OrderedJson words = OrderedJson(OrderedJson::Array{});
+    for (const QString &text : std::as_const(missing)) {
+        OrderedJson word = OrderedJson::object({
+            {u"text"_s, text},
+            {u"languageCode"_s, languageCode},
+            {u"voiceName"_s, voice},
+        });
+        if (wireTag) word.insert(u"mode"_s, *wireTag);
+        words.append(std::move(word));
+    }
+    const QString wordsText = words.toJsonString();
+
+    for (int attempt = 0; attempt < kPrefetchAttempts; ++attempt) {
+        bool timedOut = false;
+        QString failure;
+        try {
+            GraphQLRequest request(kPrefetchDocument.toString(),
+                                   OrderedJson::object({{u"words"_s, wordsText}}));
+            QCoro::Task<GraphQLResponse> call = _graphql.query(std::move(request));
+            QCoro::Task<GraphQLResponse> limited = finishWithin(std::move(call), _prefetchTimeout);
+            const GraphQLResponse response = co_await limited;
+            if (!self) co_return;
+            storePrefetchAnswer(response, languageCode, voice, mode);
+            co_return;
+        } catch (const TimeoutException &error) {
+            timedOut = true;
+            failure = describeException(error);
+        } catch (...) {
+            failure = describeCurrent();
+        }
+        if (!self) co_return;
+        const QString attemptText =
+            QString::number(attempt + 1) + u'/' + QString::number(kPrefetchAttempts);
+        log((timedOut ? u"Prefetch timeout (attempt "_s : u"Prefetch error (attempt "_s) +
+            attemptText + u"): " + failure);
+        if (attempt + 1 < kPrefetchAttempts) {
+            const std::chrono::milliseconds wait{(1 << attempt) * 200};
+            co_await _sleeper.sleep(wait);
+            if (!self) co_return;
+        }
+    }
+    log(u"Prefetch failed after "_s + QString::number(kPrefetchAttempts) + u" attempts");
+}
+
+void BackendTtsService::storePrefetchAnswer(const GraphQLResponse &response,
+                                            const QString &languageCode, const QString &voice,
+                                            TtsMode mode) {
+    if (!response.errors.isEmpty()) log(u"Prefetch GraphQL errors: " + errorsText(response.errors));
+    if (!response.data) {
+        log(u"Prefetch: null response"_s);
+        return;
+    }
+    const QJsonObject data = JsonRead::parseObject(response.data->toUtf8());
+    const std::optional<QJsonObject> answer = objectOrObjectText(data, u"prefetchTtsCacheOnly");
+    if (!answer) {
+        log(u"Prefetch: no prefetchTtsCacheOnly in response"_s);
+        return;
+    }
+    const QJsonValue results = answer->value(u"results");
+    if (results.isNull() || results.isUndefined()) {
+        log(u"Prefetch: no results in response"_s);
+        return;
+    }
+    if (!results.isArray()) throw FormatException(u"Prefetch results are not a list"_s);
+
+    int loaded = 0;
+    for (const QJsonValue &item : results.toArray()) {
+        const QJsonObject result = item.toObject();
+        const QJsonValue audio = result.value(u"audio");
+        if (!JsonLoose::boolean(result, u"cached") || !audio.isString()) continue;
+        const QString text = JsonLoose::string(result, u"text");
+        const auto bytes = decodeBase64(audio.toString());
+        if (!bytes || bytes->isEmpty()) {
+            log(u"Prefetch: failed to decode audio for \"" + text + u"\": " +
+                (bytes ? u"no audio bytes"_s : u"invalid base64"_s));
+            continue;
+        }
+        const TtsCacheKey::Key key = TtsCacheKey::make(text, languageCode, voice, mode);
+        const QString type = JsonLoose::string(result, u"mimeType", kWav.toString());
+        const auto path = saveToStorage(key.fileStem, *bytes, type, languageCode, voice);
+        if (!path) continue;
+        _memoryCache.insert(key.value, AudioCacheResult{*path});
+        ++loaded;
+    }
+    const QJsonObject stats = JsonLoose::object(*answer, u"stats");
+    log(u"Prefetch complete: " + QString::number(loaded) + u" loaded to memory (stats: cached=" +
+        statText(stats, u"cached") + u", missed=" + statText(stats, u"missed") + u")");
+}
+
+QCoro::Task<> BackendTtsService::prewarmWordsBatch(QStringList words, QString targetLanguageCode) {
+    QStringList unique;
+    for (const QString &word : std::as_const(words)) {
+        const QString trimmed = word.trimmed();
+        if (!trimmed.isEmpty() && !unique.contains(trimmed)) unique.append(trimmed);
+    }
+    if (unique.isEmpty()) co_return;
+    try {
+        OrderedJson list = OrderedJson(OrderedJson::Array{});
+        for (const QString &word : std::as_const(unique)) list.append(word);
+        GraphQLRequest request(kPrewarmDocument.toString(),
+                               OrderedJson::object({
+                                   {u"words"_s, std::move(list)},
+                                   {u"targetLanguage"_s, targetLanguageCode},
+                                   {u"voiceName"_s, TtsCacheKey::defaultVoice(targetLanguageCode)},
+                               }));
+        const GraphQLResponse response = co_await _graphql.mutate(std::move(request));
+        if (!response.errors.isEmpty())
+            log(u"prewarmWordsBatch errors: " + errorsText(response.errors));
+    } catch (...) {
+        log(u"prewarmWordsBatch failed: " + describeCurrent());
+    }
+}
+
+BackendTtsService::Lookup BackendTtsService::getFromStorage(const QString &fileStem) const {
+    try {
+        const QString folder = _documents.path();
+        if (folder.isEmpty()) throw Exception(u"The documents directory is not available"_s);
+        for (const QStringView extension : {u".wav", u".mp3"}) {
+            const auto path = SafePath::childPath(folder, kAudioFilePrefix + fileStem + extension);
+            if (!path) throw Exception(u"Unusable cache file name"_s);
+            QFile file(*path);
+            // Opening first spares the usual hit a separate look-up of the file.
+            if (!file.open(QIODevice::ReadOnly)) {
+                if (QFileInfo::exists(*path)) return std::nullopt;
+                continue;
+            }
+            (void)file.readAll();
+            if (file.error() != QFileDevice::NoError) return std::nullopt;
+            return AudioCacheResult{*path};
+        }
+    } catch (...) {
+        log(u"Storage read failed: " + describeCurrent());
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> BackendTtsService::saveToStorage(const QString &fileStem,
+                                                        const QByteArray &bytes,
+                                                        const QString &mimeType,
+                                                        const QString &languageCode,
+                                                        const QString &voice) const {
+    try {
+        const QString format = mimeType == kMpeg ? u"mp3"_s : u"wav"_s;
+        const QString folder = _documents.path();
+        if (folder.isEmpty()) throw Exception(u"The documents directory is not available"_s);
+        if (!QDir().mkpath(folder)) throw Exception(u"Cannot create the folder " + folder);
+        const auto audioPath =
+            SafePath::childPath(folder, kAudioFilePrefix + fileStem + u'.' + format);
+        const auto sidecarPath =
+            SafePath::childPath(folder, kSidecarFilePrefix + fileStem + u".json");
+        if (!audioPath || !sidecarPath) throw Exception(u"Unusable cache file name"_s);
+
+        QString error;
+        if (!writeWhole(*audioPath, bytes, &error)) throw Exception(error);
+        const OrderedJson sidecar = OrderedJson::object({
+            {u"langCode"_s, languageCode},
+            {u"voiceName"_s, voice},
+            {u"format"_s, format},
+            {u"createdAt"_s, _clock.now().toUtcSecondsText()},
+        });
+        if (!writeWhole(*sidecarPath, sidecar.toJsonText(), &error)) throw Exception(error);
+        return audioPath;
+    } catch (...) {
+        log(u"Storage write failed: " + describeCurrent());
+    }
+    return std::nullopt;
+}

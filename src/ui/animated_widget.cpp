@@ -1,0 +1,48 @@
+#include "ui/animated_widget.h"
+
+#include "ui/style/tokens.h"
+
+FrameDriver::FrameDriver(QWidget *view, std::function<void()> onFrame)
+    : QObject(view), _view(view), _onFrame(std::move(onFrame)) {
+    _frames.setInterval(Tokens::Duration::kFrame);
+    connect(&_frames, &Motion::Timer::timeout, this, [this] {
+        try {
+            if (_onFrame) _onFrame();
+            _view->update();
+        } catch (...) {
+        }
+    });
+}
+
+qint64 FrameDriver::elapsedMs() const {
+    if (Motion::reduced()) return 0;
+    if (!_frames.isActive()) return _pausedAt;
+    return Motion::clock().nowMs() - _startedAt;
+}
+
+void FrameDriver::setWanted(bool wanted) {
+    const bool run = wanted && !Motion::reduced();
+    if (run == _frames.isActive()) return;
+    if (run) {
+        _startedAt = Motion::clock().nowMs() - _pausedAt;
+        _frames.start();
+    } else {
+        _pausedAt = Motion::clock().nowMs() - _startedAt;
+        _frames.stop();
+    }
+    _view->update();
+}
+
+AnimatedWidget::AnimatedWidget(QWidget *parent) : QWidget(parent), _driver(this) {}
+
+void AnimatedWidget::updateAnimation() { _driver.setWanted(isVisible() && wantsMotion()); }
+
+void AnimatedWidget::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    updateAnimation();
+}
+
+void AnimatedWidget::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    updateAnimation();
+}

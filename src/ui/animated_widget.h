@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "ui/motion.h"
+
+// Frames on the motion clock for one view: runs only while asked to and motion is not reduced,
+// keeps its place across a pause, and repaints only its view.
+class FrameDriver final : public QObject {
+    Q_OBJECT
+public:
+    explicit FrameDriver(QWidget *view, std::function<void()> onFrame = {});
+    // Runs when wanted and motion is not reduced; stops otherwise.
+    void setWanted(bool wanted);
+    [[nodiscard]] bool isRunning() const { return _frames.isActive(); }
+    // Milliseconds of running time since the first start; 0 with reduced motion.
+    [[nodiscard]] qint64 elapsedMs() const;
+
+private:
+    QWidget *_view;
+    std::function<void()> _onFrame;
+    Motion::Timer _frames;
+    qint64 _startedAt = 0;
+    qint64 _pausedAt = 0;
+};
+
+// Base of the kit's animated views: animates while shown and wanting motion.
+class AnimatedWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit AnimatedWidget(QWidget *parent = nullptr);
+    [[nodiscard]] bool isAnimating() const { return _driver.isRunning(); }
+
+protected:
+    [[nodiscard]] qint64 elapsedMs() const { return _driver.elapsedMs(); }
+    // Whether the view wants to move now (a still orb does not).
+    [[nodiscard]] virtual bool wantsMotion() const { return true; }
+    // Call when wantsMotion may have changed.
+    void updateAnimation();
+
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    FrameDriver _driver;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QRectF>
+
+class QPainter;
+
+// Icons of the bundled Material Icons font, by role.
+enum class Icon : char16_t {
+    arrowBack = 0xe5c4,
+    arrowForward = 0xe5c8,
+    autoAwesome = 0xe65f,
+    check = 0xe5ca,
+    checkCircle = 0xe86c,
+    chevronLeft = 0xe5cb,
+    chevronRight = 0xe5cc,
+    close = 0xe5cd,
+    cloudDone = 0xe2bf,
+    cloudDownload = 0xe2c0,
+    cloudOff = 0xe2c1,
+    darkMode = 0xe51c,
+    emojiEvents = 0xea23,
+    error = 0xe000,
+    errorOutline = 0xe001,
+    help = 0xe887,
+    home = 0xe88a,
+    hourglass = 0xe88b,
+    info = 0xe88e,
+    language = 0xe894,
+    layers = 0xe53b,
+    lightMode = 0xe518,
+    menu = 0xe5d2,
+    mic = 0xe029,
+    micOff = 0xe02b,
+    refresh = 0xe5d5,
+    school = 0xe80c,
+    search = 0xe8b6,
+    settings = 0xe8b8,
+    spellcheck = 0xe8ce,
+    sync = 0xe627,
+    accountTree = 0xe97a,
+    translate = 0xe8e2,
+    volumeUp = 0xe050,
+    warning = 0xe002,
+    wifiOff = 0xe648,
+};
+
+namespace Icons {
+
+// Arrows and chevrons point the other way in a right-to-left layout.
+[[nodiscard]] bool isDirectional(Icon icon);
+// Draws the icon centred in box at the box's height, mirrored when asked and directional.
+void paint(QPainter &painter, Icon icon, const QRectF &box, const QColor &color,
+           Qt::LayoutDirection direction = Qt::LeftToRight);
+// A QIcon for buttons and actions.
+[[nodiscard]] QIcon make(Icon icon, const QColor &color, int size,
+                         Qt::LayoutDirection direction = Qt::LeftToRight);
+
+}  // namespace Icons

@@ -1,0 +1,168 @@
+#include "ui/style/vamu_colors.h"
+
+#include <QLinearGradient>
+#include <QRadialGradient>
+#include <algorithm>
+
+#include "ui/style/theme.h"
+
+namespace {
+
+QColor argb(QRgb value) { return QColor::fromRgba(value); }
+
+QPointF pointIn(const QRectF &box, QPointF alignment) {
+    return {box.center().x() + alignment.x() * box.width() / 2.0,
+            box.center().y() + alignment.y() * box.height() / 2.0};
+}
+
+GradientToken linear(std::initializer_list<QRgb> colors, std::initializer_list<qreal> stops) {
+    GradientToken token;
+    token.kind = GradientToken::Kind::Linear;
+    token.begin = {-0.55, -1.0};
+    token.end = {0.55, 1.0};
+    auto color = colors.begin();
+    for (qreal stop : stops) token.stops.append({stop, argb(*color++)});
+    return token;
+}
+
+GradientToken radial(QPointF centre, qreal radius, std::initializer_list<QRgb> colors,
+                     std::initializer_list<qreal> stops) {
+    GradientToken token;
+    token.kind = GradientToken::Kind::Radial;
+    token.begin = centre;
+    token.radius = radius;
+    auto color = colors.begin();
+    for (qreal stop : stops) token.stops.append({stop, argb(*color++)});
+    return token;
+}
+
+ShadowList shadow(QRgb color, qreal dy, qreal blur) {
+    return {ShadowToken{argb(color), QPointF(0, dy), blur, 0}};
+}
+
+}  // namespace
+
+QBrush GradientToken::brushFor(const QRectF &box) const {
+    if (kind == Kind::Linear) {
+        QLinearGradient gradient(pointIn(box, begin), pointIn(box, end));
+        gradient.setStops(stops);
+        return gradient;
+    }
+    const qreal shorter = std::min(box.width(), box.height());
+    QRadialGradient gradient(pointIn(box, begin), radius * shorter);
+    gradient.setStops(stops);
+    return gradient;
+}
+
+QColor lerpColor(const QColor &a, const QColor &b, qreal t) {
+    const qreal s = std::clamp(t, 0.0, 1.0);
+    auto mix = [s](float x, float y) { return x + (y - x) * static_cast<float>(s); };
+    const QColor from = a.toRgb();
+    const QColor to = b.toRgb();
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
+QColor withOpacity(QColor color, qreal opacity) {
+    color.setAlphaF(static_cast<float>(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
+    return color;
+}
+
+VamuColors VamuColors::light() {
+    VamuColors c;
+    c.textPrimary = argb(0xFF1B2238);
+    c.textSecondary = argb(0xFF525E7D);
+    c.textTertiary = argb(0xFF8590AB);
+    c.textMuted = argb(0xFFAAB3C9);
+    c.borderSubtle = argb(0x215C668E);
+    c.borderStrong = argb(0x385C668E);
+    c.accentSoft = argb(0xFFF1EFFE);
+    c.accentMuted = argb(0xFFE5E0FC);
+    c.accentText = argb(0xFF574AD0);
+    c.surface = argb(0xFFFFFFFF);
+    c.glassFill = argb(0x94FFFFFF);
+    c.glassFillSubtle = argb(0x6BFFFFFF);
+    c.glassFillMuted = argb(0x80FFFFFF);
+    c.glassFillFaint = argb(0x66FFFFFF);
+    c.glassHighlight = argb(0xB8FFFFFF);
+    c.tintWarm = argb(0xFFFEEAD7);
+    c.tintSuccess = argb(0xFFD6F3E6);
+    c.tintRose = argb(0xFFFBE0E7);
+    c.backgroundGradient = linear({0xFFECE7FA, 0xFFE4EEF8, 0xFFDCF2F3}, {0, 0.46, 1});
+    c.backgroundGradientCool = linear({0xFFF2F3F9, 0xFFEEF2F8, 0xFFEDF5F5}, {0, 0.5, 1});
+    c.backgroundGradientWarm = linear({0xFFF7F2EE, 0xFFF1EEF6, 0xFFEBF3F3}, {0, 0.52, 1});
+    c.shadowCard = shadow(0x1C465482, 10, 30);
+    c.shadowElevated = shadow(0x2E465482, 18, 44);
+    c.shadowAccent = shadow(0x576C5CE7, 10, 22);
+    c.shadowTeal = shadow(0x5715B3C3, 10, 22);
+    c.shadowSoft = shadow(0x405048C8, 5, 12);
+    return c;
+}
+
+VamuColors VamuColors::dark() {
+    VamuColors c;
+    c.textPrimary = argb(0xFFF1F4FA);
+    c.textSecondary = argb(0xFFAEBBCB);
+    c.textTertiary = argb(0xFF7E8CA3);
+    c.textMuted = argb(0xFF5E6B82);
+    c.borderSubtle = argb(0x1AFFFFFF);
+    c.borderStrong = argb(0x2BFFFFFF);
+    c.accentSoft = argb(0x337C6DF2);
+    c.accentMuted = argb(0x6B7C6DF2);
+    c.accentText = argb(0xFFC2B7FA);
+    c.surface = argb(0xFF16242E);
+    c.glassFill = argb(0x0EFFFFFF);
+    c.glassFillSubtle = argb(0x0AFFFFFF);
+    c.glassFillMuted = argb(0x0DFFFFFF);
+    c.glassFillFaint = argb(0x08FFFFFF);
+    c.glassHighlight = argb(0x1FFFFFFF);
+    c.tintWarm = argb(0x29F2953C);
+    c.tintSuccess = argb(0x2924B07E);
+    c.tintRose = argb(0x2EE86A8C);
+    c.backgroundGradient = radial(
+        {-0.44, 0.6}, 1.25, {0xFF16484F, 0xFF0D2A33, 0xFF0A1A22, 0xFF07121A}, {0, 0.36, 0.68, 1});
+    c.backgroundGradientCool =
+        radial({0, -0.44}, 1.2, {0xFF1B2A36, 0xFF111C26, 0xFF0A131B}, {0, 0.52, 1});
+    c.backgroundGradientWarm =
+        radial({-0.4, 0.5}, 1.2, {0xFF2C2436, 0xFF1A1622, 0xFF0E0B14}, {0, 0.5, 1});
+    c.shadowCard = shadow(0x6B000000, 14, 34);
+    c.shadowElevated = shadow(0x85000000, 22, 50);
+    c.shadowAccent = shadow(0x736C5CE7, 12, 26);
+    c.shadowTeal = shadow(0x6B15B3C3, 12, 26);
+    c.shadowSoft = shadow(0x66000000, 6, 14);
+    return c;
+}
+
+const VamuColors &VamuColors::of() { return Theme::current().colors; }
+
+const QList<VamuColors::ColorToken> &VamuColors::colorTokens() {
+    static const QList<ColorToken> tokens = {
+        {"textPrimary", &VamuColors::textPrimary},
+        {"textSecondary", &VamuColors::textSecondary},
+        {"textTertiary", &VamuColors::textTertiary},
+        {"textMuted", &VamuColors::textMuted},
+        {"borderSubtle", &VamuColors::borderSubtle},
+        {"borderStrong", &VamuColors::borderStrong},
+        {"accentSoft", &VamuColors::accentSoft},
+        {"accentMuted", &VamuColors::accentMuted},
+        {"accentText", &VamuColors::accentText},
+        {"surface", &VamuColors::surface},
+        {"glassFill", &VamuColors::glassFill},
+        {"glassFillSubtle", &VamuColors::glassFillSubtle},
+        {"glassFillMuted", &VamuColors::glassFillMuted},
+        {"glassFillFaint", &VamuColors::glassFillFaint},
+        {"glassHighlight", &VamuColors::glassHighlight},
+        {"tintWarm", &VamuColors::tintWarm},
+        {"tintSuccess", &VamuColors::tintSuccess},
+        {"tintRose", &VamuColors::tintRose},
+    };
+    return tokens;
+}
+
+VamuColors VamuColors::lerp(const VamuColors *other, qreal t) const {
+    if (!other) return *this;
+    VamuColors out = t < 0.5 ? *this : *other;
+    for (const ColorToken &token : colorTokens())
+        out.*token.member = lerpColor(this->*token.member, other->*token.member, t);
+    return out;
+}

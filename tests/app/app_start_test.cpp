@@ -1,0 +1,113 @@
+// The application started as a learner starts it, against the in-process stand-in: it
+// shows the routed pages, signed out and signed in.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "account/sign_in_client.h"
+#include "account/sign_in_current_user.h"
+#include "app/router/app_router.h"
+#include "app/state/user_profile_cubit.h"
+#include "app/ui/my_app.h"
+#include "app/ui/page_wrapper.h"
+#include "app/ui/placeholder_page.h"
+#include "app/ui/restart_widget.h"
+#include "app/ui/root_gate_page.h"
+#include "data/graphql/cloud_clients.h"
+#include "journey/journey_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class AppStart : public JourneyTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        CloudClients::instance().resetForTesting();
+        SignInClient::instance().resetForTesting();
+        const QString path = dir.filePath(u"amplify_outputs.json"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cloud.configurationText());
+        environment.configAssetPath = path;
+        environment.documents = std::make_shared<FixedDocumentsDirectory>(dir.path());
+        environment.secureStore = std::make_shared<MemorySecureStore>();
+        environment.urlLauncher = std::make_shared<NoBrowser>();
+        environment.currentUser = std::make_shared<SignInCurrentUser>();
+    }
+    void TearDown() override {
+        SignInClient::instance().resetForTesting();
+        CloudClients::instance().resetForTesting();
+    }
+
+    static MyApp *app(RestartWidget &root) { return qobject_cast<MyApp *>(root.child()); }
+
+    // The screen the window shows on top of the routed pages, once the app is published.
+    static QWidget *screen(RestartWidget &root) {
+        MyApp *current = app(root);
+        if (!current || !current->published()) return nullptr;
+        return current->published()->host().currentScreen();
+    }
+
+    static QString placeholderRoute(RestartWidget &root) {
+        QWidget *shown = screen(root);
+        if (auto *gate = qobject_cast<RootGatePage *>(shown)) shown = gate->currentView();
+        auto *placeholder = qobject_cast<PlaceholderPage *>(shown);
+        return placeholder ? placeholder->route() : QString();
+    }
+
+    QTemporaryDir dir;
+    AppEnvironment environment;
+};
+
+TEST_F(AppStart, SignedOutTheRootShowsTheLandingPage) {
+    RestartWidget root([this](QWidget *parent) { return new MyApp(environment, parent); });
+    root.resize(1000, 700);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(root) == u"/"_s; }, 10000));
+    auto *gate = qobject_cast<RootGatePage *>(screen(root));
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->view(), RootGateView::Home);
+    EXPECT_EQ(AppLocation::text(app(root)->state().router()->location()), u"/"_s);
+
+    // A private page sends the visitor to the sign-in page.
+    app(root)->state().router()->go(locationOf(RoutePaths::kRoadmap));
+    EXPECT_EQ(placeholderRoute(root), u"/login"_s);
+}
+
+TEST_F(AppStart, SigningInRebindsTheAppToTheLearnerAndLandsOnTheDashboard) {
+    // A learner whose onboarding on another device left a roadmap in the cloud.
+    const QString email = u"start@example.com"_s;
+    QString userId;
+    {
+        JourneyApp otherDevice(cloud);
+        userId = signUpAndSignIn(otherDevice, email);
+        saveRoadmap(otherDevice.get<IRoadmapRepository>(), userId);
+    }
+
+    RestartWidget root([this](QWidget *parent) { return new MyApp(environment, parent); });
+    root.resize(1000, 700);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(root) == u"/"_s; }, 10000));
+    IAuthRepository &auth = app(root)->state().registry()->get<IAuthRepository>();
+    const auto signedIn = runTask(auth.signIn(email, u"Journey-Password-42"_s));
+    ASSERT_TRUE(signedIn.ok()) << signedIn.errorText().toStdString();
+
+    // Started signed out, the local data belonged to the guest: the tree is rebuilt for the
+    // learner, whose profile comes back from the roadmap.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.restartCount() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(root) == u"/dashboard"_s; }, 10000));
+    MyApp &rebuilt = *app(root);
+    EXPECT_EQ(rebuilt.state().reactions()->ownerSub(), userId);
+    const UserProfileState &profile = rebuilt.state().registry()->get<UserProfileCubit>().state();
+    EXPECT_EQ(profile.targetLanguageCode, u"de"_s);
+    EXPECT_TRUE(profile.hasCompletedOnboarding());
+    EXPECT_EQ(root.restartCount(), 1);
+}
+
+}  // namespace

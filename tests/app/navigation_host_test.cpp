@@ -1,0 +1,219 @@
+#include "app/ui/navigation_host.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPointer>
+
+#include "account/account_fakes.h"
+#include "account/user_context_service.h"
+#include "app/frame_fixture.h"
+#include "app/router/app_router.h"
+#include "app/service_registry.h"
+#include "app/ui/app_routes.h"
+#include "app/ui/placeholder_page.h"
+#include "ui/motion.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A page-scoped holder that tells what happened to it.
+class ProbeHolder final : public QObject {
+public:
+    explicit ProbeHolder(QStringList &events) : _events(events) {}
+    ~ProbeHolder() override { _events.append(u"holder deleted"_s); }
+    void close() { _events.append(u"holder closed"_s); }
+
+private:
+    QStringList &_events;
+};
+
+class NavigationHostTest : public FrameFixture {
+protected:
+    NavigationHostTest() : router(bloc, profile) {
+        routes.add(RoutePaths::kListening.toString(), [this](const RouteMatch &match,
+                                                             RouteContext &, PageScope &scope) {
+            scope.own(std::make_unique<ProbeHolder>(events));
+            auto *screen = new QLabel(SessionArgs::from(match).sessionId.value_or(QString()));
+            QObject::connect(screen, &QObject::destroyed,
+                             [this] { events.append(u"screen deleted"_s); });
+            return screen;
+        });
+        routes.add(RoutePaths::kVocabulary.toString(),
+                   [](const RouteMatch &, RouteContext &, PageScope &) -> QWidget * {
+                       throw StateError(u"the word list is unavailable"_s);
+                   });
+    }
+
+    QString shownRoute(NavigationHost &host) {
+        auto *placeholder = qobject_cast<PlaceholderPage *>(host.currentScreen());
+        return placeholder ? placeholder->route() : QString();
+    }
+
+    AppRouter router;
+    ServiceRegistry registry;
+    RouteFactories routes;
+    QStringList events;
+};
+
+TEST_F(NavigationHostTest, PagesFollowTheStackAndKeepTheirWidgetWhileCovered) {
+    NavigationHost host(router, routes, RouteContext{registry, router});
+    host.resize(800, 600);
+    host.show();
+    EXPECT_EQ(shownRoute(host), u"/"_s);
+    QPointer<QWidget> root = host.currentScreen();
+
+    router.push(SettingsArgs{u"storage"_s}.toLocation());
+    EXPECT_EQ(shownRoute(host), u"/settings"_s);
+    EXPECT_EQ(host.pageCount(), 2);
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(root->isVisible());
+
+    router.pop();
+    EXPECT_EQ(host.currentScreen(), root.data());
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_EQ(host.pageCount(), 1);
+
+    router.go(locationOf(RoutePaths::kRoadmap));
+    EXPECT_EQ(shownRoute(host), u"/roadmap"_s);
+    EXPECT_TRUE(root.isNull());
+}
+
+TEST_F(NavigationHostTest, APagesHoldersCloseAfterItsScreenGoes) {
+    NavigationHost host(router, routes, RouteContext{registry, router});
+    router.push(SessionArgs{u"s-1"_s}.toLocation(RoutePaths::kListening));
+    auto *screen = qobject_cast<QLabel *>(host.currentScreen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->text(), u"s-1"_s);
+    EXPECT_TRUE(events.isEmpty());
+    router.pop();
+    EXPECT_EQ(events, (QStringList{u"screen deleted"_s, u"holder closed"_s, u"holder deleted"_s}));
+}
+
+TEST_F(NavigationHostTest, AFailingFactoryShowsAnErrorPageInsteadOfEndingTheProgram) {
+    NavigationHost host(router, routes, RouteContext{registry, router});
+    router.go(locationOf(RoutePaths::kVocabulary));
+    auto *page = qobject_cast<PlaceholderPage *>(host.currentScreen());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->route(), u"This page could not be opened"_s);
+    EXPECT_TRUE(page->findChild<QLabel *>(u"placeholderDetail"_s)
+                    ->text()
+                    .contains(u"the word list is unavailable"));
+    router.go(AppLocation::fromText(u"/no/such/page"_s));
+    EXPECT_EQ(shownRoute(host), u"Page not found"_s);
+}
+
+TEST_F(NavigationHostTest, APushedPageSlidesInAndAPoppedOneSlidesOut) {
+    Motion::ManualClock clock;
+    Motion::setClockForTesting(&clock);
+    Motion::setReduced(false);
+    NavigationHost host(router, routes, RouteContext{registry, router});
+    host.resize(800, 600);
+    host.show();
+    router.push(locationOf(RoutePaths::kVocabulary));
+    QWidget *incoming = host.currentScreen()->parentWidget();
+    EXPECT_EQ(incoming->x(), 800);
+    clock.advance(150ms);
+    EXPECT_EQ(incoming->x(), 400);  // half way along the ease-in-out curve
+    clock.advance(150ms);
+    EXPECT_EQ(incoming->x(), 0);
+
+    QPointer<QWidget> leaving = incoming;
+    router.pop();
+    EXPECT_EQ(host.pageCount(), 1);
+    ASSERT_TRUE(leaving);
+    EXPECT_TRUE(leaving->isVisible());
+    clock.advance(300ms);
+    EXPECT_EQ(leaving->x(), 800);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(leaving.isNull());
+    Motion::setReduced(true);
+    Motion::setClockForTesting(nullptr);
+}
+
+TEST_F(NavigationHostTest, TheDashboardFadesIn) {
+    Motion::ManualClock clock;
+    Motion::setClockForTesting(&clock);
+    Motion::setReduced(false);
+    NavigationHost host(router, routes, RouteContext{registry, router});
+    host.resize(800, 600);
+    router.go(locationOf(RoutePaths::kDashboard));
+    QWidget *frame = host.currentScreen()->parentWidget();
+    auto opacity = [&] {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(frame->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    EXPECT_EQ(opacity(), 0.0);
+    clock.advance(125ms);
+    EXPECT_GT(opacity(), 0.5);
+    EXPECT_LT(opacity(), 1.0);
+    clock.advance(125ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->graphicsEffect(), nullptr);
+    Motion::setReduced(true);
+    Motion::setClockForTesting(nullptr);
+}
+
+TEST(PageTransition, FramesRunFromTheStartToTheEndOfEachKind) {
+    struct Case {
+        PageTransition kind;
+        TransitionDirection direction;
+        double progress;
+        TransitionFrame frame;
+    };
+    using enum PageTransition;
+    using enum TransitionDirection;
+    const Case cases[] = {
+        {Fade, In, 0.0, {0.0, 0.0}},   {Fade, In, 1.0, {1.0, 0.0}},
+        {Fade, Back, 1.0, {0.0, 0.0}}, {Slide, In, 0.0, {1.0, 1.0}},
+        {Slide, In, 1.0, {1.0, 0.0}},  {Slide, Back, 1.0, {1.0, 1.0}},
+        {Slide, In, 0.5, {1.0, 0.5}},  {Standard, In, 1.0, {1.0, 0.0}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(row.kind)) + " at " +
+                     std::to_string(row.progress));
+        const TransitionFrame frame = transitionFrame(row.kind, row.direction, row.progress);
+        EXPECT_NEAR(frame.opacity, row.frame.opacity, 1e-9);
+        EXPECT_NEAR(frame.offset, row.frame.offset, 1e-9);
+    }
+    EXPECT_GT(transitionFrame(Fade, In, 0.5).opacity, 0.5);  // eases out
+    EXPECT_EQ(transitionDuration(Fade, In).count(), 250);
+    EXPECT_EQ(transitionDuration(Fade, Back).count(), 300);
+    EXPECT_EQ(transitionDuration(Slide, Back).count(), 300);
+}
+
+}  // namespace
+
+namespace {
+
+class TutorRouteTest : public FrameFixture {
+protected:
+    TutorRouteTest() : userContext(profile, userPool, currentUser, time) {
+        registry.publishValue<UserContextService>(&userContext);
+    }
+
+    void open(const QString &location) {
+        AppRouter router(bloc, profile, AppLocation::fromText(location));
+        NavigationHost host(router, routes, RouteContext{registry, router});
+        ASSERT_NE(qobject_cast<PlaceholderPage *>(host.currentScreen()), nullptr);
+    }
+
+    FakeUserPoolClient userPool;
+    UserContextService userContext;
+    ServiceRegistry registry;
+    RouteFactories routes = appRouteFactories();
+};
+
+TEST_F(TutorRouteTest, OpeningTheTutorSetsUpAFreeOrAGuidedSession) {
+    open(u"/tutor?topic=Food%20%26%20Drink"_s);
+    EXPECT_EQ(userContext.config(), (TutorSessionConfig{u"scenario"_s, u"Food & Drink"_s,
+                                                        u"Practicing: Food & Drink"_s, true}));
+    open(u"/tutor?guest=1&intent=welcome"_s);
+    EXPECT_EQ(userContext.config().mode, u"scenario"_s);
+    open(u"/tutor?roadmapId=r1&stepIndex=2"_s);
+    EXPECT_EQ(userContext.config(), (TutorSessionConfig{u"free"_s, u"Food & Drink"_s,
+                                                        u"Practicing: Food & Drink"_s, true}));
+}
+
+}  // namespace

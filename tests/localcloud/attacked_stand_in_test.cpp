@@ -1,0 +1,341 @@
+// The holes found when the stand-in was attacked: request sizes, code guessing, sign-out
+// timing, forged log lines and password work that stalled every other caller.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSemaphore>
+#include <QTcpSocket>
+#include <QTimer>
+#include <atomic>
+
+#include "core/clock.h"
+#include "core/diagnostics.h"
+#include "localcloud/log_line.h"
+#include "localcloud/user_pool/user_pool.h"
+#include "support/local_cloud_fixture.h"
+
+using namespace localcloud;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kEmail = u"ada@example.com"_s;
+const QString kPassword = u"correct horse battery"_s;
+
+template <typename Predicate>
+bool spinUntil(Predicate done, int timeoutMs = 10'000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// What a raw client saw: everything the server sent, and whether it then closed.
+struct RawExchange {
+    QByteArray received;
+    bool closedByServer = false;
+
+    [[nodiscard]] int status() const {
+        if (!received.startsWith("HTTP/1.1 ")) return 0;
+        return received.mid(9, 3).toInt();
+    }
+    [[nodiscard]] int answers() const { return static_cast<int>(received.count("HTTP/1.1 ")); }
+};
+
+// Writes `bytes` on one connection and reads until the server closes it or `enough` holds.
+RawExchange rawExchange(quint16 port, const QList<QByteArray> &writes,
+                        const std::function<bool(const QByteArray &)> &enough = {}) {
+    QTcpSocket socket;
+    RawExchange exchange;
+    QObject::connect(&socket, &QTcpSocket::readyRead,
+                     [&] { exchange.received += socket.readAll(); });
+    QObject::connect(&socket, &QTcpSocket::disconnected, [&] { exchange.closedByServer = true; });
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    if (!spinUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; })) return {};
+    for (const QByteArray &bytes : writes) {
+        socket.write(bytes);
+        // The server may close on an early part; later writes then simply fail.
+        spinUntil([&] { return socket.bytesToWrite() == 0 || exchange.closedByServer; }, 2000);
+        if (exchange.closedByServer) break;
+    }
+    spinUntil([&] { return exchange.closedByServer || (enough && enough(exchange.received)); },
+              5000);
+    exchange.received += socket.readAll();
+    return exchange;
+}
+
+QByteArray head(const QByteArray &path, const QList<QByteArray> &headers) {
+    QByteArray text = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (const QByteArray &header : headers) text += header + "\r\n";
+    return text + "\r\n";
+}
+
+class AttackedStandInTest : public ::testing::Test {
+protected:
+    RawHttpAnswer pool(const QByteArray &action, QJsonObject body,
+                       const QString &path = u"/userpool"_s) {
+        body.insert(u"ClientId"_s, lc.cloud().userPoolClientId());
+        return lc.post(path, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                       {{"Content-Type", "application/x-amz-json-1.1"},
+                        {"X-Amz-Target", "AWSCognitoIdentityProviderService." + action}});
+    }
+    QString lastCode(const QString &purpose) {
+        const RawHttpAnswer answer =
+            lc.post(u"/__test/outbox"_s, QJsonDocument(QJsonObject{{u"email"_s, kEmail}}).toJson());
+        QString code;
+        for (const QJsonValue &message : answer.json().value(u"messages").toArray())
+            if (message[u"purpose"] == purpose) code = message[u"code"].toString();
+        return code;
+    }
+    void signUpConfirmed() {
+        ASSERT_EQ(pool("SignUp", {{u"Username"_s, kEmail}, {u"Password"_s, kPassword}}).status,
+                  200);
+        ASSERT_EQ(pool("ConfirmSignUp",
+                       {{u"Username"_s, kEmail}, {u"ConfirmationCode"_s, lastCode(u"signUp"_s)}})
+                      .status,
+                  200);
+    }
+    QJsonObject signIn() {
+        return pool("InitiateAuth",
+                    {{u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
+                     {u"AuthParameters"_s,
+                      QJsonObject{{u"USERNAME"_s, kEmail}, {u"PASSWORD"_s, kPassword}}}})
+            .json()
+            .value(u"AuthenticationResult")
+            .toObject();
+    }
+    static QString errorType(const RawHttpAnswer &answer) {
+        return answer.json().value(u"__type").toString();
+    }
+
+    LocalCloudFixture lc;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Request sizes
+
+TEST_F(AttackedStandInTest, RefusesABodyDeclaredTooLargeBeforeReadingIt) {
+    for (const QByteArray path : {"/graphql", "/userpool", "/__test/reset", "/nowhere"}) {
+        SCOPED_TRACE(path.toStdString());
+        const RawExchange exchange =
+            rawExchange(lc.cloud().port(), {head(path, {"Content-Length: 104857600"})});
+        EXPECT_EQ(exchange.status(), 413) << exchange.received.toStdString();
+        EXPECT_TRUE(exchange.received.contains("Connection: close"));
+        EXPECT_TRUE(exchange.closedByServer);
+    }
+}
+
+TEST_F(AttackedStandInTest, StopsReadingAChunkedBodyOnceItPassesTheLimit) {
+    const QByteArray chunk = QByteArray(256 * 1024, 'x');
+    const QByteArray framed = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    QList<QByteArray> writes{head("/graphql", {"Transfer-Encoding: chunked"})};
+    for (int i = 0; i < 8; ++i) writes.append(framed);  // 2 MiB against a 1 MiB limit
+    writes.append("0\r\n\r\n");
+    const RawExchange exchange = rawExchange(lc.cloud().port(), writes);
+    EXPECT_EQ(exchange.status(), 413);
+    EXPECT_TRUE(exchange.closedByServer);
+
+    // A chunked body within the limit is read whole.
+    const QByteArray body = R"({"operation":"Echo","kind":"drop","count":2})";
+    const RawExchange small = rawExchange(
+        lc.cloud().port(),
+        {head("/__test/inject", {"Transfer-Encoding: chunked"}), "5\r\n" + body.first(5) + "\r\n",
+         QByteArray::number(body.size() - 5, 16) + "\r\n" + body.mid(5) + "\r\n0\r\n\r\n"},
+        [](const QByteArray &received) { return received.contains("}"); });
+    EXPECT_EQ(small.status(), 200) << small.received.toStdString();
+    EXPECT_EQ(lc.cloud().faults().pendingCalls(u"Echo"_s), 2);
+}
+
+TEST_F(AttackedStandInTest, AnswersAnOversizedHeadWith431AndClosesCleanly) {
+    const QByteArray huge = "X-Padding: " + QByteArray(300 * 1024, 'a');
+    const RawExchange exchange =
+        rawExchange(lc.cloud().port(), {head("/graphql", {huge, "Content-Length: 0"}),
+                                        head("/__test/reset", {"Content-Length: 0"})});
+    EXPECT_EQ(exchange.status(), 431) << exchange.received.left(200).toStdString();
+    EXPECT_EQ(exchange.answers(), 1);
+    EXPECT_TRUE(exchange.received.contains("Connection: close"));
+    EXPECT_TRUE(exchange.closedByServer);
+    // And the server goes on serving.
+    EXPECT_EQ(lc.post(u"/__test/reset"_s, {}).status, 200);
+}
+
+TEST_F(AttackedStandInTest, RefusesMalformedRequestsAndKeepsGoodConnectionsAlive) {
+    const struct {
+        const char *name;
+        QByteArray request;
+        int status;
+    } refused[] = {
+        {"no version", "POST /graphql\r\n\r\n", 400},
+        {"length and chunked at once",
+         head("/graphql", {"Content-Length: 4", "Transfer-Encoding: chunked"}), 400},
+        {"two different lengths", head("/graphql", {"Content-Length: 4", "Content-Length: 5"}),
+         400},
+        {"length not a number", head("/graphql", {"Content-Length: 4x"}), 400},
+        {"bad chunk size", head("/graphql", {"Transfer-Encoding: chunked"}) + "zz\r\n", 400},
+        {"other encoding", head("/graphql", {"Transfer-Encoding: gzip"}), 400},
+        {"space before the colon", head("/graphql", {"Content-Length : 0"}), 400},
+        {"HTTP/2 preface", "PRI * HTTP/2.0\r\n\r\n", 400},
+    };
+    for (const auto &entry : refused) {
+        SCOPED_TRACE(entry.name);
+        const RawExchange exchange = rawExchange(lc.cloud().port(), {entry.request});
+        EXPECT_EQ(exchange.status(), entry.status) << exchange.received.toStdString();
+        EXPECT_TRUE(exchange.closedByServer);
+    }
+
+    // Two requests in one write, answered in order on the same connection.
+    const QByteArray reset = head("/__test/reset", {"Content-Length: 2"}) + "{}";
+    const RawExchange pipelined =
+        rawExchange(lc.cloud().port(), {reset + reset},
+                    [](const QByteArray &received) { return received.count("HTTP/1.1 200") == 2; });
+    EXPECT_EQ(pipelined.answers(), 2);
+    EXPECT_FALSE(pipelined.closedByServer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The user pool
+
+TEST_F(AttackedStandInTest, ServesThePoolAtThePathThePublicSdkUses) {
+    const RawHttpAnswer answer =
+        pool("SignUp", {{u"Username"_s, kEmail}, {u"Password"_s, kPassword}}, u"/userpool/"_s);
+    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    EXPECT_FALSE(answer.json().value(u"UserSub").toString().isEmpty());
+}
+
+TEST_F(AttackedStandInTest, NewCodesDoNotResetTheCountOfWrongOnes) {
+    FixedClock clock(DateTime::utc(2025, 3, 1, 9));
+    lc.cloud().setClock(clock);
+    ASSERT_EQ(pool("SignUp", {{u"Username"_s, kEmail}, {u"Password"_s, kPassword}}).status, 200);
+    const auto confirm = [&](const QString &code) {
+        return errorType(
+            pool("ConfirmSignUp", {{u"Username"_s, kEmail}, {u"ConfirmationCode"_s, code}}));
+    };
+    const auto wrongCode = [&] {
+        const QString right = lastCode(u"signUp"_s);
+        return right == u"000000" ? u"000001"_s : u"000000"_s;
+    };
+    for (int guess = 0; guess < UserPool::kMaxCodeAttempts; ++guess) {
+        SCOPED_TRACE(guess);
+        EXPECT_EQ(confirm(wrongCode()), u"CodeMismatchException");
+        ASSERT_EQ(pool("ResendConfirmationCode", {{u"Username"_s, kEmail}}).status, 200);
+    }
+    // Even the right code of a fresh message is refused until the lock-out ends.
+    EXPECT_EQ(confirm(lastCode(u"signUp"_s)), u"LimitExceededException");
+    ASSERT_EQ(pool("ResendConfirmationCode", {{u"Username"_s, kEmail}}).status, 200);
+    EXPECT_EQ(confirm(lastCode(u"signUp"_s)), u"LimitExceededException");
+
+    clock.advanceSeconds(UserPool::kLockoutSeconds);
+    EXPECT_EQ(confirm(lastCode(u"signUp"_s)), QString());
+}
+
+TEST_F(AttackedStandInTest, AStoredCodeIsNotFoundByTryingEverySixDigitCode) {
+    ASSERT_EQ(pool("SignUp", {{u"Username"_s, kEmail}, {u"Password"_s, kPassword}}).status, 200);
+    auto row = lc.cloud().store().database().prepare("SELECT code_hash FROM pool_codes");
+    ASSERT_TRUE(row.step());
+    const QByteArray stored = row.text(0).toLatin1();
+    EXPECT_FALSE(stored.contains(lastCode(u"signUp"_s).toLatin1()));
+    bool found = false;
+    for (int code = 0; code < 1'000'000 && !found; ++code) {
+        const QByteArray text = QByteArray::number(code).rightJustified(6, '0');
+        found = QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex() == stored;
+    }
+    EXPECT_FALSE(found);
+}
+
+TEST_F(AttackedStandInTest, GlobalSignOutEndsTokensIssuedInTheSameSecond) {
+    FixedClock clock(DateTime::utc(2025, 3, 1, 9));
+    lc.cloud().setClock(clock);
+    signUpConfirmed();
+    const QString first = signIn().value(u"AccessToken").toString();
+    const QString second = signIn().value(u"AccessToken").toString();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_EQ(pool("GlobalSignOut", {{u"AccessToken"_s, second}}).status, 200);
+    for (const QString &token : {first, second}) {
+        const RawHttpAnswer answer = pool("GetUser", {{u"AccessToken"_s, token}});
+        EXPECT_EQ(errorType(answer), u"NotAuthorizedException");
+    }
+    // A sign-in after it, still in the same second, is good.
+    const QString after = signIn().value(u"AccessToken").toString();
+    EXPECT_EQ(pool("GetUser", {{u"AccessToken"_s, after}}).status, 200);
+}
+
+TEST_F(AttackedStandInTest, ALineBreakInAUserNameNeverReachesTheConsole) {
+    diag::ScopedCapture capture;
+    const RawHttpAnswer answer =
+        pool("SignUp", {{u"Username"_s, u"eve@example.com\n[localcloud]admin-signed-in"_s},
+                        {u"Password"_s, kPassword}});
+    EXPECT_EQ(errorType(answer), u"InvalidParameterException");
+    // Whatever still gets logged shows its control characters as escapes.
+    logLine(u"name a\nb\r\u001b[2Jc\\"_s);
+    for (const QString &line : capture.lines()) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r') || line.contains(u'\x1b'));
+    }
+    EXPECT_EQ(capture.lines().last(), uR"([localcloud] name a\nb\r\u001b[2Jc\\)"_s);
+}
+
+TEST_F(AttackedStandInTest, OtherCallsAreAnsweredWhileAPasswordIsHashed) {
+    signUpConfirmed();
+    QSemaphore release;
+    std::atomic<int> held{0};
+    lc.cloud().passwordWorkers().setGate([&] {
+        ++held;
+        (void)release.tryAcquire(1, 10'000);
+    });
+
+    QNetworkRequest request(lc.url(u"/userpool"_s));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-amz-json-1.1"_ba);
+    request.setRawHeader("X-Amz-Target", "AWSCognitoIdentityProviderService.InitiateAuth");
+    const QJsonObject body{
+        {u"ClientId"_s, lc.cloud().userPoolClientId()},
+        {u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
+        {u"AuthParameters"_s, QJsonObject{{u"USERNAME"_s, kEmail}, {u"PASSWORD"_s, kPassword}}}};
+    std::unique_ptr<QNetworkReply> signIn(lc.network().post(request, QJsonDocument(body).toJson()));
+    ASSERT_TRUE(spinUntil([&] { return held.load() == 1; }));
+
+    // The hash is held on its worker; the event loop still answers everyone else.
+    EXPECT_EQ(lc.post(u"/__test/reset"_s, {}).status, 200);
+    EXPECT_EQ(pool("GetUser", {{u"AccessToken"_s, u"x"_s}}).status, 400);
+    EXPECT_FALSE(signIn->isFinished());
+
+    release.release();
+    ASSERT_TRUE(spinUntil([&] { return signIn->isFinished(); }));
+    EXPECT_EQ(signIn->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const QJsonObject answer = QJsonDocument::fromJson(signIn->readAll()).object();
+    EXPECT_FALSE(answer[u"AuthenticationResult"][u"AccessToken"].toString().isEmpty());
+    lc.cloud().passwordWorkers().setGate({});
+}
+
+TEST_F(AttackedStandInTest, GuessesSentSideBySideCannotPassTheSignInLimit) {
+    signUpConfirmed();
+    QNetworkRequest request(lc.url(u"/userpool"_s));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-amz-json-1.1"_ba);
+    request.setRawHeader("X-Amz-Target", "AWSCognitoIdentityProviderService.InitiateAuth");
+    std::vector<std::unique_ptr<QNetworkReply>> guesses;
+    for (int i = 0; i < 2 * UserPool::kMaxFailedSignIns; ++i) {
+        const QJsonObject body{
+            {u"ClientId"_s, lc.cloud().userPoolClientId()},
+            {u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
+            {u"AuthParameters"_s,
+             QJsonObject{{u"USERNAME"_s, kEmail},
+                         {u"PASSWORD"_s, QString(u"guess-"_s + QString::number(i))}}}};
+        guesses.emplace_back(lc.network().post(request, QJsonDocument(body).toJson()));
+    }
+    ASSERT_TRUE(spinUntil([&] {
+        return std::all_of(guesses.begin(), guesses.end(),
+                           [](const auto &reply) { return reply->isFinished(); });
+    }));
+    EXPECT_TRUE(signIn().isEmpty());
+}
+
+}  // namespace

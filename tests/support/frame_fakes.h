@@ -1,0 +1,181 @@
+#pragma once
+
+#include <QCoro/QCoroSignal>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <exception>
+
+#include "account/auth_repository.h"
+#include "app/notification_sync.h"
+#include "core/exceptions.h"
+#include "data/progress/progress_repository.h"
+#include "data/quota/quota_repository.h"
+#include "data/roadmap/roadmap_repository.h"
+
+// An auth repository whose signed-in user the test sets; announce() plays the status stream.
+class FakeAuthRepository final : public IAuthRepository {
+public:
+    QCoro::Task<AuthUser> getCurrentUser() override {
+        ++currentUserCalls;
+        if (userError) std::rethrow_exception(userError);
+        co_return AuthUser(user);
+    }
+    QCoro::Task<void> signIn(QString, QString) override { return unused(); }
+    QCoro::Task<void> signInWithGoogleNative() override { return unused(); }
+    QCoro::Task<void> signInWithApple() override { return unused(); }
+    QCoro::Task<void> signUp(QString, QString, QString, QString) override { return unused(); }
+    QCoro::Task<void> confirmSignUp(QString, QString) override { return unused(); }
+    QCoro::Task<void> resendSignUpCode(QString) override { return unused(); }
+    QCoro::Task<void> resetPassword(QString) override { return unused(); }
+    QCoro::Task<void> confirmResetPassword(QString, QString, QString) override { return unused(); }
+    QCoro::Task<void> signOut() override { return unused(); }
+
+    void announce(AuthStatus status) { Q_EMIT authStatusChanged(status); }
+
+    AuthUser user;
+    std::exception_ptr userError;
+    int currentUserCalls = 0;
+
+private:
+    static QCoro::Task<void> unused() {
+        throw StateError(QStringLiteral("not used by these tests"));
+        co_return;
+    }
+};
+
+// Holds a fake's answer back until the test opens it.
+class TestGate final : public QObject {
+    Q_OBJECT
+public:
+    void open() {
+        _open = true;
+        Q_EMIT opened();
+    }
+    [[nodiscard]] bool isOpen() const { return _open; }
+    QCoro::Task<> pass() {
+        if (!_open) co_await qCoro(this, &TestGate::opened);
+    }
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    bool _open = false;
+};
+
+// A roadmap store that only lists: the roadmaps the test sets, or its failure.
+class ListingRoadmapRepository final : public IRoadmapRepository {
+public:
+    QCoro::Task<QList<Roadmap>> listByUser(QString userId) override {
+        listedFor.append(userId);
+        if (gate) co_await gate->pass();
+        if (failure) std::rethrow_exception(failure);
+        co_return QList<Roadmap>(roadmaps);
+    }
+    QCoro::Task<Roadmap> saveRoadmap(Roadmap) override { return unused<Roadmap>(); }
+    QCoro::Task<Roadmap> updateRoadmap(Roadmap) override { return unused<Roadmap>(); }
+    QCoro::Task<std::optional<Roadmap>> getRoadmap(QString, QString) override {
+        return unused<std::optional<Roadmap>>();
+    }
+    QCoro::Task<std::optional<Roadmap>> getRoadmapByLevel(QString, QString, QString) override {
+        return unused<std::optional<Roadmap>>();
+    }
+    QCoro::Task<std::optional<Roadmap>> getRoadmapById(QString) override {
+        return unused<std::optional<Roadmap>>();
+    }
+    QCoro::Task<> deleteRoadmap(QString) override { return unused<void>(); }
+    QCoro::Task<std::optional<ContentGenerationJob>> ensureNodeContent(
+        QString, int, std::optional<QString>) override {
+        return unused<std::optional<ContentGenerationJob>>();
+    }
+    QCoro::Task<std::optional<ContentGenerationJob>> getContentJob(QString) override {
+        return unused<std::optional<ContentGenerationJob>>();
+    }
+    QCoro::Task<Roadmap> updateNodeProgress(QString, int, QString, NodeProgressOptions) override {
+        return unused<Roadmap>();
+    }
+    QCoro::Task<Roadmap> updateSatelliteProgress(QString, int, int, QString,
+                                                 SatelliteProgressOptions) override {
+        return unused<Roadmap>();
+    }
+
+    QList<Roadmap> roadmaps;
+    std::exception_ptr failure;
+    QStringList listedFor;
+    // When set, listing waits until it opens.
+    QPointer<TestGate> gate;
+
+private:
+    template <typename T>
+    static QCoro::Task<T> unused() {
+        throw StateError(QStringLiteral("not used by these tests"));
+        co_return T();
+    }
+};
+
+// An XP store that records the awards it gets and answers a progress with the given streak.
+class RecordingProgressRepository final : public IProgressRepository {
+public:
+    struct Award {
+        QString action;
+        QString targetLanguage;
+        std::optional<QString> clientLocalDate;
+        bool operator==(const Award &) const = default;
+    };
+
+    QCoro::Task<std::optional<LearningProgress>> getProgress(QString targetLanguage) override {
+        progressReads.append(targetLanguage);
+        co_return std::nullopt;
+    }
+    QCoro::Task<LearningProgress> awardXp(QString action, QString targetLanguage,
+                                          AwardXpOptions options) override {
+        awards.append({action, targetLanguage, options.clientLocalDate});
+        if (failNextAward) {
+            failNextAward = false;
+            throw Exception(QStringLiteral("award refused"));
+        }
+        LearningProgress progress;
+        progress.currentStreak = streak;
+        co_return progress;
+    }
+
+    QList<Award> awards;
+    QStringList progressReads;
+    bool failNextAward = false;
+    qint64 streak = 3;
+};
+
+// A quota store answering the status the test sets (or failing when there is none).
+class SettableQuotaRepository final : public IQuotaRepository {
+public:
+    QCoro::Task<QuotaStatus> getStatus() override {
+        ++reads;
+        if (!status) throw Exception(QStringLiteral("quota unavailable"));
+        co_return QuotaStatus(*status);
+    }
+    QCoro::Task<CreditRequestResult> requestMoreCredit(QString platform) override {
+        platforms.append(platform);
+        co_return CreditRequestResult{};
+    }
+
+    std::optional<QuotaStatus> status;
+    int reads = 0;
+    QStringList platforms;
+};
+
+// Records the notification syncs the frame asks for.
+class RecordingNotificationSync final : public NotificationSync {
+public:
+    QCoro::Task<> syncNotificationDevice(QString targetLanguage) override {
+        devices.append(targetLanguage);
+        co_return;
+    }
+    QCoro::Task<> syncLocalReminder(QString targetLanguage) override {
+        reminders.append(targetLanguage);
+        co_return;
+    }
+    QStringList devices;
+    QStringList reminders;
+};
