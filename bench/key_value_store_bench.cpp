@@ -1,11 +1,15 @@
-// What a preference write costs the UI thread: one write per turn of its event loop (a
-// setting toggled, a slider moved), the store holding a typical 200 entries. Against a bare
-// hash insert per turn; the difference is the write's own cost, whatever it schedules into the
-// turn included. Then how many saves a burst of writes takes to reach the disk, and, for
-// reference, what each write would cost if the caller waited for its save.
+// What a preference write costs the UI thread, the store holding a typical 200 entries: a lone
+// write (a setting toggled), counting the thread's CPU time until well after its save, and the
+// first write to a store quiet for long; and one
+// write per turn of the event loop (a slider moved), against a bare hash insert per turn, the
+// difference being the write's own cost, whatever it schedules into the turn included. Then how
+// many saves a burst of writes takes to reach the disk, and, for reference, what each write
+// would cost if the caller waited for its save.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -20,6 +24,8 @@ namespace {
 
 constexpr int kEntries = 200;
 constexpr int kBurst = 100;
+// Longer than the save window and a save.
+constexpr int kQuietMilliseconds = 80;
 
 KeyValueStore::Entries typicalEntries() {
     KeyValueStore::Entries entries;
@@ -63,6 +69,9 @@ const QString &key() {
 
 LatencySamples storeSetLatencies;
 LatencySamples serviceSetLatencies;
+LatencySamples loneSetLatencies;
+LatencySamples loneBareLatencies;
+LatencySamples quietSetLatencies;
 
 void BM_BareInsertPerTurn(benchmark::State &state) {
     KeyValueStore::Entries entries = typicalEntries();
@@ -133,6 +142,76 @@ void BM_BurstUntilSaved(benchmark::State &state) {
     benchNote("bursts", note);
 }
 
+double threadCpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// A lone write, then the thread left in its event loop until well after the save: the time of
+// an iteration is the CPU time the calling thread spent, so it holds whatever the write cost
+// that thread, at once or in later turns.
+template <typename Write>
+void loneWrites(benchmark::State &state, Write write) {
+    for (auto _ : state) {
+        const double before = threadCpuMicroseconds();
+        write();
+        QEventLoop loop;
+        QTimer::singleShot(kQuietMilliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+        state.SetIterationTime((threadCpuMicroseconds() - before) / 1e6);
+    }
+}
+
+void BM_LoneBareInsert(benchmark::State &state) {
+    KeyValueStore::Entries entries = typicalEntries();
+    std::int64_t counter = 0;
+    loneWrites(state, [&] {
+        const double start = threadCpuMicroseconds();
+        entries[key()].emplace<std::int64_t>(++counter);
+        loneBareLatencies.add(std::chrono::nanoseconds(
+            static_cast<std::int64_t>((threadCpuMicroseconds() - start) * 1000)));
+    });
+    benchmark::DoNotOptimize(entries);
+}
+
+void BM_LoneWrite(benchmark::State &state) {
+    Fixture fixture;
+    const int savesBefore = fixture.store->savesForTesting();
+    std::int64_t counter = 0;
+    loneWrites(state, [&] {
+        const double start = threadCpuMicroseconds();
+        fixture.store->set(key(), ++counter);
+        loneSetLatencies.add(std::chrono::nanoseconds(
+            static_cast<std::int64_t>((threadCpuMicroseconds() - start) * 1000)));
+    });
+    char note[200];
+    std::snprintf(note, sizeof note, "%lld lone writes: %d saves",
+                  static_cast<long long>(state.iterations()),
+                  fixture.store->savesForTesting() - savesBefore);
+    benchNote("lone writes", note);
+}
+
+// The first write after the store has been quiet for long: its save thread sleeps until a write
+// wakes it, which this write pays for.
+void BM_WriteToQuietStore(benchmark::State &state) {
+    Fixture fixture;
+    std::int64_t counter = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        const auto quiet =
+            std::chrono::duration_cast<std::chrono::milliseconds>(KeyValueStore::kStayAwake) +
+            std::chrono::milliseconds(kQuietMilliseconds);
+        QTimer::singleShot(quiet, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double start = threadCpuMicroseconds();
+        fixture.store->set(key(), ++counter);
+        const double spent = threadCpuMicroseconds() - start;
+        quietSetLatencies.add(std::chrono::nanoseconds(static_cast<std::int64_t>(spent * 1000)));
+        state.SetIterationTime(spent / 1e6);
+    }
+}
+
 // For reference: a caller that waits for each write's save (encode, write, sync, rename).
 void BM_WaitedWrite(benchmark::State &state) {
     Fixture fixture;
@@ -145,6 +224,9 @@ void BM_WaitedWrite(benchmark::State &state) {
 BENCHMARK(BM_BareInsertPerTurn)->Repetitions(3);
 BENCHMARK(BM_StoreWritePerTurn)->Repetitions(3);
 BENCHMARK(BM_ServiceWritePerTurn)->Repetitions(3);
+BENCHMARK(BM_LoneBareInsert)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_LoneWrite)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_WriteToQuietStore)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4);
 BENCHMARK(BM_BurstUntilSaved)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_WaitedWrite)->Unit(benchmark::kMicrosecond)->Iterations(50)->UseRealTime();
 
@@ -152,9 +234,14 @@ VAMU_RATIO("store write per turn vs bare insert per turn", "BM_StoreWritePerTurn
            "BM_BareInsertPerTurn", 0);
 VAMU_RATIO("service write per turn vs bare insert per turn", "BM_ServiceWritePerTurn",
            "BM_BareInsertPerTurn", 0);
+VAMU_DIFFERENCE("a lone write: all it costs the UI thread", "BM_LoneWrite", "BM_LoneBareInsert",
+                5.0);
 VAMU_DIFFERENCE("store write on the UI thread", "BM_StoreWritePerTurn", "BM_BareInsertPerTurn",
                 5.0);
 VAMU_DIFFERENCE("service write on the UI thread", "BM_ServiceWritePerTurn", "BM_BareInsertPerTurn",
                 5.0);
 VAMU_LATENCY("store set() call", storeSetLatencies, 0);
 VAMU_LATENCY("service setInt() call", serviceSetLatencies, 0);
+VAMU_LATENCY("lone set() call, CPU time", loneSetLatencies, 0);
+VAMU_LATENCY("lone bare insert, CPU time", loneBareLatencies, 0);
+VAMU_LATENCY("set() on a store quiet for long, CPU time", quietSetLatencies, 0);

@@ -122,6 +122,26 @@ struct Bare {
         "WHERE \"scenario_id\" = ?");
 
     Bare() { insertLessons(db); }
+
+    static void run(SqliteStatement &statement) {
+        statement.run();
+        statement.reset();
+    }
+
+    // What the repository does for one save inside its transaction: the JSON texts, the time,
+    // the look-up and the update.
+    void save(const QString &id) {
+        const QString stepsJson = completedStepsJsonText(steps());
+        const QString progressJson = stepProgressJsonText(progress());
+        const std::int64_t now = AppDatabase::toStoredSeconds(SystemClock::instance().now());
+        exists.bind(1, id);
+        const bool found = exists.step();
+        exists.reset();
+        if (found) {
+            update.bind(1, stepsJson).bind(2, progressJson).bind(3, now).bind(4, id);
+            run(update);
+        }
+    }
 };
 
 Bare &bare() {
@@ -181,21 +201,9 @@ void BM_BareSave(benchmark::State &state) {
     InstructionCount count(state, "BM_BareSave");
     for (auto _ : state) {
         for (const QString &id : scenarios()) {
-            const QString stepsJson = completedStepsJsonText(steps());
-            const QString progressJson = stepProgressJsonText(progress());
-            const std::int64_t now = AppDatabase::toStoredSeconds(SystemClock::instance().now());
-            b.begin.run();
-            b.begin.reset();
-            b.exists.bind(1, id);
-            const bool found = b.exists.step();
-            b.exists.reset();
-            if (found) {
-                b.update.bind(1, stepsJson).bind(2, progressJson).bind(3, now).bind(4, id);
-                b.update.run();
-                b.update.reset();
-            }
-            b.commit.run();
-            b.commit.reset();
+            Bare::run(b.begin);
+            b.save(id);
+            Bare::run(b.commit);
         }
     }
 }
@@ -213,23 +221,9 @@ void BM_BareSaveBatch(benchmark::State &state) {
     Bare &b = bare();
     InstructionCount count(state, "BM_BareSaveBatch");
     for (auto _ : state) {
-        b.begin.run();
-        b.begin.reset();
-        for (const QString &id : scenarios()) {
-            const QString stepsJson = completedStepsJsonText(steps());
-            const QString progressJson = stepProgressJsonText(progress());
-            const std::int64_t now = AppDatabase::toStoredSeconds(SystemClock::instance().now());
-            b.exists.bind(1, id);
-            const bool found = b.exists.step();
-            b.exists.reset();
-            if (found) {
-                b.update.bind(1, stepsJson).bind(2, progressJson).bind(3, now).bind(4, id);
-                b.update.run();
-                b.update.reset();
-            }
-        }
-        b.commit.run();
-        b.commit.reset();
+        Bare::run(b.begin);
+        for (const QString &id : scenarios()) b.save(id);
+        Bare::run(b.commit);
     }
 }
 

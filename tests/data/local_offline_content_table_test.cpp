@@ -4,6 +4,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/table_integrity.h"
+#include "table_integrity_cases.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,15 +34,6 @@ LocalOfflineContentTableCompanion minimalContent(const QString &contentId) {
     return row;
 }
 
-QString refusal(const LocalOfflineContentTableCompanion &companion, bool isInserting) {
-    try {
-        LocalOfflineContentTable::validateIntegrity(companion, isInserting);
-    } catch (const InvalidDataException &e) {
-        return e.message();
-    }
-    return {};
-}
-
 }  // namespace
 
 TEST_F(LocalOfflineContentTableTest, InsertWithoutStatusAndProgressTakesTheSqlDefaults) {
@@ -58,12 +50,6 @@ TEST_F(LocalOfflineContentTableTest, InsertWithoutStatusAndProgressTakesTheSqlDe
 }
 
 TEST_F(LocalOfflineContentTableTest, EveryIntegrityMessageNamesItsColumnInTableOrder) {
-    struct Case {
-        const char *why;
-        LocalOfflineContentTableCompanion companion;
-        bool isInserting;
-        QString failures;  // empty: accepted
-    };
     LocalOfflineContentTableCompanion withoutSavedAt = minimalContent(u"c"_s);
     withoutSavedAt.savedAt = {};
     LocalOfflineContentTableCompanion nullStatus = minimalContent(u"c"_s);
@@ -76,35 +62,19 @@ TEST_F(LocalOfflineContentTableTest, EveryIntegrityMessageNamesItsColumnInTableO
     nullNullable.expiresAt = ColumnValue<DateTime>::null();
     LocalOfflineContentTableCompanion touch;
     touch.lastAccessedAt = kSaved;
-    const QString required = u"This value was required, but isn't present"_s;
-    const QString notNullable =
-        u"This column is not nullable and doesn't have a default value. Null fields thus can't "
-        u"be inserted."_s;
-    const Case cases[] = {
-        {"an insert without its save time", withoutSavedAt, true,
-         u"• savedAt: "_s + required + u'\n'},
+    expectIntegrity<LocalOfflineContentTable, LocalOfflineContentTableCompanion>({
+        {"an insert without its save time", withoutSavedAt, true, requiredFailure(u"savedAt")},
         {"an insert without any required column", LocalOfflineContentTableCompanion{}, true,
-         u"• contentId: "_s + required + u"\n• contentType: " + required + u"\n• title: " +
-             required + u"\n• savedAt: " + required + u'\n'},
+         requiredFailure(u"contentId") + requiredFailure(u"contentType") +
+             requiredFailure(u"title") + requiredFailure(u"savedAt")},
         {"a present null status, although the column has a default", nullStatus, true,
-         u"• status: "_s + notNullable + u'\n'},
+         notNullableFailure(u"status")},
         {"present nulls in the other columns with a default", nullDefaults, true,
-         u"• downloadProgress: "_s + notNullable + u"\n• sizeBytes: " + notNullable + u'\n'},
+         notNullableFailure(u"downloadProgress") + notNullableFailure(u"sizeBytes")},
         {"present nulls in nullable columns", nullNullable, true, QString()},
         {"an update without its save time", touch, false, QString()},
-        {"an update may not null the status", nullStatus, false,
-         u"• status: "_s + notNullable + u'\n'},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.why);
-        const QString message = refusal(c.companion, c.isInserting);
-        if (c.failures.isEmpty()) {
-            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
-        } else {
-            EXPECT_EQ(message, u"Sorry, "_s + c.companion.toString() +
-                                   u" cannot be used for that because: \n" + c.failures);
-        }
-    }
+        {"an update may not null the status", nullStatus, false, notNullableFailure(u"status")},
+    });
 }
 
 TEST_F(LocalOfflineContentTableTest, RefusedWritesSendNothing) {

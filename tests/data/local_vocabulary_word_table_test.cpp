@@ -4,6 +4,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/table_integrity.h"
+#include "table_integrity_cases.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,15 +31,6 @@ LocalVocabularyWordTableCompanion minimalWord(const QString &wordId) {
     return row;
 }
 
-QString refusal(const LocalVocabularyWordTableCompanion &companion, bool isInserting) {
-    try {
-        LocalVocabularyWordTable::validateIntegrity(companion, isInserting);
-    } catch (const InvalidDataException &e) {
-        return e.message();
-    }
-    return {};
-}
-
 }  // namespace
 
 TEST_F(LocalVocabularyWordTableTest, InsertWithTheRequiredColumnsTakesTheSqlDefaults) {
@@ -52,12 +44,6 @@ TEST_F(LocalVocabularyWordTableTest, InsertWithTheRequiredColumnsTakesTheSqlDefa
 }
 
 TEST_F(LocalVocabularyWordTableTest, EveryIntegrityMessageNamesItsColumnInTableOrder) {
-    struct Case {
-        const char *why;
-        LocalVocabularyWordTableCompanion companion;
-        bool isInserting;
-        QString failures;  // empty: accepted
-    };
     LocalVocabularyWordTableCompanion withoutTranslation = minimalWord(u"w"_s);
     withoutTranslation.translation = {};
     LocalVocabularyWordTableCompanion nullDefaults = minimalWord(u"w"_s);
@@ -71,33 +57,18 @@ TEST_F(LocalVocabularyWordTableTest, EveryIntegrityMessageNamesItsColumnInTableO
     changeOnly.easeFactor = 2.1;
     LocalVocabularyWordTableCompanion nullWordInUpdate;
     nullWordInUpdate.word = ColumnValue<QString>::null();
-    const QString required = u"This value was required, but isn't present"_s;
-    const QString notNullable =
-        u"This column is not nullable and doesn't have a default value. Null fields thus can't "
-        u"be inserted."_s;
-    const Case cases[] = {
+    expectIntegrity<LocalVocabularyWordTable, LocalVocabularyWordTableCompanion>({
         {"an insert without its translation", withoutTranslation, true,
-         u"• translation: "_s + required + u'\n'},
+         requiredFailure(u"translation")},
         {"an insert without any required column", LocalVocabularyWordTableCompanion{}, true,
-         u"• wordId: "_s + required + u"\n• word: " + required + u"\n• translation: " + required +
-             u'\n'},
+         requiredFailure(u"wordId") + requiredFailure(u"word") + requiredFailure(u"translation")},
         {"present nulls in columns with a default", nullDefaults, true,
-         u"• interval: "_s + notNullable + u"\n• isHardWord: " + notNullable + u'\n'},
+         notNullableFailure(u"interval") + notNullableFailure(u"isHardWord")},
         {"present nulls in nullable columns", nullNullable, true, QString()},
         {"an update leaves the required columns out", changeOnly, false, QString()},
         {"an update may not null a required column", nullWordInUpdate, false,
-         u"• word: "_s + notNullable + u'\n'},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.why);
-        const QString message = refusal(c.companion, c.isInserting);
-        if (c.failures.isEmpty()) {
-            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
-        } else {
-            EXPECT_EQ(message, u"Sorry, "_s + c.companion.toString() +
-                                   u" cannot be used for that because: \n" + c.failures);
-        }
-    }
+         notNullableFailure(u"word")},
+    });
 }
 
 TEST_F(LocalVocabularyWordTableTest, RefusedWritesSendNothing) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
@@ -13,7 +14,6 @@
 #include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTimerEvent>
 #include <algorithm>
 #include <exception>
 #include <thread>
@@ -190,16 +190,24 @@ QString saveFile(const QString &path, const QByteArray &bytes) {
 
 }  // namespace
 
+namespace {
+
+// Posted by the save thread when a caller waits for a save that has ended.
+const QEvent::Type kSavedEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
+
 KeyValueStore::KeyValueStore(QString filePath, Entries entries)
-    : _filePath(std::move(filePath)), _entries(std::move(entries)) {
-    _pool.setMaxThreadCount(1);
-    _pool.setObjectName(QStringLiteral("preferences"));
-}
+    : _filePath(std::move(filePath)), _entries(std::move(entries)) {}
 
 KeyValueStore::~KeyValueStore() {
-    _pool.waitForDone();
-    // The answer of a save still queued to this object is lost with it, so save again
-    // whatever may not be on disk; this is the shutdown path and may block.
+    {
+        const std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_one();
+    if (_saver.joinable()) _saver.join();
+    // Whatever the save thread left is saved here; this is the shutdown path and may block.
     saveRemainingBlocking();
 }
 
@@ -297,95 +305,134 @@ std::optional<QStringList> KeyValueStore::getStringList(const QString &key) cons
 }
 
 std::uint64_t KeyValueStore::set(const QString &key, Value value) {
-    auto found = _entries.find(key);
-    if (found != _entries.end()) {
-        if (*found == value) return _change;
-        *found = std::move(value);
-    } else {
-        _entries.insert(key, std::move(value));
-    }
-    return changed();
+    const auto found = _entries.constFind(key);
+    if (found != _entries.cend() && *found == value) return _change;
+    std::unique_lock lock(_mutex);
+    _entries.insert(key, std::move(value));
+    return changed(lock);
 }
 
 std::uint64_t KeyValueStore::remove(const QString &key) {
-    if (_entries.remove(key) == 0) return _change;
-    return changed();
+    if (!_entries.contains(key)) return _change;
+    std::unique_lock lock(_mutex);
+    _entries.remove(key);
+    return changed(lock);
 }
 
-std::uint64_t KeyValueStore::changed() {
+std::uint64_t KeyValueStore::changed(std::unique_lock<std::mutex> &lock) {
     ++_change;
-    scheduleSave();
+    _lastChangeAt = std::chrono::steady_clock::now();
+    wakeSaver(lock, false);
     return _change;
 }
 
-void KeyValueStore::scheduleSave() {
-    if (_saving) return;  // its end schedules what came meanwhile
-    if (_flushUpTo > _persisted) {
-        _window.stop();
-        startSave();
-    } else if (!_window.isActive() && _persisted < _change) {
-        _window.start(static_cast<int>(kSaveWindow.count()), this);
-    }
-}
-
-void KeyValueStore::timerEvent(QTimerEvent *event) {
-    if (event->timerId() != _window.timerId()) {
-        QObject::timerEvent(event);
+void KeyValueStore::wakeSaver(std::unique_lock<std::mutex> &lock, bool evenIfAwake) {
+    if (!_saver.joinable()) {
+        _saver = std::thread([this] { saverLoop(); });
         return;
     }
-    _window.stop();
-    startSave();
+    if (!std::exchange(_saverIdle, false) && !evenIfAwake) return;
+    // Woken after the lock is let go, so that it does not wake only to wait for the lock.
+    lock.unlock();
+    _wake.notify_one();
 }
 
-void KeyValueStore::startSave() {
-    if (_saving || _persisted >= _change) return;
-    _saving = true;
-    const std::uint64_t change = _change;
-    _pool.start([this, path = _filePath, entries = _entries, change]() mutable {
+int KeyValueStore::savesForTesting() {
+    const std::lock_guard lock(_mutex);
+    return _saves;
+}
+
+void KeyValueStore::saverLoop() {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(_mutex);
+    const auto pending = [this] { return _change > _attempted || _retry; };
+    const auto urgent = [this] { return _stopping || _flush; };
+    for (;;) {
+        if (Clock::now() - _lastChangeAt < kStayAwake) {
+            // Writes came lately: this thread looks for the next ones after a window instead of
+            // being woken, so a write costs its caller the change in memory and nothing more.
+            _wake.wait_until(lock, Clock::now() + kSaveWindow, urgent);
+        } else {
+            // A quiet store sleeps until a write wakes it, then gathers the window.
+            _saverIdle = true;
+            _wake.wait(lock, [&] { return _stopping || pending(); });
+            _saverIdle = false;
+            _wake.wait_until(lock, Clock::now() + kSaveWindow, urgent);
+        }
+        if (_stopping) return;
+        if (!pending()) continue;
+        // A burst still going on is saved when it pauses, within one more window.
+        const auto latest = Clock::now() + kSaveWindow;
+        while (!urgent() && Clock::now() - _lastChangeAt < kBurstPause && Clock::now() < latest)
+            _wake.wait_until(lock, _lastChangeAt + kBurstPause, urgent);
+        if (_stopping) return;
+        _flush = false;
+        _retry = false;
+        const std::uint64_t change = _change;
+        Entries entries = _entries;
+        lock.unlock();
         const QByteArray bytes = encodeEntries(entries);
-        // Let go of the shared copy before the disk: the UI thread's next write then changes
-        // its table in place instead of copying it.
+        // Let go of the shared copy before the disk: a write meanwhile then changes the table
+        // in place instead of copying it.
         entries = Entries();
-        const QString error = saveFile(path, bytes);
-        QMetaObject::invokeMethod(
-            this, [this, change, error] { saveFinished(change, error); }, Qt::QueuedConnection);
-    });
-}
-
-void KeyValueStore::saveFinished(std::uint64_t change, const QString &error) {
-    _saving = false;
-    ++_saves;
-    std::exception_ptr failure;
-    if (error.isEmpty()) {
-        _persisted = std::max(_persisted, change);
-    } else {
-        diag::print(u"LocalStorage", u"Could not save preferences: " + error);
-        failure = std::make_exception_ptr(
-            KeyValueStoreException(u"Could not save preferences: " + error));
-        // A failed flush is not tried again on its own, only by the next change or flush.
-        _flushUpTo = std::min(_flushUpTo, _persisted);
+        const QString error = saveFile(_filePath, bytes);
+        if (!error.isEmpty()) diag::print(u"LocalStorage", u"Could not save preferences: " + error);
+        lock.lock();
+        ++_saves;
+        _attempted = change;
+        if (error.isEmpty()) {
+            _persisted = std::max(_persisted, change);
+        } else {
+            _failedUpTo = change;
+            _failure = error;
+        }
+        // Only a waiting caller needs the owning thread to run.
+        if (_waiting > 0 && !_releasePosted) {
+            _releasePosted = true;
+            QCoreApplication::postEvent(this, new QEvent(kSavedEvent));
+        }
     }
-    release(change, failure);
-    // Changes made during this save get their own window; a failed save is not retried on
-    // its own, but by the next change or flush.
-    if (_change > change) scheduleSave();
 }
 
-void KeyValueStore::release(std::uint64_t settled, const std::exception_ptr &failure) {
+bool KeyValueStore::event(QEvent *event) {
+    if (event->type() != kSavedEvent) return QObject::event(event);
+    releaseSettled();
+    return true;
+}
+
+void KeyValueStore::releaseSettled() {
+    std::uint64_t persisted = 0;
+    std::uint64_t failedUpTo = 0;
+    QString failure;
+    {
+        const std::lock_guard lock(_mutex);
+        _releasePosted = false;
+        persisted = _persisted;
+        failedUpTo = _failedUpTo;
+        failure = _failure;
+    }
+    const std::exception_ptr failed = failedUpTo > persisted
+                                          ? std::make_exception_ptr(KeyValueStoreException(
+                                                u"Could not save preferences: " + failure))
+                                          : std::exception_ptr();
     std::vector<Waiter *> pending;
     for (Waiter *waiter : _waiters) {
-        if (waiter->change > settled) {
+        if (waiter->change <= persisted) {
+            CallerResumer::forCurrentThread().resumeLater(waiter->caller);
+        } else if (waiter->change <= failedUpTo) {
+            waiter->error = failed;
+            CallerResumer::forCurrentThread().resumeLater(waiter->caller);
+        } else {
             pending.push_back(waiter);
-            continue;
         }
-        waiter->error = failure;
-        CallerResumer::forCurrentThread().resumeLater(waiter->caller);
     }
     _waiters = std::move(pending);
+    const std::lock_guard lock(_mutex);
+    _waiting = static_cast<int>(_waiters.size());
 }
 
 void KeyValueStore::saveRemainingBlocking() {
-    _window.stop();
+    // The save thread has ended: nothing else touches the state now.
     if (_persisted < _change) {
         const QString error = saveFile(_filePath, encodeEntries(_entries));
         if (error.isEmpty()) {
@@ -394,9 +441,13 @@ void KeyValueStore::saveRemainingBlocking() {
             diag::print(u"LocalStorage", u"Could not save preferences: " + error);
         }
     }
-    release(_persisted, {});
-    release(_change, std::make_exception_ptr(KeyValueStoreException(
-                         QStringLiteral("Preferences closed before saving"))));
+    const std::exception_ptr closed = std::make_exception_ptr(
+        KeyValueStoreException(QStringLiteral("Preferences closed before saving")));
+    for (Waiter *waiter : _waiters) {
+        if (waiter->change > _persisted) waiter->error = closed;
+        CallerResumer::forCurrentThread().resumeLater(waiter->caller);
+    }
+    _waiters.clear();
 }
 
 class KeyValueStore::WaiterAwaitable final {
@@ -408,7 +459,18 @@ public:
     void await_suspend(std::coroutine_handle<> caller) {
         _waiter.caller = caller;
         _store._waiters.push_back(&_waiter);
-        _store.scheduleSave();
+        std::unique_lock lock(_store._mutex);
+        ++_store._waiting;
+        if (_waiter.change <= _store._persisted || _waiter.change <= _store._failedUpTo) {
+            // Settled already; a change whose save failed is tried once more for this caller.
+            if (_waiter.change > _store._persisted) {
+                _store._retry = true;
+                _store.wakeSaver(lock, true);
+            } else if (!_store._releasePosted) {
+                _store._releasePosted = true;
+                QCoreApplication::postEvent(&_store, new QEvent(kSavedEvent));
+            }
+        }
     }
     void await_resume() const {
         if (_waiter.error) std::rethrow_exception(_waiter.error);
@@ -420,15 +482,23 @@ private:
 };
 
 QCoro::Task<void> KeyValueStore::waitPersisted(std::uint64_t change) {
-    if (change <= _persisted) co_return;
+    {
+        const std::lock_guard lock(_mutex);
+        if (change <= _persisted) co_return;
+    }
     WaiterAwaitable persisted(*this, change);
     // The store may be gone when this resumes; nothing below touches it.
     co_await persisted;
 }
 
 QCoro::Task<void> KeyValueStore::flush() {
-    _flushUpTo = std::max(_flushUpTo, _change);
     const std::uint64_t change = _change;
-    scheduleSave();
+    {
+        std::unique_lock lock(_mutex);
+        if (change <= _persisted) co_return;
+        _flush = true;
+        _retry = true;
+        wakeSaver(lock, true);
+    }
     co_await waitPersisted(change);
 }
