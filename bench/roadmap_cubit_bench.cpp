@@ -13,6 +13,7 @@
 #include "app/state/user_profile_cubit.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
+#include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/gen_ui_service.h"
 #include "roadmap/roadmap_cubit.h"
 #include "roadmap/roadmap_state_helpers.h"
@@ -129,6 +130,7 @@ struct Learner {
     UserContextService userContext;
     SilentRoadmapStore store;
     NoGenerator generator;
+    StepCelebrationService celebrations;
     QString cachedText;
 };
 
@@ -143,7 +145,7 @@ void loadCached(benchmark::State &state, int steps, int loads = 1) {
     for (auto _ : state) {
         for (int load = 0; load < loads; ++load) {
             RoadmapCubit cubit(learner.generator, learner.userContext, learner.store,
-                               learner.storage, learner.currentUser);
+                               learner.celebrations, learner.storage, learner.currentUser);
             awaitTimed(latencies, [&] { return cubit.loadRoadmap(QStringLiteral("es")); });
             if (!cubit.state().roadmap || cubit.state().roadmap->steps.size() != steps)
                 state.SkipWithError("the cached roadmap was not published");

@@ -33,7 +33,8 @@ foreach(weight Regular Medium SemiBold Bold ExtraBold)
     list(APPEND manrope ${VAMU_SYSTEM_FONTS}/manrope/Manrope-${weight}.ttf)
 endforeach()
 vamu_copy_assets(res/fonts ${manrope}
-    ${VAMU_SYSTEM_FONTS}/material-design-icons-iconfont/MaterialIcons-Regular.ttf)
+    ${VAMU_SYSTEM_FONTS}/material-design-icons-iconfont/MaterialIcons-Regular.ttf
+    ${VAMU_SYSTEM_FONTS}/font-awesome/fontawesome-webfont.ttf)
 
 set(fontsource "")
 foreach(weight 400 500 600)

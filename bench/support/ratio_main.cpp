@@ -1,6 +1,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#ifdef VAMU_BENCH_WIDGETS
+#include <QApplication>
+
+#include "ui/motion.h"
+#endif
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -77,7 +82,13 @@ public:
 }  // namespace
 
 int main(int argc, char **argv) {
+#ifdef VAMU_BENCH_WIDGETS
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Motion::setReduced(true);
+#else
     QCoreApplication app(argc, argv);
+#endif
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,8 +1,11 @@
 #include "localcloud/operations/lesson_content_operations.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <memory>
 
+#include "core/json_read.h"
 #include "localcloud/corpus/lesson_corpus.h"
 #include "localcloud/corpus/lesson_exercises.h"
 #include "localcloud/local_cloud.h"
@@ -48,11 +51,24 @@ OperationResult getScenario(CloudStore &store, const GraphQLCall &call) {
     return OperationResult::ok(QStringLiteral("getScenario"), record);
 }
 
-OperationResult getExerciseForScenario(CloudStore &store, const GraphQLCall &call) {
+// How long a scenario's exercises take to generate, counted in asks.
+struct ExerciseReadiness {
+    qint64 notReadyAsks = 0;
+    QHash<QString, qint64> asks;
+
+    [[nodiscard]] bool ready(const QString &scenarioId) {
+        const qint64 asked = ++asks[scenarioId];
+        return notReadyAsks >= 0 && asked > notReadyAsks;
+    }
+};
+
+OperationResult getExerciseForScenario(CloudStore &store, ExerciseReadiness &readiness,
+                                       const GraphQLCall &call) {
     const QString scenarioId = requiredText(call, QStringLiteral("scenarioId"), u"String!");
     const QString exerciseType = requiredText(call, QStringLiteral("exerciseType"), u"String!");
     const QString rootField = QStringLiteral("getExerciseForScenario");
     checkRoadmapContentOwner(store, scenarioId, call, rootField);
+    if (!readiness.ready(scenarioId)) return OperationResult::ok(rootField, QJsonValue::Null);
     const LessonCorpus::Entry *entry = findLesson(store, scenarioId);
     if (!entry) return OperationResult::ok(rootField, QJsonValue::Null);
     const auto content = LessonExercises::content(*entry, exerciseType);
@@ -71,9 +87,16 @@ void registerLessonContentOperations(LocalCloud &cloud) {
     dispatcher.registerOperation(
         QStringLiteral("GetScenario"), OperationPolicy{},
         [&store](const GraphQLCall &call) { return getScenario(store, call); });
-    dispatcher.registerOperation(
-        QStringLiteral("GetExerciseForScenario"), OperationPolicy{},
-        [&store](const GraphQLCall &call) { return getExerciseForScenario(store, call); });
+    auto readiness = std::make_shared<ExerciseReadiness>();
+    dispatcher.registerOperation(QStringLiteral("GetExerciseForScenario"), OperationPolicy{},
+                                 [&store, readiness](const GraphQLCall &call) {
+                                     return getExerciseForScenario(store, *readiness, call);
+                                 });
+    cloud.registerTestHook(kExerciseReadinessHook.toString(), [readiness](const QJsonObject &body) {
+        readiness->notReadyAsks = JsonRead::integer(body, u"notReadyAsks", 0);
+        readiness->asks.clear();
+        return QJsonObject{{QStringLiteral("notReadyAsks"), readiness->notReadyAsks}};
+    });
 }
 
 }  // namespace localcloud

@@ -1,6 +1,14 @@
 #pragma once
 
+#include <QStringView>
+
 namespace localcloud {
+
+// Test hook (POST /__test/exerciseReadiness, with --test-hooks only): {"notReadyAsks": n}
+// makes the first n asks for the exercises of each scenario answer null, as while the backend
+// is still generating them (-1: never ready; 0, the default: ready at once). Counting starts
+// afresh with each call.
+inline constexpr QStringView kExerciseReadinessHook = u"exerciseReadiness";
 
 class LocalCloud;
 

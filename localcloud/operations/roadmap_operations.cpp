@@ -1,10 +1,12 @@
 #include "localcloud/operations/roadmap_operations.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,7 +14,9 @@
 #include "core/json_read.h"
 #include "core/ordered_json.h"
 #include "data/database/sqlite.h"
+#include "domain/language_constants.h"
 #include "localcloud/local_cloud.h"
+#include "localcloud/operations/session_content.h"
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +93,11 @@ OperationResult invalidNodes() {
                                   kValidationErrorType.toString());
 }
 
+const QString kScriptedFailure = u"Content generation failed"_s;
+const QStringList kContentKinds = {u"scenario"_s, u"listening"_s, u"reading"_s};
+
+bool isFinal(const QString &status) { return status == u"READY" || status == u"FAILED"; }
+
 OperationResult conditionFailed() {
     return OperationResult::error(u"The conditional request failed"_s,
                                   u"DynamoDB:ConditionalCheckFailedException"_s);
@@ -98,10 +107,22 @@ OperationResult conditionFailed() {
 class RoadmapCloud final {
 public:
     struct Settings {
-        int pollsUntilReady = 2;
+        // The statuses each kind of content passes through, one per poll of its job; the
+        // last one stays.
+        QHash<QString, QStringList> scripts = defaultScripts();
+        // The job's message when a kind of content fails by its script.
+        std::optional<QString> failureMessage = kScriptedFailure;
         bool failJobs = false;
         bool nodesEncodedTwice = false;
     };
+
+    // A real job's pace: the scenario is written first, the reading next, and the listening,
+    // which needs its audio, last.
+    static QHash<QString, QStringList> defaultScripts() {
+        return {{u"scenario"_s, {u"GENERATING"_s, u"GENERATING"_s, u"READY"_s}},
+                {u"reading"_s, {u"PENDING"_s, u"GENERATING"_s, u"READY"_s}},
+                {u"listening"_s, {u"PENDING"_s, u"GENERATING"_s, u"GENERATING"_s, u"READY"_s}}};
+    }
 
     RoadmapCloud(SqliteDatabase &db, std::function<QString()> utcNowText)
         : _db(db), _utcNowText(std::move(utcNowText)) {}
@@ -130,7 +151,7 @@ private:
     QString nextRoadmapId();
     QJsonObject loadJob(const QString &jobId, bool countPoll);
     [[nodiscard]] QJsonObject jobRecord(const QString &id, const QString &roadmapId, int nodeIndex,
-                                        int polls, bool failed) const;
+                                        int polls, bool failed);
     [[nodiscard]] QJsonObject project(const QJsonObject &record,
                                       const QStringList &selection) const;
     [[nodiscard]] static QStringList selectionOf(const QString &document);
@@ -303,28 +324,64 @@ OperationResult RoadmapCloud::listRoadmaps(const GraphQLCall &call) {
 
 // --- content-generation jobs -----------------------------------------------------------
 
+// The job after `polls` polls: each kind of content at its point of the script; a kind the
+// roadmap's language has no sessions for fails. A ready kind names its content, which the
+// scenario, listening and reading operations serve from the corpus in the roadmap's language
+// and level.
 QJsonObject RoadmapCloud::jobRecord(const QString &id, const QString &roadmapId, int nodeIndex,
-                                    int polls, bool failed) const {
-    const QString suffix = roadmapId + u'-' + QString::number(nodeIndex);
-    const bool ready = !failed && polls >= _settings.pollsUntilReady;
-    const QString contentStatus = failed ? u"FAILED"_s : ready ? u"READY"_s : u"GENERATING"_s;
-    auto contentId = [&](const QString &kind) {
-        return ready ? QJsonValue(kind + u'-' + suffix) : QJsonValue(QJsonValue::Null);
-    };
-    return QJsonObject{
-        {u"id"_s, id},
-        {u"status"_s, failed  ? u"FAILED"_s
-                      : ready ? u"READY"_s
-                              : u"PENDING"_s},
-        {u"scenarioStatus"_s, contentStatus},
-        {u"scenarioContentId"_s, contentId(u"scenario"_s)},
-        {u"listeningStatus"_s, contentStatus},
-        {u"listeningContentId"_s, contentId(u"listening"_s)},
-        {u"readingStatus"_s, contentStatus},
-        {u"readingContentId"_s, contentId(u"reading"_s)},
-        {u"failureCode"_s, failed ? QJsonValue(u"GENERATION_FAILED"_s) : QJsonValue()},
-        {u"failureMessage"_s, failed ? QJsonValue(u"Content generation failed"_s) : QJsonValue()},
-    };
+                                    int polls, bool failed) {
+    const auto stored = findRecord(roadmapId);
+    const QString language =
+        stored ? stored->record.value(u"targetLanguage").toString() : QString();
+    const bool sessions = SessionContent::hasSessionsIn(language);
+
+    QJsonObject job{{u"id"_s, id}};
+    QStringList statuses;
+    std::optional<QString> failureCode;
+    std::optional<QString> failureMessage;
+    for (const QString &kind : kContentKinds) {
+        QString status;
+        if (failed) {
+            status = u"FAILED"_s;
+            failureCode = u"GENERATION_FAILED"_s;
+            failureMessage = kScriptedFailure;
+        } else if (kind != u"scenario" && !sessions) {
+            status = polls == 0 ? u"PENDING"_s : u"FAILED"_s;
+            if (polls > 0) {
+                failureCode = u"CONTENT_UNAVAILABLE"_s;
+                const std::optional<Language> named = LanguageConstants::getByCode(language);
+                failureMessage = u"Listening and reading sessions are not available in "_s +
+                                 (named ? named->name : language) + u" yet.";
+            }
+        } else {
+            const QStringList script = _settings.scripts.value(kind, {u"READY"_s});
+            status = script.value(std::min<qsizetype>(polls, script.size() - 1), u"READY"_s);
+            if (status == u"FAILED") {
+                failureCode = u"GENERATION_FAILED"_s;
+                failureMessage = _settings.failureMessage;
+            }
+        }
+        statuses.append(status);
+        job.insert(kind + u"Status", status);
+        job.insert(kind + u"ContentId",
+                   status == u"READY"
+                       ? QJsonValue(kind + u'-' + roadmapId + u'-' + QString::number(nodeIndex))
+                       : QJsonValue(QJsonValue::Null));
+    }
+
+    QString overall;
+    if (!std::all_of(statuses.cbegin(), statuses.cend(), isFinal))
+        overall = polls == 0 ? u"PENDING"_s : u"GENERATING"_s;
+    else if (statuses.count(u"READY"_s) == statuses.size())
+        overall = u"READY"_s;
+    else if (statuses.count(u"FAILED"_s) == statuses.size())
+        overall = u"FAILED"_s;
+    else
+        overall = u"PARTIAL"_s;
+    job.insert(u"status"_s, overall);
+    job.insert(u"failureCode"_s, failureCode ? QJsonValue(*failureCode) : QJsonValue());
+    job.insert(u"failureMessage"_s, failureMessage ? QJsonValue(*failureMessage) : QJsonValue());
+    return job;
 }
 
 OperationResult RoadmapCloud::ensureNodeContent(const GraphQLCall &call) {
@@ -371,9 +428,9 @@ OperationResult RoadmapCloud::getContentJob(const GraphQLCall &call) {
 QJsonObject RoadmapCloud::loadJob(const QString &jobId, bool countPoll) {
     if (countPoll) {
         SqliteStatement poll = _db.prepare(
-            "UPDATE content_generation_jobs SET polls = polls + 1, failed = MAX(failed, ?2) "
-            "WHERE id = ?1 AND polls < ?3");
-        poll.bind(1, jobId).bind(2, _settings.failJobs).bind(3, _settings.pollsUntilReady);
+            "UPDATE content_generation_jobs SET polls = MIN(polls + 1, 1000), "
+            "failed = MAX(failed, ?2) WHERE id = ?1");
+        poll.bind(1, jobId).bind(2, _settings.failJobs);
         poll.run();
     }
     SqliteStatement statement = _db.prepare(
@@ -511,11 +568,33 @@ void registerRoadmapOperations(LocalCloud &cloud) {
 
     cloud.registerTestHook(kRoadmapJobsHook.toString(), [roadmaps](const QJsonObject &body) {
         auto &settings = roadmaps->settings();
-        settings.pollsUntilReady =
-            static_cast<int>(JsonRead::integer(body, u"pollsUntilReady", settings.pollsUntilReady));
+        if (body.contains(u"pollsUntilReady")) {
+            const qint64 polls =
+                std::clamp<qint64>(JsonRead::integer(body, u"pollsUntilReady", 0), 0, 1000);
+            QStringList script(polls, u"GENERATING"_s);
+            script.append(u"READY"_s);
+            for (const QString &kind : kContentKinds) settings.scripts.insert(kind, script);
+        }
+        const QJsonValue scriptsValue = body.value(u"scripts");
+        if (!scriptsValue.isUndefined() && !scriptsValue.isNull() && !scriptsValue.isObject())
+            throw FormatException(u"Expected a map for \"scripts\""_s);
+        const QJsonObject scripts = scriptsValue.toObject();
+        for (auto it = scripts.begin(); it != scripts.end(); ++it) {
+            if (!kContentKinds.contains(it.key()))
+                throw FormatException(u"Unknown kind of content: "_s + it.key());
+            QStringList script;
+            for (const QJsonValue &status : it.value().toArray()) script.append(status.toString());
+            if (script.isEmpty() || script.contains(QString()))
+                throw FormatException(u"Expected a list of statuses for "_s + it.key());
+            settings.scripts.insert(it.key(), script);
+        }
+        if (body.contains(u"failureMessage"))
+            settings.failureMessage = JsonRead::optionalString(body, u"failureMessage");
         settings.failJobs = JsonRead::boolean(body, u"fail", settings.failJobs);
-        return QJsonObject{{u"pollsUntilReady"_s, settings.pollsUntilReady},
-                           {u"fail"_s, settings.failJobs}};
+        QJsonObject answer{{u"fail"_s, settings.failJobs}};
+        for (const QString &kind : kContentKinds)
+            answer.insert(kind, QJsonArray::fromStringList(settings.scripts.value(kind)));
+        return answer;
     });
     cloud.registerTestHook(kRoadmapNodesEncodedTwiceHook.toString(),
                            [roadmaps](const QJsonObject &body) {

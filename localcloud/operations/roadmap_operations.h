@@ -10,8 +10,13 @@ class LocalCloud;
 struct GraphQLCall;
 
 // Test hooks of the roadmap group (POST /__test/<name>, with --test-hooks only):
-// - "roadmapJobs" {"pollsUntilReady": n, "fail": bool}: content jobs get ready after n polls
-//   (0: when first ensured); while "fail" is on, jobs ensured or polled fail instead.
+// - "roadmapJobs": how content jobs go. {"scripts": {"scenario"|"listening"|"reading":
+//   [status, ...]}} gives a kind of content the statuses it shows after 0, 1, 2, ... polls of
+//   its job (the last one stays; "READY" names the content, "FAILED" fails it with the
+//   "failureMessage" given here, null for none); {"pollsUntilReady": n} makes every kind ready
+//   after n polls (0: when first ensured); while {"fail": true} is on, jobs ensured or polled
+//   fail as a whole. By default the scenario is ready after 2 polls, the reading after 2 and
+//   the listening after 3; listening and reading fail for a language without sessions.
 // - "roadmapNodesEncodedTwice" {"on": bool}: answer "nodes" as the JSON text of its JSON text.
 // - "roadmapRouteVersion" {"roadmapId": id, "routeVersion": n}: the backend re-planning a
 //   route; answers {"found": bool}.

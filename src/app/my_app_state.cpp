@@ -69,6 +69,7 @@ QCoro::Task<> MyAppState::configureAmplify() {
         seams.currentUser = _environment.currentUser.get();
         seams.documents = _environment.documents.get();
         seams.secureStore = _environment.secureStore.get();
+        seams.urlLauncher = _environment.urlLauncher.get();
         seams.storage = storage;
         seams.notifications = &DesktopNotificationClient::instance();
         seams.platformConnectivity = _environment.platformConnectivity;

@@ -26,4 +26,6 @@ struct ContentGenerationJob {
     [[nodiscard]] bool isScenarioFailed() const;
     [[nodiscard]] bool isListeningFailed() const;
     [[nodiscard]] bool isReadingFailed() const;
+
+    bool operator==(const ContentGenerationJob &) const = default;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -133,6 +134,9 @@ struct SwipeExercise {
     bool operator==(const SwipeExercise &) const = default;
 };
 
+[[nodiscard]] inline size_t qHash(ExerciseType type, size_t seed = 0) noexcept {
+    return qHash(static_cast<int>(type), seed);
+}
 [[nodiscard]] size_t qHash(const ExerciseTypeInfo &value, size_t seed = 0) noexcept;
 [[nodiscard]] size_t qHash(const SentenceScrambleExercise &value, size_t seed = 0) noexcept;
 [[nodiscard]] size_t qHash(const SentenceScrambleExercises &value, size_t seed = 0) noexcept;

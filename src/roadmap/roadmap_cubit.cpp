@@ -24,20 +24,17 @@ const QString kMissingTargetLanguage = u"Onboarding incomplete: missing target l
 const QString kMissingLevel = u"Cannot generate roadmap without a CEFR level"_s;
 const QString kGenerationFailed = u"Failed to generate roadmap"_s;
 
-void debugLine([[maybe_unused]] const QString &message) {
-    VAMU_DEBUG(u"[RoadmapCubit] "_s + message);
-}
-
 }  // namespace
 
 RoadmapCubit::RoadmapCubit(IGenUiService &genUi, UserContextService &userContext,
-                           IRoadmapRepository &roadmaps, LocalStorageService &storage,
-                           CurrentUser &currentUser, const Clock &clock, Sleeper &sleeper,
-                           QObject *parent)
+                           IRoadmapRepository &roadmaps, StepCelebrationService &celebrations,
+                           LocalStorageService &storage, CurrentUser &currentUser,
+                           const Clock &clock, Sleeper &sleeper, QObject *parent)
     : QObject(parent),
       _genUi(genUi),
       _userContext(userContext),
       _roadmaps(roadmaps),
+      _celebrations(celebrations),
       _storage(storage),
       _currentUser(currentUser),
       _clock(clock),
@@ -45,6 +42,10 @@ RoadmapCubit::RoadmapCubit(IGenUiService &genUi, UserContextService &userContext
       _dbOwnerProvider([&currentUser] { return currentDbOwner(currentUser); }) {}
 
 RoadmapCubit::~RoadmapCubit() = default;
+
+void RoadmapCubit::debugLine([[maybe_unused]] const QString &message) {
+    VAMU_DEBUG(u"[RoadmapCubit] "_s + message);
+}
 
 void RoadmapCubit::close() { _state.close(); }
 
@@ -418,17 +419,4 @@ QCoro::Task<> RoadmapCubit::requestNodeContent(QString key, QString roadmapId, i
         // A later look-ahead asks again.
         if (self) self->_ensuredNodeKeys.remove(key);
     }
-}
-
-// --- completion tracker ----------------------------------------------------------------
-
-void RoadmapCubit::seedCompletionTracker(const Roadmap &roadmap) {
-    _fullyCompleteSteps.clear();
-    _mainCompletedSteps.clear();
-    for (qsizetype i = 0; i < roadmap.steps.size(); ++i) {
-        const RoadmapStep &step = roadmap.steps[i];
-        if (RoadmapStepCompletion::isFullyComplete(step)) _fullyCompleteSteps.insert(int(i));
-        if (RoadmapStepCompletion::mainCompleted(step)) _mainCompletedSteps.insert(int(i));
-    }
-    _trackerSeeded = true;
 }

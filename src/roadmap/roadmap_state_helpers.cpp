@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/router/routes.h"
 #include "domain/roadmap_rules.h"
+#include "roadmap/roadmap_state.h"
 
 namespace {
 
@@ -91,4 +93,83 @@ bool isFinishingSatellite(const RoadmapStep &step, int satelliteIndex) {
         if (satellites[j].isMandatory && satellites[j].status != kCompleted) return false;
     }
     return true;
+}
+
+RoadmapActivity roadmapActivityFor(const std::optional<QString> &kind) {
+    if (kind == u"listening") return RoadmapActivity::listening;
+    if (kind == u"reading") return RoadmapActivity::reading;
+    return RoadmapActivity::scenario;
+}
+
+QString roadmapActivityText(RoadmapActivity activity) {
+    switch (activity) {
+        case RoadmapActivity::scenario:
+            return QStringLiteral("_RoadmapActivity.scenario");
+        case RoadmapActivity::listening:
+            return QStringLiteral("_RoadmapActivity.listening");
+        case RoadmapActivity::reading:
+            break;
+    }
+    return QStringLiteral("_RoadmapActivity.reading");
+}
+
+bool jobActivityReady(const ContentGenerationJob &job, RoadmapActivity activity) {
+    switch (activity) {
+        case RoadmapActivity::scenario:
+            return job.isScenarioReady();
+        case RoadmapActivity::listening:
+            return job.isListeningReady();
+        case RoadmapActivity::reading:
+            break;
+    }
+    return job.isReadingReady();
+}
+
+bool jobActivityFailed(const ContentGenerationJob &job, RoadmapActivity activity) {
+    switch (activity) {
+        case RoadmapActivity::scenario:
+            return job.isScenarioFailed();
+        case RoadmapActivity::listening:
+            return job.isListeningFailed();
+        case RoadmapActivity::reading:
+            break;
+    }
+    return job.isReadingFailed();
+}
+
+std::optional<QString> jobContentId(const ContentGenerationJob &job, RoadmapActivity activity) {
+    switch (activity) {
+        case RoadmapActivity::scenario:
+            return job.scenarioContentId;
+        case RoadmapActivity::listening:
+            return job.listeningContentId;
+        case RoadmapActivity::reading:
+            break;
+    }
+    return job.readingContentId;
+}
+
+QString substitutePlaceholders(const QString &text, const QStringList &interests,
+                               const std::optional<QString> &profession) {
+    if (!text.contains(u"${")) return text;
+    const bool known = !interests.isEmpty();
+    const QString first = known ? interests.first() : QStringLiteral("general topics");
+    const QString second = interests.size() > 1 ? interests[1]
+                           : known              ? interests.first()
+                                                : QStringLiteral("daily life");
+    QString job = profession.value_or(QString()).trimmed();
+    if (job.isEmpty()) job = QStringLiteral("professional");
+    QString result = text;
+    result.replace(QStringLiteral("${INTEREST_1}"), first);
+    result.replace(QStringLiteral("${INTEREST_2}"), second);
+    result.replace(QStringLiteral("${INTEREST}"), first);
+    result.replace(QStringLiteral("${JOB_TITLE}"), job);
+    return result;
+}
+
+std::optional<QUrl> lessonLocationFor(const RoadmapState &state) {
+    if (!state.generatedScenarioId || !state.roadmap || !state.roadmap->id) return std::nullopt;
+    return ConversationArgs{*state.generatedScenarioId, state.roadmap->id, state.loadingStepIndex,
+                            std::nullopt}
+        .toLocation();
 }

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "account/sign_in_client.h"
 #include "account/sign_in_current_user.h"
+#include "app/i18n/transloco.h"
 #include "app/router/app_router.h"
+#include "app/state/language_cubit.h"
+#include "app/state/theme_cubit.h"
 #include "app/state/user_profile_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/page_wrapper.h"
@@ -19,6 +24,7 @@
 #include "app/ui/root_gate_page.h"
 #include "data/graphql/cloud_clients.h"
 #include "journey/journey_fixture.h"
+#include "ui/style/theme.h"
 
 using namespace Qt::StringLiterals;
 
@@ -108,6 +114,40 @@ TEST_F(AppStart, SigningInRebindsTheAppToTheLearnerAndLandsOnTheDashboard) {
     EXPECT_EQ(profile.targetLanguageCode, u"de"_s);
     EXPECT_TRUE(profile.hasCompletedOnboarding());
     EXPECT_EQ(root.restartCount(), 1);
+}
+
+// The root follows the learner's theme and interface language: a language change builds the
+// published application anew in that language, right to left for Arabic.
+TEST_F(AppStart, ALanguageChangeRebuildsTheTreeInThatLanguage) {
+    RestartWidget root([this](QWidget *parent) { return new MyApp(environment, parent); });
+    root.resize(1000, 700);
+    root.show();
+    const auto app = [&] { return AppStart::app(root); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app() && app()->published(); }, 10000));
+    QPointer<PageWrapper> before = app()->published();
+    LanguageCubit &language = app()->state().registry()->get<LanguageCubit>();
+
+    language.changeLanguage(u"ar"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }, 5000));
+    ASSERT_NE(app()->published(), nullptr);
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(app()->published()->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(Transloco::tr("nav.home"),
+              AppLocalizations::forLocale(QLocale(u"ar_SA"_s))->translate("nav.home"));
+    EXPECT_EQ(root.restartCount(), 0);
+
+    language.changeLanguage(u"de"_s);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QGuiApplication::layoutDirection() == Qt::LeftToRight; }, 5000));
+    EXPECT_EQ(Transloco::tr("header.menu"), u"Menü"_s);
+
+    ThemeCubit &theme = app()->state().registry()->get<ThemeCubit>();
+    theme.setTheme(ThemeMode::Dark);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Theme::isDark(); }, 5000));
+    theme.setTheme(ThemeMode::Light);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Theme::isDark(); }, 5000));
+    language.changeLanguage(u"en"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Transloco::tr("header.menu") == u"Menu"_s; }, 5000));
 }
 
 }  // namespace

@@ -38,6 +38,8 @@
 #include "data/tutor/tutor_repository.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
 #include "data/vocabulary/vocabulary_repository.h"
+#include "roadmap/celebration/step_celebration_service.h"
+#include "roadmap/exercise_service.h"
 #include "roadmap/gen_ui_service.h"
 #include "roadmap/learning/flashcard_adapter_service.h"
 #include "roadmap/learning/flashcard_performance_service.h"
@@ -154,8 +156,16 @@ TEST_F(StartUp, ShowsTheSpinnerFirstThenThePublishedApplication) {
     const auto progress = std::find(order.begin(), order.end(), typeid(IProgressRepository));
     const auto speech = std::find(order.begin(), order.end(), typeid(ITtsService));
     EXPECT_LT(progress, speech);
-    ASSERT_GE(order.end() - speech, 2);
+    ASSERT_GE(order.end() - speech, 3);
     EXPECT_EQ(*(speech + 1), std::type_index(typeid(SoundService)));
+    // The praise hub follows the sounds it plays; the exercise service its repository.
+    EXPECT_EQ(*(speech + 2), std::type_index(typeid(StepCelebrationService)));
+    const auto exercises = std::find(order.begin(), order.end(), typeid(IExerciseRepository));
+    ASSERT_GE(order.end() - exercises, 2);
+    EXPECT_EQ(*(exercises + 1), std::type_index(typeid(IExerciseService)));
+    EXPECT_FALSE(registry.isCreated<IExerciseService>());
+    EXPECT_NE(registry.find<IExerciseService>(), nullptr);
+    EXPECT_TRUE(registry.isCreated<StepCelebrationService>()) << "the roadmap holder needs it";
 }
 
 TEST_F(StartUp, InvalidConfigurationShowsTheInitializationError) {

@@ -136,6 +136,15 @@ TEST_F(LearningProgressServiceTest, FlashcardSessionAnswersTheRiseOfTodaysXp) {
     FlashcardPerformanceService flashcards(service);
     EXPECT_EQ(*runTask(flashcards.awardSessionXp(0, 0)).value, 0);
     EXPECT_TRUE(repository.awards.isEmpty());
+    EXPECT_EQ(*runTask(flashcards.awardSessionXp(4, 4)).value, 0) << "no language known yet";
+    EXPECT_TRUE(repository.awards.isEmpty());
+
+    // The language is known but no progress was held: all of today's XP is the rise.
+    ASSERT_TRUE(runTask(service.loadProgress(u"fr"_s)).ok());
+    ASSERT_FALSE(service.currentProgress().has_value());
+    repository.todayXpAfterAward = 12;
+    EXPECT_EQ(*runTask(flashcards.awardSessionXp(2, 1)).value, 12);
+    repository.awards.clear();
 
     repository.cloud.insert(u"de"_s, withXp(40, 10));
     ASSERT_TRUE(runTask(service.loadProgress(u"de"_s)).ok());

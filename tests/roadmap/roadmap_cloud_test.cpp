@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <functional>
 #include <memory>
@@ -77,6 +78,58 @@ protected:
 
     QString signedIn = u"alice"_s;
 };
+
+TEST_F(RoadmapCloudTest, EachKindOfContentTakesItsOwnTimeAndEndsInContentOfTheRoadmap) {
+    const Roadmap spanish = saved(draft(u"es"_s, u"A2"_s));
+    const QString id = *spanish.id;
+    const QString jobId = (**runTask(repository.ensureNodeContent(id, 1, u"en"_s)).value).id;
+    struct Poll {
+        QString scenario, listening, reading, overall;
+    };
+    const Poll polls[] = {
+        {u"GENERATING"_s, u"GENERATING"_s, u"GENERATING"_s, u"GENERATING"_s},
+        {u"READY"_s, u"GENERATING"_s, u"READY"_s, u"GENERATING"_s},
+        {u"READY"_s, u"READY"_s, u"READY"_s, u"READY"_s},
+    };
+    for (const Poll &expected : polls) {
+        const auto job = *runTask(repository.getContentJob(jobId)).value;
+        ASSERT_TRUE(job);
+        EXPECT_EQ(job->scenarioStatus, expected.scenario);
+        EXPECT_EQ(job->listeningStatus, expected.listening);
+        EXPECT_EQ(job->readingStatus, expected.reading);
+        EXPECT_EQ(job->status, expected.overall);
+        EXPECT_EQ(job->readingContentId.has_value(), expected.reading == u"READY");
+    }
+    const auto ready = *runTask(repository.getContentJob(jobId)).value;
+    EXPECT_EQ(ready->scenarioContentId, u"scenario-"_s + id + u"-1");
+    EXPECT_EQ(ready->listeningContentId, u"listening-"_s + id + u"-1");
+    EXPECT_EQ(ready->readingContentId, u"reading-"_s + id + u"-1");
+    EXPECT_EQ(ready->failureMessage, std::nullopt);
+
+    // A language without sessions of its own gets its lesson, and says why the rest fails.
+    const Roadmap italian = saved(draft(u"it"_s, u"A1"_s));
+    const QString italianJob =
+        (**runTask(repository.ensureNodeContent(*italian.id, 0, u"en"_s)).value).id;
+    (void)runTask(repository.getContentJob(italianJob));
+    const auto partial = *runTask(repository.getContentJob(italianJob)).value;
+    EXPECT_TRUE(partial->isScenarioReady());
+    EXPECT_TRUE(partial->isListeningFailed() && partial->isReadingFailed());
+    EXPECT_EQ(partial->status, u"PARTIAL"_s);
+    EXPECT_EQ(partial->failureMessage,
+              u"Listening and reading sessions are not available in Italian yet."_s);
+
+    // A scripted failure, with or without a message.
+    hook(localcloud::kRoadmapJobsHook,
+         {{u"scripts"_s, QJsonObject{{u"reading"_s, QJsonArray{u"FAILED"_s}}}},
+          {u"failureMessage"_s, QJsonValue::Null}});
+    const auto failed = *runTask(repository.ensureNodeContent(id, 2, {})).value;
+    EXPECT_TRUE(failed->isReadingFailed());
+    EXPECT_EQ(failed->failureMessage, std::nullopt);
+    EXPECT_EQ(
+        lc.post(u"/__test/"_s + localcloud::kRoadmapJobsHook, R"({"scripts":{"video":["READY"]}})")
+            .status,
+        400);
+}
 
 }  // namespace
 

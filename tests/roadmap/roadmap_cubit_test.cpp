@@ -1,102 +1,16 @@
 #include "roadmap/roadmap_cubit.h"
 
 #include <QCoreApplication>
-#include <QTest>
 
-#include "roadmap/roadmap_fakes.h"
-#include "roadmap/roadmap_learner_fixture.h"
-#include "roadmap/roadmap_test_support.h"
+#include "roadmap/roadmap_cubit_fixture.h"
 #include "support/roadmap_builders.h"
-#include "support/state_recorder.h"
-#include "support/test_time.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-inline void PrintTo(const RoadmapState &state, std::ostream *out) {
-    *out << state.toString().toStdString();
-}
-
 namespace {
 
-const QString kDone = u"completed"_s;
-const QString kPending = u"pending"_s;
-
-// A roadmap of the signed-in learner as the cloud stores it.
-Roadmap cloudRoadmap(QList<RoadmapStep> steps, const QString &id = u"rm-1"_s,
-                     const QString &language = u"es"_s) {
-    Roadmap roadmap;
-    roadmap.id = id;
-    roadmap.title = u"Spanish A2"_s;
-    roadmap.userId = u"learner-1"_s;
-    roadmap.targetLanguage = language;
-    roadmap.cefrLevel = u"A2"_s;
-    roadmap.steps = std::move(steps);
-    return roadmap;
-}
-
-Roadmap generatedSteps(int count) {
-    Roadmap roadmap;
-    roadmap.title = u"Generated"_s;
-    for (int i = 0; i < count; ++i) {
-        RoadmapStep next;
-        next.title = u"Generated step "_s + QString::number(i);
-        roadmap.steps.append(next);
-    }
-    return roadmap;
-}
-
-// The roadmap holder over an in-memory cloud and a scripted generator, for a learner of
-// Spanish from English whose time moves by hand.
-class RoadmapCubitTest : public RoadmapLearnerFixture {
-protected:
-    RoadmapCubitTest() {
-        cubit = makeCubit();
-        recorder =
-            std::make_unique<StateRecorder<RoadmapState>>(*cubit, &RoadmapCubit::stateChanged);
-    }
-
-    std::unique_ptr<RoadmapCubit> makeCubit() {
-        return std::make_unique<RoadmapCubit>(genUi, *userContext, store, storage, currentUser,
-                                              time, sleeper);
-    }
-
-    void run(QCoro::Task<> task) {
-        const auto outcome = runTask(std::move(task));
-        ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
-    }
-
-    // Runs the event loop until background work (cache writes land on disk first) reaches
-    // the point the test waits for.
-    template <typename Predicate>
-    static bool waitUntil(Predicate done, std::chrono::milliseconds limit = 5s) {
-        return QTest::qWaitFor(done, static_cast<int>(limit.count()));
-    }
-
-    void forgetCache() {
-        for (const QString &key : {u"roadmap_obj_learner-1_es"_s, u"roadmap_id_learner-1_es"_s})
-            await(storage.remove(key));
-    }
-
-    void cache(const QString &key, const QString &text) { await(storage.setString(key, text)); }
-    void cache(const Roadmap &roadmap, const QString &owner = u"learner-1"_s) {
-        cache(u"roadmap_obj_"_s + owner + u"_es", roadmap.toJson().toJsonString());
-    }
-    std::optional<QString> cached(const QString &key) { return await(storage.getString(key)); }
-    std::optional<Roadmap> cachedRoadmap(const QString &owner = u"learner-1"_s) {
-        const std::optional<QString> text = cached(u"roadmap_obj_"_s + owner + u"_es");
-        if (!text) return std::nullopt;
-        return Roadmap::fromJson(QJsonDocument::fromJson(text->toUtf8()).object());
-    }
-
-    const QList<RoadmapState> &states() const { return recorder->states(); }
-
-    MemoryRoadmapStore store;
-    ScriptedGenUi genUi;
-    ManualSleeper sleeper{time};
-    std::unique_ptr<RoadmapCubit> cubit;
-    std::unique_ptr<StateRecorder<RoadmapState>> recorder;
-};
+class RoadmapCubitTest : public RoadmapCubitFixture {};
 
 TEST_F(RoadmapCubitTest, ALoadWithoutTargetLanguageEndsWithTheOnboardingError) {
     run(cubit->loadRoadmap(QString()));

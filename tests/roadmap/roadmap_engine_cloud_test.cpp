@@ -1,11 +1,22 @@
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "app/router/routes.h"
+#include "core/documents_directory.h"
 #include "data/history/amplify_history_repository.h"
+#include "data/lesson/amplify_scenario_repository.h"
+#include "data/listening/amplify_listening_repository.h"
+#include "data/listening/listening_cache_service.h"
 #include "data/progress/amplify_progress_repository.h"
 #include "data/quota/quota_signal.h"
+#include "data/reading/amplify_reading_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
+#include "domain/roadmap_rules.h"
+#include "localcloud/operations/roadmap_operations.h"
+#include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/gen_ui_service.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/roadmap_cubit.h"
@@ -40,8 +51,8 @@ protected:
     }
 
     std::unique_ptr<RoadmapCubit> makeCubit() {
-        return std::make_unique<RoadmapCubit>(*genUi, *userContext, roadmaps, storage, currentUser,
-                                              fast, fast);
+        return std::make_unique<RoadmapCubit>(*genUi, *userContext, roadmaps, celebrations, storage,
+                                              currentUser, fast, fast);
     }
 
     QJsonObject hook(const QString &name, const QJsonObject &body) {
@@ -96,6 +107,7 @@ protected:
     LearningProgressService progress{progressRepository};
     AmplifyHistoryRepository history{cloud, currentUser};
     std::unique_ptr<GenUiService> genUi;
+    StepCelebrationService celebrations;
     std::unique_ptr<RoadmapCubit> cubit;
 };
 
@@ -306,6 +318,177 @@ TEST_F(RoadmapEngineCloudTest, GrowthThatOutlastsSixtySecondsLeavesTheRoadmapAsI
     EXPECT_EQ(genUi->jobsInFlight(), 1) << "the job itself runs on to its own limit";
     ASSERT_TRUE(waitUntil([&] { return genUi->jobsInFlight() == 0; }));
     EXPECT_EQ(cubit->state().roadmap->steps.size(), 1);
+}
+
+// The activities of a generated roadmap, started one by one as the roadmap screen does.
+class RoadmapStepsCloudTest : public RoadmapEngineCloudTest {
+protected:
+    void start(const RoadmapStep &step, int index) {
+        ASSERT_TRUE(runTask(cubit->startStep(step, index)).ok());
+        ASSERT_FALSE(cubit->state().isLoading);
+        ASSERT_EQ(cubit->state().error, std::nullopt);
+    }
+    void startSatellite(int stepIndex, int satelliteIndex) {
+        const RoadmapSatelliteStep satellite =
+            cubit->state().roadmap->steps[stepIndex].satelliteSteps->at(satelliteIndex);
+        ASSERT_TRUE(runTask(cubit->startSatelliteStep(stepIndex, satellite, satelliteIndex)).ok());
+        ASSERT_FALSE(cubit->state().isLoading);
+        ASSERT_EQ(cubit->state().error, std::nullopt);
+    }
+    // The route the state names, taken as the router takes it; acknowledged.
+    RouteMatch openedRoute() {
+        const std::optional<QString> path = cubit->state().navigationPath;
+        cubit->resetNavigationPath();
+        std::optional<RouteMatch> match = matchRoute(AppLocation::fromText(path.value_or(u"/"_s)));
+        EXPECT_TRUE(match.has_value()) << path.value_or(u"(none)"_s).toStdString();
+        return match.value_or(RouteMatch{});
+    }
+
+    QTemporaryDir documentsRoot;
+    FixedDocumentsDirectory documents{documentsRoot.path()};
+    ListeningCacheService listeningCache{documents};
+    AmplifyScenarioRepository scenarios{cloud, fast};
+    AmplifyListeningRepository listening{cloud, listeningCache, lc.network(), fast, fast};
+    AmplifyReadingRepository reading{cloud, currentUser, fast};
+};
+
+TEST_F(RoadmapStepsCloudTest, EveryActivityOfAGeneratedRoadmapOpensRealContentOfItsLevel) {
+    const Roadmap roadmap = generateFirst();
+    ASSERT_TRUE(roadmap.id.has_value());
+    const QString id = *roadmap.id;
+    cloud.clear();
+
+    start(roadmap.steps[0], 0);
+    const QString scenarioId = cubit->state().generatedScenarioId.value_or(QString());
+    EXPECT_EQ(scenarioId, u"scenario-"_s + id + u"-0");
+    EXPECT_GE(cloud.count(u"GetContentGenerationJob"), 2) << "the scenario took two polls";
+    EXPECT_EQ(lessonLocationFor(cubit->state()),
+              ConversationArgs({scenarioId, id, 0, std::nullopt}).toLocation());
+    cubit->resetGeneration();
+    const std::optional<Scenario> lesson = *runTask(scenarios.getScenario(scenarioId)).value;
+    ASSERT_TRUE(lesson.has_value());
+    EXPECT_EQ(lesson->targetLanguage, u"es"_s);
+    EXPECT_EQ(lesson->cefrLevel, u"A1"_s);
+    EXPECT_EQ(lesson->name, roadmap.steps[0].title);
+
+    startSatellite(0, 0);
+    RouteMatch route = openedRoute();
+    EXPECT_EQ(route.pattern, RoutePaths::kListening);
+    const SessionArgs heard = SessionArgs::from(route);
+    EXPECT_EQ(heard.sessionId, u"listening-"_s + id + u"-0");
+    EXPECT_EQ(heard.roadmapId, id);
+    EXPECT_EQ(heard.stepIndex, 0);
+    EXPECT_EQ(heard.satelliteIndex, 0);
+    const auto session = runTask(listening.getSessionById(*heard.sessionId)).value;
+    ASSERT_TRUE(session && *session);
+    EXPECT_EQ((*session)->targetLanguage, u"es"_s);
+    EXPECT_EQ((*session)->cefrLevel, u"A1"_s);
+
+    startSatellite(0, 1);
+    route = openedRoute();
+    EXPECT_EQ(route.pattern, RoutePaths::kReading);
+    const SessionArgs read = SessionArgs::from(route);
+    EXPECT_EQ(read.satelliteIndex, 1);
+    const auto text = runTask(reading.getSessionById(read.sessionId.value_or(QString()))).value;
+    ASSERT_TRUE(text && *text);
+    EXPECT_EQ((*text)->targetLanguage, u"es"_s);
+    EXPECT_EQ((*text)->cefrLevel, u"A1"_s);
+
+    startSatellite(0, 2);
+    route = openedRoute();
+    EXPECT_EQ(route.pattern, RoutePaths::kTutor);
+    const TutorArgs tutor = TutorArgs::from(route);
+    EXPECT_EQ(tutor.topic, u"Role-play: "_s + roadmap.steps[0].title);
+    EXPECT_EQ(tutor.roadmapId, id);
+    EXPECT_EQ(tutor.satelliteIndex, 2);
+
+    // The content ids are kept on this device at once and reach the cloud in the background.
+    const Roadmap shown = *cubit->state().roadmap;
+    EXPECT_EQ(shown.steps[0].generatedContentId, scenarioId);
+    const QList<RoadmapSatelliteStep> &satellites = *shown.steps[0].satelliteSteps;
+    EXPECT_EQ(satellites[0].generatedContentId, heard.sessionId);
+    EXPECT_EQ(satellites[1].generatedContentId, read.sessionId);
+    EXPECT_EQ(satellites[2].generatedContentId, scenarioId) << "the tutor talks about the lesson";
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<Roadmap> stored = cloudRoadmap();
+        return stored && stored->steps[0].generatedContentId == scenarioId &&
+               stored->steps[0].satelliteSteps->at(2).generatedContentId == scenarioId;
+    }));
+    EXPECT_EQ(cachedRoadmap(), shown);
+}
+
+TEST_F(RoadmapStepsCloudTest, ListeningThatCannotBeMadeIsOfferedForRegeneration) {
+    const Roadmap roadmap = generateFirst();
+    hook(localcloud::kRoadmapJobsHook.toString(),
+         {{u"scripts"_s, QJsonObject{{u"listening"_s, QJsonArray{u"GENERATING"_s, u"FAILED"_s}}}},
+          {u"failureMessage"_s, QJsonValue::Null}});
+
+    const RoadmapSatelliteStep listeningSatellite = roadmap.steps[0].satelliteSteps->at(0);
+    ASSERT_TRUE(runTask(cubit->startSatelliteStep(0, listeningSatellite, 0)).ok());
+
+    const RoadmapState &state = cubit->state();
+    EXPECT_EQ(state.error, u"Activity failed to generate. Please try again."_s);
+    EXPECT_EQ(state.recoverableStepIndex, 0);
+    EXPECT_EQ(state.recoverableSatelliteIndex, 0);
+    EXPECT_EQ(state.navigationPath, std::nullopt);
+
+    // The lesson itself is still there to open.
+    cubit->clearRecoverableContentFailure();
+    ASSERT_TRUE(runTask(cubit->startStep(roadmap.steps[0], 0)).ok());
+    EXPECT_EQ(cubit->state().generatedScenarioId, u"scenario-"_s + *roadmap.id + u"-0");
+    EXPECT_EQ(cubit->state().error, std::nullopt);
+}
+
+TEST_F(RoadmapStepsCloudTest, CompletionsShowAtOnceAndSurviveReloadsBeforeTheCloudCatchesUp) {
+    const Roadmap roadmap = generateFirst();
+    const QString id = *roadmap.id;
+    QList<CelebrationEvent> celebrated;
+    QObject::connect(&celebrations, &StepCelebrationService::events,
+                     [&](const CelebrationEvent &event) { celebrated.append(event); });
+    hook(u"roadmapGeneration"_s, {{u"outcome"_s, u"never"_s}});
+
+    // The lesson writes its completion to the cloud, then shows it.
+    (void)cloudCall(roadmaps.updateNodeProgress(id, 0, u"completed"_s));
+    cubit->markMainStepCompletedOptimistically(0);
+    EXPECT_EQ(cubit->state().roadmap->steps[0].status, u"completed"_s);
+    EXPECT_EQ(cubit->state().roadmap->currentNodeIndex, 0) << "the listening is mandatory";
+
+    // The listening session shows its completion first; its cloud write is still on its way.
+    cubit->markSatelliteCompletedOptimistically(0, 0);
+    const Roadmap marked = *cubit->state().roadmap;
+    EXPECT_TRUE(RoadmapStepCompletion::isFullyComplete(marked.steps[0]));
+    EXPECT_EQ(marked.totalNodesCompleted, 1);
+    EXPECT_EQ(cloudRoadmap()->steps[0].satelliteSteps->at(0).status, u"pending"_s);
+
+    // The roadmap screen reloads, and so does the app after a restart.
+    const auto statuses = [](const Roadmap &shown) {
+        QStringList all{shown.steps[0].status};
+        for (const RoadmapSatelliteStep &satellite : *shown.steps[0].satelliteSteps)
+            all.append(satellite.status);
+        return all;
+    };
+    const QStringList done = statuses(marked);
+    ASSERT_TRUE(runTask(cubit->loadAndRefresh(u"A1"_s, u"es"_s)).ok());
+    EXPECT_EQ(statuses(*cubit->state().roadmap), done);
+    cubit = makeCubit();
+    cloud.clear();
+    ASSERT_TRUE(runTask(cubit->loadAndRefresh(u"A1"_s, u"es"_s)).ok());
+    EXPECT_EQ(statuses(*cubit->state().roadmap), done);
+    ASSERT_TRUE(waitUntil([&] { return cloud.count(u"GetRoadmap") >= 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(statuses(*cubit->state().roadmap), done) << "the cloud lags behind";
+    EXPECT_EQ(statuses(*cachedRoadmap()), done);
+
+    // The session's write lands; the next copy agrees and nothing is celebrated twice.
+    (void)cloudCall(roadmaps.updateSatelliteProgress(id, 0, 0, u"completed"_s));
+    ASSERT_TRUE(runTask(cubit->loadAndRefresh(u"A1"_s, u"es"_s)).ok());
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<Roadmap> stored = cloudRoadmap();
+        return stored && stored->steps[0].satelliteSteps->at(0).status == u"completed";
+    }));
+    QTest::qWait(50);
+    EXPECT_EQ(celebrated, (QList<CelebrationEvent>{{CelebrationKind::stepDone,
+                                                    u"celebration.step_done"_s, std::nullopt}}));
 }
 
 }  // namespace

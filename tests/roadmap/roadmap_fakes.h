@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QQueue>
@@ -24,6 +25,15 @@ public:
         int stepIndex = 0;
         std::optional<QString> sourceLanguage;
         bool operator==(const NodeRequest &) const = default;
+    };
+    struct ProgressWrite {
+        QString roadmapId;
+        int stepIndex = 0;
+        std::optional<int> satelliteIndex;
+        QString status;
+        std::optional<QString> generatedContentId;
+        std::optional<Roadmap> snapshot;
+        bool operator==(const ProgressWrite &) const = default;
     };
 
     QCoro::Task<Roadmap> saveRoadmap(Roadmap roadmap) override {
@@ -71,19 +81,29 @@ public:
         QString roadmapId, int stepIndex, std::optional<QString> sourceLanguage) override {
         nodeRequests.append({roadmapId, stepIndex, sourceLanguage});
         if (!nodeFailures.isEmpty()) std::rethrow_exception(nodeFailures.dequeue());
-        co_return std::nullopt;
+        if (ensureGate) co_await ensureGate->pass();
+        co_return jobsByNode.contains(stepIndex) ? std::optional(jobsByNode.value(stepIndex))
+                                                 : std::nullopt;
     }
-    QCoro::Task<std::optional<ContentGenerationJob>> getContentJob(QString) override {
-        co_return std::nullopt;
+    QCoro::Task<std::optional<ContentGenerationJob>> getContentJob(QString jobId) override {
+        jobFetches.append(jobId);
+        QList<std::optional<ContentGenerationJob>> &answers = jobAnswers[jobId];
+        co_return answers.isEmpty() ? std::nullopt : answers.takeFirst();
     }
-    QCoro::Task<Roadmap> updateNodeProgress(QString, int, QString, NodeProgressOptions) override {
-        throw StateError(QStringLiteral("not used by these tests"));
-        co_return Roadmap();
+    QCoro::Task<Roadmap> updateNodeProgress(QString roadmapId, int stepIndex, QString status,
+                                            NodeProgressOptions options) override {
+        progressWrites.append({roadmapId, stepIndex, std::nullopt, status,
+                               options.generatedContentId, options.roadmapSnapshot});
+        if (progressFailure) std::rethrow_exception(progressFailure);
+        co_return options.roadmapSnapshot.value_or(Roadmap());
     }
-    QCoro::Task<Roadmap> updateSatelliteProgress(QString, int, int, QString,
-                                                 SatelliteProgressOptions) override {
-        throw StateError(QStringLiteral("not used by these tests"));
-        co_return Roadmap();
+    QCoro::Task<Roadmap> updateSatelliteProgress(QString roadmapId, int stepIndex,
+                                                 int satelliteIndex, QString status,
+                                                 SatelliteProgressOptions options) override {
+        progressWrites.append({roadmapId, stepIndex, satelliteIndex, status,
+                               options.generatedContentId, options.roadmapSnapshot});
+        if (progressFailure) std::rethrow_exception(progressFailure);
+        co_return options.roadmapSnapshot.value_or(Roadmap());
     }
 
     // What a read answers: every stored roadmap, the first of a language and user wins.
@@ -91,8 +111,14 @@ public:
     std::exception_ptr saveFailure;
     std::exception_ptr updateFailure;
     QQueue<std::exception_ptr> nodeFailures;
+    // What ensuring a node's content answers, by step index (nothing for others), and what
+    // the later fetches of a job answer, in turn (nothing once they run out).
+    QHash<int, ContentGenerationJob> jobsByNode;
+    QHash<QString, QList<std::optional<ContentGenerationJob>>> jobAnswers;
+    std::exception_ptr progressFailure;
     QPointer<TestGate> readGate;
     QPointer<TestGate> updateGate;
+    QPointer<TestGate> ensureGate;
 
     QList<Roadmap> saved;
     QList<Roadmap> updated;
@@ -100,6 +126,8 @@ public:
     QStringList byLanguage;
     QStringList byLevel;
     QList<NodeRequest> nodeRequests;
+    QStringList jobFetches;
+    QList<ProgressWrite> progressWrites;
 };
 
 // A roadmap generator whose answers the test queues; records every request.

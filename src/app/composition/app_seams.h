@@ -17,6 +17,7 @@ class LocalStorageService;
 class PlatformConnectivity;
 class QNetworkAccessManager;
 class SecureStore;
+class UrlLauncher;
 
 // The outside world one composition is built on. The program fills it from the process-wide
 // cloud clients and the machine; the journey tests fill it from the in-process stand-in.
@@ -29,6 +30,8 @@ struct AppSeams {
     CurrentUser *currentUser = nullptr;
     DocumentsDirectory *documents = nullptr;
     SecureStore *secureStore = nullptr;
+    // Opens the maker's pages in the system browser; none where nothing shows them.
+    UrlLauncher *urlLauncher = nullptr;
     LocalStorageService *storage = nullptr;
     LocalNotificationClient *notifications = nullptr;
     const Clock *clock = &SystemClock::instance();

@@ -8,6 +8,7 @@
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "roadmap/exercise_service.h"
 
 void installLesson(ServiceRegistry &registry, const AppSeams &seams) {
     auto &progressApi = registry.keep(std::make_unique<AmplifyLessonProgressApi>(*seams.graphql));
@@ -17,6 +18,9 @@ void installLesson(ServiceRegistry &registry, const AppSeams &seams) {
     });
     registry.publishLazy<IExerciseRepository>([seams](ServiceRegistry &) {
         return std::make_unique<AmplifyExerciseRepository>(*seams.graphql);
+    });
+    registry.publishLazy<IExerciseService>([seams](ServiceRegistry &r) {
+        return std::make_unique<ExerciseService>(r.get<IExerciseRepository>(), *seams.timers);
     });
     registry.publishLazy<IHistoryRepository>([seams](ServiceRegistry &) {
         return std::make_unique<AmplifyHistoryRepository>(*seams.graphql, *seams.currentUser,

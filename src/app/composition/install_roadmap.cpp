@@ -5,6 +5,7 @@
 #include "data/progress/amplify_progress_repository.h"
 #include "data/quota/quota_signal.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
+#include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/gen_ui_service.h"
 #include "roadmap/learning/flashcard_adapter_service.h"
 #include "roadmap/learning/flashcard_performance_service.h"
@@ -37,13 +38,20 @@ void installRoadmap(ServiceRegistry &registry, const AppSeams &seams) {
         [](ServiceRegistry &) { return std::make_unique<SpacedRepetitionService>(); });
 }
 
+void installCelebrations(ServiceRegistry &registry) {
+    registry.publishLazy<StepCelebrationService>(
+        [](ServiceRegistry &) { return std::make_unique<StepCelebrationService>(); },
+        [](StepCelebrationService &service) { service.dispose(); });
+}
+
 void installRoadmapState(ServiceRegistry &registry, const AppSeams &seams) {
     // The one roadmap of the application, made when a view first asks for it.
     registry.publishLazy<RoadmapCubit>(
         [seams](ServiceRegistry &r) {
             return std::make_unique<RoadmapCubit>(
                 r.get<GenUiService>(), r.get<UserContextService>(), r.get<IRoadmapRepository>(),
-                *seams.storage, *seams.currentUser, *seams.clock, *seams.sleeper);
+                r.get<StepCelebrationService>(), *seams.storage, *seams.currentUser, *seams.clock,
+                *seams.sleeper);
         },
         [](RoadmapCubit &cubit) { cubit.close(); });
 }

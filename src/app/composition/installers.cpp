@@ -5,6 +5,7 @@ void installBeforeCloudClients(ServiceRegistry &registry, const AppSeams &seams)
     installFrameState(registry, seams);
     installRoadmap(registry, seams);
     installSpeech(registry, seams);
+    installCelebrations(registry);
     installSessions(registry, seams);
     installConnectivity(registry, seams);
     installOffline(registry, seams);

@@ -22,6 +22,8 @@ void installStorage(ServiceRegistry &registry, const AppSeams &seams);
 void installFrameState(ServiceRegistry &registry, const AppSeams &seams);
 void installRoadmap(ServiceRegistry &registry, const AppSeams &seams);
 void installSpeech(ServiceRegistry &registry, const AppSeams &seams);
+// The hub of praise events, right after the sounds that play them.
+void installCelebrations(ServiceRegistry &registry);
 void installSessions(ServiceRegistry &registry, const AppSeams &seams);
 void installConnectivity(ServiceRegistry &registry, const AppSeams &seams);
 void installOffline(ServiceRegistry &registry, const AppSeams &seams);

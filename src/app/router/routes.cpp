@@ -140,10 +140,10 @@ QUrl TutorArgs::toLocation() const {
                                                 {u"native"_s, native},
                                                 {u"target"_s, target}});
     }
-    return AppLocation::make({u"tutor"_s}, {{u"roadmapId"_s, roadmapId},
+    return AppLocation::make({u"tutor"_s}, {{u"topic"_s, topic},
+                                            {u"roadmapId"_s, roadmapId},
                                             {u"stepIndex"_s, numberText(stepIndex)},
-                                            {u"satelliteIndex"_s, numberText(satelliteIndex)},
-                                            {u"topic"_s, topic}});
+                                            {u"satelliteIndex"_s, numberText(satelliteIndex)}});
 }
 
 SessionArgs SessionArgs::from(const RouteMatch &match) {

@@ -7,15 +7,31 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/service_registry.h"
+#include "app/state/language_cubit.h"
+#include "app/state/theme_cubit.h"
 #include "app/ui/app_routes.h"
 #include "app/ui/frame_slots.h"
 #include "app/ui/page_wrapper.h"
 #include "app/ui/restart_widget.h"
+#include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "ui/interface_locale.h"
 #include "ui/progress_ring.h"
+#include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 
 namespace {
+
+QLocale localeOf(const LanguageState &state) {
+    return QLocale(state.locale.languageCode + u'_' + state.locale.countryCode);
+}
+
+void applyTheme(const ThemeState &state) {
+    const bool dark = state.themeMode == ThemeMode::Dark ||
+                      (state.themeMode == ThemeMode::System && Theme::systemPrefersDark());
+    Theme::instance().setDark(dark);
+}
 
 QWidget *centered(QWidget *content) {
     auto *page = new QWidget;
@@ -74,6 +90,7 @@ void MyApp::showView() {
         case MyAppState::View::Published:
             try {
                 if (!_published) {
+                    applyLook();
                     _published = makePageWrapper(*_state->registry(), *_state->router(), _routes,
                                                  appFrameSlots());
                     _published->setObjectName(QStringLiteral("publishedApplication"));
@@ -85,6 +102,44 @@ void MyApp::showView() {
             }
             break;
     }
+}
+
+void MyApp::applyLook() {
+    if (_lookApplied) return;
+    _lookApplied = true;
+    ServiceRegistry &registry = *_state->registry();
+    ThemeCubit &theme = registry.get<ThemeCubit>();
+    LanguageCubit &language = registry.get<LanguageCubit>();
+    applyTheme(theme.state());
+    InterfaceLocale::apply(localeOf(language.state()));
+    connect(&theme, &ThemeCubit::stateChanged, this, [](const ThemeState &state) {
+        try {
+            applyTheme(state);
+        } catch (const std::exception &error) {
+            diag::print(u"MyApp", u"Changing the theme failed: " + describeException(error));
+        }
+    });
+    connect(&language, &LanguageCubit::stateChanged, this, [this](const LanguageState &state) {
+        try {
+            InterfaceLocale::apply(localeOf(state));
+            rebuildPublished();
+        } catch (const std::exception &error) {
+            diag::print(u"MyApp", u"Changing the language failed: " + describeException(error));
+        }
+    });
+}
+
+void MyApp::rebuildPublished() {
+    if (!_published) return;
+    // The old tree may be in the middle of the call that changed the language.
+    PageWrapper *old = std::exchange(_published, nullptr);
+    _published = makePageWrapper(*_state->registry(), *_state->router(), _routes, appFrameSlots());
+    _published->setObjectName(QStringLiteral("publishedApplication"));
+    _pages->addWidget(_published);
+    _pages->setCurrentWidget(_published);
+    _pages->removeWidget(old);
+    old->hide();
+    old->deleteLater();
 }
 
 void MyApp::showError(const QString &text) {

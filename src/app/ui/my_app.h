@@ -28,6 +28,10 @@ protected:
 
 private:
     void showView();
+    // Puts the look in force (theme, interface language) and follows its holders.
+    void applyLook();
+    // A language change builds the published application anew, in the new language.
+    void rebuildPublished();
     void showError(const QString &text);
 
     MyAppState *_state;
@@ -38,4 +42,5 @@ private:
     RouteFactories _routes;
     PageWrapper *_published = nullptr;
     bool _firstFrameSeen = false;
+    bool _lookApplied = false;
 };

@@ -14,6 +14,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr const char *kRouteLocationProperty = "routeLocation";
+
+}  // namespace
+
+std::optional<QUrl> NavigationHost::routeLocationOf(const QWidget *widget) {
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant location = w->property(kRouteLocationProperty);
+        if (location.isValid()) return location.toUrl();
+    }
+    return std::nullopt;
+}
+
 struct NavigationHost::Page {
     quint64 key = 0;
     PageTransition transition = PageTransition::Standard;
@@ -79,6 +93,7 @@ std::unique_ptr<NavigationHost::Page> NavigationHost::makePage(const RouteEntry 
     }
     auto *frame = new QWidget(this);
     frame->setObjectName(u"page"_s);
+    frame->setProperty(kRouteLocationProperty, entry.location);
     frame->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/router/page_transition.h"
@@ -24,6 +26,8 @@ public:
 
     // The screen of the top page.
     [[nodiscard]] QWidget *currentScreen() const;
+    // The location of the page that holds widget; none outside the pages.
+    [[nodiscard]] static std::optional<QUrl> routeLocationOf(const QWidget *widget);
     // Pages on the stack (pages still going out are not counted).
     [[nodiscard]] int pageCount() const { return static_cast<int>(_pages.size()); }
 

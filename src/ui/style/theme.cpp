@@ -5,7 +5,12 @@
 
 #include "ui/style/tokens.h"
 
-Theme::Theme() : _current(AppTheme::lightTheme()), _target(_current), _from(_current.colors) {
+Theme::Theme()
+    : _current(AppTheme::lightTheme()),
+      _target(_current),
+      _from(_current.colors),
+      // Read before this theme sets the application palette, which would answer for it later.
+      _systemDark(qGuiApp && QGuiApplication::palette().color(QPalette::Window).lightness() < 128) {
     _frames.setInterval(Tokens::Duration::kFrame);
     connect(&_frames, &Motion::Timer::timeout, this, &Theme::step);
 }
@@ -17,10 +22,7 @@ Theme &Theme::instance() {
 
 const AppTheme &Theme::current() { return instance()._current; }
 
-bool Theme::systemPrefersDark() {
-    if (!qGuiApp) return false;
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
+bool Theme::systemPrefersDark() { return instance()._systemDark; }
 
 void Theme::setDark(bool dark) {
     if (_target.dark == dark && _current.dark == dark && !_frames.isActive()) return;

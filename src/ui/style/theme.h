@@ -34,4 +34,5 @@ private:
     VamuColors _from;
     Motion::Timer _frames;
     qint64 _startedAt = 0;
+    bool _systemDark;
 };

@@ -1,0 +1,405 @@
+#include "app/ui/coach_tour.h"
+
+#include <QCoro/QCoroTimer>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/i18n/transloco.h"
+#include "app/ui/frame_button.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "ui/animated_widget.h"
+#include "ui/style/frame_tokens.h"
+#include "ui/style/theme.h"
+#include "ui/style/tokens.h"
+#include "ui/themed_label.h"
+#include "ui/tween.h"
+#include "ui/vamu_button.h"
+
+using namespace Qt::StringLiterals;
+namespace Coach = FrameTokens::Coach;
+
+CoachTarget coachTarget(CoachAlign align, QString body, QString identify, QWidget *key,
+                        CoachShape shape, QString title, bool isLast, qreal radius) {
+    return {.identify = std::move(identify),
+            .key = key,
+            .shape = shape,
+            .radius = radius,
+            .align = align,
+            .title = std::move(title),
+            .body = std::move(body),
+            .isLast = isLast};
+}
+
+namespace {
+
+ThemedLabel *cardText(const QString &text, TextRole role) {
+    auto *label = new ThemedLabel(text, role);
+    label->setWordWrap(true);
+    label->setColorPicker([](const AppTheme &) { return Tokens::kCoachCardText; });
+    return label;
+}
+
+}  // namespace
+
+CoachCard::CoachCard(const QString &title, const QString &body, bool isLast,
+                     std::optional<qreal> maxHeight, std::function<void()> onNext,
+                     std::function<void()> onSkip, QWidget *parent)
+    : GlassContainer(GlassLook{.padding = QMargins(20, 18, 20, 16),
+                               .borderRadius = Tokens::Radius::kLarge,
+                               .color = Tokens::kCoachCardFill,
+                               .borderColor = Tokens::kWhite,
+                               .blur = 12},
+                     parent),
+      _title(title),
+      _maxHeight(maxHeight) {
+    setObjectName(u"coachCard"_s);
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Tokens::Space::kM);
+    auto *texts = new QWidget;
+    auto *textColumn = new QVBoxLayout(texts);
+    textColumn->setContentsMargins(0, 0, 0, 0);
+    textColumn->setSpacing(Tokens::Space::kXs + 2);
+    auto *titleLabel = cardText(title, TextRole::titleMedium);
+    titleLabel->setObjectName(u"coachTitle"_s);
+    textColumn->addWidget(titleLabel);
+    auto *bodyLabel = cardText(body, TextRole::bodyMedium);
+    bodyLabel->setObjectName(u"coachBody"_s);
+    textColumn->addWidget(bodyLabel);
+    column->addWidget(texts, 1);
+    _texts = texts;
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(Tokens::Space::kS);
+    buttons->addStretch(1);
+    _skip = new VamuButton(Transloco::tr("coach.skip"), VamuButton::Variant::Text);
+    _skip->setObjectName(u"coachSkip"_s);
+    _skip->setAccent(Tokens::kBrandIndigo);
+    _next = new VamuButton(Transloco::tr(isLast ? "coach.done" : "coach.next"),
+                           VamuButton::Variant::Filled);
+    _next->setObjectName(u"coachNext"_s);
+    _next->setAccent(Tokens::kBrandIndigo);
+    buttons->addWidget(_skip);
+    buttons->addWidget(_next);
+    column->addLayout(buttons);
+    setChild(box);
+    connect(_next, &QAbstractButton::clicked, this,
+            [onNext = std::move(onNext)] { runGuarded(u"CoachTour", u"Next failed", onNext); });
+    connect(_skip, &QAbstractButton::clicked, this,
+            [onSkip = std::move(onSkip)] { runGuarded(u"CoachTour", u"Skip failed", onSkip); });
+}
+
+int CoachCard::fitTo(int width) {
+    const int natural = layout()->heightForWidth(width);
+    if (!_maxHeight) return natural;
+    // Texts taller than the room are cut at the card's limit.
+    const QMargins margins = layout()->contentsMargins();
+    const int limit = qRound(*_maxHeight) + margins.top() + margins.bottom() -
+                      look().padding.top() - look().padding.bottom();
+    return std::min(natural, limit);
+}
+
+CoachTourOverlay::CoachTourOverlay(QWidget *window, QList<CoachTarget> targets,
+                                   std::function<void()> onFinish, std::function<bool()> onSkip)
+    : QWidget(window),
+      _targets(std::move(targets)),
+      _onFinish(std::move(onFinish)),
+      _onSkip(std::move(onSkip)),
+      _reveal(new Tween(0, QEasingCurve::OutCubic, this)),
+      _pulse(new FrameDriver(this)) {
+    setObjectName(u"coachTourOverlay"_s);
+    setAttribute(Qt::WA_NoSystemBackground);
+    hide();
+    window->installEventFilter(this);
+    connect(_reveal, &Tween::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+CoachTourOverlay::~CoachTourOverlay() {
+    if (parentWidget()) parentWidget()->removeEventFilter(this);
+}
+
+const CoachTarget *CoachTourOverlay::currentTarget() const {
+    return _index >= 0 && _index < _targets.size() ? &_targets[_index] : nullptr;
+}
+
+void CoachTourOverlay::start() {
+    setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    _index = 0;
+    _reveal->animateTo(1, Coach::kHighlightIn);
+    showCurrent();
+}
+
+void CoachTourOverlay::next() {
+    if (_ended) return;
+    const CoachTarget *target = currentTarget();
+    if (!target || target->isLast || _index + 1 >= _targets.size()) {
+        end(false);
+        return;
+    }
+    ++_index;
+    showCurrent();
+}
+
+void CoachTourOverlay::skip() {
+    if (_ended) return;
+    end(true);
+}
+
+void CoachTourOverlay::finish() {
+    if (_ended) return;
+    end(false);
+}
+
+void CoachTourOverlay::end(bool skipped) {
+    _ended = true;
+    _pulse->setWanted(false);
+    bool close = true;
+    try {
+        if (skipped) {
+            if (_onSkip) close = _onSkip();
+        } else if (_onFinish) {
+            _onFinish();
+        }
+    } catch (const std::exception &error) {
+        diag::print(u"CoachTour", u"Ending the tour failed: " + describeException(error));
+    }
+    if (close) {
+        hide();
+        deleteLater();
+    }
+}
+
+QRectF CoachTourOverlay::highlight() const {
+    const CoachTarget *target = currentTarget();
+    if (!target || !target->key || !target->key->isVisible()) return {};
+    const QRect box(target->key->mapTo(parentWidget(), QPoint(0, 0)), target->key->size());
+    const QRectF padded = QRectF(box).adjusted(-Coach::kFocusPadding, -Coach::kFocusPadding,
+                                               Coach::kFocusPadding, Coach::kFocusPadding);
+    if (target->shape == CoachShape::Circle) {
+        const qreal d = std::max(padded.width(), padded.height());
+        return {padded.center().x() - d / 2, padded.center().y() - d / 2, d, d};
+    }
+    return padded;
+}
+
+void CoachTourOverlay::showCurrent() {
+    const CoachTarget *target = currentTarget();
+    if (!target || !target->key || !target->key->isVisible()) {
+        // The control went away: the tour cannot go on.
+        finish();
+        return;
+    }
+    delete _card;
+    const QRect box(target->key->mapTo(parentWidget(), QPoint(0, 0)), target->key->size());
+    _placement = resolveCoachPlacement(target->align, QRectF(box),
+                                       CoachWindowMetrics{static_cast<qreal>(height()), 0, 0});
+    _card = new CoachCard(
+        target->title, target->body, target->isLast, _placement.maxHeight, [this] { next(); },
+        [this] { skip(); }, this);
+    _card->show();
+    placeCard();
+    _pulse->setWanted(true);
+    update();
+}
+
+void CoachTourOverlay::placeCard() {
+    if (!_card) return;
+    const QMargins outer = _card->layout()->contentsMargins() - _card->look().padding;
+    const int side = Coach::kCardSideMargin;
+    const int width = std::min(Tokens::Width::kCoachCard, this->width() - 2 * side);
+    const int whole = width + outer.left() + outer.right();
+    int height = _card->fitTo(whole);
+    if (_placement.maxHeight)
+        height = std::min(height, qRound(*_placement.maxHeight) + outer.top() + outer.bottom());
+    const QRectF spot = highlight();
+    int y = 0;
+    switch (_placement.align) {
+        case CoachAlign::Bottom:
+            y = qRound(spot.bottom()) + Coach::kCardGap - outer.top();
+            break;
+        case CoachAlign::Top:
+            y = qRound(spot.top()) - Coach::kCardGap - height + outer.bottom();
+            break;
+        case CoachAlign::Custom: {
+            const int top = qRound(_placement.customTop);
+            const int bottom = this->height() - qRound(_placement.customBottom);
+            y = top + (bottom - top - height) / 2;
+            break;
+        }
+    }
+    _card->setGeometry((this->width() - whole) / 2, y, whole, height);
+}
+
+void CoachTourOverlay::paintEvent(QPaintEvent *) {
+    try {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal reveal = _reveal->value();
+        QColor dim = Coach::kDim;
+        dim.setAlphaF(static_cast<float>(Coach::kDim.alphaF() * reveal));
+        QPainterPath area;
+        area.addRect(QRectF(rect()));
+        const QRectF spot = highlight();
+        const CoachTarget *target = currentTarget();
+        QPainterPath hole;
+        if (!spot.isEmpty() && target) {
+            if (target->shape == CoachShape::Circle)
+                hole.addEllipse(spot);
+            else
+                hole.addRoundedRect(spot, std::min(target->radius, spot.height() / 2),
+                                    std::min(target->radius, spot.height() / 2));
+        }
+        painter.fillPath(area.subtracted(hole), dim);
+        if (!hole.isEmpty()) {
+            // A soft ring that breathes around the cut-out.
+            const qreal period = static_cast<qreal>(Coach::kPulse.count());
+            const qreal phase = std::fmod(static_cast<qreal>(_pulse->elapsedMs()), period) / period;
+            const qreal wave = (1 - std::cos(2 * M_PI * phase)) / 2;
+            QColor ring = Tokens::kWhite;
+            ring.setAlphaF(static_cast<float>(0.85 * reveal * (1 - 0.6 * wave)));
+            painter.setPen(QPen(ring, 2 + Coach::kPulseSpread * wave));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(hole);
+        }
+    } catch (...) {
+    }
+}
+
+void CoachTourOverlay::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    try {
+        if (highlight().contains(event->position())) next();
+    } catch (const std::exception &error) {
+        diag::print(u"CoachTour", u"Tap failed: " + describeException(error));
+    }
+}
+
+bool CoachTourOverlay::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !_ended) {
+        setGeometry(parentWidget()->rect());
+        placeCard();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The tour state of one screen, shared with the tour's callbacks so they stay valid after the
+// screen has gone.
+struct CoachTourMixin::State {
+    CoachTourMixin *owner = nullptr;
+    bool triggered = false;
+    bool disposed = false;
+    QPointer<CoachTourOverlay> active;
+};
+
+namespace {
+
+QPointer<CoachTourOverlay> gCurrentTour;
+
+// Not awaited: a failed write leaves the tour unseen, so it shows again next time.
+QCoro::Task<> markSeenQuietly(ICoachMarks *marks, QString tourId) {
+    try {
+        co_await marks->markSeen(tourId);
+    } catch (const std::exception &error) {
+        diag::print(u"CoachTour", u"Could not remember the tour: " + describeException(error));
+    }
+}
+
+// Waits for the end of the current frame.
+QCoro::Task<> endOfFrame() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
+
+}  // namespace
+
+CoachTourMixin::CoachTourMixin(QWidget &host, ICoachMarks &coachMarks)
+    : _host(&host), _coachMarks(coachMarks), _state(std::make_shared<State>()) {
+    _state->owner = this;
+}
+
+CoachTourMixin::~CoachTourMixin() {
+    disposeCoachTour();
+    _state->owner = nullptr;
+}
+
+CoachTourOverlay *CoachTourMixin::currentTour() { return gCurrentTour; }
+
+CoachTourOverlay *CoachTourMixin::activeTour() const { return _state->active; }
+
+void CoachTourMixin::dismissActiveTour() {
+    QPointer<CoachTourOverlay> taken = gCurrentTour;
+    gCurrentTour = nullptr;
+    if (taken) taken->finish();
+}
+
+void CoachTourMixin::disposeCoachTour() {
+    if (_state->disposed) return;
+    _state->disposed = true;
+    if (gCurrentTour && gCurrentTour == _state->active) gCurrentTour = nullptr;
+    if (QPointer<CoachTourOverlay> active = _state->active) active->finish();
+    _state->active = nullptr;
+}
+
+void CoachTourMixin::triggerCoachTour(QString tourId, std::function<void()> afterTour) {
+    if (_state->triggered) {
+        if (afterTour) runGuarded(u"CoachTour", u"After the tour", afterTour);
+        return;
+    }
+    _state->triggered = true;
+    std::weak_ptr<State> weak = _state;
+    QPointer<QWidget> host = _host;
+    ICoachMarks *marks = &_coachMarks;
+    // Runs on its own; every failure ends the attempt quietly (afterTour still runs once).
+    [](std::weak_ptr<State> weak, QPointer<QWidget> host, ICoachMarks *marks, QString tourId,
+       std::function<void()> afterTour) -> QCoro::Task<> {
+        const auto gone = [&] {
+            const std::shared_ptr<State> state = weak.lock();
+            return !state || !state->owner || state->disposed || !host;
+        };
+        const auto giveUp = [&] {
+            if (afterTour && !gone()) runGuarded(u"CoachTour", u"After the tour", afterTour);
+        };
+        try {
+            const bool seen = co_await marks->hasSeen(tourId);
+            if (seen || gone()) {
+                giveUp();
+                co_return;
+            }
+            co_await endOfFrame();
+            if (gone()) co_return;
+            co_await endOfFrame();
+            if (gone()) co_return;
+            const std::shared_ptr<State> state = weak.lock();
+            QList<CoachTarget> targets = state->owner->buildCoachTargets();
+            if (targets.isEmpty()) {
+                giveUp();
+                co_return;
+            }
+            auto ended = std::make_shared<bool>(false);
+            const auto onEnd = [weak, marks, tourId, afterTour, ended] {
+                if (*ended) return;
+                *ended = true;
+                markSeenQuietly(marks, tourId);
+                const std::shared_ptr<State> state = weak.lock();
+                if (state && gCurrentTour && gCurrentTour == state->active) gCurrentTour = nullptr;
+                const bool disposed = !state || state->disposed || !state->owner;
+                if (afterTour && !disposed) runGuarded(u"CoachTour", u"After the tour", afterTour);
+            };
+            auto *overlay =
+                new CoachTourOverlay(host->window(), std::move(targets), onEnd, [onEnd] {
+                    onEnd();
+                    return true;
+                });
+            state->active = overlay;
+            gCurrentTour = overlay;
+            overlay->start();
+        } catch (const std::exception &error) {
+            diag::print(u"CoachTour", u"The tour could not start: " + describeException(error));
+            giveUp();
+        }
+    }(std::move(weak), std::move(host), marks, std::move(tourId), std::move(afterTour));
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/coach/coach_marks.h"
+#include "app/coach/coach_placement.h"
+#include "ui/glass_container.h"
+
+class FrameDriver;
+class QScrollArea;
+class Tween;
+class VamuButton;
+
+enum class CoachShape { Circle, RoundedRect };
+
+// One stop of a tour: the control it highlights (while that view exists) and the card that
+// explains it.
+struct CoachTarget {
+    QString identify;
+    QPointer<QWidget> key;
+    CoachShape shape = CoachShape::RoundedRect;
+    qreal radius = 12;
+    CoachAlign align = CoachAlign::Bottom;
+    QString title;
+    QString body;
+    bool isLast = false;
+};
+
+// A tour stop with its card placed above or below the control (see resolveCoachPlacement).
+[[nodiscard]] CoachTarget coachTarget(CoachAlign align, QString body, QString identify,
+                                      QWidget *key, CoachShape shape, QString title,
+                                      bool isLast = false, qreal radius = 12);
+
+// The card of a tour stop: title and body in dark text on nearly opaque white (in both
+// themes), then "Skip" and "Next" (or "Done" on the last stop).
+class CoachCard final : public GlassContainer {
+    Q_OBJECT
+public:
+    CoachCard(const QString &title, const QString &body, bool isLast,
+              std::optional<qreal> maxHeight, std::function<void()> onNext,
+              std::function<void()> onSkip, QWidget *parent = nullptr);
+    [[nodiscard]] VamuButton *nextButton() const { return _next; }
+    [[nodiscard]] VamuButton *skipButton() const { return _skip; }
+    [[nodiscard]] QString title() const { return _title; }
+    // Lays the card out for this width (texts scrolling within the card's limit) and answers
+    // its height.
+    int fitTo(int width);
+
+private:
+    QString _title;
+    std::optional<qreal> _maxHeight;
+    QWidget *_texts = nullptr;
+    VamuButton *_next;
+    VamuButton *_skip;
+};
+
+// The tour on screen: the window dimmed but for a cut-out around the current control, which
+// fades in and pulses, and the card beside it. A tap on the control advances like Next; a tap
+// on the dimmed area does nothing. Next on the last stop finishes; a stop whose control is
+// gone finishes the tour at once.
+class CoachTourOverlay final : public QWidget {
+    Q_OBJECT
+public:
+    CoachTourOverlay(QWidget *window, QList<CoachTarget> targets, std::function<void()> onFinish,
+                     std::function<bool()> onSkip);
+    ~CoachTourOverlay() override;
+
+    void start();
+    void next();
+    void skip();
+    // Ends the tour through its finish path (once).
+    void finish();
+
+    [[nodiscard]] int currentIndex() const { return _index; }
+    [[nodiscard]] const CoachTarget *currentTarget() const;
+    [[nodiscard]] CoachCard *card() const { return _card; }
+    [[nodiscard]] bool hasEnded() const { return _ended; }
+    // The highlighted box in this overlay's coordinates (with the focus padding); empty when
+    // there is none.
+    [[nodiscard]] QRectF highlight() const;
+    [[nodiscard]] CoachPlacement placement() const { return _placement; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showCurrent();
+    void placeCard();
+    void end(bool skipped);
+
+    QList<CoachTarget> _targets;
+    std::function<void()> _onFinish;
+    std::function<bool()> _onSkip;
+    int _index = -1;
+    bool _ended = false;
+    CoachCard *_card = nullptr;
+    CoachPlacement _placement;
+    Tween *_reveal;
+    FrameDriver *_pulse;
+};
+
+// What a screen with a one-time tour mixes in (besides QWidget): it decides once per screen
+// whether the tour shows (not seen yet, the screen still there after two frames), shows it
+// with the screen's targets, and marks it seen when it ends however it ends. One tour is on
+// screen at a time in the whole application.
+class CoachTourMixin {
+public:
+    CoachTourMixin(QWidget &host, ICoachMarks &coachMarks);
+    virtual ~CoachTourMixin();
+    CoachTourMixin(const CoachTourMixin &) = delete;
+    CoachTourMixin &operator=(const CoachTourMixin &) = delete;
+
+    // Finishes the tour on screen, if any (it counts as seen).
+    static void dismissActiveTour();
+    [[nodiscard]] static CoachTourOverlay *currentTour();
+
+protected:
+    // The screen's stops in order.
+    [[nodiscard]] virtual QList<CoachTarget> buildCoachTargets() = 0;
+    // Runs at most once per screen. afterTour (the tutor's session start) runs exactly once:
+    // at once when no tour shows, else when the tour ends, unless the screen is gone by then.
+    void triggerCoachTour(QString tourId, std::function<void()> afterTour = {});
+    // The screen's disposal: finishes its tour (seen) without running afterTour.
+    void disposeCoachTour();
+    [[nodiscard]] CoachTourOverlay *activeTour() const;
+
+private:
+    struct State;
+
+    QPointer<QWidget> _host;
+    ICoachMarks &_coachMarks;
+    std::shared_ptr<State> _state;
+};

@@ -1,0 +1,226 @@
+#include "app/ui/footer.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "account/url_launcher.h"
+#include "app/i18n/transloco.h"
+#include "app/ui/frame_button.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "ui/style/app_fonts.h"
+#include "ui/style/frame_tokens.h"
+#include "ui/style/theme.h"
+#include "ui/style/tokens.h"
+#include "ui/themed_label.h"
+
+using namespace Qt::StringLiterals;
+namespace Foot = FrameTokens::Footer;
+
+namespace {
+
+constexpr int kColumnsFrom = 768;
+constexpr int kContentWidth = 1280;
+
+// The social networks' marks, from the packaged brand icon font.
+enum class Brand : char16_t {
+    facebook = 0xf09a,
+    twitter = 0xf099,
+    instagram = 0xf16d,
+    linkedin = 0xf0e1
+};
+
+class BrandMark final : public QWidget {
+public:
+    explicit BrandMark(Brand brand) : _brand(brand) {
+        setFixedSize(Foot::kSocialIconSize, Foot::kSocialIconSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        try {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Foot::kDivider);
+            painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+            AppFonts::ensureRegistered();
+            QFont font(u"FontAwesome"_s);
+            font.setPixelSize(height() / 2);
+            painter.setFont(font);
+            painter.setPen(Foot::kText);
+            painter.drawText(rect(), Qt::AlignCenter,
+                             QString(QChar(static_cast<char16_t>(_brand))));
+        } catch (...) {
+        }
+    }
+
+private:
+    Brand _brand;
+};
+
+ThemedLabel *footerText(const QString &text, TextRole role, QColor color) {
+    auto *label = new ThemedLabel(text, role);
+    label->setColorPicker([color](const AppTheme &) { return color; });
+    return label;
+}
+
+// A link opens its address in the system browser; without one it is plain text.
+QWidget *footerLink(const QString &label, const QUrl &address, UrlLauncher &launcher) {
+    if (address.isEmpty()) return footerText(label, TextRole::bodyMedium, Foot::kMuted);
+    auto *link = new FrameButton({.radius = Tokens::Radius::kSmall / 2});
+    link->setObjectName(u"footerLink"_s);
+    link->setProperty("address", address);
+    auto *text = footerText(label, TextRole::bodyMedium, Foot::kText);
+    QFont font = text->font();
+    font.setUnderline(true);
+    text->setFont(font);
+    link->add(text);
+    link->addStretch();
+    link->setAccessibleName(label);
+    link->setAccessibleDescription(address.toString());
+    UrlLauncher *open = &launcher;
+    QObject::connect(link, &QAbstractButton::clicked, link, [open, address] {
+        try {
+            (void)open->openUrl(address);
+        } catch (const std::exception &error) {
+            diag::print(u"Footer", u"Opening a link failed: " + describeException(error));
+        }
+    });
+    return link;
+}
+
+QWidget *section(const QString &heading, const QList<QWidget *> &links) {
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Tokens::Space::kS);
+    column->addWidget(footerText(heading, TextRole::titleMedium, Tokens::kWhite));
+    column->addSpacing(Tokens::Space::kXs);
+    for (QWidget *link : links) column->addWidget(link, 0, Qt::AlignLeading);
+    column->addStretch(1);
+    return box;
+}
+
+}  // namespace
+
+Footer::Footer(FrameServices services, QWidget *parent) : QWidget(parent), _services(services) {
+    setObjectName(u"footer"_s);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    rebuild();
+}
+
+QSize Footer::sizeHint() const { return {kContentWidth, heightForWidth(kContentWidth)}; }
+
+int Footer::heightForWidth(int width) const {
+    if (!_content) return 0;
+    const int inner = std::min(width, kContentWidth);
+    return _content->layout()->heightForWidth(inner);
+}
+
+void Footer::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (_sideBySide != (window()->width() >= kColumnsFrom)) rebuild();
+    placeContent();
+}
+
+void Footer::placeContent() {
+    if (!_content) return;
+    const int width = std::min(this->width(), kContentWidth);
+    _content->setGeometry((this->width() - width) / 2, 0, width, height());
+}
+
+void Footer::rebuild() {
+    try {
+        _sideBySide = window()->width() >= kColumnsFrom;
+        delete _content;
+        _content = new QWidget(this);
+        _content->setObjectName(u"footerContent"_s);
+        auto *column = new QVBoxLayout(_content);
+        column->setContentsMargins(Tokens::Space::kXl, Foot::kVerticalPadding, Tokens::Space::kXl,
+                                   Tokens::Space::kXl);
+        column->setSpacing(Tokens::Space::kXl);
+
+        // Brand, mission and the social marks (which lead nowhere).
+        auto *brand = new QWidget;
+        auto *brandColumn = new QVBoxLayout(brand);
+        brandColumn->setContentsMargins(0, 0, 0, 0);
+        brandColumn->setSpacing(Tokens::Space::kM);
+        auto *brandRow = new QHBoxLayout;
+        brandRow->setSpacing(Tokens::Space::kS);
+        QWidget *logo = brandLogo(FrameTokens::Header::kLogoSize);
+        brandRow->addWidget(logo);
+        brandRow->addWidget(footerText(u"Vamu"_s, TextRole::headlineSmall, Tokens::kWhite));
+        brandRow->addStretch(1);
+        brandColumn->addLayout(brandRow);
+        auto *mission =
+            footerText(Transloco::tr("footer.mission"), TextRole::bodyMedium, Foot::kMuted);
+        mission->setWordWrap(true);
+        brandColumn->addWidget(mission);
+        auto *social = new QHBoxLayout;
+        social->setSpacing(Tokens::Space::kS);
+        for (Brand mark : {Brand::facebook, Brand::twitter, Brand::instagram, Brand::linkedin})
+            social->addWidget(new BrandMark(mark));
+        social->addStretch(1);
+        brandColumn->addLayout(social);
+
+        UrlLauncher &launcher = _services.urlLauncher;
+        const FrameLinks &links = _services.links;
+        QWidget *quick = section(Transloco::tr("footer.quick_links"),
+                                 {footerLink(Transloco::tr("footer.about_us"), {}, launcher),
+                                  footerLink(Transloco::tr("footer.how_it_works"), {}, launcher),
+                                  footerLink(Transloco::tr("footer.home"), {}, launcher)});
+        QWidget *support = section(
+            Transloco::tr("footer.support"),
+            {footerLink(Transloco::tr("footer.help_center"), links.supportPageUrl, launcher),
+             footerLink(Transloco::tr("footer.contact_us"), links.supportPageUrl, launcher),
+             footerLink(Transloco::tr("footer.privacy_policy"), links.privacyPageUrl, launcher),
+             footerLink(Transloco::tr("footer.terms_of_service"), links.termsPageUrl, launcher)});
+
+        if (_sideBySide) {
+            auto *row = new QHBoxLayout;
+            row->setSpacing(Tokens::Space::kXxl);
+            row->addWidget(brand, 2, Qt::AlignTop);
+            row->addWidget(quick, 1, Qt::AlignTop);
+            row->addWidget(support, 1, Qt::AlignTop);
+            column->addLayout(row);
+        } else {
+            column->addWidget(brand);
+            column->addWidget(quick);
+            column->addWidget(support);
+        }
+        auto *divider = new QWidget;
+        divider->setObjectName(u"footerDivider"_s);
+        divider->setFixedHeight(1);
+        divider->setAutoFillBackground(true);
+        QPalette palette = divider->palette();
+        palette.setColor(QPalette::Window, Foot::kDivider);
+        divider->setPalette(palette);
+        column->addWidget(divider);
+        auto *rights =
+            footerText(Transloco::tr("footer.rights_notice",
+                                     {{u"year"_s, QString::number(QDate::currentDate().year())}}) +
+                           u' ' + Transloco::tr("footer.all_rights_reserved"),
+                       TextRole::bodySmall, Foot::kMuted);
+        rights->setObjectName(u"footerRights"_s);
+        rights->setAlignment(Qt::AlignCenter);
+        rights->setWordWrap(true);
+        column->addWidget(rights);
+        placeContent();
+        _content->show();
+        updateGeometry();
+    } catch (const std::exception &error) {
+        diag::print(u"Footer", u"Building the footer failed: " + describeException(error));
+    }
+}
+
+void Footer::paintEvent(QPaintEvent *) {
+    try {
+        QPainter painter(this);
+        painter.fillRect(rect(), Foot::kBackground);
+    } catch (...) {
+    }
+}

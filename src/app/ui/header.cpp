@@ -1,0 +1,181 @@
+#include "app/ui/header.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+#include "app/i18n/transloco.h"
+#include "app/router/app_router.h"
+#include "app/ui/frame_button.h"
+#include "app/ui/header_controls.h"
+#include "app/ui/side_menu.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "ui/style/frame_tokens.h"
+#include "ui/style/theme.h"
+#include "ui/style/tokens.h"
+#include "ui/themed_label.h"
+
+using namespace Qt::StringLiterals;
+namespace Bar = FrameTokens::Header;
+
+namespace {
+
+constexpr int kWideFrom = 1201;  // wider than 1200
+
+class UprightDivider final : public QWidget {
+public:
+    UprightDivider() {
+        setFixedSize(Tokens::Space::kL, Bar::kPillHeight - Tokens::Space::kS);
+        connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        try {
+            QPainter painter(this);
+            painter.fillRect(QRect(width() / 2, 0, 1, height()), Theme::colors().borderStrong);
+        } catch (...) {
+        }
+    }
+};
+
+FrameButton *iconButton(Icon icon, const QString &label) {
+    auto *button = new FrameButton({.fill = hoverFill(), .radius = Tokens::Radius::kPill});
+    button->setFixedSize(Bar::kIconButtonSize, Bar::kIconButtonSize);
+    button->add(new FrameIcon(icon, 24, [](const AppTheme &t) { return t.colors.textPrimary; }), 0,
+                Qt::AlignCenter);
+    button->setAccessibleName(label);
+    button->setToolTip(label);
+    return button;
+}
+
+}  // namespace
+
+const QList<Header::Section> &Header::sections() {
+    static const QList<Section> list = {
+        {"header.nav.home", u"hero"},
+        {"header.nav.languages", u"languages"},
+        {"header.nav.features", u"features"},
+        {"header.nav.about", u"how-it-works"},
+    };
+    return list;
+}
+
+Header::Header(FrameServices services, HeaderOptions options, QWidget *parent)
+    : QWidget(parent), _services(services), _options(std::move(options)) {
+    setObjectName(u"header"_s);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(Bar::kHeight);
+    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    rebuild();
+}
+
+QSize Header::sizeHint() const { return {Bar::kMaxContentWidth, Bar::kHeight}; }
+
+void Header::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (_wide != (window()->width() >= kWideFrom)) rebuild();
+    placeRow();
+}
+
+void Header::placeRow() {
+    if (!_row) return;
+    const int width = std::min(this->width(), Bar::kMaxContentWidth);
+    _row->setGeometry((this->width() - width) / 2, 0, width, height());
+}
+
+void Header::rebuild() {
+    try {
+        _wide = window()->width() >= kWideFrom;
+        _built = true;
+        delete _row;
+        _menu = nullptr;
+        _row = new QWidget(this);
+        _row->setObjectName(u"headerRow"_s);
+        auto *row = new QHBoxLayout(_row);
+        row->setContentsMargins(Bar::kHorizontalPadding, 0, Bar::kHorizontalPadding, 0);
+        row->setSpacing(Tokens::Space::kS);
+        AppRouter *router = &_services.router;
+
+        if (_options.showBackButton) {
+            auto *back = iconButton(Icon::arrowBack, Transloco::tr("common.back"));
+            back->setObjectName(u"headerBack"_s);
+            std::function<void()> onBack = _options.onBack;
+            connect(back, &QAbstractButton::clicked, this, [router, onBack] {
+                runGuarded(u"Header", u"Going back failed", [&] {
+                    if (onBack)
+                        onBack();
+                    else
+                        router->pop();
+                });
+            });
+            row->addWidget(back);
+        }
+
+        auto *brand =
+            new FrameButton({.radius = Tokens::Radius::kMedium,
+                             .padding = QMargins(Tokens::Space::kXs, 0, Tokens::Space::kS, 0),
+                             .spacing = Tokens::Space::kS});
+        brand->setObjectName(u"headerBrand"_s);
+        QWidget *logo = brandLogo(Bar::kLogoSize);
+        brand->add(logo);
+        brand->add(new ThemedLabel(u"Vamu"_s, TextRole::headlineSmall));
+        brand->setAccessibleName(u"Vamu"_s);
+        connect(brand, &QAbstractButton::clicked, this, [router] {
+            runGuarded(u"Header", u"Going home failed",
+                       [router] { router->go(locationOf(RoutePaths::kHome)); });
+        });
+        row->addWidget(brand);
+
+        if (_wide) {
+            row->addStretch(1);
+            for (const Section &section : sections()) {
+                row->addWidget(new HeaderNavButton(Transloco::tr(section.labelKey),
+                                                   section.id.toString(),
+                                                   _options.onNavigateToSection, *router));
+            }
+            row->addStretch(1);
+            row->addWidget(new HeaderStreakPill(_services.progress, _services.profile));
+            row->addWidget(new HeaderThemeSwitcher(_services.theme));
+            row->addWidget(new UprightDivider);
+            row->addWidget(new HeaderIconLink(Icon::emojiEvents, u"header.dashboard"_s,
+                                              RoutePaths::kDashboard.toString(),
+                                              Tokens::kWarningAmber, *router));
+            row->addWidget(new HeaderIconLink(Icon::settings, u"header.settings"_s,
+                                              RoutePaths::kSettings.toString(),
+                                              Theme::current().colors.textSecondary, *router));
+        } else {
+            row->addStretch(1);
+            _menu = iconButton(Icon::menu, Transloco::tr("header.menu"));
+            _menu->setObjectName(u"headerMenuButton"_s);
+            std::function<void()> onMenu = _options.onMenuPressed;
+            FrameServices services = _services;
+            QPointer<FrameButton> menu = _menu;
+            connect(_menu, &QAbstractButton::clicked, this, [onMenu, services, menu] {
+                runGuarded(u"Header", u"Opening the menu failed", [&] {
+                    if (onMenu)
+                        onMenu();
+                    else if (menu)
+                        SideMenu::open(menu, services);
+                });
+            });
+            row->addWidget(_menu);
+        }
+        placeRow();
+        _row->show();
+    } catch (const std::exception &error) {
+        diag::print(u"Header", u"Building the header failed: " + describeException(error));
+    }
+}
+
+void Header::paintEvent(QPaintEvent *) {
+    try {
+        if (_options.transparent) return;
+        QPainter painter(this);
+        const AppTheme &theme = Theme::current();
+        painter.fillRect(rect(), withOpacity(theme.surface, theme.dark ? 0.82 : 0.88));
+        painter.fillRect(QRect(0, height() - 1, width(), 1), theme.divider);
+    } catch (...) {
+    }
+}

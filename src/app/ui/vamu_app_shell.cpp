@@ -1,0 +1,85 @@
+#include "app/ui/vamu_app_shell.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include "app/router/app_router.h"
+#include "app/state/sidebar_cubit.h"
+#include "app/ui/navigation_host.h"
+#include "app/ui/vamu_sidebar.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "ui/snack_bar.h"
+#include "ui/style/theme.h"
+
+using namespace Qt::StringLiterals;
+
+VamuAppShell::VamuAppShell(FrameServices services, QWidget *child, QWidget *parent)
+    : QWidget(parent), _services(services) {
+    setObjectName(u"vamuAppShell"_s);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    _sidebar = new VamuSidebar(services, this);
+    _sidebar->hide();
+    row->addWidget(_sidebar);
+    _pageArea = new QWidget(this);
+    _pageArea->setObjectName(u"shellPageArea"_s);
+    auto *pageLayout = new QHBoxLayout(_pageArea);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(child);
+    row->addWidget(_pageArea, 1);
+    SnackBarHost::install(_pageArea);
+    connect(&services.router, &AppRouter::stackChanged, this, &VamuAppShell::rebuild);
+    connect(&services.sidebar, &SidebarCubit::stateChanged, this, &VamuAppShell::rebuild);
+    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    rebuild();
+}
+
+bool VamuAppShell::isActive(const QWidget *context) {
+    if (!context) return false;
+    const int width = context->window()->width();
+    if (const std::optional<QUrl> location = NavigationHost::routeLocationOf(context))
+        return ShellRoutes::isShellActive(width, AppLocation::path(*location));
+    for (const QWidget *w = context; w; w = w->parentWidget()) {
+        if (const auto *shell = qobject_cast<const VamuAppShell *>(w))
+            return ShellRoutes::isShellActive(
+                width, AppLocation::path(shell->_services.router.location()));
+    }
+    return false;
+}
+
+bool WebContentFrame::isActive(const QWidget *context) {
+    return context && ShellRoutes::isWideContent(context->window()->width());
+}
+
+void VamuAppShell::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    rebuild();
+}
+
+void VamuAppShell::rebuild() {
+    try {
+        const QString path = AppLocation::path(_services.router.location());
+        _layout = ShellRoutes::layoutFor(width(), path);
+        const bool desktop = _layout == ShellRoutes::Layout::Desktop;
+        if (desktop) {
+            // A collapsed route keeps the stored choice as it is and hides the toggle.
+            const bool collapsedRoute = ShellRoutes::isCollapsedRoute(path);
+            _sidebar->configure(path, collapsedRoute || _services.sidebar.state(), !collapsedRoute);
+        }
+        _sidebar->setVisible(desktop);
+        update();
+    } catch (const std::exception &error) {
+        diag::print(u"Shell", u"Laying out the frame failed: " + describeException(error));
+    }
+}
+
+void VamuAppShell::paintEvent(QPaintEvent *) {
+    try {
+        if (_layout != ShellRoutes::Layout::Desktop) return;
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::colors().backgroundGradient.brushFor(QRectF(rect())));
+    } catch (...) {
+    }
+}

@@ -1,0 +1,183 @@
+#include "app/ui/coach_tour.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/ui/frame_view_fixture.h"
+#include "ui/vamu_button.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct PlacementCase {
+    const char *why;
+    CoachAlign asked;
+    qreal spaceAbove;
+    qreal spaceBelow;
+    CoachPlacement expected;
+};
+
+// A 40-high control in a 1000-high window with the given room (margin 48 included).
+CoachPlacement placeWith(CoachAlign asked, qreal spaceAbove, qreal spaceBelow) {
+    const qreal top = spaceAbove + 48;
+    const qreal height = 40;
+    const CoachWindowMetrics window{top + height + spaceBelow + 48, 0, 0};
+    return resolveCoachPlacement(asked, QRectF(100, top, 200, height), window);
+}
+
+TEST(CoachPlacement, TheAskedSideTheRoomierSideOrAcrossTheWindow) {
+    const PlacementCase cases[] = {
+        {"bottom asked, too little below: on top",
+         CoachAlign::Bottom,
+         250,
+         100,
+         {.align = CoachAlign::Top, .maxHeight = 250}},
+        {"top asked and enough room above",
+         CoachAlign::Top,
+         200,
+         190,
+         {.align = CoachAlign::Top, .maxHeight = 200}},
+        {"bottom asked and enough below",
+         CoachAlign::Bottom,
+         100,
+         400,
+         {.align = CoachAlign::Bottom, .maxHeight = 400}},
+    };
+    for (const PlacementCase &row : cases) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(placeWith(row.asked, row.spaceAbove, row.spaceBelow), row.expected);
+    }
+    // Less than 180 on both sides: across the window, 48 in from both safe edges.
+    const CoachWindowMetrics window{500, 20, 10};
+    const CoachPlacement across =
+        resolveCoachPlacement(CoachAlign::Bottom, QRectF(0, 230, 100, 40), window);
+    EXPECT_EQ(across, (CoachPlacement{.align = CoachAlign::Custom,
+                                      .customTop = 68,
+                                      .customBottom = 58,
+                                      .maxHeight = 500 - 20 - 10 - 96}));
+    EXPECT_EQ(resolveCoachPlacement(CoachAlign::Top, std::nullopt, window),
+              CoachPlacement{.align = CoachAlign::Top});
+}
+
+// A screen with a two-stop tour.
+class TourHost final : public QWidget, public CoachTourMixin {
+public:
+    TourHost(ICoachMarks &marks) : CoachTourMixin(*this, marks) {
+        auto *column = new QVBoxLayout(this);
+        first = new QLabel(u"first"_s);
+        second = new QLabel(u"second"_s);
+        column->addWidget(first);
+        column->addStretch(1);
+        column->addWidget(second);
+    }
+    void trigger(std::function<void()> afterTour = {}) {
+        triggerCoachTour(CoachTours::kDashboard.toString(), std::move(afterTour));
+    }
+    QList<CoachTarget> buildCoachTargets() override {
+        return {coachTarget(CoachAlign::Bottom, u"Body one"_s, u"first"_s, first,
+                            CoachShape::RoundedRect, u"Title one"_s),
+                coachTarget(CoachAlign::Top, u"Body two"_s, u"second"_s, second, CoachShape::Circle,
+                            u"Title two"_s, true)};
+    }
+    QLabel *first;
+    QLabel *second;
+};
+
+class CoachTourTest : public FrameViewFixture {
+protected:
+    CoachTourTest() { signIn(u"owner-1"_s); }
+
+    // Opens a host as its screen would be and answers whether its tour came up.
+    bool tourShowsFor(ICoachMarks &marks) {
+        TourHost host(marks);
+        host.resize(800, 900);
+        host.show();
+        host.trigger();
+        const bool shown =
+            QTest::qWaitFor([] { return CoachTourMixin::currentTour() != nullptr; }, 500);
+        if (shown) {
+            CoachTourOverlay *tour = CoachTourMixin::currentTour();
+            tour->card()->nextButton()->click();
+            EXPECT_EQ(tour->card()->title(), u"Title two"_s);
+            EXPECT_EQ(tour->card()->nextButton()->text(), u"Done"_s);
+            tour->card()->nextButton()->click();
+        }
+        settle();
+        return shown;
+    }
+
+    // Shows the host's screen, triggers its tour and waits for it to come up.
+    static CoachTourOverlay *openTour(TourHost &host, std::function<void()> afterTour = {}) {
+        host.resize(800, 900);
+        host.show();
+        host.trigger(std::move(afterTour));
+        EXPECT_TRUE(QTest::qWaitFor([] { return CoachTourMixin::currentTour() != nullptr; }, 500));
+        return CoachTourMixin::currentTour();
+    }
+
+    void settle() {
+        QCoreApplication::processEvents();
+        await(storage.flush());
+    }
+};
+
+TEST_F(CoachTourTest, ATourShowsOncePerOwnerAndNeverAgainAfterARestart) {
+    EXPECT_TRUE(tourShowsFor(coachMarks));
+    EXPECT_FALSE(tourShowsFor(coachMarks));
+
+    // A restart: a new store on the same file, new flags service.
+    LocalStorageService reloaded(dir.filePath(u"prefs.json"_s));
+    await(reloaded.load());
+    StoredCoachMarks restarted(currentUser, reloaded.store());
+    EXPECT_FALSE(tourShowsFor(restarted));
+
+    // Another learner, and a guest, have not seen it.
+    currentUser.setSub(u"owner-2"_s);
+    EXPECT_TRUE(tourShowsFor(restarted));
+    currentUser.setSub(QString());
+    EXPECT_TRUE(tourShowsFor(restarted));
+}
+
+TEST_F(CoachTourTest, ClosingTheScreenEndsItsTourAsSeenWithoutTheAfterAction) {
+    int after = 0;
+    {
+        TourHost host(coachMarks);
+        ASSERT_NE(openTour(host, [&] { ++after; }), nullptr);
+        // A second trigger on the same screen does nothing but the after action.
+        host.trigger([&] { ++after; });
+        EXPECT_EQ(after, 1);
+    }
+    EXPECT_EQ(CoachTourMixin::currentTour(), nullptr);
+    settle();
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(await(coachMarks.hasSeen(CoachTours::kDashboard.toString())));
+}
+
+TEST_F(CoachTourTest, TappingTheControlAdvancesAndSkipEndsAsSeen) {
+    int after = 0;
+    TourHost host(coachMarks);
+    CoachTourOverlay *tour = openTour(host, [&] { ++after; });
+    ASSERT_NE(tour, nullptr);
+    EXPECT_EQ(after, 0);  // deferred to the end of the tour
+    const QPoint onControl = tour->highlight().center().toPoint();
+    QTest::mouseClick(tour, Qt::LeftButton, {}, QPoint(5, 450));  // the dimmed area
+    EXPECT_EQ(tour->currentIndex(), 0);
+    QTest::mouseClick(tour, Qt::LeftButton, {}, onControl);
+    EXPECT_EQ(tour->currentIndex(), 1);
+    tour->card()->skipButton()->click();
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(CoachTourMixin::currentTour(), nullptr);
+    settle();
+    EXPECT_TRUE(await(coachMarks.hasSeen(CoachTours::kDashboard.toString())));
+}
+
+TEST_F(CoachTourTest, AControlThatIsGoneEndsTheTour) {
+    TourHost host(coachMarks);
+    ASSERT_NE(openTour(host), nullptr);
+    delete host.second;
+    CoachTourMixin::currentTour()->next();
+    EXPECT_EQ(CoachTourMixin::currentTour(), nullptr);
+}
+
+}  // namespace
