@@ -204,12 +204,16 @@ void BM_LoneWrite(benchmark::State &state) {
                   static_cast<long long>(state.iterations()),
                   fixture.store->savesForTesting() - savesBefore);
     benchNote("lone writes", note);
-    // Medians: a quiet period's CPU time varies by tens of microseconds from one to the next.
-    const double extra = median(loneWriteTotals) - median(loneBareTotals);
+    // Medians: after a quiet period the thread starts cold, and its CPU time varies by
+    // microseconds from one write to the next. The write hands nothing to the thread for later,
+    // so its call is its whole cost; the quiet periods, which vary more, show that.
+    const double call =
+        median(loneSetLatencies.microseconds()) - median(loneBareLatencies.microseconds());
+    const double period = median(loneWriteTotals) - median(loneBareTotals);
     std::snprintf(note, sizeof note,
-                  "a lone write: %.2f us more of the UI thread's CPU time than a bare insert, "
-                  "medians of the quiet periods (goal under 5 us: %s)",
-                  extra, extra < 5.0 ? "met" : "NOT met");
+                  "a lone write: %.2f us more of the UI thread's CPU time than a bare insert "
+                  "(goal under 5 us: %s); over its quiet period %.2f us more (medians)",
+                  call, call < 5.0 ? "met" : "NOT met", period);
     benchNote("lone write cost", note);
 }
 

@@ -305,10 +305,14 @@ std::optional<QStringList> KeyValueStore::getStringList(const QString &key) cons
 }
 
 std::uint64_t KeyValueStore::set(const QString &key, Value value) {
-    const auto found = _entries.constFind(key);
-    if (found != _entries.cend() && *found == value) return _change;
     std::unique_lock lock(_mutex);
-    _entries.insert(key, std::move(value));
+    const auto found = _entries.find(key);
+    if (found != _entries.end()) {
+        if (*found == value) return _change;
+        *found = std::move(value);
+    } else {
+        _entries.insert(key, std::move(value));
+    }
     return changed(lock);
 }
 
@@ -321,7 +325,6 @@ std::uint64_t KeyValueStore::remove(const QString &key) {
 
 std::uint64_t KeyValueStore::changed(std::unique_lock<std::mutex> &lock) {
     ++_change;
-    _lastChangeAt = std::chrono::steady_clock::now();
     wakeSaver(lock, false);
     return _change;
 }
@@ -347,8 +350,10 @@ void KeyValueStore::saverLoop() {
     std::unique_lock lock(_mutex);
     const auto pending = [this] { return _change > _attempted || _retry; };
     const auto urgent = [this] { return _stopping || _flush; };
+    // Started by a write.
+    auto awakeUntil = Clock::now() + kStayAwake;
     for (;;) {
-        if (Clock::now() - _lastChangeAt < kStayAwake) {
+        if (Clock::now() < awakeUntil) {
             // Writes came lately: this thread looks for the next ones after a window instead of
             // being woken, so a write costs its caller the change in memory and nothing more.
             _wake.wait_until(lock, Clock::now() + kSaveWindow, urgent);
@@ -361,10 +366,13 @@ void KeyValueStore::saverLoop() {
         }
         if (_stopping) return;
         if (!pending()) continue;
+        awakeUntil = Clock::now() + kStayAwake;
         // A burst still going on is saved when it pauses, within one more window.
         const auto latest = Clock::now() + kSaveWindow;
-        while (!urgent() && Clock::now() - _lastChangeAt < kBurstPause && Clock::now() < latest)
-            _wake.wait_until(lock, _lastChangeAt + kBurstPause, urgent);
+        for (std::uint64_t before = 0; !urgent() && before != _change && Clock::now() < latest;) {
+            before = _change;
+            _wake.wait_until(lock, Clock::now() + kBurstPause, urgent);
+        }
         if (_stopping) return;
         _flush = false;
         _retry = false;

@@ -132,7 +132,6 @@ private:
     // thread under _mutex.
     Entries _entries;
     std::uint64_t _change = 0;  // number of the latest change in memory; as _entries
-    std::chrono::steady_clock::time_point _lastChangeAt;  // as _entries
 
     std::mutex _mutex;
     std::condition_variable _wake;
