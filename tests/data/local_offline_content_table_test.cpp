@@ -2,25 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "data/database/app_database.h"
-#include "data/database/table_integrity.h"
 #include "table_integrity_cases.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class LocalOfflineContentTableTest : public ::testing::Test {
+class LocalOfflineContentTableTest : public MigratedDatabaseTest {
 protected:
-    void SetUp() override { AppDatabase::migrate(_db); }
-
     [[nodiscard]] int rowCount() {
-        auto count = _db.prepare("SELECT COUNT(*) FROM local_offline_content_table");
-        count.step();
-        return static_cast<int>(count.integer(0));
+        return MigratedDatabaseTest::rowCount("local_offline_content_table");
     }
-
-    SqliteDatabase _db{u":memory:"_s};
 };
 
 const DateTime kSaved = DateTime::local(2024, 5, 1, 10);

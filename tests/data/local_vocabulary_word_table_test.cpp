@@ -2,25 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "data/database/app_database.h"
-#include "data/database/table_integrity.h"
 #include "table_integrity_cases.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class LocalVocabularyWordTableTest : public ::testing::Test {
+class LocalVocabularyWordTableTest : public MigratedDatabaseTest {
 protected:
-    void SetUp() override { AppDatabase::migrate(_db); }
-
     [[nodiscard]] int rowCount() {
-        auto count = _db.prepare("SELECT COUNT(*) FROM local_vocabulary_word_table");
-        count.step();
-        return static_cast<int>(count.integer(0));
+        return MigratedDatabaseTest::rowCount("local_vocabulary_word_table");
     }
-
-    SqliteDatabase _db{u":memory:"_s};
 };
 
 LocalVocabularyWordTableCompanion minimalWord(const QString &wordId) {

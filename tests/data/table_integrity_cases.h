@@ -5,7 +5,23 @@
 #include <QString>
 #include <vector>
 
+#include "data/database/app_database.h"
 #include "data/database/table_integrity.h"
+
+// A table's tests run on a new in-memory database of the current schema.
+class MigratedDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { AppDatabase::migrate(_db); }
+
+    [[nodiscard]] int rowCount(const char *table) {
+        const QByteArray sql = QByteArray("SELECT COUNT(*) FROM ") + table;
+        auto count = _db.prepare(sql.constData());
+        count.step();
+        return static_cast<int>(count.integer(0));
+    }
+
+    SqliteDatabase _db{QStringLiteral(":memory:")};
+};
 
 // One case of a table's integrity check: a companion written as an insert or an update, and
 // the failure lines it is refused with (none: it passes).
