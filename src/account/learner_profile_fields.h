@@ -8,7 +8,7 @@
 #include "core/date_time.h"
 
 // The learner's profile as the device keeps it and the cloud copy takes it: languages,
-// level, motivation and the personalisation fields, in their documented order.
+// level, motivation and the personalisation fields, in the order both copies list them.
 struct LearnerProfileFields {
     QString nativeLanguageCode;
     std::optional<QString> targetLanguageCode;

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "core/json_read.h"
+#include "data/storage/key_value_store.h"
 
 QString applyProdCognitoCustomDomain(const QString &configText) {
     const QJsonValue document = JsonRead::parseValue(configText.toUtf8());
@@ -38,3 +39,5 @@ QCoro::Task<> cleanUpLegacyTutorRecordings(const DocumentsDirectory &documents) 
 }
 
 QString resourceRoot() { return QCoreApplication::applicationDirPath(); }
+
+QCoro::Task<KeyValueStore *> startLoadingPreferences() { return KeyValueStore::shared(); }

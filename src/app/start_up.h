@@ -5,6 +5,8 @@
 
 #include "core/documents_directory.h"
 
+class KeyValueStore;
+
 // Build settings of the production deployment: the configuration rewrite below points the
 // hosted sign-in pages of that user pool at its custom domain.
 inline constexpr QStringView kProductionUserPoolId = u"eu-central-1_VamuProd1";
@@ -22,3 +24,7 @@ QCoro::Task<> cleanUpLegacyTutorRecordings(const DocumentsDirectory &documents);
 
 // The folder the program reads its assets from ("res/..." paths are relative to it).
 [[nodiscard]] QString resourceRoot();
+
+// Starts loading the process-wide preferences on their own thread, so the window can be made
+// meanwhile; the composition root finds them loaded.
+[[nodiscard]] QCoro::Task<KeyValueStore *> startLoadingPreferences();

@@ -9,6 +9,7 @@
 #include "core/diagnostics.h"
 #include "support/account_fakes.h"
 #include "support/run_task.h"
+#include "support/state_recorder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,11 +20,9 @@ void settle() {
 }
 
 struct Recorder {
-    explicit Recorder(IAuthRepository &repository) {
-        QObject::connect(&repository, &IAuthRepository::authStatusChanged,
-                         [this](AuthStatus status) { statuses.append(status); });
-    }
-    QList<AuthStatus> statuses;
+    explicit Recorder(IAuthRepository &repository)
+        : statuses(repository, &IAuthRepository::authStatusChanged) {}
+    StateRecorder<AuthStatus> statuses;
 };
 
 std::exception_ptr serviceError(const QString &type, const QString &message) {
@@ -63,7 +62,7 @@ TEST(AmplifyAuthRepository, InitialCheckAnnouncesTheStartingStatus) {
         AmplifyAuthRepository repository(client);
         Recorder recorder(repository);  // subscribes after construction, as the owner does
         settle();
-        EXPECT_EQ(recorder.statuses, QList<AuthStatus>{c.expected});
+        EXPECT_EQ(recorder.statuses.states(), QList<AuthStatus>{c.expected});
         EXPECT_EQ(client.signOutCalls, c.signOuts);
         EXPECT_EQ(log.contains(u"Stale session detected during init, signing out..."), c.userFails);
     }
@@ -84,7 +83,7 @@ TEST(AmplifyAuthRepository, ClientEventsDropTheCacheAndAnnounce) {
     client.emitEvent(u"SIGNED_IN");
     client.emitEvent(u"SESSION_EXPIRED");
     settle();
-    EXPECT_EQ(recorder.statuses,
+    EXPECT_EQ(recorder.statuses.states(),
               (QList<AuthStatus>{AuthStatus::Unauthenticated, AuthStatus::Authenticated,
                                  AuthStatus::Unauthenticated}));
     ASSERT_TRUE(runTask(repository.getCurrentUser()).ok());
@@ -324,7 +323,7 @@ TEST(AmplifyAuthRepository, WebSignInAnnouncesOnlyOnThisInstanceAndToleratesCanc
 
     EXPECT_TRUE(runTask(repository.signInWithGoogleNative()).ok());
     settle();
-    EXPECT_EQ(mine.statuses, QList<AuthStatus>{AuthStatus::Authenticated});
+    EXPECT_EQ(mine.statuses.states(), QList<AuthStatus>{AuthStatus::Authenticated});
     EXPECT_TRUE(theirs.statuses.isEmpty());
 
     client.failure = std::make_exception_ptr(
@@ -341,7 +340,7 @@ TEST(AmplifyAuthRepository, WebSignInAnnouncesOnlyOnThisInstanceAndToleratesCanc
     EXPECT_EQ(runTask(repository.signInWithApple()).errorMessage(),
               u"An unknown error occurred."_s);
     settle();
-    EXPECT_EQ(mine.statuses, QList<AuthStatus>{AuthStatus::Authenticated});
+    EXPECT_EQ(mine.statuses.states(), QList<AuthStatus>{AuthStatus::Authenticated});
 }
 
 TEST(AmplifyAuthRepository, AccountOperationsPassTheAddressAndMapFailures) {

@@ -72,7 +72,7 @@ struct VamuColors {
         const char *name;
         QColor VamuColors::*member;
     };
-    // The 18 colour tokens in their documented order.
+    // The 18 colour tokens, in the order the palette lists them.
     [[nodiscard]] static const QList<ColorToken> &colorTokens();
 
     bool operator==(const VamuColors &) const = default;
