@@ -13,6 +13,7 @@
 #include "support/roadmap_test_support.h"
 #include "support/state_recorder.h"
 #include "support/test_time.h"
+#include "support/wait_until.h"
 
 inline void PrintTo(const RoadmapState &state, std::ostream *out) {
     *out << state.toString().toStdString();
@@ -65,14 +66,6 @@ protected:
     void run(QCoro::Task<> task) {
         const auto outcome = runTask(std::move(task));
         ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
-    }
-
-    // Runs the event loop until background work (cache writes land on disk first) reaches
-    // the point the test waits for.
-    template <typename Predicate>
-    static bool waitUntil(Predicate done,
-                          std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-        return QTest::qWaitFor(done, static_cast<int>(limit.count()));
     }
 
     // Shows `roadmap` as a load from the cloud does (the cloud keeps its copy), and forgets

@@ -11,17 +11,13 @@
 #include "app/ui/app_routes.h"
 #include "app/ui/navigation_host.h"
 #include "journey/journey_fixture.h"
+#include "support/wait_until.h"
 #include "ui/interface_locale.h"
 
 // The routed screens of one installation against the in-process stand-in, in a window of
 // their own; a visitor nobody signed in yet.
 class AccountScreens : public JourneyTest {
 protected:
-    template <typename Predicate>
-    static bool runUntil(Predicate done) {
-        return QTest::qWaitFor(done, 10000);
-    }
-
     void SetUp() override {
         InterfaceLocale::apply(QLocale(QLocale::English, QLocale::UnitedStates));
         app = std::make_unique<JourneyApp>(cloud);
@@ -32,7 +28,7 @@ protected:
         host->resize(1000, 760);
         host->show();
         // The sign-in state settles before any screen is opened.
-        ASSERT_TRUE(runUntil([&] { return !app->authStates().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !app->authStates().isEmpty(); }));
     }
     void TearDown() override {
         host.reset();
@@ -76,7 +72,7 @@ protected:
         return box && box->isVisible() ? box->text() : QString();
     }
     [[nodiscard]] bool waitForLocation(const QString &path) {
-        return runUntil([&] { return router->location().path() == path; });
+        return waitUntil([&] { return router->location().path() == path; });
     }
     // Creates a confirmed account through the stand-in's pool.
     void createConfirmedAccount(const QString &email, const QString &password) {

@@ -113,7 +113,7 @@ TEST_F(AccountScreens, ATakenAddressShowsThePoolsRefusalAndKeepsTheForm) {
     type(u"confirmPasswordField"_s, kPassword);
     tickConsent();
     click(u"createAccountButton"_s);
-    ASSERT_TRUE(runUntil([&] { return !errorBox().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !errorBox().isEmpty(); }));
     EXPECT_EQ(errorBox(), u"An account with this email already exists."_s);
     EXPECT_EQ(location(), u"/signup/email"_s);
     EXPECT_TRUE(find(u"createAccountButton"_s)->isEnabled());
@@ -146,7 +146,7 @@ TEST_F(AccountScreens, SignInFailuresShowTheirTexts) {
         click(u"signInButton"_s);
         EXPECT_TRUE(qobject_cast<LoginPage *>(screen())->isLoading());
         EXPECT_FALSE(find<QLineEdit>(u"emailField"_s)->isEnabled());
-        ASSERT_TRUE(runUntil([&] { return !errorBox().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !errorBox().isEmpty(); }));
         EXPECT_EQ(errorBox(), u"Incorrect email or password."_s);
         EXPECT_TRUE(find(u"signInButton"_s)->isEnabled());
         EXPECT_TRUE(find<QLineEdit>(u"emailField"_s)->isEnabled());
@@ -174,10 +174,10 @@ TEST_F(AccountScreens, AnUnconfirmedAccountIsSentToVerificationWithItsAddress) {
 
     click(u"resendLink"_s);
     auto *info = screen()->findChild<AuthMessageBox *>(u"infoBox"_s);
-    ASSERT_TRUE(runUntil([&] { return info->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return info->isVisible(); }));
     EXPECT_EQ(info->text(), u"Verification code resent to new@example.com"_s);
     click(u"verifyButton"_s);
-    ASSERT_TRUE(runUntil([&] { return !errorBox().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !errorBox().isEmpty(); }));
     EXPECT_TRUE(info->isVisible()) << "both boxes can show";
     EXPECT_EQ(location(), u"/verify-email"_s);
 }
@@ -195,14 +195,14 @@ TEST_F(AccountScreens, ResetThePasswordThenSignInWithTheNewOne) {
     EXPECT_EQ(errorBox(), u"Please enter your email."_s);
     type(u"emailField"_s, u"nobody@example.com"_s);
     click(u"submitButton"_s);
-    ASSERT_TRUE(runUntil([&] { return !page->isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
     EXPECT_EQ(errorBox(), u"User not found."_s);
     EXPECT_FALSE(page->codeSent());
 
     find<QLineEdit>(u"emailField"_s)->clear();
     type(u"emailField"_s, u"forgetful@example.com"_s);
     QTest::keyClick(find<QLineEdit>(u"emailField"_s), Qt::Key_Return);
-    ASSERT_TRUE(runUntil([&] { return page->codeSent(); }));
+    ASSERT_TRUE(waitUntil([&] { return page->codeSent(); }));
     EXPECT_EQ(find<QLabel>(u"title"_s)->text(), u"Reset Password"_s);
     EXPECT_FALSE(find<QLineEdit>(u"emailField"_s)->isEnabled());
     EXPECT_EQ(find<QLineEdit>(u"emailField"_s)->text(), u"forgetful@example.com"_s);

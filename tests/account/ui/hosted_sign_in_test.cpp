@@ -66,7 +66,7 @@ TEST_F(AccountScreens, HostedSignInFailuresAsTheLearnerSeesThem) {
         diag::ScopedCapture log;
         auto *button = page.findChild<QAbstractButton *>(QString::fromLatin1(row.button));
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-        ASSERT_TRUE(runUntil([&] { return !page.isLoading(); }));
+        ASSERT_TRUE(waitUntil([&] { return !page.isLoading(); }));
         EXPECT_EQ(page.errorMessage().value_or(QString()), row.shown);
         if (!row.logged.isEmpty()) {
             EXPECT_TRUE(log.contains(row.logged));

@@ -56,7 +56,7 @@ protected:
     [[nodiscard]] AddLanguagePage *addLanguage() {
         auto *page = qobject_cast<AddLanguagePage *>(screen());
         EXPECT_NE(page, nullptr);
-        EXPECT_TRUE(page && runUntil([page] { return page->hasOpened(); }));
+        EXPECT_TRUE(page && waitUntil([page] { return page->hasOpened(); }));
         return page;
     }
 
@@ -75,7 +75,7 @@ TEST_F(OnboardingScreens, WelcomeGreetsPicksBothLanguagesAndHandsOverToTheGuestT
     EXPECT_FALSE(find(u"backButton"_s)->isVisible());
 
     clickPill(u"de"_s);
-    ASSERT_TRUE(runUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return welcome() && welcome()->moment() == WelcomePage::Moment::TargetPick &&
                app->get<LanguageCubit>().state().locale.languageCode == u"de"_s;
     })) << "the native pick is the interface language";
@@ -91,11 +91,11 @@ TEST_F(OnboardingScreens, WelcomeGreetsPicksBothLanguagesAndHandsOverToTheGuestT
     EXPECT_EQ(welcome()->nativeCode(), u"de"_s);
 
     clickPill(u"es"_s);
-    ASSERT_TRUE(runUntil(
+    ASSERT_TRUE(waitUntil(
         [&] { return welcome() && welcome()->moment() == WelcomePage::Moment::TargetPick; }));
     EXPECT_FALSE(welcome()->grid()->pill(u"es"_s)) << "the native language is no target";
     clickPill(u"de"_s);
-    ASSERT_TRUE(runUntil([&] { return router->location().path() == u"/tutor"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return router->location().path() == u"/tutor"_s; }));
     EXPECT_EQ(location(), u"/tutor?guest=1&intent=welcome&native=es&target=de"_s);
     const UserProfileState &profile = app->get<UserProfileCubit>().state();
     EXPECT_EQ(profile.nativeLanguageCode, u"es"_s);
@@ -117,7 +117,7 @@ TEST_F(OnboardingScreens, TheFirstLanguageIsCommittedAndTheAppAsksToRestartIntoI
     EXPECT_EQ(page->flow().step, AddLanguageStep::PickNative);
     EXPECT_FALSE(find(u"backChip"_s)->isVisible());
     clickPill(u"en"_s);
-    ASSERT_TRUE(runUntil([&] { return page->flow().step == AddLanguageStep::PickLanguage; }));
+    ASSERT_TRUE(waitUntil([&] { return page->flow().step == AddLanguageStep::PickLanguage; }));
     EXPECT_EQ(chip(u"speakingChip"_s), u"Speaking: English"_s);
     clickPill(u"es"_s);
     EXPECT_EQ(page->flow().step, AddLanguageStep::PickProficiency);
@@ -147,7 +147,7 @@ TEST_F(OnboardingScreens, TheFirstLanguageIsCommittedAndTheAppAsksToRestartIntoI
     EXPECT_FALSE(find(u"backChip"_s)->isVisible());
     page->back();
     EXPECT_EQ(page->flow().step, AddLanguageStep::PickMotivation) << "no back during a commit";
-    ASSERT_TRUE(runUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return active.state().switchStatus.phase == SwitchPhase::RestartPending;
     })) << "error: "
         << page->flow().errorKey.value_or(QString()).toStdString();

@@ -10,6 +10,7 @@
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
 #include "support/vocabulary_printers.h"
+#include "support/wait_until.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,14 +35,6 @@ QStringList idsOf(const QList<VocabularyWord> &words) {
     QStringList ids;
     for (const VocabularyWord &w : words) ids.append(w.id);
     return ids;
-}
-
-bool waitUntil(const std::function<bool()> &done) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
 }
 
 class LocalVocabularyRepositoryTest : public ::testing::Test {
