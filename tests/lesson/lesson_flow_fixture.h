@@ -142,6 +142,10 @@ protected:
 
     // The roadmap holder shows `roadmap`, as after a load from the cloud.
     void showRoadmap(const Roadmap &roadmap) {
+        settle();
+        roadmapHolder.clearRoadmap();
+        settle();
+        ASSERT_TRUE(runTask(storage.flush()).ok());
         roadmapStore.roadmaps = {roadmap};
         run(roadmapHolder.loadRoadmap(QStringLiteral("es")));
         ASSERT_TRUE(roadmapHolder.state().roadmap);
