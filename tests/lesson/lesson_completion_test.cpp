@@ -183,15 +183,14 @@ TEST_F(LessonCompletionTest, EachStepAndTheLessonAreCelebratedOnce) {
 
 TEST_F(LessonCompletionTest, ProgressFinishedOnAnEarlierVisitIsNotCelebratedAgain) {
     lessonProgress.rows.insert(
-        u"scenario-1"_s,
-        {true,
-         {},
-         {{u"reading"_s, {{u"durationInSeconds"_s, 40}}},
-          {u"deepDive"_s, {{u"totalPhrases"_s, 2}, {u"attemptedCount"_s, 2}}},
-          {u"focusDrill"_s, {{u"completedSentences"_s, 10}}},
-          {u"exercises"_s, {{u"completedCount"_s, 4}}},
-          {u"flashcards"_s, {{u"reviewedCount"_s, 3}}},
-          {u"practice"_s, {{u"completedSentences"_s, 10}}}}});
+        u"scenario-1"_s, {true,
+                          {},
+                          {{u"reading"_s, {{u"durationInSeconds"_s, 40}}},
+                           {u"deepDive"_s, {{u"totalPhrases"_s, 2}, {u"attemptedCount"_s, 2}}},
+                           {u"focusDrill"_s, {{u"completedSentences"_s, 10}}},
+                           {u"exercises"_s, {{u"completedCount"_s, 4}}},
+                           {u"flashcards"_s, {{u"reviewedCount"_s, 3}}},
+                           {u"practice"_s, {{u"completedSentences"_s, 10}}}}});
     load();
     completeCoreSteps();
     run(cubit->updateStepProgress(LessonStep::DeepDive, {{u"attemptedCount"_s, 3}}));

@@ -1,7 +1,8 @@
+#include "lesson/lesson_sentence_voice_resolver.h"
+
 #include <gtest/gtest.h>
 
 #include "domain/scenario.h"
-#include "lesson/lesson_sentence_voice_resolver.h"
 
 using namespace Qt::StringLiterals;
 

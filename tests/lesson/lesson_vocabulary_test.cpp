@@ -1,7 +1,8 @@
+#include "lesson/lesson_vocabulary.h"
+
 #include <gtest/gtest.h>
 
 #include "lesson/lesson_flow_fixture.h"
-#include "lesson/lesson_vocabulary.h"
 
 using namespace Qt::StringLiterals;
 

@@ -88,7 +88,8 @@ TEST_F(LessonWarmUpTest, EverySentenceIsPrefetchedFromTheCacheOnceByItsSpeakersV
     tts.preloads.clear();
     holder.prefetchPracticeSentenceTts(true, u"Aoede"_s);
     settle();
-    EXPECT_EQ(tts.preloads, (QList<RecordingTts::Preload>{{u"Satz 3"_s, u"de"_s, u"Aoede"_s, false}}))
+    EXPECT_EQ(tts.preloads,
+              (QList<RecordingTts::Preload>{{u"Satz 3"_s, u"de"_s, u"Aoede"_s, false}}))
         << "only the sentences without a speaker, with the given fallback";
 }
 
