@@ -129,6 +129,9 @@ QCoro::Task<> LessonFlowCubit::loadScenarioAsync(QString scenarioId) {
         first.vocabulary = LessonVocabulary::extract(scenario);
         emitActive(first);
 
+        // The saved progress is read while the words are merged and saved: neither depends
+        // on the other, and the lesson opens one wait sooner.
+        auto savedProgress = readSavedProgress(&services.lessonProgress, scenario.id);
         QList<VocabularyWord> lessonWords = first.vocabulary;
         const QList<VocabularyWord> words =
             co_await mergeSaveAndEnrol(services, scenario, std::move(lessonWords));
@@ -137,13 +140,7 @@ QCoro::Task<> LessonFlowCubit::loadScenarioAsync(QString scenarioId) {
         restored.vocabulary = words;
         warmLessonWords(restored);
 
-        std::optional<LessonProgressSnapshot> snapshot;
-        try {
-            snapshot = co_await services.lessonProgress.getProgress(scenario.id);
-        } catch (...) {
-            diag::print(kComponent, u"Saved progress unreadable: "_s +
-                                        describeException(std::current_exception()));
-        }
+        const std::optional<LessonProgressSnapshot> snapshot = co_await std::move(savedProgress);
         if (!alive()) co_return;
         if (snapshot) {
             if (snapshot->isFullyCompleted) _completedScenarioIds.insert(scenario.id);
@@ -189,16 +186,24 @@ QCoro::Task<QList<VocabularyWord>> LessonFlowCubit::mergeSaveAndEnrol(LessonFlow
     const QString target = LanguageConstants::normalize(scenario.targetLanguage);
     const QString source = LanguageConstants::normalize(scenario.sourceLanguage);
     const std::optional<QString> sourceLanguage(source);
-    QStringList lemmas;
-    for (const VocabularyWord &word : words) lemmas.append(word.word);
-    const QList<VocabularyWord> stored =
-        co_await services.localVocabulary.getWordsByLemmas(lemmas, target, sourceLanguage);
-    QList<VocabularyWord> merged = LessonVocabulary::merge(words, stored);
+    LocalVocabularyRepository::WordMerge merge = &LessonVocabulary::merge;
+    QList<VocabularyWord> merged = co_await services.localVocabulary.mergeAndSaveWords(
+        std::move(words), target, source, std::move(merge));
     if (merged.isEmpty()) co_return merged;
-    co_await services.localVocabulary.saveWordsBatch(merged, target, source);
     const std::optional<QString> scenarioId(scenario.id);
     co_await services.vocabulary.enrollLessonVocabulary(scenarioId, sourceLanguage, target, merged);
     co_return merged;
+}
+
+QCoro::Task<std::optional<LessonProgressSnapshot>> LessonFlowCubit::readSavedProgress(
+    ILessonProgressRepository *repository, QString scenarioId) {
+    try {
+        co_return co_await repository->getProgress(std::move(scenarioId));
+    } catch (...) {
+        diag::print(kComponent,
+                    u"Saved progress unreadable: "_s + describeException(std::current_exception()));
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<> LessonFlowCubit::saveToHistory(IHistoryRepository *history, HistoryItem item) {

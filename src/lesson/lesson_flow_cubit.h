@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/state_cell.h"
+#include "data/lesson_progress/lesson_progress_records.h"
 #include "lesson/lesson_flow_services.h"
 #include "lesson/lesson_flow_state.h"
 
@@ -138,6 +139,9 @@ private:
     static QCoro::Task<QList<VocabularyWord>> mergeSaveAndEnrol(LessonFlowServices services,
                                                                 Scenario scenario,
                                                                 QList<VocabularyWord> words);
+    // Nothing when there is none or it cannot be read.
+    static QCoro::Task<std::optional<LessonProgressSnapshot>> readSavedProgress(
+        ILessonProgressRepository *repository, QString scenarioId);
     static QCoro::Task<> saveToHistory(IHistoryRepository *history, HistoryItem item);
 
     // Progress and completion.

@@ -5,16 +5,13 @@
 
 namespace LessonVocabulary {
 
-QString wordId(const QString &word, const QString &targetLanguage) {
-    return u"word_" + word.toLower() + u'_' + targetLanguage.toLower();
-}
-
 QList<VocabularyWord> extract(const Scenario &scenario) {
     QList<VocabularyWord> words;
     QSet<QString> ids;
+    const QString suffix = u'_' + scenario.targetLanguage.toLower();
     for (const Sentence &sentence : scenario.sentences) {
         for (const HighlightedWord &highlighted : sentence.target.highlightedWords) {
-            const QString id = wordId(highlighted.word, scenario.targetLanguage);
+            const QString id = u"word_" + highlighted.word.toLower() + suffix;
             if (ids.contains(id)) continue;
             ids.insert(id);
             VocabularyWord word;

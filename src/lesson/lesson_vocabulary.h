@@ -10,10 +10,8 @@
 // learner's store already knows about them.
 namespace LessonVocabulary {
 
-// "word_" + the word in lower case + "_" + the target language in lower case, as written.
-[[nodiscard]] QString wordId(const QString &word, const QString &targetLanguage);
-
-// One word per id, in first-seen order over the sentences and their highlighted words.
+// One word per id, in first-seen order over the sentences and their highlighted words. The id
+// is "word_" + the word in lower case + "_" + the target language in lower case, as written.
 [[nodiscard]] QList<VocabularyWord> extract(const Scenario &scenario);
 
 // Each lesson word joined with the known word of the same lower-case form, if any: the known

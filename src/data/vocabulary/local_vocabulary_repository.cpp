@@ -341,6 +341,36 @@ QCoro::Task<> LocalVocabularyRepository::saveWords(QList<VocabularyWord> words,
         database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kVocabularyWordTable));
 }
 
+QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::mergeAndSaveWords(
+    QList<VocabularyWord> words, QString targetLanguage, QString sourceLanguage, WordMerge merge) {
+    QPointer database(&_database);
+    QJsonArray folded;
+    for (const VocabularyWord &word : words)
+        folded.append(word.word.toLower().trimmed().toCaseFolded());
+    const QString foldedJson =
+        QString::fromUtf8(QJsonDocument(folded).toJson(QJsonDocument::Compact));
+    auto job = [words = std::move(words), merge = std::move(merge),
+                target = LanguageConstants::normalize(targetLanguage),
+                source = LanguageConstants::normalize(sourceLanguage),
+                foldedJson](SqliteDatabase &db) {
+        SqliteTransaction transaction(db);
+        QList<VocabularyWord> stored;
+        if (!words.isEmpty()) {
+            SqliteStatement statement = lemmaStatement(db);
+            statement.bind(1, target).bind(2, sourceCondition(source)).bind(3, foldedJson);
+            stored = readWords(statement);
+        }
+        QList<VocabularyWord> merged = merge(words, stored);
+        for (const VocabularyWord &word : merged) upsertWord(db, word, target, source);
+        transaction.commit();
+        return merged;
+    };
+    QList<VocabularyWord> saved = co_await _database.run(std::move(job));
+    if (database && !saved.isEmpty())
+        database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kVocabularyWordTable));
+    co_return saved;
+}
+
 QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getAllWords(
     QString targetLanguage, std::optional<QString> sourceLanguage) {
     auto job = [target = std::move(targetLanguage),
