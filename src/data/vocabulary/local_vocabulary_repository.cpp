@@ -349,18 +349,18 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::mergeAndSaveWords(
         folded.append(word.word.toLower().trimmed().toCaseFolded());
     const QString foldedJson =
         QString::fromUtf8(QJsonDocument(folded).toJson(QJsonDocument::Compact));
-    auto job = [words = std::move(words), merge = std::move(merge),
+    auto job = [given = std::move(words), join = std::move(merge),
                 target = LanguageConstants::normalize(targetLanguage),
                 source = LanguageConstants::normalize(sourceLanguage),
                 foldedJson](SqliteDatabase &db) {
         SqliteTransaction transaction(db);
         QList<VocabularyWord> stored;
-        if (!words.isEmpty()) {
+        if (!given.isEmpty()) {
             SqliteStatement statement = lemmaStatement(db);
             statement.bind(1, target).bind(2, sourceCondition(source)).bind(3, foldedJson);
             stored = readWords(statement);
         }
-        QList<VocabularyWord> merged = merge(words, stored);
+        QList<VocabularyWord> merged = join(given, stored);
         for (const VocabularyWord &word : merged) upsertWord(db, word, target, source);
         transaction.commit();
         return merged;
