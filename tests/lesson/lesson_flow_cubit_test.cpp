@@ -333,6 +333,8 @@ TEST_F(LessonFlowCubitTest, OnlyTheJumpToTheSummaryCompletesALessonWhoseCoreIsDo
 
 TEST_F(LessonFlowCubitTest, SentenceIndexesOutsideTheLessonAreIgnored) {
     LessonFlowCubit &lesson = load();
+    settle();
+    const qsizetype published = states().size();
     for (int index : {-1, 10, 999}) {
         SCOPED_TRACE(index);
         lesson.goToSentence(index);
@@ -341,6 +343,11 @@ TEST_F(LessonFlowCubitTest, SentenceIndexesOutsideTheLessonAreIgnored) {
     }
     lesson.goToPreviousSentence();
     EXPECT_EQ(active().currentSentenceIndex, 0);
+    // Moves that change nothing publish nothing either.
+    lesson.goToSentence(0);
+    lesson.previousStep();
+    lesson.cancelExercise();
+    EXPECT_EQ(states().size(), published);
     lesson.updateSentenceIndex(9);
     EXPECT_EQ(active().currentSentenceIndex, 9);
     lesson.goToPreviousSentence();
