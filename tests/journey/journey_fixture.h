@@ -30,6 +30,7 @@
 #include "support/run_task.h"
 #include "support/sign_up.h"
 #include "support/state_recorder.h"
+#include "support/wait_until.h"
 
 // The system browser is never needed: the learners of these journeys use e-mail sign-in.
 class NoBrowser final : public UrlLauncher {
