@@ -46,7 +46,9 @@ list(APPEND fontsource
 foreach(weight 500 600 700 800)
     list(APPEND fontsource ${VAMU_NPM_DIR}/@fontsource/outfit/files/outfit-latin-${weight}-normal.woff)
 endforeach()
-vamu_copy_assets(res/fonts ${fontsource})
+vamu_copy_assets(res/fonts ${fontsource}
+    ${VAMU_NPM_DIR}/@fortawesome/fontawesome-free/webfonts/fa-solid-900.ttf
+    ${VAMU_NPM_DIR}/@fortawesome/fontawesome-free/webfonts/fa-regular-400.ttf)
 
 set(flags "")
 foreach(code gb de es fr it jp cn pt ps al ru gr)
@@ -54,13 +56,21 @@ foreach(code gb de es fr it jp cn pt ps al ru gr)
 endforeach()
 vamu_copy_assets(res/flags ${flags})
 
+# The provider logos of the sign-in screens.
+vamu_copy_assets(res/images ${PROJECT_SOURCE_DIR}/res/images/google_logo.svg
+    ${PROJECT_SOURCE_DIR}/res/images/apple_logo.svg)
+
 # Placeholder artwork, drawn at build time.
 add_executable(vamu_asset_gen ${PROJECT_SOURCE_DIR}/tools/asset_gen/asset_gen.cpp)
 target_link_libraries(vamu_asset_gen PRIVATE Qt6::Gui vamu_warnings)
 set(VAMU_GENERATED_IMAGES
     ${VAMU_ASSET_DIR}/res/images/vamu_logo_flat.png
     ${VAMU_ASSET_DIR}/res/images/scenario_not_found.png
-    ${VAMU_ASSET_DIR}/res/roadmap_bg_landscape.png)
+    ${VAMU_ASSET_DIR}/res/roadmap_bg_landscape.png
+    ${VAMU_ASSET_DIR}/res/roadmap_page_bg_dark.png
+    ${VAMU_ASSET_DIR}/res/roadmap_page_bg_light.png
+    ${VAMU_ASSET_DIR}/res/images/login_hero.jpg
+    ${VAMU_ASSET_DIR}/res/images/login_background_mobile.png)
 add_custom_command(OUTPUT ${VAMU_GENERATED_IMAGES}
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
             $<TARGET_FILE:vamu_asset_gen> ${VAMU_ASSET_DIR}

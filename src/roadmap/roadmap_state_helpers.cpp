@@ -95,6 +95,13 @@ bool isFinishingSatellite(const RoadmapStep &step, int satelliteIndex) {
     return true;
 }
 
+QString stepKeyId(const RoadmapStep &step, int index) {
+    const QString prefix = u"step:" + QString::number(index);
+    if (step.generatedContentId && !step.generatedContentId->isEmpty())
+        return prefix + u":content:" + *step.generatedContentId;
+    return prefix + u':' + step.title + u':' + step.description;
+}
+
 RoadmapActivity roadmapActivityFor(const std::optional<QString> &kind) {
     if (kind == u"listening") return RoadmapActivity::listening;
     if (kind == u"reading") return RoadmapActivity::reading;

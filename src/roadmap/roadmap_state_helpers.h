@@ -29,6 +29,10 @@ inline constexpr qint64 kUnboundedStepCap = 999;
 // mandatory satellite are completed (the satellite itself may be optional).
 [[nodiscard]] bool isFinishingSatellite(const RoadmapStep &step, int satelliteIndex);
 
+// The text that names a step's card on screen: by its content id when it has one, else by
+// its index, title and description.
+[[nodiscard]] QString stepKeyId(const RoadmapStep &step, int index);
+
 // The content a start waits for: a step's contentType or a satellite's type, "listening" and
 // "reading" as they are, anything else (the tutor kind too) a scenario.
 enum class RoadmapActivity { scenario, listening, reading };

@@ -5,12 +5,16 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "ui/image_cache.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 
 TopFadeArtworkBackground::TopFadeArtworkBackground(QString assetPath, GradientToken gradient,
                                                    QWidget *parent)
-    : QWidget(parent), _artwork(assetPath), _gradient(std::move(gradient)) {
+    : QWidget(parent),
+      _assetPath(std::move(assetPath)),
+      _artwork(cachedImage(_assetPath)),
+      _gradient(std::move(gradient)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
@@ -30,31 +34,58 @@ const QImage &TopFadeArtworkBackground::fadedArtwork() const {
     const QWidget *top = window();
     const int areaHeight = static_cast<int>(top->height() * Tokens::Artwork::kHeightFraction);
     const QSize area(width(), std::max(1, areaHeight));
-    const QImage scaled =
-        _artwork.scaled(area, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QImage faded(area, QImage::Format_ARGB32_Premultiplied);
-    faded.fill(Qt::transparent);
-    QPainter painter(&faded);
-    painter.drawImage(QPointF((area.width() - scaled.width()) / 2.0, 0), scaled);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    QLinearGradient mask(0, 0, 0, area.height());
-    mask.setColorAt(0, Tokens::kBlack);
-    mask.setColorAt(Tokens::Artwork::kOpaqueUntil, Tokens::kBlack);
-    mask.setColorAt(1, Qt::transparent);
-    painter.fillRect(faded.rect(), mask);
-    painter.end();
-    _faded = faded;
+    const QString key =
+        QStringLiteral("faded:%1/%2x%3").arg(_assetPath).arg(area.width()).arg(area.height());
+    _faded = cachedDerivedImage(key, [&] {
+        const QImage scaled =
+            _artwork.scaled(area, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        QImage faded(area, QImage::Format_ARGB32_Premultiplied);
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.drawImage(QPointF((area.width() - scaled.width()) / 2.0, 0), scaled);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QLinearGradient mask(0, 0, 0, area.height());
+        mask.setColorAt(0, Tokens::kBlack);
+        mask.setColorAt(Tokens::Artwork::kOpaqueUntil, Tokens::kBlack);
+        mask.setColorAt(1, Qt::transparent);
+        painter.fillRect(faded.rect(), mask);
+        painter.end();
+        return faded;
+    });
     return _faded;
 }
 
 void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &area) const {
-    painter.fillRect(area, _gradient.brushFor(QRectF(rect())));
-    const QImage &art = fadedArtwork();
-    if (art.isNull()) return;
-    painter.save();
-    if (Theme::isDark()) painter.setOpacity(Tokens::Artwork::kDarkThemeOpacity);
-    painter.drawImage(area.topLeft(), art, area);
-    painter.restore();
+    // A window-sized gradient is blended span by span on every paint: the composed backdrop is
+    // made once per size, theme and gradient and copied.
+    if (size().isEmpty()) return;
+    const bool dark = Theme::isDark();
+    QString key = QStringLiteral("backdrop:%1/%2x%3/%4/%5/%6,%7,%8,%9/%10")
+                      .arg(_assetPath)
+                      .arg(width())
+                      .arg(height())
+                      .arg(window()->height())
+                      .arg(dark)
+                      .arg(_gradient.begin.x())
+                      .arg(_gradient.begin.y())
+                      .arg(_gradient.end.x())
+                      .arg(_gradient.end.y())
+                      .arg(static_cast<int>(_gradient.kind));
+    for (const QGradientStop &stop : _gradient.stops)
+        key += QStringLiteral("/%1:%2").arg(stop.first).arg(stop.second.rgba(), 0, 16);
+    const QImage backdrop = cachedDerivedImage(key, [&] {
+        QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter composer(&image);
+        composer.fillRect(image.rect(), _gradient.brushFor(QRectF(rect())));
+        const QImage &art = fadedArtwork();
+        if (!art.isNull()) {
+            if (dark) composer.setOpacity(Tokens::Artwork::kDarkThemeOpacity);
+            composer.drawImage(QPoint(0, 0), art);
+        }
+        composer.end();
+        return image;
+    });
+    painter.drawImage(area.topLeft(), backdrop, area);
 }
 
 void TopFadeArtworkBackground::paintEvent(QPaintEvent *event) {

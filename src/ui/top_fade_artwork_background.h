@@ -25,6 +25,7 @@ protected:
 private:
     [[nodiscard]] const QImage &fadedArtwork() const;
 
+    QString _assetPath;
     QImage _artwork;
     GradientToken _gradient;
     mutable QImage _faded;

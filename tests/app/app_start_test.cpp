@@ -12,6 +12,7 @@
 
 #include "account/sign_in_client.h"
 #include "account/sign_in_current_user.h"
+#include "account/ui/login_page.h"
 #include "app/i18n/transloco.h"
 #include "app/router/app_router.h"
 #include "app/state/language_cubit.h"
@@ -23,34 +24,18 @@
 #include "app/ui/restart_widget.h"
 #include "app/ui/root_gate_page.h"
 #include "data/graphql/cloud_clients.h"
+#include "journey/app_window_fixture.h"
 #include "journey/journey_fixture.h"
+#include "roadmap/celebration/step_celebration_service.h"
+#include "roadmap/ui/step_celebration_overlay.h"
 #include "ui/style/theme.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class AppStart : public JourneyTest {
+class AppStart : public AppWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        CloudClients::instance().resetForTesting();
-        SignInClient::instance().resetForTesting();
-        const QString path = dir.filePath(u"amplify_outputs.json"_s);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(cloud.configurationText());
-        environment.configAssetPath = path;
-        environment.documents = std::make_shared<FixedDocumentsDirectory>(dir.path());
-        environment.secureStore = std::make_shared<MemorySecureStore>();
-        environment.urlLauncher = std::make_shared<NoBrowser>();
-        environment.currentUser = std::make_shared<SignInCurrentUser>();
-    }
-    void TearDown() override {
-        SignInClient::instance().resetForTesting();
-        CloudClients::instance().resetForTesting();
-    }
-
     static MyApp *app(RestartWidget &root) { return qobject_cast<MyApp *>(root.child()); }
 
     // The screen the window shows on top of the routed pages, once the app is published.
@@ -66,9 +51,6 @@ protected:
         auto *placeholder = qobject_cast<PlaceholderPage *>(shown);
         return placeholder ? placeholder->route() : QString();
     }
-
-    QTemporaryDir dir;
-    AppEnvironment environment;
 };
 
 TEST_F(AppStart, SignedOutTheRootShowsTheLandingPage) {
@@ -83,7 +65,8 @@ TEST_F(AppStart, SignedOutTheRootShowsTheLandingPage) {
 
     // A private page sends the visitor to the sign-in page.
     app(root)->state().router()->go(locationOf(RoutePaths::kRoadmap));
-    EXPECT_EQ(placeholderRoute(root), u"/login"_s);
+    EXPECT_EQ(AppLocation::text(app(root)->state().router()->location()), u"/login"_s);
+    EXPECT_NE(qobject_cast<LoginPage *>(screen(root)), nullptr);
 }
 
 TEST_F(AppStart, SigningInRebindsTheAppToTheLearnerAndLandsOnTheDashboard) {
@@ -148,6 +131,22 @@ TEST_F(AppStart, ALanguageChangeRebuildsTheTreeInThatLanguage) {
     ASSERT_TRUE(QTest::qWaitFor([] { return !Theme::isDark(); }, 5000));
     language.changeLanguage(u"en"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Transloco::tr("header.menu") == u"Menu"_s; }, 5000));
+}
+
+// The one celebration layer lies above the routed pages and shows what the app-wide hub raises.
+TEST_F(AppStart, ACelebrationShowsAboveTheRoutedPage) {
+    RestartWidget root([this](QWidget *parent) { return new MyApp(environment, parent); });
+    root.resize(1000, 700);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(root) == u"/"_s; }, 10000));
+    auto *overlay = root.findChild<StepCelebrationOverlay *>();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isAncestorOf(&app(root)->published()->host()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isListening(); }, 5000));
+
+    app(root)->state().registry()->get<StepCelebrationService>().celebrateMain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->praise() != nullptr; }, 5000));
+    EXPECT_EQ(overlay->praise()->title(), u"Lesson complete!"_s);
 }
 
 }  // namespace

@@ -193,10 +193,11 @@ protected:
         registry.publishValue<UserContextService>(&userContext);
     }
 
-    void open(const QString &location) {
+    // Answers the class of the screen shown.
+    QString open(const QString &location) {
         AppRouter router(bloc, profile, AppLocation::fromText(location));
         NavigationHost host(router, routes, RouteContext{registry, router});
-        ASSERT_NE(qobject_cast<PlaceholderPage *>(host.currentScreen()), nullptr);
+        return QString::fromLatin1(host.currentScreen()->metaObject()->className());
     }
 
     FakeUserPoolClient userPool;
@@ -206,12 +207,13 @@ protected:
 };
 
 TEST_F(TutorRouteTest, OpeningTheTutorSetsUpAFreeOrAGuidedSession) {
-    open(u"/tutor?topic=Food%20%26%20Drink"_s);
+    EXPECT_EQ(open(u"/tutor?topic=Food%20%26%20Drink"_s), u"PlaceholderPage"_s);
     EXPECT_EQ(userContext.config(), (TutorSessionConfig{u"scenario"_s, u"Food & Drink"_s,
                                                         u"Practicing: Food & Drink"_s, true}));
-    open(u"/tutor?guest=1&intent=welcome"_s);
+    // The guest welcome conversation has its own page and leaves the next session alone.
+    EXPECT_EQ(open(u"/tutor?guest=1&intent=welcome"_s), u"GuestTutorPlaceholderPage"_s);
     EXPECT_EQ(userContext.config().mode, u"scenario"_s);
-    open(u"/tutor?roadmapId=r1&stepIndex=2"_s);
+    EXPECT_EQ(open(u"/tutor?roadmapId=r1&stepIndex=2"_s), u"PlaceholderPage"_s);
     EXPECT_EQ(userContext.config(), (TutorSessionConfig{u"free"_s, u"Food & Drink"_s,
                                                         u"Practicing: Food & Drink"_s, true}));
 }

@@ -51,6 +51,7 @@ public:
     [[nodiscard]] T &get() {
         return _registry.get<T>();
     }
+    [[nodiscard]] ServiceRegistry &registry() { return _registry; }
     [[nodiscard]] CurrentUser &currentUser() { return *_seams.currentUser; }
     [[nodiscard]] GraphQLClient &graphql() { return *_graphql; }
     [[nodiscard]] LocalStorageService &storage() { return _storage; }

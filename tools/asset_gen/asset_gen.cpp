@@ -1,5 +1,6 @@
 // Draws the placeholder artwork of the application (logo, lesson placeholder, roadmap
-// landscape) into the build's resource folder. Shapes only, so it needs no fonts or display.
+// landscape, roadmap page backgrounds) into the build's resource folder. Shapes only, so it needs
+// no fonts or display.
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -135,6 +136,107 @@ QImage landscape() {
     return image;
 }
 
+// The roadmap page's own background: soft glows on a dark slate or on white.
+QImage roadmapPage(bool dark) {
+    QImage image = canvas(900, 1600);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(image.rect(), dark ? QColor(0x0F, 0x17, 0x2A) : QColor(0xFF, 0xFF, 0xFF));
+    struct Glow {
+        QPointF centre;
+        qreal radius;
+        QColor colour;
+    };
+    const Glow glows[] = {
+        {{120, 180}, 520, dark ? QColor(0x4F, 0x46, 0xE5, 120) : QColor(0xC7, 0xD2, 0xFE, 200)},
+        {{820, 620}, 560, dark ? QColor(0x0E, 0x74, 0x90, 110) : QColor(0xCC, 0xFB, 0xF1, 190)},
+        {{200, 1250}, 600, dark ? QColor(0x7C, 0x3A, 0xED, 90) : QColor(0xED, 0xE9, 0xFE, 220)},
+        {{780, 1500}, 420, dark ? QColor(0x0D, 0x94, 0x88, 80) : QColor(0xE0, 0xF2, 0xFE, 200)},
+    };
+    p.setPen(Qt::NoPen);
+    for (const Glow &glow : glows) {
+        QRadialGradient shade(glow.centre, glow.radius);
+        shade.setColorAt(0, glow.colour);
+        QColor clear = glow.colour;
+        clear.setAlpha(0);
+        shade.setColorAt(1, clear);
+        p.setBrush(shade);
+        p.drawEllipse(glow.centre, glow.radius, glow.radius);
+    }
+    if (dark) {
+        // A sprinkle of faint stars.
+        quint32 seed = 7;
+        for (int i = 0; i < 90; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const qreal x = (seed >> 8) % 900;
+            seed = seed * 1664525u + 1013904223u;
+            const qreal y = (seed >> 8) % 1600;
+            seed = seed * 1664525u + 1013904223u;
+            const int alpha = 40 + static_cast<int>((seed >> 8) % 90);
+            p.setBrush(QColor(255, 255, 255, alpha));
+            p.drawEllipse(QPointF(x, y), 1.1, 1.1);
+        }
+    }
+    return image;
+}
+
+// A dusk sky over rolling hills with two speech bubbles: the sign-in screens' picture.
+QImage loginHero(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, height);
+    sky.setColorAt(0, QColor(0x31, 0x2E, 0x81));
+    sky.setColorAt(0.45, QColor(0x6D, 0x28, 0xD9));
+    sky.setColorAt(0.8, QColor(0xF4, 0x72, 0xB6));
+    sky.setColorAt(1, QColor(0xFD, 0xBA, 0x74));
+    p.fillRect(image.rect(), sky);
+    p.setPen(Qt::NoPen);
+    QRadialGradient glow(QPointF(width * 0.7, height * 0.62), width * 0.45);
+    glow.setColorAt(0, QColor(255, 214, 170, 200));
+    glow.setColorAt(1, QColor(255, 214, 170, 0));
+    p.setBrush(glow);
+    p.drawEllipse(QPointF(width * 0.7, height * 0.62), width * 0.45, width * 0.45);
+    const QColor hills[] = {QColor(0x4C, 0x1D, 0x95), QColor(0x3B, 0x17, 0x64),
+                            QColor(0x1E, 0x1B, 0x4B)};
+    for (int i = 0; i < 3; ++i) {
+        QPainterPath hill;
+        const double base = height * (0.72 + 0.09 * i);
+        hill.moveTo(0, height);
+        for (int x = 0; x <= width; x += 16) {
+            const double t = double(x) / width * 6.2832;
+            hill.lineTo(x, base - height * 0.05 * std::sin(t * (1.1 + 0.4 * i) + i * 1.9));
+        }
+        hill.lineTo(width, height);
+        hill.closeSubpath();
+        p.setBrush(hills[i]);
+        p.drawPath(hill);
+    }
+    const auto bubble = [&](QRectF box, QColor fill, bool tailLeft) {
+        QPainterPath shape;
+        shape.addRoundedRect(box, box.height() * 0.45, box.height() * 0.45);
+        QPainterPath tail;
+        const double tx =
+            tailLeft ? box.left() + box.width() * 0.2 : box.right() - box.width() * 0.2;
+        tail.moveTo(tx - 18, box.bottom() - 4);
+        tail.lineTo(tx + (tailLeft ? -30 : 30), box.bottom() + 34);
+        tail.lineTo(tx + 18, box.bottom() - 4);
+        tail.closeSubpath();
+        p.setBrush(fill);
+        p.drawPath(shape.united(tail));
+        p.setBrush(QColor(0x4F, 0x46, 0xE5, 150));
+        for (int d = 0; d < 3; ++d)
+            p.drawEllipse(
+                QPointF(box.center().x() + (d - 1) * box.height() * 0.38, box.center().y()),
+                box.height() * 0.1, box.height() * 0.1);
+    };
+    bubble(QRectF(width * 0.12, height * 0.26, width * 0.42, height * 0.11),
+           QColor(255, 255, 255, 230), true);
+    bubble(QRectF(width * 0.44, height * 0.42, width * 0.4, height * 0.1),
+           QColor(0xE0, 0xE7, 0xFF, 210), false);
+    return image;
+}
+
 bool save(const QImage &image, const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (image.save(path)) return true;
@@ -155,5 +257,14 @@ int main(int argc, char **argv) {
               out.filePath(QStringLiteral("res/images/scenario_not_found.png"))) &&
          ok;
     ok = save(landscape(), out.filePath(QStringLiteral("res/roadmap_bg_landscape.png"))) && ok;
+    ok =
+        save(roadmapPage(true), out.filePath(QStringLiteral("res/roadmap_page_bg_dark.png"))) && ok;
+    ok = save(roadmapPage(false), out.filePath(QStringLiteral("res/roadmap_page_bg_light.png"))) &&
+         ok;
+    ok = save(loginHero(1200, 1400), out.filePath(QStringLiteral("res/images/login_hero.jpg"))) &&
+         ok;
+    ok = save(loginHero(900, 1600),
+              out.filePath(QStringLiteral("res/images/login_background_mobile.png"))) &&
+         ok;
     return ok ? 0 : 1;
 }

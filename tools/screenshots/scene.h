@@ -1,12 +1,19 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QList>
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <exception>
 #include <functional>
+#include <optional>
 
 #include "app/ui/frame_services.h"
+#include "core/exceptions.h"
 
 class AppRouter;
 class MyApp;
@@ -29,6 +36,9 @@ struct SceneContext {
     FrameServices frame;
     QSize size;
     bool dark;
+    // Calls a test hook of the stand-in ("inject", "reset", "roadmapJobs", ...) with its body
+    // and answers its reply.
+    std::function<QJsonObject(const QString &name, const QJsonObject &body)> cloudHook;
 };
 
 // One picture per width and theme, written as "<name>_<width>_<light|dark>.png".
@@ -56,3 +66,41 @@ QList<Scene> &allScenes();
 struct SceneRegistrar {
     explicit SceneRegistrar(const std::function<void(QList<Scene> &)> &add) { add(allScenes()); }
 };
+
+// Runs the event loop until done() holds or the time is up; answers done().
+template <typename Done>
+bool waitUntil(Done done, int ms = 20'000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+// Runs a task to its end on the event loop; rethrows its failure.
+template <typename T>
+T finish(QCoro::Task<T> task) {
+    std::optional<T> value;
+    std::exception_ptr failure;
+    bool done = false;
+    [](QCoro::Task<T> task, std::optional<T> &value, std::exception_ptr &failure,
+       bool &done) -> QCoro::Task<> {
+        try {
+            value = co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    }(std::move(task), value, failure, done);
+    if (!waitUntil([&] { return done; }))
+        throw StateError(QStringLiteral("A scene's step timed out"));
+    if (failure) std::rethrow_exception(failure);
+    return std::move(*value);
+}
+
+inline void finish(QCoro::Task<void> task) {
+    finish([](QCoro::Task<void> task) -> QCoro::Task<bool> {
+        co_await std::move(task);
+        co_return true;
+    }(std::move(task)));
+}

@@ -83,42 +83,6 @@ void say(const QString &line) {
     std::fflush(stderr);
 }
 
-template <typename Done>
-bool waitUntil(Done done, int ms = 20'000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
-// Runs a task to its end on the event loop; rethrows its failure.
-template <typename T>
-T finish(QCoro::Task<T> task) {
-    std::optional<T> value;
-    std::exception_ptr failure;
-    bool done = false;
-    [](QCoro::Task<T> task, std::optional<T> &value, std::exception_ptr &failure,
-       bool &done) -> QCoro::Task<> {
-        try {
-            value = co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    }(std::move(task), value, failure, done);
-    if (!waitUntil([&] { return done; })) throw StateError(u"A seeding step timed out"_s);
-    if (failure) std::rethrow_exception(failure);
-    return std::move(*value);
-}
-
-void finish(QCoro::Task<void> task) {
-    finish([](QCoro::Task<void> task) -> QCoro::Task<bool> {
-        co_await std::move(task);
-        co_return true;
-    }(std::move(task)));
-}
-
 // The local stand-in of the cloud, as a child process.
 class LocalCloudProcess {
 public:
@@ -278,7 +242,10 @@ private:
                                          router,
                                          FrameServices::resolve(registry(), router),
                                          size,
-                                         dark};
+                                         dark,
+                                         [this](const QString &name, const QJsonObject &body) {
+                                             return _cloud.hook(name, body);
+                                         }};
                     std::unique_ptr<QWidget> own;
                     QWidget *view = _root.get();
                     if (scene.makeView) {

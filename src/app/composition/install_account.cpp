@@ -1,3 +1,4 @@
+#include "account/ai_consent_service.h"
 #include "account/amplify_auth_repository.h"
 #include "account/amplify_guest_session_service.h"
 #include "account/auth_bloc.h"
@@ -35,6 +36,9 @@ void installAccount(ServiceRegistry &registry, const AppSeams &seams) {
     registry.publishLazy<IGuestSessionService>([seams](ServiceRegistry &) {
         return std::make_unique<AmplifyGuestSessionService>(*seams.graphql, *seams.storage,
                                                             *seams.secureStore, *seams.clock);
+    });
+    registry.publishLazy<AiConsentService>([](ServiceRegistry &r) {
+        return std::make_unique<AiConsentService>(r.get<LocalPreferencesService>());
     });
     registry.publishLazy<UserContextService>([seams, &profile](ServiceRegistry &) {
         return std::make_unique<UserContextService>(profile, *seams.userPool, *seams.currentUser,

@@ -72,10 +72,12 @@ QUrl locationOf(QStringView path) { return AppLocation::make(patternSegments(pat
 
 RootArgs RootArgs::from(const RouteMatch &match) { return {match.query(u"section")}; }
 
-WelcomeArgs WelcomeArgs::from(const RouteMatch &match) { return {match.query(u"target")}; }
+WelcomeArgs WelcomeArgs::from(const RouteMatch &match) {
+    return {match.query(u"target"), match.query(u"native")};
+}
 
 QUrl WelcomeArgs::toLocation() const {
-    return AppLocation::make({u"welcome"_s}, {{u"target"_s, target}});
+    return AppLocation::make({u"welcome"_s}, {{u"target"_s, target}, {u"native"_s, native}});
 }
 
 SignupArgs SignupArgs::from(const RouteMatch &match) {

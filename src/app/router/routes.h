@@ -81,6 +81,9 @@ struct RootArgs {  // "/" and "/home"
 
 struct WelcomeArgs {
     std::optional<QString> target;
+    // The native language picked: the flow goes on at the target step (a new interface
+    // language rebuilds the page from its location).
+    std::optional<QString> native;
     [[nodiscard]] static WelcomeArgs from(const RouteMatch &match);
     [[nodiscard]] QUrl toLocation() const;
 };

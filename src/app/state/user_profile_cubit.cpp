@@ -223,7 +223,11 @@ QCoro::Task<> UserProfileCubit::load() {
     }
 
     if (!present(target)) {
+        // The whole selection is read before anything is written: an installation that is
+        // being replaced may claim and clear it at the same time.
         const std::optional<QString> pendingTarget = co_await prefs->getPendingTargetLanguage();
+        if (!self) co_return;
+        const std::optional<QString> pendingNative = co_await prefs->getPendingNativeLanguage();
         if (!self) co_return;
         const std::optional<DateTime> savedAt = co_await prefs->getPendingSavedAt();
         if (!self) co_return;
@@ -237,8 +241,6 @@ QCoro::Task<> UserProfileCubit::load() {
             co_await prefs->setTargetLanguage(*pendingTarget);
             if (!self) co_return;
             target = pendingTarget;
-            const std::optional<QString> pendingNative = co_await prefs->getPendingNativeLanguage();
-            if (!self) co_return;
             if (!present(native) && present(pendingNative)) {
                 co_await prefs->setNativeLanguage(*pendingNative);
                 if (!self) co_return;

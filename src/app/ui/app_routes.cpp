@@ -4,12 +4,14 @@
 #include <QPalette>
 
 #include "account/auth_bloc.h"
+#include "account/ui/account_routes.h"
 #include "account/user_context_service.h"
 #include "app/service_registry.h"
 #include "app/state/theme_cubit.h"
 #include "app/ui/placeholder_page.h"
 #include "app/ui/root_gate_page.h"
 #include "app/ui/splash_screen.h"
+#include "roadmap/ui/roadmap_routes.h"
 
 namespace {
 
@@ -38,13 +40,12 @@ QWidget *formerOnboarding(const RouteMatch &, RouteContext &context, PageScope &
 // location makes it a guided conversation, none a free one.
 QWidget *tutor(const RouteMatch &match, RouteContext &context, PageScope &) {
     const TutorArgs args = TutorArgs::from(match);
-    if (!args.guest) {
-        UserContextService &userContext = context.registry.get<UserContextService>();
-        if (args.topic)
-            userContext.setGuidedSession(u"Practicing: " + *args.topic, *args.topic);
-        else
-            userContext.setMode();
-    }
+    if (args.guest) return makeGuestTutorPlaceholder(match, context.router);
+    UserContextService &userContext = context.registry.get<UserContextService>();
+    if (args.topic)
+        userContext.setGuidedSession(u"Practicing: " + *args.topic, *args.topic);
+    else
+        userContext.setMode();
     return new PlaceholderPage(RoutePaths::kTutor.toString(), AppLocation::text(match.location));
 }
 
@@ -56,5 +57,7 @@ RouteFactories appRouteFactories() {
     routes.add(RoutePaths::kHome.toString(), rootGate);
     routes.add(RoutePaths::kOnboarding.toString(), formerOnboarding);
     routes.add(RoutePaths::kTutor.toString(), tutor);
+    addRoadmapRoutes(routes);
+    addAccountRoutes(routes);
     return routes;
 }

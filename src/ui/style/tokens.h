@@ -148,4 +148,64 @@ inline constexpr milliseconds kSpinnerTurn = Duration::kPlainRingTurn;
 
 inline constexpr qreal kPlaceholderTitleScale = 1.8;
 
+// The account screens and the onboarding flows.
+namespace Account {
+inline constexpr int kCardMaxWidth = 450;
+inline constexpr int kCardMinWidth = 300;
+inline constexpr int kFooterTextMaxWidth = 180;
+inline constexpr int kResetCardMaxWidth = 400;
+inline constexpr qreal kResetCardOpacity = 0.88;
+inline constexpr int kHeroShares = 6;
+inline constexpr int kFormShares = 4;
+inline constexpr int kVerifyBreakpoint = 800;
+inline constexpr int kVerifyWideSideMargin = 84;
+inline constexpr int kVerifyNarrowSideMargin = 32;
+inline constexpr int kButtonHeight = 56;
+inline constexpr int kResetButtonHeight = 50;
+inline constexpr int kLogoHeightWide = 48;
+inline constexpr int kLogoHeightNarrow = 40;
+inline constexpr int kProviderIconSize = 22;
+inline constexpr int kFieldRadius = 12;
+inline const QColor kErrorBoxFill{0xFE, 0xE2, 0xE2};
+inline const QColor kErrorBoxText{0xB9, 0x1C, 0x1C};
+inline const QColor kInfoBoxFill{0xD1, 0xFA, 0xE5};
+inline const QColor kInfoBoxText{0x04, 0x78, 0x57};
+inline const QColor kHeroShadeTop{0, 0, 0, 20};
+inline const QColor kHeroShadeBottom{0, 0, 0, 90};
+inline const QColor kResetShadeTop{0x0F, 0x17, 0x2A, 60};
+inline const QColor kResetShadeBottom{0x0F, 0x17, 0x2A, 200};
+}  // namespace Account
+
+namespace Onboarding {
+inline constexpr int kWelcomePickWidth = 928;
+inline constexpr int kWelcomeNarrowWidth = 520;
+inline constexpr int kAddLanguageWidth = 520;
+inline constexpr int kWelcomeOrbSize = 96;
+inline constexpr int kAddLanguageOrbSize = 88;
+inline constexpr int kFlowPillWidth = 150;
+inline constexpr int kFlowPillHeight = 110;
+inline constexpr int kFlagWidth = 44;
+inline constexpr int kFlagHeight = 32;
+inline constexpr int kCefrPillWidth = 64;
+inline constexpr int kCefrPillWideWidth = 132;
+inline constexpr int kCefrPillHeight = 64;
+inline constexpr int kMotivationPillWidth = 220;
+inline constexpr int kMotivationPillHeight = 76;
+inline constexpr int kCheckBadgeSize = 22;
+inline constexpr int kHoverLift = 3;
+inline constexpr qreal kPressScale = 0.98;
+inline constexpr qreal kDimmedOpacity = 0.25;
+inline constexpr qreal kIdleBuildOpacity = 0.55;
+inline constexpr int kShakeAmplitude = 6;
+inline constexpr milliseconds kHelloMoment{1500};
+inline constexpr milliseconds kPress{150};
+inline constexpr milliseconds kBadge{220};
+inline constexpr milliseconds kDim{300};
+inline constexpr milliseconds kShake{360};
+inline constexpr milliseconds kCefrWidth{200};
+inline constexpr milliseconds kProfessionResize{240};
+inline constexpr milliseconds kWelcomeHeaderFade{400};
+inline constexpr milliseconds kAddLanguageHeaderFade{350};
+}  // namespace Onboarding
+
 }  // namespace Tokens

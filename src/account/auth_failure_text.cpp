@@ -1,0 +1,14 @@
+#include "account/auth_failure_text.h"
+
+#include "account/auth_failures.h"
+
+QCoro::Task<std::optional<QString>> failureTextOf(QCoro::Task<void> call, QString otherwise) {
+    try {
+        co_await std::move(call);
+    } catch (const AuthFailure &error) {
+        co_return error.message();
+    } catch (...) {
+        co_return otherwise;
+    }
+    co_return std::nullopt;
+}

@@ -1,0 +1,216 @@
+#include "account/ui/forgot_password_page.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "account/account_form_rules.h"
+#include "account/auth_failure_text.h"
+#include "account/auth_repository.h"
+#include "account/ui/auth_widgets.h"
+#include "app/router/app_router.h"
+#include "ui/glass_container.h"
+#include "ui/style/theme.h"
+#include "ui/style/tokens.h"
+#include "ui/themed_label.h"
+#include "ui/vamu_button.h"
+
+using namespace Qt::StringLiterals;
+namespace A = Tokens::Account;
+
+ForgotPasswordPage::ForgotPasswordPage(IAuthRepository &auth, AppRouter &router, QWidget *parent)
+    : QWidget(parent), _auth(auth), _router(router) {
+    setObjectName(u"forgotPasswordPage"_s);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(Tokens::Space::kS, Tokens::Space::kS, Tokens::Space::kS, 0);
+    auto *back = AuthUi::backArrow(u"Back"_s, [] { return Tokens::kWhite; });
+    _back = back;
+    bar->addWidget(back);
+    bar->addStretch(1);
+    page->addLayout(bar);
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Tokens::Space::kL);
+    _title = AuthUi::title(QString(), Qt::AlignHCenter);
+    column->addWidget(_title);
+    _subtitle = new ThemedLabel(QString(), TextRole::bodyMedium);
+    _subtitle->setObjectName(u"subtitle"_s);
+    _subtitle->setWordWrap(true);
+    _subtitle->setAlignment(Qt::AlignHCenter);
+    _subtitle->setColorPicker([](const AppTheme &t) { return t.colors.textSecondary; });
+    column->addWidget(_subtitle);
+    _errorBox = new AuthMessageBox(AuthMessageBox::Kind::Error);
+    column->addWidget(_errorBox);
+    _email =
+        new AuthTextField(u"Email"_s, {.leadingIcon = Icon::mail, .objectName = u"emailField"_s});
+    _email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    column->addWidget(_email);
+    _code = new AuthTextField(u"Confirmation Code"_s,
+                              {.leadingIcon = Icon::vpnKey, .objectName = u"codeField"_s});
+    column->addWidget(_code);
+    _newPassword = new AuthTextField(u"New Password"_s, {.password = true,
+                                                         .leadingIcon = Icon::lock,
+                                                         .openEyeWhileHidden = true,
+                                                         .objectName = u"newPasswordField"_s});
+    column->addWidget(_newPassword);
+    _button = AuthUi::primaryButton(QString(), u"submitButton"_s, A::kResetButtonHeight);
+    column->addWidget(_button);
+
+    auto *card = AuthUi::themedCard(body, [] {
+        GlassContainer::Look look;
+        look.padding = QMargins(Tokens::Space::kXl, Tokens::Space::kXl, Tokens::Space::kXl,
+                                Tokens::Space::kXl);
+        // Translucent, yet opaque enough that the picture does not run through the form.
+        QColor fill = Theme::current().surface;
+        fill.setAlphaF(Tokens::Account::kResetCardOpacity);
+        look.color = fill;
+        look.borderColor = Theme::colors().glassHighlight;
+        look.blur = 12;
+        return look;
+    });
+    card->setMaximumWidth(A::kResetCardMaxWidth);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    auto *inner = new QWidget;
+    auto *centre = new QVBoxLayout(inner);
+    centre->setContentsMargins(Tokens::Space::kXl, Tokens::Space::kXl, Tokens::Space::kXl,
+                               Tokens::Space::kXl);
+    auto *middle = new QHBoxLayout;
+    middle->addStretch(1);
+    middle->addWidget(card, 100);
+    middle->addStretch(1);
+    centre->addStretch(1);
+    centre->addLayout(middle);
+    centre->addStretch(1);
+    page->addWidget(AuthUi::scrollable(inner), 1);
+
+    connect(_email, &AuthTextField::submitted, this, [this] {
+        if (!_codeSent) submitRequest();
+    });
+    connect(_code, &AuthTextField::submitted, this, [this] { submitConfirm(); });
+    connect(_newPassword, &AuthTextField::submitted, this, [this] { submitConfirm(); });
+    AuthUi::onClick(_button, [this] {
+        if (_codeSent)
+            submitConfirm();
+        else
+            submitRequest();
+    });
+    AuthUi::onClick(_back, [this] { goBack(); });
+    AuthUi::onEscape(this, [this] { goBack(); });
+    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    setFocusProxy(_email->edit());
+    refresh();
+}
+
+void ForgotPasswordPage::goBack() {
+    if (_router.canPop())
+        _router.pop();
+    else
+        _router.go(locationOf(RoutePaths::kLogin));
+}
+
+void ForgotPasswordPage::paintEvent(QPaintEvent *) {
+    try {
+        QPainter p(this);
+        static const QImage picture(u":/res/images/login_background_mobile.png"_s);
+        p.fillRect(rect(), Tokens::kBrandIndigo);
+        if (!picture.isNull()) {
+            const qreal scale =
+                std::max(qreal(width()) / picture.width(), qreal(height()) / picture.height());
+            const QSizeF drawn(picture.width() * scale, picture.height() * scale);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(
+                QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2),
+                       drawn),
+                picture);
+        }
+        QLinearGradient shade(0, 0, 0, height());
+        shade.setColorAt(0, A::kResetShadeTop);
+        shade.setColorAt(1, A::kResetShadeBottom);
+        p.fillRect(rect(), shade);
+    } catch (...) {
+    }
+}
+
+void ForgotPasswordPage::refresh() {
+    _title->setText(_codeSent ? u"Reset Password"_s : u"Forgot Password"_s);
+    _subtitle->setText(
+        _codeSent ? u"Enter the confirmation code sent to your email and your new password."_s
+                  : u"Enter your email to receive a password reset code."_s);
+    _errorBox->setMessage(_errorMessage);
+    _email->setLocked(_codeSent || _isLoading);
+    _code->setVisible(_codeSent);
+    _newPassword->setVisible(_codeSent);
+    _button->setText(_codeSent ? u"Reset Password"_s : u"Send Code"_s);
+    _button->setAccessibleName(_button->text());
+    _button->setEnabled(!_isLoading);
+    _button->setBusy(_isLoading);
+}
+
+QCoro::Task<> ForgotPasswordPage::submitRequest() {
+    if (_isLoading || _codeSent) co_return;
+    if (_email->text().isEmpty()) {
+        _errorMessage = u"Please enter your email."_s;
+        refresh();
+        co_return;
+    }
+    QPointer self(this);
+    IAuthRepository *auth = &_auth;
+    const QString email = _email->text().trimmed();
+    _isLoading = true;
+    _errorMessage.reset();
+    refresh();
+    QCoro::Task<void> call = auth->resetPassword(email);
+    const QString otherwise = u"An unexpected error occurred."_s;
+    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
+    if (!self) co_return;
+    _isLoading = false;
+    if (failure) {
+        _errorMessage = failure;
+    } else {
+        _codeSent = true;
+        refresh();
+        _code->edit()->setFocus();
+        co_return;
+    }
+    refresh();
+}
+
+QCoro::Task<> ForgotPasswordPage::submitConfirm() {
+    if (_isLoading || !_codeSent) co_return;
+    const auto codeError = AccountFormRules::resetCode(_code->text());
+    const auto passwordError = AccountFormRules::resetPassword(_newPassword->text());
+    _code->setError(codeError);
+    _newPassword->setError(passwordError);
+    if (codeError || passwordError) co_return;
+    QPointer self(this);
+    IAuthRepository *auth = &_auth;
+    const QString email = _email->text().trimmed();
+    const QString password = _newPassword->text();
+    const QString code = _code->text().trimmed();
+    _isLoading = true;
+    _errorMessage.reset();
+    refresh();
+    QCoro::Task<void> call = auth->confirmResetPassword(email, password, code);
+    const QString otherwise = u"An unexpected error occurred."_s;
+    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
+    if (!self) co_return;
+    _isLoading = false;
+    if (!failure) {
+        refresh();
+        AuthUi::goToSignIn(this, _router, u"Password reset successfully. Please login."_s);
+        co_return;
+    }
+    _errorMessage = failure;
+    refresh();
+}

@@ -1,0 +1,315 @@
+#include "account/ui/placement_lifesaver.h"
+
+#include <QCoro/QCoroTask>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "account/placement_level_service.h"
+#include "app/i18n/transloco.h"
+#include "app/router/app_router.h"
+#include "app/state/user_profile_cubit.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "ui/icons.h"
+#include "ui/painting/box_shadow.h"
+#include "ui/snack_bar.h"
+#include "ui/style/app_fonts.h"
+#include "ui/style/theme.h"
+#include "ui/themed_label.h"
+#include "ui/vamu_button.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kButtonSize = 56;
+constexpr int kIconSize = 28;
+constexpr int kDialogWidth = 400;
+constexpr int kSheetWidth = 560;
+const QColor kIndigo{0x4F, 0x46, 0xE5};
+// The outline and label of an outlined button on the dark card.
+const QColor kIndigoOnDark{0xA5, 0xB4, 0xFC};
+
+struct CoarseBand {
+    const char *code;
+    const char *label;
+    const char *hint;
+};
+constexpr CoarseBand kCoarseBands[] = {
+    {"A1", "add_language.coarse.beginner", "add_language.coarse.beginner_hint"},
+    {"A2", "add_language.coarse.some_basics", "add_language.coarse.some_basics_hint"},
+    {"B1", "add_language.coarse.conversational", "add_language.coarse.conversational_hint"},
+    {"B2", "add_language.coarse.advanced", "add_language.coarse.advanced_hint"},
+};
+
+QCoro::Task<> applyLevel(QPointer<QWidget> context, PlacementLevelService *placement,
+                         AppRouter *router, QString band) {
+    try {
+        co_await placement->applyManualLevel(band);
+    } catch (const std::exception &error) {
+        const QString text = describeException(error);
+        diag::print(u"PlacementLifesaver", text);
+        if (context) showGlassSnackBar(context, Icon::errorOutline, Theme::current().error, text);
+        co_return;
+    }
+    if (!context) co_return;
+    router->go(locationOf(RoutePaths::kRoadmap));
+}
+
+ThemedLabel *centred(const QString &text, TextRole role) {
+    auto *label = new ThemedLabel(text, role);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// A band of the sheet: its label over its hint, outlined.
+class BandButton final : public QAbstractButton {
+public:
+    BandButton(const QString &label, const QString &hint) : _hint(hint) {
+        setText(label);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(64);
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {kSheetWidth - 48, 64}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        try {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const AppTheme &theme = Theme::current();
+            painter.setPen(QPen(underMouse() ? kIndigo : theme.colors.borderStrong, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
+            const QRectF inner = QRectF(rect()).adjusted(18, 10, -18, -10);
+            painter.setPen(theme.colors.textPrimary);
+            painter.setFont(AppFonts::font(AppFonts::kSans.toString(), 15, 700));
+            painter.drawText(inner, Qt::AlignTop | Qt::AlignLeft, text());
+            painter.setPen(theme.colors.textTertiary);
+            painter.setFont(AppFonts::font(AppFonts::kSans.toString(), 13, 500));
+            painter.drawText(inner, Qt::AlignBottom | Qt::AlignLeft, _hint);
+        } catch (...) {
+        }
+    }
+
+private:
+    QString _hint;
+};
+
+}  // namespace
+
+// --- PlacementLifesaver --------------------------------------------------------------------
+
+PlacementLifesaver::PlacementLifesaver(UserProfileCubit &profile, PlacementLevelService &placement,
+                                       AppRouter &router, QWidget *parent)
+    : QAbstractButton(parent), _profile(profile), _placement(placement), _router(router) {
+    setObjectName(u"placementLifesaver"_s);
+    setToolTip(Transloco::tr("placement.lifesaver.tooltip"));
+    setAccessibleName(toolTip());
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        try {
+            showDialog();
+        } catch (const std::exception &error) {
+            diag::print(u"PlacementLifesaver", describeException(error));
+        }
+    });
+    connect(&profile, &UserProfileCubit::stateChanged, this, &PlacementLifesaver::follow);
+    follow(profile.state());
+}
+
+QSize PlacementLifesaver::sizeHint() const { return {kButtonSize + 16, kButtonSize + 16}; }
+
+void PlacementLifesaver::follow(const UserProfileState &state) {
+    if (state.placementPending == isVisibleTo(parentWidget())) return;
+    setVisible(state.placementPending);
+}
+
+void PlacementLifesaver::paintEvent(QPaintEvent *) {
+    try {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(8, 6, kButtonSize, kButtonSize);
+        BoxShadow::paint(painter, circle, kButtonSize / 2.0,
+                         {ShadowToken{QColor(0, 0, 0, 50), {0, 4}, 12, 0}});
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(underMouse() ? QColor(0xEE, 0xF2, 0xFF) : QColor(Qt::white));
+        painter.drawEllipse(circle);
+        const qreal inset = (kButtonSize - kIconSize) / 2.0;
+        Icons::paint(painter, Icon::lifebuoy, circle.adjusted(inset, inset, -inset, -inset),
+                     kIndigo);
+    } catch (...) {
+    }
+}
+
+void PlacementLifesaver::showDialog() {
+    const QString easier = PlacementLevelService::easierBand(_profile.state().cefrLevel);
+    QPointer<QWidget> self(this);
+    PlacementLevelService *placement = &_placement;
+    AppRouter *router = &_router;
+    LifesaverPanel::showDialog(this, easier, [self, placement, router, easier](auto answer) {
+        if (!answer || !self) return;
+        if (*answer == u"easier") {
+            applyManualLevel(self, *placement, *router, easier);
+        } else if (*answer == u"choose") {
+            chooseOwnLevel(self, *placement, *router);
+        }
+    });
+}
+
+void PlacementLifesaver::chooseOwnLevel(QWidget *context, PlacementLevelService &placement,
+                                        AppRouter &router) {
+    QPointer<QWidget> guard(context);
+    PlacementLevelService *service = &placement;
+    AppRouter *target = &router;
+    LifesaverPanel::showSheet(context, [guard, service, target](std::optional<QString> band) {
+        if (band && guard) applyManualLevel(guard, *service, *target, *band);
+    });
+}
+
+void PlacementLifesaver::applyManualLevel(QWidget *context, PlacementLevelService &placement,
+                                          AppRouter &router, QString band) {
+    applyLevel(QPointer<QWidget>(context), &placement, &router, std::move(band));
+}
+
+// --- LifesaverPanel ------------------------------------------------------------------------
+
+LifesaverPanel::LifesaverPanel(QWidget *window, Placement placement, Answer answer)
+    : QWidget(window), _placement(placement), _answer(std::move(answer)) {
+    setObjectName(placement == Placement::dialog ? u"lifesaverDialog"_s : u"lifesaverSheet"_s);
+    setAttribute(Qt::WA_NoSystemBackground);
+    window->installEventFilter(this);
+}
+
+LifesaverPanel *LifesaverPanel::showDialog(QWidget *context, const QString &easierBand,
+                                           Answer answer) {
+    auto *panel = new LifesaverPanel(context->window(), Placement::dialog, std::move(answer));
+    auto *card = new QWidget(panel);
+    card->setObjectName(u"lifesaverCard"_s);
+    card->setFixedWidth(kDialogWidth);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(28, 28, 28, 24);
+    column->setSpacing(12);
+    column->addWidget(centred(Transloco::tr("placement.lifesaver.title"), TextRole::titleLarge));
+    column->addWidget(centred(Transloco::tr("placement.lifesaver.body"), TextRole::bodyMedium));
+    column->addSpacing(8);
+    auto *easier =
+        new VamuButton(Transloco::tr("placement.lifesaver.easier", {{u"band"_s, easierBand}}),
+                       VamuButton::Variant::Filled);
+    easier->setObjectName(u"easierButton"_s);
+    easier->setAccent(kIndigo);
+    easier->setFullWidth(true);
+    auto *choose =
+        new VamuButton(Transloco::tr("placement.lifesaver.choose"), VamuButton::Variant::Outlined);
+    choose->setObjectName(u"chooseButton"_s);
+    choose->setAccent(Theme::isDark() ? kIndigoOnDark : kIndigo);
+    choose->setFullWidth(true);
+    auto *keepGoing =
+        new VamuButton(Transloco::tr("placement.lifesaver.keep_going"), VamuButton::Variant::Text);
+    keepGoing->setObjectName(u"keepGoingButton"_s);
+    keepGoing->setFullWidth(true);
+    column->addWidget(easier);
+    column->addWidget(choose);
+    column->addWidget(keepGoing);
+    connect(easier, &QAbstractButton::clicked, panel, [panel] { panel->finish(u"easier"_s); });
+    connect(choose, &QAbstractButton::clicked, panel, [panel] { panel->finish(u"choose"_s); });
+    connect(keepGoing, &QAbstractButton::clicked, panel, [panel] { panel->finish(std::nullopt); });
+    panel->_card = card;
+    panel->place();
+    panel->show();
+    panel->raise();
+    return panel;
+}
+
+LifesaverPanel *LifesaverPanel::showSheet(QWidget *context, Answer answer) {
+    auto *panel = new LifesaverPanel(context->window(), Placement::sheet, std::move(answer));
+    auto *card = new QWidget(panel);
+    card->setObjectName(u"lifesaverCard"_s);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 28, 24, 28);
+    column->setSpacing(12);
+    column->addWidget(centred(Transloco::tr("add_language.coarse.title"), TextRole::titleLarge));
+    column->addSpacing(4);
+    for (const CoarseBand &band : kCoarseBands) {
+        auto *button = new BandButton(Transloco::tr(band.label), Transloco::tr(band.hint));
+        button->setObjectName(u"band"_s + QString::fromLatin1(band.code));
+        const QString code = QString::fromLatin1(band.code);
+        connect(button, &QAbstractButton::clicked, panel, [panel, code] { panel->finish(code); });
+        column->addWidget(button);
+    }
+    panel->_card = card;
+    panel->place();
+    panel->show();
+    panel->raise();
+    return panel;
+}
+
+void LifesaverPanel::finish(std::optional<QString> value) {
+    if (_answered) return;
+    _answered = true;
+    hide();
+    parentWidget()->removeEventFilter(this);
+    setParent(nullptr);
+    deleteLater();
+    try {
+        if (_answer) _answer(std::move(value));
+    } catch (const std::exception &error) {
+        diag::print(u"PlacementLifesaver", describeException(error));
+    }
+}
+
+void LifesaverPanel::place() {
+    QWidget *window = parentWidget();
+    setGeometry(window->rect());
+    if (!_card) return;
+    if (_placement == Placement::dialog) {
+        _card->adjustSize();
+        const int width = std::min(kDialogWidth, window->width() - 32);
+        _card->setFixedWidth(width);
+        const int height = _card->heightForWidth(width) > 0 ? _card->heightForWidth(width)
+                                                            : _card->sizeHint().height();
+        _card->setGeometry((window->width() - width) / 2, (window->height() - height) / 2, width,
+                           height);
+        return;
+    }
+    const int width = std::min(kSheetWidth, window->width());
+    _card->setFixedWidth(width);
+    const int height = _card->heightForWidth(width) > 0 ? _card->heightForWidth(width)
+                                                        : _card->sizeHint().height();
+    _card->setGeometry((window->width() - width) / 2, window->height() - height, width, height);
+}
+
+void LifesaverPanel::paintEvent(QPaintEvent *) {
+    try {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), QColor(0, 0, 0, 115));
+        if (!_card) return;
+        const bool dark = Theme::isDark();
+        const QColor fill = dark ? QColor(0x1E, 0x29, 0x3B) : QColor(Qt::white);
+        QPainterPath shape;
+        const QRectF box = _card->geometry();
+        if (_placement == Placement::dialog) {
+            shape.addRoundedRect(box, 24, 24);
+        } else {
+            shape.addRoundedRect(box.adjusted(0, 0, 0, 24), 24, 24);
+        }
+        painter.fillPath(shape, fill);
+    } catch (...) {
+    }
+}
+
+void LifesaverPanel::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    if (_card && !_card->geometry().contains(event->position().toPoint())) finish(std::nullopt);
+}
+
+bool LifesaverPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(watched, event);
+}

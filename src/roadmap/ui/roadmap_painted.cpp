@@ -1,0 +1,626 @@
+#include "roadmap/ui/roadmap_painted.h"
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "roadmap/ui/roadmap_style.h"
+#include "ui/image_cache.h"
+#include "ui/painting/box_shadow.h"
+#include "ui/style/app_fonts.h"
+#include "ui/stylish_spinner.h"
+
+using namespace Qt::StringLiterals;
+namespace S = RoadmapStyle;
+
+namespace {
+
+constexpr qreal kEmojiPixelRatio = 2.0;
+
+}  // namespace
+
+void runGuarded(const std::function<void()> &action) {
+    try {
+        if (action) action();
+    } catch (const std::exception &error) {
+        diag::print(u"RoadmapPage", describeException(error));
+    } catch (...) {
+        diag::print(u"RoadmapPage", u"An action failed"_s);
+    }
+}
+
+QLabel *makeEmojiLabel(const QString &emoji, int pixelSize) {
+    // The colour font's glyphs are pictures decoded on every measure and draw: each emoji is
+    // drawn once per size for the process and shown as a picture.
+    // The colour font first: the text fonts hold plain outlines of some of them (☕, ✈, ☀).
+    const QFont font = AppFonts::font(u"Noto Color Emoji"_s, pixelSize, 400);
+    const QString key = QStringLiteral("emoji:%1/%2").arg(emoji).arg(pixelSize);
+    const QImage picture = cachedDerivedImage(key, [&] {
+        const QFontMetricsF metrics(font);
+        const QSizeF size(std::ceil(metrics.horizontalAdvance(emoji)), std::ceil(metrics.height()));
+        QImage image((size * kEmojiPixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(kEmojiPixelRatio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setFont(font);
+        painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, emoji);
+        painter.end();
+        return image;
+    });
+    auto *label = new QLabel;
+    label->setPixmap(QPixmap::fromImage(picture));
+    label->setAccessibleName(emoji);
+    label->setFixedSize((QSizeF(picture.size()) / kEmojiPixelRatio).toSize());
+    label->setAlignment(Qt::AlignCenter);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QLabel *makeText(const QString &text, const QFont &font, const QColor &color, bool wrap) {
+    auto *label = new QLabel(text);
+    label->setFont(font);
+    label->setWordWrap(wrap);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    // Inside a scroll area's viewport a label would take the text role of its base.
+    label->setForegroundRole(QPalette::WindowText);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// --- RailView ------------------------------------------------------------------------------
+
+RailView::RailView(RailSegments segments, QWidget *parent) : QWidget(parent), _segments(segments) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void RailView::setSegments(const RailSegments &segments) {
+    if (segments == _segments) return;
+    _segments = segments;
+    update();
+}
+
+QList<QPair<qreal, qreal>> RailView::dashes(qreal start, qreal end) {
+    QList<QPair<qreal, qreal>> pieces;
+    for (qreal y = start; y < end; y += S::kRailDash + S::kRailDashGap)
+        pieces.append({y, std::min(y + S::kRailDash, end)});
+    return pieces;
+}
+
+void RailView::paintEvent(QPaintEvent *) {
+    try {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal centre = _segments.nodeCentre.value_or(height() / 2.0);
+        const auto segment = [&](qreal start, qreal end, bool reached) {
+            if (start >= end) return;
+            if (reached) {
+                painter.setPen(QPen(S::kRailTeal, S::kRailWidth, Qt::SolidLine, Qt::RoundCap));
+                painter.drawLine(QPointF(S::kRailX, start), QPointF(S::kRailX, end));
+                return;
+            }
+            painter.setPen(
+                QPen(withOpacity(S::kMutedGrey, 0.7), S::kRailWidth, Qt::SolidLine, Qt::FlatCap));
+            for (const auto &[from, to] : dashes(start, end))
+                painter.drawLine(QPointF(S::kRailX, from), QPointF(S::kRailX, to));
+        };
+        if (!_segments.isFirst) segment(0, centre - S::kRailGap, _segments.reachedAbove);
+        if (!_segments.isLast) segment(centre + S::kRailGap, height(), _segments.reachedBelow);
+    } catch (...) {
+    }
+}
+
+// --- DashedBorder --------------------------------------------------------------------------
+
+class DashedOutline final : public QWidget {
+public:
+    explicit DashedOutline(DashedBorder *owner) : QWidget(owner), _owner(owner) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        try {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPen pen(_owner->_color, S::kDashedStroke);
+            pen.setDashPattern(
+                {S::kDashedDash / S::kDashedStroke, S::kDashedGap / S::kDashedStroke});
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            const qreal half = S::kDashedStroke / 2;
+            painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half),
+                                    S::kDashedRadius, S::kDashedRadius);
+        } catch (...) {
+        }
+    }
+
+private:
+    DashedBorder *_owner;
+};
+
+DashedBorder::DashedBorder(QWidget *child, QColor color, QWidget *parent)
+    : QWidget(parent), _color(color) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+    _outline = new DashedOutline(this);
+    _outline->raise();
+}
+
+void DashedBorder::setColor(QColor color) {
+    if (color == _color) return;
+    _color = color;
+    _outline->update();
+}
+
+void DashedBorder::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    _outline->setGeometry(rect());
+    _outline->raise();
+}
+
+// --- PulsingDot ----------------------------------------------------------------------------
+
+PulsingDot::PulsingDot(bool large, QWidget *parent) : AnimatedWidget(parent), _large(large) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    const int side = extent(large);
+    setFixedSize(side, side);
+}
+
+int PulsingDot::dotDiameter() const { return _large ? S::kPulsingDotLarge : S::kPulsingDotSmall; }
+
+int PulsingDot::extent(bool large) {
+    const int dot = large ? S::kPulsingDotLarge : S::kPulsingDotSmall;
+    return static_cast<int>(std::ceil((dot + S::kPulsingHaloExtra) * (1 + S::kPulsingHaloGrowth)));
+}
+
+QSize PulsingDot::sizeHint() const { return {extent(_large), extent(_large)}; }
+
+qreal PulsingDot::phase() const {
+    const qint64 period = S::kPulse.count();
+    return static_cast<qreal>(elapsedMs() % period) / static_cast<qreal>(period);
+}
+
+void PulsingDot::paintEvent(QPaintEvent *) {
+    try {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = QRectF(rect()).center();
+        const qreal dot = dotDiameter();
+        const qreal t = phase();
+        const qreal halo = (dot + S::kPulsingHaloExtra) * (1 + S::kPulsingHaloGrowth * t) / 2;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(S::kRailTeal, (1 - t) * S::kPulsingHaloOpacity));
+        painter.drawEllipse(centre, halo, halo);
+
+        const QRectF box(centre.x() - dot / 2, centre.y() - dot / 2, dot, dot);
+        BoxShadow::paint(painter, box, dot / 2,
+                         {ShadowToken{withOpacity(S::kCurrentIndigo, 0.35), QPointF(0, 3), 8, 0}});
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, S::kDotCyan);
+        fill.setColorAt(1, S::kCurrentIndigo);
+        painter.setBrush(fill);
+        painter.setPen(QPen(Tokens::kWhite, S::kPulsingRim));
+        const qreal inset = S::kPulsingRim / 2;
+        painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
+    } catch (...) {
+    }
+}
+
+// --- StaticDot -----------------------------------------------------------------------------
+
+StaticDot::StaticDot(Kind kind, bool dark, QWidget *parent)
+    : QWidget(parent), _kind(kind), _dark(dark) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(sizeHint());
+}
+
+QSize StaticDot::sizeHint() const { return {S::kRailColumn, S::kRailColumn}; }
+
+void StaticDot::paintEvent(QPaintEvent *) {
+    try {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = QRectF(rect()).center();
+        if (_kind == Kind::done) {
+            const qreal d = S::kDoneDot;
+            const QRectF box(centre.x() - d / 2, centre.y() - d / 2, d, d);
+            BoxShadow::paint(painter, box, d / 2,
+                             {ShadowToken{withOpacity(S::kCompletedGreen, 0.45), {0, 2}, 8, 0}});
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(S::kCompletedGreen);
+            painter.drawEllipse(box);
+            Icons::paint(painter, Icon::check, box.adjusted(3, 3, -3, -3), Tokens::kWhite);
+            return;
+        }
+        const qreal d = S::kLockedDot;
+        const qreal inset = S::kLockedDotStroke / 2;
+        const QRectF box(centre.x() - d / 2 + inset, centre.y() - d / 2 + inset, d - 2 * inset,
+                         d - 2 * inset);
+        painter.setPen(QPen(withOpacity(S::kMutedGrey, 0.9), S::kLockedDotStroke));
+        painter.setBrush(_dark ? QColor(0x1E, 0x29, 0x3B) : QColor(0xF1, 0xF5, 0xF9));
+        painter.drawEllipse(box);
+    } catch (...) {
+    }
+}
+
+// --- StatusBadge ---------------------------------------------------------------------------
+
+StatusBadge::StatusBadge(StepDisplayState state, Look look, bool dark, QWidget *parent)
+    : QWidget(parent), _state(state), _look(look), _dark(dark) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(sizeHint());
+}
+
+int StatusBadge::diameter() const {
+    return _look == Look::overviewSatellite ? S::kSatelliteBadgeSize : S::kBadgeSize;
+}
+
+QSize StatusBadge::sizeHint() const {
+    const int side = diameter() + 16;  // room for the glow
+    return {side, side};
+}
+
+void StatusBadge::paintEvent(QPaintEvent *) {
+    try {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal d = diameter();
+        const QPointF centre = QRectF(rect()).center();
+        const QRectF box(centre.x() - d / 2, centre.y() - d / 2, d, d);
+        QColor start;
+        QColor end;
+        Icon icon = Icon::lock;
+        QColor iconColor = Tokens::kWhite;
+        switch (_state) {
+            case StepDisplayState::completed:
+                start = S::kCompletedGreenLight;
+                end = S::kCompletedGreen;
+                icon = Icon::check;
+                break;
+            case StepDisplayState::current:
+                start = _look == Look::main ? S::kMainGradientStart : S::kSatelliteGradientStart;
+                end = S::kCurrentBlue;
+                icon = Icon::playArrow;
+                break;
+            case StepDisplayState::locked:
+                start = withOpacity(_dark ? Tokens::kWhite : S::kMutedGrey, _dark ? 0.24 : 0.55);
+                end = withOpacity(_dark ? Tokens::kWhite : S::kMutedGrey, _dark ? 0.12 : 0.35);
+                iconColor = _dark ? withOpacity(Tokens::kWhite, 0.8) : Tokens::kWhite;
+                break;
+        }
+        if (_state != StepDisplayState::locked)
+            BoxShadow::paint(painter, box.translated(0, 3), d / 2,
+                             {ShadowToken{withOpacity(end, 0.30), {0, 0}, 8, 0}});
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, start);
+        fill.setColorAt(1, end);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(box);
+        const qreal iconSide = d * S::kBadgeIconSize / S::kBadgeSize;
+        Icons::paint(
+            painter, icon,
+            QRectF(centre.x() - iconSide / 2, centre.y() - iconSide / 2, iconSide, iconSide),
+            iconColor);
+    } catch (...) {
+    }
+}
+
+// --- PillButton ----------------------------------------------------------------------------
+
+PillButton::PillButton(const QString &text, std::optional<Icon> icon, Look look, QWidget *parent)
+    : QAbstractButton(parent), _icon(icon), _look(std::move(look)) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    // A click leaves the keyboard focus where it was (the overview's arrow keys).
+    setFocusPolicy(Qt::TabFocus);
+    setFont(AppFonts::font(AppFonts::kSans.toString(), _look.fontSize, 700));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void PillButton::setBusy(bool busy) {
+    if (busy == _busy) return;
+    _busy = busy;
+    if (busy && !_spinner) {
+        _spinner = new StylishSpinner(20, Tokens::kWhite, withOpacity(Tokens::kWhite, 0.6), this);
+        _spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (_spinner) {
+        _spinner->setVisible(busy);
+        _spinner->move((width() - 20) / 2, (height() - 20) / 2);
+    }
+    update();
+}
+
+QSize PillButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int iconWidth = _icon ? _look.fontSize + 8 + 6 : 0;
+    return {metrics.horizontalAdvance(text()) + iconWidth + 40, _look.height};
+}
+
+QSize PillButton::minimumSizeHint() const { return {_look.height * 2, _look.height}; }
+
+void PillButton::enterEvent(QEnterEvent *event) {
+    _hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void PillButton::leaveEvent(QEvent *event) {
+    _hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void PillButton::paintEvent(QPaintEvent *) {
+    try {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        if (_look.glow) box.adjust(4, 0, -4, -6);
+        const qreal radius = box.height() / 2;
+        if (_look.glow && _look.gradientStart)
+            BoxShadow::paint(painter, box, radius,
+                             {ShadowToken{withOpacity(*_look.gradientStart, 0.35), {0, 4}, 12, 0}});
+        if (_spinner) _spinner->move((width() - 20) / 2, static_cast<int>(box.center().y()) - 10);
+        painter.setOpacity(isEnabled() ? (_hovered ? 0.92 : 1.0) : 0.5);
+        if (_look.gradientStart && _look.gradientEnd) {
+            QLinearGradient fill(box.topLeft(), box.topRight());
+            fill.setColorAt(0, *_look.gradientStart);
+            fill.setColorAt(1, *_look.gradientEnd);
+            painter.setBrush(fill);
+        } else {
+            painter.setBrush(_look.fill.value_or(Qt::transparent));
+        }
+        painter.setPen(_look.outline ? QPen(*_look.outline, 1.5) : Qt::NoPen);
+        painter.drawRoundedRect(box, radius, radius);
+        if (_busy) return;
+        const QFontMetricsF metrics(font());
+        const qreal textWidth = metrics.horizontalAdvance(text());
+        const qreal iconSide = _icon ? _look.fontSize + 6 : 0;
+        const qreal gap = _icon ? 6 : 0;
+        qreal x = box.center().x() - (textWidth + iconSide + gap) / 2;
+        if (_icon) {
+            Icons::paint(painter, *_icon,
+                         QRectF(x, box.center().y() - iconSide / 2, iconSide, iconSide),
+                         _look.foreground, layoutDirection());
+            x += iconSide + gap;
+        }
+        painter.setPen(_look.foreground);
+        painter.setFont(font());
+        painter.drawText(QRectF(x, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter,
+                         text());
+    } catch (...) {
+    }
+}
+
+// --- GradientLabel -------------------------------------------------------------------------
+
+GradientLabel::GradientLabel(const QString &text, QColor start, QColor end, QWidget *parent)
+    : QLabel(text, parent), _start(start), _end(end) {
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+}
+
+void GradientLabel::paintEvent(QPaintEvent *) {
+    try {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QRect box = contentsRect();
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, _start);
+        fill.setColorAt(1, _end);
+        painter.setPen(QPen(QBrush(fill), 1));
+        painter.setFont(font());
+        painter.drawText(box, static_cast<int>(alignment()) | Qt::TextWordWrap, text());
+    } catch (...) {
+    }
+}
+
+// --- Tappable ------------------------------------------------------------------------------
+
+Tappable::Tappable(QWidget *parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+
+void Tappable::setTappable(bool tappable) {
+    _tappable = tappable;
+    setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void Tappable::tap() {
+    if (_tappable && _onTap) runGuarded(_onTap);
+}
+
+void Tappable::mousePressEvent(QMouseEvent *event) {
+    _pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void Tappable::mouseReleaseEvent(QMouseEvent *event) {
+    const bool wasPressed = _pressed;
+    _pressed = false;
+    event->accept();
+    if (wasPressed && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint()))
+        tap();
+}
+
+// --- RoundedFrame --------------------------------------------------------------------------
+
+RoundedFrame::RoundedFrame(Look look, QWidget *parent) : QWidget(parent), _look(std::move(look)) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    keepShadowRoom();
+}
+
+void RoundedFrame::setLook(const Look &look) {
+    if (look == _look) return;
+    _look = look;
+    keepShadowRoom();
+    update();
+}
+
+void RoundedFrame::keepShadowRoom() {
+    // The content's layout starts inside the painted box, not under the shadow.
+    setContentsMargins(_look.shadow ? BoxShadow::bleed({*_look.shadow}).toMargins() : QMargins());
+}
+
+QRectF RoundedFrame::box() const {
+    if (!_look.shadow) return QRectF(rect());
+    const QMarginsF bleed = BoxShadow::bleed({*_look.shadow});
+    return QRectF(rect()) - bleed;
+}
+
+void RoundedFrame::paintEvent(QPaintEvent *) {
+    try {
+        QPainter painter(this);
+        paintPanel(painter, box(), _look, devicePixelRatioF());
+    } catch (...) {
+    }
+}
+
+void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look,
+                qreal ratio) {
+    if (card.isEmpty()) return;
+    // A large translucent rounded shape is blended span by span, in pieces handed to worker
+    // threads; a picture of the panel is copied in one go. Panels of one look and size share it.
+    const ShadowList shadows = look.shadow ? ShadowList{*look.shadow} : ShadowList{};
+    const QMarginsF bleed = BoxShadow::bleed(shadows);
+    const QSize size(static_cast<int>(std::ceil(card.width() + bleed.left() + bleed.right())),
+                     static_cast<int>(std::ceil(card.height() + bleed.top() + bleed.bottom())));
+    const auto rgba = [](const std::optional<QColor> &color) {
+        return color ? QString::number(color->rgba(), 16) : QStringLiteral("-");
+    };
+    QString key = QStringLiteral("panel:%1x%2@%3/%4/%5/%6/%7/%8/%9")
+                      .arg(card.width())
+                      .arg(card.height())
+                      .arg(ratio)
+                      .arg(look.radius)
+                      .arg(rgba(look.fill))
+                      .arg(rgba(look.border))
+                      .arg(look.borderWidth)
+                      .arg(rgba(look.gradientStart))
+                      .arg(rgba(look.gradientEnd));
+    if (look.shadow) {
+        key += QStringLiteral("/%1,%2,%3,%4,%5")
+                   .arg(rgba(look.shadow->color))
+                   .arg(look.shadow->offset.x())
+                   .arg(look.shadow->offset.y())
+                   .arg(look.shadow->blur)
+                   .arg(look.shadow->spread);
+    }
+    const QImage picture = cachedDerivedImage(key, [&] {
+        QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter panel(&image);
+        panel.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(QPointF(bleed.left(), bleed.top()), card.size());
+        const qreal radius = BoxShadow::clampRadius(box, look.radius);
+        if (look.shadow) BoxShadow::paint(panel, box, radius, shadows);
+        if (look.gradientStart && look.gradientEnd) {
+            QLinearGradient fill(box.topLeft(), box.bottomRight());
+            fill.setColorAt(0, *look.gradientStart);
+            fill.setColorAt(1, *look.gradientEnd);
+            panel.setBrush(fill);
+        } else {
+            panel.setBrush(look.fill);
+        }
+        const qreal half = look.border ? look.borderWidth / 2 : 0;
+        panel.setPen(look.border ? QPen(*look.border, look.borderWidth) : Qt::NoPen);
+        panel.drawRoundedRect(box.adjusted(half, half, -half, -half), radius - half, radius - half);
+        panel.end();
+        return image;
+    });
+    painter.drawImage(card.topLeft() - QPointF(bleed.left(), bleed.top()), picture);
+}
+
+// --- ElidedLabel ---------------------------------------------------------------------------
+
+ElidedLabel::ElidedLabel(const QString &text, const QFont &font, const QColor &color,
+                         QWidget *parent)
+    : QWidget(parent), _text(text), _color(color) {
+    setFont(font);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(_text), metrics.height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return {0, QFontMetrics(font()).height()}; }
+
+void ElidedLabel::paintEvent(QPaintEvent *) {
+    try {
+        QPainter painter(this);
+        painter.setPen(_color);
+        const QFontMetrics metrics(font());
+        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading,
+                         metrics.elidedText(_text, Qt::ElideRight, width()));
+    } catch (...) {
+    }
+}
+
+// --- shared pieces -------------------------------------------------------------------------
+
+QFont sans(int pixelSize, int weight, qreal letterSpacing) {
+    return AppFonts::font(AppFonts::kSans.toString(), pixelSize, weight, letterSpacing);
+}
+
+QFont display(int pixelSize, int weight) {
+    return AppFonts::font(AppFonts::kDisplay.toString(), pixelSize, weight);
+}
+
+std::optional<ShadowToken> softShadow(bool dark) {
+    if (dark) return std::nullopt;
+    return ShadowToken{withOpacity(S::kCurrentIndigo, 0.10), {0, 6}, 14, 0};
+}
+
+QMargins softShadowRoom(bool dark) {
+    const std::optional<ShadowToken> shadow = softShadow(dark);
+    return shadow ? BoxShadow::bleed({*shadow}).toMargins() : QMargins();
+}
+
+RoundedFrame::Look glassLook(bool dark, qreal radius) {
+    RoundedFrame::Look look;
+    look.fill = S::glassFill(dark);
+    look.border = S::glassBorder(dark);
+    look.radius = radius;
+    look.shadow = softShadow(dark);
+    return look;
+}
+
+QWidget *makePill(std::optional<Icon> icon, const QString &text, const QColor &foreground,
+                  const QColor &fill, std::optional<QColor> border) {
+    RoundedFrame::Look look;
+    look.fill = fill;
+    look.border = border;
+    look.radius = Tokens::Radius::kPill;
+    auto *frame = new RoundedFrame(look);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(12, 6, 14, 6);
+    row->setSpacing(6);
+    if (icon) {
+        auto *glyph = new QLabel;
+        glyph->setPixmap(Icons::make(*icon, foreground, 16).pixmap(16, 16));
+        row->addWidget(glyph);
+    }
+    row->addWidget(makeText(text, sans(13, 700), foreground, false));
+    frame->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return frame;
+}

@@ -1,0 +1,265 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QLabel>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "roadmap/roadmap_display_rules.h"
+#include "ui/animated_widget.h"
+#include "ui/icons.h"
+#include "ui/style/vamu_colors.h"
+
+class QPainter;
+
+// The painted pieces of the roadmap screen. Each repaints only itself, and only when what it
+// shows changes.
+
+// The inputs of one row's rail.
+struct RailSegments {
+    bool reachedAbove = false;
+    bool reachedBelow = false;
+    bool isFirst = false;
+    bool isLast = false;
+    // The node's centre from the row's top; none: half the row's height.
+    std::optional<qreal> nodeCentre;
+    bool operator==(const RailSegments &) const = default;
+};
+
+// The learning path behind one rail row: a solid teal segment where reached, grey dashes
+// where not, with a gap around the node.
+class RailView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit RailView(RailSegments segments, QWidget *parent = nullptr);
+    void setSegments(const RailSegments &segments);
+    [[nodiscard]] const RailSegments &segments() const { return _segments; }
+
+    // The dashes of a segment from start to end: (from, to) pairs, the last one cut at end.
+    [[nodiscard]] static QList<QPair<qreal, qreal>> dashes(qreal start, qreal end);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    RailSegments _segments;
+};
+
+// A child with a dashed rounded outline drawn in front of it.
+class DashedBorder final : public QWidget {
+    Q_OBJECT
+public:
+    DashedBorder(QWidget *child, QColor color, QWidget *parent = nullptr);
+    void setColor(QColor color);
+    [[nodiscard]] QColor color() const { return _color; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class DashedOutline;
+    QColor _color;
+    QWidget *_outline;
+};
+
+// The current step's dot: a cyan-to-indigo dot with a white rim, and a teal halo that grows
+// and fades on a loop. The widget is larger than the dot so the halo has room; it lets every
+// pointer event through.
+class PulsingDot final : public AnimatedWidget {
+    Q_OBJECT
+public:
+    explicit PulsingDot(bool large, QWidget *parent = nullptr);
+    [[nodiscard]] int dotDiameter() const;
+    // The room the widget takes for the halo at its widest.
+    [[nodiscard]] static int extent(bool large);
+    [[nodiscard]] QSize sizeHint() const override;
+    // The animation's value, 0 to 1.
+    [[nodiscard]] qreal phase() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool _large;
+};
+
+// The dots of finished and locked rail rows.
+class StaticDot final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { done, locked };
+    StaticDot(Kind kind, bool dark, QWidget *parent = nullptr);
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Kind _kind;
+    bool _dark;
+};
+
+// A round status badge: a check on green, a play arrow on blue, a padlock on translucent
+// white.
+class StatusBadge final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Look { main, satellite, overviewSatellite };
+    StatusBadge(StepDisplayState state, Look look, bool dark, QWidget *parent = nullptr);
+    [[nodiscard]] StepDisplayState state() const { return _state; }
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    [[nodiscard]] int diameter() const;
+    StepDisplayState _state;
+    Look _look;
+    bool _dark;
+};
+
+// A pill with an icon and a label: a gradient fill with white text, or an outline. Busy shows
+// a small spinner instead.
+class PillButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    struct Look {
+        std::optional<QColor> gradientStart;
+        std::optional<QColor> gradientEnd;
+        QColor foreground;
+        std::optional<QColor> outline;
+        std::optional<QColor> fill;
+        bool glow = false;
+        int height = 40;
+        int fontSize = 14;
+    };
+    PillButton(const QString &text, std::optional<Icon> icon, Look look, QWidget *parent = nullptr);
+    void setBusy(bool busy);
+    [[nodiscard]] bool isBusy() const { return _busy; }
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    std::optional<Icon> _icon;
+    Look _look;
+    bool _busy = false;
+    bool _hovered = false;
+    QWidget *_spinner = nullptr;
+};
+
+// Text filled with a diagonal gradient, wrapping like a label.
+class GradientLabel final : public QLabel {
+    Q_OBJECT
+public:
+    GradientLabel(const QString &text, QColor start, QColor end, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor _start;
+    QColor _end;
+};
+
+// A widget that runs an action when clicked with the left button, while enabled.
+class Tappable : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tappable(QWidget *parent = nullptr);
+    void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
+    // Also shows the hand pointer while tappable.
+    void setTappable(bool tappable);
+    [[nodiscard]] bool isTappable() const { return _tappable; }
+    // Runs the action as a click would.
+    void tap();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void()> _onTap;
+    bool _tappable = true;
+    bool _pressed = false;
+};
+
+// An emoji in the colour font at a pixel size.
+[[nodiscard]] QLabel *makeEmojiLabel(const QString &emoji, int pixelSize);
+// A label with a font and a colour; wrapping when asked.
+[[nodiscard]] QLabel *makeText(const QString &text, const QFont &font, const QColor &color,
+                               bool wrap = true);
+// Runs an action from a slot: anything it throws is logged under "[RoadmapPage] " and goes no
+// further.
+void runGuarded(const std::function<void()> &action);
+
+// A rounded box behind its children: a fill, an optional outline and an optional soft shadow.
+class RoundedFrame : public QWidget {
+    Q_OBJECT
+public:
+    struct Look {
+        QColor fill;
+        std::optional<QColor> border;
+        qreal borderWidth = 1;
+        qreal radius = 24;
+        std::optional<ShadowToken> shadow;
+        std::optional<QColor> gradientStart;
+        std::optional<QColor> gradientEnd;
+        bool operator==(const Look &) const = default;
+    };
+    explicit RoundedFrame(Look look, QWidget *parent = nullptr);
+    void setLook(const Look &look);
+    [[nodiscard]] const Look &look() const { return _look; }
+    // The box the frame fills (inside the room kept for its shadow).
+    [[nodiscard]] QRectF box() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void keepShadowRoom();
+    Look _look;
+};
+
+// A rounded panel of a look (shadow, fill, border) over the card's box, the shadow outside it.
+void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look, qreal ratio);
+
+// Text cut with "…" to the width it has, on one line.
+class ElidedLabel final : public QWidget {
+    Q_OBJECT
+public:
+    ElidedLabel(const QString &text, const QFont &font, const QColor &color,
+                QWidget *parent = nullptr);
+    [[nodiscard]] const QString &text() const { return _text; }
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString _text;
+    QColor _color;
+};
+
+// The screen's text faces: the sans body face and the display face of titles.
+[[nodiscard]] QFont sans(int pixelSize, int weight, qreal letterSpacing = 0);
+[[nodiscard]] QFont display(int pixelSize, int weight);
+// The soft lavender shadow of light-theme cards (none in the dark theme).
+[[nodiscard]] std::optional<ShadowToken> softShadow(bool dark);
+// The room a glass card keeps around its box for the soft shadow; pieces beside such cards
+// keep the same room, so their edges line up.
+[[nodiscard]] QMargins softShadowRoom(bool dark);
+// The frosted card of the page.
+[[nodiscard]] RoundedFrame::Look glassLook(bool dark, qreal radius = 24);
+// A pill holding an optional icon and a text.
+[[nodiscard]] QWidget *makePill(std::optional<Icon> icon, const QString &text,
+                                const QColor &foreground, const QColor &fill,
+                                std::optional<QColor> border = std::nullopt);

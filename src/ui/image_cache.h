@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <functional>
+
+// Decoded pictures of the application's resources, decoded once per process (QImage shares
+// its pixels, so copies are cheap). A missing picture is a null image.
+[[nodiscard]] QImage cachedImage(const QString &path);
+
+// A picture made from resources (scaled to a window, faded, a rendered vector flag), made once
+// per key and kept while it is among the recently used; the key names everything the picture
+// depends on.
+[[nodiscard]] QImage cachedDerivedImage(const QString &key, const std::function<QImage()> &make);

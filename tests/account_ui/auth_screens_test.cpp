@@ -1,0 +1,277 @@
+// The sign-in, sign-up, verification and reset screens against the in-process stand-in,
+// driven with the mouse and the keyboard.
+#include <QToolButton>
+
+#include "account/ui/forgot_password_page.h"
+#include "account/ui/login_page.h"
+#include "account/ui/signup_email_page.h"
+#include "account/ui/verify_email_page.h"
+#include "account_ui/account_screens_fixture.h"
+#include "core/diagnostics.h"
+#include "ui/snack_bar.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPassword = u"Correct-Horse-9"_s;
+
+TEST_F(AccountScreens, SignUpByEmailVerifyAndSignInLandOnTheAddLanguageFlow) {
+    router->go(SignupArgs{}.toLocation());
+    ASSERT_TRUE(find(u"emailButton"_s));
+    EXPECT_FALSE(find(u"emailButton"_s)->isEnabled()) << "no provider before the consent";
+    tickConsent();
+    click(u"emailButton"_s);
+    ASSERT_EQ(location(), u"/signup/email"_s);
+    EXPECT_FALSE(find<QCheckBox>(u"consentBox"_s)->isChecked()) << "each screen asks anew";
+    EXPECT_FALSE(find(u"createAccountButton"_s)->isEnabled());
+
+    type(u"firstNameField"_s, u"Ada"_s);
+    type(u"lastNameField"_s, u"Lovelace"_s);
+    type(u"emailField"_s, u"  ada@example.com "_s);
+    type(u"passwordField"_s, kPassword);
+    type(u"confirmPasswordField"_s, kPassword);
+    tickConsent();
+    click(u"createAccountButton"_s);
+    ASSERT_TRUE(waitForLocation(u"/verify-email"_s)) << location().toStdString();
+    EXPECT_TRUE(find<QLabel>(u"subtitle"_s)->text().endsWith(u"\nada@example.com"_s))
+        << "the address is handed over trimmed";
+    const auto consent =
+        runTask(app->storage().getString(u"privacy.aiDataSharingConsentVersion"_s));
+    EXPECT_EQ(consent.value.value_or(std::nullopt), u"2026-06-05"_s);
+
+    type(u"codeField"_s, mailedCode(u"ada@example.com"_s, u"signUp"_s));
+    QTest::keyClick(find<QLineEdit>(u"codeField"_s), Qt::Key_Return);
+    ASSERT_TRUE(waitForLocation(u"/login"_s));
+    auto *snacks = SnackBarHost::of(host.get());
+    ASSERT_NE(snacks, nullptr);
+    EXPECT_EQ(snacks->currentText(), u"Email verified! Please sign in."_s);
+    EXPECT_TRUE(std::holds_alternative<AuthUnauthenticated>(app->get<AuthBloc>().state()))
+        << "verification does not sign in";
+
+    type(u"emailField"_s, u"ada@example.com"_s);
+    type(u"passwordField"_s, kPassword);
+    QTest::keyClick(find<QLineEdit>(u"passwordField"_s), Qt::Key_Return);
+    EXPECT_TRUE(waitForLocation(u"/add-language"_s)) << location().toStdString();
+}
+
+TEST_F(AccountScreens, TheEmailFormShowsEachFieldRuleUnderItsField) {
+    router->go(SignupArgs{}.toLocation(RoutePaths::kSignupEmail));
+    tickConsent();
+    const struct {
+        const char *why;
+        QString first, last, email, password, confirmation;
+        QHash<QString, QString> errors;
+    } rows[] = {
+        {"everything empty",
+         {},
+         {},
+         {},
+         {},
+         {},
+         {{u"firstNameField"_s, u"Please enter your first name"_s},
+          {u"lastNameField"_s, u"Please enter your last name"_s},
+          {u"emailField"_s, u"Please enter your email"_s},
+          {u"passwordField"_s, u"Please enter your password"_s},
+          {u"confirmPasswordField"_s, u"Please confirm your password"_s}}},
+        {"a short password and a differing confirmation",
+         u" "_s,
+         u"L"_s,
+         u"a@b.c"_s,
+         u"1234567"_s,
+         u"1234567 "_s,
+         {{u"passwordField"_s, u"Password must be at least 8 characters"_s},
+          {u"confirmPasswordField"_s, u"Passwords do not match"_s}}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.why);
+        const QHash<QString, QString> typed{{u"firstNameField"_s, row.first},
+                                            {u"lastNameField"_s, row.last},
+                                            {u"emailField"_s, row.email},
+                                            {u"passwordField"_s, row.password},
+                                            {u"confirmPasswordField"_s, row.confirmation}};
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+            find<QLineEdit>(it.key())->clear();
+            type(it.key(), it.value());
+        }
+        click(u"createAccountButton"_s);
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+            EXPECT_EQ(field(it.key())->error(), row.errors.value(it.key()))
+                << it.key().toStdString();
+        EXPECT_EQ(location(), u"/signup/email"_s) << "nothing was sent";
+    }
+    EXPECT_TRUE(mailedCode(u"a@b.c"_s, u"signUp"_s).isEmpty());
+}
+
+TEST_F(AccountScreens, ATakenAddressShowsThePoolsRefusalAndKeepsTheForm) {
+    createConfirmedAccount(u"taken@example.com"_s, kPassword);
+    router->go(SignupArgs{}.toLocation(RoutePaths::kSignupEmail));
+    type(u"firstNameField"_s, u"Bea"_s);
+    type(u"lastNameField"_s, u"Taken"_s);
+    type(u"emailField"_s, u"taken@example.com"_s);
+    type(u"passwordField"_s, kPassword);
+    type(u"confirmPasswordField"_s, kPassword);
+    tickConsent();
+    click(u"createAccountButton"_s);
+    ASSERT_TRUE(runUntil([&] { return !errorBox().isEmpty(); }));
+    EXPECT_EQ(errorBox(), u"An account with this email already exists."_s);
+    EXPECT_EQ(location(), u"/signup/email"_s);
+    EXPECT_TRUE(find(u"createAccountButton"_s)->isEnabled());
+    EXPECT_EQ(find<QLineEdit>(u"emailField"_s)->text(), u"taken@example.com"_s);
+    const auto consent =
+        runTask(app->storage().getString(u"privacy.aiDataSharingConsentAcceptedAt"_s));
+    EXPECT_TRUE(consent.value.value_or(std::nullopt).has_value()) << "the consent stays recorded";
+}
+
+TEST_F(AccountScreens, SignInFailuresShowTheirTexts) {
+    createConfirmedAccount(u"known@example.com"_s, kPassword);
+    router->go(locationOf(RoutePaths::kLogin));
+    click(u"signInButton"_s);
+    EXPECT_EQ(field(u"emailField"_s)->error(), u"Please enter your email"_s);
+    EXPECT_EQ(field(u"passwordField"_s)->error(), u"Please enter your password"_s);
+    EXPECT_TRUE(errorBox().isEmpty());
+
+    const struct {
+        const char *why;
+        QString email;
+        QString password;
+    } rows[] = {{"a wrong password", u"known@example.com"_s, u"Wrong-Horse-1"_s},
+                {"an unknown address", u"nobody@example.com"_s, kPassword}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.why);
+        find<QLineEdit>(u"emailField"_s)->clear();
+        find<QLineEdit>(u"passwordField"_s)->clear();
+        type(u"emailField"_s, row.email);
+        type(u"passwordField"_s, row.password);
+        click(u"signInButton"_s);
+        EXPECT_TRUE(qobject_cast<LoginPage *>(screen())->isLoading());
+        EXPECT_FALSE(find<QLineEdit>(u"emailField"_s)->isEnabled());
+        ASSERT_TRUE(runUntil([&] { return !errorBox().isEmpty(); }));
+        EXPECT_EQ(errorBox(), u"Incorrect email or password."_s);
+        EXPECT_TRUE(find(u"signInButton"_s)->isEnabled());
+        EXPECT_TRUE(find<QLineEdit>(u"emailField"_s)->isEnabled());
+    }
+}
+
+TEST_F(AccountScreens, AnUnconfirmedAccountIsSentToVerificationWithItsAddress) {
+    ASSERT_TRUE(
+        runTask(app->get<IAuthRepository>().signUp(u"new@example.com"_s, u"N"_s, u"E"_s, kPassword))
+            .ok());
+    router->go(locationOf(RoutePaths::kLogin));
+    type(u"emailField"_s, u" new@example.com"_s);
+    type(u"passwordField"_s, kPassword);
+    click(u"signInButton"_s);
+    ASSERT_TRUE(waitForLocation(u"/verify-email"_s));
+    EXPECT_TRUE(find<QLabel>(u"subtitle"_s)->text().endsWith(u"\nnew@example.com"_s));
+
+    click(u"verifyButton"_s);
+    EXPECT_EQ(field(u"codeField"_s)->error(), u"Please enter the code"_s);
+    type(u"codeField"_s, u"12345"_s);
+    click(u"verifyButton"_s);
+    EXPECT_EQ(field(u"codeField"_s)->error(), u"Code must be 6 digits"_s);
+    type(u"codeField"_s, u"67"_s);
+    EXPECT_EQ(find<QLineEdit>(u"codeField"_s)->text(), u"123456"_s) << "a seventh is refused";
+
+    click(u"resendLink"_s);
+    auto *info = screen()->findChild<AuthMessageBox *>(u"infoBox"_s);
+    ASSERT_TRUE(runUntil([&] { return info->isVisible(); }));
+    EXPECT_EQ(info->text(), u"Verification code resent to new@example.com"_s);
+    click(u"verifyButton"_s);
+    ASSERT_TRUE(runUntil([&] { return !errorBox().isEmpty(); }));
+    EXPECT_TRUE(info->isVisible()) << "both boxes can show";
+    EXPECT_EQ(location(), u"/verify-email"_s);
+}
+
+TEST_F(AccountScreens, ResetThePasswordThenSignInWithTheNewOne) {
+    createConfirmedAccount(u"forgetful@example.com"_s, kPassword);
+    router->go(locationOf(RoutePaths::kLogin));
+    click(u"forgotPasswordLink"_s);
+    ASSERT_EQ(location(), u"/forgot-password"_s);
+    EXPECT_TRUE(router->canPop()) << "pushed over the sign-in screen";
+    auto *page = qobject_cast<ForgotPasswordPage *>(screen());
+    ASSERT_NE(page, nullptr);
+
+    click(u"submitButton"_s);
+    EXPECT_EQ(errorBox(), u"Please enter your email."_s);
+    type(u"emailField"_s, u"nobody@example.com"_s);
+    click(u"submitButton"_s);
+    ASSERT_TRUE(runUntil([&] { return !page->isLoading(); }));
+    EXPECT_EQ(errorBox(), u"User not found."_s);
+    EXPECT_FALSE(page->codeSent());
+
+    find<QLineEdit>(u"emailField"_s)->clear();
+    type(u"emailField"_s, u"forgetful@example.com"_s);
+    QTest::keyClick(find<QLineEdit>(u"emailField"_s), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return page->codeSent(); }));
+    EXPECT_EQ(find<QLabel>(u"title"_s)->text(), u"Reset Password"_s);
+    EXPECT_FALSE(find<QLineEdit>(u"emailField"_s)->isEnabled());
+    EXPECT_EQ(find<QLineEdit>(u"emailField"_s)->text(), u"forgetful@example.com"_s);
+
+    type(u"newPasswordField"_s, u"1234567"_s);
+    click(u"submitButton"_s);
+    EXPECT_EQ(field(u"codeField"_s)->error(), u"Required"_s);
+    EXPECT_EQ(field(u"newPasswordField"_s)->error(), u"Min 8 chars"_s);
+
+    const QString newPassword = u"New-Horse-77 "_s;
+    find<QLineEdit>(u"newPasswordField"_s)->clear();
+    type(u"newPasswordField"_s, newPassword);
+    type(u"codeField"_s,
+         u" "_s + mailedCode(u"forgetful@example.com"_s, u"resetPassword"_s) + u" "_s);
+    click(u"submitButton"_s);
+    ASSERT_TRUE(waitForLocation(u"/login"_s));
+    EXPECT_EQ(SnackBarHost::of(host.get())->currentText(),
+              u"Password reset successfully. Please login."_s);
+
+    type(u"emailField"_s, u"forgetful@example.com"_s);
+    type(u"passwordField"_s, newPassword);
+    click(u"signInButton"_s);
+    EXPECT_TRUE(waitForLocation(u"/add-language"_s)) << "the password was sent with its blank";
+}
+
+TEST_F(AccountScreens, KeyboardUseAsOnAnyDesktopForm) {
+    router->go(locationOf(RoutePaths::kLogin));
+    auto *email = find<QLineEdit>(u"emailField"_s);
+    auto *password = find<QLineEdit>(u"passwordField"_s);
+    email->setFocus();
+    QTest::keyClick(email, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), password);
+    QTest::keyClicks(password, u"secret"_s);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    auto *eye = field(u"passwordField"_s)->eyeButton();
+    EXPECT_EQ(eye->accessibleName(), u"Show password"_s);
+    click(eye);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(eye->accessibleName(), u"Hide password"_s);
+    for (QWidget *control : screen()->findChildren<QWidget *>()) {
+        if (!control->isVisible() || control->focusPolicy() == Qt::NoFocus) continue;
+        if (qobject_cast<QAbstractButton *>(control) || qobject_cast<QLineEdit *>(control)) {
+            EXPECT_FALSE(control->accessibleName().isEmpty())
+                << control->metaObject()->className() << " " << control->objectName().toStdString();
+        }
+    }
+
+    router->go(SignupArgs{true}.toLocation(RoutePaths::kSignupEmail));
+    QTest::keyClick(find<QLineEdit>(u"firstNameField"_s), Qt::Key_Escape);
+    EXPECT_EQ(location(), u"/signup?source=welcome"_s);
+    EXPECT_TRUE(find(u"subtitle"_s)->isVisible());
+}
+
+TEST_F(AccountScreens, TheHeroPictureShowsOnlyAboveTheBreakpoint) {
+    const struct {
+        QString path;
+        int narrowest;  // the widest window that is still narrow
+    } rows[] = {{u"/login"_s, 600}, {u"/signup"_s, 600}, {u"/verify-email"_s, 800}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        router->go(AppLocation::fromText(row.path));
+        auto *hero = find(u"heroPicture"_s);
+        host->resize(row.narrowest, 700);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(hero->isVisible());
+        host->resize(row.narrowest + 1, 700);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(hero->isVisible());
+    }
+}
+
+}  // namespace

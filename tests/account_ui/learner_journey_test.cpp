@@ -1,0 +1,168 @@
+// A new learner in the application's own window, against the in-process stand-in: the welcome
+// flow, sign-up, verification, sign-in, the add-language flow and the restart into the new
+// language with its generated roadmap.
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "account/sign_in_client.h"
+#include "account/sign_in_current_user.h"
+#include "account/ui/add_language_page.h"
+#include "account/ui/language_pill.h"
+#include "account/ui/welcome_page.h"
+#include "app/router/app_router.h"
+#include "app/state/active_languages_cubit.h"
+#include "app/state/language_cubit.h"
+#include "app/state/user_profile_cubit.h"
+#include "app/ui/my_app.h"
+#include "app/ui/page_wrapper.h"
+#include "app/ui/restart_widget.h"
+#include "data/graphql/cloud_clients.h"
+#include "data/storage/local_storage_service.h"
+#include "journey/app_window_fixture.h"
+#include "roadmap/roadmap_cubit.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kPatience = 60'000;
+
+class LearnerJourney : public AppWindowTest {
+protected:
+    [[nodiscard]] MyApp *app() const { return qobject_cast<MyApp *>(root->child()); }
+    [[nodiscard]] ServiceRegistry *registry() const {
+        return app() ? app()->state().registry() : nullptr;
+    }
+    [[nodiscard]] AppRouter *router() const { return app() ? app()->state().router() : nullptr; }
+    [[nodiscard]] QWidget *screen() const {
+        MyApp *current = app();
+        if (!current || !current->published()) return nullptr;
+        return current->published()->host().currentScreen();
+    }
+    [[nodiscard]] QString path() const {
+        return router() ? router()->location().path() : QString();
+    }
+    bool waitForPath(const QString &expected) {
+        return QTest::qWaitFor([&] { return path() == expected && screen(); }, kPatience);
+    }
+    template <typename T = QWidget>
+    [[nodiscard]] T *visible(const QString &name) const {
+        if (!screen()) return nullptr;
+        for (T *found : screen()->findChildren<T *>(name))
+            if (found->isVisible()) return found;
+        return nullptr;
+    }
+    void click(const QString &name) {
+        QWidget *target = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (target = visible(name)) && target->isEnabled(); },
+                                    kPatience))
+            << name.toStdString() << " on " << path().toStdString();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    }
+    void type(const QString &name, const QString &text) {
+        auto *edit = visible<QLineEdit>(name);
+        ASSERT_NE(edit, nullptr) << name.toStdString();
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
+
+    std::unique_ptr<RestartWidget> root;
+};
+
+TEST_F(LearnerJourney, FromTheWelcomeFlowToTheGeneratedRoadmap) {
+    root = std::make_unique<RestartWidget>(
+        [this](QWidget *parent) { return new MyApp(environment, parent); });
+    root->resize(1200, 800);
+    root->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen() != nullptr; }, kPatience));
+
+    // The welcome flow hands over to the guest tutor, whose stand-in continues to sign-up.
+    router()->go(WelcomeArgs{}.toLocation());
+    ASSERT_TRUE(waitForPath(u"/welcome"_s));
+    // German is picked as the native language first: the new interface language rebuilds the
+    // window, and the flow goes on at the target step. Back, then English after all.
+    const auto welcomeAt = [&](WelcomePage::Moment moment) {
+        return QTest::qWaitFor(
+            [&] {
+                auto *welcome = qobject_cast<WelcomePage *>(screen());
+                return welcome && welcome->moment() == moment;
+            },
+            kPatience);
+    };
+    const auto interfaceLanguageIs = [&](const QString &code) {
+        return QTest::qWaitFor(
+            [&] { return registry()->get<LanguageCubit>().state().locale.languageCode == code; },
+            kPatience);
+    };
+    ASSERT_TRUE(welcomeAt(WelcomePage::Moment::NativePick));
+    click(u"languagePill_de"_s);
+    ASSERT_TRUE(interfaceLanguageIs(u"de"_s));
+    ASSERT_TRUE(welcomeAt(WelcomePage::Moment::TargetPick));
+    click(u"backButton"_s);
+    ASSERT_TRUE(welcomeAt(WelcomePage::Moment::NativePick));
+    click(u"languagePill_en"_s);
+    ASSERT_TRUE(interfaceLanguageIs(u"en"_s));
+    ASSERT_TRUE(welcomeAt(WelcomePage::Moment::TargetPick));
+    click(u"languagePill_de"_s);
+    ASSERT_TRUE(waitForPath(u"/tutor"_s));
+    click(u"continueButton"_s);
+    ASSERT_TRUE(waitForPath(u"/signup"_s));
+
+    // Sign-up with e-mail, the mailed code, and sign-in by hand.
+    click(u"consentBox"_s);
+    click(u"emailButton"_s);
+    ASSERT_TRUE(waitForPath(u"/signup/email"_s));
+    const QString email = u"newcomer@example.com"_s;
+    const QString password = u"Welcome-Aboard-5"_s;
+    type(u"firstNameField"_s, u"Nia"_s);
+    type(u"lastNameField"_s, u"Newcomer"_s);
+    type(u"emailField"_s, email);
+    type(u"passwordField"_s, password);
+    type(u"confirmPasswordField"_s, password);
+    click(u"consentBox"_s);
+    QTest::keyClick(visible<QLineEdit>(u"confirmPasswordField"_s), Qt::Key_Return);
+    ASSERT_TRUE(waitForPath(u"/verify-email"_s));
+    type(u"codeField"_s, mailedCode(email, u"signUp"_s));
+    click(u"verifyButton"_s);
+    ASSERT_TRUE(waitForPath(u"/login"_s));
+    type(u"emailField"_s, email);
+    type(u"passwordField"_s, password);
+    QTest::keyClick(visible<QLineEdit>(u"passwordField"_s), Qt::Key_Return);
+
+    // The new account resumes with the welcome languages at the level step.
+    ASSERT_TRUE(waitForPath(u"/add-language"_s));
+    auto *page = qobject_cast<AddLanguagePage *>(screen());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->hasOpened(); }, kPatience));
+    EXPECT_EQ(page->flow().step, AddLanguageStep::PickProficiency)
+        << registry()->get<UserProfileCubit>().state().toString().toStdString();
+    EXPECT_EQ(page->flow().targetCode, u"de"_s);
+    click(u"coarseCard_A1"_s);
+    click(u"motivationPill_travel"_s);
+
+    // The language-switching overlay restarts the application into the new language.
+    const int restarts = root->restartCount();
+    click(u"buildButton"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->restartCount() == restarts + 1; }, kPatience))
+        << (page ? page->flow().errorKey.value_or(QString()).toStdString() : std::string());
+
+    // After the restart the learner is onboarded in the new language with its roadmap.
+    ASSERT_TRUE(waitForPath(u"/dashboard"_s)) << path().toStdString();
+    const UserProfileState &profile = registry()->get<UserProfileCubit>().state();
+    EXPECT_EQ(profile.nativeLanguageCode, u"en"_s);
+    EXPECT_EQ(profile.targetLanguageCode, u"de"_s);
+    EXPECT_EQ(profile.cefrLevel, u"A1"_s);
+    router()->go(locationOf(RoutePaths::kRoadmap));
+    ASSERT_TRUE(waitForPath(u"/roadmap"_s));
+    RoadmapCubit &roadmap = registry()->get<RoadmapCubit>();
+    roadmap.loadRoadmap(u"de"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roadmap.state().roadmap.has_value(); }, kPatience));
+    EXPECT_EQ(roadmap.state().roadmap->targetLanguage, u"de"_s);
+    EXPECT_EQ(roadmap.state().roadmap->cefrLevel, u"A1"_s);
+    EXPECT_FALSE(roadmap.state().isGenerating) << "the roadmap comes from the cache";
+}
+
+}  // namespace

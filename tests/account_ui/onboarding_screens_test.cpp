@@ -1,0 +1,203 @@
+// The welcome and add-language flows against the in-process stand-in.
+#include "account/ui/add_language_page.h"
+#include "account/ui/flow_widgets.h"
+#include "account/ui/guest_tutor_placeholder_page.h"
+#include "account/ui/language_pill.h"
+#include "account/ui/motivation_picker.h"
+#include "account/ui/orb_context_chip.h"
+#include "account/ui/welcome_page.h"
+#include "account_ui/account_screens_fixture.h"
+#include "app/state/active_languages_cubit.h"
+#include "app/state/language_cubit.h"
+#include "app/state/user_profile_cubit.h"
+#include "roadmap/roadmap_cubit.h"
+#include "ui/motion.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+class OnboardingScreens : public AccountScreens {
+protected:
+    void SetUp() override {
+        Motion::setClockForTesting(&clock);
+        AccountScreens::SetUp();
+    }
+    void TearDown() override {
+        AccountScreens::TearDown();
+        Motion::setClockForTesting(nullptr);
+    }
+
+    // The pill of the step on screen (a hidden step keeps its own pills).
+    [[nodiscard]] LanguagePill *pill(const QString &code) const {
+        for (auto *pill : screen()->findChildren<LanguagePill *>(u"languagePill_"_s + code))
+            if (pill->isVisible()) return pill;
+        return nullptr;
+    }
+    void clickPill(const QString &code) { click(pill(code)); }
+    // A new window over the same stack: the page on top is made afresh.
+    void reopenWindow() {
+        host = std::make_unique<NavigationHost>(*router, routes,
+                                                RouteContext{app->registry(), *router});
+        host->resize(1000, 760);
+        host->show();
+    }
+    [[nodiscard]] QString chip(const QString &name) const {
+        auto *found = screen()->findChild<OrbContextChip *>(name);
+        return found ? found->text() : QString();
+    }
+    // Signs a new learner up and in; the redirect then opens the add-language flow.
+    QString signedInLearner(const QString &email) {
+        const QString sub = signUpAndSignIn(*app, email);
+        EXPECT_TRUE(waitForLocation(u"/add-language"_s)) << location().toStdString();
+        return sub;
+    }
+    [[nodiscard]] AddLanguagePage *addLanguage() {
+        auto *page = qobject_cast<AddLanguagePage *>(screen());
+        EXPECT_NE(page, nullptr);
+        EXPECT_TRUE(page && runUntil([page] { return page->hasOpened(); }));
+        return page;
+    }
+
+    Motion::ManualClock clock;
+};
+
+TEST_F(OnboardingScreens, WelcomeGreetsPicksBothLanguagesAndHandsOverToTheGuestTutor) {
+    router->go(WelcomeArgs{u"ES"_s}.toLocation());
+    const auto welcome = [&] { return qobject_cast<WelcomePage *>(screen()); };
+    ASSERT_NE(welcome(), nullptr);
+    EXPECT_EQ(welcome()->moment(), WelcomePage::Moment::Hello);
+    EXPECT_EQ(chip(u"learningChip"_s), u"Learning: Español"_s) << "the preset shows at once";
+    clock.advance(1500ms);
+    ASSERT_EQ(welcome()->moment(), WelcomePage::Moment::NativePick);
+    EXPECT_EQ(welcome()->grid()->pills().size(), 10);
+    EXPECT_FALSE(find(u"backButton"_s)->isVisible());
+
+    clickPill(u"de"_s);
+    ASSERT_TRUE(runUntil([&] {
+        return welcome() && welcome()->moment() == WelcomePage::Moment::TargetPick &&
+               app->get<LanguageCubit>().state().locale.languageCode == u"de"_s;
+    })) << "the native pick is the interface language";
+    EXPECT_EQ(location(), u"/welcome?target=es&native=de"_s)
+        << "a page rebuilt for the new language resumes at the target step";
+    EXPECT_EQ(welcome()->grid()->pills().size(), 11);
+    EXPECT_EQ(welcome()->grid()->pill(u"es"_s)->pillState(), LanguagePillState::Selected);
+    EXPECT_FALSE(chip(u"speakingChip"_s).isEmpty());
+
+    click(u"backButton"_s);
+    EXPECT_EQ(welcome()->moment(), WelcomePage::Moment::NativePick);
+    EXPECT_FALSE(welcome()->targetCode()) << "back clears the target and keeps the native language";
+    EXPECT_EQ(welcome()->nativeCode(), u"de"_s);
+
+    clickPill(u"es"_s);
+    ASSERT_TRUE(runUntil(
+        [&] { return welcome() && welcome()->moment() == WelcomePage::Moment::TargetPick; }));
+    EXPECT_FALSE(welcome()->grid()->pill(u"es"_s)) << "the native language is no target";
+    clickPill(u"de"_s);
+    ASSERT_TRUE(runUntil([&] { return router->location().path() == u"/tutor"_s; }));
+    EXPECT_EQ(location(), u"/tutor?guest=1&intent=welcome&native=es&target=de"_s);
+    const UserProfileState &profile = app->get<UserProfileCubit>().state();
+    EXPECT_EQ(profile.nativeLanguageCode, u"es"_s);
+    EXPECT_EQ(profile.targetLanguageCode, u"de"_s);
+    const auto pending = runTask(app->storage().getString(u"pendingOnboarding.targetLanguage"_s));
+    EXPECT_EQ(pending.value.value_or(std::nullopt), u"de"_s);
+
+    auto *tutor = qobject_cast<GuestTutorPlaceholderPage *>(screen());
+    ASSERT_NE(tutor, nullptr);
+    click(tutor->continueButton());
+    EXPECT_EQ(location(), u"/signup?source=welcome"_s);
+    EXPECT_EQ(find<QLabel>(u"title"_s)->text(), u"Please sign in.\nSee you inside."_s);
+}
+
+TEST_F(OnboardingScreens, TheFirstLanguageIsCommittedAndTheAppAsksToRestartIntoIt) {
+    const QString sub = signedInLearner(u"first@example.com"_s);
+    AddLanguagePage *page = addLanguage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->flow().step, AddLanguageStep::PickNative);
+    EXPECT_FALSE(find(u"backChip"_s)->isVisible());
+    clickPill(u"en"_s);
+    ASSERT_TRUE(runUntil([&] { return page->flow().step == AddLanguageStep::PickLanguage; }));
+    EXPECT_EQ(chip(u"speakingChip"_s), u"Speaking: English"_s);
+    clickPill(u"es"_s);
+    EXPECT_EQ(page->flow().step, AddLanguageStep::PickProficiency);
+    EXPECT_EQ(find<QLabel>(u"flowTitle"_s)->text(), u"How much do you already know?"_s);
+    click(u"coarseCard_A2"_s);
+    ASSERT_EQ(page->flow().step, AddLanguageStep::PickMotivation);
+    EXPECT_TRUE(chip(u"levelChip"_s).isEmpty()) << "no level chip for a first language";
+
+    auto *picker = find<MotivationPicker>(u"motivationPicker"_s);
+    click(u"buildButton"_s);
+    EXPECT_TRUE(page->flow().shakeMotivation) << "nothing picked yet";
+    click(u"motivationPill_work"_s);
+    EXPECT_FALSE(page->flow().shakeMotivation);
+    EXPECT_TRUE(picker->professionField()->isVisible());
+    const int shakes = picker->shakeCount();
+    click(u"buildButton"_s);
+    EXPECT_EQ(picker->shakeCount(), shakes + 1) << "no profession yet";
+    click(u"buildButton"_s);
+    EXPECT_EQ(picker->shakeCount(), shakes + 1)
+        << "pressing again without typing does not shake again";
+    type(u"professionField"_s, u"  nurse  "_s);
+    EXPECT_FALSE(page->flow().shakeMotivation);
+
+    ActiveLanguagesCubit &active = app->get<ActiveLanguagesCubit>();
+    click(u"buildButton"_s);
+    EXPECT_TRUE(page->flow().committing);
+    EXPECT_FALSE(find(u"backChip"_s)->isVisible());
+    page->back();
+    EXPECT_EQ(page->flow().step, AddLanguageStep::PickMotivation) << "no back during a commit";
+    ASSERT_TRUE(runUntil([&] {
+        return active.state().switchStatus.phase == SwitchPhase::RestartPending;
+    })) << "error: "
+        << page->flow().errorKey.value_or(QString()).toStdString();
+    EXPECT_EQ(active.state().switchStatus.targetCode, u"es"_s);
+    EXPECT_EQ(active.state().currentCode, u"es"_s);
+
+    const UserProfileState &profile = app->get<UserProfileCubit>().state();
+    EXPECT_EQ(profile.targetLanguageCode, u"es"_s);
+    EXPECT_EQ(profile.cefrLevel, u"A2"_s);
+    EXPECT_EQ(profile.motivation, u"work"_s);
+    EXPECT_EQ(profile.profession, u"nurse"_s);
+    EXPECT_TRUE(profile.hasCompletedOnboarding());
+    EXPECT_TRUE(profile.placementPending);
+    const std::optional<Roadmap> &roadmap = app->get<RoadmapCubit>().state().roadmap;
+    ASSERT_TRUE(roadmap);
+    EXPECT_EQ(roadmap->targetLanguage, u"es"_s);
+    EXPECT_FALSE(roadmap->steps.isEmpty());
+    const auto cached = runTask(app->storage().getString(u"roadmap_obj_"_s + sub + u"_es"_s));
+    EXPECT_TRUE(cached.value.value_or(std::nullopt).has_value()) << "the roadmap is cached";
+    EXPECT_EQ(active.state().languages.size(), 1);
+}
+
+TEST_F(OnboardingScreens, AFurtherLanguageDimsTheOnesLearnedAndAsksForACefrLevel) {
+    const QString sub = signedInLearner(u"polyglot@example.com"_s);
+    IRoadmapRepository &roadmaps = app->get<IRoadmapRepository>();
+    Roadmap spanish = draftRoadmap(sub);
+    spanish.targetLanguage = u"es"_s;
+    ASSERT_TRUE(runTask(roadmaps.saveRoadmap(spanish)).ok());
+    saveRoadmap(roadmaps, sub);
+    ASSERT_TRUE(runTask(app->get<UserProfileCubit>().setNativeLanguage(u"en"_s)).ok());
+    ASSERT_TRUE(runTask(app->get<ActiveLanguagesCubit>().loadFromRoadmaps()).ok());
+    reopenWindow();
+    AddLanguagePage *page = addLanguage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->flow().step, AddLanguageStep::PickLanguage);
+    EXPECT_FALSE(page->flow().isFirstLanguage);
+    LanguagePill *german = pill(u"de"_s);
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(german->pillState(), LanguagePillState::Dimmed);
+    EXPECT_FALSE(german->isEnabled()) << "a dimmed pill takes no tap";
+    EXPECT_EQ(pill(u"es"_s)->pillState(), LanguagePillState::Dimmed);
+
+    clickPill(u"fr"_s);
+    ASSERT_EQ(page->flow().step, AddLanguageStep::PickProficiency);
+    EXPECT_EQ(find<QLabel>(u"flowTitle"_s)->text(), u"What's your level?"_s);
+    click(u"cefrPill_B2"_s);
+    EXPECT_EQ(page->flow().step, AddLanguageStep::PickMotivation);
+    EXPECT_EQ(chip(u"levelChip"_s), u"Level: B2"_s);
+    QTest::keyClick(screen(), Qt::Key_Escape);
+    EXPECT_EQ(page->flow().step, AddLanguageStep::PickProficiency);
+}
+
+}  // namespace

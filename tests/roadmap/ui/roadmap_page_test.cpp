@@ -1,0 +1,244 @@
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QScrollBar>
+
+#include "account/ui/placement_lifesaver.h"
+#include "roadmap/ui/lesson_loading_overlay.h"
+#include "roadmap/ui/roadmap_overview.h"
+#include "roadmap/ui/roadmap_page_fixture.h"
+#include "roadmap/ui/roadmap_probe_view.h"
+#include "roadmap/ui/roadmap_timeline.h"
+#include "ui/lazy_column.h"
+#include "ui/vamu_button.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList labelTexts(const QWidget *widget) {
+    QStringList texts;
+    // Emoji show as pictures named by their text.
+    for (const QLabel *label : widget->findChildren<QLabel *>())
+        texts.append(label->text().isEmpty() ? label->accessibleName() : label->text());
+    return texts;
+}
+
+Roadmap twelveSteps(int completed) {
+    Roadmap roadmap;
+    roadmap.title = u"Spanish A2: Getting around"_s;
+    for (int i = 0; i < 12; ++i)
+        roadmap.steps.append(craftedStep(u"Step number "_s + QString::number(i + 1), u"map"_s,
+                                         i < completed ? u"completed"_s : u"pending"_s));
+    return roadmap;
+}
+
+class RoadmapPageTest : public RoadmapPageFixture {};
+
+TEST_F(RoadmapPageTest, AGeneratedRoadmapShowsCompletedCurrentAndLockedSteps) {
+    RoadmapPage *shown = open();
+    ASSERT_TRUE(waitForRoadmap()) << cubit->state().toString().toStdString();
+    const Roadmap first = *cubit->state().roadmap;
+    ASSERT_EQ(first.steps.size(), 1);
+    // The learner finishes the first step elsewhere; the level grows by one step, and one
+    // more is asked for ahead of time.
+    (void)cloudCall(roadmaps.updateSatelliteProgress(*first.id, 0, 0, u"completed"_s));
+    (void)cloudCall(roadmaps.updateNodeProgress(*first.id, 0, u"completed"_s));
+    ASSERT_TRUE(runTask(cubit->loadAndRefresh(u"A2"_s, u"es"_s)).ok());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cubit->state().roadmap->steps.size() == 2; }, 10'000));
+    ASSERT_TRUE(waitForRoadmap());
+    ASSERT_TRUE(runTask(cubit->fetchMoreSteps(true)).ok());
+    ASSERT_EQ(cubit->state().roadmap->steps.size(), 3) << cubit->state().toString().toStdString();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(page(), shown);
+    RoadmapTimeline *timeline = shown->timeline();
+    ASSERT_NE(timeline, nullptr);
+    timeline->column()->verticalScrollBar()->setValue(0);
+    QList<StepDisplayState> states;
+    for (int i = 0; i < 3; ++i) {
+        timeline->scrollToStep(i, 0ms);
+        StepCard *card = timeline->cardOf(i);
+        ASSERT_NE(card, nullptr) << i;
+        states.append(card->model().state);
+    }
+    using D = StepDisplayState;
+    EXPECT_EQ(states, (QList{D::completed, D::current, D::locked}));
+    EXPECT_NE(timeline->cardOf(0)->findChild<QWidget *>(u"reviewButton"_s), nullptr);
+    EXPECT_NE(timeline->cardOf(1)->findChild<QWidget *>(u"continueButton"_s), nullptr);
+    StepCard *locked = timeline->cardOf(2);
+    EXPECT_TRUE(labelTexts(locked).contains(QString::fromUtf16(kLockEmoji)));
+    EXPECT_EQ(locked->findChild<QWidget *>(u"continueButton"_s), nullptr);
+    EXPECT_EQ(locked->findChild<QWidget *>(u"reviewButton"_s), nullptr);
+    ASSERT_NE(qobject_cast<QGraphicsOpacityEffect *>(locked->graphicsEffect()), nullptr);
+    EXPECT_DOUBLE_EQ(qobject_cast<QGraphicsOpacityEffect *>(locked->graphicsEffect())->opacity(),
+                     0.7);
+    EXPECT_FALSE(locked->isTappable());
+    EXPECT_TRUE(timeline->cardOf(0)->isTappable()) << "a completed step can be reviewed";
+
+    timeline->column()->verticalScrollBar()->setValue(0);
+    QWidget *header = timeline->column()->builtItem(0);
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(labelTexts(header).contains(u"Learning Español"_s));
+    EXPECT_TRUE(labelTexts(header).contains(u"3 steps"_s));
+}
+
+TEST_F(RoadmapPageTest, ArrowKeysMoveTheFocusOfTheWideOverview) {
+    storeInCloud(twelveSteps(6));
+    RoadmapPage *shown = open(QSize(1400, 900));
+    ASSERT_TRUE(waitForRoadmap());
+    RoadmapOverview *overview = shown->overview();
+    ASSERT_NE(overview, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overview->hasFocus(); }, 2000));
+    const auto focusedLabel = [&] {
+        QLabel *label = overview->findChild<QLabel *>(u"focusedLabel"_s);
+        return label ? label->text() : QString();
+    };
+    const auto position = [&] {
+        QLabel *label = overview->findChild<QLabel *>(u"timelinePosition"_s);
+        return label ? label->text() : QString();
+    };
+    const auto currentPill = [&] {
+        return overview->findChild<QAbstractButton *>(u"currentPill"_s);
+    };
+    EXPECT_EQ(focusedLabel(), u"CURRENT STEP \u00B7 7 OF 12"_s);
+    EXPECT_EQ(position(), u"Step 7 / 12"_s);
+    EXPECT_FALSE(currentPill()->isEnabled());
+    const QStringList collapse = labelTexts(overview->findChild<QWidget *>(u"collapseRow"_s));
+    EXPECT_TRUE(collapse.contains(u"3 earlier steps completed"_s));
+
+    QTest::keyClick(overview, Qt::Key_Right);
+    EXPECT_EQ(shown->focusedStepIndex(), 7);
+    EXPECT_EQ(focusedLabel(), u"PREVIEW \u00B7 8 OF 12"_s);
+    EXPECT_TRUE(labelTexts(overview->findChild<QWidget *>(u"lockedNotice"_s))
+                    .contains(u"Complete step 7 to unlock"_s));
+    ASSERT_TRUE(currentPill()->isEnabled());
+    QTest::mouseClick(currentPill(), Qt::LeftButton);
+    EXPECT_EQ(shown->focusedStepIndex(), std::nullopt);
+    EXPECT_EQ(focusedLabel(), u"CURRENT STEP \u00B7 7 OF 12"_s);
+
+    ASSERT_TRUE(overview->hasFocus()) << "a click on the pill leaves the keys with the overview";
+    for (int i = 0; i < 8; ++i) QTest::keyClick(overview, Qt::Key_Left);
+    EXPECT_EQ(shown->focusedStepIndex(), 0) << "the first step holds the focus";
+    EXPECT_EQ(focusedLabel(), u"COMPLETED \u00B7 1 OF 12"_s);
+    for (int i = 0; i < 14; ++i) QTest::keyClick(overview, Qt::Key_Right);
+    EXPECT_EQ(shown->focusedStepIndex(), 11) << "the last step holds the focus";
+}
+
+TEST_F(RoadmapPageTest, TheLifesaverLowersTheLevelAndReturnsToTheRoadmap) {
+    await(profile.setCefrLevel(u"B2"_s));
+    await(profile.markPlacementPending());
+    await(preferences.setPlacementSignals(u"[1,2]"_s));
+    RoadmapPage *shown = open();
+    ASSERT_TRUE(waitForRoadmap());
+    ASSERT_EQ(shown->face(), RoadmapPage::Face::probe);
+    ASSERT_NE(shown->probeView(), nullptr);
+    PlacementLifesaver *lifesaver = shown->lifesaver();
+    ASSERT_NE(lifesaver, nullptr);
+    ASSERT_TRUE(lifesaver->isVisible());
+
+    // Choosing and then dismissing the sheet changes nothing.
+    QTest::mouseClick(lifesaver, Qt::LeftButton);
+    auto *dialog = host->window()->findChild<LifesaverPanel *>(u"lifesaverDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>(u"chooseButton"_s), Qt::LeftButton);
+    auto *sheet = host->window()->findChild<LifesaverPanel *>(u"lifesaverSheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    QStringList bands;
+    for (auto *button : sheet->findChildren<QAbstractButton *>())
+        bands.append(button->objectName());
+    EXPECT_EQ(bands, (QStringList{u"bandA1"_s, u"bandA2"_s, u"bandB1"_s, u"bandB2"_s}));
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(profile.state().cefrLevel, u"B2"_s);
+    EXPECT_TRUE(profile.state().placementPending);
+
+    QTest::mouseClick(lifesaver, Qt::LeftButton);
+    dialog = host->window()->findChild<LifesaverPanel *>(u"lifesaverDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    auto *easier = dialog->findChild<VamuButton *>(u"easierButton"_s);
+    EXPECT_EQ(easier->text(), u"Switch to B1"_s);
+    QTest::mouseClick(easier, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !profile.state().placementPending; }, 5000));
+    EXPECT_EQ(profile.state().cefrLevel, u"B1"_s);
+    EXPECT_FALSE(await(preferences.getPlacementSignals()).has_value());
+    EXPECT_EQ(AppLocation::text(router->location()), u"/roadmap"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page()->face() == RoadmapPage::Face::roadmap; }, 5000))
+        << "no probe once the level is set";
+    EXPECT_EQ(page()->lifesaver(), nullptr);
+}
+
+TEST_F(RoadmapPageTest, AnUnfinishedProfileIsSentToAddALanguage) {
+    await(preferences.setTargetLanguage(QString()));
+    await(profile.initialize());
+    open();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return AppLocation::text(router->location()) == u"/add-language"; }, 5000));
+    EXPECT_EQ(cloud.count(u"GetRoadmap"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class RoadmapStartTest : public RoadmapPageFixture {
+protected:
+    StepCard *currentCard() {
+        RoadmapPage *shown = page();
+        if (!shown || !shown->timeline()) return nullptr;
+        const int current = shown->timeline()->model().currentIndex;
+        shown->timeline()->scrollToStep(current, 0ms);
+        return shown->timeline()->cardOf(current);
+    }
+};
+
+TEST_F(RoadmapStartTest, TappingTheCurrentStepCoversThePageAndOpensTheLesson) {
+    hook(u"roadmapJobs"_s, {{u"pollsUntilReady"_s, 3}});
+    RoadmapPage *shown = open();
+    ASSERT_TRUE(waitForRoadmap());
+    const QString roadmapId = cubit->state().roadmap->id.value_or(QString());
+    StepCard *card = currentCard();
+    ASSERT_NE(card, nullptr);
+
+    QTest::mouseClick(card, Qt::LeftButton);
+    ASSERT_NE(shown->overlay(), nullptr) << "the page is covered while the lesson is prepared";
+    EXPECT_EQ(shown->overlay()->message(), u"Preparing your lesson\u2026"_s);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return AppLocation::path(router->location()).startsWith(u"/conversation/"); },
+        10'000));
+    const QString expected = u"/conversation/scenario-"_s + roadmapId + u"-0?roadmapId="_s +
+                             roadmapId + u"&stepIndex=0"_s;
+    EXPECT_EQ(AppLocation::text(router->location()), expected);
+    const ConversationArgs args = ConversationArgs::from(*router->top().match);
+    EXPECT_EQ(args.roadmapId, roadmapId);
+    EXPECT_EQ(args.stepIndex, 0);
+    EXPECT_EQ(shown->overlay(), nullptr);
+    EXPECT_FALSE(cubit->state().generatedScenarioId.has_value()) << "acknowledged once";
+
+    // The lesson closes unfinished: the roadmap is loaded again.
+    cloud.clear();
+    router->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.count(u"GetRoadmap") > 0; }, 5000));
+}
+
+TEST_F(RoadmapStartTest, CancelStopsThePollAndOpensNothing) {
+    hook(u"roadmapJobs"_s, {{u"pollsUntilReady"_s, 1000}});
+    RoadmapPage *shown = open();
+    ASSERT_TRUE(waitForRoadmap());
+    StepCard *card = currentCard();
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton);
+    ASSERT_NE(shown->overlay(), nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return cloud.count(u"GetContentGenerationJob") >= 2; }, 5000));
+
+    QTest::mouseClick(shown->overlay()->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(cubit->state().isLoading);
+    EXPECT_EQ(shown->overlay(), nullptr);
+    const qsizetype polls = cloud.count(u"GetContentGenerationJob");
+    QTest::qWait(300);  // a hundred seconds of the holder's time
+    EXPECT_LE(cloud.count(u"GetContentGenerationJob"), polls + 1) << "the poll has stopped";
+    EXPECT_EQ(AppLocation::text(router->location()), u"/roadmap"_s);
+}
+
+}  // namespace
