@@ -1,17 +1,33 @@
-// What a preference write costs the UI thread: the store changes memory and hands the save
-// to its own thread. Measured against a bare hash insert, against the insert plus one queued
-// call (the floor of any write that saves elsewhere) and against waiting for the save.
+// What a preference write costs the UI thread, the store holding a typical 200 entries: a lone
+// write (a setting toggled), counting the thread's CPU time until well after its save, and the
+// first write to a store quiet for long; and one
+// write per turn of the event loop (a slider moved), against a bare hash insert per turn, the
+// difference being the write's own cost, whatever it schedules into the turn included. Then how
+// many saves a burst of writes takes to reach the disk, and, for reference, what each write
+// would cost if the caller waited for its save.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "data/storage/key_value_store.h"
+#include "data/storage/local_storage_service.h"
+#include "support/await_task.h"
+#include "support/instruction_count.h"
 #include "support/ratio.h"
 
 namespace {
 
 constexpr int kEntries = 200;
+constexpr int kBurst = 100;
+// Longer than the save window and a save.
+constexpr int kQuietMilliseconds = 80;
 
 KeyValueStore::Entries typicalEntries() {
     KeyValueStore::Entries entries;
@@ -32,68 +48,223 @@ KeyValueStore::Entries typicalEntries() {
     return entries;
 }
 
-std::unique_ptr<KeyValueStore> openStore(const QString &path) {
-    auto store = QCoro::waitFor(KeyValueStore::open(path));
-    for (auto [key, value] : typicalEntries().asKeyValueRange()) store->set(key, value);
-    QCoro::waitFor(store->flush());
-    return store;
+struct Fixture {
+    QTemporaryDir dir;
+    LocalStorageService storage{dir.filePath(QStringLiteral("prefs.json"))};
+    KeyValueStore *store = nullptr;
+
+    Fixture() {
+        awaitInEventLoop(storage.load());
+        store = storage.store();
+        for (auto [key, value] : typicalEntries().asKeyValueRange()) store->set(key, value);
+        awaitInEventLoop(store->flush());
+    }
+};
+
+// One turn of the UI thread's event loop: whatever is due runs, nothing is waited for.
+void turn() { QCoreApplication::processEvents(); }
+
+const QString &key() {
+    static const QString value = QStringLiteral("dailyGoalMinutes");
+    return value;
 }
 
-void BM_BareHashInsert(benchmark::State &state) {
+LatencySamples storeSetLatencies;
+LatencySamples serviceSetLatencies;
+LatencySamples loneSetLatencies;
+LatencySamples loneBareLatencies;
+LatencySamples quietSetLatencies;
+
+void BM_BareInsertPerTurn(benchmark::State &state) {
     KeyValueStore::Entries entries = typicalEntries();
-    const QString key = QStringLiteral("dailyGoalMinutes");
     std::int64_t counter = 0;
+    InstructionCount count(state, "BM_BareInsertPerTurn");
     for (auto _ : state) {
-        entries[key].emplace<std::int64_t>(++counter);
+        entries[key()].emplace<std::int64_t>(++counter);
         benchmark::DoNotOptimize(entries);
+        turn();
     }
 }
-BENCHMARK(BM_BareHashInsert);
 
-// The floor of any write that hands its save elsewhere: the insert plus one queued call.
-void BM_BareInsertAndQueuedCall(benchmark::State &state) {
+void BM_StoreWritePerTurn(benchmark::State &state) {
+    Fixture fixture;
+    const int savesBefore = fixture.store->savesForTesting();
+    std::int64_t counter = 0;
+    {
+        InstructionCount count(state, "BM_StoreWritePerTurn");
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            fixture.store->set(key(), ++counter);
+            storeSetLatencies.add(std::chrono::steady_clock::now() - start);
+            turn();
+        }
+    }
+    // After the loop: not timed.
+    awaitInEventLoop(fixture.store->flush());
+    char note[200];
+    std::snprintf(note, sizeof note, "%lld writes, one per turn: %d saves",
+                  static_cast<long long>(state.iterations()),
+                  fixture.store->savesForTesting() - savesBefore);
+    benchNote("writes per turn", note);
+}
+
+// The same through the service the state holders use; the caller does not wait.
+void BM_ServiceWritePerTurn(benchmark::State &state) {
+    Fixture fixture;
+    std::int64_t counter = 0;
+    InstructionCount count(state, "BM_ServiceWritePerTurn");
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const QCoro::Task<> write = fixture.storage.setInt(key(), ++counter);
+        serviceSetLatencies.add(std::chrono::steady_clock::now() - start);
+        turn();
+    }
+    awaitInEventLoop(fixture.store->flush());
+}
+
+// Bursts of writes, one per turn, each burst then left alone until it is on disk.
+void BM_BurstUntilSaved(benchmark::State &state) {
+    Fixture fixture;
+    std::int64_t counter = 0;
+    int bursts = 0;
+    const int savesBefore = fixture.store->savesForTesting();
+    for (auto _ : state) {
+        std::uint64_t change = 0;
+        for (int i = 0; i < kBurst; ++i) {
+            change = fixture.store->set(key(), ++counter);
+            turn();
+        }
+        awaitInEventLoop(fixture.store->waitPersisted(change));
+        ++bursts;
+    }
+    char note[200];
+    std::snprintf(note, sizeof note,
+                  "bursts of %d writes, one per turn: %.2f saves per burst (goal 1)", kBurst,
+                  static_cast<double>(fixture.store->savesForTesting() - savesBefore) / bursts);
+    benchNote("bursts", note);
+}
+
+double threadCpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// A lone write, then the thread left in its event loop until well after the save: the time of
+// an iteration is the CPU time the calling thread spent, so it holds whatever the write cost
+// that thread, at once or in later turns.
+template <typename Write>
+void loneWrites(benchmark::State &state, std::vector<double> &totals, Write write) {
+    for (auto _ : state) {
+        const double before = threadCpuMicroseconds();
+        write();
+        QEventLoop loop;
+        QTimer::singleShot(kQuietMilliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double spent = threadCpuMicroseconds() - before;
+        totals.push_back(spent);
+        state.SetIterationTime(spent / 1e6);
+    }
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The thread's CPU time over each quiet period, in microseconds.
+std::vector<double> loneBareTotals;
+std::vector<double> loneWriteTotals;
+
+void BM_LoneBareInsert(benchmark::State &state) {
     KeyValueStore::Entries entries = typicalEntries();
-    const QString key = QStringLiteral("dailyGoalMinutes");
-    QObject context;
     std::int64_t counter = 0;
-    std::int64_t calls = 0;
-    for (auto _ : state) {
-        entries[key].emplace<std::int64_t>(++counter);
-        QMetaObject::invokeMethod(
-            &context, [&calls] { ++calls; }, Qt::QueuedConnection);
-        QCoreApplication::sendPostedEvents();
-    }
-    benchmark::DoNotOptimize(calls);
+    loneWrites(state, loneBareTotals, [&] {
+        const double start = threadCpuMicroseconds();
+        entries[key()].emplace<std::int64_t>(++counter);
+        loneBareLatencies.add(std::chrono::nanoseconds(
+            static_cast<std::int64_t>((threadCpuMicroseconds() - start) * 1000)));
+    });
+    benchmark::DoNotOptimize(entries);
 }
-BENCHMARK(BM_BareInsertAndQueuedCall);
 
-// The set plus the dispatch of the save it schedules; the save itself runs elsewhere.
-void BM_StoreSetOnCallingThread(benchmark::State &state) {
-    QTemporaryDir dir;
-    auto store = openStore(dir.filePath(QStringLiteral("prefs.json")));
+void BM_LoneWrite(benchmark::State &state) {
+    Fixture fixture;
+    const int savesBefore = fixture.store->savesForTesting();
     std::int64_t counter = 0;
-    for (auto _ : state) {
-        store->set(QStringLiteral("dailyGoalMinutes"), ++counter);
-        QCoreApplication::sendPostedEvents();
-    }
-    QCoro::waitFor(store->flush());
+    loneWrites(state, loneWriteTotals, [&] {
+        const double start = threadCpuMicroseconds();
+        fixture.store->set(key(), ++counter);
+        loneSetLatencies.add(std::chrono::nanoseconds(
+            static_cast<std::int64_t>((threadCpuMicroseconds() - start) * 1000)));
+    });
+    char note[200];
+    std::snprintf(note, sizeof note, "%lld lone writes: %d saves",
+                  static_cast<long long>(state.iterations()),
+                  fixture.store->savesForTesting() - savesBefore);
+    benchNote("lone writes", note);
+    // Medians: after a quiet period the thread starts cold, and its CPU time varies by
+    // microseconds from one write to the next. The write hands nothing to the thread for later,
+    // so its call is its whole cost; the quiet periods, which vary more, show that.
+    const double call =
+        median(loneSetLatencies.microseconds()) - median(loneBareLatencies.microseconds());
+    const double period = median(loneWriteTotals) - median(loneBareTotals);
+    std::snprintf(note, sizeof note,
+                  "a lone write: %.2f us more of the UI thread's CPU time than a bare insert "
+                  "(goal under 5 us: %s); over its quiet period %.2f us more (medians)",
+                  call, call < 5.0 ? "met" : "NOT met", period);
+    benchNote("lone write cost", note);
 }
-BENCHMARK(BM_StoreSetOnCallingThread);
 
-// For reference, what each write would cost the UI thread if it waited for its save: encode,
-// write, sync, rename.
-void BM_BlockingSave(benchmark::State &state) {
-    QTemporaryDir dir;
-    auto store = openStore(dir.filePath(QStringLiteral("prefs.json")));
+// The first write after the store has been quiet for long: its save thread sleeps until a write
+// wakes it, which this write pays for.
+void BM_WriteToQuietStore(benchmark::State &state) {
+    Fixture fixture;
     std::int64_t counter = 0;
     for (auto _ : state) {
-        store->set(QStringLiteral("dailyGoalMinutes"), ++counter);
-        QCoro::waitFor(store->flush());
+        QEventLoop loop;
+        const auto quiet =
+            std::chrono::duration_cast<std::chrono::milliseconds>(KeyValueStore::kStayAwake) +
+            std::chrono::milliseconds(kQuietMilliseconds);
+        QTimer::singleShot(quiet, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double start = threadCpuMicroseconds();
+        fixture.store->set(key(), ++counter);
+        const double spent = threadCpuMicroseconds() - start;
+        quietSetLatencies.add(std::chrono::nanoseconds(static_cast<std::int64_t>(spent * 1000)));
+        state.SetIterationTime(spent / 1e6);
     }
 }
-BENCHMARK(BM_BlockingSave)->UseRealTime();
+
+// For reference: a caller that waits for each write's save (encode, write, sync, rename).
+void BM_WaitedWrite(benchmark::State &state) {
+    Fixture fixture;
+    std::int64_t counter = 0;
+    for (auto _ : state) awaitInEventLoop(fixture.storage.setInt(key(), ++counter));
+}
 
 }  // namespace
 
-VAMU_RATIO("set vs insert plus queued call", "BM_StoreSetOnCallingThread",
-           "BM_BareInsertAndQueuedCall", 3.0);
+BENCHMARK(BM_BareInsertPerTurn)->Repetitions(3);
+BENCHMARK(BM_StoreWritePerTurn)->Repetitions(3);
+BENCHMARK(BM_ServiceWritePerTurn)->Repetitions(3);
+BENCHMARK(BM_LoneBareInsert)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_LoneWrite)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_WriteToQuietStore)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4);
+BENCHMARK(BM_BurstUntilSaved)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_WaitedWrite)->Unit(benchmark::kMicrosecond)->Iterations(50)->UseRealTime();
+
+VAMU_RATIO("store write per turn vs bare insert per turn", "BM_StoreWritePerTurn",
+           "BM_BareInsertPerTurn", 0);
+VAMU_RATIO("service write per turn vs bare insert per turn", "BM_ServiceWritePerTurn",
+           "BM_BareInsertPerTurn", 0);
+VAMU_DIFFERENCE("store write on the UI thread", "BM_StoreWritePerTurn", "BM_BareInsertPerTurn",
+                5.0);
+VAMU_DIFFERENCE("service write on the UI thread", "BM_ServiceWritePerTurn", "BM_BareInsertPerTurn",
+                5.0);
+VAMU_LATENCY("store set() call", storeSetLatencies, 0);
+VAMU_LATENCY("service setInt() call", serviceSetLatencies, 0);
+VAMU_LATENCY("lone set() call, CPU time", loneSetLatencies, 0);
+VAMU_LATENCY("lone bare insert, CPU time", loneBareLatencies, 0);
+VAMU_LATENCY("set() on a store quiet for long, CPU time", quietSetLatencies, 0);

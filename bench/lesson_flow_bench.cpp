@@ -13,27 +13,22 @@
 #include <exception>
 #include <memory>
 
-#include "core/current_user.h"
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
 #include "data/database/local_lesson_progress_table.h"
-#include "data/history/history_repository.h"
-#include "data/lesson/scenario_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
-#include "data/roadmap/roadmap_repository.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
-#include "data/vocabulary/vocabulary_repository.h"
 #include "lesson/lesson_flow_cubit.h"
+#include "lesson/lesson_flow_fakes.h"
 #include "lesson/lesson_vocabulary.h"
 #include "roadmap/celebration/step_celebration_service.h"
-#include "roadmap/exercise_service.h"
-#include "roadmap/gen_ui_service.h"
-#include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/learning/spaced_repetition_service.h"
+#include "roadmap/roadmap_fakes.h"
 #include "speech/tts_service.h"
+#include "support/fixed_current_user.h"
 #include "support/ratio.h"
 
 using namespace Qt::StringLiterals;
@@ -93,56 +88,7 @@ Scenario benchLesson() {
     return scenario;
 }
 
-class GuestUser final : public CurrentUser {
-public:
-    QCoro::Task<QString> sub() override { co_return u"bench-user"_s; }
-};
-
-// --- the cloud and the speech service answer nothing and at once ---------------------------
-
-class CachedScenarios final : public IScenarioRepository {
-public:
-    QCoro::Task<std::optional<Scenario>> getScenario(QString) override {
-        co_return std::optional<Scenario>(scenario);
-    }
-    Scenario scenario = benchLesson();
-};
-
-class NoHistory final : public IHistoryRepository {
-public:
-    QCoro::Task<QList<HistoryItem>> loadHistory(QString) override { co_return {}; }
-    QCoro::Task<> saveToHistory(HistoryItem) override { co_return; }
-};
-
-class NoProgress final : public ILearningProgressService {
-public:
-    QCoro::Task<> loadProgress(QString) override { co_return; }
-    QCoro::Task<LearningProgress> getProgress(QString) override { co_return LearningProgress(); }
-    QCoro::Task<> recordActivity(QString, QJsonObject) override { co_return; }
-    [[nodiscard]] std::optional<LearningProgress> currentProgress() const override { return {}; }
-};
-
-class NoExercises final : public IExerciseService {
-public:
-    [[nodiscard]] ExerciseAvailability exerciseAvailability(const QString &) const override {
-        return ExerciseAvailability::ready;
-    }
-    [[nodiscard]] QSet<ExerciseType> completedExercises(const QString &) const override {
-        return {};
-    }
-    [[nodiscard]] bool isPolling() const override { return false; }
-    [[nodiscard]] std::optional<QString> polledScenarioId() const override { return {}; }
-    void startPollingForExercises(QString) override {}
-    void stopExercisePolling() override {}
-    QCoro::Task<std::optional<ExerciseContent>> getExercise(QString, ExerciseType) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<PhraseDrill>> getPhraseDrill(QString) override {
-        co_return std::nullopt;
-    }
-    void markExerciseCompleted(QString, ExerciseType) override {}
-};
-
+// The speech service prepares nothing and answers at once, keeping no record.
 class SilentTts final : public ITtsService {
 public:
     QCoro::Task<> speak(QString, QString, std::optional<QString>, TtsMode) override { co_return; }
@@ -156,46 +102,6 @@ public:
         co_return;
     }
     QCoro::Task<> prewarmWordsBatch(QStringList, QString) override { co_return; }
-};
-
-class NoCloudVocabulary final : public IVocabularyRepository {
-public:
-    QCoro::Task<std::optional<VocabularyWord>> defineWord(QString, QString, std::optional<QString>,
-                                                          QString) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<QList<VocabularyWord>> getWordsByLemmas(QStringList, std::optional<QString>,
-                                                        QString) override {
-        co_return QList<VocabularyWord>{};
-    }
-    QCoro::Task<PagedResult<VocabularyWord>> getWords(int, std::optional<QString>,
-                                                      QString) override {
-        co_return PagedResult<VocabularyWord>{};
-    }
-    QCoro::Task<> enrollLessonVocabulary(std::optional<QString>, std::optional<QString>, QString,
-                                         QList<VocabularyWord>) override {
-        co_return;
-    }
-    QCoro::Task<std::optional<VocabularyWord>> recordVocabularyReview(std::optional<QString>, int,
-                                                                      std::optional<QString>,
-                                                                      QString,
-                                                                      VocabularyWord) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<QList<VocabularyWord>> getReviewQueue(std::optional<bool>, int, QString) override {
-        co_return QList<VocabularyWord>{};
-    }
-    QCoro::Task<PagedResult<VocabularyWord>> getUserWords(std::optional<QString>, int,
-                                                          std::optional<QString>,
-                                                          std::optional<QString>,
-                                                          std::optional<QString>,
-                                                          QString) override {
-        co_return PagedResult<VocabularyWord>{};
-    }
-    QCoro::Task<QList<VocabularyWord>> getForTraining(QString, int,
-                                                      std::optional<QString>) override {
-        co_return QList<VocabularyWord>{};
-    }
 };
 
 // The saved progress as the device keeps it, the cloud left out.
@@ -225,49 +131,6 @@ private:
     LocalLessonProgressRepository &_local;
 };
 
-class NoRoadmaps final : public IRoadmapRepository {
-public:
-    QCoro::Task<Roadmap> saveRoadmap(Roadmap roadmap) override { co_return roadmap; }
-    QCoro::Task<Roadmap> updateRoadmap(Roadmap roadmap) override { co_return roadmap; }
-    QCoro::Task<std::optional<Roadmap>> getRoadmap(QString, QString) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<QList<Roadmap>> listByUser(QString) override { co_return QList<Roadmap>{}; }
-    QCoro::Task<std::optional<Roadmap>> getRoadmapByLevel(QString, QString, QString) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<Roadmap>> getRoadmapById(QString) override { co_return std::nullopt; }
-    QCoro::Task<> deleteRoadmap(QString) override { co_return; }
-    QCoro::Task<std::optional<ContentGenerationJob>> ensureNodeContent(
-        QString, int, std::optional<QString>) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<ContentGenerationJob>> getContentJob(QString) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<Roadmap> updateNodeProgress(QString, int, QString, NodeProgressOptions) override {
-        co_return Roadmap();
-    }
-    QCoro::Task<Roadmap> updateSatelliteProgress(QString, int, int, QString,
-                                                 SatelliteProgressOptions) override {
-        co_return Roadmap();
-    }
-};
-
-class NoGenUi final : public IGenUiService {
-public:
-    QCoro::Task<std::optional<Roadmap>> generateStartRoadmap(std::optional<QString>, QString,
-                                                             int) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<> prefetchNextLevel(QString, QString) override { co_return; }
-};
-
-class NoWait final : public Sleeper {
-public:
-    QCoro::Task<> sleep(std::chrono::milliseconds) override { co_return; }
-};
-
 // The saved progress of a learner halfway through the lesson.
 QStringList savedSteps() { return {u"reading"_s, u"deepDive"_s, u"focusDrill"_s}; }
 StepProgress savedProgress() {
@@ -294,30 +157,31 @@ std::pair<LessonStep, QVariantMap> reportOf(int i) {
 struct Device {
     QTemporaryDir folder;
     FixedDocumentsDirectory documents{folder.path()};
-    GuestUser user;
+    FixedCurrentUser user{u"bench-user"_s};
     AppDatabase database{documents, user};
     LocalLessonProgressRepository localProgress{database};
     LocalVocabularyRepository localVocabulary{database};
     DeviceLessonProgress lessonProgress{localProgress};
     LocalStorageService storage{folder.filePath(u"prefs.json"_s)};
     LocalPreferencesService preferences{storage, user};
-    CachedScenarios scenarios;
-    NoHistory history;
-    NoProgress progress;
-    NoExercises exercises;
+    FakeScenarioRepository scenarios;
+    RecordingHistory history;
+    RecordingProgressService progress;
+    FakeExerciseService exercises;
     SilentTts tts;
-    NoCloudVocabulary vocabulary;
+    FakeVocabularyRepository vocabulary;
     SpacedRepetitionService spacedRepetition;
-    NoRoadmaps roadmaps;
-    NoGenUi genUi;
+    MemoryRoadmapStore roadmaps;
+    ScriptedGenUi genUi;
     StepCelebrationService celebrations;
-    NoWait sleeper;
+    RecordingSleeper sleeper;
 
     Device() {
+        scenarios.scenarios.insert(kScenarioId, benchLesson());
         runAsleep(storage.load());
         runAsleep(localProgress.saveProgress(savedSteps(), kScenarioId, savedProgress()));
-        runAsleep(localVocabulary.saveWordsBatch(LessonVocabulary::extract(scenarios.scenario),
-                                                 u"de"_s, u"en"_s));
+        runAsleep(localVocabulary.saveWordsBatch(LessonVocabulary::extract(benchLesson()), u"de"_s,
+                                                 u"en"_s));
     }
 
     std::unique_ptr<LessonFlowCubit> makeLesson() {

@@ -26,15 +26,19 @@
 
 namespace {
 
+LatencySamples load200Latencies;
+LatencySamples load2000Latencies;
+
 // `loads` loads per iteration, each into a new holder, so that ten loads of 200 steps and one of
 // 2,000 compare step for step.
 void loadCached(benchmark::State &state, int steps, int loads = 1) {
+    LatencySamples &latencies = steps < 1000 ? load200Latencies : load2000Latencies;
     Learner learner(steps);
     for (auto _ : state) {
         for (int load = 0; load < loads; ++load) {
             RoadmapCubit cubit(learner.generator, learner.userContext, learner.store,
                                learner.celebrations, learner.storage, learner.currentUser);
-            awaitPolling(cubit.loadRoadmap(QStringLiteral("es")));
+            awaitTimed(latencies, [&] { return cubit.loadRoadmap(QStringLiteral("es")); });
             if (!cubit.state().roadmap || cubit.state().roadmap->steps.size() != steps)
                 state.SkipWithError("the cached roadmap was not published");
             benchmark::DoNotOptimize(cubit.state());
@@ -108,3 +112,5 @@ VAMU_RATIO("merge of two copies (200)", "BM_MergeCopies200", "BM_BareParse200", 
 VAMU_RATIO("merge of two copies (2,000)", "BM_MergeCopies2000", "BM_BareParse2000", 3.0);
 VAMU_RATIO("merge keeping completions (200)", "BM_MergeAhead200", "BM_BareParse200", 3.0);
 VAMU_RATIO("merge keeping completions (2,000)", "BM_MergeAhead2000", "BM_BareParse2000", 3.0);
+VAMU_LATENCY("cached load to published state (200)", load200Latencies, 0);
+VAMU_LATENCY("cached load to published state (2,000)", load2000Latencies, 0);

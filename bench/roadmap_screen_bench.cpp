@@ -36,7 +36,7 @@ void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::Deferr
 
 struct Screen {
     explicit Screen(int steps) : learner(steps), bloc(learner.auth), router(bloc, learner.profile) {
-        awaitPolling(cubit.loadRoadmap(QStringLiteral("es")));
+        awaitInEventLoop(cubit.loadRoadmap(QStringLiteral("es")));
     }
 
     Learner learner;

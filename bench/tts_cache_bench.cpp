@@ -97,7 +97,7 @@ struct Stage {
             CloudConfiguration::parse(cloud.configurationText()), &network, tokens.get());
         documents = std::make_unique<FixedDocumentsDirectory>(documentsDir.path());
         BackendTtsService service(*graphql, *documents, std::make_unique<BenchPlayer>());
-        awaitPolling(service.speak(kSentence, u"de"_s));
+        awaitInEventLoop(service.speak(kSentence, u"de"_s));
         cachedFile = documentsDir.filePath(
             u"tts_wav_v7_"_s +
             TtsCacheKey::make(kSentence, u"de"_s, u"Kore"_s, TtsMode::defaultMode).fileStem +
@@ -135,11 +135,15 @@ void BM_BareFileRead(benchmark::State &state) {
 }
 BENCHMARK(BM_BareFileRead);
 
+LatencySamples fromMemoryLatencies;
+LatencySamples fromDiskLatencies;
+
 void BM_SpeakFromMemory(benchmark::State &state) {
     Stage &s = stage();
     BackendTtsService service(*s.graphql, *s.documents, std::make_unique<BenchPlayer>());
-    awaitPolling(service.speak(kSentence, u"de"_s));
-    for (auto _ : state) awaitPolling(service.speak(kSentence, u"de"_s));
+    awaitInEventLoop(service.speak(kSentence, u"de"_s));
+    for (auto _ : state)
+        awaitTimed(fromMemoryLatencies, [&] { return service.speak(kSentence, u"de"_s); });
 }
 BENCHMARK(BM_SpeakFromMemory);
 
@@ -151,8 +155,9 @@ void BM_SpeakFromDisk(benchmark::State &state) {
         auto service = std::make_unique<BackendTtsService>(*s.graphql, *s.documents,
                                                            std::make_unique<BenchPlayer>());
         const auto start = std::chrono::steady_clock::now();
-        awaitPolling(service->speak(kSentence, u"de"_s));
+        awaitInEventLoop(service->speak(kSentence, u"de"_s));
         const auto end = std::chrono::steady_clock::now();
+        fromDiskLatencies.add(end - start);
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         service.reset();
     }
@@ -170,7 +175,7 @@ void BM_FreshSentenceToFirstFrame(benchmark::State &state) {
         BackendTtsService service(*s.graphql, *s.documents, std::move(player));
         const QString text = u"Satz Nummer "_s + QString::number(++sentence) +
                              u": heute lernen wir neue Wörter im Café am Bahnhof.";
-        awaitPolling(service.speak(text, u"de"_s));
+        awaitInEventLoop(service.speak(text, u"de"_s));
         if (output->firstFrameBytes() != kFrameBytes) state.SkipWithError("no audio frame");
     }
 }
@@ -183,3 +188,5 @@ BENCHMARK(BM_FreshSentenceToFirstFrame)
 
 VAMU_RATIO("cached speak from memory vs file read", "BM_SpeakFromMemory", "BM_BareFileRead", 2.0);
 VAMU_RATIO("cached speak from disk vs file read", "BM_SpeakFromDisk", "BM_BareFileRead", 2.0);
+VAMU_LATENCY("cached speak from memory", fromMemoryLatencies, 0);
+VAMU_LATENCY("cached speak from disk", fromDiskLatencies, 0);

@@ -1,16 +1,14 @@
-// The application's own start-up, measured the same way as the bare window: the root view
-// inside the restart wrapper, its first frame, the published application, and memory then.
+// The application's own start-up through the program's real main sequence (application name,
+// documents folder, legacy clean-up, the root view inside the restart wrapper), timed the same
+// way as the bare window: its first frame, the published application, memory then, and the CPU
+// time the idle application takes in the second after.
 #include <QApplication>
-#include <QDir>
+#include <QEvent>
 #include <QTimer>
 #include <cstdio>
 
-#include "account/keychain_secure_store.h"
-#include "account/sign_in_current_user.h"
-#include "account/ui/desktop_url_launcher.h"
-#include "app/start_up.h"
+#include "app/ui/main_common.h"
 #include "app/ui/my_app.h"
-#include "app/ui/restart_widget.h"
 #include "probe_clock.h"
 
 namespace {
@@ -20,7 +18,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Paint && !_seen) {
             _seen = true;
-            std::printf("first_frame_ms %.1f\n", ProbeClock::millisecondsSinceProcessStart());
+            ProbeClock::print("first_frame");
         }
         return QObject::eventFilter(watched, event);
     }
@@ -32,34 +30,16 @@ private:
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::printf("main_ms %.1f\n", ProbeClock::millisecondsSinceProcessStart());
-    QApplication app(argc, argv);
-    std::printf("app_ms %.1f\n", ProbeClock::millisecondsSinceProcessStart());
-    AppEnvironment environment;
-    environment.configAssetPath = QDir(resourceRoot()).filePath(kConfigAssetPath.toString());
-    environment.documents =
-        std::make_shared<FixedDocumentsDirectory>(QDir::tempPath() + u"/vamu-start-probe");
-    environment.currentUser = std::make_shared<SignInCurrentUser>();
-    environment.secureStore = std::make_shared<KeychainSecureStore>();
-    environment.urlLauncher = std::make_shared<DesktopUrlLauncher>();
-
-    FirstFrameWatcher watcher;
-    RestartWidget root([environment, &watcher](QWidget *parent) {
-        auto *view = new MyApp(environment, parent);
-        view->installEventFilter(&watcher);
-        QObject::connect(&view->state(), &MyAppState::viewChanged, view, [view] {
-            if (view->state().view() == MyAppState::View::Spinner) return;
-            std::printf("published_ms %.1f\n", ProbeClock::millisecondsSinceProcessStart());
-            if (view->state().view() == MyAppState::View::InitializationError)
-                std::printf("error %s\n", qPrintable(view->state().initError()));
-            QTimer::singleShot(200, [] {
-                std::printf("rss_mb %.1f\n", ProbeClock::residentMegabytes());
-                QApplication::quit();
-            });
+    ProbeClock::markMain();
+    static FirstFrameWatcher watcher;
+    return mainCommon(argc, argv, [](MyApp &view) {
+        view.installEventFilter(&watcher);
+        QObject::connect(&view.state(), &MyAppState::viewChanged, &view, [&view] {
+            if (view.state().view() == MyAppState::View::Spinner) return;
+            ProbeClock::print("published");
+            if (view.state().view() == MyAppState::View::InitializationError)
+                std::printf("error %s\n", qPrintable(view.state().initError()));
+            ProbeClock::finishAfterIdleSecond();
         });
-        return view;
     });
-    root.resize(1280, 800);
-    root.show();
-    return QApplication::exec();
 }

@@ -1,8 +1,6 @@
-// The baseline: a bare Qt Widgets program that opens one window.
+// The baseline: a bare Qt Widgets program that opens one window, timed like the application.
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
-#include <cstdio>
 
 #include "probe_clock.h"
 
@@ -14,11 +12,8 @@ protected:
         QWidget::paintEvent(event);
         if (_painted) return;
         _painted = true;
-        std::printf("first_frame_ms %.1f\n", ProbeClock::millisecondsSinceProcessStart());
-        QTimer::singleShot(200, [] {
-            std::printf("rss_mb %.1f\n", ProbeClock::residentMegabytes());
-            QApplication::quit();
-        });
+        ProbeClock::print("first_frame");
+        ProbeClock::finishAfterIdleSecond();
     }
 
 private:
@@ -28,9 +23,8 @@ private:
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::printf("main_ms %.1f\n", ProbeClock::millisecondsSinceProcessStart());
+    ProbeClock::markMain();
     QApplication app(argc, argv);
-    std::printf("app_ms %.1f\n", ProbeClock::millisecondsSinceProcessStart());
     Window window;
     window.resize(1280, 800);
     window.show();

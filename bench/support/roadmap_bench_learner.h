@@ -106,8 +106,8 @@ struct Learner {
           profile(auth, preferences, profileService, listing),
           userContext(profile, userPool, currentUser),
           cachedText(roadmapOf(steps).toJson().toJsonString()) {
-        awaitPolling(storage.load());
-        awaitPolling(storage.setString(kCacheKey, cachedText));
+        awaitInEventLoop(storage.load());
+        awaitInEventLoop(storage.setString(kCacheKey, cachedText));
     }
 
     QTemporaryDir dir;

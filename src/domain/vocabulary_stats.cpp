@@ -44,20 +44,34 @@ VocabularyStatsTally::VocabularyStatsTally(const DateTime &now) {
 
 void VocabularyStatsTally::add(qint64 interval, double easeFactor,
                                std::optional<std::int64_t> nextReviewSeconds) {
+    count(interval, easeFactor, nextReviewSeconds, 1);
+}
+
+void VocabularyStatsTally::remove(qint64 interval, double easeFactor,
+                                  std::optional<std::int64_t> nextReviewSeconds) {
+    count(interval, easeFactor, nextReviewSeconds, -1);
+}
+
+bool VocabularyStatsTally::isFor(const DateTime &now) const {
+    return now.toLocal().date().startOfDay().toSecsSinceEpoch() == _midnights[0];
+}
+
+void VocabularyStatsTally::count(qint64 interval, double easeFactor,
+                                 std::optional<std::int64_t> nextReviewSeconds, qint64 step) {
     if (interval >= 1) {
         if (interval >= 22)
-            ++_mastered;
+            _mastered += step;
         else
-            ++_learning;
-        ++_reviewed;
-        if (easeFactor > 2.5) ++_retained;
+            _learning += step;
+        _reviewed += step;
+        if (easeFactor > 2.5) _retained += step;
     }
     if (!nextReviewSeconds) return;
     const std::int64_t at = *nextReviewSeconds;
     if (at < _midnights[0] || at >= _midnights[kDays]) return;
     for (size_t day = 0; day < static_cast<size_t>(kDays); ++day) {
         if (at < _midnights[day + 1]) {
-            if (_slot[day] >= 0) ++_forecast[static_cast<size_t>(_slot[day])];
+            if (_slot[day] >= 0) _forecast[static_cast<size_t>(_slot[day])] += step;
             return;
         }
     }

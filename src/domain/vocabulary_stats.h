@@ -32,9 +32,16 @@ public:
 
     // nextReviewSeconds: whole seconds since the epoch, as the table keeps them.
     void add(qint64 interval, double easeFactor, std::optional<std::int64_t> nextReviewSeconds);
+    // Takes back a row added before (a row that changed or went).
+    void remove(qint64 interval, double easeFactor, std::optional<std::int64_t> nextReviewSeconds);
+    // Whether `now` falls on the local day the tally was made for.
+    [[nodiscard]] bool isFor(const DateTime &now) const;
     [[nodiscard]] VocabularyStats result() const;
 
 private:
+    void count(qint64 interval, double easeFactor, std::optional<std::int64_t> nextReviewSeconds,
+               qint64 step);
+
     static constexpr int kDays = 10;
     // Local midnights of today and the next kDays days, in seconds since the epoch.
     std::array<std::int64_t, kDays + 1> _midnights{};

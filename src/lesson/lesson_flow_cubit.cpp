@@ -392,9 +392,7 @@ QCoro::Task<> LessonFlowCubit::completeExercise() {
     const Active *active = shown();
     if (!active) co_return;
     if (!active->activeExercise) {
-        Active next = *active;
-        next.activeExerciseData.reset();
-        emitActive(next);
+        cancelExercise();
         co_return;
     }
     const ExerciseType type = *active->activeExercise;
@@ -414,12 +412,7 @@ QCoro::Task<> LessonFlowCubit::completeExercise() {
                                     describeException(std::current_exception()));
     }
     if (!self) co_return;
-    const Active *current = shown();
-    if (!current) co_return;
-    Active next = *current;
-    next.activeExercise.reset();
-    next.activeExerciseData.reset();
-    emitActive(next);
+    cancelExercise();
 }
 
 void LessonFlowCubit::cancelExercise() {

@@ -36,8 +36,10 @@ QCoro::Task<> LessonFlowCubit::recordFlashcardReview(QString wordId, int rating)
         ++_placement.totalRatings;
         if (rating < kHardRating) ++_placement.hardRatings;
     }
-    const auto found = std::find_if(active->vocabulary.cbegin(), active->vocabulary.cend(),
-                                    [&](const VocabularyWord &word) { return word.id == wordId; });
+    const QString reviewedId = wordId;
+    const auto found =
+        std::find_if(active->vocabulary.cbegin(), active->vocabulary.cend(),
+                     [&reviewedId](const VocabularyWord &word) { return word.id == reviewedId; });
     if (found == active->vocabulary.cend()) co_return;
 
     const LessonFlowServices services = _services;

@@ -17,9 +17,22 @@ constexpr std::chrono::milliseconds kLongestWarmUpWait = 8s;
 // The sentence being practised and the two after it.
 constexpr int kWarmAheadSentences = 3;
 
-// The same sentence spoken by the same voice in the same lesson is one request.
-QString speechKey(const Scenario &scenario, const QString &voice, const QString &text) {
-    return scenario.id + u'|' + scenario.targetLanguage + u'|' + voice + u'|' + text;
+// What a warm-up asks for a sentence; the same text spoken by the same voice in the same
+// lesson is one request (one key).
+struct SentenceSpeech {
+    QString text;
+    QString voice;
+    QString key;
+};
+
+// Nothing for a sentence without text.
+std::optional<SentenceSpeech> speechOf(const Scenario &scenario, const Sentence &sentence,
+                                       const LessonSentenceVoiceResolver &voices) {
+    QString text = sentence.target.text.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    QString voice = voices.voiceFor(sentence);
+    QString key = scenario.id + u'|' + scenario.targetLanguage + u'|' + voice + u'|' + text;
+    return SentenceSpeech{std::move(text), std::move(voice), std::move(key)};
 }
 
 }  // namespace
@@ -52,15 +65,12 @@ QCoro::Task<> LessonFlowCubit::prefetchSentences(bool fallbackOnly, QString fall
         LessonSentenceVoiceResolver::fromScenario(scenario, fallbackVoice);
     for (const Sentence &sentence : scenario.sentences) {
         if (fallbackOnly && sentence.speaker) continue;
-        const QString text = sentence.target.text.trimmed();
-        if (text.isEmpty()) continue;
-        const QString voice = voices.voiceFor(sentence);
-        const QString key = speechKey(scenario, voice, text);
-        if (_prefetchedSentenceKeys.contains(key)) continue;
-        _prefetchedSentenceKeys.insert(key);
+        const std::optional<SentenceSpeech> speech = speechOf(scenario, sentence, voices);
+        if (!speech || _prefetchedSentenceKeys.contains(speech->key)) continue;
+        _prefetchedSentenceKeys.insert(speech->key);
         try {
-            const std::optional<QString> voiceId(voice);
-            co_await tts->preload(text, scenario.targetLanguage, voiceId, false);
+            const std::optional<QString> voiceId(speech->voice);
+            co_await tts->preload(speech->text, scenario.targetLanguage, voiceId, false);
         } catch (...) {
             VAMU_DEBUG(u"[LessonFlow] Sentence prefetch failed: "_s +
                        describeException(std::current_exception()));
@@ -82,14 +92,12 @@ QCoro::Task<> LessonFlowCubit::warmAhead(int fromIndex) {
     const int last = std::clamp(first + kWarmAheadSentences - 1, 0, count - 1);
     std::chrono::milliseconds wait = kFirstWarmUpWait;
     for (int i = first; i <= last; ++i) {
-        const Sentence &sentence = scenario.sentences[i];
-        const QString text = sentence.target.text.trimmed();
-        if (text.isEmpty()) continue;
-        const QString voice = voices.voiceFor(sentence);
-        const QString key = speechKey(scenario, voice, text);
-        if (_warmedSentenceKeys.contains(key)) continue;
-        _warmedSentenceKeys.insert(key);
-        const std::optional<QString> voiceId(voice);
+        const std::optional<SentenceSpeech> speech =
+            speechOf(scenario, scenario.sentences[i], voices);
+        if (!speech || _warmedSentenceKeys.contains(speech->key)) continue;
+        _warmedSentenceKeys.insert(speech->key);
+        const QString &text = speech->text;
+        const std::optional<QString> voiceId(speech->voice);
         bool cached = false;
         try {
             cached = co_await tts->isCached(text, scenario.targetLanguage, voiceId);

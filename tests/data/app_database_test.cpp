@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "core/documents_directory.h"
+#include "data/database/app_database_schema.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
 
@@ -58,6 +59,18 @@ QStringList tablesOf(SqliteDatabase &db) {
     return names;
 }
 
+// The explicit indexes (not those of UNIQUE constraints), by name.
+QStringList indexesOf(SqliteDatabase &db) {
+    auto statement = db.prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
+    QStringList names;
+    while (statement.step()) names.append(statement.text(0));
+    return names;
+}
+
+const QStringList kQueueIndexes{u"local_vocabulary_word_any_language_queue_idx"_s,
+                                u"local_vocabulary_word_queue_idx"_s};
+
 QByteArray fileDigest(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -94,7 +107,7 @@ TEST(DatabaseFileName, KeepsPlainIdentitiesAndEncodesEveryOtherOne) {
     }
 }
 
-TEST_F(AppDatabaseTest, FirstStatementCreatesTheOwnersFileWithTheTablesAtVersionTwo) {
+TEST_F(AppDatabaseTest, FirstStatementCreatesTheOwnersFileWithTheTablesAtTheCurrentVersion) {
     struct Case {
         const char *why;
         QString sub;
@@ -113,16 +126,17 @@ TEST_F(AppDatabaseTest, FirstStatementCreatesTheOwnersFileWithTheTablesAtVersion
             auto journal = db.prepare("PRAGMA journal_mode");
             journal.step();
             return std::make_tuple(tablesOf(db), db.userVersion(), journal.text(0),
-                                   columnsOf(db, "local_lesson_progress_table"));
+                                   columnsOf(db, "local_lesson_progress_table"), indexesOf(db));
         }));
         ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
         EXPECT_TRUE(QFile::exists(fileFor(c.file)));
         EXPECT_EQ(database.filePath(), fileFor(c.file));
-        const auto &[tables, version, journal, lessonColumns] = *outcome.value;
+        const auto &[tables, version, journal, lessonColumns, indexes] = *outcome.value;
         EXPECT_EQ(tables,
                   (QStringList{u"local_lesson_progress_table"_s, u"local_vocabulary_word_table"_s,
                                u"local_offline_content_table"_s}));
-        EXPECT_EQ(version, 2);
+        EXPECT_EQ(version, 3);
+        EXPECT_EQ(indexes, kQueueIndexes);
         EXPECT_EQ(journal, u"wal");
         EXPECT_EQ(lessonColumns, (QStringList{u"id"_s, u"scenario_id"_s, u"completed_steps_json"_s,
                                               u"step_progress_json"_s, u"last_accessed_at"_s,
@@ -190,7 +204,7 @@ TEST_F(AppDatabaseTest, MissingDocumentsDirectoryFailsEveryStatementOfTheObject)
     EXPECT_EQ(user.calls(), 0);
 }
 
-TEST_F(AppDatabaseTest, VersionOneFileGainsTheSourceLanguageColumnAndKeepsItsRows) {
+TEST_F(AppDatabaseTest, VersionOneFileGainsTheSourceLanguageColumnAndTheIndexesAndKeepsItsRows) {
     const QString path = fileFor(u"vamu_app_db_guest.sqlite"_s);
     {
         SqliteDatabase v1(path);
@@ -203,22 +217,59 @@ TEST_F(AppDatabaseTest, VersionOneFileGainsTheSourceLanguageColumnAndKeepsItsRow
             db.prepare("SELECT word, source_language IS NULL FROM local_vocabulary_word_table");
         EXPECT_TRUE(row.step());
         return std::make_tuple(columnsOf(db, "local_vocabulary_word_table"), db.userVersion(),
-                               row.text(0), row.integer(1));
+                               row.text(0), row.integer(1), indexesOf(db));
     }));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
-    const auto &[columns, version, word, sourceIsNull] = *outcome.value;
+    const auto &[columns, version, word, sourceIsNull, indexes] = *outcome.value;
     EXPECT_EQ(columns.size(), 19);
     EXPECT_EQ(columns.last(), u"source_language");
-    EXPECT_EQ(version, 2);
+    EXPECT_EQ(version, 3);
+    EXPECT_EQ(indexes, kQueueIndexes);
     EXPECT_EQ(word, u"Haus");
     EXPECT_EQ(sourceIsNull, 1);
 }
 
-TEST_F(AppDatabaseTest, VersionTwoFileIsOpenedWithoutSchemaStatements) {
+TEST_F(AppDatabaseTest, VersionTwoFileGainsTheQueueIndexesAndKeepsItsRows) {
+    struct Case {
+        const char *why;
+        const char *earlierIndex;
+    };
+    const Case cases[] = {
+        {"a file of version 2", ""},
+        {"a file whose queue index an earlier build made on its first queue call",
+         "CREATE INDEX local_vocabulary_word_queue_idx ON local_vocabulary_word_table "
+         "(target_language, is_hard_word DESC, next_review, ease_factor, source_language, "
+         "interval);"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        QTemporaryDir dir;
+        FixedDocumentsDirectory documents(dir.path());
+        {
+            SqliteDatabase v2(dir.path() + u"/vamu_app_db_guest.sqlite"_s);
+            v2.execute(kVersion1Schema);
+            v2.execute(AppDatabaseSchema::kAddSourceLanguageColumn);
+            v2.execute(c.earlierIndex);
+            v2.execute("PRAGMA user_version = 2;");
+        }
+        FixedCurrentUser user{QString()};
+        AppDatabase database(documents, user);
+        const auto outcome = runTask(database.run([](SqliteDatabase &db) {
+            auto words = db.prepare("SELECT COUNT(*) FROM local_vocabulary_word_table");
+            words.step();
+            return std::make_tuple(db.userVersion(), indexesOf(db), words.integer(0));
+        }));
+        ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+        EXPECT_EQ(*outcome.value, std::make_tuple(3, kQueueIndexes, std::int64_t{1}));
+        runTask(database.close());
+    }
+}
+
+TEST_F(AppDatabaseTest, CurrentVersionFileIsOpenedWithoutSchemaStatements) {
     const QString path = fileFor(u"vamu_app_db_guest.sqlite"_s);
     {
-        SqliteDatabase v2(path);
-        v2.execute("CREATE TABLE other (x INTEGER); PRAGMA user_version = 2;");
+        SqliteDatabase v3(path);
+        v3.execute("CREATE TABLE other (x INTEGER); PRAGMA user_version = 3;");
     }
     FixedCurrentUser user{QString()};
     AppDatabase database(_documents, user);
@@ -230,8 +281,8 @@ TEST_F(AppDatabaseTest, VersionTwoFileIsOpenedWithoutSchemaStatements) {
 TEST_F(AppDatabaseTest, NewerFileIsNeverDowngradedNorTouched) {
     const QString path = fileFor(u"vamu_app_db_guest.sqlite"_s);
     {
-        SqliteDatabase v3(path);
-        v3.execute("CREATE TABLE future (x INTEGER); PRAGMA user_version = 3;");
+        SqliteDatabase v4(path);
+        v4.execute("CREATE TABLE future (x INTEGER); PRAGMA user_version = 4;");
     }
     const QByteArray before = fileDigest(path);
     FixedCurrentUser user{QString()};
@@ -242,14 +293,14 @@ TEST_F(AppDatabaseTest, NewerFileIsNeverDowngradedNorTouched) {
             const auto outcome =
                 runTask(database.run([](SqliteDatabase &db) { return db.userVersion(); }));
             EXPECT_EQ(outcome.errorMessage(),
-                      u"The local database has schema version 3, newer than version 2 of this "
+                      u"The local database has schema version 4, newer than version 3 of this "
                       u"build; it was left unchanged");
         }
         runTask(database.close());
     }
     EXPECT_EQ(fileDigest(path), before);
     SqliteDatabase reopened(path);
-    EXPECT_EQ(reopened.userVersion(), 3);
+    EXPECT_EQ(reopened.userVersion(), 4);
 }
 
 TEST_F(AppDatabaseTest, FailedUpgradeFailsEveryStatementAndKeepsTheOldVersion) {
@@ -295,6 +346,6 @@ TEST_F(AppDatabaseTest, FileThatCannotBeOpenedFailsThatStatementAndTheNextOneTri
     ASSERT_TRUE(QDir(path).removeRecursively());
     const auto second = runTask(database.run([](SqliteDatabase &db) { return db.userVersion(); }));
     ASSERT_TRUE(second.ok()) << second.errorText().toStdString();
-    EXPECT_EQ(*second.value, 2);
+    EXPECT_EQ(*second.value, 3);
     EXPECT_EQ(user.calls(), 1);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -50,6 +51,18 @@ TEST_F(KeyValueStoreTest, ChangesMadeInOneTurnShareOneSaveAndEveryWaiterComplete
     const auto reopened = open(path());
     EXPECT_EQ(reopened->keys().size(), 50);
     EXPECT_EQ(reopened->getInt(QStringLiteral("k49")), 49);
+}
+
+TEST_F(KeyValueStoreTest, ABurstOfWritesOnePerTurnReachesTheDiskWithOneSave) {
+    auto store = open(path());
+    std::uint64_t last = 0;
+    for (int i = 0; i < 100; ++i) {
+        last = store->set(QStringLiteral("slider"), std::int64_t{i});
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(runTask(store->waitPersisted(last)).ok());
+    EXPECT_EQ(store->savesForTesting(), 1);
+    EXPECT_EQ(open(path())->getInt(QStringLiteral("slider")), 99);
 }
 
 TEST_F(KeyValueStoreTest, UnchangedValuesDoNotSaveAgain) {

@@ -128,3 +128,46 @@ TEST(LocalLessonProgressParsing, MalformedTextsReadBackEmpty) {
         EXPECT_EQ(LocalLessonProgressRepository::parseStepProgress(data), c.stepProgress);
     }
 }
+
+TEST_F(LocalLessonProgressRepositoryTest, BatchedFormsReadAndWriteManyLessonsInOneGo) {
+    ASSERT_TRUE(runTask(_repository.markCompleted(u"done"_s)).ok());
+    _clock.advanceSeconds(60);
+    const StepProgress progress{{u"reading"_s, QVariantMap{{u"score"_s, 7}}}};
+    const auto saved = runTask(_repository.saveProgressBatch(
+        {{{u"reading"_s}, u"done"_s, progress}, {{u"reading"_s, u"deepDive"_s}, u"new"_s, {}}}));
+    ASSERT_TRUE(saved.ok()) << saved.errorText().toStdString();
+
+    const auto rows = runTask(_repository.getProgressBatch({u"done"_s, u"new"_s, u"missing"_s}));
+    ASSERT_TRUE(rows.ok()) << rows.errorText().toStdString();
+    EXPECT_EQ(rows.value->keys().size(), 2);
+    for (const QString &id : {u"done"_s, u"new"_s}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(rows.value->value(id), *row(id));
+    }
+    EXPECT_TRUE(rows.value->value(u"done"_s).isFullyCompleted);
+    EXPECT_EQ(LocalLessonProgressRepository::parseStepProgress(rows.value->value(u"done"_s)),
+              progress);
+    EXPECT_EQ(rows.value->value(u"new"_s).lastAccessedAt, DateTime::local(2024, 5, 1, 12, 1, 0));
+}
+
+TEST_F(LocalLessonProgressRepositoryTest, ABatchWithAFailingSaveStoresNone) {
+    ASSERT_TRUE(runTask(_database.run([](SqliteDatabase &db) {
+                    db.execute(
+                        "CREATE TRIGGER refuse BEFORE INSERT ON local_lesson_progress_table "
+                        "WHEN NEW.scenario_id = 'boom' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+                })).ok());
+    struct Case {
+        const char *why;
+        QList<LessonProgressSave> saves;
+    };
+    const Case cases[] = {
+        {"refused before the database",
+         {{{}, u"a"_s, {}}, {QStringList(2000, u"focusDrill"_s), u"b"_s, {}}}},
+        {"failed inside the transaction", {{{}, u"a"_s, {}}, {{}, u"boom"_s, {}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(runTask(_repository.saveProgressBatch(c.saves)).ok());
+        EXPECT_TRUE(runTask(_repository.getProgressBatch({u"a"_s, u"b"_s})).value->isEmpty());
+    }
+}

@@ -150,6 +150,24 @@ TEST_F(LessonCompletionTest, TwoChecksAtOnceShareOneCompletionAndOneAward) {
     EXPECT_EQ(active().currentStep, LessonStep::Summary);
 }
 
+TEST_F(LessonCompletionTest, ACompletionRunsToItsEndWhenThePageGoesMeanwhile) {
+    showRoadmap(lessonRoadmap(10));
+    load(u"scenario-1"_s, false, u"rm-1"_s, 2);
+    TestGate gate;
+    lessonProgress.gate = &gate;
+    completeCoreSteps();
+    ASSERT_EQ(lessonProgress.completionChecks.size(), 1);
+    cubit->close();
+    recorder.reset();
+    cubit.reset();
+    gate.open();
+    settle();
+    EXPECT_EQ(lessonProgress.marked, QStringList{u"scenario-1"_s});
+    EXPECT_EQ(progress.count(u"lesson_complete"_s), 1);
+    EXPECT_EQ(writes(), (QList<Write>{{u"rm-1"_s, 2, {}, u"completed"_s, {}, {}}}));
+    EXPECT_EQ(roadmapHolder.state().roadmap->steps[2].status, u"completed"_s);
+}
+
 TEST_F(LessonCompletionTest, AFailedCompletionIsTriedAgainByTheNextTrigger) {
     load();
     lessonProgress.markFailure = std::make_exception_ptr(StateError(u"offline"_s));

@@ -297,3 +297,64 @@ TEST_F(LocalVocabularyRepositoryTest, StatisticsStreamReportsAClosedDatabase) {
     ASSERT_TRUE(runTask(database.close()).ok());
     ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
 }
+
+TEST_F(LocalVocabularyRepositoryTest,
+       StatisticsStreamStaysRightAsWordsChangeDaysPassAndOthersWrite) {
+    auto watch = repository.watchStatistics(u"de"_s);
+    QList<VocabularyStats> emitted;
+    QObject::connect(watch.get(), &VocabularyStatsWatch::statsChanged,
+                     [&emitted](const VocabularyStats &stats) { emitted.append(stats); });
+    ASSERT_TRUE(waitUntil([&] { return emitted.size() == 1; }));
+    // Each step changes the words; the stream must then emit, since `before` values, and settle
+    // on a full count.
+    auto expectFullCount = [&](const char *step, qsizetype before) {
+        SCOPED_TRACE(step);
+        const auto counted = runTask(repository.computeStatistics(u"de"_s));
+        ASSERT_TRUE(counted.ok());
+        EXPECT_TRUE(waitUntil([&] {
+            return emitted.size() > before && emitted.last() == *counted.value;
+        })) << emitted.last().toString().toStdString()
+            << " for " << counted.value->toString().toStdString();
+    };
+    VocabularyWord learning = scheduled(u"l"_s, kNow.addDays(1), 2.6);
+    learning.interval = 21;
+    VocabularyWord mastered = scheduled(u"m"_s, kNow.addDays(3), 2.4);
+    mastered.interval = 40;
+    VocabularyWord fresh = scheduled(u"f"_s, kNow.addDays(2));
+    qsizetype before = emitted.size();
+    saveAll({learning, mastered, fresh});
+    expectFullCount("new words", before);
+
+    learning.interval = 22;
+    learning.easeFactor = 2.4;
+    learning.nextReview = kNow.addDays(5);
+    fresh.interval = 2;
+    before = emitted.size();
+    saveAll({learning, fresh});
+    save(mastered, u"fr"_s);
+    expectFullCount("words that moved between figures and languages", before);
+
+    execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON local_vocabulary_word_table "
+        "WHEN NEW.word = 'boom' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    learning.interval = 3;
+    EXPECT_FALSE(
+        runTask(repository.saveWordsBatch({learning, word(u"bad"_s, u"boom"_s)}, u"de"_s, u"en"_s))
+            .ok());
+    before = emitted.size();
+    save(word(u"trigger-0"_s), u"es"_s);
+    expectFullCount("a batch that was rolled back", before);
+
+    clock.set(kNow.addDays(2));
+    before = emitted.size();
+    save(word(u"trigger-1"_s), u"es"_s);
+    expectFullCount("the next day but one", before);
+
+    {
+        SqliteDatabase other(database.filePath());
+        other.execute("UPDATE local_vocabulary_word_table SET interval = 30 WHERE word_id = 'f'");
+    }
+    before = emitted.size();
+    save(word(u"trigger-2"_s), u"es"_s);
+    expectFullCount("a write from another connection", before);
+}

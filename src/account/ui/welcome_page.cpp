@@ -31,7 +31,10 @@ namespace O = Tokens::Onboarding;
 
 namespace {
 
-void logDeveloper(const QString &line) { VAMU_DEBUG(line); }
+void logDeveloper(const QString &line) {
+    VAMU_DEBUG(line);
+    Q_UNUSED(line);
+}
 
 }  // namespace
 
@@ -236,12 +239,15 @@ void WelcomePage::render() {
             const bool nativePick = _moment == Moment::NativePick;
             const QString nativeCode = _nativeCode.value_or(QString());
             const QString gridKey = nativePick ? u"native"_s : u"target:"_s + nativeCode;
-            const std::optional<QString> selected = nativePick ? std::nullopt : _targetCode;
-            const std::optional<QString> suggested =
-                nativePick ? std::optional(_detectedCode) : std::nullopt;
+            // Plain texts in the capture: optional texts there trip the optimiser's
+            // uninitialised-use warning.
+            const QString selected = nativePick ? QString() : _targetCode.value_or(QString());
+            const QString suggested = nativePick ? QString(_detectedCode) : QString();
             const auto stateOf = [selected, suggested](const WelcomeLanguage &language) {
-                if (selected == language.code) return LanguagePillState::Selected;
-                if (suggested == language.code) return LanguagePillState::Suggested;
+                if (!selected.isNull() && selected == language.code)
+                    return LanguagePillState::Selected;
+                if (!suggested.isNull() && suggested == language.code)
+                    return LanguagePillState::Suggested;
                 return LanguagePillState::Idle;
             };
             if (_gridKey != gridKey) {

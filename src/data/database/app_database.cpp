@@ -91,6 +91,10 @@ void AppDatabase::migrate(SqliteDatabase &db) {
     } else if (version < 2) {
         db.execute(kAddSourceLanguageColumn);
     }
+    if (version < 3) {
+        db.execute(kCreateVocabularyQueueIndex);
+        db.execute(kCreateVocabularyAnyLanguageQueueIndex);
+    }
     db.setUserVersion(kSchemaVersion);
     transaction.commit();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 // The format of every owner's database file: table and column names, the statements that
-// create a new file and the one upgrade step. Changing a text here changes users' files.
+// create a new file and the numbered upgrade steps. Changing a text here changes users' files.
 namespace AppDatabaseSchema {
 
-// Written as SQLite's user_version once the creation or upgrade step has run.
-inline constexpr int kSchemaVersion = 2;
+// Written as SQLite's user_version once the creation or upgrade steps have run.
+inline constexpr int kSchemaVersion = 3;
 
 inline constexpr char kLessonProgressTable[] = "local_lesson_progress_table";
 inline constexpr char kVocabularyWordTable[] = "local_vocabulary_word_table";
@@ -111,8 +111,24 @@ inline constexpr char kCreateOfflineContentTable[] =
     "\"last_accessed_at\" INTEGER NULL, "
     "\"expires_at\" INTEGER NULL);";
 
-// Upgrade step from version 1, which lacked this last column of the vocabulary table.
+// The vocabulary queues and figures read one language's words in queue order: hard words
+// first, then by next review (never scheduled first) and ease. With the source language and
+// the interval in the index, the queue conditions and the figures need no table rows.
+inline constexpr char kCreateVocabularyQueueIndex[] =
+    "CREATE INDEX IF NOT EXISTS \"local_vocabulary_word_queue_idx\" ON "
+    "\"local_vocabulary_word_table\" (\"target_language\", \"is_hard_word\" DESC, "
+    "\"next_review\", \"ease_factor\", \"source_language\", \"interval\");";
+// The same order across every language.
+inline constexpr char kCreateVocabularyAnyLanguageQueueIndex[] =
+    "CREATE INDEX IF NOT EXISTS \"local_vocabulary_word_any_language_queue_idx\" ON "
+    "\"local_vocabulary_word_table\" (\"is_hard_word\" DESC, \"next_review\", "
+    "\"ease_factor\");";
+
+// Upgrade step to version 2: version 1 lacked this last column of the vocabulary table.
 inline constexpr char kAddSourceLanguageColumn[] =
     "ALTER TABLE \"local_vocabulary_word_table\" ADD COLUMN \"source_language\" TEXT NULL;";
+
+// Upgrade step to version 3: the queue indexes above. Files of version 2 may hold them
+// already, made by earlier builds on the first queue call, with the same definitions.
 
 }  // namespace AppDatabaseSchema

@@ -1,28 +1,25 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QMetaObject>
-#include <QObject>
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <coroutine>
-#include <deque>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
+#include "core/caller_resumer.h"
 #include "data/database/sqlite.h"
 
 // Owns one SQLite connection on one background thread. Callers hand it jobs and co_await
 // the results, so the UI thread never waits on the disk. Jobs run one at a time in the
 // order they were given; a job is the unit of atomicity (read-then-write inside one job,
-// under a transaction, cannot interleave with another job).
+// under a transaction, cannot interleave with another job). The thread sleeps while there
+// is nothing to do.
 class DatabaseWorker final {
 public:
     // Runs on the worker thread before the first job; its failure fails that job (and is
@@ -45,29 +42,26 @@ public:
     void close();
 
 private:
-    // Lives in the awaiting coroutine's frame while it is suspended. The job is handed to the
-    // worker only once the caller is suspended, and the caller is resumed by an event queued
-    // to its own thread: one message each way, no future or watcher objects.
+    // An entry of the worker's queue. Jobs that a caller awaits live in the caller's
+    // coroutine frame while it is suspended, so handing one over allocates nothing.
+    class QueuedJob {
+    public:
+        virtual void runOn(DatabaseWorker &worker) = 0;
+        QueuedJob *next = nullptr;
+
+    protected:
+        ~QueuedJob() = default;
+    };
+
     template <typename Result, typename Job>
-    class JobAwaiter final {
+    class JobAwaiter final : public QueuedJob {
     public:
         JobAwaiter(DatabaseWorker &worker, Job job) : _worker(worker), _job(std::move(job)) {}
         [[nodiscard]] bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> caller) {
-            QObject *const callerContext = DatabaseWorker::callerContext();
-            _worker.post([this, caller, callerContext] {
-                try {
-                    if constexpr (std::is_void_v<Result>) {
-                        _job(_worker.database());
-                    } else {
-                        _value.emplace(_job(_worker.database()));
-                    }
-                } catch (...) {
-                    _error = std::current_exception();
-                }
-                QMetaObject::invokeMethod(
-                    callerContext, [caller] { caller.resume(); }, Qt::QueuedConnection);
-            });
+            _caller = caller;
+            _resumer = &CallerResumer::forCurrentThread();
+            _worker.post(this);
         }
         Result await_resume() {
             if (_error) std::rethrow_exception(_error);
@@ -75,27 +69,41 @@ private:
         }
 
     private:
+        void runOn(DatabaseWorker &worker) override {
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    _job(worker.database());
+                } else {
+                    _value.emplace(_job(worker.database()));
+                }
+            } catch (...) {
+                _error = std::current_exception();
+            }
+            // The last touch of this object: the caller may resume at once.
+            _resumer->resumeLater(_caller);
+        }
+
         using Stored = std::conditional_t<std::is_void_v<Result>, std::monostate, Result>;
         DatabaseWorker &_worker;
         Job _job;
         std::optional<Stored> _value;
         std::exception_ptr _error;
+        std::coroutine_handle<> _caller;
+        CallerResumer *_resumer = nullptr;
     };
 
-    // An object of the calling thread, to which resumptions are queued.
-    static QObject *callerContext();
-    void post(std::function<void()> task);
-    SqliteDatabase &database();
+    class CloseJob;
 
+    void post(QueuedJob *job);
+    SqliteDatabase &database();
     void loop();
 
     Opener _opener;
     std::mutex _mutex;
     std::condition_variable _wake;
-    std::deque<std::function<void()>> _queue;  // guarded by _mutex
-    bool _stopping = false;                    // guarded by _mutex
-    std::atomic<std::size_t> _queued{0};       // the queue's length, readable without the lock
-    static constexpr std::chrono::microseconds kIdleSpin{200};
+    QueuedJob *_head = nullptr;         // guarded by _mutex
+    QueuedJob *_tail = nullptr;         // guarded by _mutex
+    bool _stopping = false;             // guarded by _mutex
     std::optional<SqliteDatabase> _db;  // touched only on _thread
     std::thread _thread;                // last: starts once everything above exists
 };

@@ -1,9 +1,8 @@
 #include "data/database/local_lesson_progress_table.h"
 
-#include <QByteArray>
-
 #include "data/database/app_database.h"
 #include "data/database/app_database_schema.h"
+#include "data/database/companion_sql.h"
 #include "data/database/table_integrity.h"
 #include "domain/record_text.h"
 
@@ -17,44 +16,13 @@ constexpr char kSelectByScenarioId[] =
     "\"last_accessed_at\", \"is_fully_completed\" FROM \"local_lesson_progress_table\" "
     "WHERE \"scenario_id\" = ?";
 
-void requireNotNull(const SqliteStatement &row, int column, const char *name) {
-    if (row.isNull(column)) {
-        throw StateError(u"Null value in the non-null column "_s + QString::fromLatin1(name));
-    }
-}
-
-// Binds the present columns in column order, starting at `index`; answers the next index.
-int bindPresent(SqliteStatement &statement, const LocalLessonProgressTableCompanion &row,
-                int index) {
-    auto bindOne = [&statement, &index](const auto &column, auto convert) {
-        if (!column.isPresent()) return;
-        if (column.value()) {
-            statement.bind(index, convert(*column.value()));
-        } else {
-            statement.bindNull(index);
-        }
-        ++index;
-    };
-    const auto same = [](const auto &value) { return value; };
-    bindOne(row.id, same);
-    bindOne(row.scenarioId, same);
-    bindOne(row.completedStepsJson, same);
-    bindOne(row.stepProgressJson, same);
-    bindOne(row.lastAccessedAt,
-            [](const DateTime &value) { return AppDatabase::toStoredSeconds(value); });
-    bindOne(row.isFullyCompleted, same);
-    return index;
-}
-
-QList<const char *> presentColumns(const LocalLessonProgressTableCompanion &row) {
-    QList<const char *> names;
-    if (row.id.isPresent()) names.append(Columns::kId);
-    if (row.scenarioId.isPresent()) names.append(Columns::kScenarioId);
-    if (row.completedStepsJson.isPresent()) names.append(Columns::kCompletedStepsJson);
-    if (row.stepProgressJson.isPresent()) names.append(Columns::kStepProgressJson);
-    if (row.lastAccessedAt.isPresent()) names.append(Columns::kLastAccessedAt);
-    if (row.isFullyCompleted.isPresent()) names.append(Columns::kIsFullyCompleted);
-    return names;
+const CompanionSql &writes() {
+    static const CompanionSql sql(
+        AppDatabaseSchema::kLessonProgressTable,
+        {Columns::kId, Columns::kScenarioId, Columns::kCompletedStepsJson,
+         Columns::kStepProgressJson, Columns::kLastAccessedAt, Columns::kIsFullyCompleted},
+        Columns::kScenarioId);
+    return sql;
 }
 
 }  // namespace
@@ -151,45 +119,11 @@ std::optional<LocalLessonProgressTableData> LocalLessonProgressTable::selectBySc
 std::int64_t LocalLessonProgressTable::insert(SqliteDatabase &db,
                                               const LocalLessonProgressTableCompanion &row) {
     validateIntegrity(row, true);
-    const QList<const char *> names = presentColumns(row);
-    QByteArray sql = "INSERT INTO \"local_lesson_progress_table\" ";
-    if (names.isEmpty()) {
-        sql += "DEFAULT VALUES";
-    } else {
-        QByteArray columns;
-        QByteArray values;
-        for (const char *name : names) {
-            if (!columns.isEmpty()) {
-                columns += ", ";
-                values += ", ";
-            }
-            columns += '"' + QByteArray(name) + '"';
-            values += '?';
-        }
-        sql += '(' + columns + ") VALUES (" + values + ')';
-    }
-    SqliteStatement statement = db.cached(sql.constData());
-    bindPresent(statement, row, 1);
-    statement.run();
-    return db.lastInsertRowId();
+    return writes().insert(db, row);
 }
 
 int LocalLessonProgressTable::updateByScenarioId(SqliteDatabase &db, const QString &scenarioId,
                                                  const LocalLessonProgressTableCompanion &changes) {
     validateIntegrity(changes, false);
-    const QList<const char *> names = presentColumns(changes);
-    if (names.isEmpty()) return 0;
-    QByteArray sql = "UPDATE \"local_lesson_progress_table\" SET ";
-    bool first = true;
-    for (const char *name : names) {
-        if (!first) sql += ", ";
-        first = false;
-        sql += '"' + QByteArray(name) + "\" = ?";
-    }
-    sql += " WHERE \"scenario_id\" = ?";
-    SqliteStatement statement = db.cached(sql.constData());
-    const int next = bindPresent(statement, changes, 1);
-    statement.bind(next, scenarioId);
-    statement.run();
-    return db.changes();
+    return writes().update(db, scenarioId, changes);
 }

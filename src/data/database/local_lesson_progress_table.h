@@ -41,6 +41,16 @@ struct LocalLessonProgressTableCompanion {
 
     bool operator==(const LocalLessonProgressTableCompanion &) const = default;
     [[nodiscard]] QString toString() const;
+    // Calls `visit` with each column in table order.
+    template <typename Visit>
+    void visit(Visit &&visit) const {
+        visit(id);
+        visit(scenarioId);
+        visit(completedStepsJson);
+        visit(stepProgressJson);
+        visit(lastAccessedAt);
+        visit(isFullyCompleted);
+    }
 };
 
 // Typed statements on "local_lesson_progress_table"; run them inside a database job.

@@ -3,9 +3,9 @@
 #include <sqlite3.h>
 
 SqliteDatabase::SqliteDatabase(const QString &path) {
-    const int code = sqlite3_open_v2(
-        path.toUtf8().constData(), &_db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int code =
+        sqlite3_open_v2(path.toUtf8().constData(), &_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         const QString message =
             _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString::fromUtf8(sqlite3_errstr(code));
@@ -24,13 +24,22 @@ SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept {
         close();
         _db = std::exchange(other._db, nullptr);
         _cache = std::move(other._cache);
+        _attached = std::move(other._attached);
     }
     return *this;
 }
 
 void SqliteDatabase::close() {
-    for (const auto &entry : _cache) sqlite3_finalize(entry.second);
-    _cache.clear();
+    _attached.clear();
+    // Statements handed out stay until they come back; the connection closes after them.
+    for (auto entry = _cache.begin(); entry != _cache.end();) {
+        if (entry->second.inUse) {
+            ++entry;
+            continue;
+        }
+        sqlite3_finalize(entry->second.statement);
+        entry = _cache.erase(entry);
+    }
     if (_db) sqlite3_close_v2(_db);
     _db = nullptr;
 }
@@ -59,25 +68,32 @@ SqliteStatement SqliteDatabase::prepare(const char *sql) {
 }
 
 SqliteStatement SqliteDatabase::cached(const char *sql) {
-    std::string key(sql);
-    if (const auto found = _cache.find(key); found != _cache.end()) {
-        sqlite3_stmt *const statement = found->second;
-        _cache.erase(found);
-        return SqliteStatement(*this, statement, std::move(key));
+    const std::string_view text(sql);
+    const auto found = _cache.find(text);
+    if (found != _cache.end() && !found->second.inUse) {
+        found->second.inUse = true;
+        return SqliteStatement(*this, *found);
     }
+    // The same text in use twice at once, or a full cache: this copy is not kept.
+    const bool keep = found == _cache.end() && _cache.size() < kCacheLimit;
     sqlite3_stmt *statement = nullptr;
     const int code =
-        sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        sqlite3_prepare_v3(_db, sql, -1, keep ? SQLITE_PREPARE_PERSISTENT : 0, &statement, nullptr);
     if (code != SQLITE_OK) fail(code);
-    return SqliteStatement(*this, statement, std::move(key));
+    if (!keep) return SqliteStatement(*this, statement);
+    auto &entry = *_cache.emplace(std::string(text), CachedStatement{statement, true}).first;
+    return SqliteStatement(*this, entry);
 }
 
-void SqliteDatabase::giveBack(std::string sql, sqlite3_stmt *statement) {
-    const bool kept =
-        _db && _cache.size() < kCacheLimit && _cache.try_emplace(std::move(sql), statement).second;
-    if (!kept) {
-        sqlite3_finalize(statement);
+void SqliteDatabase::giveBack(Cache::value_type &entry) {
+    if (_db) {
+        entry.second.inUse = false;
+        return;
     }
+    // Handed out when the connection closed: it goes now.
+    sqlite3_finalize(entry.second.statement);
+    const std::string text = entry.first;
+    _cache.erase(text);
 }
 
 std::int64_t SqliteDatabase::lastInsertRowId() const { return sqlite3_last_insert_rowid(_db); }
@@ -97,13 +113,13 @@ void SqliteDatabase::setUserVersion(int version) {
 
 SqliteStatement::~SqliteStatement() {
     if (!_stmt) return;
-    if (_cacheKey.empty()) {
+    if (_cached == nullptr) {
         sqlite3_finalize(_stmt);
         return;
     }
     sqlite3_reset(_stmt);
     sqlite3_clear_bindings(_stmt);
-    _db->giveBack(std::move(_cacheKey), _stmt);
+    _db->giveBack(*_cached);
 }
 
 SqliteStatement &SqliteStatement::bind(int index, std::int64_t value) {

@@ -3,8 +3,12 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 
@@ -36,7 +40,9 @@ public:
     explicit SqliteDatabase(const QString &path);
     ~SqliteDatabase();
     SqliteDatabase(SqliteDatabase &&other) noexcept
-        : _db(std::exchange(other._db, nullptr)), _cache(std::move(other._cache)) {}
+        : _db(std::exchange(other._db, nullptr)),
+          _cache(std::move(other._cache)),
+          _attached(std::move(other._attached)) {}
     SqliteDatabase &operator=(SqliteDatabase &&other) noexcept;
     SqliteDatabase(const SqliteDatabase &) = delete;
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
@@ -55,27 +61,50 @@ public:
     void setUserVersion(int version);
     [[nodiscard]] sqlite3 *handle() const { return _db; }
 
+    // An object that lives as long as this connection, one per type, made on first use: what
+    // the layers above keep per connection.
+    template <typename T>
+    [[nodiscard]] T &attached() {
+        std::shared_ptr<void> &slot = _attached[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T *>(slot.get());
+    }
+
     [[noreturn]] void fail(int code) const;
 
 private:
     friend class SqliteStatement;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    // Prepared statements by their text, each handed out to one user at a time.
+    struct CachedStatement {
+        sqlite3_stmt *statement = nullptr;
+        bool inUse = false;
+    };
+    using Cache = std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>>;
     static constexpr size_t kCacheLimit = 64;
-    void giveBack(std::string sql, sqlite3_stmt *statement);
+    void giveBack(Cache::value_type &entry);
 
     sqlite3 *_db = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt *> _cache;  // statements not handed out
+    Cache _cache;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> _attached;
 };
 
 // A prepared statement. Bind positions start at 1, column indexes at 0.
 class SqliteStatement final {
 public:
-    SqliteStatement(SqliteDatabase &db, sqlite3_stmt *statement, std::string cacheKey = {})
-        : _db(&db), _stmt(statement), _cacheKey(std::move(cacheKey)) {}
+    SqliteStatement(SqliteDatabase &db, sqlite3_stmt *statement) : _db(&db), _stmt(statement) {}
+    SqliteStatement(SqliteDatabase &db, SqliteDatabase::Cache::value_type &cached)
+        : _db(&db), _stmt(cached.second.statement), _cached(&cached) {}
     ~SqliteStatement();
     SqliteStatement(SqliteStatement &&other) noexcept
         : _db(other._db),
           _stmt(std::exchange(other._stmt, nullptr)),
-          _cacheKey(std::move(other._cacheKey)) {}
+          _cached(std::exchange(other._cached, nullptr)) {}
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
     SqliteStatement &operator=(SqliteStatement &&) = delete;
@@ -114,7 +143,7 @@ public:
 private:
     SqliteDatabase *_db;
     sqlite3_stmt *_stmt;
-    std::string _cacheKey;  // empty unless the statement goes back to the cache
+    SqliteDatabase::Cache::value_type *_cached = nullptr;  // set when it goes back to the cache
 };
 
 // Begins on construction, rolls back on destruction unless committed.

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 #include "core/clock.h"
 #include "data/database/app_database.h"
@@ -26,12 +27,12 @@ QCoro::Task<std::optional<LocalLessonProgressTableData>> LocalLessonProgressRepo
     auto job = [id = std::move(scenarioId)](SqliteDatabase &db) {
         return LocalLessonProgressTable::selectByScenarioId(db, id);
     };
-    co_return co_await _database.run(std::move(job));
+    return _database.run(std::move(job));
 }
 
-QCoro::Task<> LocalLessonProgressRepository::saveProgress(QStringList completedSteps,
-                                                          QString scenarioId,
-                                                          StepProgress stepProgress) {
+LocalLessonProgressRepository::Upsert LocalLessonProgressRepository::progressUpsert(
+    const QStringList &completedSteps, const QString &scenarioId,
+    const StepProgress &stepProgress) const {
     QVariantMap sanitized;
     for (auto it = stepProgress.cbegin(); it != stepProgress.cend(); ++it) {
         sanitized.insert(it.key(), sanitizeForJson(it.value()));
@@ -40,48 +41,76 @@ QCoro::Task<> LocalLessonProgressRepository::saveProgress(QStringList completedS
     const QString progressJson = QString::fromUtf8(
         QJsonDocument(encodeJsonStrict(sanitized).toObject()).toJson(QJsonDocument::Compact));
     const DateTime now = _clock.now();
-    LocalLessonProgressTableCompanion update;
-    update.completedStepsJson = stepsJson;
-    update.stepProgressJson = progressJson;
-    update.lastAccessedAt = now;
-    // Named locals, never temporaries inside a co_await expression: GCC 12 destroys those
-    // twice when they own memory.
-    auto insert =
-        LocalLessonProgressTableCompanion::insert(scenarioId, stepsJson, progressJson, now);
-    co_await upsert(std::move(insert), std::move(update));
+    Upsert upsert{
+        LocalLessonProgressTableCompanion::insert(scenarioId, stepsJson, progressJson, now), {}};
+    upsert.update.completedStepsJson = stepsJson;
+    upsert.update.stepProgressJson = progressJson;
+    upsert.update.lastAccessedAt = now;
+    return upsert;
+}
+
+QCoro::Task<> LocalLessonProgressRepository::saveProgress(QStringList completedSteps,
+                                                          QString scenarioId,
+                                                          StepProgress stepProgress) {
+    QList<Upsert> upserts{progressUpsert(completedSteps, scenarioId, stepProgress)};
+    co_await upsert(std::move(upserts));
+}
+
+QCoro::Task<> LocalLessonProgressRepository::saveProgressBatch(QList<LessonProgressSave> saves) {
+    QList<Upsert> upserts;
+    upserts.reserve(saves.size());
+    for (const LessonProgressSave &save : saves)
+        upserts.append(progressUpsert(save.completedSteps, save.scenarioId, save.stepProgress));
+    co_await upsert(std::move(upserts));
 }
 
 QCoro::Task<> LocalLessonProgressRepository::markCompleted(QString scenarioId) {
     const DateTime now = _clock.now();
-    LocalLessonProgressTableCompanion update;
-    update.lastAccessedAt = now;
-    update.isFullyCompleted = true;
-    auto insert = LocalLessonProgressTableCompanion::insert(scenarioId, {}, {}, now, true);
-    co_await upsert(std::move(insert), std::move(update));
+    Upsert completed{LocalLessonProgressTableCompanion::insert(scenarioId, {}, {}, now, true), {}};
+    completed.update.lastAccessedAt = now;
+    completed.update.isFullyCompleted = true;
+    QList<Upsert> upserts{std::move(completed)};
+    co_await upsert(std::move(upserts));
 }
 
-QCoro::Task<> LocalLessonProgressRepository::upsert(LocalLessonProgressTableCompanion insert,
-                                                    LocalLessonProgressTableCompanion update) {
+QCoro::Task<> LocalLessonProgressRepository::upsert(QList<Upsert> upserts) {
     // Refused here, before anything reaches the worker.
-    LocalLessonProgressTable::validateIntegrity(insert, true);
-    LocalLessonProgressTable::validateIntegrity(update, false);
-    AppDatabase *const database = &_database;
-    // A named job with captures named apart from the parameters: GCC 12 frees a closure
-    // twice when it is a temporary inside co_await or shadows a coroutine parameter.
-    auto job = [newRow = std::move(insert), changes = std::move(update)](SqliteDatabase &db) {
-        const QString &scenarioId = *newRow.scenarioId.value();
+    for (const Upsert &row : upserts) {
+        LocalLessonProgressTable::validateIntegrity(row.insert, true);
+        LocalLessonProgressTable::validateIntegrity(row.update, false);
+    }
+    QPointer<AppDatabase> database(&_database);
+    auto job = [rows = std::move(upserts)](SqliteDatabase &db) {
         SqliteTransaction transaction(db);
-        SqliteStatement exists = db.cached(kRowExists);
-        exists.bind(1, scenarioId);
-        if (exists.step()) {
-            LocalLessonProgressTable::updateByScenarioId(db, scenarioId, changes);
-        } else {
-            LocalLessonProgressTable::insert(db, newRow);
+        for (const Upsert &row : rows) {
+            const QString &scenarioId = *row.insert.scenarioId.value();
+            SqliteStatement exists = db.cached(kRowExists);
+            exists.bind(1, scenarioId);
+            if (exists.step()) {
+                LocalLessonProgressTable::updateByScenarioId(db, scenarioId, row.update);
+            } else {
+                LocalLessonProgressTable::insert(db, row.insert);
+            }
         }
         transaction.commit();
     };
-    co_await database->run(std::move(job));
-    database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kLessonProgressTable));
+    co_await _database.run(std::move(job));
+    if (database)
+        database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kLessonProgressTable));
+}
+
+QCoro::Task<QHash<QString, LocalLessonProgressTableData>>
+LocalLessonProgressRepository::getProgressBatch(QStringList scenarioIds) {
+    auto job = [ids = std::move(scenarioIds)](SqliteDatabase &db) {
+        QHash<QString, LocalLessonProgressTableData> rows;
+        rows.reserve(ids.size());
+        for (const QString &id : ids) {
+            if (auto row = LocalLessonProgressTable::selectByScenarioId(db, id))
+                rows.insert(id, std::move(*row));
+        }
+        return rows;
+    };
+    co_return co_await _database.run(std::move(job));
 }
 
 QCoro::Task<bool> LocalLessonProgressRepository::isCompleted(QString scenarioId) {

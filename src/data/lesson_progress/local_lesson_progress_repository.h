@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -10,6 +12,13 @@
 
 class AppDatabase;
 class Clock;
+
+// One lesson's save, for the batched form.
+struct LessonProgressSave {
+    QStringList completedSteps;
+    QString scenarioId;
+    StepProgress stepProgress;
+};
 
 // The lesson progress rows of the owner's local database. Each write is one job on the
 // database worker: the row is looked up and inserted or updated inside one transaction, so
@@ -28,13 +37,27 @@ public:
     QCoro::Task<> markCompleted(QString scenarioId);
     [[nodiscard]] QCoro::Task<bool> isCompleted(QString scenarioId);
 
+    // For callers that need many lessons: one job for all of them. The rows found, by scenario
+    // id; a lesson without a row is left out.
+    [[nodiscard]] QCoro::Task<QHash<QString, LocalLessonProgressTableData>> getProgressBatch(
+        QStringList scenarioIds);
+    // Every save as saveProgress does it, in one job and one transaction: a failure stores none.
+    QCoro::Task<> saveProgressBatch(QList<LessonProgressSave> saves);
+
     // The stored texts read back; malformed text gives an empty list or map.
     [[nodiscard]] static QStringList parseCompletedSteps(const LocalLessonProgressTableData &row);
     [[nodiscard]] static StepProgress parseStepProgress(const LocalLessonProgressTableData &row);
 
 private:
-    QCoro::Task<> upsert(LocalLessonProgressTableCompanion insert,
-                         LocalLessonProgressTableCompanion update);
+    // The row to insert when the lesson has none, and the changes when it has one.
+    struct Upsert {
+        LocalLessonProgressTableCompanion insert;
+        LocalLessonProgressTableCompanion update;
+    };
+    [[nodiscard]] Upsert progressUpsert(const QStringList &completedSteps,
+                                        const QString &scenarioId,
+                                        const StepProgress &stepProgress) const;
+    QCoro::Task<> upsert(QList<Upsert> upserts);
 
     AppDatabase &_database;
     const Clock &_clock;

@@ -2,97 +2,39 @@
 
 #include <QPointer>
 
+#include "data/database/local_offline_content_table.h"
 #include "data/database/sqlite.h"
 
 using namespace AppDatabaseSchema;
-namespace Col = AppDatabaseSchema::OfflineContentColumns;
 
 namespace {
 
-QByteArray columns(std::initializer_list<const char *> names) {
-    QByteArray joined;
-    for (const char *name : names) {
-        if (!joined.isEmpty()) joined += ", ";
-        joined += '"' + QByteArray(name) + '"';
-    }
-    return joined;
-}
-
-const QByteArray kTable = '"' + QByteArray(kOfflineContentTable) + '"';
-
-// The columns an item is read from, in this order (file path and JSON data stay behind).
-const QByteArray kItemColumns =
-    columns({Col::kId, Col::kContentId, Col::kContentType, Col::kTitle, Col::kDescription,
-             Col::kRoadmapStepId, Col::kStatus, Col::kDownloadProgress, Col::kSizeBytes,
-             Col::kSavedAt, Col::kLastAccessedAt, Col::kExpiresAt});
-
-const QByteArray kSelectAll = "SELECT " + kItemColumns + " FROM " + kTable;
-const QByteArray kSelectByContentId = kSelectAll + " WHERE \"" + Col::kContentId + "\" = ?1";
-const QByteArray kSelectExpired = kSelectAll + " WHERE \"" + Col::kExpiresAt + "\" < ?1";
-const QByteArray kInsert =
-    "INSERT INTO " + kTable + " (" +
-    columns({Col::kContentId, Col::kContentType, Col::kTitle, Col::kDescription,
-             Col::kRoadmapStepId, Col::kStatus, Col::kDownloadProgress, Col::kAudioFilePath,
-             Col::kDataJson, Col::kSizeBytes, Col::kLastAccessedAt, Col::kExpiresAt,
-             Col::kSavedAt}) +
-    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
-const QByteArray kUpdateSaved =
-    "UPDATE " + kTable + " SET \"" + Col::kContentId + "\" = ?1, \"" + Col::kContentType +
-    "\" = ?2, \"" + Col::kTitle + "\" = ?3, \"" + Col::kDescription + "\" = ?4, \"" +
-    Col::kRoadmapStepId + "\" = ?5, \"" + Col::kStatus + "\" = ?6, \"" + Col::kDownloadProgress +
-    "\" = ?7, \"" + Col::kAudioFilePath + "\" = ?8, \"" + Col::kDataJson + "\" = ?9, \"" +
-    Col::kSizeBytes + "\" = ?10, \"" + Col::kLastAccessedAt + "\" = ?11, \"" + Col::kExpiresAt +
-    "\" = ?12 WHERE \"" + Col::kId + "\" = ?13";
-const QByteArray kTouch = "UPDATE " + kTable + " SET \"" + Col::kLastAccessedAt +
-                          "\" = ?1 WHERE \"" + Col::kId + "\" = ?2";
-const QByteArray kSetStatus =
-    "UPDATE " + kTable + " SET \"" + Col::kStatus + "\" = ?1 WHERE \"" + Col::kId + "\" = ?2";
-const QByteArray kSelectAvailable = "SELECT 1 FROM " + kTable + " WHERE \"" + Col::kContentId +
-                                    "\" = ?1 AND \"" + Col::kStatus + "\" = ?2 LIMIT 1";
-const QByteArray kDeleteExpired =
-    "DELETE FROM " + kTable + " WHERE \"" + Col::kExpiresAt + "\" < ?1";
-const QByteArray kDeleteByContentId =
-    "DELETE FROM " + kTable + " WHERE \"" + Col::kContentId + "\" = ?1";
-const QByteArray kDeleteAll = "DELETE FROM " + kTable;
-const QByteArray kSumSizes = "SELECT SUM(\"" + QByteArray(Col::kSizeBytes) + "\") FROM " + kTable;
-
-std::optional<DateTime> optionalTime(const SqliteStatement &row, int column) {
-    const auto seconds = row.optionalInteger(column);
-    if (!seconds) return std::nullopt;
-    return AppDatabase::fromStoredSeconds(*seconds);
-}
-
-// `_toDomain`: unknown kind names fall back to the last kind and the first status.
-OfflineContentItem toDomain(const SqliteStatement &row) {
+// `_toDomain`: unknown kind names fall back to the last kind and the first status; the file
+// path and the JSON data stay behind.
+OfflineContentItem toDomain(const LocalOfflineContentTableData &row) {
     OfflineContentItem item;
-    item.id = QString::number(row.integer(0));
-    item.contentId = row.text(1);
+    item.id = QString::number(row.id);
+    item.contentId = row.contentId;
     item.contentType =
-        offlineContentTypeFromName(row.text(2)).value_or(OfflineContentType::roadmapStep);
-    item.title = row.text(3);
-    item.description = row.optionalText(4);
-    item.roadmapStepId = row.optionalText(5);
+        offlineContentTypeFromName(row.contentType).value_or(OfflineContentType::roadmapStep);
+    item.title = row.title;
+    item.description = row.description;
+    item.roadmapStepId = row.roadmapStepId;
     item.status =
-        offlineDownloadStatusFromName(row.text(6)).value_or(OfflineDownloadStatus::notDownloaded);
-    item.downloadProgress = row.real(7);
-    item.sizeBytes = row.integer(8);
-    item.savedAt = optionalTime(row, 9);
-    item.lastAccessedAt = optionalTime(row, 10);
-    item.expiresAt = optionalTime(row, 11);
+        offlineDownloadStatusFromName(row.status).value_or(OfflineDownloadStatus::notDownloaded);
+    item.downloadProgress = row.downloadProgress;
+    item.sizeBytes = row.sizeBytes;
+    item.savedAt = row.savedAt;
+    item.lastAccessedAt = row.lastAccessedAt;
+    item.expiresAt = row.expiresAt;
     return item;
 }
 
-QList<OfflineContentItem> readItems(SqliteStatement &statement) {
+QList<OfflineContentItem> toDomain(const QList<LocalOfflineContentTableData> &rows) {
     QList<OfflineContentItem> items;
-    while (statement.step()) items.append(toDomain(statement));
+    items.reserve(rows.size());
+    for (const LocalOfflineContentTableData &row : rows) items.append(toDomain(row));
     return items;
-}
-
-std::optional<std::int64_t> findRowId(SqliteDatabase &db, const QString &contentId) {
-    auto select = db.prepare(kSelectByContentId.constData());
-    select.bind(1, contentId);
-    if (!select.step()) return std::nullopt;
-    return select.integer(0);
 }
 
 }  // namespace
@@ -102,26 +44,32 @@ LocalOfflineContentRepository::LocalOfflineContentRepository(AppDatabase &databa
     : _database(database), _clock(clock) {}
 
 QCoro::Task<> LocalOfflineContentRepository::saveContent(OfflineContentSave content) {
-    const std::int64_t now = AppDatabase::toStoredSeconds(_clock.now());
+    const DateTime now = _clock.now();
     QPointer<AppDatabase> database(&_database);
-    auto job = [content, now](SqliteDatabase &db) {
+    LocalOfflineContentTableCompanion row;
+    row.contentId = content.contentId;
+    row.contentType = offlineContentTypeName(content.contentType);
+    row.title = content.title;
+    row.description = content.description;
+    row.roadmapStepId = content.roadmapStepId;
+    row.status = offlineDownloadStatusName(OfflineDownloadStatus::downloaded);
+    row.downloadProgress = 1.0;
+    row.audioFilePath = ColumnValue<QString>::null();
+    row.dataJson = content.dataJson;
+    row.sizeBytes = std::int64_t{content.sizeBytes};
+    row.lastAccessedAt = now;
+    row.expiresAt = now.addSeconds(kExpirySeconds);
+    auto job = [row, now](SqliteDatabase &db) {
         SqliteTransaction transaction(db);
-        const auto rowId = findRowId(db, content.contentId);
-        auto write = db.prepare(rowId ? kUpdateSaved.constData() : kInsert.constData());
-        write.bind(1, content.contentId)
-            .bind(2, offlineContentTypeName(content.contentType))
-            .bind(3, content.title)
-            .bind(4, content.description)
-            .bind(5, content.roadmapStepId)
-            .bind(6, offlineDownloadStatusName(OfflineDownloadStatus::downloaded))
-            .bind(7, 1.0)
-            .bindNull(8)
-            .bind(9, content.dataJson)
-            .bind(10, static_cast<std::int64_t>(content.sizeBytes))
-            .bind(11, now)
-            .bind(12, now + kExpirySeconds)
-            .bind(13, rowId ? *rowId : now);
-        write.run();
+        const auto existing =
+            LocalOfflineContentTable::selectByContentId(db, *row.contentId.value());
+        if (existing) {
+            LocalOfflineContentTable::updateById(db, existing->id, row);
+        } else {
+            LocalOfflineContentTableCompanion inserted = row;
+            inserted.savedAt = now;
+            LocalOfflineContentTable::insert(db, inserted);
+        }
         transaction.commit();
     };
     co_await _database.run(std::move(job));
@@ -130,18 +78,16 @@ QCoro::Task<> LocalOfflineContentRepository::saveContent(OfflineContentSave cont
 
 QCoro::Task<std::optional<OfflineContentItem>> LocalOfflineContentRepository::getContent(
     QString contentId) {
-    const std::int64_t now = AppDatabase::toStoredSeconds(_clock.now());
+    const DateTime now = _clock.now();
     auto job = [contentId, now](SqliteDatabase &db) -> std::optional<OfflineContentItem> {
         SqliteTransaction transaction(db);
-        auto select = db.prepare(kSelectByContentId.constData());
-        select.bind(1, contentId);
-        if (!select.step()) return std::nullopt;
-        const OfflineContentItem item = toDomain(select);
-        auto touch = db.prepare(kTouch.constData());
-        touch.bind(1, now).bind(2, select.integer(0));
-        touch.run();
+        const auto row = LocalOfflineContentTable::selectByContentId(db, contentId);
+        if (!row) return std::nullopt;
+        LocalOfflineContentTableCompanion touch;
+        touch.lastAccessedAt = now;
+        LocalOfflineContentTable::updateById(db, row->id, touch);
         transaction.commit();
-        return item;
+        return toDomain(*row);
     };
     co_return co_await _database.run(std::move(job));
 }
@@ -150,11 +96,11 @@ QCoro::Task<> LocalOfflineContentRepository::markFailed(QString contentId) {
     QPointer<AppDatabase> database(&_database);
     auto job = [contentId](SqliteDatabase &db) {
         SqliteTransaction transaction(db);
-        const auto rowId = findRowId(db, contentId);
-        if (!rowId) return false;
-        auto update = db.prepare(kSetStatus.constData());
-        update.bind(1, offlineDownloadStatusName(OfflineDownloadStatus::failed)).bind(2, *rowId);
-        update.run();
+        const auto row = LocalOfflineContentTable::selectByContentId(db, contentId);
+        if (!row) return false;
+        LocalOfflineContentTableCompanion failed;
+        failed.status = offlineDownloadStatusName(OfflineDownloadStatus::failed);
+        LocalOfflineContentTable::updateById(db, row->id, failed);
         transaction.commit();
         return true;
     };
@@ -164,28 +110,21 @@ QCoro::Task<> LocalOfflineContentRepository::markFailed(QString contentId) {
 
 QCoro::Task<bool> LocalOfflineContentRepository::isContentAvailable(QString contentId) {
     auto job = [contentId](SqliteDatabase &db) {
-        auto select = db.prepare(kSelectAvailable.constData());
-        select.bind(1, contentId)
-            .bind(2, offlineDownloadStatusName(OfflineDownloadStatus::downloaded));
-        return select.step();
+        return LocalOfflineContentTable::hasStatus(
+            db, contentId, offlineDownloadStatusName(OfflineDownloadStatus::downloaded));
     };
     co_return co_await _database.run(std::move(job));
 }
 
 QCoro::Task<QList<OfflineContentItem>> LocalOfflineContentRepository::getAllCachedContent() {
-    auto job = [](SqliteDatabase &db) {
-        auto select = db.prepare(kSelectAll.constData());
-        return readItems(select);
-    };
+    auto job = [](SqliteDatabase &db) { return toDomain(LocalOfflineContentTable::selectAll(db)); };
     co_return co_await _database.run(std::move(job));
 }
 
 QCoro::Task<QList<OfflineContentItem>> LocalOfflineContentRepository::getExpiredContent() {
     const std::int64_t now = AppDatabase::toStoredSeconds(_clock.now());
     auto job = [now](SqliteDatabase &db) {
-        auto select = db.prepare(kSelectExpired.constData());
-        select.bind(1, now);
-        return readItems(select);
+        return toDomain(LocalOfflineContentTable::selectExpired(db, now));
     };
     co_return co_await _database.run(std::move(job));
 }
@@ -194,10 +133,7 @@ QCoro::Task<int> LocalOfflineContentRepository::deleteExpiredContent() {
     const std::int64_t now = AppDatabase::toStoredSeconds(_clock.now());
     QPointer<AppDatabase> database(&_database);
     auto job = [now](SqliteDatabase &db) {
-        auto remove = db.prepare(kDeleteExpired.constData());
-        remove.bind(1, now);
-        remove.run();
-        return db.changes();
+        return LocalOfflineContentTable::deleteExpired(db, now);
     };
     const int deleted = co_await _database.run(std::move(job));
     if (deleted > 0 && database)
@@ -208,10 +144,7 @@ QCoro::Task<int> LocalOfflineContentRepository::deleteExpiredContent() {
 QCoro::Task<> LocalOfflineContentRepository::deleteContent(QString contentId) {
     QPointer<AppDatabase> database(&_database);
     auto job = [contentId](SqliteDatabase &db) {
-        auto remove = db.prepare(kDeleteByContentId.constData());
-        remove.bind(1, contentId);
-        remove.run();
-        return db.changes();
+        return LocalOfflineContentTable::deleteByContentId(db, contentId);
     };
     if (co_await _database.run(std::move(job)) > 0 && database)
         database->notifyTableChanged(QString::fromLatin1(kOfflineContentTable));
@@ -219,16 +152,14 @@ QCoro::Task<> LocalOfflineContentRepository::deleteContent(QString contentId) {
 
 QCoro::Task<> LocalOfflineContentRepository::clearAll() {
     QPointer<AppDatabase> database(&_database);
-    auto job = [](SqliteDatabase &db) { db.execute(kDeleteAll.constData()); };
+    auto job = [](SqliteDatabase &db) { LocalOfflineContentTable::deleteAll(db); };
     co_await _database.run(std::move(job));
     if (database) database->notifyTableChanged(QString::fromLatin1(kOfflineContentTable));
 }
 
 QCoro::Task<qint64> LocalOfflineContentRepository::getTotalStorageUsed() {
     auto job = [](SqliteDatabase &db) -> qint64 {
-        auto select = db.prepare(kSumSizes.constData());
-        if (!select.step()) return 0;
-        return select.optionalInteger(0).value_or(0);
+        return LocalOfflineContentTable::totalSizeBytes(db);
     };
     co_return co_await _database.run(std::move(job));
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
@@ -10,11 +11,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <exception>
+#include <thread>
 
+#include "core/caller_resumer.h"
 #include "core/diagnostics.h"
 
 namespace {
@@ -168,14 +172,13 @@ KeyValueStore::Entries loadFile(const QString &path) {
 }
 
 // Runs on the save thread; answers an error text, empty on success.
-QString saveFile(const QString &path, const KeyValueStore::Entries &entries) {
+QString saveFile(const QString &path, const QByteArray &bytes) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("could not create the preferences folder");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
     // Preferences may hold a notification token: readable by the owner only.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = encodeEntries(entries);
     if (file.write(bytes) != bytes.size()) {
         const QString error = file.errorString();
         file.cancelWriting();
@@ -187,32 +190,58 @@ QString saveFile(const QString &path, const KeyValueStore::Entries &entries) {
 
 }  // namespace
 
+namespace {
+
+// Posted by the save thread when a caller waits for a save that has ended.
+const QEvent::Type kSavedEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
+
 KeyValueStore::KeyValueStore(QString filePath, Entries entries)
-    : _filePath(std::move(filePath)), _entries(std::move(entries)) {
-    _pool.setMaxThreadCount(1);
-    _pool.setObjectName(QStringLiteral("preferences"));
-}
+    : _filePath(std::move(filePath)), _entries(std::move(entries)) {}
 
 KeyValueStore::~KeyValueStore() {
-    _pool.waitForDone();
-    // The answer of a save still queued to this object is lost with it, so save again
-    // whatever may not be on disk; this is the shutdown path and may block.
+    {
+        const std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_one();
+    if (_saver.joinable()) _saver.join();
+    // Whatever the save thread left is saved here; this is the shutdown path and may block.
     saveRemainingBlocking();
 }
 
+// Reads the file on a thread of its own, started for this one job: cheaper for the caller than
+// a pool, which start-up would have to make first.
+class KeyValueStore::LoadAwaitable final {
+public:
+    explicit LoadAwaitable(QString filePath) : _filePath(std::move(filePath)) {}
+    [[nodiscard]] bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) {
+        CallerResumer *const resumer = &CallerResumer::forCurrentThread();
+        std::thread([this, caller, resumer] {
+            try {
+                _entries = loadFile(_filePath);
+            } catch (...) {
+                _error = std::current_exception();
+            }
+            resumer->resumeLater(caller);
+        }).detach();
+    }
+    Entries await_resume() {
+        if (_error) std::rethrow_exception(_error);
+        return std::move(_entries);
+    }
+
+private:
+    QString _filePath;
+    Entries _entries;
+    std::exception_ptr _error;
+};
+
 QCoro::Task<std::unique_ptr<KeyValueStore>> KeyValueStore::open(QString filePath) {
-    auto promise = std::make_shared<QPromise<Entries>>();
-    QFuture<Entries> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, filePath] {
-        try {
-            promise->addResult(loadFile(filePath));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    Entries entries = co_await future;
+    LoadAwaitable loading(filePath);
+    Entries entries = co_await loading;
     co_return std::unique_ptr<KeyValueStore>(new KeyValueStore(filePath, std::move(entries)));
 }
 
@@ -276,100 +305,208 @@ std::optional<QStringList> KeyValueStore::getStringList(const QString &key) cons
 }
 
 std::uint64_t KeyValueStore::set(const QString &key, Value value) {
-    auto found = _entries.find(key);
+    std::unique_lock lock(_mutex);
+    const auto found = _entries.find(key);
     if (found != _entries.end()) {
         if (*found == value) return _change;
         *found = std::move(value);
     } else {
         _entries.insert(key, std::move(value));
     }
-    return changed();
+    return changed(lock);
 }
 
 std::uint64_t KeyValueStore::remove(const QString &key) {
-    if (_entries.remove(key) == 0) return _change;
-    return changed();
+    if (!_entries.contains(key)) return _change;
+    std::unique_lock lock(_mutex);
+    _entries.remove(key);
+    return changed(lock);
 }
 
-std::uint64_t KeyValueStore::changed() {
+std::uint64_t KeyValueStore::changed(std::unique_lock<std::mutex> &lock) {
     ++_change;
-    scheduleSave();
+    wakeSaver(lock, false);
     return _change;
 }
 
-void KeyValueStore::scheduleSave() {
-    if (_saveScheduled) return;
-    _saveScheduled = true;
-    // Changes made in the same turn of the event loop share one save.
-    QMetaObject::invokeMethod(
-        this, [this] { startSave(); }, Qt::QueuedConnection);
-}
-
-void KeyValueStore::startSave() {
-    _saveScheduled = false;
-    if (_saving || _persisted >= _change) return;
-    _saving = true;
-    const std::uint64_t change = _change;
-    _pool.start([this, path = _filePath, entries = _entries, change] {
-        const QString error = saveFile(path, entries);
-        QMetaObject::invokeMethod(
-            this, [this, change, error] { saveFinished(change, error); }, Qt::QueuedConnection);
-    });
-}
-
-void KeyValueStore::saveFinished(std::uint64_t change, const QString &error) {
-    _saving = false;
-    ++_saves;
-    std::exception_ptr failure;
-    if (error.isEmpty()) {
-        _persisted = std::max(_persisted, change);
-    } else {
-        diag::print(u"LocalStorage", u"Could not save preferences: " + error);
-        failure = std::make_exception_ptr(
-            KeyValueStoreException(u"Could not save preferences: " + error));
+void KeyValueStore::wakeSaver(std::unique_lock<std::mutex> &lock, bool evenIfAwake) {
+    if (!_saver.joinable()) {
+        _saver = std::thread([this] { saverLoop(); });
+        return;
     }
-    std::vector<Waiter> pending;
-    for (Waiter &waiter : _waiters) {
-        if (waiter.change > change) {
-            pending.push_back(std::move(waiter));
-            continue;
+    if (!std::exchange(_saverIdle, false) && !evenIfAwake) return;
+    // Woken after the lock is let go, so that it does not wake only to wait for the lock.
+    lock.unlock();
+    _wake.notify_one();
+}
+
+int KeyValueStore::savesForTesting() {
+    const std::lock_guard lock(_mutex);
+    return _saves;
+}
+
+void KeyValueStore::saverLoop() {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(_mutex);
+    const auto pending = [this] { return _change > _attempted || _retry; };
+    const auto urgent = [this] { return _stopping || _flush; };
+    // Started by a write.
+    auto awakeUntil = Clock::now() + kStayAwake;
+    for (;;) {
+        if (Clock::now() < awakeUntil) {
+            // Writes came lately: this thread looks for the next ones after a window instead of
+            // being woken, so a write costs its caller the change in memory and nothing more.
+            _wake.wait_until(lock, Clock::now() + kSaveWindow, urgent);
+        } else {
+            // A quiet store sleeps until a write wakes it, then gathers the window.
+            _saverIdle = true;
+            _wake.wait(lock, [&] { return _stopping || pending(); });
+            _saverIdle = false;
+            _wake.wait_until(lock, Clock::now() + kSaveWindow, urgent);
         }
-        if (failure) waiter.promise->setException(failure);
-        waiter.promise->finish();
+        if (_stopping) return;
+        if (!pending()) continue;
+        awakeUntil = Clock::now() + kStayAwake;
+        // A burst still going on is saved when it pauses, within one more window.
+        const auto latest = Clock::now() + kSaveWindow;
+        for (std::uint64_t before = 0; !urgent() && before != _change && Clock::now() < latest;) {
+            before = _change;
+            _wake.wait_until(lock, Clock::now() + kBurstPause, urgent);
+        }
+        if (_stopping) return;
+        _flush = false;
+        _retry = false;
+        const std::uint64_t change = _change;
+        Entries entries = _entries;
+        lock.unlock();
+        const QByteArray bytes = encodeEntries(entries);
+        // Let go of the shared copy before the disk: a write meanwhile then changes the table
+        // in place instead of copying it.
+        entries = Entries();
+        const QString error = saveFile(_filePath, bytes);
+        if (!error.isEmpty()) diag::print(u"LocalStorage", u"Could not save preferences: " + error);
+        lock.lock();
+        ++_saves;
+        _attempted = change;
+        if (error.isEmpty()) {
+            _persisted = std::max(_persisted, change);
+        } else {
+            _failedUpTo = change;
+            _failure = error;
+        }
+        // Only a waiting caller needs the owning thread to run.
+        if (_waiting > 0 && !_releasePosted) {
+            _releasePosted = true;
+            QCoreApplication::postEvent(this, new QEvent(kSavedEvent));
+        }
+    }
+}
+
+bool KeyValueStore::event(QEvent *event) {
+    if (event->type() != kSavedEvent) return QObject::event(event);
+    releaseSettled();
+    return true;
+}
+
+void KeyValueStore::releaseSettled() {
+    std::uint64_t persisted = 0;
+    std::uint64_t failedUpTo = 0;
+    QString failure;
+    {
+        const std::lock_guard lock(_mutex);
+        _releasePosted = false;
+        persisted = _persisted;
+        failedUpTo = _failedUpTo;
+        failure = _failure;
+    }
+    const std::exception_ptr failed = failedUpTo > persisted
+                                          ? std::make_exception_ptr(KeyValueStoreException(
+                                                u"Could not save preferences: " + failure))
+                                          : std::exception_ptr();
+    std::vector<Waiter *> pending;
+    for (Waiter *waiter : _waiters) {
+        if (waiter->change <= persisted) {
+            CallerResumer::forCurrentThread().resumeLater(waiter->caller);
+        } else if (waiter->change <= failedUpTo) {
+            waiter->error = failed;
+            CallerResumer::forCurrentThread().resumeLater(waiter->caller);
+        } else {
+            pending.push_back(waiter);
+        }
     }
     _waiters = std::move(pending);
-    // Only changes made during this save start another one: a failed save is not retried
-    // on its own, but by the next change or flush.
-    if (_change > change) startSave();
+    const std::lock_guard lock(_mutex);
+    _waiting = static_cast<int>(_waiters.size());
 }
 
 void KeyValueStore::saveRemainingBlocking() {
+    // The save thread has ended: nothing else touches the state now.
     if (_persisted < _change) {
-        const QString error = saveFile(_filePath, _entries);
+        const QString error = saveFile(_filePath, encodeEntries(_entries));
         if (error.isEmpty()) {
             _persisted = _change;
         } else {
             diag::print(u"LocalStorage", u"Could not save preferences: " + error);
         }
     }
-    for (Waiter &waiter : _waiters) {
-        if (waiter.change > _persisted)
-            waiter.promise->setException(std::make_exception_ptr(
-                KeyValueStoreException(QStringLiteral("Preferences closed before saving"))));
-        waiter.promise->finish();
+    const std::exception_ptr closed = std::make_exception_ptr(
+        KeyValueStoreException(QStringLiteral("Preferences closed before saving")));
+    for (Waiter *waiter : _waiters) {
+        if (waiter->change > _persisted) waiter->error = closed;
+        CallerResumer::forCurrentThread().resumeLater(waiter->caller);
     }
     _waiters.clear();
 }
 
+class KeyValueStore::WaiterAwaitable final {
+public:
+    WaiterAwaitable(KeyValueStore &store, std::uint64_t change) : _store(store) {
+        _waiter.change = change;
+    }
+    [[nodiscard]] bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) {
+        _waiter.caller = caller;
+        _store._waiters.push_back(&_waiter);
+        std::unique_lock lock(_store._mutex);
+        ++_store._waiting;
+        if (_waiter.change <= _store._persisted || _waiter.change <= _store._failedUpTo) {
+            // Settled already; a change whose save failed is tried once more for this caller.
+            if (_waiter.change > _store._persisted) {
+                _store._retry = true;
+                _store.wakeSaver(lock, true);
+            } else if (!_store._releasePosted) {
+                _store._releasePosted = true;
+                QCoreApplication::postEvent(&_store, new QEvent(kSavedEvent));
+            }
+        }
+    }
+    void await_resume() const {
+        if (_waiter.error) std::rethrow_exception(_waiter.error);
+    }
+
+private:
+    KeyValueStore &_store;
+    Waiter _waiter;
+};
+
 QCoro::Task<void> KeyValueStore::waitPersisted(std::uint64_t change) {
-    if (change <= _persisted) co_return;
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
-    promise->start();
-    _waiters.push_back({change, promise});
-    if (!_saving && !_saveScheduled) startSave();
+    {
+        const std::lock_guard lock(_mutex);
+        if (change <= _persisted) co_return;
+    }
+    WaiterAwaitable persisted(*this, change);
     // The store may be gone when this resumes; nothing below touches it.
-    co_await future;
+    co_await persisted;
 }
 
-QCoro::Task<void> KeyValueStore::flush() { co_await waitPersisted(_change); }
+QCoro::Task<void> KeyValueStore::flush() {
+    const std::uint64_t change = _change;
+    {
+        std::unique_lock lock(_mutex);
+        if (change <= _persisted) co_return;
+        _flush = true;
+        _retry = true;
+        wakeSaver(lock, true);
+    }
+    co_await waitPersisted(change);
+}

@@ -3,13 +3,17 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
-#include <QPromise>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
+#include <chrono>
+#include <condition_variable>
+#include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -32,9 +36,11 @@ public:
 };
 
 // The device's key-value preference store: one file of typed entries, held in memory.
-// Reads answer from memory; writes change memory at once and are persisted off the calling
-// thread. Writes that arrive while a save is running are folded into one next save, and
-// every save replaces the file atomically (a temporary file, synced, then renamed), so a
+// Reads answer from memory; writes change memory at once and are persisted by a save thread of
+// the store's own, so a write costs its caller the change in memory and nothing later. The
+// first change after a save opens a short window, and every change made within it (a burst of
+// writes, one per turn of the event loop) reaches the disk with one save; a flush saves at
+// once. Every save replaces the file atomically (a temporary file, synced, then renamed), so a
 // crash leaves either the previous or the new contents. Used from one thread only.
 class KeyValueStore final : public QObject {
     Q_OBJECT
@@ -42,6 +48,14 @@ class KeyValueStore final : public QObject {
 public:
     using Value = std::variant<QString, std::int64_t, double, bool, QStringList>;
     using Entries = QHash<QString, Value>;
+
+    // How long changes gather before they are saved together.
+    static constexpr std::chrono::milliseconds kSaveWindow{25};
+    // A burst of writes is saved once it pauses this long.
+    static constexpr std::chrono::milliseconds kBurstPause{3};
+    // After the last write, how long the save thread keeps looking for the next one by itself
+    // before it sleeps until a write wakes it.
+    static constexpr std::chrono::seconds kStayAwake{2};
 
     // Loads the file off the calling thread. A missing file is an empty store; a file that
     // cannot be fully decoded is moved aside (name + ".corrupt") and the store starts with
@@ -80,35 +94,60 @@ public:
     std::uint64_t set(const QString &key, Value value);
     std::uint64_t remove(const QString &key);
 
-    // Completes once every change up to `change` is on disk; raises KeyValueStoreException
-    // when the save that carried it failed.
+    // Completes once every change up to `change` is on disk, at the end of the window it was
+    // made in; raises KeyValueStoreException when the save that carried it failed.
     [[nodiscard]] QCoro::Task<void> waitPersisted(std::uint64_t change);
-    // Saves what is not on disk yet and waits for it.
+    // Saves what is not on disk yet without waiting for the window, and waits for it.
     [[nodiscard]] QCoro::Task<void> flush();
 
-    [[nodiscard]] int savesForTesting() const { return _saves; }
+    [[nodiscard]] int savesForTesting();
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     KeyValueStore(QString filePath, Entries entries);
 
+    // A caller suspended until a change is on disk; lives in its coroutine frame.
     struct Waiter {
-        std::uint64_t change;
-        std::shared_ptr<QPromise<void>> promise;
+        std::uint64_t change = 0;
+        std::exception_ptr error;
+        std::coroutine_handle<> caller;
     };
+    class WaiterAwaitable;
+    class LoadAwaitable;
 
-    std::uint64_t changed();
-    void scheduleSave();
-    void startSave();
-    void saveFinished(std::uint64_t change, const QString &error);
+    // The owning thread's side of a change made under _mutex, which it may let go.
+    std::uint64_t changed(std::unique_lock<std::mutex> &lock);
+    // Starts the save thread, or wakes it when it sleeps (or whatever it does); may let go of
+    // the lock.
+    void wakeSaver(std::unique_lock<std::mutex> &lock, bool evenIfAwake);
+    void saverLoop();
+    // Resumes, from the event loop, the waiters whose change is on disk or failed to get there.
+    void releaseSettled();
     void saveRemainingBlocking();
 
     QString _filePath;
+    // Written by the owning thread under _mutex; read freely there and copied by the save
+    // thread under _mutex.
     Entries _entries;
-    std::uint64_t _change = 0;     // number of the latest change in memory
-    std::uint64_t _persisted = 0;  // every change up to this one is on disk
-    bool _saveScheduled = false;
-    bool _saving = false;
+    std::uint64_t _change = 0;  // number of the latest change in memory; as _entries
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    // Guarded by _mutex:
+    std::uint64_t _attempted = 0;   // the latest change a save started with
+    std::uint64_t _persisted = 0;   // every change up to this one is on disk
+    std::uint64_t _failedUpTo = 0;  // the latest failed save carried changes up to this one
+    QString _failure;
+    bool _flush = false;  // save without the window
+    bool _retry = false;  // save again although nothing changed since a failed save
+    bool _saverIdle = false;
+    bool _stopping = false;
+    bool _releasePosted = false;
+    int _waiting = 0;
     int _saves = 0;
-    std::vector<Waiter> _waiters;
-    QThreadPool _pool;  // one thread: saves run one at a time, in order
+
+    std::vector<Waiter *> _waiters;  // owning thread only
+    std::thread _saver;              // started at the first change
 };

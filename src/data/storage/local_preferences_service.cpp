@@ -113,6 +113,29 @@ QCoro::Task<std::optional<QString>> signedInIdentity(CurrentUser *currentUser) {
     }
 }
 
+// Keys with their values, or with nothing for a removal.
+using Writes = QList<std::pair<QString, std::optional<KeyValueStore::Value>>>;
+
+// Changes every key in one turn, so that they reach the disk with one save; nothing while the
+// store is not loaded.
+QCoro::Task<void> writeTogether(LocalStorageService *storage, Writes writes) {
+    KeyValueStore *const store = storage->store();
+    if (store == nullptr) co_return;
+    std::uint64_t change = 0;
+    for (auto &[key, value] : writes)
+        change = value ? store->set(key, std::move(*value)) : store->remove(key);
+    co_await store->waitPersisted(change);
+}
+
+// The value and the signed-in owner's stamp, saved together.
+QCoro::Task<void> writeOwned(LocalStorageService *storage, CurrentUser *currentUser, QString key,
+                             KeyValueStore::Value value) {
+    const std::optional<QString> owner = co_await signedInIdentity(currentUser);
+    Writes writes{{std::move(key), std::move(value)}};
+    if (owner) writes.append({kOwner, *owner});
+    co_await writeTogether(storage, std::move(writes));
+}
+
 }  // namespace
 
 LocalPreferencesService::LocalPreferencesService(LocalStorageService &storage,
@@ -290,18 +313,12 @@ QCoro::Task<void> LocalPreferencesService::setPlacementSignals(QString value) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setDailyGoalMinutes(std::int64_t minutes) {
-    LocalStorageService *storage = &_storage;
-    CurrentUser *currentUser = &_currentUser;
-    co_await storage->setInt(kDailyGoalMinutes, minutes);
-    co_await stampOwner(storage, currentUser);
+    return writeOwned(&_storage, &_currentUser, kDailyGoalMinutes, minutes);
 }
 
 QCoro::Task<void> LocalPreferencesService::setReminderMinuteOfDay(std::int64_t minute) {
-    LocalStorageService *storage = &_storage;
-    CurrentUser *currentUser = &_currentUser;
     const std::int64_t clamped = std::clamp<std::int64_t>(minute, 0, kLastMinuteOfDay);
-    co_await storage->setInt(kReminderMinuteOfDay, clamped);
-    co_await stampOwner(storage, currentUser);
+    return writeOwned(&_storage, &_currentUser, kReminderMinuteOfDay, clamped);
 }
 
 QCoro::Task<void> LocalPreferencesService::setInterests(QStringList values) {
@@ -407,23 +424,21 @@ QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementE
 
 QCoro::Task<void> LocalPreferencesService::setPendingOnboardingSelection(QString nativeLanguage,
                                                                          QString targetLanguage) {
-    LocalStorageService *storage = &_storage;
-    const QString savedAt = utcTimestamp();
-    co_await storage->setString(kPendingNativeLanguage, nativeLanguage);
-    co_await storage->setString(kPendingTargetLanguage, targetLanguage);
-    co_await storage->setString(kPendingSavedAt, savedAt);
+    Writes writes{{kPendingNativeLanguage, nativeLanguage},
+                  {kPendingTargetLanguage, targetLanguage},
+                  {kPendingSavedAt, utcTimestamp()}};
+    return writeTogether(&_storage, std::move(writes));
 }
 
 QCoro::Task<void> LocalPreferencesService::clearPendingOnboardingSelection() {
-    LocalStorageService *storage = &_storage;
-    for (const QString &key : pendingSelectionKeys()) co_await storage->remove(key);
+    Writes removals;
+    for (const QString &key : pendingSelectionKeys()) removals.append({key, std::nullopt});
+    return writeTogether(&_storage, std::move(removals));
 }
 
 QCoro::Task<void> LocalPreferencesService::markAiDataSharingConsentAccepted() {
-    LocalStorageService *storage = &_storage;
-    const QString acceptedAt = utcTimestamp();
-    co_await storage->setString(kConsentAcceptedAt, acceptedAt);
-    co_await storage->setString(kConsentVersion, kConsentVersionValue);
+    Writes writes{{kConsentAcceptedAt, utcTimestamp()}, {kConsentVersion, kConsentVersionValue}};
+    return writeTogether(&_storage, std::move(writes));
 }
 
 QCoro::Task<void> LocalPreferencesService::markOwner() {
@@ -447,11 +462,10 @@ QCoro::Task<void> LocalPreferencesService::ensureOwnerIsCurrentUser() {
 }
 
 QCoro::Task<void> LocalPreferencesService::purgeLegacyKeys() {
-    static const QStringList kLegacyKeys = {QStringLiteral("vamu_onboarding_state"),
-                                            QStringLiteral("vamu_onboarding_state_owner"),
-                                            QStringLiteral("learningPrefsOwnerUserId")};
-    LocalStorageService *storage = &_storage;
-    for (const QString &key : kLegacyKeys) co_await storage->remove(key);
+    Writes removals{{QStringLiteral("vamu_onboarding_state"), std::nullopt},
+                    {QStringLiteral("vamu_onboarding_state_owner"), std::nullopt},
+                    {QStringLiteral("learningPrefsOwnerUserId"), std::nullopt}};
+    return writeTogether(&_storage, std::move(removals));
 }
 
 QCoro::Task<void> LocalPreferencesService::clearProfile() {
@@ -483,10 +497,7 @@ QCoro::Task<std::optional<QString>> LocalPreferencesService::text(QString key) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setTextOwned(QString key, QString value) {
-    LocalStorageService *storage = &_storage;
-    CurrentUser *currentUser = &_currentUser;
-    co_await storage->setString(key, value);
-    co_await stampOwner(storage, currentUser);
+    return writeOwned(&_storage, &_currentUser, std::move(key), std::move(value));
 }
 
 QCoro::Task<bool> LocalPreferencesService::flag(QString key, bool fallback) {
@@ -494,10 +505,7 @@ QCoro::Task<bool> LocalPreferencesService::flag(QString key, bool fallback) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setBoolOwned(QString key, bool value) {
-    LocalStorageService *storage = &_storage;
-    CurrentUser *currentUser = &_currentUser;
-    co_await storage->setBool(key, value);
-    co_await stampOwner(storage, currentUser);
+    return writeOwned(&_storage, &_currentUser, std::move(key), value);
 }
 
 QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
@@ -526,11 +534,7 @@ QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
 QCoro::Task<void> LocalPreferencesService::setListOwned(QString key, QStringList values) {
     const QByteArray json =
         QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact);
-    LocalStorageService *storage = &_storage;
-    CurrentUser *currentUser = &_currentUser;
-    const QString text = QString::fromUtf8(json);
-    co_await storage->setString(key, text);
-    co_await stampOwner(storage, currentUser);
+    return writeOwned(&_storage, &_currentUser, std::move(key), QString::fromUtf8(json));
 }
 
 QCoro::Task<std::optional<DateTime>> LocalPreferencesService::time(QString key) {

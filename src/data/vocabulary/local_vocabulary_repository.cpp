@@ -1,251 +1,98 @@
 #include "data/vocabulary/local_vocabulary_repository.h"
 
-#include <sqlite3.h>
-
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTimer>
 
 #include "core/exceptions.h"
 #include "data/database/app_database.h"
+#include "data/database/local_vocabulary_word_table.h"
+#include "data/vocabulary/vocabulary_stats_ledger.h"
 #include "domain/language_constants.h"
 
 using namespace Qt::StringLiterals;
 
+static_assert(LocalVocabularyRepository::kQueueLimit == LocalVocabularyWordTable::kQueueLimit);
+
 namespace {
 
 const QString kExampleSeparator = QStringLiteral("|||");
-
-// Columns read into a word, in this order.
-#define VAMU_WORD_COLUMNS                                                                    \
-    "\"word_id\", \"word\", \"translation\", \"definition\", \"ipa\", \"audio_hint\", "      \
-    "\"part_of_speech\", \"examples_json\", \"difficulty\", \"scenario_id\", \"interval\", " \
-    "\"ease_factor\", \"repetitions\", \"next_review\", \"is_hard_word\""
-
-// ?2: the normalised source code, or NULL for no source condition.
-#define VAMU_SOURCE_MATCHES \
-    "(?2 IS NULL OR \"source_language\" = ?2 OR \"source_language\" IS NULL)"
-
-constexpr char kSelectIdByWordId[] =
-    "SELECT \"id\" FROM \"local_vocabulary_word_table\" WHERE \"word_id\" = ?1";
-
-constexpr char kInsertWord[] =
-    "INSERT INTO \"local_vocabulary_word_table\" (\"word_id\", \"word\", \"translation\", "
-    "\"definition\", \"ipa\", \"audio_hint\", \"part_of_speech\", \"examples_json\", "
-    "\"grammar_json\", \"difficulty\", \"scenario_id\", \"interval\", \"ease_factor\", "
-    "\"repetitions\", \"next_review\", \"is_hard_word\", \"target_language\", "
-    "\"source_language\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, NULL, ?9, ?10, ?11, ?12, ?13, "
-    "?14, ?15, ?16, ?17)";
-
-constexpr char kUpdateWord[] =
-    "UPDATE \"local_vocabulary_word_table\" SET \"word_id\" = ?1, \"word\" = ?2, "
-    "\"translation\" = ?3, \"definition\" = ?4, \"ipa\" = ?5, \"audio_hint\" = ?6, "
-    "\"part_of_speech\" = ?7, \"examples_json\" = ?8, \"grammar_json\" = NULL, "
-    "\"difficulty\" = ?9, \"scenario_id\" = ?10, \"interval\" = ?11, \"ease_factor\" = ?12, "
-    "\"repetitions\" = ?13, \"next_review\" = ?14, \"is_hard_word\" = ?15, "
-    "\"target_language\" = ?16, \"source_language\" = ?17 WHERE \"id\" = ?18";
-
-constexpr char kSelectAll[] =
-    "SELECT " VAMU_WORD_COLUMNS
-    " FROM \"local_vocabulary_word_table\" "
-    "WHERE (\"target_language\" = ?1 OR \"target_language\" IS NULL) AND " VAMU_SOURCE_MATCHES;
-
-// ?3: a JSON array of case-folded lemmas.
-constexpr char kSelectByLemmas[] =
-    "SELECT " VAMU_WORD_COLUMNS
-    " FROM \"local_vocabulary_word_table\" "
-    "WHERE (\"target_language\" = ?1 OR \"target_language\" IS NULL) AND " VAMU_SOURCE_MATCHES
-    " AND vamu_fold(\"word\") IN (SELECT value FROM json_each(?3))";
-
-// The two arms (this language, no language) each walk the queue index in order, and the
-// compound merge stops after 20 rows. ?3: the current time in stored seconds.
-constexpr char kSelectDue[] = "SELECT " VAMU_WORD_COLUMNS
-                              " FROM \"local_vocabulary_word_table\" "
-                              "WHERE \"target_language\" = ?1 AND " VAMU_SOURCE_MATCHES
-                              " AND (\"next_review\" < ?3 OR \"next_review\" IS NULL) "
-                              "UNION ALL SELECT " VAMU_WORD_COLUMNS
-                              " FROM \"local_vocabulary_word_table\" "
-                              "WHERE \"target_language\" IS NULL AND " VAMU_SOURCE_MATCHES
-                              " AND (\"next_review\" < ?3 OR \"next_review\" IS NULL) "
-                              "ORDER BY 15 DESC, 14 ASC, 12 ASC LIMIT 20";
-
-constexpr char kSelectDueAnyLanguage[] =
-    "SELECT " VAMU_WORD_COLUMNS
-    " FROM \"local_vocabulary_word_table\" "
-    "WHERE (\"next_review\" < ?3 OR \"next_review\" IS NULL) "
-    "ORDER BY \"is_hard_word\" DESC, \"next_review\" ASC, \"ease_factor\" ASC LIMIT 20";
-
-constexpr char kSelectHard[] =
-    "SELECT " VAMU_WORD_COLUMNS
-    " FROM \"local_vocabulary_word_table\" "
-    "WHERE \"target_language\" = ?1 AND \"is_hard_word\" = 1 AND " VAMU_SOURCE_MATCHES
-    " UNION ALL SELECT " VAMU_WORD_COLUMNS
-    " FROM \"local_vocabulary_word_table\" "
-    "WHERE \"target_language\" IS NULL AND \"is_hard_word\" = 1 AND " VAMU_SOURCE_MATCHES
-    " ORDER BY 14 ASC, 12 ASC LIMIT 20";
-
-constexpr char kSelectHardAnyLanguage[] =
-    "SELECT " VAMU_WORD_COLUMNS
-    " FROM \"local_vocabulary_word_table\" "
-    "WHERE \"is_hard_word\" = 1 ORDER BY \"next_review\" ASC, \"ease_factor\" ASC LIMIT 20";
-
-constexpr char kSelectStatsRows[] =
-    "SELECT \"interval\", \"ease_factor\", \"next_review\" FROM \"local_vocabulary_word_table\" "
-    "WHERE \"target_language\" = ?1";
-
-constexpr char kCreateQueueIndex[] =
-    "CREATE INDEX IF NOT EXISTS \"local_vocabulary_word_queue_idx\" ON "
-    "\"local_vocabulary_word_table\" (\"target_language\", \"is_hard_word\" DESC, "
-    "\"next_review\", \"ease_factor\", \"source_language\", \"interval\")";
-
-constexpr char kCreateAnyLanguageQueueIndex[] =
-    "CREATE INDEX IF NOT EXISTS \"local_vocabulary_word_any_language_queue_idx\" ON "
-    "\"local_vocabulary_word_table\" (\"is_hard_word\" DESC, \"next_review\", \"ease_factor\")";
-
-#undef VAMU_WORD_COLUMNS
-#undef VAMU_SOURCE_MATCHES
-
-// Case folding of every script, where SQLite's lower() folds only A to Z.
-void foldFunction(sqlite3_context *context, int, sqlite3_value **arguments) {
-    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
-    const QByteArray folded =
-        QString::fromUtf8(text, sqlite3_value_bytes(arguments[0])).toCaseFolded().toUtf8();
-    sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()),
-                        SQLITE_TRANSIENT);
-}
-
-void registerFoldFunction(SqliteDatabase &db) {
-    const int code =
-        sqlite3_create_function_v2(db.handle(), "vamu_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   nullptr, foldFunction, nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) db.fail(code);
-}
-
-// The look-up by lemmas; the connection learns the case-folding function the first time,
-// which is when the statement is not yet compiled on it.
-SqliteStatement lemmaStatement(SqliteDatabase &db) {
-    try {
-        return db.cached(kSelectByLemmas);
-    } catch (const SqliteException &) {
-        registerFoldFunction(db);
-        return db.cached(kSelectByLemmas);
-    }
-}
 
 std::optional<QString> sourceCondition(const std::optional<QString> &sourceLanguage) {
     if (!sourceLanguage || sourceLanguage->isEmpty()) return std::nullopt;
     return LanguageConstants::normalize(*sourceLanguage);
 }
 
-VocabularyWord readWord(const SqliteStatement &row) {
+// Every column but the row id; grammar is never stored.
+LocalVocabularyWordTableCompanion rowOf(const VocabularyWord &word, const QString &target,
+                                        const QString &source) {
+    LocalVocabularyWordTableCompanion row;
+    row.wordId = word.id;
+    row.word = word.word;
+    row.translation = word.translation;
+    row.definition = word.definition;
+    row.ipa = word.ipa;
+    row.audioHint = word.audioHint;
+    row.partOfSpeech = word.partOfSpeech;
+    row.examplesJson =
+        word.examples.isEmpty() ? std::optional<QString>() : word.examples.join(kExampleSeparator);
+    row.grammarJson = ColumnValue<QString>::null();
+    row.difficulty = word.cefrLevel;
+    row.scenarioId = word.scenarioId;
+    row.interval = std::int64_t{word.interval};
+    row.easeFactor = word.easeFactor;
+    row.repetitions = std::int64_t{word.repetitions};
+    row.nextReview = word.nextReview;
+    row.isHardWord = word.isHardWord;
+    row.targetLanguage = target;
+    row.sourceLanguage = source;
+    return row;
+}
+
+VocabularyWord wordOf(LocalVocabularyWordTableData row) {
     VocabularyWord word;
-    word.id = row.text(0);
-    word.word = row.text(1);
-    word.translation = row.text(2);
-    word.definition = row.optionalText(3);
-    word.ipa = row.optionalText(4);
-    word.audioHint = row.optionalText(5);
-    word.partOfSpeech = row.optionalText(6);
-    if (const auto examples = row.optionalText(7))
-        word.examples = examples->split(kExampleSeparator);
-    word.cefrLevel = row.optionalText(8);
-    word.scenarioId = row.optionalText(9);
-    word.interval = row.integer(10);
-    word.easeFactor = row.real(11);
-    word.repetitions = row.integer(12);
-    if (const auto next = row.optionalInteger(13))
-        word.nextReview = AppDatabase::fromStoredSeconds(*next);
-    word.isHardWord = row.integer(14) != 0;
+    word.id = std::move(row.wordId);
+    word.word = std::move(row.word);
+    word.translation = std::move(row.translation);
+    word.definition = std::move(row.definition);
+    word.ipa = std::move(row.ipa);
+    word.audioHint = std::move(row.audioHint);
+    word.partOfSpeech = std::move(row.partOfSpeech);
+    if (row.examplesJson) word.examples = row.examplesJson->split(kExampleSeparator);
+    word.cefrLevel = std::move(row.difficulty);
+    word.scenarioId = std::move(row.scenarioId);
+    word.interval = row.interval;
+    word.easeFactor = row.easeFactor;
+    word.repetitions = row.repetitions;
+    word.nextReview = row.nextReview;
+    word.isHardWord = row.isHardWord;
     return word;
 }
 
-QList<VocabularyWord> readWords(SqliteStatement &statement) {
+QList<VocabularyWord> wordsOf(QList<LocalVocabularyWordTableData> rows) {
     QList<VocabularyWord> words;
-    words.reserve(LocalVocabularyRepository::kQueueLimit);
-    while (statement.step()) words.append(readWord(statement));
+    words.reserve(rows.size());
+    for (LocalVocabularyWordTableData &row : rows) words.append(wordOf(std::move(row)));
     return words;
 }
 
-void bindWord(SqliteStatement &statement, const VocabularyWord &word, const QString &target,
-              const QString &source) {
-    statement.bind(1, word.id)
-        .bind(2, word.word)
-        .bind(3, word.translation)
-        .bind(4, word.definition)
-        .bind(5, word.ipa)
-        .bind(6, word.audioHint)
-        .bind(7, word.partOfSpeech);
-    if (word.examples.isEmpty())
-        statement.bindNull(8);
-    else
-        statement.bind(8, word.examples.join(kExampleSeparator));
-    statement.bind(9, word.cefrLevel)
-        .bind(10, word.scenarioId)
-        .bind(11, static_cast<std::int64_t>(word.interval))
-        .bind(12, word.easeFactor)
-        .bind(13, static_cast<std::int64_t>(word.repetitions));
-    if (word.nextReview)
-        statement.bind(14, AppDatabase::toStoredSeconds(*word.nextReview));
-    else
-        statement.bindNull(14);
-    statement.bind(15, word.isHardWord).bind(16, target).bind(17, source);
+VocabularyStatsRow statsRowOf(const LocalVocabularyWordTableData &row) {
+    return {row.targetLanguage, row.interval, row.easeFactor,
+            row.nextReview ? std::optional(AppDatabase::toStoredSeconds(*row.nextReview))
+                           : std::nullopt};
 }
 
-void upsertWord(SqliteDatabase &db, const VocabularyWord &word, const QString &target,
-                const QString &source) {
-    std::optional<std::int64_t> rowId;
-    {
-        SqliteStatement find = db.cached(kSelectIdByWordId);
-        find.bind(1, word.id);
-        if (find.step()) rowId = find.integer(0);
-    }
-    if (rowId) {
-        SqliteStatement update = db.cached(kUpdateWord);
-        bindWord(update, word, target, source);
-        update.bind(18, *rowId);
-        update.run();
-    } else {
-        SqliteStatement insert = db.cached(kInsertWord);
-        bindWord(insert, word, target, source);
-        insert.run();
-    }
+VocabularyStatsRow statsRowOf(const VocabularyWord &word, const QString &target) {
+    return {target, word.interval, word.easeFactor,
+            word.nextReview ? std::optional(AppDatabase::toStoredSeconds(*word.nextReview))
+                            : std::nullopt};
 }
 
-}  // namespace
-
-// Makes sure of the indexes once per connection of this repository (they live in the file,
-// so a connection that merely looks like a former one loses nothing). Touched only by jobs,
-// which run one at a time on the worker.
-class LocalVocabularyRepository::ConnectionSetup final {
-public:
-    void ensure(SqliteDatabase &db) {
-        if (db.handle() == _connection) return;
-        LocalVocabularyRepository::ensureIndexes(db);
-        _connection = db.handle();
-    }
-
-private:
-    sqlite3 *_connection = nullptr;
-};
-
-namespace {
-
-using ConnectionSetup = LocalVocabularyRepository::ConnectionSetup;
-
-QCoro::Task<VocabularyStats> computeStats(QPointer<AppDatabase> database,
-                                          std::shared_ptr<ConnectionSetup> setup, DateTime now,
-                                          QString targetLanguage) {
+QCoro::Task<VocabularyStats> computeStats(QPointer<AppDatabase> database, DateTime now,
+                                          QString targetLanguage, bool kept) {
     if (!database) throw StateError(u"The local database is closed"_s);
-    auto job = [setup, now, targetLanguage](SqliteDatabase &db) {
-        setup->ensure(db);
+    auto job = [now, targetLanguage, kept](SqliteDatabase &db) {
+        if (kept) return db.attached<VocabularyStatsLedger>().current(db, targetLanguage, now);
         VocabularyStatsTally tally(now);
-        SqliteStatement rows = db.cached(kSelectStatsRows);
-        rows.bind(1, targetLanguage);
-        while (rows.step()) tally.add(rows.integer(0), rows.real(1), rows.optionalInteger(2));
+        LocalVocabularyWordTable::tallyLanguage(db, targetLanguage, tally);
         return tally.result();
     };
     co_return co_await database->run(std::move(job));
@@ -294,17 +141,9 @@ QCoro::Task<> VocabularyStatsWatch::computeAndEmit() {
 
 LocalVocabularyRepository::LocalVocabularyRepository(AppDatabase &database, const Clock &clock,
                                                      QObject *parent)
-    : QObject(parent),
-      _database(database),
-      _clock(clock),
-      _setup(std::make_shared<ConnectionSetup>()) {}
+    : QObject(parent), _database(database), _clock(clock) {}
 
 LocalVocabularyRepository::~LocalVocabularyRepository() = default;
-
-void LocalVocabularyRepository::ensureIndexes(SqliteDatabase &db) {
-    db.execute(kCreateQueueIndex);
-    db.execute(kCreateAnyLanguageQueueIndex);
-}
 
 QCoro::Task<> LocalVocabularyRepository::saveWord(VocabularyWord word, QString targetLanguage,
                                                   QString sourceLanguage) {
@@ -326,15 +165,28 @@ QCoro::Task<> LocalVocabularyRepository::saveAll(QList<VocabularyWord> words,
 
 QCoro::Task<> LocalVocabularyRepository::saveWords(QList<VocabularyWord> words,
                                                    QString targetLanguage, QString sourceLanguage) {
-    QPointer self(this);
     QPointer database(&_database);
     const QString target = LanguageConstants::normalize(targetLanguage);
     const QString source = LanguageConstants::normalize(sourceLanguage);
-    // Jobs are named locals: GCC 12 destroys lambda temporaries of a co_await twice.
     auto job = [words = std::move(words), target, source](SqliteDatabase &db) {
+        std::vector<std::pair<std::optional<VocabularyStatsRow>, VocabularyStatsRow>> changes;
+        changes.reserve(static_cast<size_t>(words.size()));
         SqliteTransaction transaction(db);
-        for (const VocabularyWord &word : words) upsertWord(db, word, target, source);
+        for (const VocabularyWord &word : words) {
+            const auto existing = LocalVocabularyWordTable::selectByWordId(db, word.id);
+            const LocalVocabularyWordTableCompanion row = rowOf(word, target, source);
+            if (existing) {
+                LocalVocabularyWordTable::updateById(db, existing->id, row);
+            } else {
+                LocalVocabularyWordTable::insert(db, row);
+            }
+            changes.emplace_back(existing ? std::optional(statsRowOf(*existing)) : std::nullopt,
+                                 statsRowOf(word, target));
+        }
         transaction.commit();
+        // Only what was committed moves the kept figures.
+        auto &ledger = db.attached<VocabularyStatsLedger>();
+        for (const auto &[before, after] : changes) ledger.replace(before, after);
     };
     co_await _database.run(std::move(job));
     if (database)
@@ -349,18 +201,18 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::mergeAndSaveWords(
         folded.append(word.word.toLower().trimmed().toCaseFolded());
     const QString foldedJson =
         QString::fromUtf8(QJsonDocument(folded).toJson(QJsonDocument::Compact));
-    auto job = [words = std::move(words), merge = std::move(merge),
+    auto job = [given = std::move(words), join = std::move(merge),
                 target = LanguageConstants::normalize(targetLanguage),
                 source = LanguageConstants::normalize(sourceLanguage),
                 foldedJson](SqliteDatabase &db) {
         SqliteTransaction transaction(db);
         QList<VocabularyWord> stored;
-        if (!words.isEmpty()) {
+        if (!given.isEmpty()) {
             SqliteStatement statement = lemmaStatement(db);
             statement.bind(1, target).bind(2, sourceCondition(source)).bind(3, foldedJson);
             stored = readWords(statement);
         }
-        QList<VocabularyWord> merged = merge(words, stored);
+        QList<VocabularyWord> merged = join(given, stored);
         for (const VocabularyWord &word : merged) upsertWord(db, word, target, source);
         transaction.commit();
         return merged;
@@ -375,9 +227,7 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getAllWords(
     QString targetLanguage, std::optional<QString> sourceLanguage) {
     auto job = [target = std::move(targetLanguage),
                 source = sourceCondition(sourceLanguage)](SqliteDatabase &db) {
-        SqliteStatement statement = db.cached(kSelectAll);
-        statement.bind(1, target).bind(2, source);
-        return readWords(statement);
+        return wordsOf(LocalVocabularyWordTable::selectByLanguage(db, target, source));
     };
     co_return co_await _database.run(std::move(job));
 }
@@ -385,15 +235,11 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getAllWords(
 QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getWordsByLemmas(
     QStringList lemmas, QString targetLanguage, std::optional<QString> sourceLanguage) {
     if (lemmas.isEmpty()) co_return QList<VocabularyWord>();
-    QJsonArray folded;
+    QStringList folded;
     for (const QString &lemma : lemmas) folded.append(lemma.toLower().trimmed().toCaseFolded());
-    const QString foldedJson =
-        QString::fromUtf8(QJsonDocument(folded).toJson(QJsonDocument::Compact));
     auto job = [target = LanguageConstants::normalize(targetLanguage),
-                source = sourceCondition(sourceLanguage), foldedJson](SqliteDatabase &db) {
-        SqliteStatement statement = lemmaStatement(db);
-        statement.bind(1, target).bind(2, source).bind(3, foldedJson);
-        return readWords(statement);
+                source = sourceCondition(sourceLanguage), folded](SqliteDatabase &db) {
+        return wordsOf(LocalVocabularyWordTable::selectByFoldedWords(db, target, source, folded));
     };
     co_return co_await _database.run(std::move(job));
 }
@@ -401,42 +247,33 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getWordsByLemmas(
 QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getDueWords(
     QString targetLanguage, std::optional<QString> sourceLanguage) {
     const std::int64_t now = AppDatabase::toStoredSeconds(_clock.now());
-    auto job = [setup = _setup, target = std::move(targetLanguage),
-                source = sourceCondition(sourceLanguage), now](SqliteDatabase &db) {
-        setup->ensure(db);
-        SqliteStatement statement =
-            db.cached(target.isEmpty() ? kSelectDueAnyLanguage : kSelectDue);
-        if (!target.isEmpty()) statement.bind(1, target).bind(2, source);
-        statement.bind(3, now);
-        return readWords(statement);
+    auto job = [target = std::move(targetLanguage), source = sourceCondition(sourceLanguage),
+                now](SqliteDatabase &db) {
+        return wordsOf(LocalVocabularyWordTable::selectDue(db, target, source, now));
     };
     co_return co_await _database.run(std::move(job));
 }
 
 QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getHardWords(
     QString targetLanguage, std::optional<QString> sourceLanguage) {
-    auto job = [setup = _setup, target = std::move(targetLanguage),
+    auto job = [target = std::move(targetLanguage),
                 source = sourceCondition(sourceLanguage)](SqliteDatabase &db) {
-        setup->ensure(db);
-        SqliteStatement statement =
-            db.cached(target.isEmpty() ? kSelectHardAnyLanguage : kSelectHard);
-        if (!target.isEmpty()) statement.bind(1, target).bind(2, source);
-        return readWords(statement);
+        return wordsOf(LocalVocabularyWordTable::selectHard(db, target, source));
     };
     co_return co_await _database.run(std::move(job));
 }
 
 QCoro::Task<VocabularyStats> LocalVocabularyRepository::computeStatistics(QString targetLanguage) {
-    return computeStats(QPointer(&_database), _setup, _clock.now(),
-                        LanguageConstants::normalize(targetLanguage));
+    return computeStats(QPointer(&_database), _clock.now(),
+                        LanguageConstants::normalize(targetLanguage), false);
 }
 
 std::unique_ptr<VocabularyStatsWatch> LocalVocabularyRepository::watchStatistics(
     QString targetLanguage) {
     const Clock &clock = _clock;
     return std::make_unique<VocabularyStatsWatch>(
-        _database, [database = QPointer(&_database), setup = _setup, &clock,
+        _database, [database = QPointer(&_database), &clock,
                     target = LanguageConstants::normalize(targetLanguage)] {
-            return computeStats(database, setup, clock.now(), target);
+            return computeStats(database, clock.now(), target, true);
         });
 }

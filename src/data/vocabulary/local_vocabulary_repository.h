@@ -15,7 +15,6 @@
 #include "domain/vocabulary_word.h"
 
 class AppDatabase;
-class SqliteDatabase;
 
 // A live stream of one language's vocabulary figures: emits once when started and again
 // after every change of the vocabulary table, each value computed when it is emitted.
@@ -56,8 +55,6 @@ public:
                                        QObject *parent = nullptr);
     ~LocalVocabularyRepository() override;
 
-    class ConnectionSetup;
-
     // Inserts or updates the row of the word's id: one job, one transaction, so overlapping
     // saves of the same new word both succeed and the last one wins.
     QCoro::Task<> saveWord(VocabularyWord word, QString targetLanguage, QString sourceLanguage);
@@ -92,14 +89,13 @@ public:
     QCoro::Task<QList<VocabularyWord>> getHardWords(QString targetLanguage,
                                                     std::optional<QString> sourceLanguage);
 
-    // The live figures of one language (rows without a language are not counted).
+    // The live figures of one language (rows without a language are not counted). The first
+    // value counts every word of the language; later ones move the kept figures by the words
+    // that changed, and count again on a new day or after a write from another connection.
     [[nodiscard]] std::unique_ptr<VocabularyStatsWatch> watchStatistics(QString targetLanguage);
 
-    // Computes the figures once, on the worker.
+    // Counts the figures once over every word of the language, on the worker.
     QCoro::Task<VocabularyStats> computeStatistics(QString targetLanguage);
-
-    // The indexes behind the queues and the figures.
-    static void ensureIndexes(SqliteDatabase &db);
 
 private:
     QCoro::Task<> saveWords(QList<VocabularyWord> words, QString targetLanguage,
@@ -107,5 +103,4 @@ private:
 
     AppDatabase &_database;
     const Clock &_clock;
-    std::shared_ptr<ConnectionSetup> _setup;
 };
