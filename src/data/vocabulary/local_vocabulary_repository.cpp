@@ -196,25 +196,33 @@ QCoro::Task<> LocalVocabularyRepository::saveWords(QList<VocabularyWord> words,
 QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::mergeAndSaveWords(
     QList<VocabularyWord> words, QString targetLanguage, QString sourceLanguage, WordMerge merge) {
     QPointer database(&_database);
-    QJsonArray folded;
+    QStringList folded;
     for (const VocabularyWord &word : words)
         folded.append(word.word.toLower().trimmed().toCaseFolded());
-    const QString foldedJson =
-        QString::fromUtf8(QJsonDocument(folded).toJson(QJsonDocument::Compact));
     auto job = [given = std::move(words), join = std::move(merge),
                 target = LanguageConstants::normalize(targetLanguage),
                 source = LanguageConstants::normalize(sourceLanguage),
-                foldedJson](SqliteDatabase &db) {
+                folded = std::move(folded)](SqliteDatabase &db) {
+        std::vector<std::pair<std::optional<VocabularyStatsRow>, VocabularyStatsRow>> changes;
         SqliteTransaction transaction(db);
         QList<VocabularyWord> stored;
-        if (!given.isEmpty()) {
-            SqliteStatement statement = lemmaStatement(db);
-            statement.bind(1, target).bind(2, sourceCondition(source)).bind(3, foldedJson);
-            stored = readWords(statement);
-        }
+        if (!given.isEmpty())
+            stored = wordsOf(LocalVocabularyWordTable::selectByFoldedWords(
+                db, target, sourceCondition(source), folded));
         QList<VocabularyWord> merged = join(given, stored);
-        for (const VocabularyWord &word : merged) upsertWord(db, word, target, source);
+        for (const VocabularyWord &word : merged) {
+            const auto existing = LocalVocabularyWordTable::selectByWordId(db, word.id);
+            const LocalVocabularyWordTableCompanion row = rowOf(word, target, source);
+            if (existing)
+                LocalVocabularyWordTable::updateById(db, existing->id, row);
+            else
+                LocalVocabularyWordTable::insert(db, row);
+            changes.emplace_back(existing ? std::optional(statsRowOf(*existing)) : std::nullopt,
+                                 statsRowOf(word, target));
+        }
         transaction.commit();
+        auto &ledger = db.attached<VocabularyStatsLedger>();
+        for (const auto &[before, after] : changes) ledger.replace(before, after);
         return merged;
     };
     QList<VocabularyWord> saved = co_await _database.run(std::move(job));
