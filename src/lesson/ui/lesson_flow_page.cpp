@@ -360,11 +360,11 @@ QWidget *LessonFlowPage::makeContent(const Active &state, ContentKey key) {
     LessonFlowCubit *lesson = &_services.lesson;
     if (key.game) {
         const QString name = gameKey(*key.game);
-        auto *game = new LessonStepPlaceholder(
-            u"\U0001F3B2"_s, Transloco::tr(name + u".title"_s),
-            Transloco::tr(name + u".description"_s), _dark, [self, lesson] {
-                if (self) lesson->completeExercise();
-            });
+        auto *game = new LessonStepPlaceholder(u"\U0001F3B2"_s, Transloco::tr(name + u".title"_s),
+                                               Transloco::tr(name + u".description"_s), _dark,
+                                               [self, lesson] {
+                                                   if (self) lesson->completeExercise();
+                                               });
         game->setObjectName(u"lessonGamePlaceholder"_s);
         return game;
     }
@@ -598,9 +598,10 @@ QCoro::Task<> LessonFlowPage::askForReminder(std::optional<QString> targetLangua
         {Transloco::tr("reminders.optin.accept"), u"accept"_s, VamuButton::Variant::Filled},
     };
     content.accent = L::kAccentLight;
-    AlertDialog::show(self.data(), content, [screen, targetLanguage](std::optional<QString> answer) {
-        screen->answerReminderOptIn(answer == u"accept"_s, targetLanguage);
-    });
+    AlertDialog::show(self.data(), content,
+                      [screen, targetLanguage](std::optional<QString> answer) {
+                          screen->answerReminderOptIn(answer == u"accept"_s, targetLanguage);
+                      });
 }
 
 void LessonFlowPage::maybeShowFlashcardsBrief() {
@@ -723,8 +724,8 @@ bool LessonFlowPage::handleKey(int key) {
 
 bool LessonFlowPage::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress &&
-        type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
         return QWidget::eventFilter(watched, event);
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || !widget->isWidgetType() || (widget != this && !isAncestorOf(widget)) ||

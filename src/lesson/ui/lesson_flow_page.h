@@ -52,6 +52,7 @@ public:
     ~LessonFlowPage() override;
 
     [[nodiscard]] Face face() const { return _face; }
+    [[nodiscard]] LessonFlowCubit &lesson() const { return _services.lesson; }
     [[nodiscard]] bool isWideLayout() const { return _wide; }
     [[nodiscard]] LessonHeaderBar *header() const { return _header; }
     [[nodiscard]] LessonNavigationBar *navigationBar() const { return _navigation; }
