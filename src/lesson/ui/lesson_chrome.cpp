@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/i18n/transloco.h"
 #include "app/ui/frame_button.h"
 #include "app/ui/window_overlay.h"
 #include "lesson/lesson_step_display.h"
+#include "lesson/ui/lesson_scroll_area.h"
 #include "lesson/ui/lesson_style.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "ui/glass_container.h"
@@ -180,9 +180,9 @@ FrameButton *circleButton(Icon icon, int size, int iconSize, bool dark, const QS
     auto *button = new FrameButton(look);
     button->setObjectName(name);
     button->setFixedSize(size, size);
-    button->add(new FrameIcon(icon, iconSize, [dark](const AppTheme &) {
-        return L::textStrong(dark);
-    }), 0, Qt::AlignCenter);
+    button->add(
+        new FrameIcon(icon, iconSize, [dark](const AppTheme &) { return L::textStrong(dark); }), 0,
+        Qt::AlignCenter);
     return button;
 }
 
@@ -195,9 +195,9 @@ FrameButton *stepRow(LessonStep step, LessonStep current, const QList<LessonStep
     const bool locked = D::isLocked(completed, index);
     const D::Badge face = menu ? D::menuBadge(isCompleted, isCurrent, locked)
                                : D::sidebarBadge(isCompleted, isCurrent, locked);
-    auto *row = new FrameButton(rowLook(isCurrent, dark,
-                                        menu ? L::kMenuRowRadius : L::kSidebarRowRadius,
-                                        menu ? QMargins(12, 10, 14, 10) : QMargins(10, 8, 10, 8)));
+    auto *row =
+        new FrameButton(rowLook(isCurrent, dark, menu ? L::kMenuRowRadius : L::kSidebarRowRadius,
+                                menu ? QMargins(12, 10, 14, 10) : QMargins(10, 8, 10, 8)));
     row->setObjectName(u"stepRow_"_s + lessonStepName(step));
     row->setProperty("locked", locked);
     row->setAccessibleName(nameOf(step));
@@ -207,8 +207,8 @@ FrameButton *stepRow(LessonStep step, LessonStep current, const QList<LessonStep
     auto *texts = new QWidget;
     auto *textColumn = column(texts, {}, 2);
     const QColor nameColor = locked && !isCurrent ? L::textMuted(dark) : L::textStrong(dark);
-    const QString subtitle = Transloco::tr(isCurrent ? u"progress_bar_subtitle.current_step"_s
-                                                     : D::subtitleKey(step));
+    const QString subtitle =
+        Transloco::tr(isCurrent ? u"progress_bar_subtitle.current_step"_s : D::subtitleKey(step));
     if (menu) {
         textColumn->addWidget(
             makeText(nameOf(step), sans(L::kMenuRowNameSize, 600), nameColor, false));
@@ -223,18 +223,16 @@ FrameButton *stepRow(LessonStep step, LessonStep current, const QList<LessonStep
     }
     row->add(texts, 1);
     if (menu) {
-        const QString xp = locked ? u"\u2014"_s
-                                  : u"+"_s + QString::number(D::nominalXp(step)) + u" XP"_s;
-        auto *xpLabel = makeText(xp, sans(13, 700),
-                                 locked ? L::textMuted(dark)
-                                        : (isCurrent ? L::accent(dark) : L::textBody(dark)),
-                                 false);
+        const QString xp =
+            locked ? u"\u2014"_s : u"+"_s + QString::number(D::nominalXp(step)) + u" XP"_s;
+        auto *xpLabel = makeText(
+            xp, sans(13, 700),
+            locked ? L::textMuted(dark) : (isCurrent ? L::accent(dark) : L::textBody(dark)), false);
         xpLabel->setObjectName(u"stepXp"_s);
         row->add(xpLabel);
         if (isCurrent)
-            row->add(new FrameIcon(Icon::chevronRight, 20, [dark](const AppTheme &) {
-                return L::accent(dark);
-            }));
+            row->add(new FrameIcon(Icon::chevronRight, 20,
+                                   [dark](const AppTheme &) { return L::accent(dark); }));
     }
     return row;
 }
@@ -247,8 +245,7 @@ LessonHeaderBar::LessonHeaderBar(bool dark, std::function<void()> onBack, QWidge
     : QWidget(parent), _dark(dark) {
     setObjectName(u"lessonHeaderBar"_s);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(L::kHeaderSide, L::kHeaderVertical, L::kHeaderSide,
-                            L::kHeaderVertical);
+    row->setContentsMargins(L::kHeaderSide, L::kHeaderVertical, L::kHeaderSide, L::kHeaderVertical);
     row->setSpacing(Tokens::Space::kM);
     _back = circleButton(Icon::arrowBack, L::kCircleButton, L::kCircleIcon, dark,
                          u"lessonBackButton"_s);
@@ -328,9 +325,9 @@ LessonStepProgressCard::LessonStepProgressCard(bool dark, std::function<void()> 
     _menu->setObjectName(u"lessonMenuButton"_s);
     _menu->setAccessibleName(Transloco::tr("lesson_flow.lesson_plan"));
     _menu->setFixedSize(L::kMenuButton, L::kMenuButton);
-    _menu->add(new FrameIcon(Icon::listAlt, 22, [dark](const AppTheme &) {
-        return L::accent(dark);
-    }), 0, Qt::AlignCenter);
+    _menu->add(
+        new FrameIcon(Icon::listAlt, 22, [dark](const AppTheme &) { return L::accent(dark); }), 0,
+        Qt::AlignCenter);
     connect(_menu, &QAbstractButton::clicked, this, [onMenu = std::move(onMenu)] {
         runGuarded(u"LessonFlow", u"The lesson plan did not open", [&] {
             if (onMenu) onMenu();
@@ -356,10 +353,7 @@ QString LessonStepProgressCard::stepName() const { return _name->text(); }
 
 LessonNavigationBar::LessonNavigationBar(bool dark, LessonStepAction onChoose,
                                          LessonStepAction onLocked, QWidget *parent)
-    : QWidget(parent),
-      _dark(dark),
-      _onChoose(std::move(onChoose)),
-      _onLocked(std::move(onLocked)) {
+    : QWidget(parent), _dark(dark), _onChoose(std::move(onChoose)), _onLocked(std::move(onLocked)) {
     setObjectName(u"lessonNavigationBar"_s);
     auto *layout = column(this);
     _card = new LessonStepProgressCard(dark, [this] { showMenuSheet(); });
@@ -411,8 +405,8 @@ void LessonNavigationBar::showMenuSheet() {
 
 // --- LessonMenuSheet ---------------------------------------------------------------------------
 
-LessonMenuSheet::LessonMenuSheet(LessonStep current, const QList<LessonStep> &completed,
-                                 bool dark, std::function<void(LessonStep, bool)> onRow,
+LessonMenuSheet::LessonMenuSheet(LessonStep current, const QList<LessonStep> &completed, bool dark,
+                                 std::function<void(LessonStep, bool)> onRow,
                                  std::function<void()> onClose, QWidget *parent)
     : QWidget(parent) {
     setObjectName(u"lessonMenuSheetBody"_s);
@@ -428,11 +422,10 @@ LessonMenuSheet::LessonMenuSheet(LessonStep current, const QList<LessonStep> &co
     auto *title = makeText(plan, display(L::kStepNameSize, 700), L::textStrong(dark), false);
     title->setObjectName(u"menuTitle"_s);
     titles->addWidget(title);
-    auto *count = makeText(
-        Transloco::tr("lesson_flow.steps_complete",
-                      {{u"complete"_s, QString::number(completed.size())},
-                       {u"total"_s, QString::number(D::kStepCount)}}),
-        sans(13, 500), L::textBody(dark), false);
+    auto *count = makeText(Transloco::tr("lesson_flow.steps_complete",
+                                         {{u"complete"_s, QString::number(completed.size())},
+                                          {u"total"_s, QString::number(D::kStepCount)}}),
+                           sans(13, 500), L::textBody(dark), false);
     count->setObjectName(u"stepsComplete"_s);
     titles->addWidget(count);
     top->addWidget(titles->parentWidget(), 1);
@@ -461,14 +454,8 @@ LessonMenuSheet::LessonMenuSheet(LessonStep current, const QList<LessonStep> &co
         rows->addWidget(row);
         _rows.append(row);
     }
-    auto *scroll = new QScrollArea;
+    QScrollArea *scroll = makeLessonScrollArea(list);
     scroll->setObjectName(u"menuRows"_s);
-    scroll->setWidget(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     scroll->setMinimumHeight(std::min(list->sizeHint().height(), 240));
     scroll->setMaximumHeight(list->sizeHint().height());
@@ -481,10 +468,7 @@ FrameButton *LessonMenuSheet::row(LessonStep step) const { return _rows.value(D:
 
 LessonStepsSidebar::LessonStepsSidebar(bool dark, LessonStepAction onChoose,
                                        LessonStepAction onLocked, QWidget *parent)
-    : QWidget(parent),
-      _dark(dark),
-      _onChoose(std::move(onChoose)),
-      _onLocked(std::move(onLocked)) {
+    : QWidget(parent), _dark(dark), _onChoose(std::move(onChoose)), _onLocked(std::move(onLocked)) {
     setObjectName(u"lessonStepsSidebar"_s);
     auto *outer = column(this);
     RoundedFrame::Look look = glassLook(dark, L::kCardRadius);

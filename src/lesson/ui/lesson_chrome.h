@@ -5,13 +5,13 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/ui/window_overlay.h"
 #include "data/lesson_progress/lesson_step.h"
 
 class ElidedLabel;
 class FrameButton;
 class QLabel;
 class QVBoxLayout;
-class WindowOverlay;
 
 // The lesson chrome: the header above every step, and the step navigators (the progress card
 // with its menu sheet in narrow layouts, the steps sidebar in wide ones). None keeps state of

@@ -23,6 +23,7 @@
 #include "lesson/lesson_screen_service.h"
 #include "lesson/lesson_step_display.h"
 #include "lesson/ui/lesson_chrome.h"
+#include "lesson/ui/lesson_scroll_area.h"
 #include "lesson/ui/lesson_step_placeholder.h"
 #include "lesson/ui/lesson_style.h"
 #include "lesson/ui/lesson_summary_component.h"
@@ -292,17 +293,10 @@ void LessonFlowPage::layoutActive(const Active &state) {
         auto *row = new QHBoxLayout(middle);
         row->setContentsMargins(L::kSideSpace, 0, L::kSideSpace, 0);
         row->setSpacing(L::kSideSpace);
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(u"lessonSidebarScroll"_s);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-        scroll->viewport()->setAutoFillBackground(false);
-        scroll->setFixedWidth(L::kSidebarWidth);
         _sidebar = new LessonStepsSidebar(_dark, choose, locked);
-        _sidebar->setAttribute(Qt::WA_TranslucentBackground);
-        scroll->setWidget(_sidebar);
+        QScrollArea *scroll = makeLessonScrollArea(_sidebar);
+        scroll->setObjectName(u"lessonSidebarScroll"_s);
+        scroll->setFixedWidth(L::kSidebarWidth);
         row->addWidget(scroll);
         row->addWidget(_contentBox, 1);
     } else {

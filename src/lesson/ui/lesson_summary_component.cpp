@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/i18n/transloco.h"
 #include "app/ui/frame_button.h"
+#include "lesson/ui/lesson_scroll_area.h"
 #include "lesson/ui/lesson_style.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "speech/sound_service.h"
@@ -102,8 +102,7 @@ QWidget *scoreCard(const QString &labelKey, int score, bool dark, const QString 
 
 LessonSummaryComponent::LessonSummaryComponent(Values values, bool dark, SoundService &sounds,
                                                std::function<void()> onBackToDashboard,
-                                               std::function<void()> onReviewWords,
-                                               QWidget *parent)
+                                               std::function<void()> onReviewWords, QWidget *parent)
     : QWidget(parent),
       _values(std::move(values)),
       _dark(dark),
@@ -112,31 +111,22 @@ LessonSummaryComponent::LessonSummaryComponent(Values values, bool dark, SoundSe
     setObjectName(u"lessonSummary"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     auto *holder = new QWidget;
     holder->setObjectName(u"summaryHolder"_s);
-    holder->setAttribute(Qt::WA_TranslucentBackground);
     auto *centring = new QHBoxLayout(holder);
     centring->setContentsMargins(0, 0, 0, 0);
     _body = new QWidget;
     _body->setMaximumWidth(L::kSummaryMaxWidth);
     centring->addWidget(_body);
-    scroll->setWidget(holder);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
+    outer->addWidget(makeLessonScrollArea(holder));
     rebuild();
 
     const LessonSummaryScores scores = _scores;
     SoundService *player = &sounds;
     auto *delay = new Motion::Timer(this);
     delay->setSingleShot(true);
-    connect(delay, &Motion::Timer::timeout, this, [player, scores] {
-        playQuietly(player, scores.isSuccess());
-    });
+    connect(delay, &Motion::Timer::timeout, this,
+            [player, scores] { playQuietly(player, scores.isSuccess()); });
     delay->start(L::kSummarySoundDelay);
 }
 
@@ -153,15 +143,16 @@ void LessonSummaryComponent::resizeEvent(QResizeEvent *event) {
 
 void LessonSummaryComponent::fitMargins() {
     if (!_bodyLayout) return;
-    const int side = window()->width() > L::kCompactWidth ? Tokens::Space::kXxl : Tokens::Space::kXl;
+    const int side =
+        window()->width() > L::kCompactWidth ? Tokens::Space::kXxl : Tokens::Space::kXl;
     _bodyLayout->setContentsMargins(side, 8, side, 32);
 }
 
 void LessonSummaryComponent::rebuild() {
     _scores = lessonSummaryScores(_values.sentences, _values.assessments);
     if (QLayout *old = _body->layout()) {
-        QWidget *previous = _body->findChild<QWidget *>(u"summaryContent"_s,
-                                                        Qt::FindDirectChildrenOnly);
+        QWidget *previous =
+            _body->findChild<QWidget *>(u"summaryContent"_s, Qt::FindDirectChildrenOnly);
         delete old;
         delete previous;
     }
@@ -197,8 +188,8 @@ void LessonSummaryComponent::rebuild() {
     items->addWidget(makeText(Transloco::tr("summary.detailed_feedback"), sans(17, 800),
                               L::textStrong(_dark), false));
     if (_values.sentences.isEmpty()) {
-        auto *none = makeText(Transloco::tr("summary.no_attempts"), sans(14, 500),
-                              L::textBody(_dark));
+        auto *none =
+            makeText(Transloco::tr("summary.no_attempts"), sans(14, 500), L::textBody(_dark));
         none->setObjectName(u"noAttempts"_s);
         items->addWidget(none);
     }
@@ -224,8 +215,8 @@ void LessonSummaryComponent::rebuild() {
             makeText(u"\""_s + sentence.target.text + u"\""_s, quote, L::textStrong(_dark)));
         const auto found = _values.assessments.constFind(sentence.id);
         if (found == _values.assessments.cend()) {
-            lines->addWidget(makeText(Transloco::tr("summary.no_feedback"), sans(13, 500),
-                                      L::textMuted(_dark)));
+            lines->addWidget(
+                makeText(Transloco::tr("summary.no_feedback"), sans(13, 500), L::textMuted(_dark)));
         } else {
             lines->addWidget(makeText(found->feedback, sans(14, 500), L::textBody(_dark)));
             for (const QString &suggestion : found->suggestions)
@@ -255,8 +246,8 @@ void LessonSummaryComponent::rebuild() {
             wrap->addWidget(chip);
         }
         wordsColumn->addWidget(chips);
-        _review =
-            new VamuButton(Transloco::tr("summary.review_as_flashcards"), VamuButton::Variant::Text);
+        _review = new VamuButton(Transloco::tr("summary.review_as_flashcards"),
+                                 VamuButton::Variant::Text);
         _review->setObjectName(u"reviewAsFlashcardsButton"_s);
         _review->setIcon(Icon::replay);
         _review->setAccent(L::accent(_dark));

@@ -3,11 +3,11 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/i18n/transloco.h"
 #include "app/ui/frame_button.h"
+#include "lesson/ui/lesson_scroll_area.h"
 #include "lesson/ui/lesson_style.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "ui/tween.h"
@@ -31,10 +31,8 @@ constexpr Option kFeelOptions[] = {
     {static_cast<int>(FeelAnswer::hard), "calibration.feel.hard", "hard"},
 };
 constexpr Option kSelfOptions[] = {
-    {static_cast<int>(SelfAnswer::justStarting), "calibration.self.just_starting",
-     "justStarting"},
-    {static_cast<int>(SelfAnswer::gettingThere), "calibration.self.getting_there",
-     "gettingThere"},
+    {static_cast<int>(SelfAnswer::justStarting), "calibration.self.just_starting", "justStarting"},
+    {static_cast<int>(SelfAnswer::gettingThere), "calibration.self.getting_there", "gettingThere"},
     {static_cast<int>(SelfAnswer::comfortable), "calibration.self.comfortable", "comfortable"},
 };
 
@@ -60,9 +58,8 @@ FrameButton *optionCard(const Option &option, bool dark, const QString &group) {
     auto *label = makeText(Transloco::tr(option.key), sans(16, 500), L::textStrong(dark), false);
     label->setObjectName(u"optionLabel"_s);
     card->add(label, 1);
-    auto *check = new FrameIcon(Icon::checkCircle, 22, [dark](const AppTheme &) {
-        return L::accent(dark);
-    });
+    auto *check =
+        new FrameIcon(Icon::checkCircle, 22, [dark](const AppTheme &) { return L::accent(dark); });
     check->setObjectName(u"optionCheck"_s);
     check->setVisible(false);
     card->add(check);
@@ -90,21 +87,13 @@ PlacementCalibrationSheet::PlacementCalibrationSheet(bool dark, Submit onSubmit,
     setObjectName(u"placementCalibrationSheet"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     auto *holder = new QWidget;
-    holder->setAttribute(Qt::WA_TranslucentBackground);
     auto *centring = new QHBoxLayout(holder);
     centring->setContentsMargins(0, 0, 0, 0);
     auto *body = new QWidget;
     body->setMaximumWidth(L::kCalibrationMaxWidth + 2 * Tokens::Space::kXxl);
     centring->addWidget(body);
-    scroll->setWidget(holder);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
+    outer->addWidget(makeLessonScrollArea(holder));
 
     _column = new QVBoxLayout(body);
     _column->setSpacing(12);
@@ -201,6 +190,7 @@ void PlacementCalibrationSheet::resizeEvent(QResizeEvent *event) {
 }
 
 void PlacementCalibrationSheet::fitMargins() {
-    const int side = window()->width() > L::kCompactWidth ? Tokens::Space::kXxl : Tokens::Space::kXl;
+    const int side =
+        window()->width() > L::kCompactWidth ? Tokens::Space::kXxl : Tokens::Space::kXl;
     _column->setContentsMargins(side, Tokens::Space::kXxl, side, Tokens::Space::kXxl);
 }

@@ -37,7 +37,6 @@ XpAwardOverlay::XpAwardOverlay(ILearningProgressService &progress, QWidget *pare
     : QWidget(parent), _run(new Tween(0, QEasingCurve::Linear, this)) {
     setObjectName(u"xpAwardOverlay"_s);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
     if (const std::optional<LearningProgress> current = progress.currentProgress())
         _lastTotal = current->totalXp;
     connect(&progress, &ILearningProgressService::progressChanged, this,
@@ -56,8 +55,7 @@ XpAwardOverlay::Frame XpAwardOverlay::frameAt(qreal t) {
     t = std::clamp(t, 0.0, 1.0);
     const qreal eased = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
     Frame frame;
-    frame.scale =
-        sequence(eased, {{20, 0.0, 1.2}, {10, 1.2, 1.0}, {50, 1.0, 1.0}, {20, 1.0, 0.8}});
+    frame.scale = sequence(eased, {{20, 0.0, 1.2}, {10, 1.2, 1.0}, {50, 1.0, 1.0}, {20, 1.0, 0.8}});
     frame.opacity = sequence(t, {{10, 0.0, 1.0}, {70, 1.0, 1.0}, {20, 1.0, 0.0}});
     frame.rise = L::kXpRise * QEasingCurve(QEasingCurve::OutQuad).valueForProgress(t);
     return frame;
@@ -96,8 +94,8 @@ void XpAwardOverlay::paintEvent(QPaintEvent *) {
                                 plusMetrics.horizontalAdvance(xp) + 2 * gap;
         const QSizeF pill(textWidth + 44, 60);
         const qreal bandTop = height() * L::kXpBandTop;
-        const QPointF centre(width() / 2.0, bandTop + pill.height() / 2 -
-                                                frame.rise * pill.height());
+        const QPointF centre(width() / 2.0,
+                             bandTop + pill.height() / 2 - frame.rise * pill.height());
         painter.translate(centre);
         painter.scale(frame.scale, frame.scale);
         const QRectF box(-pill.width() / 2, -pill.height() / 2, pill.width(), pill.height());
