@@ -7,10 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoro/QCoroTask>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <exception>
 #include <memory>
 
 #include "core/documents_directory.h"
@@ -28,7 +26,10 @@
 #include "roadmap/learning/spaced_repetition_service.h"
 #include "roadmap/roadmap_fakes.h"
 #include "speech/tts_service.h"
+#include "support/await_task.h"
 #include "support/fixed_current_user.h"
+#include "support/instruction_count.h"
+#include "support/latency.h"
 #include "support/ratio.h"
 
 using namespace Qt::StringLiterals;
@@ -38,29 +39,6 @@ namespace {
 constexpr int kSentences = 40;
 constexpr int kUpdates = 1000;
 const QString kScenarioId = u"scenario-bench"_s;
-
-// Runs a task with the calling thread asleep in an event loop until it ends.
-template <typename T>
-void runAsleep(QCoro::Task<T> task) {
-    struct Outcome {
-        bool done = false;
-        std::exception_ptr error;
-        QEventLoop loop;
-    };
-    Outcome outcome;
-    auto watch = [](QCoro::Task<T> inner, Outcome *out) -> QCoro::Task<> {
-        try {
-            co_await inner;
-        } catch (...) {
-            out->error = std::current_exception();
-        }
-        out->done = true;
-        out->loop.quit();
-    };
-    auto running = watch(std::move(task), &outcome);
-    if (!outcome.done) outcome.loop.exec();
-    if (outcome.error) std::rethrow_exception(outcome.error);
-}
 
 // A dialogue of 40 sentences, every other one with a highlighted word.
 Scenario benchLesson() {
@@ -178,10 +156,10 @@ struct Device {
 
     Device() {
         scenarios.scenarios.insert(kScenarioId, benchLesson());
-        runAsleep(storage.load());
-        runAsleep(localProgress.saveProgress(savedSteps(), kScenarioId, savedProgress()));
-        runAsleep(localVocabulary.saveWordsBatch(LessonVocabulary::extract(benchLesson()), u"de"_s,
-                                                 u"en"_s));
+        awaitInEventLoop(storage.load());
+        awaitInEventLoop(localProgress.saveProgress(savedSteps(), kScenarioId, savedProgress()));
+        awaitInEventLoop(localVocabulary.saveWordsBatch(LessonVocabulary::extract(benchLesson()),
+                                                        u"de"_s, u"en"_s));
     }
 
     std::unique_ptr<LessonFlowCubit> makeLesson() {
@@ -350,18 +328,15 @@ Bare &bare() {
     return instance;
 }
 
-QCoro::Task<> reportAll(LessonFlowCubit *lesson) {
-    for (int i = 0; i < kUpdates; ++i) {
-        auto [step, report] = reportOf(i);
-        co_await lesson->updateStepProgress(step, std::move(report));
-    }
-}
+LatencySamples openLatencies;
+LatencySamples reportLatencies;
 
 void BM_LessonOpen(benchmark::State &state) {
     Device &d = device();
+    InstructionCount count(state, "BM_LessonOpen");
     for (auto _ : state) {
         const std::unique_ptr<LessonFlowCubit> lesson = d.makeLesson();
-        runAsleep(lesson->loadScenario(kScenarioId));
+        awaitTimed(openLatencies, [&lesson] { return lesson->loadScenario(kScenarioId); });
         const LessonFlowState::Active *shown = lesson->state().asActive();
         if (!shown || shown->completedSteps.size() != 3 ||
             shown->vocabulary.size() != kSentences / 2)
@@ -371,19 +346,29 @@ void BM_LessonOpen(benchmark::State &state) {
 
 void BM_BareOpen(benchmark::State &state) {
     Bare &b = bare();
+    InstructionCount count(state, "BM_BareOpen");
     for (auto _ : state) b.open();
 }
 
 void BM_LessonProgressUpdates(benchmark::State &state) {
     Device &d = device();
     const std::unique_ptr<LessonFlowCubit> lesson = d.makeLesson();
-    runAsleep(lesson->loadScenario(kScenarioId));
-    for (auto _ : state) runAsleep(reportAll(lesson.get()));
+    awaitInEventLoop(lesson->loadScenario(kScenarioId));
+    InstructionCount count(state, "BM_LessonProgressUpdates");
+    for (auto _ : state) {
+        for (int i = 0; i < kUpdates; ++i) {
+            awaitTimed(reportLatencies, [&lesson, i] {
+                auto [step, report] = reportOf(i);
+                return lesson->updateStepProgress(step, std::move(report));
+            });
+        }
+    }
     if (!lesson->state().isActive()) state.SkipWithError("the lesson is not shown");
 }
 
 void BM_BareProgressUpdates(benchmark::State &state) {
     Bare &b = bare();
+    InstructionCount count(state, "BM_BareProgressUpdates");
     for (auto _ : state)
         for (int i = 0; i < kUpdates; ++i) b.save(i);
 }
@@ -398,3 +383,5 @@ BENCHMARK(BM_BareProgressUpdates)->Unit(benchmark::kMillisecond);
 VAMU_RATIO("lesson of 40 sentences opened", "BM_LessonOpen", "BM_BareOpen", 3.0);
 VAMU_RATIO("1,000 progress reports saved", "BM_LessonProgressUpdates", "BM_BareProgressUpdates",
            3.0);
+VAMU_LATENCY("lesson opened", openLatencies, 0);
+VAMU_LATENCY("progress report with its save", reportLatencies, 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "lesson/lesson_flow_fixture.h"
 #include "lesson/lesson_gates.h"
 
@@ -93,6 +95,99 @@ TEST_F(LessonFlowCubitTest, AHolderClosedBeforeTheAnswerPublishesNothingMore) {
     EXPECT_EQ(states(), QList{LessonFlowState::loading()});
     EXPECT_TRUE(history.items.isEmpty());
     EXPECT_FALSE(lesson.nextStep(true));
+}
+
+struct ClosedMidwayCase {
+    const char *name;
+    // Holds the awaited answer back, then starts the operation.
+    std::function<QCoro::Task<>(TestGate *)> start;
+};
+
+// Each operation is left waiting on its collaborator, the page closes (or destroys) the holder,
+// the answer comes: nothing more is published and the operation ends.
+TEST_F(LessonFlowCubitTest, AHolderClosedMidOperationPublishesNothingMore) {
+    const QList<ClosedMidwayCase> cases{
+        {"a_review_awaiting_the_cloud",
+         [this](TestGate *gate) {
+             vocabulary.gate = gate;
+             return cubit->recordFlashcardReview(u"word_wort0_de"_s, 5);
+         }},
+        {"a_next_sentence_awaiting_its_save",
+         [this](TestGate *gate) {
+             cubit->setStep(LessonStep::Practice);
+             lessonProgress.saveGate = gate;
+             return cubit->goToNextSentence(SpeechAssessment{u"ok"_s, 90, 80, {}});
+         }},
+        {"a_game_awaiting_its_content",
+         [this](TestGate *gate) {
+             exercises.contents.insert(ExerciseType::swipe, SwipeExercise{});
+             exercises.gate = gate;
+             return cubit->startExercise(ExerciseType::swipe);
+         }},
+        {"a_finished_game_awaiting_its_save",
+         [this](TestGate *gate) {
+             exercises.contents.insert(ExerciseType::swipe, SwipeExercise{});
+             run(cubit->startExercise(ExerciseType::swipe));
+             lessonProgress.saveGate = gate;
+             return cubit->completeExercise();
+         }},
+        {"a_focus_drill_sentence_awaiting_its_save",
+         [this](TestGate *gate) {
+             lessonProgress.saveGate = gate;
+             return cubit->recordFocusDrillSentence(u"s0"_s, u"speak"_s, 90);
+         }},
+    };
+    for (const ClosedMidwayCase &c : cases) {
+        for (const bool destroyed : {false, true}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(destroyed ? "holder destroyed" : "holder closed");
+            TestGate gate;
+            load();
+            settle();
+            bool ended = false;
+            auto watch = [](QCoro::Task<> task, bool *done) -> QCoro::Task<> {
+                co_await std::move(task);
+                *done = true;
+            };
+            auto running = watch(c.start(&gate), &ended);
+            settle();
+            ASSERT_FALSE(ended) << "the operation waits on its collaborator";
+            const qsizetype published = states().size();
+            if (destroyed) {
+                recorder.reset();
+                cubit.reset();
+            } else {
+                cubit->close();
+                cubit->addDefinedWord({.id = u"w"_s, .word = u"Brot"_s});
+                cubit->recordFlashcardInteraction();
+            }
+            gate.open();
+            EXPECT_TRUE(waitUntil([&] { return ended; }));
+            settle();
+            if (!destroyed) {
+                EXPECT_EQ(states().size(), published);
+            }
+            vocabulary.gate = nullptr;
+            lessonProgress.saveGate = nullptr;
+            exercises.gate = nullptr;
+        }
+    }
+}
+
+TEST_F(LessonFlowCubitTest, EnrichmentAnsweredAfterTheCloseChangesNothing) {
+    TestGate gate;
+    vocabulary.gate = &gate;
+    vocabulary.dictionary = {
+        {.id = u"dict-1"_s, .word = u"Wort0"_s, .translation = u"word"_s, .ipa = u"vɔʁt"_s}};
+    load();
+    settle();
+    ASSERT_EQ(vocabulary.lookups.size(), 1) << "the dictionary is asked";
+    cubit->close();
+    const qsizetype published = states().size();
+    gate.open();
+    settle();
+    EXPECT_EQ(states().size(), published);
+    EXPECT_FALSE(active().vocabulary.front().ipa);
 }
 
 // --- step moves ----------------------------------------------------------------------------
@@ -238,6 +333,8 @@ TEST_F(LessonFlowCubitTest, OnlyTheJumpToTheSummaryCompletesALessonWhoseCoreIsDo
 
 TEST_F(LessonFlowCubitTest, SentenceIndexesOutsideTheLessonAreIgnored) {
     LessonFlowCubit &lesson = load();
+    settle();
+    const qsizetype published = states().size();
     for (int index : {-1, 10, 999}) {
         SCOPED_TRACE(index);
         lesson.goToSentence(index);
@@ -246,6 +343,11 @@ TEST_F(LessonFlowCubitTest, SentenceIndexesOutsideTheLessonAreIgnored) {
     }
     lesson.goToPreviousSentence();
     EXPECT_EQ(active().currentSentenceIndex, 0);
+    // Moves that change nothing publish nothing either.
+    lesson.goToSentence(0);
+    lesson.previousStep();
+    lesson.cancelExercise();
+    EXPECT_EQ(states().size(), published);
     lesson.updateSentenceIndex(9);
     EXPECT_EQ(active().currentSentenceIndex, 9);
     lesson.goToPreviousSentence();

@@ -155,7 +155,8 @@ public:
     QStringList prewarmed;
 };
 
-// The cloud's dictionary and the learner's records; the review answer is the test's.
+// The cloud's dictionary and the learner's records; the review answer is the test's. A gate
+// holds the dictionary's and the review's answers until the test opens it.
 class FakeVocabularyRepository final : public IVocabularyRepository {
 public:
     struct Review {
@@ -175,6 +176,7 @@ public:
                                                         QString targetLanguage) override {
         lookups.append(QString(targetLanguage + u'/' + sourceLanguage.value_or(QString()) + u':' +
                                lemmas.join(u',')));
+        if (gate) co_await gate->pass();
         QList<VocabularyWord> found;
         for (const VocabularyWord &entry : dictionary)
             for (const QString &lemma : lemmas)
@@ -194,6 +196,7 @@ public:
         std::optional<QString> learnedFrom, int quality, std::optional<QString> sourceLanguage,
         QString targetLanguage, VocabularyWord word) override {
         reviews.append({learnedFrom, quality, sourceLanguage, targetLanguage, word});
+        if (gate) co_await gate->pass();
         co_return reviewAnswer;
     }
     QCoro::Task<QList<VocabularyWord>> getReviewQueue(std::optional<bool>, int, QString) override {
@@ -213,12 +216,14 @@ public:
 
     QList<VocabularyWord> dictionary;
     std::optional<VocabularyWord> reviewAnswer;
+    QPointer<TestGate> gate;
     QStringList lookups;
     QList<std::pair<QString, QList<VocabularyWord>>> enrolled;
     QList<Review> reviews;
 };
 
-// Saved lesson progress in memory. A gate holds the completion check until the test opens it.
+// Saved lesson progress in memory. A gate holds the completion check, and another the saves,
+// until the test opens it.
 class MemoryLessonProgress final : public ILessonProgressRepository {
 public:
     struct Save {
@@ -231,6 +236,7 @@ public:
     QCoro::Task<> saveProgress(QStringList completedSteps, QString scenarioId,
                                StepProgress stepProgress) override {
         saves.append({completedSteps, scenarioId, stepProgress});
+        if (saveGate) co_await saveGate->pass();
         LessonProgressSnapshot &row = rows[scenarioId];
         row.completedSteps = completedSteps;
         row.stepProgress = stepProgress;
@@ -256,6 +262,7 @@ public:
     std::exception_ptr readFailure;
     std::exception_ptr markFailure;
     QPointer<TestGate> gate;
+    QPointer<TestGate> saveGate;
     QList<Save> saves;
     QStringList marked;
     QStringList completionChecks;

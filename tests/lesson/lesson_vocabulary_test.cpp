@@ -185,6 +185,25 @@ TEST_F(LessonVocabularyTest, TheCloudsScheduleWinsOverTheOneComputedHere) {
     EXPECT_EQ(storedWord(u"word_wort1_de"_s), reviewed);
 }
 
+TEST_F(LessonVocabularyTest, AReviewWhoseLocalSaveFailsCountsNothing) {
+    LessonFlowCubit &lesson = load();
+    settle();
+    const auto refuse = [](SqliteDatabase &db) {
+        db.execute(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON local_vocabulary_word_table "
+            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    };
+    ASSERT_TRUE(runTask(database.run(refuse)).ok());
+    const LessonFlowState before = lesson.state();
+    run(lesson.recordFlashcardReview(u"word_wort0_de"_s, 5));
+    settle();
+    EXPECT_EQ(lesson.state(), before);
+    EXPECT_TRUE(vocabulary.reviews.isEmpty()) << "the cloud hears nothing of a review not kept";
+    const std::optional<VocabularyWord> stored = storedWord(u"word_wort0_de"_s);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->repetitions, 0);
+}
+
 TEST_F(LessonVocabularyTest, CardFlipsAreCounted) {
     LessonFlowCubit &lesson = load();
     lesson.recordFlashcardInteraction();

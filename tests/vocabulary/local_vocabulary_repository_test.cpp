@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
@@ -333,6 +334,34 @@ TEST_F(LocalVocabularyRepositoryTest,
     saveAll({learning, fresh});
     save(mastered, u"fr"_s);
     expectFullCount("words that moved between figures and languages", before);
+
+    // A lesson's words joined with the stored ones in the same job: a new word and a stored
+    // word whose schedule the join moves.
+    VocabularyWord joined = scheduled(u"lesson-new"_s, kNow.addDays(4));
+    joined.interval = 25;
+    const LocalVocabularyRepository::WordMerge join = [](const QList<VocabularyWord> &given,
+                                                         const QList<VocabularyWord> &stored) {
+        QList<VocabularyWord> merged;
+        for (const VocabularyWord &w : given) {
+            auto known = std::find_if(stored.cbegin(), stored.cend(),
+                                      [&w](const VocabularyWord &s) { return s.word == w.word; });
+            if (known == stored.cend()) {
+                merged.append(w);
+                continue;
+            }
+            VocabularyWord moved = *known;
+            moved.interval += 30;
+            merged.append(moved);
+        }
+        return merged;
+    };
+    before = emitted.size();
+    const auto joinedWords =
+        runTask(repository.mergeAndSaveWords({joined, word(u"l"_s)}, u"de"_s, u"en"_s, join));
+    ASSERT_TRUE(joinedWords.ok());
+    ASSERT_EQ(joinedWords.value->size(), 2);
+    EXPECT_EQ(joinedWords.value->at(1).interval, learning.interval + 30);
+    expectFullCount("words joined with the stored ones", before);
 
     execute(
         "CREATE TRIGGER refuse BEFORE INSERT ON local_vocabulary_word_table "

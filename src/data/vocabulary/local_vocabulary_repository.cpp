@@ -86,6 +86,33 @@ VocabularyStatsRow statsRowOf(const VocabularyWord &word, const QString &target)
                             : std::nullopt};
 }
 
+using StatsChanges = std::vector<std::pair<std::optional<VocabularyStatsRow>, VocabularyStatsRow>>;
+
+// Inserts or updates each word by its id inside the caller's transaction; answers the kept
+// figures' changes, to be applied once the transaction commits.
+StatsChanges upsertWords(SqliteDatabase &db, const QList<VocabularyWord> &words,
+                         const QString &target, const QString &source) {
+    StatsChanges changes;
+    changes.reserve(static_cast<size_t>(words.size()));
+    for (const VocabularyWord &word : words) {
+        const auto existing = LocalVocabularyWordTable::selectByWordId(db, word.id);
+        const LocalVocabularyWordTableCompanion row = rowOf(word, target, source);
+        if (existing) {
+            LocalVocabularyWordTable::updateById(db, existing->id, row);
+        } else {
+            LocalVocabularyWordTable::insert(db, row);
+        }
+        changes.emplace_back(existing ? std::optional(statsRowOf(*existing)) : std::nullopt,
+                             statsRowOf(word, target));
+    }
+    return changes;
+}
+
+void applyStatsChanges(SqliteDatabase &db, const StatsChanges &changes) {
+    auto &ledger = db.attached<VocabularyStatsLedger>();
+    for (const auto &[before, after] : changes) ledger.replace(before, after);
+}
+
 QCoro::Task<VocabularyStats> computeStats(QPointer<AppDatabase> database, DateTime now,
                                           QString targetLanguage, bool kept) {
     if (!database) throw StateError(u"The local database is closed"_s);
@@ -169,24 +196,11 @@ QCoro::Task<> LocalVocabularyRepository::saveWords(QList<VocabularyWord> words,
     const QString target = LanguageConstants::normalize(targetLanguage);
     const QString source = LanguageConstants::normalize(sourceLanguage);
     auto job = [words = std::move(words), target, source](SqliteDatabase &db) {
-        std::vector<std::pair<std::optional<VocabularyStatsRow>, VocabularyStatsRow>> changes;
-        changes.reserve(static_cast<size_t>(words.size()));
         SqliteTransaction transaction(db);
-        for (const VocabularyWord &word : words) {
-            const auto existing = LocalVocabularyWordTable::selectByWordId(db, word.id);
-            const LocalVocabularyWordTableCompanion row = rowOf(word, target, source);
-            if (existing) {
-                LocalVocabularyWordTable::updateById(db, existing->id, row);
-            } else {
-                LocalVocabularyWordTable::insert(db, row);
-            }
-            changes.emplace_back(existing ? std::optional(statsRowOf(*existing)) : std::nullopt,
-                                 statsRowOf(word, target));
-        }
+        const StatsChanges changes = upsertWords(db, words, target, source);
         transaction.commit();
         // Only what was committed moves the kept figures.
-        auto &ledger = db.attached<VocabularyStatsLedger>();
-        for (const auto &[before, after] : changes) ledger.replace(before, after);
+        applyStatsChanges(db, changes);
     };
     co_await _database.run(std::move(job));
     if (database)
@@ -203,26 +217,15 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::mergeAndSaveWords(
                 target = LanguageConstants::normalize(targetLanguage),
                 source = LanguageConstants::normalize(sourceLanguage),
                 folded = std::move(folded)](SqliteDatabase &db) {
-        std::vector<std::pair<std::optional<VocabularyStatsRow>, VocabularyStatsRow>> changes;
         SqliteTransaction transaction(db);
         QList<VocabularyWord> stored;
         if (!given.isEmpty())
             stored = wordsOf(LocalVocabularyWordTable::selectByFoldedWords(
                 db, target, sourceCondition(source), folded));
         QList<VocabularyWord> merged = join(given, stored);
-        for (const VocabularyWord &word : merged) {
-            const auto existing = LocalVocabularyWordTable::selectByWordId(db, word.id);
-            const LocalVocabularyWordTableCompanion row = rowOf(word, target, source);
-            if (existing)
-                LocalVocabularyWordTable::updateById(db, existing->id, row);
-            else
-                LocalVocabularyWordTable::insert(db, row);
-            changes.emplace_back(existing ? std::optional(statsRowOf(*existing)) : std::nullopt,
-                                 statsRowOf(word, target));
-        }
+        const StatsChanges changes = upsertWords(db, merged, target, source);
         transaction.commit();
-        auto &ledger = db.attached<VocabularyStatsLedger>();
-        for (const auto &[before, after] : changes) ledger.replace(before, after);
+        applyStatsChanges(db, changes);
         return merged;
     };
     QList<VocabularyWord> saved = co_await _database.run(std::move(job));
