@@ -96,8 +96,8 @@ QCoro::Task<bool> LessonScreenService::isReminderOptInDue() {
         const bool prompted = co_await preferences->hasPromptedReminderOptIn();
         co_return !prompted;
     } catch (const std::exception &error) {
-        diag::print(u"LessonFlow", u"Reminder prompt state unreadable: "_s +
-                                       describeException(error));
+        diag::print(u"LessonFlow",
+                    u"Reminder prompt state unreadable: "_s + describeException(error));
         co_return false;
     }
 }
@@ -157,8 +157,8 @@ QCoro::Task<PlacementDecision> LessonScreenService::applyPlacementCalibration(
 void LessonScreenService::logFunnel(int stepNumber, const QString &stepName) {
     if (!_services.analytics) return;
     try {
-        logEventQuietly(_services.analytics, FunnelStepEvent{u"activation"_s, stepNumber,
-                                                             stepName, true});
+        logEventQuietly(_services.analytics,
+                        FunnelStepEvent{u"activation"_s, stepNumber, stepName, true});
     } catch (...) {
     }
 }

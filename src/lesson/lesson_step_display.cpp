@@ -38,7 +38,9 @@ LessonStep stepAt(int index) {
     return kAllLessonSteps.at(static_cast<std::size_t>(std::clamp(index, 0, kStepCount - 1)));
 }
 
-QString nameKey(LessonStep step) { return u"progress_bar."_s + QStringView(lookOf(step).key).toString(); }
+QString nameKey(LessonStep step) {
+    return u"progress_bar."_s + QStringView(lookOf(step).key).toString();
+}
 
 QString subtitleKey(LessonStep step) {
     return u"progress_bar_subtitle."_s + QStringView(lookOf(step).key).toString();

@@ -240,6 +240,9 @@ TEST_F(LessonPageTest, TheStepNavigatorsJumpAndNameLockedSteps) {
     ASSERT_NE(lesson->sidebar(), nullptr);
     EXPECT_EQ(lesson->navigationBar(), nullptr);
     LessonStepsSidebar *sidebar = lesson->sidebar();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !sidebar->row(LessonStep::FocusDrill)->visibleRegion().isEmpty(); },
+        kPatience));
     click(sidebar->row(LessonStep::FocusDrill));
     EXPECT_EQ(snackText(), lockedHint("progress_bar.focus_drill"));
     EXPECT_EQ(lesson->sidebar(), sidebar);
