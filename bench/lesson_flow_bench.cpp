@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <memory>
@@ -254,7 +255,7 @@ struct Bare {
     }
 
     // What opening the lesson reads and writes: the saved progress, the stored lesson words,
-    // and the words saved back in one transaction.
+    // and, in one transaction, the words that differ from what is stored.
     void open() {
         selectProgress.bind(1, kScenarioId);
         std::optional<LocalLessonProgressTableData> row;
@@ -269,16 +270,24 @@ struct Bare {
         selectWords.bind(1, u"de"_s)
             .bind(2, QString::fromUtf8(
                          QJsonDocument::fromVariant(lemmas).toJson(QJsonDocument::Compact)));
-        int found = 0;
+        // What each stored word holds of what opening the lesson writes.
+        QHash<QString, QStringList> stored;
         while (selectWords.step()) {
-            benchmark::DoNotOptimize(selectWords.text(1));
-            ++found;
+            stored.insert(selectWords.text(0), {selectWords.text(1), selectWords.text(2),
+                                                selectWords.optionalText(7).value_or(QString()),
+                                                selectWords.optionalText(8).value_or(QString()),
+                                                selectWords.optionalText(9).value_or(QString())});
         }
         selectWords.reset();
-        if (found != words.size()) throw StateError(u"words missing"_s);
+        if (stored.size() != words.size()) throw StateError(u"words missing"_s);
 
+        // Only words that differ are written, as the lesson does.
         run(begin);
         for (const VocabularyWord &word : words) {
+            const QStringList written{word.word, word.translation, word.examples.join(u"|||"),
+                                      word.cefrLevel.value_or(QString()),
+                                      word.scenarioId.value_or(QString())};
+            if (stored.value(word.id) == written) continue;
             wordRow.bind(1, word.id);
             const bool known = wordRow.step();
             const std::int64_t id = known ? wordRow.integer(0) : 0;

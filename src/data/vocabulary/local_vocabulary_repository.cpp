@@ -1,5 +1,6 @@
 #include "data/vocabulary/local_vocabulary_repository.h"
 
+#include <QHash>
 #include <QTimer>
 
 #include "core/exceptions.h"
@@ -213,25 +214,49 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::mergeAndSaveWords(
     QStringList folded;
     for (const VocabularyWord &word : words)
         folded.append(word.word.toLower().trimmed().toCaseFolded());
+    struct Saved {
+        QList<VocabularyWord> words;
+        bool written = false;
+    };
     auto job = [given = std::move(words), join = std::move(merge),
                 target = LanguageConstants::normalize(targetLanguage),
                 source = LanguageConstants::normalize(sourceLanguage),
                 folded = std::move(folded)](SqliteDatabase &db) {
         SqliteTransaction transaction(db);
-        QList<VocabularyWord> stored;
+        QList<LocalVocabularyWordTableData> rows;
         if (!given.isEmpty())
-            stored = wordsOf(LocalVocabularyWordTable::selectByFoldedWords(
-                db, target, sourceCondition(source), folded));
-        QList<VocabularyWord> merged = join(given, stored);
-        const StatsChanges changes = upsertWords(db, merged, target, source);
+            rows = LocalVocabularyWordTable::selectByFoldedWords(db, target,
+                                                                 sourceCondition(source), folded);
+        QHash<QString, const LocalVocabularyWordTableData *> rowsById;
+        for (const LocalVocabularyWordTableData &row : rows) rowsById.insert(row.wordId, &row);
+        Saved saved{join(given, wordsOf(rows))};
+        // A word read just now is written only when the join changed it, so a lesson opened
+        // again rewrites nothing; other words go by their id.
+        StatsChanges changes;
+        QList<VocabularyWord> others;
+        for (const VocabularyWord &word : saved.words) {
+            const LocalVocabularyWordTableData *row = rowsById.value(word.id);
+            if (!row) {
+                others.append(word);
+                continue;
+            }
+            if (!row->grammarJson && row->targetLanguage == target &&
+                row->sourceLanguage == source && wordOf(*row) == word)
+                continue;
+            LocalVocabularyWordTable::updateById(db, row->id, rowOf(word, target, source));
+            changes.emplace_back(statsRowOf(*row), statsRowOf(word, target));
+        }
+        const StatsChanges byId = upsertWords(db, others, target, source);
+        changes.insert(changes.end(), byId.cbegin(), byId.cend());
         transaction.commit();
         applyStatsChanges(db, changes);
-        return merged;
+        saved.written = !changes.empty();
+        return saved;
     };
-    QList<VocabularyWord> saved = co_await _database.run(std::move(job));
-    if (database && !saved.isEmpty())
+    Saved saved = co_await _database.run(std::move(job));
+    if (database && saved.written)
         database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kVocabularyWordTable));
-    co_return saved;
+    co_return std::move(saved.words);
 }
 
 QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getAllWords(
