@@ -10,8 +10,8 @@
 #include "app/ui/frame_button.h"
 #include "app/ui/window_overlay.h"
 #include "lesson/lesson_step_display.h"
-#include "lesson/ui/lesson_scroll_area.h"
 #include "lesson/ui/lesson_style.h"
+#include "lesson/ui/lesson_surfaces.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "ui/glass_container.h"
 #include "ui/painting/box_shadow.h"
@@ -290,10 +290,7 @@ LessonStepProgressCard::LessonStepProgressCard(bool dark, std::function<void()> 
     : QWidget(parent), _dark(dark) {
     setObjectName(u"lessonStepProgressCard"_s);
     auto *outer = column(this);
-    RoundedFrame::Look look = glassLook(dark, L::kCardRadius);
-    look.fill = L::glassFill(dark);
-    look.border = L::glassBorder(dark);
-    auto *card = new RoundedFrame(look);
+    RoundedFrame *card = makeLessonCard(dark);
     outer->addWidget(card);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(20, 14, 16, 16);
@@ -471,10 +468,7 @@ LessonStepsSidebar::LessonStepsSidebar(bool dark, LessonStepAction onChoose,
     : QWidget(parent), _dark(dark), _onChoose(std::move(onChoose)), _onLocked(std::move(onLocked)) {
     setObjectName(u"lessonStepsSidebar"_s);
     auto *outer = column(this);
-    RoundedFrame::Look look = glassLook(dark, L::kCardRadius);
-    look.fill = L::glassFill(dark);
-    look.border = L::glassBorder(dark);
-    auto *panel = new RoundedFrame(look);
+    RoundedFrame *panel = makeLessonCard(dark);
     outer->addWidget(panel);
     outer->addStretch(1);
     auto *inner = column(panel, {12, 18, 12, 14}, 10);

@@ -6,6 +6,7 @@
 #include "app/i18n/transloco.h"
 #include "app/ui/frame_button.h"
 #include "lesson/ui/lesson_style.h"
+#include "lesson/ui/lesson_surfaces.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "ui/vamu_button.h"
 
@@ -26,10 +27,7 @@ LessonStepPlaceholder::LessonStepPlaceholder(const QString &emoji, const QString
     setObjectName(u"lessonStepPlaceholder"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(L::kSideSpace, 8, L::kSideSpace, L::kSideSpace);
-    RoundedFrame::Look look = glassLook(dark, L::kCardRadius);
-    look.fill = L::glassFill(dark);
-    look.border = L::glassBorder(dark);
-    auto *card = new RoundedFrame(look);
+    RoundedFrame *card = makeLessonCard(dark);
     card->setMaximumWidth(kCardMaxWidth);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(32, 32, 32, 28);

@@ -9,8 +9,8 @@
 
 #include "app/i18n/transloco.h"
 #include "app/ui/frame_button.h"
-#include "lesson/ui/lesson_scroll_area.h"
 #include "lesson/ui/lesson_style.h"
+#include "lesson/ui/lesson_surfaces.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "speech/sound_service.h"
 #include "ui/motion.h"
@@ -78,15 +78,8 @@ private:
     bool _dark;
 };
 
-RoundedFrame *glassCard(bool dark) {
-    RoundedFrame::Look look = glassLook(dark, L::kCardRadius);
-    look.fill = L::glassFill(dark);
-    look.border = L::glassBorder(dark);
-    return new RoundedFrame(look);
-}
-
 QWidget *scoreCard(const QString &labelKey, int score, bool dark, const QString &name) {
-    auto *card = glassCard(dark);
+    auto *card = makeLessonCard(dark);
     card->setObjectName(name);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 20, 20, 22);
@@ -180,7 +173,7 @@ void LessonSummaryComponent::rebuild() {
         scoreCard(u"summary.fluency_score"_s, _scores.fluency, _dark, u"fluencyCard"_s), 1);
     column->addLayout(scores);
 
-    auto *feedback = glassCard(_dark);
+    auto *feedback = makeLessonCard(_dark);
     feedback->setObjectName(u"feedbackCard"_s);
     auto *items = new QVBoxLayout(feedback);
     items->setContentsMargins(22, 20, 22, 20);
@@ -229,7 +222,7 @@ void LessonSummaryComponent::rebuild() {
 
     _review = nullptr;
     if (!_values.vocabulary.isEmpty()) {
-        auto *words = glassCard(_dark);
+        auto *words = makeLessonCard(_dark);
         words->setObjectName(u"wordsYouMet"_s);
         auto *wordsColumn = new QVBoxLayout(words);
         wordsColumn->setContentsMargins(22, 20, 22, 16);

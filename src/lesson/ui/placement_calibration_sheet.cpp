@@ -7,8 +7,8 @@
 
 #include "app/i18n/transloco.h"
 #include "app/ui/frame_button.h"
-#include "lesson/ui/lesson_scroll_area.h"
 #include "lesson/ui/lesson_style.h"
+#include "lesson/ui/lesson_surfaces.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "ui/tween.h"
 

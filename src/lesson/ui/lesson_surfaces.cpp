@@ -1,7 +1,10 @@
-#include "lesson/ui/lesson_scroll_area.h"
+#include "lesson/ui/lesson_surfaces.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include "lesson/ui/lesson_style.h"
+#include "roadmap/ui/roadmap_painted.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,4 +44,11 @@ QScrollArea *makeLessonScrollArea(QWidget *content) {
     // The area makes its content fill its background when it takes it.
     content->setAutoFillBackground(false);
     return scroll;
+}
+
+RoundedFrame *makeLessonCard(bool dark) {
+    RoundedFrame::Look look = glassLook(dark, LessonStyle::kCardRadius);
+    look.fill = LessonStyle::glassFill(dark);
+    look.border = LessonStyle::glassBorder(dark);
+    return new RoundedFrame(look);
 }
