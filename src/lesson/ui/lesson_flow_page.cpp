@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -729,6 +732,11 @@ bool LessonFlowPage::eventFilter(QObject *watched, QEvent *event) {
         if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (key->modifiers() & ~Qt::KeypadModifier) return false;
+            // The arrows belong to a field being typed in.
+            const bool typing = qobject_cast<QLineEdit *>(widget) ||
+                                qobject_cast<QTextEdit *>(widget) ||
+                                qobject_cast<QPlainTextEdit *>(widget);
+            if (typing && key->key() != Qt::Key_Escape) return false;
             return handleKey(key->key());
         }
         auto *mouse = static_cast<QMouseEvent *>(event);
