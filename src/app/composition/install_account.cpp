@@ -48,4 +48,8 @@ void installAccount(ServiceRegistry &registry, const AppSeams &seams) {
         return std::make_unique<UserContextService>(profile, *seams.userPool, *seams.currentUser,
                                                     *seams.clock);
     });
+    // The learner's own way out of a pending placement, for the pages that offer it.
+    registry.publishLazy<PlacementLevelService>([&profile](ServiceRegistry &r) {
+        return std::make_unique<PlacementLevelService>(profile, r.get<LocalPreferencesService>());
+    });
 }
