@@ -7,8 +7,8 @@
 #include <optional>
 #include <variant>
 
-#include "data/lesson_progress/lesson_step.h"
 #include "domain/exercise.h"
+#include "domain/lesson_step.h"
 #include "domain/scenario.h"
 #include "domain/tutor_records.h"
 #include "domain/vocabulary_word.h"

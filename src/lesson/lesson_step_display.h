@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "data/lesson_progress/lesson_step.h"
+#include "domain/lesson_step.h"
 
 // How the lesson chrome (progress card, menu sheet, steps sidebar) shows the seven steps: their
 // numbers, names, nominal XP, which are locked, and how the progress bars fill.

@@ -59,13 +59,15 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const {
     int y = area.top();
     for (qsizetype r = 0; r < rows.size(); ++r) {
         int rowHeight = 0;
-        for (const QLayoutItem *item : rows[r]) rowHeight = std::max(rowHeight, item->sizeHint().height());
+        for (const QLayoutItem *item : rows[r])
+            rowHeight = std::max(rowHeight, item->sizeHint().height());
         int x = area.left() + (_centred ? std::max(0, (area.width() - widths[r]) / 2) : 0);
         if (apply) {
             for (QLayoutItem *item : rows[r]) {
                 const QSize size = item->sizeHint();
-                item->setGeometry(QRect(QPoint(x, y + (rowHeight - size.height()) / 2),
-                                        QSize(std::min(size.width(), area.width()), size.height())));
+                item->setGeometry(
+                    QRect(QPoint(x, y + (rowHeight - size.height()) / 2),
+                          QSize(std::min(size.width(), area.width()), size.height())));
                 x += size.width() + _gap;
             }
         }

@@ -41,9 +41,6 @@ void installAccount(ServiceRegistry &registry, const AppSeams &seams) {
     registry.publishLazy<AiConsentService>([](ServiceRegistry &r) {
         return std::make_unique<AiConsentService>(r.get<LocalPreferencesService>());
     });
-    registry.publishLazy<PlacementLevelService>([&profile](ServiceRegistry &r) {
-        return std::make_unique<PlacementLevelService>(profile, r.get<LocalPreferencesService>());
-    });
     registry.publishLazy<UserContextService>([seams, &profile](ServiceRegistry &) {
         return std::make_unique<UserContextService>(profile, *seams.userPool, *seams.currentUser,
                                                     *seams.clock);

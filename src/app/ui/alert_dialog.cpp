@@ -87,9 +87,8 @@ AlertDialog *AlertDialog::show(QWidget *context, const Content &content, Answer 
         if (content.accent) button->setAccent(content.accent);
         button->setFullWidth(content.arrangement == Arrangement::stacked);
         const QString value = action.value;
-        connect(button, &QAbstractButton::clicked, dialog, [dialog, value] {
-            dialog->finish(value);
-        });
+        connect(button, &QAbstractButton::clicked, dialog,
+                [dialog, value] { dialog->finish(value); });
         actions->addWidget(button);
     }
     column->addLayout(actions);
@@ -150,8 +149,8 @@ void AlertDialog::place() {
     if (!_card) return;
     const int width = std::min(_width, window->width() - 2 * kWindowMargin);
     _card->setFixedWidth(width);
-    const int wanted = _card->hasHeightForWidth() ? _card->heightForWidth(width)
-                                                  : _card->sizeHint().height();
+    const int wanted =
+        _card->hasHeightForWidth() ? _card->heightForWidth(width) : _card->sizeHint().height();
     const int height = std::min(wanted, window->height() - 2 * kWindowMargin);
     _card->setGeometry((window->width() - width) / 2, (window->height() - height) / 2, width,
                        height);
@@ -169,9 +168,8 @@ void AlertDialog::paintEvent(QPaintEvent *) {
         shape.addRoundedRect(box, Tokens::Radius::kCard, Tokens::Radius::kCard);
         BoxShadow::paint(painter, box, Tokens::Radius::kCard, Theme::colors().shadowElevated);
         painter.fillPath(shape, dark ? kDarkCard : Tokens::kWhite);
-        painter.setPen(QPen(dark ? withOpacity(Tokens::kWhite, 0.10)
-                                 : withOpacity(Tokens::kBlack, 0.06),
-                            1));
+        painter.setPen(
+            QPen(dark ? withOpacity(Tokens::kWhite, 0.10) : withOpacity(Tokens::kBlack, 0.06), 1));
         painter.drawPath(shape);
     } catch (...) {
     }

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core/exceptions.h"
-#include "data/lesson_progress/lesson_step.h"
+#include "domain/lesson_step.h"
 
 using namespace Qt::StringLiterals;
 

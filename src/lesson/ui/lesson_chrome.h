@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/ui/window_overlay.h"
-#include "data/lesson_progress/lesson_step.h"
+#include "domain/lesson_step.h"
 
 class ElidedLabel;
 class FrameButton;

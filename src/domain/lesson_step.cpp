@@ -1,4 +1,4 @@
-#include "data/lesson_progress/lesson_step.h"
+#include "domain/lesson_step.h"
 
 namespace {
 
