@@ -17,11 +17,12 @@
 
 namespace {
 
-// The interface table the window most likely starts in loads while the toolkit starts and the
-// window is made; the root view then finds it made (or waits for the rest of the load).
+// The interface table the window most likely starts in loads while the window is made and
+// painted; the root view then finds it made (or waits for the rest of the load).
 std::jthread preloadInterfaceTable() {
     const LanguageLocale locale = LanguageCubit::platformInterfaceLocale(QLocale::system());
-    // Made here: locales are not safe to make on another thread while the toolkit starts.
+    // Made here: locales are not safe to make on another thread while the toolkit may be busy
+    // with the system locale.
     QLocale table(locale.languageCode + u'_' + locale.countryCode);
     return std::jthread([table = std::move(table)] {
         try {
@@ -35,8 +36,8 @@ std::jthread preloadInterfaceTable() {
 }  // namespace
 
 int mainCommon(int argc, char **argv, const std::function<void(MyApp &)> &rootViewMade) {
-    const std::jthread interfaceTable = preloadInterfaceTable();
     QApplication app(argc, argv);
+    const std::jthread interfaceTable = preloadInterfaceTable();
     QApplication::setApplicationName(QStringLiteral("Vamu"));
     QApplication::setOrganizationName(QStringLiteral("Vamu"));
 
