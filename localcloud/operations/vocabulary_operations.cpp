@@ -10,6 +10,7 @@
 #include "core/json_read.h"
 #include "data/database/sqlite.h"
 #include "localcloud/dictionary/common_words.h"
+#include "localcloud/dictionary/corpus_words.h"
 #include "localcloud/graphql_call.h"
 #include "localcloud/local_cloud.h"
 
@@ -122,6 +123,28 @@ struct Entry {
     }
 };
 
+// A word of the lesson corpus; its pronunciation only when asked for by lemma, since each one
+// costs a run of espeak-ng.
+Entry corpusEntry(const CorpusWord &word, bool withPhonetics) {
+    OrderedJson rich = OrderedJson::object(
+        {{u"definition"_s, word.note.isEmpty() ? word.translation : word.note}});
+    if (word.lemma.contains(u' ')) rich.insert(u"pos"_s, u"phrase"_s);
+    if (withPhonetics) {
+        if (const auto ipa = CorpusWords::ipaOf(word.language, word.lemma))
+            rich.insert(u"phonetics"_s, OrderedJson::object({{u"ipa"_s, *ipa}}));
+    }
+    rich.insert(
+        u"examples"_s,
+        OrderedJson::array({OrderedJson::object({{u"sentence"_s, word.exampleSentence},
+                                                 {u"translation"_s, word.exampleTranslation}})}));
+    return {entryId(word.language, word.sourceLanguage, word.lemma),
+            word.lemma,
+            word.translation,
+            rich.toJsonString(),
+            word.cefrLevel,
+            0};
+}
+
 Entry commonEntry(const CommonWord &word) {
     return {entryId(word.language, u"en"_s, word.lemma),
             word.lemma,
@@ -137,7 +160,7 @@ Entry readEntry(const SqliteStatement &row) {
 }
 
 // The stored entries of a language (and source, when given), then the built-in common words
-// that no stored entry replaces; ordered by lemma.
+// and the words of the lesson corpus that no earlier entry replaces; ordered by lemma.
 QList<Entry> entriesOf(SqliteDatabase &db, const QString &target, const QString &source,
                        const QString &lemma) {
     SqliteStatement select = db.prepare(
@@ -155,8 +178,18 @@ QList<Entry> entriesOf(SqliteDatabase &db, const QString &target, const QString 
         for (const CommonWord &word : CommonWords::all()) {
             if (word.language != target || (!lemma.isEmpty() && word.lemma != lemma)) continue;
             Entry entry = commonEntry(word);
-            if (!ids.contains(entry.id)) entries.append(std::move(entry));
+            if (ids.contains(entry.id)) continue;
+            ids.insert(entry.id);
+            entries.append(std::move(entry));
         }
+    }
+    for (const CorpusWord &word : CorpusWords::all()) {
+        if (word.language != target || (!lemma.isEmpty() && word.lemma != lemma)) continue;
+        if (!source.isEmpty() && source != word.sourceLanguage) continue;
+        const QString id = entryId(word.language, word.sourceLanguage, word.lemma);
+        if (ids.contains(id)) continue;
+        ids.insert(id);
+        entries.append(corpusEntry(word, !lemma.isEmpty()));
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.lemma < b.lemma; });
@@ -308,6 +341,12 @@ OrderedJson enrichVocabulary(SqliteDatabase &db, const QJsonObject &variables) {
             translation = word->translation;
             richData = richDataOf(*word).toJsonString();
             entryLevel = word->cefrLevel;
+        } else if (const CorpusWord *lesson = CorpusWords::find(target, lemma);
+                   lesson && lesson->sourceLanguage == source) {
+            const Entry entry = corpusEntry(*lesson, true);
+            translation = entry.translation;
+            richData = entry.richData;
+            entryLevel = lesson->cefrLevel;
         } else {
             // A word the built-in dictionary lacks gets a plain, predictable entry.
             translation = lemma;

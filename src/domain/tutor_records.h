@@ -125,6 +125,8 @@ struct SpeechAssessment {
     qint64 score = 0;
     qint64 fluencyScore = 0;
     QStringList suggestions;
+
+    bool operator==(const SpeechAssessment &) const = default;
 };
 
 [[nodiscard]] size_t qHash(const TutorTip &value, size_t seed = 0) noexcept;

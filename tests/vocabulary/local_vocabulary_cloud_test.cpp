@@ -4,6 +4,8 @@
 #include "core/json_read.h"
 #include "data/graphql/graphql_client.h"
 #include "data/vocabulary/amplify_vocabulary_repository.h"
+#include "localcloud/dictionary/common_words.h"
+#include "localcloud/dictionary/corpus_words.h"
 #include "localcloud/operations/vocabulary_operations.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
@@ -131,9 +133,54 @@ TEST_F(VocabularyCloudTest, PagesCoverTheLanguageOnce) {
     ASSERT_TRUE(page.ok());
     EXPECT_EQ(page.value->items.size(), 5);
     EXPECT_EQ(page.value->nextToken, u"5"_s);
-    const auto all = runTask(repository.getWords(100, std::nullopt, u"fr"_s));
-    EXPECT_EQ(all.value->items.size(), 12);
-    EXPECT_FALSE(all.value->nextToken);
+    // The built-in common words, then the words the French lessons highlight, page by page.
+    qsizetype expected = 12;
+    for (const CorpusWord &word : CorpusWords::all())
+        if (word.language == u"fr" && !CommonWords::find(word.language, word.lemma)) ++expected;
+    EXPECT_GT(expected, 12);
+    const QString document =
+        u"query ListGlobalDictionaries($limit: Int, $nextToken: String, "
+        u"$filter: ModelGlobalDictionaryFilterInput) { listGlobalDictionaries(limit: $limit, "
+        u"nextToken: $nextToken, filter: $filter) { items { id lemma } nextToken } }"_s;
+    QStringList lemmas;
+    std::optional<QString> token;
+    for (int page = 0; page < 20; ++page) {
+        OrderedJson filter =
+            OrderedJson::object({{u"targetLanguage"_s, OrderedJson::object({{u"eq"_s, u"fr"_s}})}});
+        GraphQLRequest request(document, OrderedJson::object({{u"filter"_s, std::move(filter)},
+                                                              {u"limit"_s, 100},
+                                                              {u"nextToken"_s, token}}));
+        const auto response = runTask(http->query(std::move(request)));
+        ASSERT_TRUE(response.ok() && response.value->data);
+        const QJsonObject list = JsonRead::parseObject(response.value->data->toUtf8())
+                                     .value(u"listGlobalDictionaries")
+                                     .toObject();
+        for (const QJsonValue &item : list.value(u"items").toArray())
+            lemmas.append(item[u"lemma"].toString());
+        if (!list.value(u"nextToken").isString()) break;
+        token = list.value(u"nextToken").toString();
+    }
+    EXPECT_EQ(lemmas.size(), expected);
+    lemmas.removeDuplicates();
+    EXPECT_EQ(lemmas.size(), expected) << "no entry twice";
+    EXPECT_TRUE(lemmas.contains(u"maison"_s));
+}
+
+TEST_F(VocabularyCloudTest, TheWordsOfTheLessonsAreInTheDictionaryWithTheirPronunciation) {
+    const auto found = runTask(repository.getWordsByLemmas(
+        {u"Was darf es sein"_s, u"Brötchen"_s, u"nichtda"_s}, u"en"_s, u"de"_s));
+    ASSERT_TRUE(found.ok());
+    ASSERT_EQ(found.value->size(), 2);
+    const VocabularyWord &phrase = found.value->front();
+    EXPECT_EQ(phrase.word, u"was darf es sein"_s);
+    EXPECT_EQ(phrase.translation, u"what can I get you"_s);
+    EXPECT_EQ(phrase.definition,
+              u"Literally 'what may it be?': the standard question in German shops."_s);
+    EXPECT_EQ(phrase.partOfSpeech, u"phrase"_s);
+    ASSERT_TRUE(phrase.ipa);
+    EXPECT_TRUE(phrase.ipa->contains(u"zaɪn"_s)) << phrase.ipa->toStdString();
+    EXPECT_FALSE(phrase.examples.isEmpty());
+    EXPECT_EQ(found.value->at(1).translation, u"bread rolls"_s);
 }
 
 TEST_F(VocabularyCloudTest, EnrolReviewAndQueue) {

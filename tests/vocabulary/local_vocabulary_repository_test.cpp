@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
@@ -264,6 +265,56 @@ TEST_F(LocalVocabularyRepositoryTest, ABatchWithAFailingWriteStoresNothing) {
     EXPECT_TRUE(all().isEmpty());
 }
 
+TEST_F(LocalVocabularyRepositoryTest, JoiningWordsWritesOnlyWhatTheJoinChanged) {
+    saveAll({word(u"a"_s), word(u"b"_s)});
+    // Stored words win over the given ones of the same text, moved by `bump` days.
+    const auto joinMoving = [](int bump) -> LocalVocabularyRepository::WordMerge {
+        return [bump](const QList<VocabularyWord> &given, const QList<VocabularyWord> &stored) {
+            QList<VocabularyWord> merged;
+            for (const VocabularyWord &w : given) {
+                auto known = std::find_if(stored.cbegin(), stored.cend(),
+                                          [&w](const auto &s) { return s.word == w.word; });
+                VocabularyWord next = known == stored.cend() ? w : *known;
+                next.interval += bump;
+                merged.append(next);
+            }
+            return merged;
+        };
+    };
+    const auto totalChanges = [this] {
+        const auto counted = runTask(database.run([](SqliteDatabase &db) {
+            SqliteStatement statement = db.prepare("SELECT total_changes()");
+            statement.step();
+            return statement.integer(0);
+        }));
+        return counted.ok() ? *counted.value : -1;
+    };
+    struct Round {
+        const char *name;
+        int bump;
+        std::int64_t rowsWritten;
+    };
+    const QList<Round> rounds{
+        {"a new word is inserted, a known one left alone", 0, 1},
+        {"the same words again write nothing", 0, 0},
+        {"words the join moves are written", 1, 2},
+    };
+    for (const Round &round : rounds) {
+        SCOPED_TRACE(round.name);
+        const std::int64_t before = totalChanges();
+        const auto joined = runTask(repository.mergeAndSaveWords(
+            {word(u"a-lesson"_s, u"a"_s), word(u"c"_s)}, u"de"_s, u"en"_s, joinMoving(round.bump)));
+        ASSERT_TRUE(joined.ok());
+        EXPECT_EQ(idsOf(*joined.value), (QStringList{u"a"_s, u"c"_s}));
+        EXPECT_EQ(totalChanges() - before, round.rowsWritten);
+    }
+    QList<VocabularyWord> stored = all();
+    std::sort(stored.begin(), stored.end(),
+              [](const auto &l, const auto &r) { return l.id < r.id; });
+    EXPECT_EQ(idsOf(stored), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    EXPECT_EQ(stored[0].interval, 1);
+}
+
 TEST_F(LocalVocabularyRepositoryTest, StatisticsStreamEmitsAtStartAndAfterEveryWrite) {
     auto watch = repository.watchStatistics(u"de"_s);
     QList<VocabularyStats> emitted;
@@ -333,6 +384,34 @@ TEST_F(LocalVocabularyRepositoryTest,
     saveAll({learning, fresh});
     save(mastered, u"fr"_s);
     expectFullCount("words that moved between figures and languages", before);
+
+    // A lesson's words joined with the stored ones in the same job: a new word and a stored
+    // word whose schedule the join moves.
+    VocabularyWord joined = scheduled(u"lesson-new"_s, kNow.addDays(4));
+    joined.interval = 25;
+    const LocalVocabularyRepository::WordMerge join = [](const QList<VocabularyWord> &given,
+                                                         const QList<VocabularyWord> &stored) {
+        QList<VocabularyWord> merged;
+        for (const VocabularyWord &w : given) {
+            auto known = std::find_if(stored.cbegin(), stored.cend(),
+                                      [&w](const VocabularyWord &s) { return s.word == w.word; });
+            if (known == stored.cend()) {
+                merged.append(w);
+                continue;
+            }
+            VocabularyWord moved = *known;
+            moved.interval += 30;
+            merged.append(moved);
+        }
+        return merged;
+    };
+    before = emitted.size();
+    const auto joinedWords =
+        runTask(repository.mergeAndSaveWords({joined, word(u"l"_s)}, u"de"_s, u"en"_s, join));
+    ASSERT_TRUE(joinedWords.ok());
+    ASSERT_EQ(joinedWords.value->size(), 2);
+    EXPECT_EQ(joinedWords.value->at(1).interval, learning.interval + 30);
+    expectFullCount("words joined with the stored ones", before);
 
     execute(
         "CREATE TRIGGER refuse BEFORE INSERT ON local_vocabulary_word_table "

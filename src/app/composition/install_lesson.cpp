@@ -8,7 +8,18 @@
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
+#include "data/roadmap/roadmap_repository.h"
+#include "data/storage/local_preferences_service.h"
+#include "data/vocabulary/local_vocabulary_repository.h"
+#include "data/vocabulary/vocabulary_repository.h"
+#include "lesson/lesson_flow_cubit_factory.h"
+#include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/exercise_service.h"
+#include "roadmap/gen_ui_service.h"
+#include "roadmap/learning/learning_progress_service.h"
+#include "roadmap/learning/spaced_repetition_service.h"
+#include "roadmap/roadmap_cubit.h"
+#include "speech/tts_service.h"
 
 void installLesson(ServiceRegistry &registry, const AppSeams &seams) {
     auto &progressApi = registry.keep(std::make_unique<AmplifyLessonProgressApi>(*seams.graphql));
@@ -35,5 +46,29 @@ void installLesson(ServiceRegistry &registry, const AppSeams &seams) {
             progressApi, AmplifyLessonProgressRepository::defaultUserId(*seams.currentUser),
             *seams.clock));
         return std::make_unique<LessonProgressRepository>(local, cloud);
+    });
+
+    // What the lesson route needs to make the holder of each lesson page. Its services are
+    // published by the installers of speech, vocabulary, the roadmap and its state holder.
+    registry.publishLazy<LessonFlowCubitFactory>([seams](ServiceRegistry &r) {
+        LessonFlowServices services{
+            .scenarios = r.get<IScenarioRepository>(),
+            .history = r.get<IHistoryRepository>(),
+            .learningProgress = r.get<ILearningProgressService>(),
+            .exercises = r.get<IExerciseService>(),
+            .tts = r.get<ITtsService>(),
+            .localVocabulary = r.get<LocalVocabularyRepository>(),
+            .vocabulary = r.get<IVocabularyRepository>(),
+            .spacedRepetition = r.get<ISpacedRepetitionService>(),
+            .lessonProgress = r.get<LessonProgressRepository>(),
+            .roadmaps = r.get<IRoadmapRepository>(),
+            .genUi = r.get<GenUiService>(),
+            .celebrations = r.get<StepCelebrationService>(),
+            .preferences = r.get<LocalPreferencesService>(),
+            .roadmapCubit = nullptr,
+            .clock = *seams.clock,
+            .sleeper = *seams.sleeper,
+        };
+        return std::make_unique<LessonFlowCubitFactory>(services, r.get<RoadmapCubit>());
     });
 }

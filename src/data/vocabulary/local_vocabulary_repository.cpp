@@ -1,5 +1,6 @@
 #include "data/vocabulary/local_vocabulary_repository.h"
 
+#include <QHash>
 #include <QTimer>
 
 #include "core/exceptions.h"
@@ -86,6 +87,33 @@ VocabularyStatsRow statsRowOf(const VocabularyWord &word, const QString &target)
                             : std::nullopt};
 }
 
+using StatsChanges = std::vector<std::pair<std::optional<VocabularyStatsRow>, VocabularyStatsRow>>;
+
+// Inserts or updates each word by its id inside the caller's transaction; answers the kept
+// figures' changes, to be applied once the transaction commits.
+StatsChanges upsertWords(SqliteDatabase &db, const QList<VocabularyWord> &words,
+                         const QString &target, const QString &source) {
+    StatsChanges changes;
+    changes.reserve(static_cast<size_t>(words.size()));
+    for (const VocabularyWord &word : words) {
+        const auto existing = LocalVocabularyWordTable::selectByWordId(db, word.id);
+        const LocalVocabularyWordTableCompanion row = rowOf(word, target, source);
+        if (existing) {
+            LocalVocabularyWordTable::updateById(db, existing->id, row);
+        } else {
+            LocalVocabularyWordTable::insert(db, row);
+        }
+        changes.emplace_back(existing ? std::optional(statsRowOf(*existing)) : std::nullopt,
+                             statsRowOf(word, target));
+    }
+    return changes;
+}
+
+void applyStatsChanges(SqliteDatabase &db, const StatsChanges &changes) {
+    auto &ledger = db.attached<VocabularyStatsLedger>();
+    for (const auto &[before, after] : changes) ledger.replace(before, after);
+}
+
 QCoro::Task<VocabularyStats> computeStats(QPointer<AppDatabase> database, DateTime now,
                                           QString targetLanguage, bool kept) {
     if (!database) throw StateError(u"The local database is closed"_s);
@@ -169,28 +197,66 @@ QCoro::Task<> LocalVocabularyRepository::saveWords(QList<VocabularyWord> words,
     const QString target = LanguageConstants::normalize(targetLanguage);
     const QString source = LanguageConstants::normalize(sourceLanguage);
     auto job = [words = std::move(words), target, source](SqliteDatabase &db) {
-        std::vector<std::pair<std::optional<VocabularyStatsRow>, VocabularyStatsRow>> changes;
-        changes.reserve(static_cast<size_t>(words.size()));
         SqliteTransaction transaction(db);
-        for (const VocabularyWord &word : words) {
-            const auto existing = LocalVocabularyWordTable::selectByWordId(db, word.id);
-            const LocalVocabularyWordTableCompanion row = rowOf(word, target, source);
-            if (existing) {
-                LocalVocabularyWordTable::updateById(db, existing->id, row);
-            } else {
-                LocalVocabularyWordTable::insert(db, row);
-            }
-            changes.emplace_back(existing ? std::optional(statsRowOf(*existing)) : std::nullopt,
-                                 statsRowOf(word, target));
-        }
+        const StatsChanges changes = upsertWords(db, words, target, source);
         transaction.commit();
         // Only what was committed moves the kept figures.
-        auto &ledger = db.attached<VocabularyStatsLedger>();
-        for (const auto &[before, after] : changes) ledger.replace(before, after);
+        applyStatsChanges(db, changes);
     };
     co_await _database.run(std::move(job));
     if (database)
         database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kVocabularyWordTable));
+}
+
+QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::mergeAndSaveWords(
+    QList<VocabularyWord> words, QString targetLanguage, QString sourceLanguage, WordMerge merge) {
+    QPointer database(&_database);
+    QStringList folded;
+    for (const VocabularyWord &word : words)
+        folded.append(word.word.toLower().trimmed().toCaseFolded());
+    struct Saved {
+        QList<VocabularyWord> words;
+        bool written = false;
+    };
+    auto job = [given = std::move(words), join = std::move(merge),
+                target = LanguageConstants::normalize(targetLanguage),
+                source = LanguageConstants::normalize(sourceLanguage),
+                folded = std::move(folded)](SqliteDatabase &db) {
+        SqliteTransaction transaction(db);
+        QList<LocalVocabularyWordTableData> rows;
+        if (!given.isEmpty())
+            rows = LocalVocabularyWordTable::selectByFoldedWords(db, target,
+                                                                 sourceCondition(source), folded);
+        QHash<QString, const LocalVocabularyWordTableData *> rowsById;
+        for (const LocalVocabularyWordTableData &row : rows) rowsById.insert(row.wordId, &row);
+        Saved saved{join(given, wordsOf(rows))};
+        // A word read just now is written only when the join changed it, so a lesson opened
+        // again rewrites nothing; other words go by their id.
+        StatsChanges changes;
+        QList<VocabularyWord> others;
+        for (const VocabularyWord &word : saved.words) {
+            const LocalVocabularyWordTableData *row = rowsById.value(word.id);
+            if (!row) {
+                others.append(word);
+                continue;
+            }
+            if (!row->grammarJson && row->targetLanguage == target &&
+                row->sourceLanguage == source && wordOf(*row) == word)
+                continue;
+            LocalVocabularyWordTable::updateById(db, row->id, rowOf(word, target, source));
+            changes.emplace_back(statsRowOf(*row), statsRowOf(word, target));
+        }
+        const StatsChanges byId = upsertWords(db, others, target, source);
+        changes.insert(changes.end(), byId.cbegin(), byId.cend());
+        transaction.commit();
+        applyStatsChanges(db, changes);
+        saved.written = !changes.empty();
+        return saved;
+    };
+    Saved saved = co_await _database.run(std::move(job));
+    if (database && saved.written)
+        database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kVocabularyWordTable));
+    co_return std::move(saved.words);
 }
 
 QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getAllWords(

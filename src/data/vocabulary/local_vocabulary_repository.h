@@ -64,6 +64,16 @@ public:
     QCoro::Task<> saveAll(QList<VocabularyWord> words, QString targetLanguage,
                           QString sourceLanguage);
 
+    // Looks up the stored words of the words' lemmas (as getWordsByLemmas does, with the source
+    // language) and saves what `merge` makes of both, all in one job and one transaction, so
+    // nothing written meanwhile is overwritten with what was read before it. `merge` runs on
+    // the database thread and must touch nothing else. Answers the saved words.
+    using WordMerge = std::function<QList<VocabularyWord>(const QList<VocabularyWord> &words,
+                                                          const QList<VocabularyWord> &stored)>;
+    QCoro::Task<QList<VocabularyWord>> mergeAndSaveWords(QList<VocabularyWord> words,
+                                                         QString targetLanguage,
+                                                         QString sourceLanguage, WordMerge merge);
+
     // Rows of the language or without one; an empty or missing source code filters nothing,
     // otherwise rows of that source or without one pass.
     QCoro::Task<QList<VocabularyWord>> getAllWords(QString targetLanguage,

@@ -1,0 +1,84 @@
+#include "localcloud/dictionary/corpus_words.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QProcess>
+
+#include "localcloud/corpus/lesson_corpus.h"
+#include "localcloud/operations/speech_operations.h"
+
+namespace CorpusWords {
+
+namespace {
+
+constexpr int kProgramTimeoutMs = 10'000;
+
+QString keyOf(const QString &language, const QString &lemma) { return language + u'\x1f' + lemma; }
+
+struct Index {
+    QList<CorpusWord> words;
+    QHash<QString, qsizetype> byKey;
+};
+
+const Index &index() {
+    static const Index built = [] {
+        Index index;
+        for (const LessonCorpus::Entry &entry : LessonCorpus::entries()) {
+            const Scenario &scenario = entry.scenario;
+            for (const Sentence &sentence : scenario.sentences) {
+                for (const HighlightedWord &highlighted : sentence.target.highlightedWords) {
+                    const QString lemma = highlighted.word.trimmed().toLower();
+                    const QString key = keyOf(scenario.targetLanguage, lemma);
+                    if (lemma.isEmpty() || index.byKey.contains(key)) continue;
+                    index.byKey.insert(key, index.words.size());
+                    index.words.append({scenario.targetLanguage, scenario.sourceLanguage, lemma,
+                                        highlighted.translation,
+                                        entry.notes.value(highlighted.word), scenario.cefrLevel,
+                                        sentence.target.text, sentence.source.text});
+                }
+            }
+        }
+        return index;
+    }();
+    return built;
+}
+
+}  // namespace
+
+const QList<CorpusWord> &all() { return index().words; }
+
+const CorpusWord *find(const QString &language, const QString &lemma) {
+    const auto found = index().byKey.constFind(keyOf(language, lemma));
+    return found == index().byKey.cend() ? nullptr : &index().words[*found];
+}
+
+std::optional<QString> ipaOf(const QString &language, const QString &text, const QString &program) {
+    static QMutex mutex;
+    static QHash<QString, std::optional<QString>> known;
+    const QString key = keyOf(language, text);
+    {
+        const QMutexLocker lock(&mutex);
+        if (const auto found = known.constFind(key); found != known.cend()) return *found;
+    }
+    QProcess process;
+    process.setProgram(program);
+    // "--" ends the options, so the text can never be read as one.
+    process.setArguments({QStringLiteral("-q"), QStringLiteral("--ipa"), QStringLiteral("-v"),
+                          localcloud::SpeechLibrary::espeakLanguage(language), QStringLiteral("--"),
+                          text});
+    process.start(QIODevice::ReadOnly);
+    std::optional<QString> ipa;
+    if (process.waitForStarted(kProgramTimeoutMs) && process.waitForFinished(kProgramTimeoutMs) &&
+        process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+        const QString output = QString::fromUtf8(process.readAllStandardOutput()).simplified();
+        if (!output.isEmpty()) ipa = output;
+    } else if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(1000);
+    }
+    const QMutexLocker lock(&mutex);
+    known.insert(key, ipa);
+    return ipa;
+}
+
+}  // namespace CorpusWords

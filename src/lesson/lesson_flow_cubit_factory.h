@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "lesson/lesson_flow_cubit.h"
+#include "lesson/lesson_flow_services.h"
+
+// Makes the state holder of one lesson page over the application's services; the lesson
+// route's factory asks for a fresh one each time the page is opened.
+class LessonFlowCubitFactory final {
+public:
+    // `roadmapCubit` is handed only to lessons opened from the roadmap.
+    LessonFlowCubitFactory(LessonFlowServices services, RoadmapCubit &roadmapCubit)
+        : _services(services), _roadmapCubit(roadmapCubit) {}
+
+    // `placementMode`: the profile's placement pending as read when the page is built.
+    // `openedFromRoadmap`: the route carries a roadmap id.
+    [[nodiscard]] std::unique_ptr<LessonFlowCubit> make(bool placementMode,
+                                                        bool openedFromRoadmap) const {
+        LessonFlowServices services = _services;
+        services.roadmapCubit = openedFromRoadmap ? &_roadmapCubit : nullptr;
+        return std::make_unique<LessonFlowCubit>(services, placementMode);
+    }
+
+private:
+    const LessonFlowServices _services;
+    RoadmapCubit &_roadmapCubit;
+};
