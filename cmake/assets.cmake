@@ -67,6 +67,7 @@ set(VAMU_GENERATED_IMAGES
     ${VAMU_ASSET_DIR}/res/images/vamu_logo_flat.png
     ${VAMU_ASSET_DIR}/res/images/scenario_not_found.png
     ${VAMU_ASSET_DIR}/res/roadmap_bg_landscape.png
+    ${VAMU_ASSET_DIR}/res/lesson_flow_bg.png
     ${VAMU_ASSET_DIR}/res/roadmap_page_bg_dark.png
     ${VAMU_ASSET_DIR}/res/roadmap_page_bg_light.png
     ${VAMU_ASSET_DIR}/res/images/login_hero.jpg

@@ -136,12 +136,17 @@ QCoro::Task<> LessonFlowCubit::loadScenarioAsync(QString scenarioId) {
         const QList<VocabularyWord> words =
             co_await mergeSaveAndEnrol(services, scenario, std::move(lessonWords));
         if (!alive()) co_return;
-        Active restored = first;
-        restored.vocabulary = words;
-        warmLessonWords(restored);
+        Active withWords = first;
+        withWords.vocabulary = words;
+        warmLessonWords(withWords);
 
         const std::optional<LessonProgressSnapshot> snapshot = co_await std::move(savedProgress);
         if (!alive()) co_return;
+        // The lesson was open meanwhile: what the learner did since stays, the saved progress
+        // only adds to it.
+        const Active *now = shown();
+        Active restored = now ? *now : first;
+        restored.vocabulary = words;
         if (snapshot) {
             if (snapshot->isFullyCompleted) _completedScenarioIds.insert(scenario.id);
             for (const QString &name : snapshot->completedSteps) {
@@ -151,7 +156,8 @@ QCoro::Task<> LessonFlowCubit::loadScenarioAsync(QString scenarioId) {
             }
             for (auto it = snapshot->stepProgress.cbegin(); it != snapshot->stepProgress.cend();
                  ++it) {
-                if (const std::optional<LessonStep> step = lessonStepFromName(it.key()))
+                const std::optional<LessonStep> step = lessonStepFromName(it.key());
+                if (step && !restored.stepProgress.contains(*step))
                     restored.stepProgress.insert(*step, it.value());
             }
         }

@@ -1,6 +1,6 @@
 // A new learner in the application's own window, against the in-process stand-in: the welcome
-// flow, sign-up, verification, sign-in, the add-language flow and the restart into the new
-// language with its generated roadmap.
+// flow, sign-up, verification, sign-in, the add-language flow, the restart into the new
+// language with its generated roadmap, and its first lesson.
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -16,13 +16,19 @@
 #include "app/state/active_languages_cubit.h"
 #include "app/state/language_cubit.h"
 #include "app/state/user_profile_cubit.h"
+#include "app/ui/alert_dialog.h"
 #include "app/ui/my_app.h"
 #include "app/ui/page_wrapper.h"
 #include "app/ui/restart_widget.h"
 #include "data/graphql/cloud_clients.h"
 #include "data/storage/local_storage_service.h"
 #include "journey/app_window_fixture.h"
+#include "lesson/lesson_flow_cubit.h"
+#include "lesson/ui/lesson_flow_page.h"
 #include "roadmap/roadmap_cubit.h"
+#include "roadmap/ui/roadmap_page.h"
+#include "roadmap/ui/roadmap_painted.h"
+#include "roadmap/ui/roadmap_probe_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -72,7 +78,7 @@ protected:
     std::unique_ptr<RestartWidget> root;
 };
 
-TEST_F(LearnerJourney, FromTheWelcomeFlowToTheGeneratedRoadmap) {
+TEST_F(LearnerJourney, FromTheWelcomeFlowThroughThePlacementLessonToTheRoadmap) {
     root = std::make_unique<RestartWidget>(
         [this](QWidget *parent) { return new MyApp(environment, parent); });
     root->resize(1200, 800);
@@ -163,6 +169,65 @@ TEST_F(LearnerJourney, FromTheWelcomeFlowToTheGeneratedRoadmap) {
     EXPECT_EQ(roadmap.state().roadmap->targetLanguage, u"de"_s);
     EXPECT_EQ(roadmap.state().roadmap->cefrLevel, u"A1"_s);
     EXPECT_FALSE(roadmap.state().isGenerating) << "the roadmap comes from the cache";
+
+    // The new learner's level is still to be confirmed: the path shows its first step alone,
+    // whose lesson doubles as the placement. The learner goes through every step, answers
+    // the calibration and comes back to the path with that step done.
+    RoadmapProbeView *probe = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto *page = qobject_cast<RoadmapPage *>(screen());
+            probe = page ? page->findChild<RoadmapProbeView *>() : nullptr;
+            return probe && probe->isVisible() && probe->startButton()->isEnabled();
+        },
+        kPatience));
+    QTest::mouseClick(probe->startButton(), Qt::LeftButton, {},
+                      probe->startButton()->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto *lesson = qobject_cast<LessonFlowPage *>(screen());
+            return lesson && lesson->face() == LessonFlowPage::Face::active;
+        },
+        kPatience))
+        << path().toStdString();
+    auto *lesson = qobject_cast<LessonFlowPage *>(screen());
+    EXPECT_EQ(lesson->xpOverlay(), nullptr) << "no XP pop-up during the placement";
+    const auto step = [&] { return lesson->lesson().state().asActive()->currentStep; };
+    const auto openDialog = [&] {
+        const QList<AlertDialog *> open = AlertDialog::openOn(root.get());
+        return open.isEmpty() ? nullptr : open.last();
+    };
+    for (int moves = 0; moves < 6 && step() != LessonStep::Summary; ++moves) {
+        const LessonStep before = step();
+        if (before == LessonStep::Flashcards) {
+            // The flashcards brief of the placement comes first.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, kPatience));
+            auto *next = openDialog()->findChild<QWidget *>(u"coachNext"_s);
+            ASSERT_NE(next, nullptr);
+            QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+        }
+        click(u"stepContinueButton"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return step() != before; }, kPatience))
+            << lessonStepName(before).toStdString();
+    }
+    ASSERT_EQ(step(), LessonStep::Summary);
+    click(u"feel_aboutRight"_s);
+    click(u"self_gettingThere"_s);
+    click(u"calibrationContinueButton"_s);
+    ASSERT_TRUE(waitForPath(u"/roadmap"_s));
+    const UserProfileState &calibrated = registry()->get<UserProfileCubit>().state();
+    EXPECT_FALSE(calibrated.placementPending);
+    EXPECT_TRUE(calibrated.cefrLevel.has_value());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto &shown = roadmap.state().roadmap;
+            auto *page = qobject_cast<RoadmapPage *>(screen());
+            return shown && shown->steps[0].status == u"completed"_s && page &&
+                   page->face() == RoadmapPage::Face::roadmap;
+        },
+        kPatience))
+        << (roadmap.state().roadmap ? roadmap.state().roadmap->steps[0].status.toStdString()
+                                    : std::string("no roadmap"));
 }
 
 }  // namespace

@@ -55,6 +55,31 @@ TEST_F(LessonFlowCubitTest, LoadsTheLessonThenItsSavedProgressAlwaysAtReading) {
     EXPECT_EQ(stored.size(), 3) << "the lesson words are saved on the device";
 }
 
+TEST_F(LessonFlowCubitTest, MovesMadeWhileTheSavedProgressIsReadStay) {
+    lessonProgress.rows.insert(
+        u"scenario-1"_s,
+        {false, {u"practice"_s}, {{u"practice"_s, {{u"completedSentences"_s, 8}}}}});
+    TestGate gate;
+    vocabulary.gate = &gate;
+    LessonFlowCubit &lesson = open();
+    auto loading = lesson.loadScenario(u"scenario-1"_s);
+    settle();
+    ASSERT_NE(lesson.state().asActive(), nullptr) << "the lesson shows before its words are in";
+    ASSERT_TRUE(lesson.nextStep());
+    run(lesson.updateStepProgress(LessonStep::DeepDive,
+                                  {{u"totalPhrases"_s, 3}, {u"attemptedCount"_s, 1}}));
+    gate.open();
+    run(std::move(loading));
+
+    EXPECT_EQ(active().currentStep, LessonStep::DeepDive);
+    EXPECT_EQ(active().completedSteps, (QList{LessonStep::Reading, LessonStep::Practice}));
+    EXPECT_EQ(active().progressOf(LessonStep::DeepDive),
+              (QVariantMap{{u"totalPhrases"_s, 3}, {u"attemptedCount"_s, 1}}));
+    EXPECT_EQ(active().progressOf(LessonStep::Practice),
+              (QVariantMap{{u"completedSentences"_s, 8}}));
+    EXPECT_EQ(active().vocabulary.size(), 3);
+}
+
 TEST_F(LessonFlowCubitTest, AMissingScenarioEndsInItsErrorAndWritesNothing) {
     run(open().loadScenario(u"nowhere"_s));
     EXPECT_EQ(states(),

@@ -237,6 +237,35 @@ QImage loginHero(int width, int height) {
     return image;
 }
 
+// The lesson's daylight backdrop: a pale sky-to-lavender wash with soft coloured glows, quiet
+// enough for frosted cards and dark text.
+QImage lessonBackground() {
+    const int width = 1600;
+    const int height = 1000;
+    QImage image = canvas(width, height);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient wash(0, 0, width, height);
+    wash.setColorAt(0, QColor(0xEE, 0xF4, 0xFF));
+    wash.setColorAt(0.5, QColor(0xF3, 0xF0, 0xFF));
+    wash.setColorAt(1, QColor(0xEC, 0xFB, 0xF7));
+    p.fillRect(image.rect(), wash);
+    p.setPen(Qt::NoPen);
+    const auto glow = [&](QPointF centre, double radius, QColor color) {
+        QRadialGradient light(centre, radius);
+        light.setColorAt(0, color);
+        color.setAlpha(0);
+        light.setColorAt(1, color);
+        p.setBrush(light);
+        p.drawEllipse(centre, radius, radius);
+    };
+    glow(QPointF(width * 0.12, height * 0.08), 520, QColor(0xC7, 0xD2, 0xFE, 150));
+    glow(QPointF(width * 0.88, height * 0.18), 460, QColor(0xDD, 0xD6, 0xFE, 140));
+    glow(QPointF(width * 0.70, height * 0.92), 560, QColor(0xA7, 0xF3, 0xD0, 90));
+    glow(QPointF(width * 0.05, height * 0.85), 380, QColor(0xBA, 0xE6, 0xFD, 110));
+    return image;
+}
+
 bool save(const QImage &image, const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (image.save(path)) return true;
@@ -257,6 +286,7 @@ int main(int argc, char **argv) {
               out.filePath(QStringLiteral("res/images/scenario_not_found.png"))) &&
          ok;
     ok = save(landscape(), out.filePath(QStringLiteral("res/roadmap_bg_landscape.png"))) && ok;
+    ok = save(lessonBackground(), out.filePath(QStringLiteral("res/lesson_flow_bg.png"))) && ok;
     ok =
         save(roadmapPage(true), out.filePath(QStringLiteral("res/roadmap_page_bg_dark.png"))) && ok;
     ok = save(roadmapPage(false), out.filePath(QStringLiteral("res/roadmap_page_bg_light.png"))) &&

@@ -2,6 +2,7 @@
 #include "account/amplify_auth_repository.h"
 #include "account/amplify_guest_session_service.h"
 #include "account/auth_bloc.h"
+#include "account/placement_level_service.h"
 #include "account/user_context_service.h"
 #include "account/user_profile_service.h"
 #include "app/composition/installers.h"
@@ -43,5 +44,9 @@ void installAccount(ServiceRegistry &registry, const AppSeams &seams) {
     registry.publishLazy<UserContextService>([seams, &profile](ServiceRegistry &) {
         return std::make_unique<UserContextService>(profile, *seams.userPool, *seams.currentUser,
                                                     *seams.clock);
+    });
+    // The learner's own way out of a pending placement, for the pages that offer it.
+    registry.publishLazy<PlacementLevelService>([&profile](ServiceRegistry &r) {
+        return std::make_unique<PlacementLevelService>(profile, r.get<LocalPreferencesService>());
     });
 }

@@ -11,6 +11,7 @@
 #include "app/ui/placeholder_page.h"
 #include "app/ui/root_gate_page.h"
 #include "app/ui/splash_screen.h"
+#include "lesson/ui/lesson_routes.h"
 #include "roadmap/ui/roadmap_routes.h"
 
 namespace {
@@ -59,5 +60,6 @@ RouteFactories appRouteFactories() {
     routes.add(RoutePaths::kTutor.toString(), tutor);
     addRoadmapRoutes(routes);
     addAccountRoutes(routes);
+    addLessonRoutes(routes);
     return routes;
 }

@@ -1,0 +1,795 @@
+#include "lesson/ui/lesson_flow_page.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "account/placement_level_service.h"
+#include "account/ui/placement_lifesaver.h"
+#include "app/i18n/transloco.h"
+#include "app/router/app_router.h"
+#include "app/state/user_profile_cubit.h"
+#include "app/ui/alert_dialog.h"
+#include "app/ui/coach_tour.h"
+#include "app/ui/frame_button.h"
+#include "app/ui/window_overlay.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "lesson/lesson_flow_cubit.h"
+#include "lesson/lesson_screen_service.h"
+#include "lesson/lesson_step_display.h"
+#include "lesson/ui/lesson_chrome.h"
+#include "lesson/ui/lesson_step_placeholder.h"
+#include "lesson/ui/lesson_style.h"
+#include "lesson/ui/lesson_summary_component.h"
+#include "lesson/ui/lesson_surfaces.h"
+#include "lesson/ui/placement_calibration_sheet.h"
+#include "lesson/ui/xp_award_overlay.h"
+#include "ui/snack_bar.h"
+#include "ui/state_views.h"
+#include "ui/style/theme.h"
+#include "ui/stylish_spinner.h"
+
+using namespace Qt::StringLiterals;
+namespace L = LessonStyle;
+namespace D = LessonStepDisplay;
+using Active = LessonFlowState::Active;
+
+namespace {
+
+constexpr int kLifesaverMargin = 20;
+
+// Places its one child at the top centre, at most `maxWidth` wide, filling the height.
+class MaxWidthBox final : public QWidget {
+public:
+    explicit MaxWidthBox(int maxWidth) : _maxWidth(maxWidth) {}
+    void setChild(QWidget *child) {
+        _child = child;
+        if (child) {
+            child->setParent(this);
+            child->show();
+            place();
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    void place() {
+        if (!_child) return;
+        const int width = std::min(this->width(), _maxWidth);
+        _child->setGeometry((this->width() - width) / 2, 0, width, height());
+    }
+    int _maxWidth;
+    QPointer<QWidget> _child;
+};
+
+QString emojiOf(LessonStep step) {
+    switch (step) {
+        case LessonStep::Reading:
+            return u"\U0001F4D6"_s;
+        case LessonStep::DeepDive:
+            return u"\U0001F50D"_s;
+        case LessonStep::FocusDrill:
+            return u"\U0001F3AF"_s;
+        case LessonStep::Exercises:
+            return u"\U0001F3AE"_s;
+        case LessonStep::Flashcards:
+            return u"\U0001F0CF"_s;
+        case LessonStep::Practice:
+            return u"\U0001F399\uFE0F"_s;
+        case LessonStep::Summary:
+            break;
+    }
+    return u"\U0001F3C1"_s;
+}
+
+QString gameKey(ExerciseType type) {
+    switch (type) {
+        case ExerciseType::sentenceScramble:
+            return u"exercises.sentence_scramble"_s;
+        case ExerciseType::fillInBlank:
+            return u"exercises.fill_in_blank"_s;
+        case ExerciseType::matchingPairs:
+            return u"exercises.matching_pairs"_s;
+        case ExerciseType::swipe:
+            break;
+    }
+    return u"exercises.swipe"_s;
+}
+
+QString stepName(LessonStep step) { return Transloco::tr(D::nameKey(step)); }
+
+}  // namespace
+
+LessonFlowPage::LessonFlowPage(LessonFlowPageServices services, QWidget *parent)
+    : QWidget(parent), _services(std::move(services)) {
+    setObjectName(u"lessonFlowPage"_s);
+    setAttribute(Qt::WA_StyledBackground, false);
+    setFocusPolicy(Qt::StrongFocus);
+    SnackBarHost::install(this);
+    _dark = Theme::isDark();
+    _lightBackground = QImage(u":/res/lesson_flow_bg.png"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _lifesaver = new PlacementLifesaver(_services.screen.profile(),
+                                        _services.screen.placementLevels(), _services.router, this);
+    _lifesaver->setObjectName(u"placementLifesaver"_s);
+    connect(&_services.lesson, &LessonFlowCubit::stateChanged, this, [this] {
+        runGuarded(u"LessonFlow", u"Showing the lesson failed", [this] { render(); });
+    });
+    connect(&_services.screen.profile(), &UserProfileCubit::stateChanged, this,
+            [this](const UserProfileState &profile) {
+                runGuarded(u"LessonFlow", u"Following the profile failed",
+                           [&] { followProfile(profile); });
+            });
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        if (_dark == Theme::isDark()) return;
+        runGuarded(u"LessonFlow", u"Changing the theme failed", [this] {
+            _dark = Theme::isDark();
+            // Everything is built for one theme: build it again.
+            _face = Face::initial;
+            render();
+            update();
+        });
+    });
+    qApp->installEventFilter(this);
+    followProfile(_services.screen.profile().state());
+    render();
+}
+
+LessonFlowPage::~LessonFlowPage() { qApp->removeEventFilter(this); }
+
+bool LessonFlowPage::placementMode() const {
+    return _services.screen.profile().state().placementPending;
+}
+
+bool LessonFlowPage::dark() const { return _dark; }
+
+bool LessonFlowPage::isSwipeAllowed(const Active &state) {
+    return state.activeExercise != ExerciseType::swipe &&
+           state.currentStep != LessonStep::Flashcards;
+}
+
+bool LessonFlowPage::wantsWide(const Active &state) const {
+    return width() >= L::kWideLayoutWidth && !state.activeExercise;
+}
+
+void LessonFlowPage::followProfile(const UserProfileState &profile) {
+    const bool pending = profile.placementPending;
+    if (pending && _xp) {
+        delete _xp;
+        _xp = nullptr;
+    } else if (!pending && !_xp) {
+        _xp = new XpAwardOverlay(_services.progress, this);
+        _xp->show();
+    }
+    placeOverlays();
+    if (_face == Face::active) render();
+}
+
+// --- rendering -------------------------------------------------------------------------------
+
+void LessonFlowPage::render() {
+    const LessonFlowState &state = _services.lesson.state();
+    if (const Active *active = state.asActive()) {
+        renderActive(*active);
+        return;
+    }
+    if (state.isLoading()) {
+        if (_face == Face::loading) return;
+        auto *body = new QWidget;
+        body->setObjectName(u"lessonLoading"_s);
+        auto *column = new QVBoxLayout(body);
+        column->addStretch(1);
+        column->addWidget(new StylishSpinner(Tokens::Spinner::kLoadingViewSize, L::accent(_dark),
+                                             Tokens::kViolet),
+                          0, Qt::AlignCenter);
+        column->addStretch(1);
+        showBody(Face::loading, body);
+        return;
+    }
+    if (const LessonFlowState::Error *error = state.asError()) {
+        QPointer<LessonFlowPage> self(this);
+        _error = new ScenarioErrorPlaceholder(
+            error->message,
+            [self] {
+                if (self) self->popRoute();
+            },
+            [self] {
+                if (self) self->navigate(locationOf(RoutePaths::kScenarios));
+            });
+        showBody(Face::error, _error);
+        return;
+    }
+    if (_face != Face::initial || !_body) showBody(Face::initial, new QWidget);
+}
+
+void LessonFlowPage::showBody(Face face, QWidget *body) {
+    if (_body) {
+        layout()->removeWidget(_body);
+        _body->hide();
+        _body->deleteLater();
+    }
+    if (face != Face::error) _error = nullptr;
+    if (face != Face::active) {
+        _activeView = nullptr;
+        _middle = nullptr;
+        _contentBox = nullptr;
+        _content = nullptr;
+        _contentKey.reset();
+        _header = nullptr;
+        _navigation = nullptr;
+        _sidebar = nullptr;
+    }
+    _face = face;
+    _body = body;
+    layout()->addWidget(body);
+    body->show();
+    placeOverlays();
+}
+
+void LessonFlowPage::renderActive(const Active &state) {
+    if (_face != Face::active) {
+        auto *view = new QWidget;
+        view->setObjectName(u"lessonActiveView"_s);
+        auto *column = new QVBoxLayout(view);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(L::kChromeGap);
+        QPointer<LessonFlowPage> self(this);
+        _header = new LessonHeaderBar(_dark, [self] {
+            if (self) self->handleBack();
+        });
+        column->addWidget(_header);
+        auto *box = new MaxWidthBox(L::kContentMaxWidth);
+        box->setObjectName(u"lessonContentBox"_s);
+        _contentBox = box;
+        _middle = nullptr;
+        _content = nullptr;
+        _contentKey.reset();
+        _navigation = nullptr;
+        _sidebar = nullptr;
+        showBody(Face::active, view);
+        _activeView = view;
+        _contentBox = box;
+        _wide = !wantsWide(state);  // forces the first layout
+        if (!hasFocus() && !isAncestorOf(QApplication::focusWidget())) setFocus();
+    }
+    _header->setLesson(state.scenario.name, state.scenario.sourceLanguage,
+                       state.scenario.targetLanguage);
+    layoutActive(state);
+    if (_navigation) _navigation->setSteps(state.currentStep, state.completedSteps);
+    if (_sidebar) _sidebar->setSteps(state.currentStep, state.completedSteps);
+    refreshContent(state);
+}
+
+void LessonFlowPage::layoutActive(const Active &state) {
+    const bool wide = wantsWide(state);
+    if (_middle && wide == _wide) return;
+    _wide = wide;
+    _contentBox->setParent(_activeView);
+    if (_middle) {
+        _activeView->layout()->removeWidget(_middle);
+        _middle->hide();
+        _middle->deleteLater();
+    }
+    _navigation = nullptr;
+    _sidebar = nullptr;
+    QPointer<LessonFlowPage> self(this);
+    const LessonStepAction choose = [self](LessonStep step) {
+        if (self) self->_services.lesson.jumpToStep(step);
+    };
+    const LessonStepAction locked = [self](LessonStep step) {
+        if (self) self->showLockedStepHint(step);
+    };
+    auto *middle = new QWidget;
+    middle->setObjectName(wide ? u"lessonWideLayout"_s : u"lessonNarrowLayout"_s);
+    if (wide) {
+        auto *row = new QHBoxLayout(middle);
+        row->setContentsMargins(L::kSideSpace, 0, L::kSideSpace, 0);
+        row->setSpacing(L::kSideSpace);
+        _sidebar = new LessonStepsSidebar(_dark, choose, locked);
+        QScrollArea *scroll = makeLessonScrollArea(_sidebar);
+        scroll->setObjectName(u"lessonSidebarScroll"_s);
+        scroll->setFixedWidth(L::kSidebarWidth);
+        row->addWidget(scroll);
+        row->addWidget(_contentBox, 1);
+    } else {
+        auto *column = new QVBoxLayout(middle);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(L::kChromeGap);
+        _navigation = new LessonNavigationBar(_dark, choose, locked);
+        auto *navBox = new QWidget;
+        auto *navRow = new QHBoxLayout(navBox);
+        navRow->setContentsMargins(L::kSideSpace, 0, L::kSideSpace, 0);
+        navRow->addWidget(_navigation);
+        if (width() >= L::kWideLayoutWidth) {
+            _navigation->setMaximumWidth(L::kContentMaxWidth - 2 * L::kSideSpace);
+            navRow->setAlignment(_navigation, Qt::AlignHCenter);
+        }
+        column->addWidget(navBox);
+        column->addWidget(_contentBox, 1);
+    }
+    _activeView->layout()->addWidget(middle);
+    static_cast<QVBoxLayout *>(_activeView->layout())->setStretchFactor(middle, 1);
+    _middle = middle;
+    _contentBox->show();
+}
+
+void LessonFlowPage::refreshContent(const Active &state) {
+    const bool placement = placementMode();
+    ContentKey key{state.currentStep, std::nullopt, false};
+    if (state.activeExercise && state.activeExerciseData) key.game = state.activeExercise;
+    key.calibration = !key.game && state.currentStep == LessonStep::Summary && placement;
+    // The sheet stays while its decision is applied, even once the placement has ended.
+    if (_calibrating && _contentKey && _contentKey->calibration) key = *_contentKey;
+    if (!_contentKey || *_contentKey != key) {
+        QWidget *previous = _content;
+        _contentKey = key;
+        _content = makeContent(state, key);
+        static_cast<MaxWidthBox *>(_contentBox)->setChild(_content);
+        if (previous) {
+            previous->hide();
+            previous->deleteLater();
+        }
+    } else if (auto *summary = qobject_cast<LessonSummaryComponent *>(_content)) {
+        summary->setValues({state.scenario.sentences, state.assessmentHistory, state.vocabulary});
+    }
+    if (key.game) return;
+    if (key.step == LessonStep::Flashcards && placement) maybeShowFlashcardsBrief();
+    if (key.step == LessonStep::Summary && !key.calibration) {
+        maybeShowReminderOptIn();
+        _services.screen.logFunnel(6, u"lesson_completed"_s);
+    }
+    if (key.calibration) maybeLoadPlacementSignals();
+}
+
+QWidget *LessonFlowPage::makeContent(const Active &state, ContentKey key) {
+    QPointer<LessonFlowPage> self(this);
+    LessonFlowCubit *lesson = &_services.lesson;
+    if (key.game) {
+        const QString name = gameKey(*key.game);
+        auto *game = new LessonStepPlaceholder(u"\U0001F3B2"_s, Transloco::tr(name + u".title"_s),
+                                               Transloco::tr(name + u".description"_s), _dark,
+                                               [self, lesson] {
+                                                   if (self) lesson->completeExercise();
+                                               });
+        game->setObjectName(u"lessonGamePlaceholder"_s);
+        return game;
+    }
+    if (key.calibration) {
+        return new PlacementCalibrationSheet(_dark, [self](FeelAnswer feel, SelfAnswer answer) {
+            if (self) self->applyPlacementCalibration(feel, answer);
+        });
+    }
+    if (key.step == LessonStep::Summary) {
+        return new LessonSummaryComponent(
+            {state.scenario.sentences, state.assessmentHistory, state.vocabulary}, _dark,
+            _services.sounds,
+            [self] {
+                if (self) self->finishLessonThenGo(locationOf(RoutePaths::kDashboard));
+            },
+            [self, lesson] {
+                if (self) lesson->setStep(LessonStep::Flashcards);
+            });
+    }
+    const LessonStep step = key.step;
+    return new LessonStepPlaceholder(emojiOf(step), stepName(step),
+                                     Transloco::tr(D::subtitleKey(step)), _dark, [self, lesson] {
+                                         // The step's own activity is not here: what it would
+                                         // report stays unreported, and the learner moves on.
+                                         if (self) lesson->nextStep(true);
+                                     });
+}
+
+void LessonFlowPage::placeOverlays() {
+    if (_xp) {
+        _xp->setGeometry(rect());
+        _xp->raise();
+    }
+    if (_lifesaver) {
+        const QSize size = _lifesaver->sizeHint();
+        _lifesaver->setGeometry(width() - size.width() - kLifesaverMargin,
+                                height() - size.height() - kLifesaverMargin, size.width(),
+                                size.height());
+        _lifesaver->raise();
+    }
+}
+
+void LessonFlowPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeOverlays();
+    runGuarded(u"LessonFlow", u"Laying the lesson out failed", [this] {
+        if (const Active *active = _services.lesson.state().asActive();
+            active && _face == Face::active && wantsWide(*active) != _wide) {
+            layoutActive(*active);
+            if (_navigation) _navigation->setSteps(active->currentStep, active->completedSteps);
+            if (_sidebar) _sidebar->setSteps(active->currentStep, active->completedSteps);
+        }
+    });
+}
+
+void LessonFlowPage::paintEvent(QPaintEvent *) {
+    try {
+        QPainter painter(this);
+        if (_dark || _lightBackground.isNull()) {
+            QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
+            if (_dark) {
+                gradient.setColorAt(0, L::kDarkTop);
+                gradient.setColorAt(0.55, L::kDarkMiddle);
+                gradient.setColorAt(1, L::kDarkBottom);
+            } else {
+                gradient.setColorAt(0, QColor(0xEE, 0xF2, 0xFF));
+                gradient.setColorAt(1, QColor(0xF5, 0xF3, 0xFF));
+            }
+            painter.fillRect(rect(), gradient);
+            return;
+        }
+        if (_scaledBackground.isNull() || _scaledBackground.width() < width() ||
+            _scaledBackground.height() < height() ||
+            (_scaledBackground.width() != width() && _scaledBackground.height() != height())) {
+            _scaledBackground = _lightBackground.scaled(size(), Qt::KeepAspectRatioByExpanding,
+                                                        Qt::SmoothTransformation);
+        }
+        painter.drawImage(QPointF((width() - _scaledBackground.width()) / 2.0, 0),
+                          _scaledBackground);
+    } catch (...) {
+    }
+}
+
+// --- leaving a step --------------------------------------------------------------------------
+
+void LessonFlowPage::advanceStep() {
+    const Active *state = _services.lesson.state().asActive();
+    if (!state) return;
+    const int index = D::indexOf(state->currentStep);
+    if (placementMode() && _services.lesson.isCurrentStepGateUnmet()) {
+        QPointer<LessonFlowPage> self(this);
+        confirmPlacementSkip([self, index](bool goOn) {
+            if (goOn && self) self->goForward(index);
+        });
+        return;
+    }
+    goForward(index);
+}
+
+void LessonFlowPage::goForward(int fromIndex) {
+    const bool moved = _services.lesson.nextStep();
+    if (!moved && fromIndex + 1 < D::kStepCount) showLockedStepHint(D::stepAt(fromIndex + 1));
+}
+
+void LessonFlowPage::showLockedStepHint(LessonStep step) {
+    showGlassSnackBar(this, Icon::warning, L::kAmber,
+                      Transloco::tr("lesson_flow.locked_step_hint", {{u"step"_s, stepName(step)}}));
+}
+
+void LessonFlowPage::handleBack() {
+    const Active *state = _services.lesson.state().asActive();
+    if (!state) {
+        exitLessonToRoadmap();
+        return;
+    }
+    if (state->activeExercise) {
+        _services.lesson.cancelExercise();
+    } else if (state->currentStep == LessonStep::Summary) {
+        showSummaryExitDialog();
+    } else if (state->currentStep == LessonStep::Reading) {
+        exitLessonToRoadmap();
+    } else {
+        _services.lesson.previousStep();
+    }
+}
+
+void LessonFlowPage::systemBack() {
+    const Active *state = _services.lesson.state().asActive();
+    if (!state || (!state->activeExercise && state->currentStep == LessonStep::Reading)) {
+        if (_services.router.canPop())
+            popRoute();
+        else if (state)
+            exitLessonToRoadmap();
+        return;
+    }
+    handleBack();
+}
+
+void LessonFlowPage::onSwipe(qreal velocity) {
+    const Active *state = _services.lesson.state().asActive();
+    if (!state || !isSwipeAllowed(*state) || std::abs(velocity) < L::kSwipeVelocity) return;
+    if (velocity > 0) {
+        if (state->activeExercise)
+            _services.lesson.cancelExercise();
+        else
+            _services.lesson.previousStep();
+        return;
+    }
+    if (!state->activeExercise) advanceStep();
+}
+
+void LessonFlowPage::showSummaryExitDialog() {
+    if (!AlertDialog::openOn(this).isEmpty()) return;
+    QPointer<LessonFlowPage> self(this);
+    AlertDialog::Content content;
+    content.title = Transloco::tr("summary.exit_title");
+    content.body = Transloco::tr("summary.exit_body");
+    content.actions = {
+        {Transloco::tr("summary.exit_dashboard"), u"dashboard"_s, VamuButton::Variant::Text},
+        {Transloco::tr("summary.continue_next"), u"continue"_s, VamuButton::Variant::Filled},
+    };
+    content.accent = L::kAccentLight;
+    AlertDialog::show(this, content, [self](std::optional<QString> answer) {
+        if (!answer || !self) return;
+        self->finishLessonThenGo(*answer == u"continue" ? locationOf(RoutePaths::kRoadmap)
+                                                        : locationOf(RoutePaths::kDashboard));
+    });
+}
+
+void LessonFlowPage::confirmPlacementSkip(std::function<void(bool)> proceed) {
+    if (!AlertDialog::openOn(this).isEmpty()) return;
+    QPointer<LessonFlowPage> self(this);
+    AlertDialog::Content content;
+    content.title = Transloco::tr("placement.skip.title");
+    content.body = Transloco::tr("placement.skip.body");
+    content.arrangement = AlertDialog::Arrangement::stacked;
+    content.actions = {
+        {Transloco::tr("placement.skip.stay"), u"stay"_s, VamuButton::Variant::Filled},
+        {Transloco::tr("placement.skip.too_hard"), u"hard"_s, VamuButton::Variant::Outlined},
+        {Transloco::tr("placement.skip.moving_on"), u"skip"_s, VamuButton::Variant::Text},
+    };
+    content.accent = _dark ? L::kAccentDark : L::kAccentLight;
+    AlertDialog::show(this, content, [self, proceed](std::optional<QString> answer) {
+        if (!self || !answer || *answer == u"stay") {
+            if (proceed) proceed(false);
+            return;
+        }
+        self->_services.lesson.resolvePlacementSkipIntent(*answer == u"hard");
+        if (proceed) proceed(true);
+    });
+}
+
+QCoro::Task<> LessonFlowPage::finishLessonThenGo(QUrl location) {
+    if (_leaving) co_return;
+    _leaving = true;
+    QPointer<LessonFlowPage> self(this);
+    LessonFlowCubit *lesson = &_services.lesson;
+    try {
+        co_await lesson->finishLessonIfCoreComplete();
+    } catch (const std::exception &error) {
+        diag::print(u"LessonFlow", u"Finishing the lesson failed: "_s + describeException(error));
+    }
+    if (!self) co_return;
+    self->_leaving = false;
+    self->navigate(location);
+}
+
+// --- one-time prompts --------------------------------------------------------------------------
+
+void LessonFlowPage::maybeShowReminderOptIn() {
+    if (_reminderOptInRequested) return;
+    _reminderOptInRequested = true;
+    const std::optional<QString> target = _services.screen.profile().state().targetLanguageCode;
+    QPointer<LessonFlowPage> self(this);
+    QTimer::singleShot(0, this, [self, target] {
+        if (self) self->askForReminder(target);
+    });
+}
+
+QCoro::Task<> LessonFlowPage::askForReminder(std::optional<QString> targetLanguage) {
+    QPointer<LessonFlowPage> self(this);
+    LessonScreenService *screen = &_services.screen;
+    const bool due = co_await screen->isReminderOptInDue();
+    if (!due || !self) co_return;
+    AlertDialog::Content content;
+    content.title = Transloco::tr("reminders.optin.title");
+    content.titleEmoji = u"\U0001F525"_s;
+    content.body = Transloco::tr("reminders.optin.body");
+    content.actions = {
+        {Transloco::tr("reminders.optin.decline"), u"decline"_s, VamuButton::Variant::Text},
+        {Transloco::tr("reminders.optin.accept"), u"accept"_s, VamuButton::Variant::Filled},
+    };
+    content.accent = L::kAccentLight;
+    AlertDialog::show(self.data(), content,
+                      [screen, targetLanguage](std::optional<QString> answer) {
+                          screen->answerReminderOptIn(answer == u"accept"_s, targetLanguage);
+                      });
+}
+
+void LessonFlowPage::maybeShowFlashcardsBrief() {
+    if (_flashcardsBriefShown) return;
+    _flashcardsBriefShown = true;
+    QPointer<LessonFlowPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        auto dialog = std::make_shared<QPointer<AlertDialog>>();
+        const auto close = [dialog] {
+            if (*dialog) (*dialog)->finish(std::nullopt);
+        };
+        auto *card = new CoachCard(Transloco::tr("placement.flashcards_brief.title"),
+                                   Transloco::tr("placement.flashcards_brief.body"), true,
+                                   std::nullopt, close, close);
+        card->setObjectName(u"flashcardsBrief"_s);
+        *dialog = AlertDialog::showCard(self.data(), card, Tokens::Width::kStateCard + 80, {});
+    });
+}
+
+void LessonFlowPage::maybeLoadPlacementSignals() {
+    if (_placementSignalsRequested) return;
+    _placementSignalsRequested = true;
+    loadPlacementSignals();
+}
+
+QCoro::Task<> LessonFlowPage::loadPlacementSignals() {
+    QPointer<LessonFlowPage> self(this);
+    LessonScreenService *screen = &_services.screen;
+    const std::optional<QString> signalsJson = co_await screen->placementSignals();
+    if (!self) co_return;
+    self->_placementSignalsJson = signalsJson;
+}
+
+void LessonFlowPage::applyPlacementCalibration(FeelAnswer feel, SelfAnswer self) {
+    if (_calibrating) return;
+    _calibrating = true;
+    calibrate(feel, self);
+}
+
+QCoro::Task<> LessonFlowPage::calibrate(FeelAnswer feel, SelfAnswer answer) {
+    QPointer<LessonFlowPage> self(this);
+    LessonScreenService *screen = &_services.screen;
+    LessonFlowCubit *lesson = &_services.lesson;
+    const std::optional<QString> signalsJson = _placementSignalsJson;
+    try {
+        co_await screen->applyPlacementCalibration(feel, answer, signalsJson);
+    } catch (const std::exception &error) {
+        const QString text = describeException(error);
+        diag::print(u"[Placement] Calibration failed: "_s + text);
+        if (!self) co_return;
+        self->_calibrating = false;
+        showGlassSnackBar(self, Icon::errorOutline, L::kRed, text);
+        co_return;
+    }
+    try {
+        co_await lesson->finishLessonIfCoreComplete();
+    } catch (const std::exception &error) {
+        diag::print(u"LessonFlow", u"Finishing the lesson failed: "_s + describeException(error));
+    }
+    if (!self) co_return;
+    self->navigate(locationOf(RoutePaths::kRoadmap));
+}
+
+// --- navigation --------------------------------------------------------------------------------
+
+void LessonFlowPage::exitLessonToRoadmap() {
+    if (_services.roadmapId && !_services.roadmapId->isEmpty()) {
+        navigate(locationOf(RoutePaths::kRoadmap));
+    } else if (_services.router.canPop()) {
+        popRoute();
+    } else {
+        navigate(locationOf(RoutePaths::kDashboard));
+    }
+}
+
+// The router replaces this page at once: every navigation leaves the handler that asked for it
+// first.
+void LessonFlowPage::navigate(const QUrl &location) {
+    AppRouter *router = &_services.router;
+    QMetaObject::invokeMethod(
+        router,
+        [router, location] {
+            runGuarded(u"LessonFlow", u"Navigation failed", [&] { router->go(location); });
+        },
+        Qt::QueuedConnection);
+}
+
+void LessonFlowPage::popRoute() {
+    AppRouter *router = &_services.router;
+    QMetaObject::invokeMethod(
+        router,
+        [router] {
+            runGuarded(u"LessonFlow", u"Navigation failed", [&] {
+                if (router->canPop()) router->pop();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+// --- input -------------------------------------------------------------------------------------
+
+bool LessonFlowPage::handleKey(int key) {
+    switch (key) {
+        case Qt::Key_Escape:
+            systemBack();
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            const Active *state = _services.lesson.state().asActive();
+            if (!state || !isSwipeAllowed(*state)) return false;
+            // The arrows move as the swipes do: left goes back, right goes on.
+            onSwipe(key == Qt::Key_Left ? L::kSwipeVelocity : -L::kSwipeVelocity);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool LessonFlowPage::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || !widget->isWidgetType() || (widget != this && !isAncestorOf(widget)) ||
+        !isVisible())
+        return QWidget::eventFilter(watched, event);
+    try {
+        if (type == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->modifiers() & ~Qt::KeypadModifier) return false;
+            // The arrows belong to a field being typed in.
+            const bool typing = qobject_cast<QLineEdit *>(widget) ||
+                                qobject_cast<QTextEdit *>(widget) ||
+                                qobject_cast<QPlainTextEdit *>(widget);
+            if (typing && key->key() != Qt::Key_Escape) return false;
+            return handleKey(key->key());
+        }
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (type == QEvent::MouseButtonPress && mouse->button() == Qt::BackButton) {
+            systemBack();
+            return true;
+        }
+        trackDrag(event);
+    } catch (const std::exception &error) {
+        diag::print(u"LessonFlow", u"Input failed: "_s + describeException(error));
+    }
+    return false;
+}
+
+void LessonFlowPage::trackDrag(QEvent *event) {
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPointF position = mouse->globalPosition();
+    const qint64 time = static_cast<qint64>(mouse->timestamp());
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (mouse->button() != Qt::LeftButton || _face != Face::active) return;
+            _drag = Drag{position, {{time, position.x()}}, false};
+            return;
+        case QEvent::MouseMove: {
+            if (!_drag || !(mouse->buttons() & Qt::LeftButton)) return;
+            _drag->samples.append({time, position.x()});
+            const QPointF moved = position - _drag->start;
+            if (!_drag->horizontal && std::abs(moved.x()) > L::kDragSlop &&
+                std::abs(moved.x()) > std::abs(moved.y()))
+                _drag->horizontal = true;
+            return;
+        }
+        case QEvent::MouseButtonRelease: {
+            if (!_drag || mouse->button() != Qt::LeftButton) return;
+            Drag drag = *std::exchange(_drag, std::nullopt);
+            if (!drag.horizontal) return;
+            drag.samples.append({time, position.x()});
+            const qint64 end = drag.samples.last().first;
+            qsizetype first = drag.samples.size() - 1;
+            while (first > 0 && end - drag.samples[first - 1].first <= L::kVelocityWindow.count())
+                --first;
+            const qint64 elapsed = end - drag.samples[first].first;
+            if (elapsed <= 0) return;
+            const qreal velocity =
+                (drag.samples.last().second - drag.samples[first].second) * 1000.0 / elapsed;
+            QPointer<LessonFlowPage> self(this);
+            QTimer::singleShot(0, this, [self, velocity] {
+                if (self)
+                    runGuarded(u"LessonFlow", u"Swiping failed", [&] { self->onSwipe(velocity); });
+            });
+            return;
+        }
+        default:
+            return;
+    }
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <optional>
+
+#include "domain/exercise.h"
+#include "domain/placement_decision.h"
+#include "lesson/lesson_flow_state.h"
+
+class AppRouter;
+class ILearningProgressService;
+class LessonFlowCubit;
+class LessonHeaderBar;
+class LessonNavigationBar;
+class LessonScreenService;
+class LessonStepsSidebar;
+class PlacementLifesaver;
+class ScenarioErrorPlaceholder;
+class SoundService;
+class XpAwardOverlay;
+struct UserProfileState;
+
+// What the lesson page works with; its route factory fills it in.
+struct LessonFlowPageServices {
+    LessonFlowCubit &lesson;
+    LessonScreenService &screen;
+    ILearningProgressService &progress;
+    SoundService &sounds;
+    AppRouter &router;
+    // The "roadmapId" of the lesson's location, as given.
+    std::optional<QString> roadmapId;
+};
+
+// The lesson at "/conversation/:id": nothing before loading, a spinner while loading, the
+// scenario placeholder after a failed load, and the lesson itself: the header, the step
+// navigator (the progress card, or the steps sidebar in a window at least 1280 wide while no
+// game is open), and the current step's content at most 1440 wide. It owns the rules of
+// leaving a step: forward through the gate with the locked-step hint, back one step, the
+// horizontal swipes and arrow keys, the system back (Escape and the mouse's back button), the
+// exit from the summary. While the placement is pending the summary is the calibration.
+class LessonFlowPage final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Face { initial, loading, error, active };
+
+    explicit LessonFlowPage(LessonFlowPageServices services, QWidget *parent = nullptr);
+    ~LessonFlowPage() override;
+
+    [[nodiscard]] Face face() const { return _face; }
+    [[nodiscard]] LessonFlowCubit &lesson() const { return _services.lesson; }
+    [[nodiscard]] bool isWideLayout() const { return _wide; }
+    [[nodiscard]] LessonHeaderBar *header() const { return _header; }
+    [[nodiscard]] LessonNavigationBar *navigationBar() const { return _navigation; }
+    [[nodiscard]] LessonStepsSidebar *sidebar() const { return _sidebar; }
+    // The current step's content (or the open game's).
+    [[nodiscard]] QWidget *content() const { return _content; }
+    [[nodiscard]] ScenarioErrorPlaceholder *errorPlaceholder() const { return _error; }
+    // None while the placement is pending.
+    [[nodiscard]] XpAwardOverlay *xpOverlay() const { return _xp; }
+    [[nodiscard]] PlacementLifesaver *lifesaver() const { return _lifesaver; }
+
+    // The header's back: closes an open game, asks before leaving the summary, leaves the
+    // lesson at reading, else one step back.
+    void handleBack();
+    // Escape and the mouse's back button: the route pops at reading with no game open (and
+    // whenever no lesson is shown); everywhere else as handleBack.
+    void systemBack();
+    // The end of a horizontal drag at that velocity (logical pixels a second, right positive).
+    void onSwipe(qreal velocity);
+    // Forward through the current step's gate; a refused move names the step it would reach.
+    void advanceStep();
+
+    [[nodiscard]] static bool isSwipeAllowed(const LessonFlowState::Active &state);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct ContentKey {
+        LessonStep step = LessonStep::Reading;
+        std::optional<ExerciseType> game;
+        bool calibration = false;
+        bool operator==(const ContentKey &) const = default;
+    };
+    struct Drag {
+        QPointF start;
+        QList<QPair<qint64, qreal>> samples;
+        bool horizontal = false;
+    };
+
+    void render();
+    void renderActive(const LessonFlowState::Active &state);
+    void showBody(Face face, QWidget *body);
+    void layoutActive(const LessonFlowState::Active &state);
+    void placeOverlays();
+    void followProfile(const UserProfileState &profile);
+    [[nodiscard]] bool placementMode() const;
+    [[nodiscard]] bool dark() const;
+    [[nodiscard]] bool wantsWide(const LessonFlowState::Active &state) const;
+    [[nodiscard]] QWidget *makeContent(const LessonFlowState::Active &state, ContentKey key);
+    void refreshContent(const LessonFlowState::Active &state);
+
+    void goForward(int fromIndex);
+    void showLockedStepHint(LessonStep step);
+    void showSummaryExitDialog();
+    void confirmPlacementSkip(std::function<void(bool)> proceed);
+    void maybeShowReminderOptIn();
+    void maybeShowFlashcardsBrief();
+    void maybeLoadPlacementSignals();
+    void applyPlacementCalibration(FeelAnswer feel, SelfAnswer self);
+    QCoro::Task<> finishLessonThenGo(QUrl location);
+    QCoro::Task<> calibrate(FeelAnswer feel, SelfAnswer self);
+    QCoro::Task<> askForReminder(std::optional<QString> targetLanguage);
+    QCoro::Task<> loadPlacementSignals();
+    void exitLessonToRoadmap();
+    void navigate(const QUrl &location);
+    void popRoute();
+    [[nodiscard]] bool handleKey(int key);
+    void trackDrag(QEvent *event);
+
+    LessonFlowPageServices _services;
+    Face _face = Face::initial;
+    bool _wide = false;
+    bool _dark = false;
+    bool _leaving = false;
+    bool _calibrating = false;
+
+    bool _flashcardsBriefShown = false;
+    bool _reminderOptInRequested = false;
+    bool _placementSignalsRequested = false;
+    std::optional<QString> _placementSignalsJson;
+
+    QWidget *_body = nullptr;
+    QWidget *_activeView = nullptr;
+    QWidget *_middle = nullptr;
+    QWidget *_contentBox = nullptr;
+    QWidget *_content = nullptr;
+    std::optional<ContentKey> _contentKey;
+    LessonHeaderBar *_header = nullptr;
+    LessonNavigationBar *_navigation = nullptr;
+    LessonStepsSidebar *_sidebar = nullptr;
+    ScenarioErrorPlaceholder *_error = nullptr;
+    XpAwardOverlay *_xp = nullptr;
+    PlacementLifesaver *_lifesaver = nullptr;
+    std::optional<Drag> _drag;
+
+    QImage _lightBackground;
+    mutable QImage _scaledBackground;
+};

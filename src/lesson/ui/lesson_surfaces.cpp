@@ -1,0 +1,54 @@
+#include "lesson/ui/lesson_surfaces.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "lesson/ui/lesson_style.h"
+#include "roadmap/ui/roadmap_painted.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A slim rounded thumb on no track, legible on the light picture and the dark gradient.
+const QString kScrollBarStyle =
+    u"QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 0; }"
+    u"QScrollBar::handle:vertical { background: rgba(120, 120, 150, 0.45); border-radius: 4px;"
+    u" min-height: 32px; }"
+    u"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+    u"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"_s;
+
+// Asks its layout for the whole content's height and scrolls only when given less.
+class LessonScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    [[nodiscard]] QSize sizeHint() const override {
+        const QWidget *content = widget();
+        if (!content) return QScrollArea::sizeHint();
+        const QSize wanted = content->sizeHint();
+        return {wanted.width() + verticalScrollBar()->sizeHint().width(), wanted.height()};
+    }
+};
+
+}  // namespace
+
+QScrollArea *makeLessonScrollArea(QWidget *content) {
+    auto *scroll = new LessonScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->verticalScrollBar()->setStyleSheet(kScrollBarStyle);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    // The area makes its content fill its background when it takes it.
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+RoundedFrame *makeLessonCard(bool dark) {
+    RoundedFrame::Look look = glassLook(dark, LessonStyle::kCardRadius);
+    look.fill = LessonStyle::glassFill(dark);
+    look.border = LessonStyle::glassBorder(dark);
+    return new RoundedFrame(look);
+}
