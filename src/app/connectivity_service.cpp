@@ -46,12 +46,7 @@ ConnectivityService::ConnectivityService(std::unique_ptr<PlatformConnectivity> p
     : QObject(parent),
       _connectivity(std::move(platform)),
       _client(client),
-      _probeUrl(std::move(probeUrl)) {
-    if (!_client) {
-        _ownClient = std::make_unique<QNetworkAccessManager>();
-        _client = _ownClient.get();
-    }
-}
+      _probeUrl(std::move(probeUrl)) {}
 
 ConnectivityService::~ConnectivityService() = default;
 
@@ -99,6 +94,11 @@ QCoro::Task<> ConnectivityService::probe() {
     QNetworkRequest request(_probeUrl);
     request.setTransferTimeout(static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(kProbeLimit).count()));
+    if (!_client) {
+        // Made by the first probe rather than at start-up, which has no use for it.
+        _ownClient = std::make_unique<QNetworkAccessManager>();
+        _client = _ownClient.get();
+    }
     NetworkReplyPtr reply(_client->head(request));
     co_await reply.get();
     if (!self) co_return;

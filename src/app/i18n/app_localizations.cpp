@@ -5,8 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QMutex>
-#include <QRegularExpression>
 #include <optional>
+
 
 namespace {
 
@@ -70,8 +70,14 @@ QHash<QString, QString> AppLocalizations::flatten(const QJsonObject &object) {
 }
 
 bool AppLocalizations::isUntranslatedPlaceholder(QStringView value) {
-    static const QRegularExpression marker(QStringLiteral("^\\s*\\[TODO:[A-Z]{2}\\]"));
-    return marker.match(value.toString()).hasMatch();
+    // "^\s*\[TODO:[A-Z]{2}\]" by hand: every value of a table is checked, at start-up too.
+    qsizetype at = 0;
+    while (at < value.size() && (value[at] == u' ' || (value[at] >= u'\t' && value[at] <= u'\r')))
+        ++at;
+    const QStringView rest = value.mid(at);
+    const auto capital = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    return rest.size() >= 9 && rest.startsWith(u"[TODO:") && capital(rest[6]) && capital(rest[7]) &&
+           rest[8] == u']';
 }
 
 bool AppLocalizations::load() {
@@ -79,7 +85,13 @@ bool AppLocalizations::load() {
     const auto english = readObject(root.filePath(assetPathFor(u"en")));
     if (!english) return false;
     const QString languageCode = QLocale::languageToCode(_locale.language(), QLocale::ISO639Part1);
-    const auto own = readObject(root.filePath(assetPathFor(languageCode)));
+    const QString ownPath = root.filePath(assetPathFor(languageCode));
+    if (ownPath == root.filePath(assetPathFor(u"en"))) {
+        // English over itself changes nothing.
+        _localizedStrings = flatten(*english);
+        return true;
+    }
+    const auto own = readObject(ownPath);
     if (!own) return false;
 
     QHash<QString, QString> table = flatten(*english);

@@ -7,16 +7,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-LanguageLocale platformInterfaceLocale(const QLocale &platform) {
+LanguageLocale LanguageCubit::platformInterfaceLocale(const QLocale &platform) {
     const QString code = QLocale::languageToCode(platform.language(), QLocale::ISO639Part1);
     for (const Language &language : LanguageConstants::supportedLanguages())
         if (language.locale.languageCode == code) return language.locale;
     return {u"en"_s, u"US"_s};
 }
-
-}  // namespace
 
 LanguageCubit::LanguageCubit(LocalStorageService &storage, const QLocale &platform, QObject *parent)
     : QObject(parent), _storage(storage), _state(LanguageState{platformInterfaceLocale(platform)}) {

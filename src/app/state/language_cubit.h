@@ -26,6 +26,9 @@ public:
                            const QLocale &platform = QLocale::system(), QObject *parent = nullptr);
     ~LanguageCubit() override { close(); }
 
+    // The language a new holder starts in, before any stored choice is read.
+    [[nodiscard]] static LanguageLocale platformInterfaceLocale(const QLocale &platform);
+
     [[nodiscard]] const LanguageState &state() const { return _state.get(); }
     // An unknown code changes nothing; otherwise stores the code, then publishes its locale.
     QCoro::Task<> changeLanguage(QString code);

@@ -2,16 +2,41 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
+#include <thread>
 
 #include "account/keychain_secure_store.h"
 #include "account/sign_in_current_user.h"
 #include "account/ui/desktop_url_launcher.h"
+#include "app/i18n/app_localizations.h"
 #include "app/start_up.h"
+#include "app/state/language_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
 
+namespace {
+
+// The interface table the window most likely starts in loads while the window is made and
+// painted; the root view then finds it made (or waits for the rest of the load).
+std::jthread preloadInterfaceTable() {
+    const LanguageLocale locale = LanguageCubit::platformInterfaceLocale(QLocale::system());
+    // Made here: locales are not safe to make on another thread while the toolkit may be busy
+    // with the system locale.
+    QLocale table(locale.languageCode + u'_' + locale.countryCode);
+    return std::jthread([table = std::move(table)] {
+        try {
+            (void)AppLocalizations::forLocale(table);
+        } catch (...) {
+            // Met again when the root view asks for the table.
+        }
+    });
+}
+
+}  // namespace
+
 int mainCommon(int argc, char **argv, const std::function<void(MyApp &)> &rootViewMade) {
     QApplication app(argc, argv);
+    const std::jthread interfaceTable = preloadInterfaceTable();
     QApplication::setApplicationName(QStringLiteral("Vamu"));
     QApplication::setOrganizationName(QStringLiteral("Vamu"));
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <thread>
 
 #include "app/i18n/i18n_service.h"
 #include "app/i18n/transloco.h"
@@ -86,6 +87,30 @@ TEST(AppLocalizationsLoad, BuildsEachTableOncePerProcess) {
     const auto first = fixtureTable("de_DE");
     const auto second = AppLocalizations::forLocale(QLocale(u"de_AT"_s), fixtureRoot());
     EXPECT_EQ(first.get(), second.get());
+}
+
+TEST(AppLocalizationsLoad, ATableLoadedOnAnotherThreadIsTheOneAskedForLater) {
+    // Start-up loads the likely table on a thread of its own while the window is made. Another
+    // spelling of the fixture folder, so that no earlier test has built this table.
+    const QString root = fixtureRoot() + u"/."_s;
+    const QLocale german(u"de_DE"_s);
+    std::shared_ptr<const AppLocalizations> loaded;
+    std::thread([&] { loaded = AppLocalizations::forLocale(german, root); }).join();
+    ASSERT_TRUE(loaded);
+    const auto asked = AppLocalizations::forLocale(german, root);
+    EXPECT_EQ(asked.get(), loaded.get());
+    EXPECT_EQ(asked->translate("nav.home"), u"Startseite"_s);
+}
+
+TEST(AppLocalizationsLoad, UntranslatedPlaceholders) {
+    const std::pair<QString, bool> cases[] = {
+        {u"[TODO:DE] Text"_s, true}, {u" \t\n[TODO:FR]"_s, true}, {u"[TODO:D] x"_s, false},
+        {u"[TODO:DEU] x"_s, false},  {u"[TODO:dE]"_s, false},     {u"x [TODO:DE]"_s, false},
+        {u"[TODO:DE"_s, false},      {QString(), false},          {u"\u00a0[TODO:DE]"_s, false},
+    };
+    for (const auto &[value, placeholder] : cases)
+        EXPECT_EQ(AppLocalizations::isUntranslatedPlaceholder(value), placeholder)
+            << value.toStdString();
 }
 
 TEST(AppLocalizationsAssets, AssetCodes) {
