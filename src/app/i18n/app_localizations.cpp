@@ -7,7 +7,6 @@
 #include <QMutex>
 #include <optional>
 
-
 namespace {
 
 std::optional<QJsonObject> readObject(const QString &path) {
