@@ -68,6 +68,7 @@ QCoro::Task<> MyAppState::configureAmplify() {
         seams.graphql = _graphql.get();
         seams.network = &CloudClients::instance().network();
         seams.requests = &_requests;
+        seams.sleeper = &_sleeper;
         seams.currentUser = _environment.currentUser.get();
         seams.documents = _environment.documents.get();
         seams.secureStore = _environment.secureStore.get();

@@ -14,6 +14,7 @@
 #include "app/service_registry.h"
 #include "core/current_user.h"
 #include "core/documents_directory.h"
+#include "core/sleeper.h"
 #include "data/graphql/graphql_client.h"
 #include "data/network/request_scope.h"
 
@@ -81,7 +82,9 @@ private:
     // Whose local data this composition is bound to: the signed-in identity or "guest".
     std::optional<QString> _boundOwner;
 
-    // Every request of this composition runs within it and ends with it.
+    // Every request and every wait of this composition runs within it and ends with it; both
+    // outlive the registry, so what they wake finds its services gone.
+    ScopedSleeper _sleeper;
     RequestScope _requests;
     std::unique_ptr<GraphQLClient> _graphql;
     std::unique_ptr<ServiceRegistry> _registry;

@@ -2,6 +2,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <vector>
 
@@ -22,6 +25,26 @@ public:
         static TimerSleeper sleeper;
         return sleeper;
     }
+};
+
+// The sleeps of one composition. Closing it (or destroying it, after everything that sleeps on
+// it is gone) wakes every pending sleep on the next turn of the event loop, so no wait outlives
+// the services that started it; later sleeps return at once.
+class ScopedSleeper final : public Sleeper {
+public:
+    ScopedSleeper() = default;
+    ScopedSleeper(const ScopedSleeper &) = delete;
+    ScopedSleeper &operator=(const ScopedSleeper &) = delete;
+    ~ScopedSleeper() override { close(); }
+
+    QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
+    void close();
+    [[nodiscard]] bool isClosed() const { return _closed; }
+    [[nodiscard]] qsizetype pendingCount() const;
+
+private:
+    QList<QPointer<QTimer>> _pending;
+    bool _closed = false;
 };
 
 class RecordingSleeper final : public Sleeper {

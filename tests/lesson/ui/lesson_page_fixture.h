@@ -60,9 +60,6 @@ protected:
         root.reset();
         AppWindowTest::TearDown();
     }
-    // A closed lesson's warm-up may still sleep between sentences on the process-wide timer
-    // (it returns once it wakes); the suite lets the last one wake before the program ends.
-    static void TearDownTestSuite() { QTest::qWait(7000); }
 
     [[nodiscard]] MyApp *app() const { return qobject_cast<MyApp *>(root->child()); }
     [[nodiscard]] ServiceRegistry *registry() const {
