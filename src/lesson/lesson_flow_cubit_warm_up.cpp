@@ -35,6 +35,13 @@ std::optional<SentenceSpeech> speechOf(const Scenario &scenario, const Sentence 
     return SentenceSpeech{std::move(text), std::move(voice), std::move(key)};
 }
 
+// One look-up instead of a test and an insert: the keys are long texts.
+bool insertNew(QSet<QString> &keys, const QString &key) {
+    const qsizetype before = keys.size();
+    keys.insert(key);
+    return keys.size() != before;
+}
+
 }  // namespace
 
 void LessonFlowCubit::warmLessonWords(const Active &state) {
@@ -66,8 +73,7 @@ QCoro::Task<> LessonFlowCubit::prefetchSentences(bool fallbackOnly, QString fall
     for (const Sentence &sentence : scenario.sentences) {
         if (fallbackOnly && sentence.speaker) continue;
         const std::optional<SentenceSpeech> speech = speechOf(scenario, sentence, voices);
-        if (!speech || _prefetchedSentenceKeys.contains(speech->key)) continue;
-        _prefetchedSentenceKeys.insert(speech->key);
+        if (!speech || !insertNew(_prefetchedSentenceKeys, speech->key)) continue;
         try {
             const std::optional<QString> voiceId(speech->voice);
             co_await tts->preload(speech->text, scenario.targetLanguage, voiceId, false);
@@ -94,8 +100,7 @@ QCoro::Task<> LessonFlowCubit::warmAhead(int fromIndex) {
     for (int i = first; i <= last; ++i) {
         const std::optional<SentenceSpeech> speech =
             speechOf(scenario, scenario.sentences[i], voices);
-        if (!speech || _warmedSentenceKeys.contains(speech->key)) continue;
-        _warmedSentenceKeys.insert(speech->key);
+        if (!speech || !insertNew(_warmedSentenceKeys, speech->key)) continue;
         const QString &text = speech->text;
         const std::optional<QString> voiceId(speech->voice);
         bool cached = false;

@@ -3,17 +3,25 @@
 #include <QHash>
 #include <QSet>
 
+#include "core/text_case.h"
+
 namespace LessonVocabulary {
 
 QList<VocabularyWord> extract(const Scenario &scenario) {
+    qsizetype highlightedCount = 0;
+    for (const Sentence &sentence : scenario.sentences)
+        highlightedCount += sentence.target.highlightedWords.size();
     QList<VocabularyWord> words;
+    words.reserve(highlightedCount);
     QSet<QString> ids;
-    const QString suffix = u'_' + scenario.targetLanguage.toLower();
+    ids.reserve(highlightedCount);
+    const QString suffix = u'_' + TextCase::lower(scenario.targetLanguage);
     for (const Sentence &sentence : scenario.sentences) {
         for (const HighlightedWord &highlighted : sentence.target.highlightedWords) {
-            const QString id = u"word_" + highlighted.word.toLower() + suffix;
-            if (ids.contains(id)) continue;
+            const QString id = u"word_" + TextCase::lower(highlighted.word) + suffix;
+            const qsizetype before = ids.size();
             ids.insert(id);
+            if (ids.size() == before) continue;
             VocabularyWord word;
             word.id = id;
             word.word = highlighted.word;
@@ -30,11 +38,12 @@ QList<VocabularyWord> extract(const Scenario &scenario) {
 QList<VocabularyWord> merge(const QList<VocabularyWord> &lessonWords,
                             const QList<VocabularyWord> &knownWords) {
     QHash<QString, const VocabularyWord *> known;
-    for (const VocabularyWord &word : knownWords) known.insert(word.word.toLower(), &word);
+    known.reserve(knownWords.size());
+    for (const VocabularyWord &word : knownWords) known.insert(TextCase::lower(word.word), &word);
     QList<VocabularyWord> merged;
     merged.reserve(lessonWords.size());
     for (const VocabularyWord &lesson : lessonWords) {
-        const VocabularyWord *stored = known.value(lesson.word.toLower());
+        const VocabularyWord *stored = known.value(TextCase::lower(lesson.word));
         if (!stored) {
             merged.append(lesson);
             continue;
@@ -56,12 +65,12 @@ QList<VocabularyWord> enrich(const QList<VocabularyWord> &words,
                              const QList<VocabularyWord> &dictionaryWords) {
     QHash<QString, const VocabularyWord *> entries;
     for (const VocabularyWord &entry : dictionaryWords)
-        entries.insert(entry.word.toLower(), &entry);
+        entries.insert(TextCase::lower(entry.word), &entry);
     QList<VocabularyWord> enriched;
     enriched.reserve(words.size());
     for (const VocabularyWord &original : words) {
         VocabularyWord word = original;
-        if (const VocabularyWord *entry = entries.value(original.word.toLower())) {
+        if (const VocabularyWord *entry = entries.value(TextCase::lower(original.word))) {
             const auto take = [](std::optional<QString> &field,
                                  const std::optional<QString> &from) {
                 if (from && !from->isEmpty()) field = from;

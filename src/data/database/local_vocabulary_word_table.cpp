@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 #include "data/database/app_database.h"
 #include "data/database/app_database_schema.h"
@@ -161,8 +163,18 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **arguments) {
         return;
     }
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
-    const QByteArray folded =
-        QString::fromUtf8(text, sqlite3_value_bytes(arguments[0])).toCaseFolded().toUtf8();
+    const int size = sqlite3_value_bytes(arguments[0]);
+    // Most words are plain ASCII, where folding is lowering A to Z: no trip through UTF-16.
+    const std::string_view bytes(text, static_cast<size_t>(size));
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string lowered(bytes);
+        for (char &c : lowered)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        sqlite3_result_text(context, lowered.data(), size, SQLITE_TRANSIENT);
+        return;
+    }
+    const QByteArray folded = QString::fromUtf8(text, size).toCaseFolded().toUtf8();
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()),
                         SQLITE_TRANSIENT);
 }

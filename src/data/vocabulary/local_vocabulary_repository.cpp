@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "core/exceptions.h"
+#include "core/text_case.h"
 #include "data/database/app_database.h"
 #include "data/database/local_vocabulary_word_table.h"
 #include "data/vocabulary/vocabulary_stats_ledger.h"
@@ -213,7 +214,7 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::mergeAndSaveWords(
     QPointer database(&_database);
     QStringList folded;
     for (const VocabularyWord &word : words)
-        folded.append(word.word.toLower().trimmed().toCaseFolded());
+        folded.append(TextCase::folded(TextCase::lower(word.word).trimmed()));
     struct Saved {
         QList<VocabularyWord> words;
         bool written = false;
@@ -227,21 +228,30 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::mergeAndSaveWords(
         if (!given.isEmpty())
             rows = LocalVocabularyWordTable::selectByFoldedWords(db, target,
                                                                  sourceCondition(source), folded);
-        QHash<QString, const LocalVocabularyWordTableData *> rowsById;
-        for (const LocalVocabularyWordTableData &row : rows) rowsById.insert(row.wordId, &row);
-        Saved saved{join(given, wordsOf(rows))};
+        // Each row is turned into a word once: the join reads it and the comparison below
+        // reuses it.
+        QList<VocabularyWord> known;
+        known.reserve(rows.size());
+        QHash<QString, qsizetype> rowsById;
+        rowsById.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            known.append(wordOf(rows.at(i)));
+            rowsById.insert(rows.at(i).wordId, i);
+        }
+        Saved saved{join(given, known)};
         // A word read just now is written only when the join changed it, so a lesson opened
         // again rewrites nothing; other words go by their id.
         StatsChanges changes;
         QList<VocabularyWord> others;
         for (const VocabularyWord &word : saved.words) {
-            const LocalVocabularyWordTableData *row = rowsById.value(word.id);
-            if (!row) {
+            const auto found = rowsById.constFind(word.id);
+            if (found == rowsById.cend()) {
                 others.append(word);
                 continue;
             }
+            const LocalVocabularyWordTableData *row = &rows.at(*found);
             if (!row->grammarJson && row->targetLanguage == target &&
-                row->sourceLanguage == source && wordOf(*row) == word)
+                row->sourceLanguage == source && known.at(*found) == word)
                 continue;
             LocalVocabularyWordTable::updateById(db, row->id, rowOf(word, target, source));
             changes.emplace_back(statsRowOf(*row), statsRowOf(word, target));
@@ -272,7 +282,8 @@ QCoro::Task<QList<VocabularyWord>> LocalVocabularyRepository::getWordsByLemmas(
     QStringList lemmas, QString targetLanguage, std::optional<QString> sourceLanguage) {
     if (lemmas.isEmpty()) co_return QList<VocabularyWord>();
     QStringList folded;
-    for (const QString &lemma : lemmas) folded.append(lemma.toLower().trimmed().toCaseFolded());
+    for (const QString &lemma : lemmas)
+        folded.append(TextCase::folded(TextCase::lower(lemma).trimmed()));
     auto job = [target = LanguageConstants::normalize(targetLanguage),
                 source = sourceCondition(sourceLanguage), folded](SqliteDatabase &db) {
         return wordsOf(LocalVocabularyWordTable::selectByFoldedWords(db, target, source, folded));
