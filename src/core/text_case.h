@@ -30,32 +30,30 @@ inline QString asciiLowered(const QString &text) {
     return lowered;
 }
 
+// ASCII text lowered here, any other by the given full mapping.
+template <typename Mapping>
+QString mapped(const QString &text, Mapping fullMapping) {
+    switch (kindOf(text)) {
+        case Kind::AsciiLower:
+            return text;
+        case Kind::AsciiMixed:
+            return asciiLowered(text);
+        case Kind::Other:
+            break;
+    }
+    return fullMapping(text);
+}
+
 }  // namespace detail
 
 // The same as text.toLower().
 inline QString lower(const QString &text) {
-    switch (detail::kindOf(text)) {
-        case detail::Kind::AsciiLower:
-            return text;
-        case detail::Kind::AsciiMixed:
-            return detail::asciiLowered(text);
-        case detail::Kind::Other:
-            break;
-    }
-    return text.toLower();
+    return detail::mapped(text, [](const QString &other) { return other.toLower(); });
 }
 
 // The same as text.toCaseFolded().
 inline QString folded(const QString &text) {
-    switch (detail::kindOf(text)) {
-        case detail::Kind::AsciiLower:
-            return text;
-        case detail::Kind::AsciiMixed:
-            return detail::asciiLowered(text);
-        case detail::Kind::Other:
-            break;
-    }
-    return text.toCaseFolded();
+    return detail::mapped(text, [](const QString &other) { return other.toCaseFolded(); });
 }
 
 }  // namespace TextCase
