@@ -116,8 +116,9 @@ const char *hardQueue(bool anyLanguage, bool withSource) {
 #undef VAMU_ROW
 #undef VAMU_SOURCE
 
-QList<LocalVocabularyWordTableData> readRows(SqliteStatement &statement) {
+QList<LocalVocabularyWordTableData> readRows(SqliteStatement &statement, qsizetype expected = 0) {
     QList<LocalVocabularyWordTableData> rows;
+    rows.reserve(expected);
     while (statement.step()) rows.append(LocalVocabularyWordTable::map(statement));
     return rows;
 }
@@ -370,7 +371,8 @@ QList<LocalVocabularyWordTableData> LocalVocabularyWordTable::selectByFoldedWord
         QJsonDocument(QJsonArray::fromStringList(foldedWords)).toJson(QJsonDocument::Compact);
     SqliteStatement statement = foldedWordsStatement(db);
     statement.bind(1, targetLanguage).bind(2, sourceLanguage).bind(3, QString::fromUtf8(words));
-    return readRows(statement);
+    // Usually one row a word: the rows are large, so growing the list as they come costs.
+    return readRows(statement, foldedWords.size());
 }
 
 QList<LocalVocabularyWordTableData> LocalVocabularyWordTable::selectDue(
