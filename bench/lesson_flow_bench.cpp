@@ -28,6 +28,7 @@
 #include "roadmap/roadmap_fakes.h"
 #include "speech/tts_service.h"
 #include "support/await_task.h"
+#include "support/bare_hand_off.h"
 #include "support/fixed_current_user.h"
 #include "support/instruction_count.h"
 #include "support/latency.h"
@@ -359,6 +360,15 @@ void BM_BareOpen(benchmark::State &state) {
     for (auto _ : state) b.open();
 }
 
+// The bare work handed to a sleeping thread, the caller asleep in its event loop: what any
+// design that keeps the disk off the calling thread pays on this machine.
+void BM_BareOpenHandedOff(benchmark::State &state) {
+    Bare &b = bare();
+    BareHandOff thread;
+    auto open = [&b] { b.open(); };
+    for (auto _ : state) thread.run(open);
+}
+
 void BM_LessonProgressUpdates(benchmark::State &state) {
     Device &d = device();
     const std::unique_ptr<LessonFlowCubit> lesson = d.makeLesson();
@@ -382,15 +392,35 @@ void BM_BareProgressUpdates(benchmark::State &state) {
         for (int i = 0; i < kUpdates; ++i) b.save(i);
 }
 
+void BM_BareProgressUpdatesHandedOff(benchmark::State &state) {
+    Bare &b = bare();
+    BareHandOff thread;
+    int i = 0;
+    auto save = [&b, &i] { b.save(i); };
+    for (auto _ : state)
+        for (i = 0; i < kUpdates; ++i) thread.run(save);
+}
+
 }  // namespace
 
 BENCHMARK(BM_LessonOpen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareOpenHandedOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LessonProgressUpdates)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareProgressUpdates)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareProgressUpdatesHandedOff)->Unit(benchmark::kMillisecond);
 
 VAMU_RATIO("lesson of 40 sentences opened", "BM_LessonOpen", "BM_BareOpen", 3.0);
 VAMU_RATIO("1,000 progress reports saved", "BM_LessonProgressUpdates", "BM_BareProgressUpdates",
            3.0);
+// No goals: what handing the same bare work to a sleeping thread costs here, and the holder
+// against that.
+VAMU_RATIO("bare open handed to a sleeping thread", "BM_BareOpenHandedOff", "BM_BareOpen", 0);
+VAMU_RATIO("lesson opened, against the bare open handed off", "BM_LessonOpen",
+           "BM_BareOpenHandedOff", 0);
+VAMU_RATIO("bare reports handed to a sleeping thread", "BM_BareProgressUpdatesHandedOff",
+           "BM_BareProgressUpdates", 0);
+VAMU_RATIO("reports saved, against the bare saves handed off", "BM_LessonProgressUpdates",
+           "BM_BareProgressUpdatesHandedOff", 0);
 VAMU_LATENCY("lesson opened", openLatencies, 0);
 VAMU_LATENCY("progress report with its save", reportLatencies, 0);

@@ -20,6 +20,7 @@
 #include "data/database/app_database.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
 #include "support/await_task.h"
+#include "support/bare_hand_off.h"
 #include "support/instruction_count.h"
 #include "support/ratio.h"
 
@@ -227,6 +228,25 @@ void BM_BareSaveBatch(benchmark::State &state) {
     }
 }
 
+// The same bare saves, each handed to a sleeping thread with the caller asleep in its event
+// loop: what any design that keeps the disk off the calling thread pays on this machine.
+void BM_BareSaveHandedOff(benchmark::State &state) {
+    Bare &b = bare();
+    BareHandOff thread;
+    const QString *id = nullptr;
+    auto save = [&b, &id] {
+        Bare::run(b.begin);
+        b.save(*id);
+        Bare::run(b.commit);
+    };
+    for (auto _ : state) {
+        for (const QString &each : scenarios()) {
+            id = &each;
+            thread.run(save);
+        }
+    }
+}
+
 void BM_RepositoryRead(benchmark::State &state) {
     Fixture &f = fixture();
     InstructionCount count(state, "BM_RepositoryRead");
@@ -246,6 +266,28 @@ void BM_BareRead(benchmark::State &state) {
             benchmark::DoNotOptimize(row);
         }
     }
+}
+
+void BM_BareReadHandedOff(benchmark::State &state) {
+    Bare &b = bare();
+    BareHandOff thread;
+    const QString *id = nullptr;
+    bool found = true;
+    auto read = [&b, &id, &found] {
+        b.select.bind(1, *id);
+        std::optional<LocalLessonProgressTableData> row;
+        if (b.select.step()) row = LocalLessonProgressTable::map(b.select);
+        b.select.reset();
+        found = found && row.has_value();
+        benchmark::DoNotOptimize(row);
+    };
+    for (auto _ : state) {
+        for (const QString &each : scenarios()) {
+            id = &each;
+            thread.run(read);
+        }
+    }
+    if (!found) state.SkipWithError("missing row");
 }
 
 // The batched form: every lesson in one call and one job.
@@ -289,10 +331,12 @@ void BM_IdleWorker(benchmark::State &state) {
 BENCHMARK(BM_EmptyJob)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_RepositorySave)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_BareSave)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_BareSaveHandedOff)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_RepositorySaveBatch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_BareSaveBatch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_RepositoryRead)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_BareRead)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_BareReadHandedOff)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_RepositoryReadBatch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_IdleWorker)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -300,6 +344,14 @@ VAMU_RATIO("10,000 saves, one after another", "BM_RepositorySave", "BM_BareSave"
 VAMU_RATIO("10,000 reads by id, one after another", "BM_RepositoryRead", "BM_BareRead", 3.0);
 VAMU_RATIO("10,000 saves in one batch", "BM_RepositorySaveBatch", "BM_BareSaveBatch", 3.0);
 VAMU_RATIO("10,000 reads in one batch", "BM_RepositoryReadBatch", "BM_BareRead", 3.0);
+// No goals: what handing the bare saves to a sleeping thread costs here, and the repository
+// against that.
+VAMU_RATIO("bare saves handed to a sleeping thread", "BM_BareSaveHandedOff", "BM_BareSave", 0);
+VAMU_RATIO("saves, against the bare saves handed off", "BM_RepositorySave", "BM_BareSaveHandedOff",
+           0);
+VAMU_RATIO("bare reads handed to a sleeping thread", "BM_BareReadHandedOff", "BM_BareRead", 0);
+VAMU_RATIO("reads, against the bare reads handed off", "BM_RepositoryRead", "BM_BareReadHandedOff",
+           0);
 VAMU_LATENCY("save", saveLatencies, 200.0);
 VAMU_LATENCY("read by id", readLatencies, 200.0);
 VAMU_LATENCY("empty job", emptyJobLatencies, 0);

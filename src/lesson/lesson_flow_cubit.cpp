@@ -87,6 +87,21 @@ void LessonFlowCubit::emitState(LessonFlowState next) {
     if (_state.update(std::move(next))) Q_EMIT stateChanged(_state.get());
 }
 
+void LessonFlowCubit::afterThisTurn(std::function<void()> work) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, work = std::move(work)] {
+            if (isClosed()) return;
+            try {
+                work();
+            } catch (...) {
+                diag::print(kComponent, u"Background start failed: "_s +
+                                            describeException(std::current_exception()));
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 // --- loading -------------------------------------------------------------------------------
 
 QCoro::Task<> LessonFlowCubit::loadScenario(QString scenarioId, std::optional<QString> roadmapId,
@@ -138,7 +153,7 @@ QCoro::Task<> LessonFlowCubit::loadScenarioAsync(QString scenarioId) {
         if (!alive()) co_return;
         Active withWords = first;
         withWords.vocabulary = words;
-        warmLessonWords(withWords);
+        afterThisTurn([this, withWords] { warmLessonWords(withWords); });
 
         const std::optional<LessonProgressSnapshot> snapshot = co_await std::move(savedProgress);
         if (!alive()) co_return;
@@ -172,11 +187,13 @@ QCoro::Task<> LessonFlowCubit::loadScenarioAsync(QString scenarioId) {
         seedHardCelebrationState(restored);
         emitActive(restored);
 
-        syncEnrichedVocabulary(restored.vocabulary,
-                               LanguageConstants::normalize(scenario.targetLanguage),
-                               LanguageConstants::normalize(scenario.sourceLanguage));
-        prefetchPracticeSentenceTts();
-        warmPracticeTtsAhead(0);
+        afterThisTurn([this, words = restored.vocabulary,
+                       target = LanguageConstants::normalize(scenario.targetLanguage),
+                       source = LanguageConstants::normalize(scenario.sourceLanguage)] {
+            syncEnrichedVocabulary(words, target, source);
+            prefetchPracticeSentenceTts();
+            warmPracticeTtsAhead(0);
+        });
     } catch (...) {
         const QString text = describeException(std::current_exception());
         if (!alive()) co_return;

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -165,6 +166,10 @@ private:
     // Vocabulary.
     QCoro::Task<> syncEnrichedVocabulary(QList<VocabularyWord> words, QString targetLanguage,
                                          QString sourceLanguage);
+
+    // Work the lesson does not wait for starts once the event loop has had its turn, so the
+    // loaded lesson reaches the screen first; it is dropped when the holder closes or goes.
+    void afterThisTurn(std::function<void()> work);
 
     // Speech warm-up.
     void warmLessonWords(const Active &state);
