@@ -15,6 +15,7 @@
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/i18n/transloco.h"
 #include "app/router/app_router.h"
@@ -136,10 +137,19 @@ QWidget *AuthUi::footerRow(const QString &text, QAbstractButton *link) {
     // In a narrow card the text wraps rather than pushing the link out of the card.
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // A wrapping label asks for little width; it keeps one line while that fits a card.
-    const int oneLine = QFontMetrics(label->font()).horizontalAdvance(label->text()) + 2;
-    label->setMinimumWidth(std::min(oneLine, Tokens::Account::kFooterTextMaxWidth));
-    layout->addWidget(label);
+    // A wrapping label asks for little width: it grows to one line first and the row's ends
+    // take what is left, so the text wraps only when the card has no room for one line.
+    const QFontMetrics metrics(label->font());
+    const int oneLine = std::min(metrics.horizontalAdvance(label->text()) + 2,
+                                 Tokens::Account::kFooterTextMaxWidth);
+    int longestWord = 0;
+    for (const QString &word : label->text().split(u' ', Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, metrics.horizontalAdvance(word) + 2);
+    label->setMinimumWidth(std::min(longestWord, oneLine));
+    label->setMaximumWidth(oneLine);
+    layout->addWidget(label, 100);
+    // The link is never squeezed below its text.
+    link->setSizePolicy(QSizePolicy::Fixed, link->sizePolicy().verticalPolicy());
     layout->addWidget(link);
     layout->addStretch(1);
     return row;
@@ -514,7 +524,11 @@ void ProviderButton::paintEvent(QPaintEvent *) {
         const QFontMetricsF metrics(font);
         const qreal iconSize = A::kProviderIconSize;
         const qreal gap = Tokens::Space::kM;
-        const qreal width = iconSize + gap + metrics.horizontalAdvance(text());
+        // A pill narrower than its label (a narrow card, a long translation) shortens the
+        // label instead of pushing the icon and the text past its ends.
+        const qreal room = std::max<qreal>(0, box.width() - 2 * Tokens::Space::kS - iconSize - gap);
+        const QString label = metrics.elidedText(text(), Qt::ElideRight, room);
+        const qreal width = iconSize + gap + metrics.horizontalAdvance(label);
         const qreal left = box.center().x() - width / 2;
         const QRectF iconBox(left, box.center().y() - iconSize / 2, iconSize, iconSize);
         if (!_picture.isEmpty()) {
@@ -538,7 +552,7 @@ void ProviderButton::paintEvent(QPaintEvent *) {
         }
         p.setPen(theme.colors.textPrimary);
         p.drawText(QRectF(iconBox.right() + gap, box.top(), width, box.height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, text());
+                   Qt::AlignVCenter | Qt::AlignLeft, label);
     } catch (...) {
     }
 }
@@ -633,7 +647,8 @@ void AuthScaffold::applyWidth(int width) {
     int side = wide ? _options.wideSideMargin : _options.narrowSideMargin;
     // A narrow form panel beside the picture keeps its room for the card.
     const int panel = wide ? width * A::kFormShares / (A::kHeroShares + A::kFormShares) : width;
-    side = std::min(side, std::max(Tokens::Space::kS, (panel - A::kCardMinWidth) / 2));
+    // The card's shadow already keeps it off the panel's edges.
+    side = std::min(side, std::max(0, (panel - A::kCardMinWidth) / 2 - side));
     _column->setContentsMargins(side, _options.verticalMargin, side, _options.verticalMargin);
     if (wide == _wide && _hero->isHidden() == !wide) return;
     _wide = wide;

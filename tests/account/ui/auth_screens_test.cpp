@@ -274,4 +274,30 @@ TEST_F(AccountScreens, TheHeroPictureShowsOnlyAboveTheBreakpoint) {
     }
 }
 
+TEST_F(AccountScreens, TheCardFitsItsPanelAtEveryWidth) {
+    // Beside the picture the form panel has four tenths of the window: at 800 it used to be
+    // narrower than the card, which cut off the footer's link. (Just above the breakpoint the
+    // panel is still a little narrower than the card's narrowest form.)
+    const struct {
+        QString path;
+        QString link;
+    } screens[] = {{u"/login"_s, u"signUpLink"_s}, {u"/signup"_s, u"signInLink"_s}};
+    for (const auto &screen : screens) {
+        router->go(AppLocation::fromText(screen.path));
+        for (const int width : {360, 600, 660, 700, 800, 1000, 1400}) {
+            SCOPED_TRACE(QString(screen.path + u" at "_s + QString::number(width)).toStdString());
+            host->resize(width, 760);
+            QCoreApplication::processEvents();
+            QWidget *viewport = find(u"scrollViewport"_s);
+            QWidget *link = find(screen.link);
+            ASSERT_TRUE(viewport && link);
+            EXPECT_LE(find(u"scrollContent"_s)->width(), viewport->width());
+            EXPECT_GE(link->width(), link->sizeHint().width());
+            const QRect shown(link->mapTo(viewport, QPoint(0, 0)), link->size());
+            EXPECT_LE(shown.right(), viewport->rect().right());
+            EXPECT_GE(shown.left(), 0);
+        }
+    }
+}
+
 }  // namespace
