@@ -1,16 +1,14 @@
 #include "account/ui/placement_lifesaver.h"
 
 #include <QCoro/QCoroTask>
-#include <QEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "account/placement_level_service.h"
 #include "app/i18n/transloco.h"
 #include "app/router/app_router.h"
 #include "app/state/user_profile_cubit.h"
+#include "app/ui/alert_dialog.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "ui/icons.h"
@@ -27,7 +25,6 @@ namespace {
 
 constexpr int kButtonSize = 56;
 constexpr int kIconSize = 28;
-constexpr int kDialogWidth = 400;
 constexpr int kSheetWidth = 560;
 const QColor kIndigo{0x4F, 0x46, 0xE5};
 // The outline and label of an outlined button on the dark card.
@@ -152,7 +149,20 @@ void PlacementLifesaver::showDialog() {
     QPointer<QWidget> self(this);
     PlacementLevelService *placement = &_placement;
     AppRouter *router = &_router;
-    LifesaverPanel::showDialog(this, easier, [self, placement, router, easier](auto answer) {
+    AlertDialog::Content content;
+    content.title = Transloco::tr("placement.lifesaver.title");
+    content.body = Transloco::tr("placement.lifesaver.body");
+    content.arrangement = AlertDialog::Arrangement::stacked;
+    content.actions = {
+        {Transloco::tr("placement.lifesaver.easier", {{u"band"_s, easier}}), u"easier"_s,
+         VamuButton::Variant::Filled, kIndigo},
+        {Transloco::tr("placement.lifesaver.choose"), u"choose"_s, VamuButton::Variant::Outlined,
+         Theme::isDark() ? kIndigoOnDark : kIndigo},
+        // Keeps going: an answer that applies nothing.
+        {Transloco::tr("placement.lifesaver.keep_going"), u"keepGoing"_s, VamuButton::Variant::Text,
+         std::nullopt},
+    };
+    AlertDialog::show(this, content, [self, placement, router, easier](auto answer) {
         if (!answer || !self) return;
         if (*answer == u"easier") {
             applyManualLevel(self, *placement, *router, easier);
@@ -167,69 +177,8 @@ void PlacementLifesaver::chooseOwnLevel(QWidget *context, PlacementLevelService 
     QPointer<QWidget> guard(context);
     PlacementLevelService *service = &placement;
     AppRouter *target = &router;
-    LifesaverPanel::showSheet(context, [guard, service, target](std::optional<QString> band) {
-        if (band && guard) applyManualLevel(guard, *service, *target, *band);
-    });
-}
-
-void PlacementLifesaver::applyManualLevel(QWidget *context, PlacementLevelService &placement,
-                                          AppRouter &router, QString band) {
-    applyLevel(QPointer<QWidget>(context), &placement, &router, std::move(band));
-}
-
-// --- LifesaverPanel ------------------------------------------------------------------------
-
-LifesaverPanel::LifesaverPanel(QWidget *window, Placement placement, Answer answer)
-    : QWidget(window), _placement(placement), _answer(std::move(answer)) {
-    setObjectName(placement == Placement::dialog ? u"lifesaverDialog"_s : u"lifesaverSheet"_s);
-    setAttribute(Qt::WA_NoSystemBackground);
-    window->installEventFilter(this);
-}
-
-LifesaverPanel *LifesaverPanel::showDialog(QWidget *context, const QString &easierBand,
-                                           Answer answer) {
-    auto *panel = new LifesaverPanel(context->window(), Placement::dialog, std::move(answer));
-    auto *card = new QWidget(panel);
-    card->setObjectName(u"lifesaverCard"_s);
-    card->setFixedWidth(kDialogWidth);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(28, 28, 28, 24);
-    column->setSpacing(12);
-    column->addWidget(centred(Transloco::tr("placement.lifesaver.title"), TextRole::titleLarge));
-    column->addWidget(centred(Transloco::tr("placement.lifesaver.body"), TextRole::bodyMedium));
-    column->addSpacing(8);
-    auto *easier =
-        new VamuButton(Transloco::tr("placement.lifesaver.easier", {{u"band"_s, easierBand}}),
-                       VamuButton::Variant::Filled);
-    easier->setObjectName(u"easierButton"_s);
-    easier->setAccent(kIndigo);
-    easier->setFullWidth(true);
-    auto *choose =
-        new VamuButton(Transloco::tr("placement.lifesaver.choose"), VamuButton::Variant::Outlined);
-    choose->setObjectName(u"chooseButton"_s);
-    choose->setAccent(Theme::isDark() ? kIndigoOnDark : kIndigo);
-    choose->setFullWidth(true);
-    auto *keepGoing =
-        new VamuButton(Transloco::tr("placement.lifesaver.keep_going"), VamuButton::Variant::Text);
-    keepGoing->setObjectName(u"keepGoingButton"_s);
-    keepGoing->setFullWidth(true);
-    column->addWidget(easier);
-    column->addWidget(choose);
-    column->addWidget(keepGoing);
-    connect(easier, &QAbstractButton::clicked, panel, [panel] { panel->finish(u"easier"_s); });
-    connect(choose, &QAbstractButton::clicked, panel, [panel] { panel->finish(u"choose"_s); });
-    connect(keepGoing, &QAbstractButton::clicked, panel, [panel] { panel->finish(std::nullopt); });
-    panel->_card = card;
-    panel->place();
-    panel->show();
-    panel->raise();
-    return panel;
-}
-
-LifesaverPanel *LifesaverPanel::showSheet(QWidget *context, Answer answer) {
-    auto *panel = new LifesaverPanel(context->window(), Placement::sheet, std::move(answer));
-    auto *card = new QWidget(panel);
-    card->setObjectName(u"lifesaverCard"_s);
+    auto *card = new QWidget;
+    card->setObjectName(u"bandSheet"_s);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 28, 24, 28);
     column->setSpacing(12);
@@ -237,79 +186,21 @@ LifesaverPanel *LifesaverPanel::showSheet(QWidget *context, Answer answer) {
     column->addSpacing(4);
     for (const CoarseBand &band : kCoarseBands) {
         auto *button = new BandButton(Transloco::tr(band.label), Transloco::tr(band.hint));
-        button->setObjectName(u"band"_s + QString::fromLatin1(band.code));
         const QString code = QString::fromLatin1(band.code);
-        connect(button, &QAbstractButton::clicked, panel, [panel, code] { panel->finish(code); });
+        button->setObjectName(u"band"_s + code);
+        QObject::connect(button, &QAbstractButton::clicked, button, [card, code] {
+            if (auto *sheet = qobject_cast<AlertDialog *>(card->parentWidget()))
+                sheet->finish(code);
+        });
         column->addWidget(button);
     }
-    panel->_card = card;
-    panel->place();
-    panel->show();
-    panel->raise();
-    return panel;
+    AlertDialog::showSheet(context, card, kSheetWidth,
+                           [guard, service, target](std::optional<QString> band) {
+                               if (band && guard) applyManualLevel(guard, *service, *target, *band);
+                           });
 }
 
-void LifesaverPanel::finish(std::optional<QString> value) {
-    if (_answered) return;
-    _answered = true;
-    hide();
-    parentWidget()->removeEventFilter(this);
-    setParent(nullptr);
-    deleteLater();
-    try {
-        if (_answer) _answer(std::move(value));
-    } catch (const std::exception &error) {
-        diag::print(u"PlacementLifesaver", describeException(error));
-    }
-}
-
-void LifesaverPanel::place() {
-    QWidget *window = parentWidget();
-    setGeometry(window->rect());
-    if (!_card) return;
-    if (_placement == Placement::dialog) {
-        _card->adjustSize();
-        const int width = std::min(kDialogWidth, window->width() - 32);
-        _card->setFixedWidth(width);
-        const int height = _card->heightForWidth(width) > 0 ? _card->heightForWidth(width)
-                                                            : _card->sizeHint().height();
-        _card->setGeometry((window->width() - width) / 2, (window->height() - height) / 2, width,
-                           height);
-        return;
-    }
-    const int width = std::min(kSheetWidth, window->width());
-    _card->setFixedWidth(width);
-    const int height = _card->heightForWidth(width) > 0 ? _card->heightForWidth(width)
-                                                        : _card->sizeHint().height();
-    _card->setGeometry((window->width() - width) / 2, window->height() - height, width, height);
-}
-
-void LifesaverPanel::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(rect(), QColor(0, 0, 0, 115));
-        if (!_card) return;
-        const bool dark = Theme::isDark();
-        const QColor fill = dark ? QColor(0x1E, 0x29, 0x3B) : QColor(Qt::white);
-        QPainterPath shape;
-        const QRectF box = _card->geometry();
-        if (_placement == Placement::dialog) {
-            shape.addRoundedRect(box, 24, 24);
-        } else {
-            shape.addRoundedRect(box.adjusted(0, 0, 0, 24), 24, 24);
-        }
-        painter.fillPath(shape, fill);
-    } catch (...) {
-    }
-}
-
-void LifesaverPanel::mousePressEvent(QMouseEvent *event) {
-    event->accept();
-    if (_card && !_card->geometry().contains(event->position().toPoint())) finish(std::nullopt);
-}
-
-bool LifesaverPanel::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
-    return QWidget::eventFilter(watched, event);
+void PlacementLifesaver::applyManualLevel(QWidget *context, PlacementLevelService &placement,
+                                          AppRouter &router, QString band) {
+    applyLevel(QPointer<QWidget>(context), &placement, &router, std::move(band));
 }

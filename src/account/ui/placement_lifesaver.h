@@ -3,8 +3,6 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QString>
-#include <functional>
-#include <optional>
 
 class AppRouter;
 class PlacementLevelService;
@@ -40,35 +38,4 @@ private:
     UserProfileCubit &_profile;
     PlacementLevelService &_placement;
     AppRouter &_router;
-};
-
-// A panel over the window that holds context: a dimmed layer and a card (a centred dialog or
-// a bottom sheet). It answers once: the picked value, or none when dismissed by a tap beside
-// it.
-class LifesaverPanel final : public QWidget {
-    Q_OBJECT
-public:
-    enum class Placement { dialog, sheet };
-    using Answer = std::function<void(std::optional<QString>)>;
-
-    // The dialog: "placement.lifesaver.*" with the easier band; answers "easier", "choose".
-    static LifesaverPanel *showDialog(QWidget *context, const QString &easierBand, Answer answer);
-    // The sheet of the four coarse bands; answers a band code.
-    static LifesaverPanel *showSheet(QWidget *context, Answer answer);
-
-    void finish(std::optional<QString> value);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    LifesaverPanel(QWidget *window, Placement placement, Answer answer);
-    void place();
-
-    Placement _placement;
-    Answer _answer;
-    QWidget *_card = nullptr;
-    bool _answered = false;
 };

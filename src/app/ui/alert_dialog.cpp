@@ -33,9 +33,11 @@ ThemedLabel *wrapped(const QString &text, TextRole role) {
 
 }  // namespace
 
-AlertDialog::AlertDialog(QWidget *context, bool paintsCard, int width, Answer answer)
+AlertDialog::AlertDialog(QWidget *context, bool paintsCard, int width, Answer answer,
+                         Placement placement)
     : QWidget(context->window()),
       _paintsCard(paintsCard),
+      _placement(placement),
       _width(width),
       _answer(std::move(answer)) {
     setObjectName(u"alertDialog"_s);
@@ -84,7 +86,8 @@ AlertDialog *AlertDialog::show(QWidget *context, const Content &content, Answer 
         auto *button = new VamuButton(action.text, action.variant);
         button->setObjectName(action.value + u"Button"_s);
         button->setProperty("answer", action.value);
-        if (content.accent) button->setAccent(content.accent);
+        if (action.accent || content.accent)
+            button->setAccent(action.accent ? action.accent : content.accent);
         button->setFullWidth(content.arrangement == Arrangement::stacked);
         const QString value = action.value;
         connect(button, &QAbstractButton::clicked, dialog,
@@ -99,6 +102,14 @@ AlertDialog *AlertDialog::show(QWidget *context, const Content &content, Answer 
 
 AlertDialog *AlertDialog::showCard(QWidget *context, QWidget *card, int width, Answer answer) {
     auto *dialog = new AlertDialog(context, false, width, std::move(answer));
+    card->setParent(dialog);
+    dialog->_card = card;
+    dialog->open();
+    return dialog;
+}
+
+AlertDialog *AlertDialog::showSheet(QWidget *context, QWidget *card, int width, Answer answer) {
+    auto *dialog = new AlertDialog(context, true, width, std::move(answer), Placement::sheet);
     card->setParent(dialog);
     dialog->_card = card;
     dialog->open();
@@ -147,13 +158,15 @@ void AlertDialog::place() {
     if (!window) return;
     setGeometry(window->rect());
     if (!_card) return;
-    const int width = std::min(_width, window->width() - 2 * kWindowMargin);
+    const bool sheet = _placement == Placement::sheet;
+    const int margin = sheet ? 0 : kWindowMargin;
+    const int width = std::min(_width, window->width() - 2 * margin);
     _card->setFixedWidth(width);
     const int wanted =
         _card->hasHeightForWidth() ? _card->heightForWidth(width) : _card->sizeHint().height();
     const int height = std::min(wanted, window->height() - 2 * kWindowMargin);
-    _card->setGeometry((window->width() - width) / 2, (window->height() - height) / 2, width,
-                       height);
+    const int top = sheet ? window->height() - height : (window->height() - height) / 2;
+    _card->setGeometry((window->width() - width) / 2, top, width, height);
 }
 
 void AlertDialog::paintEvent(QPaintEvent *) {
@@ -164,7 +177,9 @@ void AlertDialog::paintEvent(QPaintEvent *) {
         if (!_card || !_paintsCard) return;
         const bool dark = Theme::isDark();
         QPainterPath shape;
-        const QRectF box = _card->geometry();
+        QRectF box = _card->geometry();
+        // A sheet's lower corners lie beyond the window's edge.
+        if (_placement == Placement::sheet) box.adjust(0, 0, 0, Tokens::Radius::kCard);
         shape.addRoundedRect(box, Tokens::Radius::kCard, Tokens::Radius::kCard);
         BoxShadow::paint(painter, box, Tokens::Radius::kCard, Theme::colors().shadowElevated);
         painter.fillPath(shape, dark ? kDarkCard : Tokens::kWhite);

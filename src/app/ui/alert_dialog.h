@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -20,6 +21,8 @@ public:
         QString text;
         QString value;
         VamuButton::Variant variant = VamuButton::Variant::Text;
+        // Over the content's accent.
+        std::optional<QColor> accent;
     };
     enum class Arrangement {
         row,      // at the card's end, side by side
@@ -40,6 +43,9 @@ public:
     // Shows card (at most width wide) as the dialog, with nothing painted behind it but the
     // dimmed window; the caller's card answers through finish().
     static AlertDialog *showCard(QWidget *context, QWidget *card, int width, Answer answer);
+    // Shows card (at most width wide) as a sheet on the window's bottom edge, on a surface the
+    // dialog paints; the card answers through finish().
+    static AlertDialog *showSheet(QWidget *context, QWidget *card, int width, Answer answer);
     // The dialogs open on widget's window, oldest first.
     [[nodiscard]] static QList<AlertDialog *> openOn(const QWidget *widget);
 
@@ -55,11 +61,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    AlertDialog(QWidget *context, bool paintsCard, int width, Answer answer);
+    enum class Placement { centred, sheet };
+    AlertDialog(QWidget *context, bool paintsCard, int width, Answer answer,
+                Placement placement = Placement::centred);
     void place();
     void open();
 
     bool _paintsCard;
+    Placement _placement;
     int _width;
     Answer _answer;
     QWidget *_card = nullptr;

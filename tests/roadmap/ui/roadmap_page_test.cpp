@@ -3,6 +3,7 @@
 #include <QScrollBar>
 
 #include "account/ui/placement_lifesaver.h"
+#include "app/ui/alert_dialog.h"
 #include "roadmap/ui/lesson_loading_overlay.h"
 #include "roadmap/ui/roadmap_overview.h"
 #include "roadmap/ui/roadmap_page_fixture.h"
@@ -139,11 +140,12 @@ TEST_F(RoadmapPageTest, TheLifesaverLowersTheLevelAndReturnsToTheRoadmap) {
 
     // Choosing and then dismissing the sheet changes nothing.
     QTest::mouseClick(lifesaver, Qt::LeftButton);
-    auto *dialog = host->window()->findChild<LifesaverPanel *>(u"lifesaverDialog"_s);
-    ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(dialog->findChild<QAbstractButton *>(u"chooseButton"_s), Qt::LeftButton);
-    auto *sheet = host->window()->findChild<LifesaverPanel *>(u"lifesaverSheet"_s);
-    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(AlertDialog::openOn(host.get()).size(), 1);
+    AlertDialog *dialog = AlertDialog::openOn(host.get()).first();
+    QTest::mouseClick(dialog->button(u"choose"_s), Qt::LeftButton);
+    ASSERT_EQ(AlertDialog::openOn(host.get()).size(), 1);
+    AlertDialog *sheet = AlertDialog::openOn(host.get()).first();
+    ASSERT_NE(sheet->findChild<QWidget *>(u"bandSheet"_s), nullptr);
     QStringList bands;
     for (auto *button : sheet->findChildren<QAbstractButton *>())
         bands.append(button->objectName());
@@ -154,9 +156,9 @@ TEST_F(RoadmapPageTest, TheLifesaverLowersTheLevelAndReturnsToTheRoadmap) {
     EXPECT_TRUE(profile.state().placementPending);
 
     QTest::mouseClick(lifesaver, Qt::LeftButton);
-    dialog = host->window()->findChild<LifesaverPanel *>(u"lifesaverDialog"_s);
-    ASSERT_NE(dialog, nullptr);
-    auto *easier = dialog->findChild<VamuButton *>(u"easierButton"_s);
+    ASSERT_EQ(AlertDialog::openOn(host.get()).size(), 1);
+    dialog = AlertDialog::openOn(host.get()).first();
+    VamuButton *easier = dialog->button(u"easier"_s);
     EXPECT_EQ(easier->text(), u"Switch to B1"_s);
     QTest::mouseClick(easier, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !profile.state().placementPending; }, 5000));

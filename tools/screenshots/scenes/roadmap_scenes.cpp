@@ -12,6 +12,7 @@
 #include "app/router/routes.h"
 #include "app/service_registry.h"
 #include "app/state/user_profile_cubit.h"
+#include "app/ui/alert_dialog.h"
 #include "data/roadmap/roadmap_repository.h"
 #include "roadmap/roadmap_cubit.h"
 #include "roadmap/roadmap_display_rules.h"
@@ -184,8 +185,7 @@ void showProbe(SceneContext &context, QWidget &view) {
 }
 
 void closeLifesaver(SceneContext &context) {
-    for (LifesaverPanel *panel : context.window.findChildren<LifesaverPanel *>())
-        panel->finish(std::nullopt);
+    for (AlertDialog *dialog : AlertDialog::openOn(&context.window)) dialog->finish(std::nullopt);
     QCoreApplication::processEvents();
     putSeededBack(context);
 }
