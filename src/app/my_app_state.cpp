@@ -66,7 +66,7 @@ QCoro::Task<> MyAppState::configureAmplify() {
         _graphql = CloudClients::instance().scopedGraphql(_requests);
         AppSeams seams;
         seams.graphql = _graphql.get();
-        seams.network = &CloudClients::instance().network();
+        seams.network = CloudClients::instance().networkAccess();
         seams.requests = &_requests;
         seams.sleeper = &_sleeper;
         seams.currentUser = _environment.currentUser.get();
