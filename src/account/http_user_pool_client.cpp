@@ -104,12 +104,12 @@ QJsonObject claimsOf(const QString &token) {
 
 }  // namespace
 
-HttpUserPoolClient::HttpUserPoolClient(CloudConfiguration config, QNetworkAccessManager *network,
+HttpUserPoolClient::HttpUserPoolClient(CloudConfiguration config, NetworkAccess network,
                                        SecureStore &secureStore, UrlLauncher &launcher,
                                        const Clock &clock, QObject *parent)
     : IUserPoolClient(parent),
       _config(std::move(config)),
-      _network(network),
+      _network(std::move(network)),
       _secureStore(secureStore),
       _launcher(launcher),
       _clock(clock) {}

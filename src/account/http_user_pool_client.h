@@ -10,6 +10,7 @@
 #include "account/user_pool_client.h"
 #include "core/clock.h"
 #include "data/graphql/cloud_configuration.h"
+#include "data/network/network_access.h"
 
 // The user-pool client over the pool's JSON protocol (POST with "X-Amz-Target:
 // AWSCognitoIdentityProviderService.<Action>"), so it works against a real pool with
@@ -27,9 +28,9 @@ public:
     // Tokens this close to their expiry are refreshed before use.
     static constexpr std::int64_t kRefreshMarginSeconds = 60;
 
-    HttpUserPoolClient(CloudConfiguration config, QNetworkAccessManager *network,
-                       SecureStore &secureStore, UrlLauncher &launcher,
-                       const Clock &clock = SystemClock::instance(), QObject *parent = nullptr);
+    HttpUserPoolClient(CloudConfiguration config, NetworkAccess network, SecureStore &secureStore,
+                       UrlLauncher &launcher, const Clock &clock = SystemClock::instance(),
+                       QObject *parent = nullptr);
 
     QCoro::Task<UserPoolSession> fetchAuthSession() override;
     QCoro::Task<UserPoolUser> getCurrentUser() override;
@@ -89,7 +90,7 @@ private:
     void requireEndpoint() const;
 
     CloudConfiguration _config;
-    QNetworkAccessManager *_network;
+    NetworkAccess _network;
     SecureStore &_secureStore;
     UrlLauncher &_launcher;
     const Clock &_clock;

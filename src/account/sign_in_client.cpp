@@ -13,7 +13,7 @@ void SignInClient::configure(SecureStore &secureStore, UrlLauncher &launcher) {
     CloudClients &clouds = CloudClients::instance();
     if (!clouds.isConfigured())
         throw BackendException(QStringLiteral("The cloud clients are not configured"));
-    _client = std::make_unique<HttpUserPoolClient>(clouds.configuration(), &clouds.network(),
+    _client = std::make_unique<HttpUserPoolClient>(clouds.configuration(), clouds.networkAccess(),
                                                    secureStore, launcher);
     _sessions = std::make_unique<UserPoolSessionSource>(*_client);
     _currentUser = std::make_unique<SessionCurrentUser>(*_sessions);

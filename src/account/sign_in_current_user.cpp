@@ -10,3 +10,9 @@ QCoro::Task<QString> SignInCurrentUser::sub() {
     CurrentUser &current = client.currentUser();
     co_return co_await current.sub();
 }
+
+QCoro::Task<std::optional<QString>> SignInCurrentUser::findSub() {
+    SignInClient &client = SignInClient::instance();
+    if (!client.isConfigured()) co_return std::nullopt;
+    co_return co_await client.currentUser().findSub();
+}

@@ -8,4 +8,5 @@
 class SignInCurrentUser final : public CurrentUser {
 public:
     QCoro::Task<QString> sub() override;
+    QCoro::Task<std::optional<QString>> findSub() override;
 };

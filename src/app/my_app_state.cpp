@@ -1,6 +1,6 @@
 #include "app/my_app_state.h"
 
-#include <QFile>
+#include <QCoro/QCoroFuture>
 #include <QPointer>
 
 #include "account/sign_in_client.h"
@@ -66,7 +66,7 @@ QCoro::Task<> MyAppState::configureAmplify() {
         _graphql = CloudClients::instance().scopedGraphql(_requests);
         AppSeams seams;
         seams.graphql = _graphql.get();
-        seams.network = &CloudClients::instance().network();
+        seams.network = CloudClients::instance().networkAccess();
         seams.requests = &_requests;
         seams.sleeper = &_sleeper;
         seams.currentUser = _environment.currentUser.get();
@@ -81,10 +81,20 @@ QCoro::Task<> MyAppState::configureAmplify() {
         _boundOwner = co_await currentDbOwner(*_environment.currentUser);
         if (!self || _disposed) co_return;
 
-        QFile asset(_environment.configAssetPath);
-        if (!asset.open(QIODevice::ReadOnly))
-            throw Exception(u"Unable to load asset: " + _environment.configAssetPath);
-        const QString configText = applyProdCognitoCustomDomain(QString::fromUtf8(asset.readAll()));
+        QFuture<ConfigAssetLoad> readAhead = _environment.configAsset;
+        if (readAhead.isValid()) {
+            QFuture<void> readAheadDone(readAhead);
+            co_await readAheadDone;
+            if (!self || _disposed) co_return;
+        }
+        QString configText;
+        if (readAhead.isValid() && readAhead.resultCount() > 0) {
+            const ConfigAssetLoad loaded = readAhead.result();
+            if (loaded.failure) std::rethrow_exception(loaded.failure);
+            configText = loaded.text;
+        } else {
+            configText = loadConfigAsset(_environment.configAssetPath);
+        }
         diag::print(u"MyApp",
                     u"Configuring the cloud clients from " + _environment.configAssetPath);
         co_await BackendInitializer::initialize(configText);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "app/app_reactions.h"
 #include "app/connectivity_service.h"
 #include "app/service_registry.h"
+#include "app/start_up.h"
 #include "core/current_user.h"
 #include "core/documents_directory.h"
 #include "core/sleeper.h"
@@ -24,6 +26,9 @@ enum class AppLifecycleState { Resumed, Inactive, Paused, Hidden, Detached };
 // would touch the real machine (files, network reports).
 struct AppEnvironment {
     QString configAssetPath;  // absolute path of the cloud configuration asset
+    // The same asset read ahead on another thread while the first frame paints; when not
+    // valid, start-up reads `configAssetPath` at its step.
+    QFuture<ConfigAssetLoad> configAsset;
     std::shared_ptr<DocumentsDirectory> documents;
     // The signed-in user's identity, which binds the database and preference keys.
     std::shared_ptr<CurrentUser> currentUser;

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/exceptions.h"
 #include "core/json_read.h"
 #include "data/storage/key_value_store.h"
 
@@ -24,6 +26,22 @@ QString applyProdCognitoCustomDomain(const QString &configText) {
     auth.insert(QStringLiteral("oauth"), oauth);
     root.insert(QStringLiteral("auth"), auth);
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+QString loadConfigAsset(const QString &path) {
+    QFile asset(path);
+    if (!asset.open(QIODevice::ReadOnly)) throw Exception(u"Unable to load asset: " + path);
+    return applyProdCognitoCustomDomain(QString::fromUtf8(asset.readAll()));
+}
+
+ConfigAssetLoad tryLoadConfigAsset(const QString &path) {
+    ConfigAssetLoad load;
+    try {
+        load.text = loadConfigAsset(path);
+    } catch (...) {
+        load.failure = std::current_exception();
+    }
+    return load;
 }
 
 QCoro::Task<> cleanUpLegacyTutorRecordings(const DocumentsDirectory &documents) {

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <exception>
 
 #include "core/documents_directory.h"
 
@@ -17,6 +18,17 @@ inline constexpr QStringView kConfigAssetPath = u"res/amplify_outputs.json";
 // the production pool's "auth.oauth.domain" becomes the custom sign-in domain. A text that
 // is not JSON raises FormatException.
 [[nodiscard]] QString applyProdCognitoCustomDomain(const QString &configText);
+
+// The configuration asset at `path` as the backend initializer takes it: read, then rewritten
+// as above. Raises Exception when the file cannot be read, FormatException when it is not JSON.
+[[nodiscard]] QString loadConfigAsset(const QString &path);
+
+// What loadConfigAsset gave or raised, for a read made ahead of start-up on another thread.
+struct ConfigAssetLoad {
+    QString text;
+    std::exception_ptr failure;
+};
+[[nodiscard]] ConfigAssetLoad tryLoadConfigAsset(const QString &path);
 
 // Deletes "tutor_recordings" under the documents directory, with everything in it; every
 // failure is swallowed.

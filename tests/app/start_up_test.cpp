@@ -6,11 +6,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPromise>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "account/auth_bloc.h"
 #include "account/sign_in_client.h"
+#include "account/sign_in_current_user.h"
 #include "account/user_context_service.h"
 #include "app/analytics_service.h"
 #include "app/service_registry.h"
@@ -190,6 +192,60 @@ TEST_F(StartUp, MissingAssetShowsTheInitializationError) {
     app.show();
     ASSERT_TRUE(waitForView(app, MyAppState::View::InitializationError));
     EXPECT_TRUE(app.errorText().startsWith(u"Initialization Error: "));
+}
+
+TEST_F(StartUp, TakesTheAssetReadAheadInsteadOfReadingItAgain) {
+    const QString written = environment(kLocalConfig).configAssetPath;
+    const QString missing = dir.filePath(u"missing.json"_s);
+    struct Case {
+        const char *name;
+        QString readFrom;  // empty: the read-ahead ends without a result
+        bool stillReading;
+        MyAppState::View view;
+    };
+    for (const Case &c : {Case{"read", written, false, MyAppState::View::Published},
+                          Case{"unreadable", missing, false, MyAppState::View::InitializationError},
+                          Case{"still reading", written, true, MyAppState::View::Published},
+                          Case{"gave nothing", QString(), false, MyAppState::View::Published}}) {
+        SCOPED_TRACE(c.name);
+        CloudClients::instance().resetForTesting();
+        SignInClient::instance().resetForTesting();
+        AppEnvironment env = environment(kLocalConfig);
+        // Only what the read-ahead gives can bring the configuration, unless it gives nothing.
+        env.configAssetPath = c.readFrom.isEmpty() ? written : missing;
+        QPromise<ConfigAssetLoad> readAhead;
+        env.configAsset = readAhead.future();
+        readAhead.start();
+        const auto finishReading = [&] {
+            if (!c.readFrom.isEmpty()) readAhead.addResult(tryLoadConfigAsset(c.readFrom));
+            readAhead.finish();
+        };
+        if (!c.stillReading) finishReading();
+        MyApp app(env);
+        app.show();
+        if (c.stillReading) {
+            QTest::qWait(50);
+            EXPECT_EQ(app.state().view(), MyAppState::View::Spinner);
+            finishReading();
+        }
+        ASSERT_TRUE(waitForView(app, c.view));
+        if (c.view == MyAppState::View::InitializationError) {
+            EXPECT_TRUE(app.errorText().contains(u"Unable to load asset: " + missing))
+                << app.errorText().toStdString();
+        }
+    }
+}
+
+TEST(SignInCurrentUser, NobodyIsSignedInBeforeTheClientIsConfigured) {
+    SignInClient::instance().resetForTesting();
+    SignInCurrentUser user;
+    const TaskOutcome<std::optional<QString>> found = runTask(user.findSub());
+    ASSERT_TRUE(found.ok()) << found.errorText().toStdString();
+    EXPECT_EQ(*found.value, std::nullopt);
+    EXPECT_TRUE(runTask(user.sub()).failedWith<StateError>());
+    const TaskOutcome<DbOwner> owner = runTask(findDbOwner(user));
+    ASSERT_TRUE(owner.ok());
+    EXPECT_EQ(*owner.value, (DbOwner{u"guest"_s, false}));
 }
 
 TEST_F(StartUp, RestartDiscardsTheTreeAndBuildsANewRootState) {

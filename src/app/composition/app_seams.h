@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/sleeper.h"
 #include "core/timer_source.h"
+#include "data/network/network_access.h"
 
 class CurrentUser;
 class DocumentsDirectory;
@@ -15,7 +16,6 @@ class IUserPoolClient;
 class LocalNotificationClient;
 class LocalStorageService;
 class PlatformConnectivity;
-class QNetworkAccessManager;
 class RequestScope;
 class SecureStore;
 class UrlLauncher;
@@ -26,7 +26,7 @@ class UrlLauncher;
 // clients are configured, so the installers that run before that never read it.
 struct AppSeams {
     GraphQLClient *graphql = nullptr;
-    QNetworkAccessManager *network = nullptr;
+    NetworkAccess network;
     // The requests of this composition other than GraphQL ones; may be null.
     RequestScope *requests = nullptr;
     IUserPoolClient *userPool = nullptr;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QPromise>
 #include <thread>
 
 #include "account/keychain_secure_store.h"
@@ -16,27 +17,47 @@
 
 namespace {
 
-// The interface table the window most likely starts in loads while the window is made and
-// painted; the root view then finds it made (or waits for the rest of the load).
-std::jthread preloadInterfaceTable() {
+// What start-up reads from disk before it needs it, on a thread of its own while the window is
+// made and painted: the configuration asset, which the composition root takes first, then the
+// interface table the window most likely starts in, which the root view then finds made (or
+// waits for the rest of the load).
+struct ReadAhead {
+    QFuture<ConfigAssetLoad> configAsset;
+    std::jthread thread;
+};
+
+ReadAhead startReadingAhead(const QString &configAssetPath) {
     const LanguageLocale locale = LanguageCubit::platformInterfaceLocale(QLocale::system());
     // Made here: locales are not safe to make on another thread while the toolkit may be busy
     // with the system locale.
     QLocale table(locale.languageCode + u'_' + locale.countryCode);
-    return std::jthread([table = std::move(table)] {
-        try {
-            (void)AppLocalizations::forLocale(table);
-        } catch (...) {
-            // Met again when the root view asks for the table.
-        }
-    });
+    QPromise<ConfigAssetLoad> asset;
+    ReadAhead ahead;
+    ahead.configAsset = asset.future();
+    asset.start();
+    ahead.thread = std::jthread(
+        [configAssetPath, asset = std::move(asset), table = std::move(table)]() mutable {
+            try {
+                asset.addResult(tryLoadConfigAsset(configAssetPath));
+            } catch (...) {
+                // Without a result the composition root reads the asset itself.
+            }
+            asset.finish();
+            try {
+                (void)AppLocalizations::forLocale(table);
+            } catch (...) {
+                // Met again when the root view asks for the table.
+            }
+        });
+    return ahead;
 }
 
 }  // namespace
 
 int mainCommon(int argc, char **argv, const std::function<void(MyApp &)> &rootViewMade) {
     QApplication app(argc, argv);
-    const std::jthread interfaceTable = preloadInterfaceTable();
+    const QString configAssetPath = QDir(resourceRoot()).filePath(kConfigAssetPath.toString());
+    ReadAhead readAhead = startReadingAhead(configAssetPath);
     QApplication::setApplicationName(QStringLiteral("Vamu"));
     QApplication::setOrganizationName(QStringLiteral("Vamu"));
 
@@ -48,7 +69,8 @@ int mainCommon(int argc, char **argv, const std::function<void(MyApp &)> &rootVi
     cleanUpLegacyTutorRecordings(*documents);
 
     AppEnvironment environment;
-    environment.configAssetPath = QDir(resourceRoot()).filePath(kConfigAssetPath.toString());
+    environment.configAssetPath = configAssetPath;
+    environment.configAsset = readAhead.configAsset;
     environment.documents = documents;
     environment.currentUser = std::make_shared<SignInCurrentUser>();
     environment.secureStore = std::make_shared<KeychainSecureStore>();

@@ -25,11 +25,8 @@ struct MigrationOutcome {
 }  // namespace
 
 QCoro::Task<DbOwner> findDbOwner(CurrentUser &currentUser) {
-    try {
-        QString sub = co_await currentUser.sub();
-        if (!sub.isEmpty()) co_return DbOwner{std::move(sub), true};
-    } catch (...) {
-    }
+    std::optional<QString> sub = co_await currentUser.findSub();
+    if (sub) co_return DbOwner{std::move(*sub), true};
     co_return DbOwner{kGuest.toString(), false};
 }
 

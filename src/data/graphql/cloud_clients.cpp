@@ -33,6 +33,10 @@ QCoro::Task<GraphQLResponse> CloudClients::ConfiguredClient::send(GraphQLRequest
     co_return co_await client.sendWithin(std::move(request), _scope);
 }
 
+NetworkAccess CloudClients::networkAccess() {
+    return NetworkAccess([this]() -> QNetworkAccessManager & { return network(); });
+}
+
 QNetworkAccessManager &CloudClients::network() {
     if (!_network) _network = std::make_unique<QNetworkAccessManager>();
     return *_network;
@@ -48,7 +52,7 @@ void CloudClients::configure(const QByteArray &configurationText) {
     if (_configured)
         throw BackendException(QStringLiteral("The cloud clients are already configured"));
     CloudConfiguration configuration = CloudConfiguration::parse(configurationText);
-    _graphql = std::make_unique<HttpGraphQLClient>(configuration, &network(), _tokens);
+    _graphql = std::make_unique<HttpGraphQLClient>(configuration, networkAccess(), _tokens);
     _configuration = std::move(configuration);
     _configured = true;
     ++_configureCount;

@@ -6,6 +6,7 @@
 
 #include "data/graphql/cloud_configuration.h"
 #include "data/graphql/graphql_client.h"
+#include "data/network/network_access.h"
 #include "data/network/request_scope.h"
 
 class HttpGraphQLClient;
@@ -30,6 +31,8 @@ public:
     // The same client for one composition: its requests end when the scope closes.
     [[nodiscard]] std::unique_ptr<GraphQLClient> scopedGraphql(RequestScope &scope);
     [[nodiscard]] QNetworkAccessManager &network();
+    // The same manager, made by the first request sent through it.
+    [[nodiscard]] NetworkAccess networkAccess();
 
     void addPlugin(QStringView name);
     // Throws BackendException when the configuration cannot be used.

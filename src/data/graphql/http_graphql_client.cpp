@@ -10,11 +10,11 @@
 #include "data/graphql/backend_exception.h"
 #include "data/network/network_reply.h"
 
-HttpGraphQLClient::HttpGraphQLClient(CloudConfiguration config, QNetworkAccessManager *network,
+HttpGraphQLClient::HttpGraphQLClient(CloudConfiguration config, NetworkAccess network,
                                      UserPoolTokenSource *tokens,
                                      std::chrono::milliseconds transferTimeout)
     : _config(std::move(config)),
-      _network(network),
+      _network(std::move(network)),
       _tokens(tokens),
       _transferTimeout(transferTimeout) {
     diag::registerSecret(_config.apiKey);

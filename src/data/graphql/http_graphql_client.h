@@ -6,6 +6,7 @@
 
 #include "data/graphql/cloud_configuration.h"
 #include "data/graphql/graphql_client.h"
+#include "data/network/network_access.h"
 #include "data/network/request_scope.h"
 
 // GraphQL over HTTP POST to the configured endpoint, with the header of the request's
@@ -15,8 +16,7 @@ public:
     static constexpr std::chrono::milliseconds kDefaultTransferTimeout{30'000};
     static constexpr qsizetype kMaxAnswerBytes = 32 * 1024 * 1024;
 
-    HttpGraphQLClient(CloudConfiguration config, QNetworkAccessManager *network,
-                      UserPoolTokenSource *tokens,
+    HttpGraphQLClient(CloudConfiguration config, NetworkAccess network, UserPoolTokenSource *tokens,
                       std::chrono::milliseconds transferTimeout = kDefaultTransferTimeout);
 
     QCoro::Task<GraphQLResponse> query(GraphQLRequest request) override;
@@ -32,7 +32,7 @@ private:
                                       bool scoped);
 
     CloudConfiguration _config;
-    QNetworkAccessManager *_network;
+    NetworkAccess _network;
     UserPoolTokenSource *_tokens;
     std::chrono::milliseconds _transferTimeout;
 };

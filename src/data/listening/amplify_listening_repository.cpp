@@ -188,12 +188,11 @@ bool looksLikeXmlError(const QByteArray &body) {
 }  // namespace
 
 AmplifyListeningRepository::AmplifyListeningRepository(
-    GraphQLClient &client, ListeningCacheService &cache, QNetworkAccessManager &network,
-    Sleeper &sleeper, const Clock &clock, std::chrono::milliseconds audioTransferTimeout,
-    RequestScope *downloads)
+    GraphQLClient &client, ListeningCacheService &cache, NetworkAccess network, Sleeper &sleeper,
+    const Clock &clock, std::chrono::milliseconds audioTransferTimeout, RequestScope *downloads)
     : _client(client),
       _cache(cache),
-      _network(network),
+      _network(std::move(network)),
       _sleeper(sleeper),
       _clock(clock),
       _audioTransferTimeout(audioTransferTimeout),
@@ -329,7 +328,7 @@ QCoro::Task<AmplifyListeningRepository::Download> AmplifyListeningRepository::do
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     // The coroutine resumes inside the reply's own finished signal: delete it later.
-    NetworkReplyPtr reply(_network.get(request));
+    NetworkReplyPtr reply(_network->get(request));
     QNetworkReply *raw = reply.get();
     if (_downloads) _downloads->track(raw);
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw](qint64 received, qint64) {

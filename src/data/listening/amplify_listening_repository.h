@@ -10,6 +10,7 @@
 #include "data/graphql/graphql_client.h"
 #include "data/listening/listening_cache_service.h"
 #include "data/listening/listening_repository.h"
+#include "data/network/network_access.h"
 #include "data/network/request_scope.h"
 
 // Listening sessions from the backend (`FetchListeningContentById`), mapped with defaults
@@ -22,7 +23,7 @@ public:
     static constexpr qint64 kMaxAudioBytes = 64LL * 1024 * 1024;
 
     AmplifyListeningRepository(
-        GraphQLClient &client, ListeningCacheService &cache, QNetworkAccessManager &network,
+        GraphQLClient &client, ListeningCacheService &cache, NetworkAccess network,
         Sleeper &sleeper = TimerSleeper::instance(), const Clock &clock = SystemClock::instance(),
         std::chrono::milliseconds audioTransferTimeout = kAudioTransferTimeout,
         RequestScope *downloads = nullptr);
@@ -48,7 +49,7 @@ private:
 
     GraphQLClient &_client;
     ListeningCacheService &_cache;
-    QNetworkAccessManager &_network;
+    NetworkAccess _network;
     Sleeper &_sleeper;
     const Clock &_clock;
     std::chrono::milliseconds _audioTransferTimeout;

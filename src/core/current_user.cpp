@@ -1,0 +1,10 @@
+#include "core/current_user.h"
+
+QCoro::Task<std::optional<QString>> CurrentUser::findSub() {
+    try {
+        QString sub = co_await this->sub();
+        if (!sub.isEmpty()) co_return sub;
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
