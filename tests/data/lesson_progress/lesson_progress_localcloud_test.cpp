@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
@@ -9,9 +8,9 @@
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
-#include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
+#include "support/test_database.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,14 +21,11 @@ struct Device {
     explicit Device(LocalCloudFixture &cloud) : client(cloud.makeClient(u"user-1"_s)) {}
 
     std::unique_ptr<HttpGraphQLClient> client;
-    QTemporaryDir folder;
-    FixedDocumentsDirectory documents{folder.path()};
-    FixedCurrentUser user{u"user-1"_s};
-    AppDatabase database{documents, user};
-    LocalLessonProgressRepository local{database};
+    TestDatabase disk{u"user-1"_s};
+    LocalLessonProgressRepository local{disk.database};
     AmplifyLessonProgressApi api{*client};
-    AmplifyLessonProgressRepository remote{api,
-                                           AmplifyLessonProgressRepository::defaultUserId(user)};
+    AmplifyLessonProgressRepository remote{
+        api, AmplifyLessonProgressRepository::defaultUserId(disk.user)};
     LessonProgressRepository facade{local, remote};
 };
 

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <map>
 
 #include "core/clock.h"
@@ -16,8 +15,8 @@
 #include "data/lesson_progress/local_lesson_progress_repository.h"
 #include "domain/lesson_step.h"
 #include "support/fake_graphql_client.h"
-#include "support/fixed_current_user.h"
 #include "support/run_task.h"
+#include "support/test_database.h"
 
 using namespace Qt::StringLiterals;
 
@@ -86,18 +85,15 @@ protected:
         return outcome.value ? *outcome.value : std::nullopt;
     }
 
-    QTemporaryDir _dir;
-    FixedDocumentsDirectory _documents{_dir.path()};
-    FixedCurrentUser _user{u"u1"_s};
-    AppDatabase _database{_documents, _user};
+    TestDatabase _device{u"u1"_s};
     FixedClock _clock{DateTime::utc(2024, 5, 1, 10, 20, 30, 123)};
-    LocalLessonProgressRepository _local{_database, _clock};
+    LocalLessonProgressRepository _local{_device.database, _clock};
     LessonProgressBackend _backend;
     FakeGraphQLClient _client{
         [this](const GraphQLRequest &request) { return _backend.answer(request); }};
     AmplifyLessonProgressApi _api{_client};
     AmplifyLessonProgressRepository _cloud{
-        _api, AmplifyLessonProgressRepository::defaultUserId(_user), _clock};
+        _api, AmplifyLessonProgressRepository::defaultUserId(_device.user), _clock};
     LessonProgressRepository _facade{_local, _cloud};
 };
 
@@ -175,7 +171,7 @@ TEST_F(LessonProgressRepositoryTest, CloudOnlyRecordIsMirroredToTheLocalRow) {
 }
 
 TEST_F(LessonProgressRepositoryTest, WithoutAUserTheLocalStoreAloneAnswersAndNothingIsSent) {
-    _user.setSub(QString());
+    _device.user.setSub(QString());
     EXPECT_FALSE(runTask(_facade.getProgress(u"s1"_s)).value->has_value());
     EXPECT_FALSE(*runTask(_facade.isCompleted(u"s1"_s)).value);
     ASSERT_TRUE(runTask(_facade.saveProgress({u"reading"_s}, u"s1"_s, {})).ok());

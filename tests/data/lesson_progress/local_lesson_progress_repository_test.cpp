@@ -4,14 +4,13 @@
 
 #include <QPoint>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include "core/clock.h"
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
 #include "data/database/table_integrity.h"
-#include "support/fixed_current_user.h"
 #include "support/run_task.h"
+#include "support/test_database.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,12 +24,9 @@ protected:
         return outcome.value ? *outcome.value : std::nullopt;
     }
 
-    QTemporaryDir _dir;
-    FixedDocumentsDirectory _documents{_dir.path()};
-    FixedCurrentUser _user{u"u1"_s};
-    AppDatabase _database{_documents, _user};
+    TestDatabase _device{u"u1"_s};
     FixedClock _clock{DateTime::local(2024, 5, 1, 12, 0, 0, 900)};
-    LocalLessonProgressRepository _repository{_database, _clock};
+    LocalLessonProgressRepository _repository{_device.database, _clock};
 };
 
 LocalLessonProgressTableData rowWith(QString completed, QString progress) {
@@ -68,7 +64,7 @@ TEST_F(LocalLessonProgressRepositoryTest, SavesOfTheSameNewLessonAtOnceAllSuccee
         const auto outcome = runTask(std::move(save));
         EXPECT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     }
-    const auto count = runTask(_database.run([](SqliteDatabase &db) {
+    const auto count = runTask(_device.database.run([](SqliteDatabase &db) {
         auto statement = db.prepare("SELECT COUNT(*) FROM local_lesson_progress_table");
         statement.step();
         return statement.integer(0);
@@ -151,7 +147,7 @@ TEST_F(LocalLessonProgressRepositoryTest, BatchedFormsReadAndWriteManyLessonsInO
 }
 
 TEST_F(LocalLessonProgressRepositoryTest, ABatchWithAFailingSaveStoresNone) {
-    ASSERT_TRUE(runTask(_database.run([](SqliteDatabase &db) {
+    ASSERT_TRUE(runTask(_device.database.run([](SqliteDatabase &db) {
                     db.execute(
                         "CREATE TRIGGER refuse BEFORE INSERT ON local_lesson_progress_table "
                         "WHEN NEW.scenario_id = 'boom' BEGIN SELECT RAISE(ABORT, 'refused'); END");

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "core/documents_directory.h"
 #include "data/database/sqlite.h"
-#include "support/fixed_current_user.h"
 #include "support/run_task.h"
+#include "support/test_database.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,18 +33,15 @@ protected:
     QList<OfflineContentItem> all() { return *runTask(_catalogue.getAllCachedContent()).value; }
     void execute(const char *sql) {
         const QByteArray text(sql);
-        ASSERT_TRUE(runTask(_database.run([text](SqliteDatabase &db) {
+        ASSERT_TRUE(runTask(_device.database.run([text](SqliteDatabase &db) {
                         db.execute(text.constData());
                     })).ok());
     }
 
-    QTemporaryDir _root;
-    FixedDocumentsDirectory _documents{_root.path()};
-    FixedCurrentUser _user{u"user-1"_s};
-    AppDatabase _database{_documents, _user};
+    TestDatabase _device{u"user-1"_s};
     const DateTime _start = DateTime::local(2024, 5, 1, 10, 0, 0);
     FixedClock _clock{_start.addMicroseconds(900'000)};
-    LocalOfflineContentRepository _catalogue{_database, _clock};
+    LocalOfflineContentRepository _catalogue{_device.database, _clock};
 };
 
 TEST_F(LocalOfflineContentRepositoryTest, ASaveWritesTheWholeRow) {

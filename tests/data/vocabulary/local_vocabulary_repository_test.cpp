@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <algorithm>
 
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
-#include "support/fixed_current_user.h"
 #include "support/run_task.h"
+#include "support/test_database.h"
 #include "support/vocabulary_printers.h"
 #include "support/wait_until.h"
 
@@ -53,15 +52,13 @@ protected:
         return *runTask(repository.getAllWords(target, source)).value;
     }
     void execute(const char *sql) {
-        ASSERT_TRUE(runTask(database.run([sql](SqliteDatabase &db) { db.execute(sql); })).ok());
+        ASSERT_TRUE(
+            runTask(device.database.run([sql](SqliteDatabase &db) { db.execute(sql); })).ok());
     }
 
-    QTemporaryDir folder;
-    FixedDocumentsDirectory documents{folder.path()};
-    FixedCurrentUser user{u"learner"_s};
-    AppDatabase database{documents, user};
+    TestDatabase device{u"learner"_s};
     FixedClock clock{kNow};
-    LocalVocabularyRepository repository{database, clock};
+    LocalVocabularyRepository repository{device.database, clock};
 };
 
 }  // namespace
@@ -120,7 +117,7 @@ TEST_F(LocalVocabularyRepositoryTest, ExamplesAreJoinedAndSplitAtTheSeparator) {
     VocabularyWord blank = word(u"blank"_s);
     blank.translation = QString();
     saveAll({none, joined, blank});
-    const auto stored = runTask(database.run([](SqliteDatabase &db) {
+    const auto stored = runTask(device.database.run([](SqliteDatabase &db) {
         SqliteStatement s = db.prepare(
             "SELECT examples_json IS NULL, translation FROM local_vocabulary_word_table "
             "WHERE word_id IN ('none', 'blank') ORDER BY word_id");
@@ -275,7 +272,7 @@ TEST_F(LocalVocabularyRepositoryTest, JoiningWordsWritesOnlyWhatTheJoinChanged) 
         };
     };
     const auto totalChanges = [this] {
-        const auto counted = runTask(database.run([](SqliteDatabase &db) {
+        const auto counted = runTask(device.database.run([](SqliteDatabase &db) {
             SqliteStatement statement = db.prepare("SELECT total_changes()");
             statement.step();
             return statement.integer(0);
@@ -338,7 +335,7 @@ TEST_F(LocalVocabularyRepositoryTest, StatisticsStreamReportsAClosedDatabase) {
     QStringList failures;
     QObject::connect(watch.get(), &VocabularyStatsWatch::statsFailed,
                      [&failures](const QString &error) { failures.append(error); });
-    ASSERT_TRUE(runTask(database.close()).ok());
+    ASSERT_TRUE(runTask(device.database.close()).ok());
     ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
 }
 
@@ -423,7 +420,7 @@ TEST_F(LocalVocabularyRepositoryTest,
     expectFullCount("the next day but one", before);
 
     {
-        SqliteDatabase other(database.filePath());
+        SqliteDatabase other(device.database.filePath());
         other.execute("UPDATE local_vocabulary_word_table SET interval = 30 WHERE word_id = 'f'");
     }
     before = emitted.size();
