@@ -2,9 +2,11 @@
 # artwork (widgets). Fonts and flags come from installed packages (scripts/setup); what is
 # missing is left out with a warning, and the views fall back to system fonts and grey flags.
 
-# Translation tables, read by vamu_core as ":/res/i18n/<asset code>.json".
+# Translation tables, read by vamu_core as ":/res/i18n/<asset code>.json". Stored as they are:
+# start-up waits for one, and unpacking it would cost more than reading it.
 file(GLOB VAMU_I18N_TABLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/res/i18n/*.json)
 qt_add_resources(vamu_core vamu_i18n PREFIX "/" BASE ${PROJECT_SOURCE_DIR}
+    OPTIONS --no-compress
     FILES ${VAMU_I18N_TABLES})
 
 set(VAMU_ASSET_DIR ${CMAKE_BINARY_DIR}/assets)

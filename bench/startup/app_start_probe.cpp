@@ -18,7 +18,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Paint && !_seen) {
             _seen = true;
-            ProbeClock::print("first_frame");
+            ProbeClock::mark("first_frame");
         }
         return QObject::eventFilter(watched, event);
     }
@@ -36,7 +36,7 @@ int main(int argc, char **argv) {
         view.installEventFilter(&watcher);
         QObject::connect(&view.state(), &MyAppState::viewChanged, &view, [&view] {
             if (view.state().view() == MyAppState::View::Spinner) return;
-            ProbeClock::print("published");
+            ProbeClock::mark("published");
             if (view.state().view() == MyAppState::View::InitializationError)
                 std::printf("error %s\n", qPrintable(view.state().initError()));
             ProbeClock::finishAfterIdleSecond();

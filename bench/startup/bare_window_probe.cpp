@@ -12,7 +12,7 @@ protected:
         QWidget::paintEvent(event);
         if (_painted) return;
         _painted = true;
-        ProbeClock::print("first_frame");
+        ProbeClock::mark("first_frame");
         ProbeClock::finishAfterIdleSecond();
     }
 

@@ -9,9 +9,10 @@
 #include <QTimer>
 #include <cstdio>
 
-// Times of a start-up probe: each mark is printed as "<name>_ms" (since the process started,
-// from the kernel's start time) and "<name>_from_main_ms" (since main was entered); then the
-// resident memory and the CPU time of one idle second.
+// Times of a start-up probe, reported as "<name>_ms" (since the process started, from the
+// kernel's start time) and "<name>_from_main_ms" (since main was entered); then the resident
+// memory and the CPU time of one idle second. A mark only reads the clock: the report, which
+// reads /proc, comes after start-up so that measuring adds nothing to what is measured.
 namespace ProbeClock {
 
 inline double millisecondsSinceProcessStart() {
@@ -47,25 +48,44 @@ inline double residentMegabytes() {
            (1024.0 * 1024.0);
 }
 
-inline double &mainEntered() {
-    static double value = 0;
-    return value;
+struct Mark {
+    const char *name;
+    double monotonicMs;
+};
+
+inline Mark *marks() {
+    static Mark taken[8];
+    return taken;
 }
 
-// First thing in main.
-inline void markMain() {
-    mainEntered() = monotonicMilliseconds();
-    std::printf("main_ms %.1f\n", millisecondsSinceProcessStart());
+inline int &markCount() {
+    static int count = 0;
+    return count;
 }
 
-inline void print(const char *name) {
-    std::printf("%s_ms %.1f\n%s_from_main_ms %.1f\n", name, millisecondsSinceProcessStart(), name,
-                monotonicMilliseconds() - mainEntered());
+// The first call, first thing in main, is "main"; at most eight marks.
+inline void mark(const char *name) {
+    const double now = monotonicMilliseconds();
+    if (markCount() < 8) marks()[markCount()++] = {name, now};
 }
 
-// Memory 200 ms after start-up, then the CPU time of the next second, then quits.
+inline void markMain() { mark("main"); }
+
+inline void printMarks() {
+    const double sinceStart = millisecondsSinceProcessStart();
+    const double now = monotonicMilliseconds();
+    const double mainMs = marks()[0].monotonicMs;
+    for (int i = 0; i < markCount(); ++i) {
+        const Mark &taken = marks()[i];
+        std::printf("%s_ms %.1f\n", taken.name, sinceStart - (now - taken.monotonicMs));
+        if (i > 0) std::printf("%s_from_main_ms %.1f\n", taken.name, taken.monotonicMs - mainMs);
+    }
+}
+
+// The marks, and memory 200 ms after start-up; then the CPU time of the next second, then quits.
 inline void finishAfterIdleSecond() {
     QTimer::singleShot(200, [] {
+        printMarks();
         std::printf("rss_mb %.1f\n", residentMegabytes());
         const double cpuBefore = cpuMilliseconds();
         QTimer::singleShot(1000, [cpuBefore] {

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 #include "app/i18n/named_args.h"
 
@@ -14,6 +16,8 @@ class AppLocalizations final {
 public:
     // Where the application's own tables live; tests point a table at a folder of their own.
     static constexpr QStringView kResourceRoot = u":/";
+
+    using Entries = std::unordered_map<QString, QString>;
 
     explicit AppLocalizations(QLocale locale, QString assetRoot = kResourceRoot.toString());
 
@@ -30,7 +34,6 @@ public:
     [[nodiscard]] QString translate(QAnyStringView key, const NamedArgs &namedArgs = {}) const;
     [[nodiscard]] bool contains(QAnyStringView key) const;
     [[nodiscard]] const QLocale &locale() const { return _locale; }
-    [[nodiscard]] const QHash<QString, QString> &entries() const { return _localizedStrings; }
 
     // "al" for Albanian, "gr" for Greek, the lower-case language code otherwise.
     [[nodiscard]] static QString assetCodeFor(QStringView languageCode);
@@ -38,11 +41,13 @@ public:
     [[nodiscard]] static QString assetPathFor(QStringView languageCode);
     // Member values that are objects become "parent.child" paths; every other value its text.
     [[nodiscard]] static QHash<QString, QString> flatten(const QJsonObject &object);
+    // The same for a table's JSON text; none when it is not a JSON object.
+    [[nodiscard]] static std::optional<Entries> flattenText(QByteArrayView json);
     [[nodiscard]] static bool isUntranslatedPlaceholder(QStringView value);
     [[nodiscard]] static QString fill(QString text, const NamedArgs &namedArgs);
 
 private:
     QLocale _locale;
     QString _assetRoot;
-    QHash<QString, QString> _localizedStrings;
+    Entries _localizedStrings;
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 #include <thread>
@@ -111,6 +112,58 @@ TEST(AppLocalizationsLoad, UntranslatedPlaceholders) {
     for (const auto &[value, placeholder] : cases)
         EXPECT_EQ(AppLocalizations::isUntranslatedPlaceholder(value), placeholder)
             << value.toStdString();
+}
+
+// The table's own reader against the document parser it stands in for: the same paths and texts
+// wherever the document parser accepts the text, nothing wherever it refuses it.
+std::optional<AppLocalizations::Entries> documentFlattened(const QByteArray &json) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    const QHash<QString, QString> flat = AppLocalizations::flatten(document.object());
+    return AppLocalizations::Entries(flat.keyValueBegin(), flat.keyValueEnd());
+}
+
+TEST(AppLocalizationsLoad, ReadsTableTextAsTheDocumentParserDoes) {
+    const QByteArray deep = QByteArray(R"({"a":)").repeated(40) + R"("x")" + QByteArray(40, '}');
+    const QByteArray cases[] = {
+        R"({"a":"1","b":{"c":"2","d":{"e":"3"}}})",
+        deep,
+        " \r\n\t{ \"a\" : \"x\" , \"b\" : { } }\n ",
+        R"({"e":"q\" b\\ s\/ \b\f\n\r\t end"})",
+        R"({"u":"\u00e9\u4E2D\ud83d\ude00 A\u0041"})",
+        "{\"raw\":\"\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80\"}",
+        R"({"esc\"key":"v","k.dot":"w"})",
+        R"({"n":3,"f":0.5,"t":true,"z":null,"arr":[1,"x"]})",
+        R"({"a":"1","a":"2"})",
+        R"({"a.b":"flat","a":{"b":"nested"}})",
+        R"({"lone":"\ud83d x"})",
+        R"({"low":"\ude00"})",
+        "{}",
+        R"({"a":"1",})",
+        R"({"a":"1"} x)",
+        R"({"a":"1")",
+        R"({"a":"\x"})",
+        R"({"a":"\u12"})",
+        "{\"ctl\":\"a\x01b\"}",
+        "{\"bad\":\"\xff\"}",
+        R"(["a"])",
+        R"("a")",
+        "",
+    };
+    for (const QByteArray &json : cases) {
+        SCOPED_TRACE(json.toStdString());
+        EXPECT_EQ(AppLocalizations::flattenText(json), documentFlattened(json));
+    }
+    for (const QString &name : QDir(u":/res/i18n"_s).entryList(QDir::Files)) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(u":/res/i18n/"_s + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray json = file.readAll();
+        const auto read = AppLocalizations::flattenText(json);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, documentFlattened(json));
+    }
 }
 
 TEST(AppLocalizationsAssets, AssetCodes) {
