@@ -46,4 +46,10 @@ echo "published from process start ratio    $(ratio "$app_published" "$bare_fram
 published_main_ratio=$(ratio "$app_published_main" "$bare_frame_main")
 verdict=$(awk -v r="$published_main_ratio" 'BEGIN {print (r <= 1.3 ? "met" : "NOT met")}')
 echo "published from main ratio             ${published_main_ratio}x  (goal within 1.3x: $verdict)"
+# Each application start against the bare start just before it, so that a slow spell of the
+# machine falls on both sides of a ratio: steadier than the ratio of the two medians above.
+paired_main_ratio=$(paste <(awk '$1=="first_frame_from_main_ms" {print $2}' "$BARE_LOG") \
+    <(awk '$1=="published_from_main_ms" {print $2}' "$APP_LOG") |
+    awk 'NF == 2 && $1 > 0 {printf "%.4f\n", $2 / $1}' | median)
+echo "  the same, median of paired starts     $(awk -v r="$paired_main_ratio" 'BEGIN {printf "%.2f", r}')x"
 echo "resident memory ratio                 $(ratio "$app_rss" "$bare_rss")x  (goal within 2x)"
