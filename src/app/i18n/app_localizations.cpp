@@ -11,6 +11,10 @@
 
 namespace {
 
+QString pathOf(const QString &prefix, const QString &key) {
+    return prefix.isEmpty() ? key : prefix + u'.' + key;
+}
+
 // A table of nested objects and strings, the shape every shipped table has, read straight
 // into dotted paths: several times cheaper than building a document and walking it, and the
 // interface waits for this table at start-up. Anything else (numbers, arrays, repeated paths,
@@ -21,7 +25,7 @@ public:
 
     std::optional<AppLocalizations::Entries> scan() {
         AppLocalizations::Entries out;
-        out.reserve(512);
+        out.reserve(512);  // a shipped table has about 400 paths
         skipBlanks();
         if (!object(QString(), out, 0)) return std::nullopt;
         skipBlanks();
@@ -53,7 +57,7 @@ private:
         for (;;) {
             QString key;
             if (!take(u'"') || !string(key) || !take(u':')) return false;
-            const QString path = prefix.isEmpty() ? key : prefix + u'.' + key;
+            const QString path = pathOf(prefix, key);
             skipBlanks();
             if (_at == _end) return false;
             if (*_at == u'{') {
@@ -169,13 +173,15 @@ QString valueText(const QJsonValue &value) {
     }
 }
 
-void flattenInto(const QJsonObject &object, const QString &prefix, QHash<QString, QString> &out) {
+// Into either map: a document has each key once, so assigning never replaces a path.
+template <typename Map>
+void flattenInto(const QJsonObject &object, const QString &prefix, Map &out) {
     for (auto it = object.begin(); it != object.end(); ++it) {
-        const QString path = prefix.isEmpty() ? it.key() : prefix + u'.' + it.key();
+        const QString path = pathOf(prefix, it.key());
         if (it.value().isObject()) {
             flattenInto(it.value().toObject(), path, out);
         } else {
-            out.insert(path, valueText(it.value()));
+            out[path] = valueText(it.value());
         }
     }
 }
@@ -211,10 +217,8 @@ std::optional<AppLocalizations::Entries> AppLocalizations::flattenText(QByteArra
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    const QHash<QString, QString> flat = flatten(document.object());
     Entries entries;
-    entries.reserve(static_cast<std::size_t>(flat.size()));
-    for (auto it = flat.cbegin(); it != flat.cend(); ++it) entries.emplace(it.key(), it.value());
+    flattenInto(document.object(), QString(), entries);
     return entries;
 }
 
