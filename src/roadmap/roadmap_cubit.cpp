@@ -259,11 +259,14 @@ QCoro::Task<> RoadmapCubit::clearCachedRoadmap(QString targetLanguage) {
     try {
         const QString idKey = co_await scopedCacheKey(kIdPrefix, targetLanguage);
         if (!alive(self)) co_return;
-        co_await _storage.remove(idKey);
-        if (!alive(self)) co_return;
         const QString objectKey = co_await scopedCacheKey(kObjectPrefix, targetLanguage);
         if (!alive(self)) co_return;
-        co_await _storage.remove(objectKey);
+        // Both entries go before either save is waited for: a load in between would find the
+        // roadmap without its id and show the roadmap being cleared.
+        QCoro::Task<> idGone = _storage.remove(idKey);
+        QCoro::Task<> objectGone = _storage.remove(objectKey);
+        co_await std::move(idGone);
+        co_await std::move(objectGone);
     } catch (const std::exception &error) {
         debugLine(u"Cache removal failed: "_s + describeException(error));
     }

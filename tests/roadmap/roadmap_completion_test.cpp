@@ -329,6 +329,18 @@ TEST_F(RoadmapCompletionTest, ClearingTheRoadmapForgetsItsStateAndTheCacheOfItsL
     EXPECT_EQ(states().size(), 1) << "nothing was held";
 }
 
+TEST_F(RoadmapCompletionTest, ClearingTheRoadmapNeverLeavesItsCacheWithoutItsId) {
+    // A load between the two removals would find the roadmap without its id and show the
+    // roadmap that was just cleared.
+    show(cloudRoadmap({stepWith(kDone)}));
+    cubit->clearRoadmap();
+    ASSERT_TRUE(waitUntil([&] {
+        EXPECT_FALSE(!cached(u"roadmap_id_learner-1_es"_s) && cached(u"roadmap_obj_learner-1_es"_s))
+            << "the cached roadmap outlived its id";
+        return !cached(u"roadmap_obj_learner-1_es"_s);
+    }));
+}
+
 TEST_F(RoadmapCompletionTest, ClearingTheLocalCacheRemovesEveryCachedRoadmapAndNothingElse) {
     const QStringList roadmapKeys = {
         u"roadmap_obj_learner-1_es"_s,   u"roadmap_id_learner-1_es"_s,
