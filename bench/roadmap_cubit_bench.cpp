@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 
 #include "account/user_context_service.h"
+#include "account/user_profile_cubit.h"
 #include "account/user_profile_service.h"
-#include "app/state/user_profile_cubit.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
 #include "roadmap/celebration/step_celebration_service.h"

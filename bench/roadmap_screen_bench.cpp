@@ -11,7 +11,7 @@
 
 #include "account/auth_bloc.h"
 #include "account/placement_level_service.h"
-#include "app/router/app_router.h"
+#include "frame/router/app_router.h"
 #include "roadmap/roadmap_cubit.h"
 #include "roadmap/ui/roadmap_page.h"
 #include "support/ratio.h"

@@ -2,10 +2,10 @@
 # artwork (widgets). Fonts and flags come from installed packages (scripts/setup); what is
 # missing is left out with a warning, and the views fall back to system fonts and grey flags.
 
-# Translation tables, read by vamu_core as ":/res/i18n/<asset code>.json". Stored as they are:
+# Translation tables, read by the frame as ":/res/i18n/<asset code>.json". Stored as they are:
 # start-up waits for one, and unpacking it would cost more than reading it.
 file(GLOB VAMU_I18N_TABLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/res/i18n/*.json)
-qt_add_resources(vamu_core vamu_i18n PREFIX "/" BASE ${PROJECT_SOURCE_DIR}
+qt_add_resources(vamu_frame vamu_i18n PREFIX "/" BASE ${PROJECT_SOURCE_DIR}
     OPTIONS --no-compress
     FILES ${VAMU_I18N_TABLES})
 
@@ -81,5 +81,5 @@ add_custom_command(OUTPUT ${VAMU_GENERATED_IMAGES}
     COMMENT "Drawing placeholder artwork")
 set_source_files_properties(${VAMU_GENERATED_IMAGES} PROPERTIES GENERATED TRUE)
 
-qt_add_resources(vamu_ui vamu_assets PREFIX "/" BASE ${VAMU_ASSET_DIR}
+qt_add_resources(vamu_kit vamu_assets PREFIX "/" BASE ${VAMU_ASSET_DIR}
     FILES ${VAMU_COPIED_ASSETS} ${VAMU_GENERATED_IMAGES})

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <variant>
 
-#include "account/oauth_pkce.h"
 #include "core/diagnostics.h"
 #include "core/json_read.h"
+#include "data/auth/oauth_pkce.h"
 #include "localcloud/local_cloud.h"
 #include "localcloud/log_line.h"
 #include "localcloud/secrets.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "account/guest_session_service.h"
-#include "account/secure_store.h"
 #include "core/clock.h"
 #include "core/lifetime.h"
+#include "data/auth/secure_store.h"
 #include "data/graphql/graphql_client.h"
 #include "data/storage/local_storage_service.h"
 

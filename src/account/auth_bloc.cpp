@@ -1,5 +1,7 @@
 #include "account/auth_bloc.h"
 
+#include "data/auth/auth_repository.h"
+
 QString authStateText(const AuthState &state) {
     if (const auto *authenticated = std::get_if<AuthAuthenticated>(&state))
         return u"AuthAuthenticated(" + authenticated->user.toString() + u')';

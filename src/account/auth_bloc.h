@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
 #include <variant>
 
-#include "account/auth_repository.h"
-#include "account/auth_user.h"
+#include "domain/auth_user.h"
+
+class IAuthRepository;
 
 struct AuthUnknown {
     bool operator==(const AuthUnknown &) const = default;

@@ -1,6 +1,6 @@
 #include "account/auth_failure_text.h"
 
-#include "account/auth_failures.h"
+#include "data/auth/auth_failures.h"
 
 QCoro::Task<std::optional<QString>> failureTextOf(QCoro::Task<void> call, QString otherwise) {
     try {

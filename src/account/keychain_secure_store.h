@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/secure_store.h"
+#include "data/auth/secure_store.h"
 
 // The system keychain through QtKeychain, without its plain-text fallback. A missing
 // backend (no secret service, no D-Bus) makes the store unavailable for the process; no

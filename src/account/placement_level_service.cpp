@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/state/user_profile_cubit.h"
+#include "account/user_profile_cubit.h"
 #include "data/storage/local_preferences_service.h"
 
 using namespace Qt::StringLiterals;

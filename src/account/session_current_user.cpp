@@ -1,7 +1,7 @@
 #include "account/session_current_user.h"
 
-#include "account/jwt_claims.h"
 #include "core/exceptions.h"
+#include "data/auth/jwt_claims.h"
 
 QString SessionCurrentUser::subFromSession(const AuthSession &session) {
     if (!session.isUserPoolSession)

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "account/http_user_pool_client.h"
 #include "account/session_current_user.h"
 #include "account/user_pool_session_source.h"
+#include "data/auth/http_user_pool_client.h"
 
 // The process-wide user-pool client, made once on the configured cloud clients. It hands
 // its token source to the GraphQL client, so user-pool requests carry the signed-in

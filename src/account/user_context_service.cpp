@@ -3,9 +3,9 @@
 #include <QPointer>
 #include <QRegularExpression>
 
-#include "account/user_pool_client.h"
-#include "app/state/user_profile_cubit.h"
+#include "account/user_profile_cubit.h"
 #include "core/current_user.h"
+#include "data/auth/user_pool_client.h"
 
 using namespace Qt::StringLiterals;
 

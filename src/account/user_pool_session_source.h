@@ -1,7 +1,7 @@
 #pragma once
 
 #include "account/session_current_user.h"
-#include "account/user_pool_client.h"
+#include "data/auth/user_pool_client.h"
 #include "data/graphql/graphql_client.h"
 
 // Hands the user-pool client's session to the identity (CurrentUser) and to the GraphQL

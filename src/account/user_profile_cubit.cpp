@@ -1,12 +1,12 @@
-#include "app/state/user_profile_cubit.h"
+#include "account/user_profile_cubit.h"
 
 #include <QPointer>
 #include <algorithm>
 
-#include "account/auth_repository.h"
 #include "account/user_profile_service.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "data/auth/auth_repository.h"
 #include "data/roadmap/roadmap_repository.h"
 #include "data/storage/local_preferences_service.h"
 #include "domain/language_constants.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/state/user_profile_state.h"
+#include "account/user_profile_state.h"
 #include "core/clock.h"
 #include "core/state_cell.h"
 #include "core/timer_source.h"

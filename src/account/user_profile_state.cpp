@@ -1,4 +1,4 @@
-#include "app/state/user_profile_state.h"
+#include "account/user_profile_state.h"
 
 namespace {
 

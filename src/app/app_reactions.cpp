@@ -2,13 +2,13 @@
 
 #include <QPointer>
 
-#include "app/notification_sync.h"
-#include "app/state/user_profile_cubit.h"
+#include "account/user_profile_cubit.h"
 #include "core/current_user.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/progress/progress_repository.h"
 #include "data/storage/local_preferences_service.h"
+#include "frame/notification_sync.h"
 #include "roadmap/learning/learning_progress_service.h"
 
 using namespace Qt::StringLiterals;

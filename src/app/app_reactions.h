@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "account/auth_bloc.h"
-#include "app/state/user_profile_state.h"
+#include "account/user_profile_state.h"
 #include "core/clock.h"
 
 class CurrentUser;

@@ -1,7 +1,7 @@
 #include "app/frame_listeners.h"
 
-#include "app/router/app_router.h"
-#include "app/state/active_languages_cubit.h"
+#include "frame/router/app_router.h"
+#include "frame/state/active_languages_cubit.h"
 #include "settings/quota/quota_cubit.h"
 
 FrameListeners::FrameListeners(AuthBloc &auth, ActiveLanguagesCubit &activeLanguages,

@@ -4,15 +4,10 @@
 #include <QPointer>
 
 #include "account/sign_in_client.h"
-#include "app/analytics_service.h"
+#include "account/user_profile_cubit.h"
 #include "app/composition/installers.h"
 #include "app/notification_registration_service.h"
-#include "app/router/app_router.h"
 #include "app/start_up.h"
-#include "app/state/language_cubit.h"
-#include "app/state/sidebar_cubit.h"
-#include "app/state/theme_cubit.h"
-#include "app/state/user_profile_cubit.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/database/app_database.h"
@@ -21,6 +16,11 @@
 #include "data/progress/progress_repository.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
+#include "frame/analytics_service.h"
+#include "frame/router/app_router.h"
+#include "frame/state/language_cubit.h"
+#include "frame/state/sidebar_cubit.h"
+#include "frame/state/theme_cubit.h"
 #include "roadmap/learning/learning_progress_service.h"
 
 MyAppState::MyAppState(AppEnvironment environment, QObject *parent)

@@ -8,17 +8,17 @@
 #include <memory>
 
 #include "account/auth_bloc.h"
-#include "account/secure_store.h"
-#include "account/url_launcher.h"
 #include "app/app_reactions.h"
 #include "app/connectivity_service.h"
-#include "app/service_registry.h"
 #include "app/start_up.h"
 #include "core/current_user.h"
 #include "core/documents_directory.h"
 #include "core/sleeper.h"
+#include "core/url_launcher.h"
+#include "data/auth/secure_store.h"
 #include "data/graphql/graphql_client.h"
 #include "data/network/request_scope.h"
+#include "frame/service_registry.h"
 
 enum class AppLifecycleState { Resumed, Inactive, Paused, Hidden, Detached };
 

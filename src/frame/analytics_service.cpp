@@ -1,4 +1,4 @@
-#include "app/analytics_service.h"
+#include "frame/analytics_service.h"
 
 #include "core/diagnostics.h"
 

@@ -1,6 +1,6 @@
-#include "app/frame_links.h"
+#include "frame/frame_links.h"
 
-#include "app/build_settings.h"
+#include "frame/build_settings.h"
 
 FrameLinks FrameLinks::fromBuildSettings() {
     return {

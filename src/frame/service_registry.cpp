@@ -1,4 +1,4 @@
-#include "app/service_registry.h"
+#include "frame/service_registry.h"
 
 ServiceRegistry::~ServiceRegistry() {
     for (auto it = _owned.rbegin(); it != _owned.rend(); ++it) (*it)();

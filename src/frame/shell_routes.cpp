@@ -1,4 +1,4 @@
-#include "app/shell_routes.h"
+#include "frame/shell_routes.h"
 
 #include <array>
 

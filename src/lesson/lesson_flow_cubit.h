@@ -12,11 +12,11 @@
 #include <optional>
 
 #include "core/state_cell.h"
-#include "data/lesson_progress/lesson_progress_records.h"
 #include "lesson/lesson_flow_services.h"
 #include "lesson/lesson_flow_state.h"
 
 struct HistoryItem;
+struct LessonProgressSnapshot;
 
 // How a placement lesson was moved through, for the calibration at its summary.
 struct LessonPlacementCounters {

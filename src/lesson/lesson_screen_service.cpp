@@ -7,12 +7,12 @@
 
 #include "account/json_number_text.h"
 #include "account/placement_level_service.h"
-#include "app/analytics_service.h"
-#include "app/notification_sync.h"
-#include "app/state/user_profile_cubit.h"
+#include "account/user_profile_cubit.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/storage/local_preferences_service.h"
+#include "frame/analytics_service.h"
+#include "frame/notification_sync.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #include "account/user_context_service.h"
-#include "app/router/routes.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/roadmap/roadmap_repository.h"
 #include "domain/roadmap_rules.h"
+#include "frame/router/routes.h"
 #include "roadmap/roadmap_cubit.h"
 
 using namespace Qt::StringLiterals;

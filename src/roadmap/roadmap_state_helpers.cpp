@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/router/routes.h"
 #include "domain/roadmap_rules.h"
+#include "frame/router/routes.h"
 #include "roadmap/roadmap_state.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/ui/alert_dialog.h"
+#include "ui/alert_dialog.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

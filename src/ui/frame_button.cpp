@@ -1,4 +1,4 @@
-#include "app/ui/frame_button.h"
+#include "ui/frame_button.h"
 
 #include <QEvent>
 #include <QFocusEvent>

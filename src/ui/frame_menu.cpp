@@ -1,18 +1,18 @@
-#include "app/ui/frame_menu.h"
+#include "ui/frame_menu.h"
 
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/ui/frame_button.h"
-#include "app/ui/window_overlay.h"
 #include "core/diagnostics.h"
 #include "ui/flag_icon.h"
+#include "ui/frame_button.h"
 #include "ui/glass_container.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
+#include "ui/window_overlay.h"
 
 namespace {
 

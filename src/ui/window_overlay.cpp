@@ -1,4 +1,4 @@
-#include "app/ui/window_overlay.h"
+#include "ui/window_overlay.h"
 
 #include <QApplication>
 #include <QKeyEvent>

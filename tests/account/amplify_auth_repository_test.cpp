@@ -1,12 +1,12 @@
-#include "account/amplify_auth_repository.h"
+#include "data/auth/amplify_auth_repository.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
 
-#include "account/auth_failures.h"
 #include "core/diagnostics.h"
+#include "data/auth/auth_failures.h"
 #include "support/account_fakes.h"
 #include "support/run_task.h"
 #include "support/state_recorder.h"

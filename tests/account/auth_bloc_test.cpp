@@ -7,7 +7,7 @@
 #include <QPromise>
 #include <QTest>
 
-#include "account/auth_failures.h"
+#include "data/auth/auth_failures.h"
 #include "support/state_recorder.h"
 
 using namespace Qt::StringLiterals;

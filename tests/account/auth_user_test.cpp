@@ -1,4 +1,4 @@
-#include "account/auth_user.h"
+#include "domain/auth_user.h"
 
 #include <gtest/gtest.h>
 

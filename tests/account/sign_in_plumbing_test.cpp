@@ -5,8 +5,8 @@
 #include <QNetworkReply>
 
 #include "account/keychain_secure_store.h"
-#include "account/loopback_redirect_receiver.h"
-#include "account/oauth_pkce.h"
+#include "data/auth/loopback_redirect_receiver.h"
+#include "data/auth/oauth_pkce.h"
 #include "data/network/network_reply.h"
 #include "support/run_task.h"
 

@@ -4,9 +4,9 @@
 
 #include "app/frame_fixture.h"
 #include "app/frame_listeners.h"
-#include "app/router/app_router.h"
-#include "app/state/active_languages_cubit.h"
 #include "data/quota/quota_signal.h"
+#include "frame/router/app_router.h"
+#include "frame/state/active_languages_cubit.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "settings/quota/quota_cubit.h"
 

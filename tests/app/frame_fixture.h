@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "account/auth_bloc.h"
+#include "account/user_profile_cubit.h"
 #include "account/user_profile_service.h"
-#include "app/state/user_profile_cubit.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
 #include "support/fake_graphql_client.h"

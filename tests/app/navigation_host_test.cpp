@@ -1,4 +1,4 @@
-#include "app/ui/navigation_host.h"
+#include "frame/ui/navigation_host.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -6,10 +6,10 @@
 
 #include "account/user_context_service.h"
 #include "app/frame_fixture.h"
-#include "app/router/app_router.h"
-#include "app/service_registry.h"
 #include "app/ui/app_routes.h"
-#include "app/ui/placeholder_page.h"
+#include "frame/router/app_router.h"
+#include "frame/service_registry.h"
+#include "frame/ui/placeholder_page.h"
 #include "support/account_fakes.h"
 #include "ui/motion.h"
 

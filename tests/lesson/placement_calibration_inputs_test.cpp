@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/state/user_profile_state.h"
+#include "account/user_profile_state.h"
 #include "domain/tutor_records.h"
 #include "lesson/lesson_screen_service.h"
 

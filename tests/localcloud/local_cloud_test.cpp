@@ -15,9 +15,9 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
-#include "account/jwt_claims.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
+#include "data/auth/jwt_claims.h"
 #include "localcloud/graphql_dispatcher.h"
 #include "localcloud/token_service.h"
 #include "support/local_cloud_fixture.h"

@@ -4,7 +4,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/router/routes.h"
 #include "core/documents_directory.h"
 #include "data/history/amplify_history_repository.h"
 #include "data/lesson/amplify_scenario_repository.h"
@@ -15,6 +14,7 @@
 #include "data/reading/amplify_reading_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "domain/roadmap_rules.h"
+#include "frame/router/routes.h"
 #include "localcloud/operations/roadmap_operations.h"
 #include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/gen_ui_service.h"

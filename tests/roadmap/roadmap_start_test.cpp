@@ -1,6 +1,6 @@
 #include <QCoreApplication>
 
-#include "app/router/routes.h"
+#include "frame/router/routes.h"
 #include "roadmap/roadmap_cubit_fixture.h"
 
 using namespace Qt::StringLiterals;

@@ -6,9 +6,9 @@
 #include <deque>
 #include <functional>
 
-#include "account/auth_repository.h"
-#include "account/secure_store.h"
-#include "account/user_pool_client.h"
+#include "data/auth/auth_repository.h"
+#include "data/auth/secure_store.h"
+#include "data/auth/user_pool_client.h"
 #include "data/graphql/graphql_client.h"
 
 // An in-memory secure store; `available = false` behaves like a machine without one.

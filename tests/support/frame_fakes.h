@@ -7,12 +7,12 @@
 #include <QStringList>
 #include <exception>
 
-#include "account/auth_repository.h"
-#include "app/notification_sync.h"
 #include "core/exceptions.h"
+#include "data/auth/auth_repository.h"
 #include "data/progress/progress_repository.h"
 #include "data/quota/quota_repository.h"
 #include "data/roadmap/roadmap_repository.h"
+#include "frame/notification_sync.h"
 
 // An auth repository whose signed-in user the test sets; announce() plays the status stream.
 class FakeAuthRepository final : public IAuthRepository {

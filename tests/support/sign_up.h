@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "account/auth_repository.h"
+#include "data/auth/auth_repository.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 

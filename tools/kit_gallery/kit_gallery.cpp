@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "app/i18n/app_localizations.h"
-#include "app/i18n/transloco.h"
+#include "frame/i18n/app_localizations.h"
+#include "frame/i18n/transloco.h"
 #include "ui/dashed_container.h"
 #include "ui/download_button_widget.h"
 #include "ui/flag_icon.h"

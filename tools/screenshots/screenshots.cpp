@@ -18,27 +18,27 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "account/auth_repository.h"
-#include "account/secure_store.h"
 #include "account/sign_in_current_user.h"
-#include "account/url_launcher.h"
-#include "app/router/app_router.h"
-#include "app/service_registry.h"
-#include "app/state/active_languages_cubit.h"
-#include "app/state/theme_cubit.h"
-#include "app/state/user_profile_cubit.h"
-#include "app/ui/coach_tour.h"
+#include "account/user_profile_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/page_wrapper.h"
 #include "app/ui/restart_widget.h"
-#include "app/ui/window_overlay.h"
 #include "core/documents_directory.h"
 #include "core/exceptions.h"
+#include "core/url_launcher.h"
+#include "data/auth/auth_repository.h"
+#include "data/auth/secure_store.h"
 #include "data/roadmap/roadmap_repository.h"
+#include "frame/router/app_router.h"
+#include "frame/service_registry.h"
+#include "frame/state/active_languages_cubit.h"
+#include "frame/state/theme_cubit.h"
+#include "frame/ui/coach_tour.h"
 #include "scene.h"
 #include "ui/motion.h"
 #include "ui/screenshot.h"
 #include "ui/snack_bar.h"
+#include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,6 @@
 #include <QLocale>
 
 #include "account/ai_consent_service.h"
-#include "account/auth_repository.h"
 #include "account/guest_session_service.h"
 #include "account/ui/add_language_page.h"
 #include "account/ui/forgot_password_page.h"
@@ -13,15 +12,16 @@
 #include "account/ui/signup_page.h"
 #include "account/ui/verify_email_page.h"
 #include "account/ui/welcome_page.h"
-#include "account/url_launcher.h"
-#include "app/frame_links.h"
-#include "app/router/app_router.h"
-#include "app/service_registry.h"
-#include "app/state/active_languages_cubit.h"
-#include "app/state/language_cubit.h"
-#include "app/state/theme_cubit.h"
-#include "app/state/user_profile_cubit.h"
-#include "app/ui/route_factory.h"
+#include "account/user_profile_cubit.h"
+#include "core/url_launcher.h"
+#include "data/auth/auth_repository.h"
+#include "frame/frame_links.h"
+#include "frame/router/app_router.h"
+#include "frame/service_registry.h"
+#include "frame/state/active_languages_cubit.h"
+#include "frame/state/language_cubit.h"
+#include "frame/state/theme_cubit.h"
+#include "frame/ui/route_factory.h"
 #include "roadmap/roadmap_cubit.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/i18n/transloco.h"
-#include "app/router/app_router.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "frame/i18n/transloco.h"
+#include "frame/router/app_router.h"
 #include "ui/glass_container.h"
 #include "ui/gradient_background.h"
 #include "ui/snack_bar.h"

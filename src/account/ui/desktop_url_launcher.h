@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/url_launcher.h"
+#include "core/url_launcher.h"
 
 class DesktopUrlLauncher final : public UrlLauncher {
 public:

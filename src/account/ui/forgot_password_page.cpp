@@ -10,9 +10,9 @@
 
 #include "account/account_form_rules.h"
 #include "account/auth_failure_text.h"
-#include "account/auth_repository.h"
 #include "account/ui/auth_widgets.h"
-#include "app/router/app_router.h"
+#include "data/auth/auth_repository.h"
+#include "frame/router/app_router.h"
 #include "ui/glass_container.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"

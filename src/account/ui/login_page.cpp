@@ -6,13 +6,13 @@
 #include <QVBoxLayout>
 
 #include "account/account_form_rules.h"
-#include "account/auth_failures.h"
-#include "account/auth_repository.h"
 #include "account/ui/auth_widgets.h"
-#include "app/i18n/transloco.h"
-#include "app/router/app_router.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "data/auth/auth_failures.h"
+#include "data/auth/auth_repository.h"
+#include "frame/i18n/transloco.h"
+#include "frame/router/app_router.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"

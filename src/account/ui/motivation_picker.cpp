@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "account/ui/auth_widgets.h"
-#include "app/i18n/transloco.h"
+#include "frame/i18n/transloco.h"
 #include "ui/glass_container.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"

@@ -5,12 +5,12 @@
 #include <QVBoxLayout>
 
 #include "account/placement_level_service.h"
-#include "app/i18n/transloco.h"
-#include "app/router/app_router.h"
-#include "app/state/user_profile_cubit.h"
-#include "app/ui/alert_dialog.h"
+#include "account/user_profile_cubit.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "frame/i18n/transloco.h"
+#include "frame/router/app_router.h"
+#include "ui/alert_dialog.h"
 #include "ui/icons.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/snack_bar.h"

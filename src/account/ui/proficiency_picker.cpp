@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "account/ui/auth_widgets.h"
-#include "app/i18n/transloco.h"
+#include "frame/i18n/transloco.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/tween.h"

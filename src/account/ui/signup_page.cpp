@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 
 #include "account/ai_consent_service.h"
-#include "account/auth_repository.h"
 #include "account/ui/auth_widgets.h"
-#include "app/i18n/transloco.h"
-#include "app/router/app_router.h"
 #include "core/exceptions.h"
+#include "data/auth/auth_repository.h"
+#include "frame/i18n/transloco.h"
+#include "frame/router/app_router.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
 

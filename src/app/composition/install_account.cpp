@@ -1,15 +1,15 @@
 #include "account/ai_consent_service.h"
-#include "account/amplify_auth_repository.h"
 #include "account/amplify_guest_session_service.h"
 #include "account/auth_bloc.h"
 #include "account/placement_level_service.h"
 #include "account/user_context_service.h"
+#include "account/user_profile_cubit.h"
 #include "account/user_profile_service.h"
 #include "app/composition/installers.h"
-#include "app/service_registry.h"
-#include "app/state/user_profile_cubit.h"
+#include "data/auth/amplify_auth_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "data/storage/local_preferences_service.h"
+#include "frame/service_registry.h"
 
 void installAccount(ServiceRegistry &registry, const AppSeams &seams) {
     // The learner profile, on its own sign-in, roadmap and cloud profile services.

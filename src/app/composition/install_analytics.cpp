@@ -1,6 +1,6 @@
-#include "app/analytics_service.h"
 #include "app/composition/installers.h"
-#include "app/service_registry.h"
+#include "frame/analytics_service.h"
+#include "frame/service_registry.h"
 
 void installAnalytics(ServiceRegistry &registry) {
     registry.publishOwned<IAnalyticsService>(std::make_unique<FirebaseAnalyticsService>());

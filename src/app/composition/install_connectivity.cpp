@@ -1,6 +1,6 @@
 #include "app/composition/installers.h"
 #include "app/connectivity_service.h"
-#include "app/service_registry.h"
+#include "frame/service_registry.h"
 
 void installConnectivity(ServiceRegistry &registry, const AppSeams &seams) {
     std::unique_ptr<PlatformConnectivity> platform;

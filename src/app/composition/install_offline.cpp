@@ -1,8 +1,8 @@
 #include "app/composition/installers.h"
-#include "app/service_registry.h"
 #include "data/database/app_database.h"
 #include "data/offline/local_listening_audio_repository.h"
 #include "data/offline/local_offline_content_repository.h"
+#include "frame/service_registry.h"
 
 void installOffline(ServiceRegistry &registry, const AppSeams &seams) {
     registry.publishOwned(

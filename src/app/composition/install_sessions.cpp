@@ -1,8 +1,8 @@
 #include "app/composition/installers.h"
-#include "app/service_registry.h"
 #include "data/listening/amplify_listening_repository.h"
 #include "data/listening/listening_cache_service.h"
 #include "data/reading/amplify_reading_repository.h"
+#include "frame/service_registry.h"
 
 void installSessions(ServiceRegistry &registry, const AppSeams &seams) {
     // The listening repository's cache is its own: no other service shares its entries.

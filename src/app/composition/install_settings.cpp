@@ -1,10 +1,10 @@
 #include "account/account_deletion_service.h"
-#include "account/amplify_auth_repository.h"
 #include "app/composition/installers.h"
 #include "app/notification_registration_service.h"
-#include "app/service_registry.h"
+#include "data/auth/amplify_auth_repository.h"
 #include "data/quota/amplify_quota_repository.h"
 #include "data/storage/local_preferences_service.h"
+#include "frame/service_registry.h"
 #include "settings/quota/quota_cubit.h"
 
 void installSettings(ServiceRegistry &registry, const AppSeams &seams) {

@@ -1,5 +1,5 @@
 #include "app/composition/installers.h"
-#include "app/service_registry.h"
+#include "frame/service_registry.h"
 #include "speech/backend_tts_service.h"
 #include "speech/qt_audio_player.h"
 #include "speech/sound_service.h"

@@ -1,8 +1,8 @@
 #include "app/composition/installers.h"
-#include "app/service_registry.h"
 #include "data/database/app_database.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
+#include "frame/service_registry.h"
 
 void installStorage(ServiceRegistry &registry, const AppSeams &seams) {
     registry.publishValue<LocalStorageService>(seams.storage);

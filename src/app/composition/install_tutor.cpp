@@ -1,7 +1,7 @@
 #include "app/composition/installers.h"
-#include "app/service_registry.h"
 #include "data/quota/quota_signal.h"
 #include "data/tutor/amplify_tutor_repository.h"
+#include "frame/service_registry.h"
 
 void installTutor(ServiceRegistry &registry, const AppSeams &seams) {
     registry.publishLazy<ITutorRepository>([seams](ServiceRegistry &) {

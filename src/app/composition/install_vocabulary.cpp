@@ -1,8 +1,8 @@
 #include "app/composition/installers.h"
-#include "app/service_registry.h"
 #include "data/database/app_database.h"
 #include "data/vocabulary/amplify_vocabulary_repository.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
+#include "frame/service_registry.h"
 
 void installVocabulary(ServiceRegistry &registry, const AppSeams &seams) {
     registry.publishLazy<IVocabularyRepository>([seams](ServiceRegistry &) {

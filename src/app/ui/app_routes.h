@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/route_factory.h"
+#include "frame/ui/route_factory.h"
 
 // The factory of every route that has its screen; the others show their placeholder page.
 // A feature adds its screens here through one function of its own ui/ folder.

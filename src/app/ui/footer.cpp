@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "account/url_launcher.h"
-#include "app/i18n/transloco.h"
-#include "app/ui/frame_button.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "core/url_launcher.h"
+#include "frame/i18n/transloco.h"
+#include "ui/frame_button.h"
 #include "ui/style/app_fonts.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"

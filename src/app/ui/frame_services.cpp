@@ -1,13 +1,13 @@
 #include "app/ui/frame_services.h"
 
-#include "account/url_launcher.h"
-#include "app/coach/coach_marks.h"
-#include "app/service_registry.h"
-#include "app/state/active_languages_cubit.h"
-#include "app/state/language_cubit.h"
-#include "app/state/sidebar_cubit.h"
-#include "app/state/theme_cubit.h"
-#include "app/state/user_profile_cubit.h"
+#include "account/user_profile_cubit.h"
+#include "core/url_launcher.h"
+#include "frame/coach/coach_marks.h"
+#include "frame/service_registry.h"
+#include "frame/state/active_languages_cubit.h"
+#include "frame/state/language_cubit.h"
+#include "frame/state/sidebar_cubit.h"
+#include "frame/state/theme_cubit.h"
 #include "roadmap/learning/learning_progress_service.h"
 
 FrameServices FrameServices::resolve(ServiceRegistry &registry, AppRouter &router) {

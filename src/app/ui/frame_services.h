@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame_links.h"
+#include "frame/frame_links.h"
 
 class ActiveLanguagesCubit;
 class AppRouter;

@@ -1,10 +1,10 @@
 #include "app/ui/frame_slots.h"
 
-#include "app/service_registry.h"
-#include "app/state/active_languages_cubit.h"
 #include "app/ui/frame_services.h"
 #include "app/ui/language_switching_overlay.h"
 #include "app/ui/vamu_app_shell.h"
+#include "frame/service_registry.h"
+#include "frame/state/active_languages_cubit.h"
 #include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/ui/step_celebration_overlay.h"
 #include "speech/sound_service.h"

@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "app/i18n/transloco.h"
-#include "app/router/app_router.h"
-#include "app/ui/frame_button.h"
 #include "app/ui/header_controls.h"
 #include "app/ui/side_menu.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "frame/i18n/transloco.h"
+#include "frame/router/app_router.h"
+#include "ui/frame_button.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"

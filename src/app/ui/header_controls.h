@@ -4,8 +4,8 @@
 #include <QString>
 #include <functional>
 
-#include "app/ui/frame_button.h"
 #include "app/ui/frame_services.h"
+#include "ui/frame_button.h"
 
 class FlagIcon;
 class QLabel;

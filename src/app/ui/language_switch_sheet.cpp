@@ -3,13 +3,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/i18n/transloco.h"
-#include "app/state/active_languages_cubit.h"
 #include "app/ui/language_switching.h"
-#include "app/ui/window_overlay.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "domain/language_constants.h"
+#include "frame/i18n/transloco.h"
+#include "frame/state/active_languages_cubit.h"
 #include "ui/flag_icon.h"
 #include "ui/glass_container.h"
 #include "ui/style/frame_tokens.h"
@@ -17,6 +16,7 @@
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
 #include "ui/vamu_button.h"
+#include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,21 +2,21 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/i18n/transloco.h"
-#include "app/router/app_router.h"
-#include "app/state/active_languages_cubit.h"
-#include "app/ui/frame_button.h"
-#include "app/ui/frame_menu.h"
 #include "app/ui/language_switching.h"
-#include "app/ui/window_overlay.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "frame/i18n/transloco.h"
+#include "frame/router/app_router.h"
+#include "frame/state/active_languages_cubit.h"
 #include "ui/flag_icon.h"
+#include "ui/frame_button.h"
+#include "ui/frame_menu.h"
 #include "ui/progress_ring.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
+#include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/state/active_languages_state.h"
+#include "frame/state/active_languages_state.h"
 
 class ActiveLanguagesCubit;
 class AppRouter;

@@ -7,12 +7,12 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/i18n/transloco.h"
-#include "app/state/active_languages_cubit.h"
 #include "app/ui/language_switching.h"
 #include "app/ui/restart_widget.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "frame/i18n/transloco.h"
+#include "frame/state/active_languages_cubit.h"
 #include "ui/flag_icon.h"
 #include "ui/painting/blur.h"
 #include "ui/painting/box_shadow.h"

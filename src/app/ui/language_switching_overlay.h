@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/state/active_languages_state.h"
+#include "frame/state/active_languages_state.h"
 #include "ui/animated_widget.h"
 
 class ActiveLanguagesCubit;

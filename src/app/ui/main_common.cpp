@@ -9,11 +9,11 @@
 #include "account/keychain_secure_store.h"
 #include "account/sign_in_current_user.h"
 #include "account/ui/desktop_url_launcher.h"
-#include "app/i18n/app_localizations.h"
 #include "app/start_up.h"
-#include "app/state/language_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
+#include "frame/i18n/app_localizations.h"
+#include "frame/state/language_cubit.h"
 
 namespace {
 

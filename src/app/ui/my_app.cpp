@@ -7,16 +7,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/service_registry.h"
-#include "app/state/language_cubit.h"
-#include "app/state/theme_cubit.h"
 #include "app/ui/app_routes.h"
 #include "app/ui/frame_slots.h"
 #include "app/ui/page_wrapper.h"
 #include "app/ui/restart_widget.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
-#include "ui/interface_locale.h"
+#include "frame/service_registry.h"
+#include "frame/state/language_cubit.h"
+#include "frame/state/theme_cubit.h"
+#include "frame/ui/interface_locale.h"
 #include "ui/progress_ring.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"

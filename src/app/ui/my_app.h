@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "app/my_app_state.h"
-#include "app/ui/route_factory.h"
+#include "frame/ui/route_factory.h"
 
 class PageWrapper;
 class QLabel;

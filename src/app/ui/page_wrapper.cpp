@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "app/service_registry.h"
-#include "app/state/active_languages_cubit.h"
+#include "frame/service_registry.h"
+#include "frame/state/active_languages_cubit.h"
 #include "settings/quota/quota_cubit.h"
 
 PageWrapper::PageWrapper(std::unique_ptr<FrameListeners> listeners, NavigationHost *host,

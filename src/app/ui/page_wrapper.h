@@ -4,7 +4,7 @@
 
 #include "app/frame_listeners.h"
 #include "app/ui/frame_slots.h"
-#include "app/ui/navigation_host.h"
+#include "frame/ui/navigation_host.h"
 
 // The published application's content: the two app-level listeners, the frame layers and,
 // innermost, the routed pages.

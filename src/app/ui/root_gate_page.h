@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/router/root_gate.h"
+#include "frame/router/root_gate.h"
 
 class QStackedLayout;
 

@@ -5,20 +5,20 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "account/url_launcher.h"
-#include "app/i18n/transloco.h"
-#include "app/router/app_router.h"
-#include "app/ui/frame_button.h"
 #include "app/ui/header_controls.h"
 #include "app/ui/language_switching.h"
-#include "app/ui/window_overlay.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "core/url_launcher.h"
+#include "frame/i18n/transloco.h"
+#include "frame/router/app_router.h"
+#include "ui/frame_button.h"
 #include "ui/glass_container.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
+#include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,12 +3,12 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "app/router/app_router.h"
-#include "app/state/sidebar_cubit.h"
-#include "app/ui/navigation_host.h"
 #include "app/ui/vamu_sidebar.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "frame/router/app_router.h"
+#include "frame/state/sidebar_cubit.h"
+#include "frame/ui/navigation_host.h"
 #include "ui/snack_bar.h"
 #include "ui/style/theme.h"
 
@@ -36,22 +36,7 @@ VamuAppShell::VamuAppShell(FrameServices services, QWidget *child, QWidget *pare
     rebuild();
 }
 
-bool VamuAppShell::isActive(const QWidget *context) {
-    if (!context) return false;
-    const int width = context->window()->width();
-    if (const std::optional<QUrl> location = NavigationHost::routeLocationOf(context))
-        return ShellRoutes::isShellActive(width, AppLocation::path(*location));
-    for (const QWidget *w = context; w; w = w->parentWidget()) {
-        if (const auto *shell = qobject_cast<const VamuAppShell *>(w))
-            return ShellRoutes::isShellActive(
-                width, AppLocation::path(shell->_services.router.location()));
-    }
-    return false;
-}
-
-bool WebContentFrame::isActive(const QWidget *context) {
-    return context && ShellRoutes::isWideContent(context->window()->width());
-}
+QUrl VamuAppShell::shownLocation() const { return _services.router.location(); }
 
 void VamuAppShell::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);

@@ -7,14 +7,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/i18n/transloco.h"
-#include "app/router/app_router.h"
-#include "app/shell_routes.h"
-#include "app/state/sidebar_cubit.h"
-#include "app/ui/frame_button.h"
 #include "app/ui/header_controls.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "frame/i18n/transloco.h"
+#include "frame/router/app_router.h"
+#include "frame/shell_routes.h"
+#include "frame/state/sidebar_cubit.h"
+#include "ui/frame_button.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"

@@ -1,11 +1,11 @@
-#include "account/amplify_auth_repository.h"
+#include "data/auth/amplify_auth_repository.h"
 
 #include <QJsonArray>
 #include <QPointer>
 #include <QTimer>
 
-#include "account/auth_failures.h"
 #include "core/diagnostics.h"
+#include "data/auth/auth_failures.h"
 
 using namespace Qt::StringLiterals;
 

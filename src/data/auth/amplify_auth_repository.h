@@ -3,9 +3,9 @@
 #include <exception>
 #include <optional>
 
-#include "account/auth_repository.h"
-#include "account/user_pool_client.h"
 #include "core/clock.h"
+#include "data/auth/auth_repository.h"
+#include "data/auth/user_pool_client.h"
 
 // The sign-in back end over the cloud user-pool client. Each instance hears the client's
 // events itself, keeps its own user cache (300 s) and runs one initial status check,

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-#include "account/auth_user.h"
+#include "domain/auth_user.h"
 
 // The sign-in operations the account screens and state holders use. Every failure is an
 // AuthFailure. The status stream is the authStatusChanged signal: it has no replay, and an

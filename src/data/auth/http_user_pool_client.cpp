@@ -1,4 +1,4 @@
-#include "account/http_user_pool_client.h"
+#include "data/auth/http_user_pool_client.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
@@ -12,11 +12,11 @@
 #include <QUrlQuery>
 #include <memory>
 
-#include "account/jwt_claims.h"
-#include "account/loopback_redirect_receiver.h"
-#include "account/oauth_pkce.h"
 #include "core/diagnostics.h"
 #include "core/json_read.h"
+#include "data/auth/jwt_claims.h"
+#include "data/auth/loopback_redirect_receiver.h"
+#include "data/auth/oauth_pkce.h"
 #include "data/network/network_reply.h"
 
 using namespace Qt::StringLiterals;

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <optional>
 
-#include "account/secure_store.h"
-#include "account/url_launcher.h"
-#include "account/user_pool_client.h"
 #include "core/clock.h"
+#include "core/url_launcher.h"
+#include "data/auth/secure_store.h"
+#include "data/auth/user_pool_client.h"
 #include "data/graphql/cloud_configuration.h"
 #include "data/network/network_access.h"
 

@@ -1,4 +1,4 @@
-#include "account/jwt_claims.h"
+#include "data/auth/jwt_claims.h"
 
 #include "core/exceptions.h"
 #include "core/json_read.h"

@@ -1,4 +1,4 @@
-#include "account/loopback_redirect_receiver.h"
+#include "data/auth/loopback_redirect_receiver.h"
 
 #include <QCoro/QCoroSignal>
 #include <QHostAddress>

@@ -1,4 +1,4 @@
-#include "account/oauth_pkce.h"
+#include "data/auth/oauth_pkce.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "account/user_pool_client.h"
+#include "data/auth/user_pool_client.h"
 
 QString signInStepText(SignInStep step) {
     QStringView name;

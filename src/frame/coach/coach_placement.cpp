@@ -1,4 +1,4 @@
-#include "app/coach/coach_placement.h"
+#include "frame/coach/coach_placement.h"
 
 namespace {
 

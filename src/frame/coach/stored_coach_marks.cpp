@@ -1,4 +1,4 @@
-#include "app/coach/stored_coach_marks.h"
+#include "frame/coach/stored_coach_marks.h"
 
 #include "data/storage/coach_mark_service.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/coach/coach_marks.h"
+#include "frame/coach/coach_marks.h"
 
 class CoachMarkService;
 class CurrentUser;

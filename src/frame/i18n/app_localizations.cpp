@@ -1,4 +1,4 @@
-#include "app/i18n/app_localizations.h"
+#include "frame/i18n/app_localizations.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "app/i18n/named_args.h"
+#include "frame/i18n/named_args.h"
 
 // The translation table of one interface language: English first, then every key the
 // language translates (untranslated "[TODO:XX]" placeholders skipped), flattened to dotted paths.

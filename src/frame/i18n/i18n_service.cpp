@@ -1,4 +1,4 @@
-#include "app/i18n/i18n_service.h"
+#include "frame/i18n/i18n_service.h"
 
 #include "domain/language_constants.h"
 

@@ -1,4 +1,4 @@
-#include "app/i18n/transloco.h"
+#include "frame/i18n/transloco.h"
 
 namespace {
 // Set and read on the UI thread only.

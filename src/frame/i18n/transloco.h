@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "app/i18n/app_localizations.h"
+#include "frame/i18n/app_localizations.h"
 
 // The lookup every screen uses. Screens translate when they are built; a language switch
 // publishes the new table and the root rebuilds the view tree (listen to `changed`).

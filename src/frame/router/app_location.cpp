@@ -1,4 +1,4 @@
-#include "app/router/app_location.h"
+#include "frame/router/app_location.h"
 
 namespace {
 

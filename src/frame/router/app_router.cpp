@@ -1,10 +1,10 @@
-#include "app/router/app_router.h"
+#include "frame/router/app_router.h"
 
 #include <QCoro/QCoroSignal>
 
 #include "account/auth_bloc.h"
-#include "app/router/push_completion.h"
-#include "app/state/user_profile_cubit.h"
+#include "account/user_profile_cubit.h"
+#include "frame/router/push_completion.h"
 
 AppRouter::AppRouter(AuthBloc &auth, UserProfileCubit &profile, QUrl initialLocation,
                      QObject *parent)

@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/router/redirect.h"
-#include "app/router/routes.h"
+#include "frame/router/redirect.h"
+#include "frame/router/routes.h"
 
 class AuthBloc;
 class PushCompletion;

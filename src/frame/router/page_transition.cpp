@@ -1,4 +1,4 @@
-#include "app/router/page_transition.h"
+#include "frame/router/page_transition.h"
 
 #include <QEasingCurve>
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/router/routes.h"
+#include "frame/router/routes.h"
 
 // Where an incoming page stands at a point of its transition: its opacity and its
 // horizontal offset as a share of the page width (1 is one full width to the right).

@@ -1,6 +1,6 @@
-#include "app/router/redirect.h"
+#include "frame/router/redirect.h"
 
-#include "app/router/routes.h"
+#include "frame/router/routes.h"
 
 using namespace Qt::StringLiterals;
 

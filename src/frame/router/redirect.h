@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "account/auth_bloc.h"
-#include "app/state/user_profile_state.h"
+#include "account/user_profile_state.h"
 
 // The global redirect, a pure function of the sign-in state, the learner profile and the
 // location: nothing while sign-in is undecided; signed-out visitors stay on the public

@@ -1,4 +1,4 @@
-#include "app/router/root_gate.h"
+#include "frame/router/root_gate.h"
 
 RootGateView rootGateView(const AuthState &auth, bool timedOut) {
     if (std::holds_alternative<AuthAuthenticated>(auth)) return RootGateView::Splash;

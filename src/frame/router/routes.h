@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <optional>
 
-#include "app/router/app_location.h"
+#include "frame/router/app_location.h"
 
 // How a page comes in: the toolkit's plain switch, a fade, or a slide from the right.
 enum class PageTransition { Standard, Fade, Slide };

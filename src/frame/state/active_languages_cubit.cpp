@@ -1,11 +1,11 @@
-#include "app/state/active_languages_cubit.h"
+#include "frame/state/active_languages_cubit.h"
 
 #include <QMap>
 #include <QPointer>
 
-#include "account/auth_repository.h"
-#include "app/state/user_profile_cubit.h"
+#include "account/user_profile_cubit.h"
 #include "core/exceptions.h"
+#include "data/auth/auth_repository.h"
 #include "data/roadmap/roadmap_repository.h"
 
 using namespace Qt::StringLiterals;

@@ -3,8 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
-#include "app/state/active_languages_state.h"
 #include "core/state_cell.h"
+#include "frame/state/active_languages_state.h"
 
 class IAuthRepository;
 class IRoadmapRepository;

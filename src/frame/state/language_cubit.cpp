@@ -1,4 +1,4 @@
-#include "app/state/language_cubit.h"
+#include "frame/state/language_cubit.h"
 
 #include <QPointer>
 

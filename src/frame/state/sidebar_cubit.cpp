@@ -1,4 +1,4 @@
-#include "app/state/sidebar_cubit.h"
+#include "frame/state/sidebar_cubit.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "app/state/theme_cubit.h"
+#include "frame/state/theme_cubit.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "app/ui/coach_tour.h"
+#include "frame/ui/coach_tour.h"
 
 #include <QCoro/QCoroTimer>
 #include <QHBoxLayout>
@@ -8,11 +8,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/i18n/transloco.h"
-#include "app/ui/frame_button.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "frame/i18n/transloco.h"
 #include "ui/animated_widget.h"
+#include "ui/frame_button.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"

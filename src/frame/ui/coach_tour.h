@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/coach/coach_marks.h"
-#include "app/coach/coach_placement.h"
+#include "frame/coach/coach_marks.h"
+#include "frame/coach/coach_placement.h"
 #include "ui/glass_container.h"
 
 class FrameDriver;

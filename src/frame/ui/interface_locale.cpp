@@ -1,10 +1,10 @@
-#include "ui/interface_locale.h"
+#include "frame/ui/interface_locale.h"
 
 #include <QGuiApplication>
 
-#include "app/i18n/app_localizations.h"
-#include "app/i18n/i18n_service.h"
-#include "app/i18n/transloco.h"
+#include "frame/i18n/app_localizations.h"
+#include "frame/i18n/i18n_service.h"
+#include "frame/i18n/transloco.h"
 #include "ui/style/app_fonts.h"
 
 bool InterfaceLocale::apply(const QLocale &locale) {

@@ -1,14 +1,14 @@
-#include "app/ui/navigation_host.h"
+#include "frame/ui/navigation_host.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/router/app_router.h"
-#include "app/ui/placeholder_page.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "frame/router/app_router.h"
+#include "frame/ui/placeholder_page.h"
 #include "ui/animated_widget.h"
 #include "ui/motion.h"
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/router/page_transition.h"
-#include "app/ui/route_factory.h"
+#include "frame/router/page_transition.h"
+#include "frame/ui/route_factory.h"
 
 class AppRouter;
 struct RouteEntry;

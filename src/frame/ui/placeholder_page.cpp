@@ -1,4 +1,4 @@
-#include "app/ui/placeholder_page.h"
+#include "frame/ui/placeholder_page.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/ui/route_factory.h"
+#include "frame/ui/route_factory.h"
 
 PageScope::~PageScope() {
     for (auto release = _release.rbegin(); release != _release.rend(); ++release) (*release)();

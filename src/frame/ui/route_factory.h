@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/router/routes.h"
+#include "frame/router/routes.h"
 
 class AppRouter;
 class ServiceRegistry;

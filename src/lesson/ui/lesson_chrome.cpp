@@ -6,17 +6,17 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/i18n/transloco.h"
-#include "app/ui/frame_button.h"
-#include "app/ui/window_overlay.h"
+#include "frame/i18n/transloco.h"
 #include "lesson/lesson_step_display.h"
 #include "lesson/ui/lesson_style.h"
 #include "lesson/ui/lesson_surfaces.h"
 #include "roadmap/ui/roadmap_painted.h"
+#include "ui/frame_button.h"
 #include "ui/glass_container.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
+#include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
 namespace L = LessonStyle;

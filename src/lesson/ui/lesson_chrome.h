@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/ui/window_overlay.h"
 #include "domain/lesson_step.h"
+#include "ui/window_overlay.h"
 
 class ElidedLabel;
 class FrameButton;

@@ -13,15 +13,12 @@
 
 #include "account/placement_level_service.h"
 #include "account/ui/placement_lifesaver.h"
-#include "app/i18n/transloco.h"
-#include "app/router/app_router.h"
-#include "app/state/user_profile_cubit.h"
-#include "app/ui/alert_dialog.h"
-#include "app/ui/coach_tour.h"
-#include "app/ui/frame_button.h"
-#include "app/ui/window_overlay.h"
+#include "account/user_profile_cubit.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "frame/i18n/transloco.h"
+#include "frame/router/app_router.h"
+#include "frame/ui/coach_tour.h"
 #include "lesson/lesson_flow_cubit.h"
 #include "lesson/lesson_screen_service.h"
 #include "lesson/lesson_step_display.h"
@@ -32,10 +29,13 @@
 #include "lesson/ui/lesson_surfaces.h"
 #include "lesson/ui/placement_calibration_sheet.h"
 #include "lesson/ui/xp_award_overlay.h"
+#include "ui/alert_dialog.h"
+#include "ui/frame_button.h"
 #include "ui/snack_bar.h"
 #include "ui/state_views.h"
 #include "ui/style/theme.h"
 #include "ui/stylish_spinner.h"
+#include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
 namespace L = LessonStyle;

@@ -1,7 +1,7 @@
 #include "lesson/ui/lesson_routes.h"
 
-#include "app/service_registry.h"
-#include "app/state/user_profile_cubit.h"
+#include "account/user_profile_cubit.h"
+#include "frame/service_registry.h"
 #include "lesson/lesson_flow_cubit_factory.h"
 #include "lesson/lesson_screen_service.h"
 #include "lesson/ui/lesson_flow_page.h"

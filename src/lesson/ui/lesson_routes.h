@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/route_factory.h"
+#include "frame/ui/route_factory.h"
 
 // The lesson route, "/conversation/:id".
 void addLessonRoutes(RouteFactories &routes);

@@ -7,12 +7,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/i18n/transloco.h"
-#include "app/ui/frame_button.h"
+#include "frame/i18n/transloco.h"
 #include "lesson/ui/lesson_style.h"
 #include "lesson/ui/lesson_surfaces.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "speech/sound_service.h"
+#include "ui/frame_button.h"
 #include "ui/motion.h"
 #include "ui/vamu_button.h"
 #include "ui/wrap_layout.h"

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/i18n/transloco.h"
-#include "app/ui/frame_button.h"
+#include "frame/i18n/transloco.h"
 #include "lesson/ui/lesson_style.h"
 #include "lesson/ui/lesson_surfaces.h"
 #include "roadmap/ui/roadmap_painted.h"
+#include "ui/frame_button.h"
 #include "ui/tween.h"
 
 using namespace Qt::StringLiterals;

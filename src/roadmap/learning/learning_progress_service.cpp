@@ -6,6 +6,7 @@
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
+#include "data/progress/progress_repository.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <QString>
 #include <optional>
 
-#include "data/progress/progress_repository.h"
 #include "domain/learning_progress.h"
+
+class IProgressRepository;
 
 // The learner's current progress in the language being learned, broadcast on every change.
 // The server decides how much XP each activity is worth.

@@ -8,8 +8,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/i18n/transloco.h"
 #include "domain/roadmap_rules.h"
+#include "frame/i18n/transloco.h"
 #include "roadmap/ui/roadmap_style.h"
 #include "ui/flag_icon.h"
 #include "ui/icon_badge.h"

@@ -7,13 +7,13 @@
 #include <QTimer>
 
 #include "account/ui/placement_lifesaver.h"
-#include "app/analytics_service.h"
-#include "app/router/app_router.h"
-#include "app/state/user_profile_cubit.h"
-#include "app/ui/vamu_app_shell.h"
+#include "account/user_profile_cubit.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "domain/roadmap_rules.h"
+#include "frame/analytics_service.h"
+#include "frame/router/app_router.h"
+#include "frame/ui/shell_frame.h"
 #include "roadmap/roadmap_cubit.h"
 #include "roadmap/roadmap_state_helpers.h"
 #include "roadmap/ui/lesson_loading_overlay.h"
@@ -167,7 +167,7 @@ QCoro::Task<> RoadmapPage::openPath(QUrl location, QString targetLanguage) {
 }
 
 RoadmapPage::Frame RoadmapPage::currentFrame() const {
-    return Frame{WebContentFrame::isActive(this), Theme::isDark(), VamuAppShell::isActive(this)};
+    return Frame{WebContentFrame::isActive(this), Theme::isDark(), ShellFrame::isActive(this)};
 }
 
 RoadmapActions RoadmapPage::actions() {

@@ -5,7 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/i18n/transloco.h"
+#include "frame/i18n/transloco.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "roadmap/ui/roadmap_style.h"
 

@@ -1,9 +1,9 @@
 #include "roadmap/ui/roadmap_routes.h"
 
 #include "account/placement_level_service.h"
-#include "app/analytics_service.h"
-#include "app/service_registry.h"
-#include "app/state/user_profile_cubit.h"
+#include "account/user_profile_cubit.h"
+#include "frame/analytics_service.h"
+#include "frame/service_registry.h"
 #include "roadmap/roadmap_cubit.h"
 #include "roadmap/ui/roadmap_page.h"
 

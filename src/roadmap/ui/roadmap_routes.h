@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/route_factory.h"
+#include "frame/ui/route_factory.h"
 
 // "/roadmap": the roadmap page over the app's one roadmap holder and the learner profile.
 void addRoadmapRoutes(RouteFactories &routes);

@@ -2,9 +2,9 @@
 
 #include <QTimer>
 
-#include "app/i18n/transloco.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "frame/i18n/transloco.h"
 #include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/ui/celebration_praise.h"
 #include "roadmap/ui/celebration_style.h"

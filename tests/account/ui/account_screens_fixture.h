@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "account/ui/auth_widgets.h"
-#include "app/router/app_router.h"
 #include "app/ui/app_routes.h"
-#include "app/ui/navigation_host.h"
+#include "frame/router/app_router.h"
+#include "frame/ui/interface_locale.h"
+#include "frame/ui/navigation_host.h"
 #include "journey/journey_fixture.h"
 #include "support/wait_until.h"
-#include "ui/interface_locale.h"
 
 // The routed screens of one installation against the in-process stand-in, in a window of
 // their own; a visitor nobody signed in yet.

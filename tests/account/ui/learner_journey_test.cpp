@@ -12,16 +12,15 @@
 #include "account/ui/add_language_page.h"
 #include "account/ui/language_pill.h"
 #include "account/ui/welcome_page.h"
-#include "app/router/app_router.h"
-#include "app/state/active_languages_cubit.h"
-#include "app/state/language_cubit.h"
-#include "app/state/user_profile_cubit.h"
-#include "app/ui/alert_dialog.h"
+#include "account/user_profile_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/page_wrapper.h"
 #include "app/ui/restart_widget.h"
 #include "data/graphql/cloud_clients.h"
 #include "data/storage/local_storage_service.h"
+#include "frame/router/app_router.h"
+#include "frame/state/active_languages_cubit.h"
+#include "frame/state/language_cubit.h"
 #include "journey/app_window_fixture.h"
 #include "lesson/lesson_flow_cubit.h"
 #include "lesson/ui/lesson_flow_page.h"
@@ -29,6 +28,7 @@
 #include "roadmap/ui/roadmap_page.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "roadmap/ui/roadmap_probe_view.h"
+#include "ui/alert_dialog.h"
 
 using namespace Qt::StringLiterals;
 

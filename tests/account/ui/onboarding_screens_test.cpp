@@ -7,9 +7,9 @@
 #include "account/ui/motivation_picker.h"
 #include "account/ui/orb_context_chip.h"
 #include "account/ui/welcome_page.h"
-#include "app/state/active_languages_cubit.h"
-#include "app/state/language_cubit.h"
-#include "app/state/user_profile_cubit.h"
+#include "account/user_profile_cubit.h"
+#include "frame/state/active_languages_cubit.h"
+#include "frame/state/language_cubit.h"
 #include "roadmap/roadmap_cubit.h"
 #include "ui/motion.h"
 

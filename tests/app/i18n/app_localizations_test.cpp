@@ -1,4 +1,4 @@
-#include "app/i18n/app_localizations.h"
+#include "frame/i18n/app_localizations.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <QSet>
 #include <thread>
 
-#include "app/i18n/i18n_service.h"
-#include "app/i18n/transloco.h"
+#include "frame/i18n/i18n_service.h"
+#include "frame/i18n/transloco.h"
 
 using namespace Qt::StringLiterals;
 

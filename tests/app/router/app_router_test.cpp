@@ -1,7 +1,7 @@
-#include "app/router/app_router.h"
+#include "frame/router/app_router.h"
 
 #include "app/frame_fixture.h"
-#include "app/router/root_gate.h"
+#include "frame/router/root_gate.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

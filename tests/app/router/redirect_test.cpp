@@ -1,8 +1,8 @@
-#include "app/router/redirect.h"
+#include "frame/router/redirect.h"
 
 #include <gtest/gtest.h>
 
-#include "app/router/routes.h"
+#include "frame/router/routes.h"
 
 using namespace Qt::StringLiterals;
 

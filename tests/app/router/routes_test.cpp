@@ -1,4 +1,4 @@
-#include "app/router/routes.h"
+#include "frame/router/routes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "app/frame_fixture.h"
-#include "app/state/active_languages_cubit.h"
-#include "app/state/language_cubit.h"
-#include "app/state/sidebar_cubit.h"
-#include "app/state/theme_cubit.h"
+#include "frame/state/active_languages_cubit.h"
+#include "frame/state/language_cubit.h"
+#include "frame/state/sidebar_cubit.h"
+#include "frame/state/theme_cubit.h"
 #include "support/state_recorder.h"
 
 using namespace Qt::StringLiterals;

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "account/user_profile_cubit.h"
 #include "account/user_profile_service.h"
-#include "app/state/user_profile_cubit.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"

@@ -1,4 +1,4 @@
-#include "app/state/user_profile_cubit.h"
+#include "account/user_profile_cubit.h"
 
 #include "app/frame_fixture.h"
 #include "support/state_recorder.h"

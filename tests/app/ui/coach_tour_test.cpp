@@ -1,4 +1,4 @@
-#include "app/ui/coach_tour.h"
+#include "frame/ui/coach_tour.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -4,18 +4,18 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include "account/url_launcher.h"
-#include "app/coach/stored_coach_marks.h"
 #include "app/frame_fixture.h"
-#include "app/frame_links.h"
-#include "app/router/app_router.h"
-#include "app/state/active_languages_cubit.h"
-#include "app/state/language_cubit.h"
-#include "app/state/sidebar_cubit.h"
-#include "app/state/theme_cubit.h"
 #include "app/ui/frame_services.h"
+#include "core/url_launcher.h"
+#include "frame/coach/stored_coach_marks.h"
+#include "frame/frame_links.h"
+#include "frame/router/app_router.h"
+#include "frame/state/active_languages_cubit.h"
+#include "frame/state/language_cubit.h"
+#include "frame/state/sidebar_cubit.h"
+#include "frame/state/theme_cubit.h"
+#include "frame/ui/interface_locale.h"
 #include "roadmap/learning/learning_progress_service.h"
-#include "ui/interface_locale.h"
 
 // Progress the test publishes by hand.
 class FakeProgress final : public ILearningProgressService {

@@ -2,9 +2,9 @@
 
 #include "app/ui/frame_view_fixture.h"
 #include "app/ui/header_controls.h"
-#include "app/ui/window_overlay.h"
 #include "ui/flag_icon.h"
 #include "ui/style/theme.h"
+#include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
 

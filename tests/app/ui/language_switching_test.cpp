@@ -5,8 +5,8 @@
 #include "app/ui/frame_view_fixture.h"
 #include "app/ui/language_switching_overlay.h"
 #include "app/ui/restart_widget.h"
-#include "app/ui/window_overlay.h"
 #include "support/state_recorder.h"
+#include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,12 +1,12 @@
 #include <QLabel>
 
-#include "app/service_registry.h"
-#include "app/shell_routes.h"
-#include "app/ui/frame_button.h"
 #include "app/ui/frame_view_fixture.h"
-#include "app/ui/navigation_host.h"
 #include "app/ui/vamu_app_shell.h"
 #include "app/ui/vamu_sidebar.h"
+#include "frame/service_registry.h"
+#include "frame/shell_routes.h"
+#include "frame/ui/navigation_host.h"
+#include "ui/frame_button.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/ui_test_support.h"
 

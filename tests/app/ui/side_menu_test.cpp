@@ -3,7 +3,7 @@
 #include "app/ui/footer.h"
 #include "app/ui/frame_view_fixture.h"
 #include "app/ui/language_switching.h"
-#include "app/ui/window_overlay.h"
+#include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
 

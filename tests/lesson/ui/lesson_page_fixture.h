@@ -5,19 +5,19 @@
 #include <QTest>
 #include <memory>
 
-#include "app/i18n/transloco.h"
-#include "app/router/app_router.h"
-#include "app/router/routes.h"
-#include "app/service_registry.h"
-#include "app/state/user_profile_cubit.h"
-#include "app/ui/alert_dialog.h"
+#include "account/user_profile_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/page_wrapper.h"
 #include "app/ui/restart_widget.h"
 #include "data/roadmap/roadmap_repository.h"
+#include "frame/i18n/transloco.h"
+#include "frame/router/app_router.h"
+#include "frame/router/routes.h"
+#include "frame/service_registry.h"
 #include "journey/app_window_fixture.h"
 #include "lesson/lesson_flow_cubit.h"
 #include "lesson/ui/lesson_flow_page.h"
+#include "ui/alert_dialog.h"
 #include "ui/snack_bar.h"
 
 // A learner whose German roadmap waits in the stand-in with the first step's lesson prepared,

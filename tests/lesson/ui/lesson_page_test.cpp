@@ -6,8 +6,6 @@
 #include <QScopeGuard>
 
 #include "account/ui/placement_lifesaver.h"
-#include "app/ui/frame_button.h"
-#include "app/ui/window_overlay.h"
 #include "data/storage/local_preferences_service.h"
 #include "lesson/ui/lesson_chrome.h"
 #include "lesson/ui/lesson_page_fixture.h"
@@ -18,9 +16,11 @@
 #include "roadmap/roadmap_cubit.h"
 #include "roadmap/ui/roadmap_page.h"
 #include "roadmap/ui/roadmap_timeline.h"
+#include "ui/frame_button.h"
 #include "ui/motion.h"
 #include "ui/state_views.h"
 #include "ui/vamu_button.h"
+#include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

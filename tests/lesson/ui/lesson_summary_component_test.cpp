@@ -6,8 +6,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include "app/i18n/app_localizations.h"
-#include "app/i18n/transloco.h"
+#include "frame/i18n/app_localizations.h"
+#include "frame/i18n/transloco.h"
 #include "lesson/lesson_summary_scores.h"
 #include "speech/sound_player.h"
 #include "speech/sound_service.h"

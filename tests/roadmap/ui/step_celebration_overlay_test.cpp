@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "app/i18n/transloco.h"
 #include "core/diagnostics.h"
+#include "frame/i18n/transloco.h"
 #include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/ui/celebration_style.h"
 #include "speech/audio_player_sound_player.h"

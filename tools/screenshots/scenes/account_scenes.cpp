@@ -8,13 +8,13 @@
 #include <QLineEdit>
 
 #include "../scene.h"
-#include "account/auth_repository.h"
 #include "account/ui/add_language_page.h"
 #include "account/ui/auth_widgets.h"
-#include "app/router/app_router.h"
-#include "app/service_registry.h"
 #include "app/ui/my_app.h"
 #include "app/ui/page_wrapper.h"
+#include "data/auth/auth_repository.h"
+#include "frame/router/app_router.h"
+#include "frame/service_registry.h"
 
 using namespace Qt::StringLiterals;
 

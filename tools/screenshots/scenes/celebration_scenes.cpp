@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 
 #include "../scene.h"
-#include "app/router/routes.h"
 #include "app/ui/my_app.h"
+#include "frame/router/routes.h"
 #include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/ui/step_celebration_overlay.h"
 #include "ui/motion.h"

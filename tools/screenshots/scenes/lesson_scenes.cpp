@@ -5,18 +5,18 @@
 #include <QAbstractButton>
 
 #include "../scene.h"
-#include "account/auth_repository.h"
-#include "app/router/app_router.h"
-#include "app/router/routes.h"
-#include "app/service_registry.h"
-#include "app/state/user_profile_cubit.h"
-#include "app/ui/alert_dialog.h"
+#include "account/user_profile_cubit.h"
+#include "data/auth/auth_repository.h"
 #include "data/roadmap/roadmap_repository.h"
 #include "data/storage/local_preferences_service.h"
 #include "domain/content_generation_job.h"
+#include "frame/router/app_router.h"
+#include "frame/router/routes.h"
+#include "frame/service_registry.h"
 #include "lesson/lesson_flow_cubit.h"
 #include "lesson/ui/lesson_chrome.h"
 #include "lesson/ui/lesson_flow_page.h"
+#include "ui/alert_dialog.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,17 +6,17 @@
 #include <QJsonArray>
 
 #include "../scene.h"
-#include "account/auth_repository.h"
 #include "account/ui/placement_lifesaver.h"
-#include "app/router/app_router.h"
-#include "app/router/routes.h"
-#include "app/service_registry.h"
-#include "app/state/user_profile_cubit.h"
-#include "app/ui/alert_dialog.h"
+#include "account/user_profile_cubit.h"
+#include "data/auth/auth_repository.h"
 #include "data/roadmap/roadmap_repository.h"
+#include "frame/router/app_router.h"
+#include "frame/router/routes.h"
+#include "frame/service_registry.h"
 #include "roadmap/roadmap_cubit.h"
 #include "roadmap/roadmap_display_rules.h"
 #include "roadmap/ui/roadmap_page.h"
+#include "ui/alert_dialog.h"
 
 using namespace Qt::StringLiterals;
 

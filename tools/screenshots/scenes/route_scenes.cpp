@@ -2,7 +2,7 @@
 // routes, a signed-in learner's of the others. A route without its screen shows its
 // placeholder page until the screen exists.
 #include "../scene.h"
-#include "app/router/routes.h"
+#include "frame/router/routes.h"
 
 using namespace Qt::StringLiterals;
 
