@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "data/auth/auth_failures.h"
+#include "data/auth/auth_repository.h"
 #include "support/state_recorder.h"
 
 using namespace Qt::StringLiterals;
