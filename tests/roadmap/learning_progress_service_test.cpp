@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include "core/exceptions.h"
+#include "data/progress/progress_repository.h"
 #include "roadmap/learning/flashcard_performance_service.h"
 #include "support/run_task.h"
 #include "support/state_recorder.h"
