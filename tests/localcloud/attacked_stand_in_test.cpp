@@ -17,6 +17,7 @@
 #include "core/diagnostics.h"
 #include "localcloud/log_line.h"
 #include "localcloud/user_pool/user_pool.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 
 using namespace localcloud;
