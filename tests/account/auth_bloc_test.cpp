@@ -58,7 +58,7 @@ TEST(AuthBloc, TheLatestAnnouncementWinsOverASlowUserRead) {
     repository.announce(AuthStatus::Authenticated);
     repository.announce(AuthStatus::Unauthenticated);
     userRead.open();
-    // The released read resumes from the event loop; it must do so while the test runs.
+    // The held read ends after the later announcement; what it read is stale.
     ASSERT_TRUE(QTest::qWaitFor([&] { return repository.finishedUserCalls == 1; }));
     EXPECT_EQ(states.states(), QList<AuthState>{AuthUnauthenticated{}});
     EXPECT_EQ(bloc.state(), AuthState(AuthUnauthenticated{}));
