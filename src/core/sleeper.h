@@ -46,15 +46,3 @@ private:
     QList<QPointer<QTimer>> _pending;
     bool _closed = false;
 };
-
-class RecordingSleeper final : public Sleeper {
-public:
-    QCoro::Task<> sleep(std::chrono::milliseconds duration) override {
-        _waits.push_back(duration);
-        co_return;
-    }
-    [[nodiscard]] const std::vector<std::chrono::milliseconds> &waits() const { return _waits; }
-
-private:
-    std::vector<std::chrono::milliseconds> _waits;
-};

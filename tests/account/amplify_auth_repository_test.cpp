@@ -8,6 +8,7 @@
 #include "account/auth_failures.h"
 #include "core/diagnostics.h"
 #include "support/account_fakes.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 #include "support/state_recorder.h"
 

@@ -33,6 +33,7 @@
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 #include "support/sign_up.h"
+#include "support/wait_until.h"
 
 using namespace Qt::StringLiterals;
 using localcloud::FaultKind;
@@ -45,6 +46,8 @@ public:
 };
 
 constexpr std::chrono::milliseconds kHeldAnswer{4000};
+constexpr int kHeldCalls = 3;
+const QByteArray kEchoBody = R"({"query":"query Echo { echo }","operationName":"Echo"})";
 
 // Every operation the requests below send, held by the stand-in well past the restart.
 const QString kHeldOperations[] = {
@@ -175,6 +178,14 @@ protected:
         return requests;
     }
 
+    // The held calls the stand-in has taken so far.
+    [[nodiscard]] qsizetype heldCallsTaken() {
+        qsizetype taken = 0;
+        for (const QString &operation : kHeldOperations)
+            taken += kHeldCalls - cloud.cloud().faults().pendingCalls(operation);
+        return taken;
+    }
+
     QTemporaryDir dir;
     LocalCloudFixture cloud;
 };
@@ -194,12 +205,16 @@ TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
     auto *first = qobject_cast<MyApp *>(root.child());
 
     for (const QString &operation : kHeldOperations) {
-        cloud.inject(
-            {.operation = operation, .count = 3, .kind = FaultKind::Delay, .delay = kHeldAnswer});
+        cloud.inject({.operation = operation,
+                      .count = kHeldCalls,
+                      .kind = FaultKind::Delay,
+                      .delay = kHeldAnswer});
     }
     ServiceRegistry &services = *first->state().registry();
     QList<InFlight> requests = startCloudRequests(services);
-    QTest::qWait(300);  // until they wait on the stand-in's answers
+    // Until each waits on the stand-in's answer: every request takes one held call.
+    ASSERT_TRUE(waitUntil([&] { return heldCallsTaken() >= requests.size(); }))
+        << heldCallsTaken() << " of " << requests.size() << " requests reached the stand-in";
     requests += startLocalRequests(services);
     for (const InFlight &request : requests)
         EXPECT_FALSE(request.finished()) << request.family << " was not held";
@@ -217,8 +232,12 @@ TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
         10'000));
     EXPECT_LT(sinceRestart.elapsed(), kHeldAnswer.count()) << "the requests ended with their "
                                                               "composition, not with the answers";
-    // The held answers arrive for nobody; whatever they would resume must be gone.
-    QTest::qWait(static_cast<int>(kHeldAnswer.count()) + 500);
+    // The held answers arrive for nobody; whatever they would resume must be gone. A call held
+    // as long and sent after them is answered after them.
+    cloud.inject(
+        {.operation = u"Echo"_s, .count = 1, .kind = FaultKind::Delay, .delay = kHeldAnswer});
+    const RawHttpAnswer probe = cloud.post(u"/graphql"_s, kEchoBody, cloud.apiKeyHeaders());
+    ASSERT_EQ(probe.status, 200) << probe.body.toStdString();
 
     ASSERT_TRUE(published(root));
     auto *second = qobject_cast<MyApp *>(root.child());

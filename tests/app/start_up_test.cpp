@@ -53,6 +53,7 @@
 #include "support/account_fakes.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 using namespace Qt::StringLiterals;
 
@@ -221,10 +222,12 @@ TEST_F(StartUp, TakesTheAssetReadAheadInsteadOfReadingItAgain) {
             readAhead.finish();
         };
         if (!c.stillReading) finishReading();
+        const auto *user = static_cast<const FixedCurrentUser *>(env.currentUser.get());
         MyApp app(env);
         app.show();
         if (c.stillReading) {
-            QTest::qWait(50);
+            // Asking whose database to open is start-up's last step before the read-ahead.
+            ASSERT_TRUE(waitUntil([&] { return user->calls() > 0; }));
             EXPECT_EQ(app.state().view(), MyAppState::View::Spinner);
             finishReading();
         }

@@ -26,6 +26,7 @@
 #include "domain/roadmap.h"
 #include "support/account_fakes.h"
 #include "support/fixed_current_user.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 #include "support/sign_up.h"

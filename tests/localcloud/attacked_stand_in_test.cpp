@@ -27,6 +27,7 @@
 #include "localcloud/local_cloud_server.h"
 #include "localcloud/log_line.h"
 #include "localcloud/user_pool/user_pool.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 
 using namespace localcloud;

@@ -11,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "support/fake_audio_player.h"
 #include "support/fake_graphql_client.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;

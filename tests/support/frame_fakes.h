@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QCoro/QCoroSignal>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "account/auth_repository.h"
 #include "app/notification_sync.h"
@@ -13,37 +16,8 @@
 #include "data/progress/progress_repository.h"
 #include "data/quota/quota_repository.h"
 #include "data/roadmap/roadmap_repository.h"
-
-// An auth repository whose signed-in user the test sets; announce() plays the status stream.
-class FakeAuthRepository final : public IAuthRepository {
-public:
-    QCoro::Task<AuthUser> getCurrentUser() override {
-        ++currentUserCalls;
-        if (userError) std::rethrow_exception(userError);
-        co_return AuthUser(user);
-    }
-    QCoro::Task<void> signIn(QString, QString) override { return unused(); }
-    QCoro::Task<void> signInWithGoogleNative() override { return unused(); }
-    QCoro::Task<void> signInWithApple() override { return unused(); }
-    QCoro::Task<void> signUp(QString, QString, QString, QString) override { return unused(); }
-    QCoro::Task<void> confirmSignUp(QString, QString) override { return unused(); }
-    QCoro::Task<void> resendSignUpCode(QString) override { return unused(); }
-    QCoro::Task<void> resetPassword(QString) override { return unused(); }
-    QCoro::Task<void> confirmResetPassword(QString, QString, QString) override { return unused(); }
-    QCoro::Task<void> signOut() override { return unused(); }
-
-    void announce(AuthStatus status) { Q_EMIT authStatusChanged(status); }
-
-    AuthUser user;
-    std::exception_ptr userError;
-    int currentUserCalls = 0;
-
-private:
-    static QCoro::Task<void> unused() {
-        throw StateError(QStringLiteral("not used by these tests"));
-        co_return;
-    }
-};
+#include "domain/learning_progress.h"
+#include "roadmap/learning/learning_progress_service.h"
 
 // Holds a fake's answer back until the test opens it.
 class TestGate final : public QObject {
@@ -63,6 +37,98 @@ Q_SIGNALS:
 
 private:
     bool _open = false;
+};
+
+// An auth repository whose signed-in user the test sets; announce() plays the status stream.
+// The hosted sign-ins end with `hostedFailure` when set; the other sign-in steps are not used.
+class FakeAuthRepository final : public IAuthRepository {
+public:
+    QCoro::Task<AuthUser> getCurrentUser() override {
+        ++currentUserCalls;
+        if (userGate) co_await userGate->pass();
+        ++finishedUserCalls;
+        if (userError) std::rethrow_exception(userError);
+        co_return AuthUser(user);
+    }
+    QCoro::Task<void> signIn(QString, QString) override { return unused(); }
+    QCoro::Task<void> signInWithGoogleNative() override { return hostedSignIn(); }
+    QCoro::Task<void> signInWithApple() override { return hostedSignIn(); }
+    QCoro::Task<void> signUp(QString, QString, QString, QString) override { return unused(); }
+    QCoro::Task<void> confirmSignUp(QString, QString) override { return unused(); }
+    QCoro::Task<void> resendSignUpCode(QString) override { return unused(); }
+    QCoro::Task<void> resetPassword(QString) override { return unused(); }
+    QCoro::Task<void> confirmResetPassword(QString, QString, QString) override { return unused(); }
+    QCoro::Task<void> signOut() override {
+        ++signOuts;
+        co_return;
+    }
+
+    void announce(AuthStatus status) { Q_EMIT authStatusChanged(status); }
+
+    AuthUser user;
+    std::exception_ptr userError;
+    // When set, reads of the current user wait until it opens.
+    QPointer<TestGate> userGate;
+    std::exception_ptr hostedFailure;
+    int currentUserCalls = 0;
+    int finishedUserCalls = 0;
+    int signOuts = 0;
+
+private:
+    QCoro::Task<void> hostedSignIn() {
+        if (hostedFailure) std::rethrow_exception(hostedFailure);
+        co_return;
+    }
+    static QCoro::Task<void> unused() {
+        throw StateError(QStringLiteral("not used by these tests"));
+        co_return;
+    }
+};
+
+// The learner's progress as the test sets or publishes it; records the languages loaded and
+// read and the activities sent, which wait while `gate` is closed.
+class FakeLearningProgressService final : public ILearningProgressService {
+public:
+    struct Activity {
+        QString type;
+        QJsonObject metadata;
+        bool operator==(const Activity &) const = default;
+    };
+
+    QCoro::Task<> loadProgress(QString targetLanguage) override {
+        loaded.append(targetLanguage);
+        co_return;
+    }
+    QCoro::Task<LearningProgress> getProgress(QString targetLanguage) override {
+        reads.append(targetLanguage);
+        co_return current.value_or(LearningProgress());
+    }
+    QCoro::Task<> recordActivity(QString activityType, QJsonObject metadata) override {
+        activities.append({activityType, metadata});
+        if (gate) co_await gate->pass();
+    }
+    [[nodiscard]] std::optional<LearningProgress> currentProgress() const override {
+        return current;
+    }
+
+    // A progress of `totalXp`, announced as a load announces it.
+    void publish(qint64 totalXp) {
+        LearningProgress next;
+        next.totalXp = totalXp;
+        current = next;
+        Q_EMIT progressChanged(next);
+    }
+    [[nodiscard]] int count(const QString &type) const {
+        return int(std::count_if(activities.cbegin(), activities.cend(),
+                                 [&](const Activity &a) { return a.type == type; }));
+    }
+
+    // What getProgress and currentProgress answer; nothing is known until it is set.
+    std::optional<LearningProgress> current;
+    QStringList loaded;
+    QStringList reads;
+    QList<Activity> activities;
+    QPointer<TestGate> gate;
 };
 
 // A roadmap store that only lists: the roadmaps the test sets, or its failure.

@@ -14,6 +14,8 @@
 #include "app/state/language_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
 
 namespace {
 
@@ -41,12 +43,16 @@ ReadAhead startReadingAhead(const QString &configAssetPath) {
                 asset.addResult(tryLoadConfigAsset(configAssetPath));
             } catch (...) {
                 // Without a result the composition root reads the asset itself.
+                diag::print(u"MyApp", u"Reading the configuration ahead failed: " +
+                                          describeException(std::current_exception()));
             }
             asset.finish();
             try {
                 (void)AppLocalizations::forLocale(table);
             } catch (...) {
-                // Met again when the root view asks for the table.
+                // The root view meets the same failure when it asks for the table.
+                diag::print(u"MyApp", u"Reading the interface table ahead failed: " +
+                                          describeException(std::current_exception()));
             }
         });
     return ahead;

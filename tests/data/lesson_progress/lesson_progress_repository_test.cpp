@@ -15,6 +15,7 @@
 #include "data/lesson_progress/local_lesson_progress_repository.h"
 #include "domain/lesson_step.h"
 #include "support/fake_graphql_client.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 #include "support/test_database.h"
 

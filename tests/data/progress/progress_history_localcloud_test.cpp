@@ -6,6 +6,7 @@
 #include "data/history/amplify_history_repository.h"
 #include "data/progress/amplify_progress_repository.h"
 #include "support/fixed_current_user.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 
