@@ -14,7 +14,11 @@
 #include "data/quota/quota_repository.h"
 #include "data/roadmap/roadmap_repository.h"
 
+class TestGate;
+
 // An auth repository whose signed-in user the test sets; announce() plays the status stream.
+// The account calls are recorded in `calls` and answer `callFailure` (a success when the test
+// clears it), after `callGate` opens when there is one.
 class FakeAuthRepository final : public IAuthRepository {
 public:
     QCoro::Task<AuthUser> getCurrentUser() override {
@@ -22,27 +26,43 @@ public:
         if (userError) std::rethrow_exception(userError);
         co_return AuthUser(user);
     }
-    QCoro::Task<void> signIn(QString, QString) override { return unused(); }
-    QCoro::Task<void> signInWithGoogleNative() override { return unused(); }
-    QCoro::Task<void> signInWithApple() override { return unused(); }
-    QCoro::Task<void> signUp(QString, QString, QString, QString) override { return unused(); }
-    QCoro::Task<void> confirmSignUp(QString, QString) override { return unused(); }
-    QCoro::Task<void> resendSignUpCode(QString) override { return unused(); }
-    QCoro::Task<void> resetPassword(QString) override { return unused(); }
-    QCoro::Task<void> confirmResetPassword(QString, QString, QString) override { return unused(); }
-    QCoro::Task<void> signOut() override { return unused(); }
+    QCoro::Task<void> signIn(QString email, QString password) override {
+        return answer(QStringLiteral("signIn ") + email + u' ' + password);
+    }
+    QCoro::Task<void> signInWithGoogleNative() override { return answer(QStringLiteral("google")); }
+    QCoro::Task<void> signInWithApple() override { return answer(QStringLiteral("apple")); }
+    QCoro::Task<void> signUp(QString email, QString firstName, QString lastName,
+                             QString password) override {
+        return answer(QStringLiteral("signUp ") + email + u' ' + firstName + u' ' + lastName +
+                      u' ' + password);
+    }
+    QCoro::Task<void> confirmSignUp(QString email, QString code) override {
+        return answer(QStringLiteral("confirmSignUp ") + email + u' ' + code);
+    }
+    QCoro::Task<void> resendSignUpCode(QString email) override {
+        return answer(QStringLiteral("resendSignUpCode ") + email);
+    }
+    QCoro::Task<void> resetPassword(QString email) override {
+        return answer(QStringLiteral("resetPassword ") + email);
+    }
+    QCoro::Task<void> confirmResetPassword(QString email, QString password, QString code) override {
+        return answer(QStringLiteral("confirmResetPassword ") + email + u' ' + password + u' ' +
+                      code);
+    }
+    QCoro::Task<void> signOut() override { return answer(QStringLiteral("signOut")); }
 
     void announce(AuthStatus status) { Q_EMIT authStatusChanged(status); }
 
     AuthUser user;
     std::exception_ptr userError;
     int currentUserCalls = 0;
+    QStringList calls;
+    std::exception_ptr callFailure =
+        std::make_exception_ptr(StateError(QStringLiteral("not used by these tests")));
+    TestGate *callGate = nullptr;
 
 private:
-    static QCoro::Task<void> unused() {
-        throw StateError(QStringLiteral("not used by these tests"));
-        co_return;
-    }
+    QCoro::Task<void> answer(QString call);
 };
 
 // Holds a fake's answer back until the test opens it.
@@ -64,6 +84,12 @@ Q_SIGNALS:
 private:
     bool _open = false;
 };
+
+inline QCoro::Task<void> FakeAuthRepository::answer(QString call) {
+    calls.append(call);
+    if (callGate) co_await callGate->pass();
+    if (callFailure) std::rethrow_exception(callFailure);
+}
 
 // A roadmap store that only lists: the roadmaps the test sets, or its failure.
 class ListingRoadmapRepository final : public IRoadmapRepository {

@@ -60,7 +60,8 @@ TEST_F(AccountScreens, HostedSignInFailuresAsTheLearnerSeesThem) {
         SCOPED_TRACE(row.why);
         HostedSignIn auth;
         auth.failure = row.failure;
-        LoginPage page(auth, *router);
+        AuthFormCubit form(auth, *router);
+        LoginPage page(form, *router);
         page.resize(900, 800);
         page.show();
         diag::ScopedCapture log;
