@@ -40,7 +40,8 @@ private:
 };
 
 // An auth repository whose signed-in user the test sets; announce() plays the status stream.
-// The hosted sign-ins end with `hostedFailure` when set; the other sign-in steps are not used.
+// The account calls are recorded in `calls` and answer `callFailure` (a success when the test
+// clears it), after `callGate` opens when there is one. Sign-out always succeeds and is counted.
 class FakeAuthRepository final : public IAuthRepository {
 public:
     QCoro::Task<AuthUser> getCurrentUser() override {
@@ -50,14 +51,29 @@ public:
         if (userError) std::rethrow_exception(userError);
         co_return AuthUser(user);
     }
-    QCoro::Task<void> signIn(QString, QString) override { return unused(); }
-    QCoro::Task<void> signInWithGoogleNative() override { return hostedSignIn(); }
-    QCoro::Task<void> signInWithApple() override { return hostedSignIn(); }
-    QCoro::Task<void> signUp(QString, QString, QString, QString) override { return unused(); }
-    QCoro::Task<void> confirmSignUp(QString, QString) override { return unused(); }
-    QCoro::Task<void> resendSignUpCode(QString) override { return unused(); }
-    QCoro::Task<void> resetPassword(QString) override { return unused(); }
-    QCoro::Task<void> confirmResetPassword(QString, QString, QString) override { return unused(); }
+    QCoro::Task<void> signIn(QString email, QString password) override {
+        return answer(QStringLiteral("signIn ") + email + u' ' + password);
+    }
+    QCoro::Task<void> signInWithGoogleNative() override { return answer(QStringLiteral("google")); }
+    QCoro::Task<void> signInWithApple() override { return answer(QStringLiteral("apple")); }
+    QCoro::Task<void> signUp(QString email, QString firstName, QString lastName,
+                             QString password) override {
+        return answer(QStringLiteral("signUp ") + email + u' ' + firstName + u' ' + lastName +
+                      u' ' + password);
+    }
+    QCoro::Task<void> confirmSignUp(QString email, QString code) override {
+        return answer(QStringLiteral("confirmSignUp ") + email + u' ' + code);
+    }
+    QCoro::Task<void> resendSignUpCode(QString email) override {
+        return answer(QStringLiteral("resendSignUpCode ") + email);
+    }
+    QCoro::Task<void> resetPassword(QString email) override {
+        return answer(QStringLiteral("resetPassword ") + email);
+    }
+    QCoro::Task<void> confirmResetPassword(QString email, QString password, QString code) override {
+        return answer(QStringLiteral("confirmResetPassword ") + email + u' ' + password + u' ' +
+                      code);
+    }
     QCoro::Task<void> signOut() override {
         ++signOuts;
         co_return;
@@ -69,19 +85,19 @@ public:
     std::exception_ptr userError;
     // When set, reads of the current user wait until it opens.
     QPointer<TestGate> userGate;
-    std::exception_ptr hostedFailure;
     int currentUserCalls = 0;
     int finishedUserCalls = 0;
     int signOuts = 0;
+    QStringList calls;
+    std::exception_ptr callFailure =
+        std::make_exception_ptr(StateError(QStringLiteral("not used by these tests")));
+    QPointer<TestGate> callGate;
 
 private:
-    QCoro::Task<void> hostedSignIn() {
-        if (hostedFailure) std::rethrow_exception(hostedFailure);
-        co_return;
-    }
-    static QCoro::Task<void> unused() {
-        throw StateError(QStringLiteral("not used by these tests"));
-        co_return;
+    QCoro::Task<void> answer(QString call) {
+        calls.append(call);
+        if (callGate) co_await callGate->pass();
+        if (callFailure) std::rethrow_exception(callFailure);
     }
 };
 

@@ -37,8 +37,9 @@ TEST_F(AccountScreens, HostedSignInFailuresAsTheLearnerSeesThem) {
     for (const auto &row : rows) {
         SCOPED_TRACE(row.why);
         FakeAuthRepository auth;
-        auth.hostedFailure = row.failure;
-        LoginPage page(auth, *router);
+        auth.callFailure = row.failure;
+        AuthFormCubit form(auth, *router);
+        LoginPage page(form, *router);
         page.resize(900, 800);
         page.show();
         diag::ScopedCapture log;
