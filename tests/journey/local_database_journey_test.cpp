@@ -76,7 +76,7 @@ TEST_F(LocalDatabaseJourneyTest, GarbageOverTheDatabaseDuringAnOutageLosesNoSave
         const auto snapshot = runTask(elsewhere.getProgress(scenarios[i]));
         ASSERT_TRUE(snapshot.ok() && snapshot.value->has_value());
         EXPECT_EQ((*snapshot.value)->completedSteps, (QStringList{u"reading"_s, u"exercises"_s}));
-        EXPECT_EQ((*snapshot.value)->stepProgress.value(u"reading"_s).toMap().value(u"score"_s),
+        EXPECT_EQ((*snapshot.value)->stepProgress.value(u"reading"_s).value(u"score"_s),
                   QVariant(double(i)));
         EXPECT_EQ((*snapshot.value)->isFullyCompleted, i == scenarios.size() - 1);
     }

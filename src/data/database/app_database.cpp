@@ -65,15 +65,27 @@ SqliteDatabase openConfigured(const QString &path) {
 
 // Opens the owner's file; one SQLite cannot read as a database is set aside for a new one,
 // which the cloud's copies fill again.
+// A file that does not even start as an SQLite database; SQLite is kept away from it, since it
+// may discard journal files it cannot make sense of.
+bool lacksTheSqliteHeader(const QString &path) {
+    static constexpr char kHeader[] = "SQLite format 3";  // with its terminating zero
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return false;
+    return file.read(sizeof kHeader) != QByteArray(kHeader, sizeof kHeader);
+}
+
 SqliteDatabase openOrReplace(const QString &path) {
-    SqliteDatabase db = openConfigured(path);
+    if (lacksTheSqliteHeader(path)) {
+        setAside(path);
+        return openConfigured(path);
+    }
     try {
+        SqliteDatabase db = openConfigured(path);
         probe(db);
         return db;
     } catch (const SqliteException &error) {
         if (!isUnreadableFile(error)) throw;
     }
-    db.close();
     setAside(path);
     return openConfigured(path);
 }

@@ -329,7 +329,11 @@ TEST_F(AppDatabaseTest, UnreadableFileIsKeptUnderANewNameAndAFreshOneServes) {
         QTemporaryDir dir;
         FixedDocumentsDirectory documents{dir.path()};
         const QString path = dir.filePath(u"vamu_app_db_guest.sqlite"_s);
-        for (const QString &suffix : {u""_s, u"-wal"_s}) {
+        // Beside garbage a journal is kept too; beside a file SQLite opens, the journal is
+        // SQLite's to judge.
+        const bool isGarbage = content == garbage;
+        const QStringList suffixes = isGarbage ? QStringList{u""_s, u"-wal"_s} : QStringList{u""_s};
+        for (const QString &suffix : suffixes) {
             QFile file(path + suffix);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(content);
@@ -347,7 +351,7 @@ TEST_F(AppDatabaseTest, UnreadableFileIsKeptUnderANewNameAndAFreshOneServes) {
 
         const QStringList aside =
             QDir(dir.path()).entryList({u"vamu_app_db_guest.sqlite.unreadable-*"_s}, QDir::Files);
-        ASSERT_EQ(aside.size(), 2) << aside.join(u' ').toStdString();
+        ASSERT_EQ(aside.size(), suffixes.size()) << aside.join(u' ').toStdString();
         for (const QString &name : aside) {
             QFile kept(dir.filePath(name));
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
