@@ -59,6 +59,8 @@ public:
     [[nodiscard]] CurrentUser &currentUser() { return *_seams.currentUser; }
     [[nodiscard]] GraphQLClient &graphql() { return *_graphql; }
     [[nodiscard]] LocalStorageService &storage() { return _storage; }
+    // The installation's documents folder, where its database file lies.
+    [[nodiscard]] QString documentsPath() const { return _folder.path(); }
     // Every state of the published sign-in state holder, in order.
     [[nodiscard]] const QList<AuthState> &authStates() const { return _authStates->states(); }
 

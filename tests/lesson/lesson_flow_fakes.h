@@ -200,24 +200,24 @@ public:
         bool operator==(const Save &) const = default;
     };
 
-    QCoro::Task<> saveProgress(QStringList completedSteps, QString scenarioId,
-                               StepProgress stepProgress) override {
+    QCoro::Task<bool> saveProgress(QStringList completedSteps, QString scenarioId,
+                                   StepProgress stepProgress) override {
         saves.append({completedSteps, scenarioId, stepProgress});
         if (saveGate) co_await saveGate->pass();
         LessonProgressSnapshot &row = rows[scenarioId];
         row.completedSteps = completedSteps;
         row.stepProgress = stepProgress;
-        co_return;
+        co_return true;
     }
     QCoro::Task<std::optional<LessonProgressSnapshot>> getProgress(QString scenarioId) override {
         if (readFailure) std::rethrow_exception(readFailure);
         co_return rows.contains(scenarioId) ? std::optional(rows.value(scenarioId)) : std::nullopt;
     }
-    QCoro::Task<> markCompleted(QString scenarioId) override {
+    QCoro::Task<bool> markCompleted(QString scenarioId) override {
         marked.append(scenarioId);
         if (markFailure) std::rethrow_exception(markFailure);
         rows[scenarioId].isFullyCompleted = true;
-        co_return;
+        co_return true;
     }
     QCoro::Task<bool> isCompleted(QString scenarioId) override {
         completionChecks.append(scenarioId);

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "core/date_time.h"
+#include "core/exceptions.h"
 #include "data/database/app_database_schema.h"
 #include "data/database/database_worker.h"
 
@@ -24,6 +25,17 @@ struct DbOwner {
     bool signedIn = false;
 
     bool operator==(const DbOwner &) const = default;
+};
+
+// The owner's file was written by a newer build: it is left as it is, and every statement
+// fails with this, worded for the learner.
+class NewerDatabaseException final : public Exception {
+public:
+    explicit NewerDatabaseException(int version);
+    [[nodiscard]] int version() const { return _version; }
+
+private:
+    int _version;
 };
 
 // The owner's text: the signed-in identity, or "guest". Never fails.
@@ -48,6 +60,11 @@ struct DbOwner {
 // transaction is in the write-ahead log before its job answers, so it survives the program
 // being killed at any moment; an operating-system crash or power loss may lose the last
 // commits but never corrupts the file.
+//
+// A file SQLite cannot read as a database (overwritten, or its pages damaged) would fail every
+// statement of every later run, so the opening renames it (with its journal files) to
+// "<name>.unreadable-<UTC time>" and starts a new file; nothing is deleted. A file of a newer
+// schema version is left untouched instead: it is readable, only not by this build.
 class AppDatabase final : public QObject {
     Q_OBJECT
 

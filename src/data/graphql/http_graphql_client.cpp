@@ -26,6 +26,22 @@ bool closedOrGone(bool scoped, const QPointer<RequestScope> &scope) {
     return scoped && (!scope || scope->isClosed());
 }
 
+// The errors Qt raises before a byte of the request can have left: whoever retries such a
+// request cannot make the backend act twice.
+NetworkException::Delivery deliveryOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyNotFoundError:
+            return NetworkException::Delivery::NeverSent;
+        default:
+            return NetworkException::Delivery::Unknown;
+    }
+}
+
 }  // namespace
 
 QCoro::Task<GraphQLResponse> HttpGraphQLClient::query(GraphQLRequest request) {
@@ -82,7 +98,8 @@ QCoro::Task<GraphQLResponse> HttpGraphQLClient::send(GraphQLRequest request,
                 ? QStringLiteral("request timed out")
                 : QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(
                       reply->error()));
-        throw NetworkException(request.operationName() + u": " + reason);
+        throw NetworkException(request.operationName() + u": " + reason,
+                               deliveryOf(reply->error()));
     }
     const QByteArray body = reply->read(kMaxAnswerBytes);
     if (status < 200 || status >= 300) {
