@@ -10,6 +10,7 @@
 #include "account/sign_in_current_user.h"
 #include "account/user_profile_service.h"
 #include "app/service_registry.h"
+#include "app/state/user_profile_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
 #include "data/graphql/cloud_clients.h"
@@ -71,12 +72,24 @@ const QString kHeldOperations[] = {
 struct InFlight {
     const char *family;
     std::function<bool()> finished;
+    std::function<bool()> released;
 };
 
 template <typename T>
 InFlight inFlight(const char *family, QCoro::Task<T> task) {
     auto started = std::make_shared<StartedTask<T>>(startTask(std::move(task)));
-    return {family, [started] { return started->finished(); }};
+    return {family, [started] { return started->finished(); },
+            [started] { return started->outcome->template failedWith<ReleasedError>(); }};
+}
+
+// The shape of the chains that apply a level: two preference saves, then the learner's
+// profile. Resumed after its composition went, the second save or the profile would be
+// freed memory.
+QCoro::Task<> applyLevelThenReadProfile(LocalPreferencesService *preferences,
+                                        UserProfileCubit *profile) {
+    co_await preferences->setCefrLevel(u"B1"_s);
+    co_await preferences->setPlacementPending(false);
+    (void)profile->state();
 }
 
 class RestartWithRequestsInFlight : public ::testing::Test {
@@ -172,6 +185,9 @@ protected:
                      services.get<LocalOfflineContentRepository>().getAllCachedContent()));
         requests.append(inFlight(
             "preferences", services.get<LocalPreferencesService>().setTargetLanguage(u"de"_s)));
+        requests.append(inFlight("preference chain",
+                                 applyLevelThenReadProfile(&services.get<LocalPreferencesService>(),
+                                                           &services.get<UserProfileCubit>())));
         return requests;
     }
 
@@ -200,6 +216,7 @@ TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
     ServiceRegistry &services = *first->state().registry();
     QList<InFlight> requests = startCloudRequests(services);
     QTest::qWait(300);  // until they wait on the stand-in's answers
+    const qsizetype firstLocal = requests.size();
     requests += startLocalRequests(services);
     for (const InFlight &request : requests)
         EXPECT_FALSE(request.finished()) << request.family << " was not held";
@@ -217,6 +234,9 @@ TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
         10'000));
     EXPECT_LT(sinceRestart.elapsed(), kHeldAnswer.count()) << "the requests ended with their "
                                                               "composition, not with the answers";
+    // A save or a job the composition awaited ends by raising, so nothing after it runs.
+    for (qsizetype i = firstLocal; i < requests.size(); ++i)
+        EXPECT_TRUE(requests[i].released()) << requests[i].family << " did not end as released";
     // The held answers arrive for nobody; whatever they would resume must be gone.
     QTest::qWait(static_cast<int>(kHeldAnswer.count()) + 500);
 
