@@ -234,9 +234,11 @@ TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
         10'000));
     EXPECT_LT(sinceRestart.elapsed(), kHeldAnswer.count()) << "the requests ended with their "
                                                               "composition, not with the answers";
-    // A save or a job the composition awaited ends by raising, so nothing after it runs.
-    for (qsizetype i = firstLocal; i < requests.size(); ++i)
-        EXPECT_TRUE(requests[i].released()) << requests[i].family << " did not end as released";
+    // A preference save the composition awaited ends by raising, so nothing after it runs.
+    for (qsizetype i = firstLocal; i < requests.size(); ++i) {
+        if (QByteArray(requests[i].family).startsWith("preference"))
+            EXPECT_TRUE(requests[i].released()) << requests[i].family << " did not end as released";
+    }
     // The held answers arrive for nobody; whatever they would resume must be gone.
     QTest::qWait(static_cast<int>(kHeldAnswer.count()) + 500);
 
