@@ -10,6 +10,7 @@
 #include "account/sign_in_current_user.h"
 #include "account/user_profile_service.h"
 #include "app/service_registry.h"
+#include "app/state/user_profile_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
 #include "data/graphql/cloud_clients.h"
@@ -74,12 +75,24 @@ const QString kHeldOperations[] = {
 struct InFlight {
     const char *family;
     std::function<bool()> finished;
+    std::function<bool()> released;
 };
 
 template <typename T>
 InFlight inFlight(const char *family, QCoro::Task<T> task) {
     auto started = std::make_shared<StartedTask<T>>(startTask(std::move(task)));
-    return {family, [started] { return started->finished(); }};
+    return {family, [started] { return started->finished(); },
+            [started] { return started->outcome->template failedWith<ReleasedError>(); }};
+}
+
+// The shape of the chains that apply a level: two preference saves, then the learner's
+// profile. Resumed after its composition went, the second save or the profile would be
+// freed memory.
+QCoro::Task<> applyLevelThenReadProfile(LocalPreferencesService *preferences,
+                                        UserProfileCubit *profile) {
+    co_await preferences->setCefrLevel(u"B1"_s);
+    co_await preferences->setPlacementPending(false);
+    (void)profile->state();
 }
 
 class RestartWithRequestsInFlight : public ::testing::Test {
@@ -175,6 +188,9 @@ protected:
                      services.get<LocalOfflineContentRepository>().getAllCachedContent()));
         requests.append(inFlight(
             "preferences", services.get<LocalPreferencesService>().setTargetLanguage(u"de"_s)));
+        requests.append(inFlight("preference chain",
+                                 applyLevelThenReadProfile(&services.get<LocalPreferencesService>(),
+                                                           &services.get<UserProfileCubit>())));
         return requests;
     }
 
@@ -215,6 +231,7 @@ TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
     // Until each waits on the stand-in's answer: every request takes one held call.
     ASSERT_TRUE(waitUntil([&] { return heldCallsTaken() >= requests.size(); }))
         << heldCallsTaken() << " of " << requests.size() << " requests reached the stand-in";
+    const qsizetype firstLocal = requests.size();
     requests += startLocalRequests(services);
     for (const InFlight &request : requests)
         EXPECT_FALSE(request.finished()) << request.family << " was not held";
@@ -232,6 +249,11 @@ TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
         10'000));
     EXPECT_LT(sinceRestart.elapsed(), kHeldAnswer.count()) << "the requests ended with their "
                                                               "composition, not with the answers";
+    // A preference save the composition awaited ends by raising, so nothing after it runs.
+    for (qsizetype i = firstLocal; i < requests.size(); ++i) {
+        if (QByteArray(requests[i].family).startsWith("preference"))
+            EXPECT_TRUE(requests[i].released()) << requests[i].family << " did not end as released";
+    }
     // The held answers arrive for nobody; whatever they would resume must be gone. A call held
     // as long and sent after them is answered after them.
     cloud.inject(

@@ -246,7 +246,7 @@ TEST(SignInCurrentUser, NobodyIsSignedInBeforeTheClientIsConfigured) {
     ASSERT_TRUE(found.ok()) << found.errorText().toStdString();
     EXPECT_EQ(*found.value, std::nullopt);
     EXPECT_TRUE(runTask(user.sub()).failedWith<StateError>());
-    const TaskOutcome<DbOwner> owner = runTask(findDbOwner(user));
+    const TaskOutcome<DbOwner> owner = runTask(findDbOwner(&user));
     ASSERT_TRUE(owner.ok());
     EXPECT_EQ(*owner.value, (DbOwner{u"guest"_s, false}));
 }
@@ -328,11 +328,12 @@ TEST_F(StartUp, LegacyRecordingsFolderIsRemoved) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     FixedDocumentsDirectory documents(dir.path());
-    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(documents)).ok());
+    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(&documents)).ok());
     EXPECT_FALSE(QDir(dir.filePath(u"tutor_recordings"_s)).exists());
     // Missing folder and missing documents directory are no errors.
-    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(documents)).ok());
-    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(FixedDocumentsDirectory(QString()))).ok());
+    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(&documents)).ok());
+    const FixedDocumentsDirectory nowhere{QString()};
+    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(&nowhere)).ok());
 }
 
 TEST(ConfigurationRewrite, OnlyTheProductionPoolGetsTheCustomDomain) {

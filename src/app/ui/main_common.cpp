@@ -72,7 +72,7 @@ int mainCommon(int argc, char **argv, const std::function<void(MyApp &)> &rootVi
     const QCoro::Task<KeyValueStore *> preferences = startLoadingPreferences();
 
     auto documents = std::make_shared<StandardDocumentsDirectory>();
-    cleanUpLegacyTutorRecordings(*documents);
+    cleanUpLegacyTutorRecordings(documents.get());
 
     AppEnvironment environment;
     environment.configAssetPath = configAssetPath;

@@ -99,13 +99,13 @@ NewerDatabaseException::NewerDatabaseException(int version)
           QString::number(version) + u"). Update Vamu to use it; nothing was changed."_s),
       _version(version) {}
 
-QCoro::Task<DbOwner> findDbOwner(CurrentUser &currentUser) {
-    std::optional<QString> sub = co_await currentUser.findSub();
+QCoro::Task<DbOwner> findDbOwner(CurrentUser *currentUser) {
+    std::optional<QString> sub = co_await currentUser->findSub();
     if (sub) co_return DbOwner{std::move(*sub), true};
     co_return DbOwner{kGuest.toString(), false};
 }
 
-QCoro::Task<QString> currentDbOwner(CurrentUser &currentUser) {
+QCoro::Task<QString> currentDbOwner(CurrentUser *currentUser) {
     const DbOwner owner = co_await findDbOwner(currentUser);
     co_return owner.identity;
 }
@@ -125,8 +125,10 @@ QString databaseFileName(const DbOwner &owner) {
 }
 
 AppDatabase::AppDatabase(const DocumentsDirectory &documents, CurrentUser &currentUser,
-                         QObject *parent)
-    : QObject(parent), _documents(documents), _currentUser(currentUser) {}
+                         CompositionLifetime *composition, QObject *parent)
+    : QObject(parent), _documents(documents), _currentUser(currentUser) {
+    if (composition != nullptr) _composition = composition->watch();
+}
 
 AppDatabase::~AppDatabase() = default;
 
@@ -188,14 +190,14 @@ QCoro::Task<> AppDatabase::ensureOpen() {
     _opening = promise->future();
     promise->start();
     _state = State::Opening;
-    QPointer<AppDatabase> self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     std::exception_ptr error;
     try {
         co_await open();
     } catch (...) {
         error = std::current_exception();
     }
-    if (self) {
+    if (alive.alive()) {
         if (!error) {
             _state = State::Open;
         } else if (_state == State::Opening) {
@@ -208,7 +210,7 @@ QCoro::Task<> AppDatabase::ensureOpen() {
 }
 
 QCoro::Task<> AppDatabase::open() {
-    QPointer<AppDatabase> self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     if (!_worker) {
         const QString folder = _documents.path();
         auto failForGood = [this](std::exception_ptr failure) {
@@ -220,8 +222,8 @@ QCoro::Task<> AppDatabase::open() {
             failForGood(std::make_exception_ptr(
                 Exception(u"Unable to get application documents directory"_s)));
         }
-        const DbOwner owner = co_await findDbOwner(_currentUser);
-        if (!self) throwClosed();
+        const DbOwner owner = co_await findDbOwner(&_currentUser);
+        if (!alive.alive()) throwClosed();
         const std::optional<QString> path = SafePath::childPath(folder, databaseFileName(owner));
         if (!path) {
             failForGood(std::make_exception_ptr(
@@ -246,7 +248,7 @@ QCoro::Task<> AppDatabase::open() {
     };
     const MigrationOutcome outcome = co_await _worker->run(std::move(migration));
     const std::exception_ptr migrationFailure = outcome.failure;
-    if (!self) throwClosed();
+    if (!alive.alive()) throwClosed();
     if (migrationFailure) {
         _failure = migrationFailure;
         _state = State::Failed;
@@ -255,14 +257,14 @@ QCoro::Task<> AppDatabase::open() {
 }
 
 QCoro::Task<> AppDatabase::close() {
-    QPointer<AppDatabase> self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     if (_state == State::Opening) {
         try {
             QFuture<void> opening = _opening;
             co_await opening;
         } catch (...) {
         }
-        if (!self) co_return;
+        if (!alive.alive()) co_return;
     }
     const bool wasOpen = _state == State::Open;
     _state = State::Closed;

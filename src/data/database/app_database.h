@@ -11,6 +11,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "core/composition_lifetime.h"
 #include "core/date_time.h"
 #include "core/exceptions.h"
 #include "data/database/app_database_schema.h"
@@ -39,8 +40,8 @@ private:
 };
 
 // The owner's text: the signed-in identity, or "guest". Never fails.
-[[nodiscard]] QCoro::Task<QString> currentDbOwner(CurrentUser &currentUser);
-[[nodiscard]] QCoro::Task<DbOwner> findDbOwner(CurrentUser &currentUser);
+[[nodiscard]] QCoro::Task<QString> currentDbOwner(CurrentUser *currentUser);
+[[nodiscard]] QCoro::Task<DbOwner> findDbOwner(CurrentUser *currentUser);
 
 // "vamu_app_db_" + owner + ".sqlite". The identity passes through SafePath::encodeComponent,
 // and a signed-in identity that reads "guest" is written in the encoded form, so no
@@ -71,14 +72,16 @@ class AppDatabase final : public QObject {
 public:
     static constexpr int schemaVersion = AppDatabaseSchema::kSchemaVersion;
 
+    // The database of a composition raises ReleasedError from every job once the composition
+    // is released.
     AppDatabase(const DocumentsDirectory &documents, CurrentUser &currentUser,
-                QObject *parent = nullptr);
+                CompositionLifetime *composition = nullptr, QObject *parent = nullptr);
     ~AppDatabase() override;
 
     // Runs the job on the worker once the file is open; the first call opens it.
     template <typename Job>
     auto run(Job job) -> QCoro::Task<std::invoke_result_t<Job &, SqliteDatabase &>> {
-        if (_state == State::Open) return _worker->run(std::move(job));
+        if (_state == State::Open) return _worker->run(std::move(job), _composition);
         return runAfterOpening(std::move(job));
     }
 
@@ -111,10 +114,12 @@ private:
 
     template <typename Job>
     auto runAfterOpening(Job job) -> QCoro::Task<std::invoke_result_t<Job &, SqliteDatabase &>> {
-        QPointer<AppDatabase> self(this);
+        const Lifetime::Watch alive = _lifetime.watch();
+        const std::optional<Lifetime::Watch> composition = _composition;
         co_await ensureOpen();
-        if (!self || !_worker) throwClosed();
-        co_return co_await _worker->run(std::move(job));
+        if (composition) composition->check();
+        if (!alive.alive() || !_worker) throwClosed();
+        co_return co_await _worker->run(std::move(job), composition);
     }
 
     QCoro::Task<> ensureOpen();
@@ -128,4 +133,6 @@ private:
     std::exception_ptr _failure;
     QString _path;
     std::unique_ptr<DatabaseWorker> _worker;
+    std::optional<Lifetime::Watch> _composition;
+    Lifetime _lifetime;
 };

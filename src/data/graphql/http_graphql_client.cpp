@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/diagnostics.h"
+#include "core/lifetime.h"
 #include "data/graphql/backend_exception.h"
 #include "data/network/network_reply.h"
 
@@ -59,8 +60,7 @@ QCoro::Task<GraphQLResponse> HttpGraphQLClient::sendWithin(GraphQLRequest reques
 
 QCoro::Task<GraphQLResponse> HttpGraphQLClient::send(GraphQLRequest request,
                                                      QPointer<RequestScope> scope, bool scoped) {
-    const QString aborted = request.operationName() + u": aborted";
-    if (closedOrGone(scoped, scope)) throw NetworkException(aborted);
+    if (closedOrGone(scoped, scope)) throw ReleasedError();
     if (!isTransportAllowed(_config.graphqlUrl))
         throw BackendException(QStringLiteral("Refusing to send GraphQL over an unencrypted link"));
 
@@ -81,14 +81,14 @@ QCoro::Task<GraphQLResponse> HttpGraphQLClient::send(GraphQLRequest request,
         if (_tokens == nullptr)
             throw BackendException(QStringLiteral("No signed-in user for a user-pool request"));
         const QString token = co_await _tokens->userPoolToken();
-        if (closedOrGone(scoped, scope)) throw NetworkException(aborted);
+        if (closedOrGone(scoped, scope)) throw ReleasedError();
         http.setRawHeader("Authorization", token.toUtf8());
     }
 
     NetworkReplyPtr reply(_network->post(http, request.toBody()));
     if (scope) scope->track(reply.get());
     co_await reply.get();
-    if (closedOrGone(scoped, scope)) throw NetworkException(aborted);
+    if (closedOrGone(scoped, scope)) throw ReleasedError();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) {
