@@ -48,16 +48,6 @@ namespace {
 
 constexpr QSize kWindow(1400, 900);
 
-class NoProgress final : public ILearningProgressService {
-public:
-    QCoro::Task<> loadProgress(QString) override { co_return; }
-    QCoro::Task<LearningProgress> getProgress(QString) override { co_return LearningProgress{}; }
-    QCoro::Task<> recordActivity(QString, QJsonObject) override { co_return; }
-    [[nodiscard]] std::optional<LearningProgress> currentProgress() const override {
-        return std::nullopt;
-    }
-};
-
 class NoBrowser final : public UrlLauncher {
 public:
     bool openUrl(const QUrl &) override { return true; }
@@ -102,7 +92,7 @@ struct Frame {
     LanguageCubit language;
     SidebarCubit sidebar;
     ActiveLanguagesCubit activeLanguages;
-    NoProgress progress;
+    FakeLearningProgressService progress;
     NoBrowser launcher;
     StoredCoachMarks coachMarks;
     ServiceRegistry registry;

@@ -30,6 +30,7 @@
 #include "support/await_task.h"
 #include "support/bare_hand_off.h"
 #include "support/fixed_current_user.h"
+#include "support/fixed_time.h"
 #include "support/instruction_count.h"
 #include "support/latency.h"
 #include "support/ratio.h"
@@ -146,7 +147,7 @@ struct Device {
     LocalPreferencesService preferences{storage, user};
     FakeScenarioRepository scenarios;
     RecordingHistory history;
-    RecordingProgressService progress;
+    FakeLearningProgressService progress;
     FakeExerciseService exercises;
     SilentTts tts;
     FakeVocabularyRepository vocabulary;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "account/auth_bloc.h"
+#include "account/placement_level_cubit.h"
 #include "account/placement_level_service.h"
 #include "frame/router/app_router.h"
 #include "roadmap/roadmap_cubit.h"
@@ -44,7 +45,8 @@ struct Screen {
     AppRouter router;
     RoadmapCubit cubit{learner.generator,    learner.userContext, learner.store,
                        learner.celebrations, learner.storage,     learner.currentUser};
-    PlacementLevelService placement{learner.profile, learner.preferences};
+    PlacementLevelService placementLevels{learner.profile, learner.preferences};
+    PlacementLevelCubit placement{placementLevels};
 };
 
 // One untimed round first: fonts, resource pictures and the toolkit's caches are loaded before
@@ -65,12 +67,8 @@ void openScreen(benchmark::State &state, int steps, int pages = 1) {
     bool shown = true;
     measure(state, steps * pages, [&] {
         for (int page = 0; page < pages; ++page) {
-            auto *view = new RoadmapPage({screen.cubit,
-                                          {},
-                                          screen.learner.profile,
-                                          screen.placement,
-                                          screen.router,
-                                          nullptr});
+            auto *view = new RoadmapPage(
+                {screen.cubit, screen.learner.profile, screen.placement, screen.router, nullptr});
             showOnce(*view);
             shown = shown && view->face() == RoadmapPage::Face::roadmap;
             delete view;

@@ -19,6 +19,7 @@
 #include "data/database/sqlite.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
 #include "support/await_task.h"
+#include "support/fixed_time.h"
 #include "support/instruction_count.h"
 #include "support/ratio.h"
 

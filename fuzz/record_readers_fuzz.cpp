@@ -27,6 +27,7 @@
 #include "domain/tutor_records.h"
 #include "domain/tutor_session_response.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/fixed_time.h"
 
 namespace {
 

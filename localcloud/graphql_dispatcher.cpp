@@ -166,7 +166,7 @@ std::optional<GraphQLDispatcher::Caller> GraphQLDispatcher::authenticate(
             "bearer ")
             authorization = authorization.mid(7).trimmed();
         const auto verified = _tokens.verify(QString::fromLatin1(authorization));
-        if (!verified) return std::nullopt;
+        if (!verified || (_tokenCheck && !_tokenCheck(*verified))) return std::nullopt;
         return Caller{CallAuthMode::UserPool,
                       CallerIdentity{verified->sub, verified->groups, verified->email}};
     }

@@ -14,6 +14,7 @@ namespace localcloud {
 
 class FaultPlan;
 class TokenService;
+struct VerifiedToken;
 
 // Which credentials may call an operation.
 struct OperationPolicy {
@@ -22,6 +23,8 @@ struct OperationPolicy {
 };
 
 using OperationHandler = std::function<OperationResult(const GraphQLCall &)>;
+// Whether a token with a good signature and time still stands (not revoked since).
+using TokenCheck = std::function<bool(const VerifiedToken &)>;
 
 // POST /graphql: authenticates the caller, checks the document against the schema, hands the
 // call to the one handler registered for its operation name and cuts the handler's answer to
@@ -43,6 +46,10 @@ public:
     // operations; throws FormatException.
     void extendSchema(const QString &sdl);
     [[nodiscard]] const GraphQLSchema &schema() const { return _schema; }
+
+    // Asked for every user-pool token after its signature and expiry pass; the user pool sets
+    // it, so a token it has revoked opens no GraphQL call either.
+    void setTokenCheck(TokenCheck check) { _tokenCheck = std::move(check); }
 
     // Throws StateError when the name is taken.
     void registerOperation(const QString &name, OperationPolicy policy, OperationHandler handler);
@@ -73,6 +80,7 @@ private:
     GraphQLSchema _schema;
     QString _apiKey;
     FaultPlan &_faults;
+    TokenCheck _tokenCheck;
     QHash<QString, Operation> _operations;
 };
 

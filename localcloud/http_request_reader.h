@@ -47,6 +47,10 @@ public:
     [[nodiscard]] bool keepAlive() const { return _keepAlive; }
     // Whether nothing of a next request has arrived yet.
     [[nodiscard]] bool isIdle() const { return _phase == Phase::Head && _head.isEmpty(); }
+    // Whether the head of the next request is still to come, whole or in part.
+    [[nodiscard]] bool isReadingHead() const {
+        return _state == State::NeedMore && _phase == Phase::Head;
+    }
 
 private:
     enum class Phase { Head, Body, ChunkSize, ChunkData, ChunkDataEnd, Trailers };

@@ -90,6 +90,10 @@ public:
           _reader([&server](const QString &path) { return server.bodyLimitOf(path); }) {
         _socket->setParent(this);
         _socket->setReadBufferSize(kReadChunkBytes);
+        _headDeadline.setSingleShot(true);
+        _headDeadline.setInterval(server._headTime);
+        connect(&_headDeadline, &QTimer::timeout, this, [this] { closeWithoutHead(); });
+        _headDeadline.start();
         connect(_socket, &QTcpSocket::readyRead, this, [this] { process(); });
         connect(_socket, &QTcpSocket::bytesWritten, this, [this] { onWritten(); });
         connect(_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
@@ -109,6 +113,7 @@ private:
             if (_pending.isEmpty()) return;
             const qsizetype used = _reader.feed(_pending);
             _pending.remove(0, used);
+            if (!_reader.isReadingHead()) _headDeadline.stop();
             if (_reader.wantsContinue()) {
                 _socket->write("HTTP/1.1 100 Continue\r\n\r\n");
                 _reader.continueSent();
@@ -178,9 +183,20 @@ private:
             onWritten();
             return;
         }
+        // The next head is due from now, whether it is read already or still to come.
+        _headDeadline.start();
         // The next request may already wait in what was read.
         QMetaObject::invokeMethod(
             this, [this] { process(); }, Qt::QueuedConnection);
+    }
+
+    // Idle since its last answer, or still short of a whole head: nothing to answer, so the
+    // connection just goes.
+    void closeWithoutHead() {
+        if (_busy || _closing) return;
+        _closing = true;
+        _socket->abort();
+        deleteLater();
     }
 
     void onWritten() {
@@ -206,6 +222,7 @@ private:
     bool _keepAlive = true;
     bool _closing = false;
     bool _lingering = false;
+    QTimer _headDeadline;
 };
 
 LocalCloudServer::LocalCloudServer(QObject *parent) : QObject(parent) {

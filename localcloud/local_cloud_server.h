@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
+#include <chrono>
 
 #include "localcloud/route_outcome.h"
 
@@ -15,9 +16,15 @@ namespace localcloud {
 // without answering. Here a body is refused from its declared length before it is read, a
 // chunked one as soon as it passes the route's limit, and every refusal is answered before
 // the connection closes.
+//
+// A connection gets kHeadTime to deliver a whole request head, counted from when it opens or
+// its last answer went out, and is closed when it has not: connections left idle or sending
+// a head a byte at a time would otherwise hold a descriptor each for good, and once those run
+// out nobody else is served.
 class LocalCloudServer final : public QObject {
 public:
     static constexpr qsizetype kDefaultMaxBodyBytes = 1024 * 1024;
+    static constexpr std::chrono::milliseconds kHeadTime{5000};
 
     explicit LocalCloudServer(QObject *parent = nullptr);
     ~LocalCloudServer() override;
@@ -28,6 +35,8 @@ public:
     void addRoute(const QString &path, RouteHandler handler,
                   qsizetype maxBodyBytes = kDefaultMaxBodyBytes);
     [[nodiscard]] bool hasRoute(const QString &path) const { return _routes.contains(path); }
+    // For tests: another time than kHeadTime, for connections opened from now on.
+    void setHeadTime(std::chrono::milliseconds time) { _headTime = time; }
 
 private:
     class Connection;
@@ -43,6 +52,7 @@ private:
 
     QTcpServer _listener;
     QHash<QString, Route> _routes;
+    std::chrono::milliseconds _headTime = kHeadTime;
 };
 
 }  // namespace localcloud

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <cmath>
 #include <optional>
 
@@ -14,7 +15,16 @@ namespace {
 using graphql_text::Lexer;
 using graphql_text::Token;
 
-GraphQLValue parseValue(Lexer &lexer, bool constant) {
+// Every bracket a reader enters goes through here: each level is a frame of the reader's
+// stack, so a document nested without end would otherwise end the process.
+int nested(const Lexer &lexer, int depth) {
+    if (depth >= GraphQLQuery::kMaxDepth)
+        lexer.fail(u"The document nests deeper than " + QString::number(GraphQLQuery::kMaxDepth) +
+                   u" levels");
+    return depth + 1;
+}
+
+GraphQLValue parseValue(Lexer &lexer, bool constant, int depth) {
     const Token token = lexer.next();
     GraphQLValue value;
     switch (token.kind) {
@@ -47,17 +57,20 @@ GraphQLValue parseValue(Lexer &lexer, bool constant) {
                 return value;
             }
             if (token.is(u"[")) {
+                const int inner = nested(lexer, depth);
                 value.kind = GraphQLValue::Kind::List;
-                while (!lexer.peek().is(u"]")) value.items.append(parseValue(lexer, constant));
+                while (!lexer.peek().is(u"]"))
+                    value.items.append(parseValue(lexer, constant, inner));
                 lexer.next();
                 return value;
             }
             if (token.is(u"{")) {
+                const int inner = nested(lexer, depth);
                 value.kind = GraphQLValue::Kind::Object;
                 while (!lexer.peek().is(u"}")) {
                     const QString name = lexer.expectName().text;
                     lexer.expect(u":");
-                    value.fields.append({name, parseValue(lexer, constant)});
+                    value.fields.append({name, parseValue(lexer, constant, inner)});
                 }
                 lexer.next();
                 return value;
@@ -73,8 +86,9 @@ void refuseDirectives(Lexer &lexer) {
     if (lexer.peek().is(u"@")) lexer.fail(QStringLiteral("Directives are not supported"));
 }
 
-QList<GraphQLSelection> parseSelectionSet(Lexer &lexer) {
+QList<GraphQLSelection> parseSelectionSet(Lexer &lexer, int depth) {
     QList<GraphQLSelection> selections;
+    const int inner = nested(lexer, depth);
     lexer.expect(u"{");
     if (lexer.peek().is(u"}")) lexer.fail(QStringLiteral("Empty selection set"));
     while (!lexer.peek().is(u"}")) {
@@ -95,22 +109,23 @@ QList<GraphQLSelection> parseSelectionSet(Lexer &lexer) {
             while (!lexer.peek().is(u")")) {
                 const QString name = lexer.expectName().text;
                 lexer.expect(u":");
-                selection.arguments.append({name, parseValue(lexer, false)});
+                selection.arguments.append({name, parseValue(lexer, false, inner)});
             }
             lexer.next();
         }
         refuseDirectives(lexer);
-        if (lexer.peek().is(u"{")) selection.selections = parseSelectionSet(lexer);
+        if (lexer.peek().is(u"{")) selection.selections = parseSelectionSet(lexer, inner);
         selections.append(std::move(selection));
     }
     lexer.next();
     return selections;
 }
 
-void skipVariableType(Lexer &lexer) {
+void skipVariableType(Lexer &lexer, int depth) {
     if (lexer.peek().is(u"[")) {
+        const int inner = nested(lexer, depth);
         lexer.next();
-        skipVariableType(lexer);
+        skipVariableType(lexer, inner);
         lexer.expect(u"]");
     } else {
         lexer.expectName();
@@ -121,7 +136,7 @@ void skipVariableType(Lexer &lexer) {
 GraphQLOperation parseOperation(Lexer &lexer) {
     GraphQLOperation operation;
     if (lexer.peek().is(u"{")) {
-        operation.selections = parseSelectionSet(lexer);
+        operation.selections = parseSelectionSet(lexer, 0);
         return operation;
     }
     const Token keyword = lexer.expectName();
@@ -138,17 +153,17 @@ GraphQLOperation parseOperation(Lexer &lexer) {
             lexer.expect(u"$");
             lexer.expectName();
             lexer.expect(u":");
-            skipVariableType(lexer);
+            skipVariableType(lexer, 0);
             if (lexer.peek().is(u"=")) {
                 lexer.next();
-                (void)parseValue(lexer, true);
+                (void)parseValue(lexer, true, 0);
             }
             refuseDirectives(lexer);
         }
         lexer.next();
     }
     refuseDirectives(lexer);
-    operation.selections = parseSelectionSet(lexer);
+    operation.selections = parseSelectionSet(lexer, 0);
     return operation;
 }
 
@@ -376,17 +391,20 @@ private:
 }  // namespace
 
 GraphQLQuery GraphQLQuery::parse(const QString &document) {
+    if (document.size() > kMaxDocumentLength)
+        throw FormatException(u"The document is longer than " +
+                              QString::number(kMaxDocumentLength) + u" characters");
     Lexer lexer(document);
     GraphQLQuery query;
     if (lexer.peek().kind == Token::Kind::End) lexer.fail(QStringLiteral("Empty document"));
     while (lexer.peek().kind != Token::Kind::End) query._operations.append(parseOperation(lexer));
-    QStringList names;
+    QSet<QString> names;
     for (const GraphQLOperation &operation : std::as_const(query._operations)) {
         if (query._operations.size() > 1 && operation.name.isEmpty())
             throw FormatException(QStringLiteral("An anonymous operation must be the only one"));
         if (names.contains(operation.name))
             throw FormatException(u"Operation defined twice: " + operation.name);
-        names.append(operation.name);
+        names.insert(operation.name);
     }
     return query;
 }

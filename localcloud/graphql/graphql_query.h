@@ -43,6 +43,12 @@ struct GraphQLOperation {
 // document uses them; what the stand-in cannot honour must fail loudly, not pass half-read.
 class GraphQLQuery final {
 public:
+    // Far beyond any client document, and small enough that reading one costs little: a
+    // document over either limit is refused before it is read (length) or as soon as it
+    // passes it (depth). Selection sets, lists and input objects count alike towards depth.
+    static constexpr qsizetype kMaxDocumentLength = 64 * 1024;
+    static constexpr int kMaxDepth = 32;
+
     // Throws FormatException naming line and column.
     [[nodiscard]] static GraphQLQuery parse(const QString &document);
 

@@ -35,7 +35,7 @@ public:
     struct Settings {
         int pollsUntilDone = 2;
         QString outcome = kCompleted;
-        bool jsonText = false;
+        bool jsonText = true;
     };
 
     explicit GenerationJobs(LocalCloud &cloud) : _cloud(cloud), _meter(cloud) {
@@ -47,7 +47,8 @@ public:
     [[nodiscard]] Settings &settings() { return _settings; }
 
 private:
-    // A JSON scalar of the answer: the object itself, or its text.
+    // A JSON scalar of the answer: its text, as the cloud sends it, or (a test setting) the
+    // object itself.
     [[nodiscard]] QJsonValue scalar(const QJsonObject &object) const {
         if (!_settings.jsonText) return object;
         return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));

@@ -13,7 +13,8 @@ class LocalCloud;
 // - "outcome": "completed" | "failed" | "never" — how those jobs end ("never": they report
 //   IN_PROGRESS for good);
 // - "jsonText": bool — answers carry their JSON objects as JSON text (the job answer and the
-//   roadmap inside it), as the cloud's JSON scalar may; otherwise as objects.
+//   roadmap inside it), as the cloud sends its JSON scalars; false answers them as objects,
+//   which a client must read as well. The default is true.
 // Poll errors are injected with the "inject" hook on the operation GetRoadmapStatus.
 inline constexpr QStringView kRoadmapGenerationHook = u"roadmapGeneration";
 

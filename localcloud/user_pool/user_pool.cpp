@@ -176,6 +176,13 @@ void UserPool::install() {
         "ALTER TABLE pool_users ADD COLUMN code_failures INTEGER NOT NULL DEFAULT 0;"
         "ALTER TABLE pool_users ADD COLUMN code_locked_until INTEGER NOT NULL DEFAULT 0;"
         "DELETE FROM pool_codes");
+    // Wrong passwords are counted by the name tried, known or not, so that the answer tells
+    // nothing of which names exist; kept in the store, a restart does not wipe a lock-out.
+    _cloud.store().ensureSchema(u"user_pool_v3",
+                                "CREATE TABLE pool_sign_in_failures ("
+                                " username TEXT PRIMARY KEY,"
+                                " failures INTEGER NOT NULL,"
+                                " locked_until INTEGER NOT NULL)");
 }
 
 void UserPool::checkClient(const QJsonObject &request) const {
@@ -244,18 +251,42 @@ void UserPool::saveAttributes(const PoolUser &user) {
         .run();
 }
 
+UserPool::Standing UserPool::standingOf(const VerifiedToken &token) {
+    auto row =
+        _cloud.store().database().prepare("SELECT token_generation FROM pool_users WHERE sub = ?");
+    row.bind(1, token.sub);
+    if (!row.step()) return Standing::AccountGone;
+    // A global sign-out moves the generation on, so it ends every token issued before it,
+    // however close in time.
+    if (token.claims.value(kGenerationClaim).toInteger() != row.integer(0))
+        return Standing::SignedOut;
+    return Standing::Current;
+}
+
+bool UserPool::honours(const VerifiedToken &token) {
+    switch (standingOf(token)) {
+        case Standing::Current:
+            return true;
+        case Standing::SignedOut:
+            return false;
+        case Standing::AccountGone:
+            return !token.claims.contains(kGenerationClaim);
+    }
+    return false;
+}
+
 PoolUser UserPool::userOfAccessToken(const QJsonObject &request) {
     const auto verified = _cloud.tokens().verify(request.value(u"AccessToken").toString());
     if (!verified || verified->use != TokenUse::Access)
         refuse(u"NotAuthorizedException"_s, u"Invalid Access Token"_s);
-    auto row =
-        _cloud.store().database().prepare("SELECT token_generation FROM pool_users WHERE sub = ?");
-    row.bind(1, verified->sub);
-    if (!row.step()) refuse(u"UserNotFoundException"_s, u"User does not exist."_s);
-    // A global sign-out moves the generation on, so it ends every token issued before it,
-    // however close in time.
-    if (verified->claims.value(kGenerationClaim).toInteger() != row.integer(0))
-        refuse(u"NotAuthorizedException"_s, u"Access Token has been revoked"_s);
+    switch (standingOf(*verified)) {
+        case Standing::Current:
+            break;
+        case Standing::SignedOut:
+            refuse(u"NotAuthorizedException"_s, u"Access Token has been revoked"_s);
+        case Standing::AccountGone:
+            refuse(u"UserNotFoundException"_s, u"User does not exist."_s);
+    }
     return *userBySub(verified->sub);
 }
 
@@ -378,16 +409,40 @@ void UserPool::revokeRefreshTokens(const QString &sub) {
         .run();
 }
 
-void UserPool::checkNotLocked(const QString &key) {
-    const Attempts attempts = _attempts.value(key);
-    if (attempts.lockedUntil > now())
-        refuse(u"NotAuthorizedException"_s, u"Password attempts exceeded"_s);
+void UserPool::checkNotLocked(const QString &username) {
+    auto row = _cloud.store().database().prepare(
+        "SELECT 1 FROM pool_sign_in_failures WHERE username = ? AND locked_until > ?");
+    row.bind(1, username).bind(2, now());
+    if (row.step()) refuse(u"NotAuthorizedException"_s, u"Password attempts exceeded"_s);
 }
 
-void UserPool::recordFailedSignIn(const QString &key) {
-    Attempts &attempts = _attempts[key];
-    if (attempts.lockedUntil != 0 && attempts.lockedUntil <= now()) attempts = {};
-    if (++attempts.failures >= kMaxFailedSignIns) attempts.lockedUntil = now() + kLockoutSeconds;
+void UserPool::recordFailedSignIn(const QString &username) {
+    SqliteDatabase &db = _cloud.store().database();
+    SqliteTransaction transaction(db);
+    // A lock-out that has run out starts the count again, and its row need not stay.
+    db.prepare("DELETE FROM pool_sign_in_failures WHERE locked_until != 0 AND locked_until <= ?")
+        .bind(1, now())
+        .run();
+    db.prepare(
+          "INSERT INTO pool_sign_in_failures (username, failures, locked_until) VALUES (?, 1, 0)"
+          " ON CONFLICT(username) DO UPDATE SET failures = failures + 1")
+        .bind(1, username)
+        .run();
+    db.prepare(
+          "UPDATE pool_sign_in_failures SET locked_until = ? WHERE username = ? AND failures >= ?")
+        .bind(1, now() + kLockoutSeconds)
+        .bind(2, username)
+        .bind(3, kMaxFailedSignIns)
+        .run();
+    transaction.commit();
+}
+
+void UserPool::clearFailedSignIns(const QString &username) {
+    _cloud.store()
+        .database()
+        .prepare("DELETE FROM pool_sign_in_failures WHERE username = ?")
+        .bind(1, username)
+        .run();
 }
 
 UserPool::Step UserPool::signUp(const QJsonObject &request) {
@@ -499,7 +554,7 @@ UserPool::Step UserPool::initiateAuth(const QJsonObject &request) {
                           const QByteArray &matched) -> QJsonObject {
             if (matched.isEmpty())
                 refuse(u"NotAuthorizedException"_s, u"Incorrect username or password."_s);
-            _attempts.remove(username);
+            clearFailedSignIns(username);
             const auto current = userBySub(sub);
             if (!current) refuse(u"NotAuthorizedException"_s, u"Incorrect username or password."_s);
             if (!current->confirmed)
@@ -558,7 +613,7 @@ UserPool::Step UserPool::confirmForgotPassword(const QJsonObject &request) {
         setPassword(sub, PasswordHash{salt, derived, PasswordHasher::kIterations});
         // A new password ends every session that the old one opened.
         revokeRefreshTokens(sub);
-        _attempts.remove(username);
+        clearFailedSignIns(username);
         return {};
     };
     return step;
@@ -818,6 +873,8 @@ std::shared_ptr<UserPool> installUserPool(LocalCloud &cloud) {
                    [pool](const HttpCall &call) { return pool->handleAuthorize(call); });
     cloud.addRoute(UserPool::kTokenPath.toString(),
                    [pool](const HttpCall &call) { return pool->handleToken(call); });
+    cloud.dispatcher().setTokenCheck(
+        [pool](const VerifiedToken &token) { return pool->honours(token); });
     cloud.registerTestHook(u"outbox"_s, [pool](const QJsonObject &body) {
         QJsonArray messages;
         for (const OutboxMessage &message : pool->outboxFor(body.value(u"email").toString()))

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "localcloud/route_outcome.h"
+#include "localcloud/token_service.h"
 #include "localcloud/user_pool/password_hasher.h"
 
 namespace localcloud {
@@ -61,6 +62,11 @@ public:
     void install();
 
     [[nodiscard]] std::optional<PoolUser> userBySub(const QString &sub);
+    // Whether a token this service signed still stands for GraphQL: not ended by a global
+    // sign-out, and its account not deleted. A token without a generation was minted outside
+    // the pool (the test hooks) for an identity the pool may never have held; it stands
+    // unless its account exists and has signed out since.
+    [[nodiscard]] bool honours(const VerifiedToken &token);
     [[nodiscard]] QList<PoolUser> usersWithEmail(const QString &email);
     // Removes the user with their codes and refresh tokens; false when unknown.
     bool deleteUser(const QString &sub);
@@ -79,10 +85,6 @@ private:
         QString redirectUri;
         QString challenge;
         std::int64_t expiresAt = 0;
-    };
-    struct Attempts {
-        int failures = 0;
-        std::int64_t lockedUntil = 0;
     };
     // An action's answer, now or after password work done off the event loop: `work` runs on
     // a worker and touches nothing shared, `finish` makes the answer from its result.
@@ -113,6 +115,9 @@ private:
                                      const QString &code) const;
     void saveAttributes(const PoolUser &user);
     void insertUser(const PoolUser &user, const PasswordHash &hash);
+    enum class Standing { Current, SignedOut, AccountGone };
+    // How a verified token stands against the sign-outs and deletions kept here.
+    [[nodiscard]] Standing standingOf(const VerifiedToken &token);
     // The user of a valid access token; raises NotAuthorizedException otherwise.
     [[nodiscard]] PoolUser userOfAccessToken(const QJsonObject &request);
     void sendCode(const PoolUser &user, const QString &purpose, std::int64_t lifetime);
@@ -120,15 +125,16 @@ private:
     void consumeCode(const PoolUser &user, const QString &purpose, const QString &code);
     [[nodiscard]] QJsonObject issueTokens(const PoolUser &user, bool withRefreshToken);
     void revokeRefreshTokens(const QString &sub);
-    void checkNotLocked(const QString &key);
-    void recordFailedSignIn(const QString &key);
+    // Raises NotAuthorizedException while sign-in with this name is locked out.
+    void checkNotLocked(const QString &username);
+    void recordFailedSignIn(const QString &username);
+    void clearFailedSignIns(const QString &username);
 
     LocalCloud &_cloud;
     // Codes are stored as a keyed digest under a key kept outside the store: a six-digit code
     // behind a plain hash is found again in well under a second.
     QByteArray _codeKey;
     QList<OutboxMessage> _outbox;
-    QHash<QString, Attempts> _attempts;
     QHash<QString, AuthorizationCode> _authorizationCodes;
 };
 

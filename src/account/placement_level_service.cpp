@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "account/user_profile_cubit.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
 #include "data/storage/local_preferences_service.h"
 
 using namespace Qt::StringLiterals;
@@ -25,9 +27,22 @@ QString PlacementLevelService::easierBand(const std::optional<QString> &level) {
 }
 
 QCoro::Task<> PlacementLevelService::applyManualLevel(QString band) {
+    const Lifetime::Watch alive = _lifetime.watch();
     UserProfileCubit *profile = &_profile;
     LocalPreferencesService *preferences = &_preferences;
     co_await profile->setCefrLevel(band);
+    alive.check();
     co_await profile->clearPlacementPending();
+    alive.check();
     co_await preferences->clearPlacementSignals();
+}
+
+QCoro::Task<std::optional<QString>> PlacementLevelService::placementSignals() {
+    LocalPreferencesService *preferences = &_preferences;
+    try {
+        co_return co_await preferences->getPlacementSignals();
+    } catch (const std::exception &error) {
+        diag::print(u"[Placement] Stored signals unreadable: "_s + describeException(error));
+        co_return std::nullopt;
+    }
 }

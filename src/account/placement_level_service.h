@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/lifetime.h"
+
 class LocalPreferencesService;
 class UserProfileCubit;
 
@@ -21,9 +23,13 @@ public:
     [[nodiscard]] static QString easierBand(const std::optional<QString> &level);
 
     // Raises the failure of the first write that fails; the writes before it stay done.
+    // Raises ReleasedError when this service goes while a write is on its way.
     QCoro::Task<> applyManualLevel(QString band);
+    // The stored placement signals record, as written; none when absent or unreadable.
+    QCoro::Task<std::optional<QString>> placementSignals();
 
 private:
     UserProfileCubit &_profile;
     LocalPreferencesService &_preferences;
+    Lifetime _lifetime;
 };

@@ -41,7 +41,7 @@ MyAppState::View MyAppState::view() const {
 }
 
 QCoro::Task<> MyAppState::configureAmplify() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _composition.watch();
     try {
         if (!_environment.documents || !_environment.currentUser || !_environment.secureStore ||
             !_environment.urlLauncher) {
@@ -59,16 +59,17 @@ QCoro::Task<> MyAppState::configureAmplify() {
             diag::print(u"MyApp",
                         u"Analytics and experimentation unavailable: " + describeException(error));
         }
-        if (!self || _disposed) co_return;
+        alive.check();
 
         LocalStorageService *storage = co_await LocalStorageService::getInstance();
-        if (!self || _disposed) co_return;
+        alive.check();
         _graphql = CloudClients::instance().scopedGraphql(_requests);
         AppSeams seams;
         seams.graphql = _graphql.get();
         seams.network = CloudClients::instance().networkAccess();
         seams.requests = &_requests;
         seams.sleeper = &_sleeper;
+        seams.composition = &_composition;
         seams.currentUser = _environment.currentUser.get();
         seams.documents = _environment.documents.get();
         seams.secureStore = _environment.secureStore.get();
@@ -78,14 +79,14 @@ QCoro::Task<> MyAppState::configureAmplify() {
         seams.platformConnectivity = _environment.platformConnectivity;
         seams.reachabilityProbeUrl = _environment.reachabilityProbeUrl;
         installBeforeCloudClients(*_registry, seams);
-        _boundOwner = co_await currentDbOwner(*_environment.currentUser);
-        if (!self || _disposed) co_return;
+        _boundOwner = co_await currentDbOwner(_environment.currentUser.get());
+        alive.check();
 
         QFuture<ConfigAssetLoad> readAhead = _environment.configAsset;
         if (readAhead.isValid()) {
             QFuture<void> readAheadDone(readAhead);
             co_await readAheadDone;
-            if (!self || _disposed) co_return;
+            alive.check();
         }
         QString configText;
         if (readAhead.isValid() && readAhead.resultCount() > 0) {
@@ -98,7 +99,7 @@ QCoro::Task<> MyAppState::configureAmplify() {
         diag::print(u"MyApp",
                     u"Configuring the cloud clients from " + _environment.configAssetPath);
         co_await BackendInitializer::initialize(configText);
-        if (!self || _disposed) co_return;
+        alive.check();
 
         SignInClient::instance().configure(*_environment.secureStore, *_environment.urlLauncher);
         seams.userPool = &SignInClient::instance().client();
@@ -124,7 +125,7 @@ QCoro::Task<> MyAppState::configureAmplify() {
             },
             Qt::QueuedConnection);
     } catch (const std::exception &error) {
-        if (!self) co_return;
+        if (!alive.alive()) co_return;
         _initError = describeException(error);
         diag::print(u"MyApp", u"Initialization failed: " + _initError);
         Q_EMIT viewChanged();
@@ -138,9 +139,8 @@ void MyAppState::didChangeAppLifecycleState(AppLifecycleState state) {
 }
 
 void MyAppState::dispose() {
-    if (_disposed) return;
-    _disposed = true;
-    _requests.close();
+    if (_composition.isReleased()) return;
+    _composition.release();
     _reactions.reset();
     if (_isInitialized) {
         _registry->get<AuthBloc>().close();

@@ -57,9 +57,9 @@ public:
     // Called by the root view once its first frame is on screen.
     void onFirstFrame();
     void didChangeAppLifecycleState(AppLifecycleState state);
-    // Ends the requests still running, then closes the state holders this state created
-    // (only once initialised) and the database; the publications are released with this
-    // state.
+    // Releases the composition's lifetime, which ends every wait still running, then closes the
+    // state holders this state created (only once initialised) and the database; the publications
+    // are released with this state.
     void dispose();
 
     [[nodiscard]] View view() const;
@@ -81,16 +81,17 @@ private:
 
     AppEnvironment _environment;
     bool _started = false;
-    bool _disposed = false;
     bool _isInitialized = false;
     QString _initError;
     // Whose local data this composition is bound to: the signed-in identity or "guest".
     std::optional<QString> _boundOwner;
 
-    // Every request and every wait of this composition runs within it and ends with it; both
-    // outlive the registry, so what they wake finds its services gone.
-    ScopedSleeper _sleeper;
-    RequestScope _requests;
+    // Every wait of this composition (sleeps, requests, preference saves, database jobs)
+    // watches its lifetime and raises ReleasedError once dispose() releases it; all of them
+    // outlive the registry, so nothing they wake resumes into its services.
+    CompositionLifetime _composition;
+    ScopedSleeper _sleeper{_composition};
+    RequestScope _requests{_composition};
     std::unique_ptr<GraphQLClient> _graphql;
     std::unique_ptr<ServiceRegistry> _registry;
     std::unique_ptr<AppReactions> _reactions;

@@ -44,9 +44,9 @@ ConfigAssetLoad tryLoadConfigAsset(const QString &path) {
     return load;
 }
 
-QCoro::Task<> cleanUpLegacyTutorRecordings(const DocumentsDirectory &documents) {
+QCoro::Task<> cleanUpLegacyTutorRecordings(const DocumentsDirectory *documents) {
     try {
-        const QString base = documents.path();
+        const QString base = documents->path();
         if (!base.isEmpty()) {
             QDir folder(base + u"/tutor_recordings");
             if (folder.exists()) folder.removeRecursively();

@@ -21,14 +21,3 @@ public:
         return clock;
     }
 };
-
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(DateTime now) : _now(now) {}
-    [[nodiscard]] DateTime now() const override { return _now; }
-    void set(DateTime now) { _now = now; }
-    void advanceSeconds(std::int64_t seconds) { _now = _now.addSeconds(seconds); }
-
-private:
-    DateTime _now;
-};

@@ -26,6 +26,9 @@ public:
     Lifetime &operator=(const Lifetime &) = delete;
 
     [[nodiscard]] Watch watch() const { return Watch(_token); }
+    // Ends the lifetime before the object goes: every watch taken, and every one taken later,
+    // fails its check from now on.
+    void release() { _token.reset(); }
 
 private:
     std::shared_ptr<const int> _token = std::make_shared<const int>(0);

@@ -3,8 +3,12 @@
 #include <QCoro/QCoroSignal>
 #include <memory>
 
+ScopedSleeper::ScopedSleeper(CompositionLifetime &composition)
+    : _composition(composition), _released(composition.onRelease([this] { wakeAll(); })) {}
+
 QCoro::Task<> ScopedSleeper::sleep(std::chrono::milliseconds duration) {
-    if (_closed) co_return;
+    const Lifetime::Watch alive = _composition.watch();
+    alive.check();
     // The timer belongs to this frame: a caller destroyed mid-sleep takes it along, and the
     // list then holds a null pointer instead of a dangling one.
     const auto timer = std::make_unique<QTimer>();
@@ -14,10 +18,10 @@ QCoro::Task<> ScopedSleeper::sleep(std::chrono::milliseconds duration) {
     QTimer *const raw = timer.get();
     raw->start(duration);
     co_await qCoro(raw, &QTimer::timeout);
+    alive.check();
 }
 
-void ScopedSleeper::close() {
-    _closed = true;
+void ScopedSleeper::wakeAll() {
     const QList<QPointer<QTimer>> pending = std::exchange(_pending, {});
     for (const QPointer<QTimer> &timer : pending) {
         if (timer) timer->start(0);

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <vector>
 
+#include "core/composition_lifetime.h"
+
 // Waiting between retries and polls goes through this seam so tests record the waits
 // instead of spending them.
 class Sleeper {
@@ -27,34 +29,24 @@ public:
     }
 };
 
-// The sleeps of one composition. Closing it (or destroying it, after everything that sleeps on
-// it is gone) wakes every pending sleep on the next turn of the event loop, so no wait outlives
-// the services that started it; later sleeps return at once.
+// The sleeps of one composition. Releasing the composition wakes every pending sleep on the
+// next turn of the event loop and makes it raise ReleasedError, so no wait outlives the
+// services that started it; later sleeps raise at once.
 class ScopedSleeper final : public Sleeper {
 public:
-    ScopedSleeper() = default;
+    explicit ScopedSleeper(CompositionLifetime &composition);
     ScopedSleeper(const ScopedSleeper &) = delete;
     ScopedSleeper &operator=(const ScopedSleeper &) = delete;
-    ~ScopedSleeper() override { close(); }
+    // A sleeper that goes wakes its pending sleeps too.
+    ~ScopedSleeper() override { wakeAll(); }
 
     QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
-    void close();
-    [[nodiscard]] bool isClosed() const { return _closed; }
     [[nodiscard]] qsizetype pendingCount() const;
 
 private:
+    void wakeAll();
+
+    CompositionLifetime &_composition;
     QList<QPointer<QTimer>> _pending;
-    bool _closed = false;
-};
-
-class RecordingSleeper final : public Sleeper {
-public:
-    QCoro::Task<> sleep(std::chrono::milliseconds duration) override {
-        _waits.push_back(duration);
-        co_return;
-    }
-    [[nodiscard]] const std::vector<std::chrono::milliseconds> &waits() const { return _waits; }
-
-private:
-    std::vector<std::chrono::milliseconds> _waits;
+    CompositionLifetime::Subscription _released;
 };

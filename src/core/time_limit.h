@@ -54,9 +54,9 @@ QCoro::Task<> runTask(QCoro::Task<T> task, std::shared_ptr<Race<T>> race) {
 }
 
 template <typename T>
-QCoro::Task<> runLimit(Sleeper &sleeper, std::chrono::milliseconds limit,
+QCoro::Task<> runLimit(Sleeper *sleeper, std::chrono::milliseconds limit,
                        std::shared_ptr<Race<T>> race) {
-    co_await sleeper.sleep(limit);
+    co_await sleeper->sleep(limit);
     race->outcome.settle();
 }
 
@@ -67,7 +67,7 @@ QCoro::Task<> runLimit(Sleeper &sleeper, std::chrono::milliseconds limit,
 // raised here. The sleeper must outlive the limit.
 template <typename T>
 QCoro::Task<std::optional<T>> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limit,
-                                            Sleeper &sleeper) {
+                                            Sleeper *sleeper) {
     auto race = std::make_shared<time_limit_detail::Race<T>>();
     time_limit_detail::runTask(std::move(task), race);
     if (!race->outcome.isSettled()) time_limit_detail::runLimit(sleeper, limit, race);

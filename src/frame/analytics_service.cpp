@@ -1,6 +1,26 @@
 #include "frame/analytics_service.h"
 
 #include "core/diagnostics.h"
+#include "core/exceptions.h"
+
+namespace {
+
+QCoro::Task<> logQuietly(IAnalyticsService *analytics, AnalyticsEvent event) {
+    try {
+        co_await analytics->logEvent(std::move(event));
+    } catch (const std::exception &error) {
+        diag::print(u"Analytics", QStringLiteral("Event not logged: ") + describeException(error));
+    }
+}
+
+}  // namespace
+
+void logActivationStep(IAnalyticsService *analytics, qint64 stepNumber, QString stepName) {
+    if (!analytics) return;
+    AnalyticsEvent event =
+        FunnelStepEvent{QStringLiteral("activation"), stepNumber, std::move(stepName), true};
+    logQuietly(analytics, std::move(event));
+}
 
 QCoro::Task<> FirebaseAnalyticsService::initialize() {
     if (!_initialized)

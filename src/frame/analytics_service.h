@@ -35,6 +35,10 @@ public:
                                          bool completed) = 0;
 };
 
+// One step of the "activation" funnel, sent on its own: nothing waits for it, and a failure
+// ends there. Nothing is sent without a service.
+void logActivationStep(IAnalyticsService *analytics, qint64 stepNumber, QString stepName);
+
 // The desktop build has no analytics backend: nothing ever leaves the machine.
 class FirebaseAnalyticsService final : public IAnalyticsService {
 public:

@@ -60,8 +60,9 @@ QCoro::Task<> LessonFlowCubit::saveProgress(ILessonProgressRepository *repositor
     for (auto it = progress.cbegin(); it != progress.cend(); ++it)
         byName.insert(lessonStepName(it.key()), it.value());
     try {
-        co_await repository->saveProgress(std::move(names), std::move(scenarioId),
-                                          std::move(byName));
+        const bool kept = co_await repository->saveProgress(std::move(names), std::move(scenarioId),
+                                                            std::move(byName));
+        if (!kept) diag::print(kComponent, u"Progress not saved: no store kept it"_s);
     } catch (...) {
         // The state stays as shown; the next save carries all of it again.
         diag::print(kComponent,
@@ -128,7 +129,9 @@ QCoro::Task<> LessonFlowCubit::runCompletion(Scenario scenario,
         if (already) {
             if (self) _completedScenarioIds.insert(scenarioId);
         } else {
-            co_await services.lessonProgress.markCompleted(scenarioId);
+            const bool marked = co_await services.lessonProgress.markCompleted(scenarioId);
+            // Not kept anywhere: the next trigger completes the lesson again.
+            if (!marked) throw StateError(u"The lesson's completion was not saved"_s);
             if (self) _completedScenarioIds.insert(scenarioId);
             const QString activity = u"lesson_complete"_s;
             const QJsonObject metadata{{u"scenarioId"_s, scenarioId},

@@ -39,7 +39,7 @@ RoadmapCubit::RoadmapCubit(IGenUiService &genUi, UserContextService &userContext
       _currentUser(currentUser),
       _clock(clock),
       _sleeper(sleeper),
-      _dbOwnerProvider([&currentUser] { return currentDbOwner(currentUser); }) {}
+      _dbOwnerProvider([&currentUser] { return currentDbOwner(&currentUser); }) {}
 
 RoadmapCubit::~RoadmapCubit() = default;
 
@@ -341,7 +341,7 @@ QCoro::Task<> RoadmapCubit::fetchMoreStepsAsync(bool force) {
     QCoro::Task<std::optional<Roadmap>> generation =
         _genUi.generateStartRoadmap(start.cefrLevel, targetLanguage, offset);
     const std::optional<std::optional<Roadmap>> answer =
-        co_await withTimeLimit(std::move(generation), kGrowthTimeLimit, _sleeper);
+        co_await withTimeLimit(std::move(generation), kGrowthTimeLimit, &_sleeper);
     if (!alive(self)) co_return;
     if (!answer) {
         debugLine(u"Growth timed out after "_s + QString::number(kGrowthTimeLimit.count()) + u's');

@@ -5,18 +5,21 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "core/sleeper.h"
 #include "core/state_cell.h"
 #include "domain/content_generation_job.h"
 #include "roadmap/roadmap_state.h"
 #include "roadmap/roadmap_state_helpers.h"
 
+class AppRouter;
 class CurrentUser;
 class IGenUiService;
 class IRoadmapRepository;
@@ -88,6 +91,14 @@ public:
     void resetGeneration();
     void resetNavigationPath();
     void clearRecoverableContentFailure();
+
+    // Opening what a start published: pushes the location on `router` and, once that page is
+    // popped, acknowledges what was opened and brings the roadmap of `targetLanguage` up to
+    // date: a lesson popped with `true` shows its main step completed at once, anything else
+    // reloads the roadmap. Never raise.
+    QCoro::Task<> openLesson(AppRouter *router, QUrl location, std::optional<int> stepIndex,
+                             QString targetLanguage);
+    QCoro::Task<> openPath(AppRouter *router, QUrl location, QString targetLanguage);
 
     // Shows a completion at once, on this device only (state and cache; no cloud write). A
     // step that a satellite completes fully raises one "stepDone" celebration. Raise
@@ -222,4 +233,5 @@ private:
     bool _trackerSeeded = false;
     QSet<QString> _ensuredNodeKeys;
     StartHandle _activeStart;
+    Lifetime _lifetime;
 };

@@ -1,9 +1,10 @@
 #include "account/user_context_service.h"
+#include "frame/router/app_router.h"
+#include "frame/router/routes.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/roadmap/roadmap_repository.h"
 #include "domain/roadmap_rules.h"
-#include "frame/router/routes.h"
 #include "roadmap/roadmap_cubit.h"
 
 using namespace Qt::StringLiterals;
@@ -347,4 +348,39 @@ void RoadmapCubit::persistSatelliteContentId(int stepIndex, int satelliteIndex,
 QString RoadmapCubit::substitutePlaceholders(const QString &text) const {
     if (!text.contains(u"${")) return text;
     return ::substitutePlaceholders(text, _userContext.interests(), _userContext.profession());
+}
+
+QCoro::Task<> RoadmapCubit::openLesson(AppRouter *router, QUrl location,
+                                       std::optional<int> stepIndex, QString targetLanguage) {
+    const Lifetime::Watch alive = _lifetime.watch();
+    try {
+        const QVariant result = co_await router->push(location);
+        alive.check();
+        resetGeneration();
+        resetNavigationPath();
+        const bool finished = result.typeId() == QMetaType::Bool && result.toBool();
+        if (finished && stepIndex) {
+            markMainStepCompletedOptimistically(*stepIndex);
+            co_return;
+        }
+        loadRoadmap(targetLanguage, {.cefrLevel = {}, .force = true});
+    } catch (const ReleasedError &) {
+        // The holder went while the lesson was open.
+    } catch (const std::exception &error) {
+        diag::print(u"RoadmapCubit", u"Back from the lesson: "_s + describeException(error));
+    }
+}
+
+QCoro::Task<> RoadmapCubit::openPath(AppRouter *router, QUrl location, QString targetLanguage) {
+    const Lifetime::Watch alive = _lifetime.watch();
+    try {
+        co_await router->push(location);
+        alive.check();
+        resetGeneration();
+        loadRoadmap(targetLanguage, {.cefrLevel = {}, .force = true});
+    } catch (const ReleasedError &) {
+        // The holder went while the activity was open.
+    } catch (const std::exception &error) {
+        diag::print(u"RoadmapCubit", u"Back from the activity: "_s + describeException(error));
+    }
 }

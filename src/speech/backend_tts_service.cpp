@@ -215,7 +215,7 @@ QCoro::Task<bool> BackendTtsService::isCached(QString text, QString languageCode
     const QString voice = voiceId.value_or(TtsCacheKey::defaultVoice(languageCode));
     const TtsCacheKey::Key key = TtsCacheKey::make(text, languageCode, voice, mode);
     if (_memoryCache.contains(key.value)) co_return true;
-    co_return getFromStorage(key.fileStem).has_value();
+    co_return getFromStorage(key.fileStem, languageCode, voice).has_value();
 }
 
 QCoro::Task<BackendTtsService::Lookup> BackendTtsService::ensureGenerated(Subject subject,
@@ -269,7 +269,7 @@ QCoro::Task<BackendTtsService::Lookup> BackendTtsService::awaitInFlightOrFallbac
 QCoro::Task<BackendTtsService::Lookup> BackendTtsService::runEnsureGeneration(
     Subject subject, bool generateIfMissing) {
     QPointer self(this);
-    if (Lookup stored = getFromStorage(subject.key.fileStem)) {
+    if (Lookup stored = getFromStorage(subject.key.fileStem, subject.languageCode, subject.voice)) {
         log(u"✓ Local storage cache HIT"_s);
         _memoryCache.insert(subject.key.value, *stored);
         co_return stored;
@@ -520,12 +520,15 @@ QCoro::Task<> BackendTtsService::prewarmWordsBatch(QStringList words, QString ta
     }
 }
 
-BackendTtsService::Lookup BackendTtsService::getFromStorage(const QString &fileStem) const {
+BackendTtsService::Lookup BackendTtsService::getFromStorage(const QString &fileStem,
+                                                            const QString &languageCode,
+                                                            const QString &voice) const {
     try {
         const QString folder = _documents.path();
         if (folder.isEmpty()) throw Exception(u"The documents directory is not available"_s);
-        for (const QStringView extension : {u".wav", u".mp3"}) {
-            const auto path = SafePath::childPath(folder, kAudioFilePrefix + fileStem + extension);
+        for (const QStringView extension : {u"wav", u"mp3"}) {
+            const auto path =
+                SafePath::childPath(folder, kAudioFilePrefix + fileStem + u'.' + extension);
             if (!path) throw Exception(u"Unusable cache file name"_s);
             QFile file(*path);
             // Opening first spares the usual hit a separate look-up of the file.
@@ -535,12 +538,33 @@ BackendTtsService::Lookup BackendTtsService::getFromStorage(const QString &fileS
             }
             (void)file.readAll();
             if (file.error() != QFileDevice::NoError) return std::nullopt;
+            // Audio stored before its sidecar was written first may have lost the sidecar to
+            // a kill between the two commits; the hit writes it again.
+            const auto sidecarPath =
+                SafePath::childPath(folder, kSidecarFilePrefix + fileStem + u".json");
+            if (sidecarPath && !QFileInfo::exists(*sidecarPath)) {
+                QString error;
+                if (!writeSidecar(*sidecarPath, languageCode, voice, extension.toString(), &error))
+                    log(u"Sidecar rewrite failed: " + error);
+            }
             return AudioCacheResult{*path};
         }
     } catch (...) {
         log(u"Storage read failed: " + describeCurrent());
     }
     return std::nullopt;
+}
+
+bool BackendTtsService::writeSidecar(const QString &path, const QString &languageCode,
+                                     const QString &voice, const QString &format,
+                                     QString *error) const {
+    const OrderedJson sidecar = OrderedJson::object({
+        {u"langCode"_s, languageCode},
+        {u"voiceName"_s, voice},
+        {u"format"_s, format},
+        {u"createdAt"_s, _clock.now().toUtcSecondsText()},
+    });
+    return writeWhole(path, sidecar.toJsonText(), error);
 }
 
 std::optional<QString> BackendTtsService::saveToStorage(const QString &fileStem,
@@ -559,15 +583,12 @@ std::optional<QString> BackendTtsService::saveToStorage(const QString &fileStem,
             SafePath::childPath(folder, kSidecarFilePrefix + fileStem + u".json");
         if (!audioPath || !sidecarPath) throw Exception(u"Unusable cache file name"_s);
 
+        // The sidecar goes first: a kill between the two commits leaves a sidecar that the
+        // next save overwrites, never audio that nothing describes.
         QString error;
+        if (!writeSidecar(*sidecarPath, languageCode, voice, format, &error))
+            throw Exception(error);
         if (!writeWhole(*audioPath, bytes, &error)) throw Exception(error);
-        const OrderedJson sidecar = OrderedJson::object({
-            {u"langCode"_s, languageCode},
-            {u"voiceName"_s, voice},
-            {u"format"_s, format},
-            {u"createdAt"_s, _clock.now().toUtcSecondsText()},
-        });
-        if (!writeWhole(*sidecarPath, sidecar.toJsonText(), &error)) throw Exception(error);
         return audioPath;
     } catch (...) {
         log(u"Storage write failed: " + describeCurrent());

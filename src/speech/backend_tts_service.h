@@ -79,7 +79,11 @@ private:
     void storePrefetchAnswer(const GraphQLResponse &response, const QString &languageCode,
                              const QString &voice, TtsMode mode);
 
-    [[nodiscard]] Lookup getFromStorage(const QString &fileStem) const;
+    // A disk hit; audio without its sidecar gets the sidecar written again.
+    [[nodiscard]] Lookup getFromStorage(const QString &fileStem, const QString &languageCode,
+                                        const QString &voice) const;
+    bool writeSidecar(const QString &path, const QString &languageCode, const QString &voice,
+                      const QString &format, QString *error) const;
     [[nodiscard]] std::optional<QString> saveToStorage(const QString &fileStem,
                                                        const QByteArray &bytes,
                                                        const QString &mimeType,

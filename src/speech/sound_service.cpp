@@ -30,6 +30,13 @@ QCoro::Task<> SoundService::playSuccess() {
     return playAsset(kSuccess.toString(), u"Error playing success: "_s);
 }
 
+void SoundService::playOutcome(bool success) {
+    if (success)
+        playSuccess();
+    else
+        playFailure();
+}
+
 QCoro::Task<> SoundService::playAsset(QString assetName, QString failureLine) {
     try {
         co_await _player->play(std::move(assetName));

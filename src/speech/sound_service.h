@@ -26,6 +26,8 @@ public:
     QCoro::Task<> playPing();
     QCoro::Task<> playFailure();
     QCoro::Task<> playSuccess();
+    // Starts the success or the failure sound; nothing waits for it.
+    void playOutcome(bool success);
     // Releases the player; no sound may be played afterwards.
     QCoro::Task<> dispose();
 

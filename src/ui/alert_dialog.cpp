@@ -170,24 +170,21 @@ void AlertDialog::place() {
 }
 
 void AlertDialog::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(rect(), kScrim);
-        if (!_card || !_paintsCard) return;
-        const bool dark = Theme::isDark();
-        QPainterPath shape;
-        QRectF box = _card->geometry();
-        // A sheet's lower corners lie beyond the window's edge.
-        if (_placement == Placement::sheet) box.adjust(0, 0, 0, Tokens::Radius::kCard);
-        shape.addRoundedRect(box, Tokens::Radius::kCard, Tokens::Radius::kCard);
-        BoxShadow::paint(painter, box, Tokens::Radius::kCard, Theme::colors().shadowElevated);
-        painter.fillPath(shape, dark ? kDarkCard : Tokens::kWhite);
-        painter.setPen(
-            QPen(dark ? withOpacity(Tokens::kWhite, 0.10) : withOpacity(Tokens::kBlack, 0.06), 1));
-        painter.drawPath(shape);
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), kScrim);
+    if (!_card || !_paintsCard) return;
+    const bool dark = Theme::isDark();
+    QPainterPath shape;
+    QRectF box = _card->geometry();
+    // A sheet's lower corners lie beyond the window's edge.
+    if (_placement == Placement::sheet) box.adjust(0, 0, 0, Tokens::Radius::kCard);
+    shape.addRoundedRect(box, Tokens::Radius::kCard, Tokens::Radius::kCard);
+    BoxShadow::paint(painter, box, Tokens::Radius::kCard, Theme::colors().shadowElevated);
+    painter.fillPath(shape, dark ? kDarkCard : Tokens::kWhite);
+    painter.setPen(
+        QPen(dark ? withOpacity(Tokens::kWhite, 0.10) : withOpacity(Tokens::kBlack, 0.06), 1));
+    painter.drawPath(shape);
 }
 
 void AlertDialog::mousePressEvent(QMouseEvent *event) {

@@ -1,16 +1,16 @@
 #include "ui/animated_widget.h"
 
+#include "core/slot_guard.h"
 #include "ui/style/tokens.h"
 
 FrameDriver::FrameDriver(QWidget *view, std::function<void()> onFrame)
     : QObject(view), _view(view), _onFrame(std::move(onFrame)) {
     _frames.setInterval(Tokens::Duration::kFrame);
     connect(&_frames, &Motion::Timer::timeout, this, [this] {
-        try {
+        guardSlot(u"FrameDriver", [&] {
             if (_onFrame) _onFrame();
             _view->update();
-        } catch (...) {
-        }
+        });
     });
 }
 

@@ -18,18 +18,15 @@ void DashedContainer::setColor(QColor color) {
 }
 
 void DashedContainer::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal stroke = Tokens::Dashed::kStroke;
-        QPen pen(_color, stroke, Qt::CustomDashLine, Qt::FlatCap);
-        // Dash pattern entries are in units of the pen width.
-        pen.setDashPattern({Tokens::Dashed::kDash / stroke, Tokens::Dashed::kGap / stroke});
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        const qreal half = stroke / 2;
-        const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
-        painter.drawRoundedRect(box, Tokens::Dashed::kRadius, Tokens::Dashed::kRadius);
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal stroke = Tokens::Dashed::kStroke;
+    QPen pen(_color, stroke, Qt::CustomDashLine, Qt::FlatCap);
+    // Dash pattern entries are in units of the pen width.
+    pen.setDashPattern({Tokens::Dashed::kDash / stroke, Tokens::Dashed::kGap / stroke});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const qreal half = stroke / 2;
+    const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
+    painter.drawRoundedRect(box, Tokens::Dashed::kRadius, Tokens::Dashed::kRadius);
 }

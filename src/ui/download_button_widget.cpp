@@ -58,52 +58,49 @@ void DownloadButtonWidget::hideEvent(QHideEvent *event) {
 }
 
 void DownloadButtonWidget::paintEvent(QPaintEvent *) {
-    try {
-        const AppTheme &theme = Theme::current();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        painter.setPen(QPen(theme.colors.borderSubtle, 1));
-        painter.setBrush(underMouse() ? theme.colors.accentSoft : theme.colors.glassFill);
-        painter.drawEllipse(box);
-        const QRectF iconBox(box.center().x() - _iconSize / 2.0, box.center().y() - _iconSize / 2.0,
-                             _iconSize, _iconSize);
-        switch (_status) {
-            case OfflineDownloadStatus::notDownloaded:
-                Icons::paint(painter, Icon::cloudDownload, iconBox, theme.primary);
-                break;
-            case OfflineDownloadStatus::downloaded:
-                Icons::paint(painter, Icon::cloudDone, iconBox, Tokens::kSuccessGreen);
-                break;
-            case OfflineDownloadStatus::outdated:
-                Icons::paint(painter, Icon::sync, iconBox, Tokens::kWarningOrange);
-                break;
-            case OfflineDownloadStatus::failed:
-                Icons::paint(painter, Icon::cloudOff, iconBox, Tokens::kDangerRed);
-                break;
-            case OfflineDownloadStatus::downloading: {
-                const qreal stroke = Tokens::Download::kRingStroke;
-                const QRectF ring = iconBox.adjusted(-2, -2, 2, 2);
-                painter.setBrush(Qt::NoBrush);
-                painter.setPen(QPen(withOpacity(theme.primary, 0.2), stroke));
-                painter.drawEllipse(ring);
-                painter.setPen(QPen(theme.primary, stroke, Qt::SolidLine, Qt::RoundCap));
-                if (spins(_status, _progress)) {
-                    const qint64 turn = Tokens::Duration::kPlainRingTurn.count();
-                    const qreal t =
-                        static_cast<qreal>(_spin.elapsedMs() % turn) / static_cast<qreal>(turn);
-                    painter.drawArc(ring, static_cast<int>((90 - t * 360) * 16), -100 * 16);
-                } else {
-                    const qreal share = std::min(_progress, 1.0);
-                    painter.drawArc(ring, 90 * 16, static_cast<int>(-share * 360 * 16));
-                    painter.setPen(theme.colors.textPrimary);
-                    painter.setFont(AppFonts::font(AppFonts::kSans.toString(),
-                                                   std::max(7, _iconSize * 2 / 5), 800));
-                    painter.drawText(ring, Qt::AlignCenter, percentText(_status, _progress));
-                }
-                break;
+    const AppTheme &theme = Theme::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    painter.setPen(QPen(theme.colors.borderSubtle, 1));
+    painter.setBrush(underMouse() ? theme.colors.accentSoft : theme.colors.glassFill);
+    painter.drawEllipse(box);
+    const QRectF iconBox(box.center().x() - _iconSize / 2.0, box.center().y() - _iconSize / 2.0,
+                         _iconSize, _iconSize);
+    switch (_status) {
+        case OfflineDownloadStatus::notDownloaded:
+            Icons::paint(painter, Icon::cloudDownload, iconBox, theme.primary);
+            break;
+        case OfflineDownloadStatus::downloaded:
+            Icons::paint(painter, Icon::cloudDone, iconBox, Tokens::kSuccessGreen);
+            break;
+        case OfflineDownloadStatus::outdated:
+            Icons::paint(painter, Icon::sync, iconBox, Tokens::kWarningOrange);
+            break;
+        case OfflineDownloadStatus::failed:
+            Icons::paint(painter, Icon::cloudOff, iconBox, Tokens::kDangerRed);
+            break;
+        case OfflineDownloadStatus::downloading: {
+            const qreal stroke = Tokens::Download::kRingStroke;
+            const QRectF ring = iconBox.adjusted(-2, -2, 2, 2);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(withOpacity(theme.primary, 0.2), stroke));
+            painter.drawEllipse(ring);
+            painter.setPen(QPen(theme.primary, stroke, Qt::SolidLine, Qt::RoundCap));
+            if (spins(_status, _progress)) {
+                const qint64 turn = Tokens::Duration::kPlainRingTurn.count();
+                const qreal t =
+                    static_cast<qreal>(_spin.elapsedMs() % turn) / static_cast<qreal>(turn);
+                painter.drawArc(ring, static_cast<int>((90 - t * 360) * 16), -100 * 16);
+            } else {
+                const qreal share = std::min(_progress, 1.0);
+                painter.drawArc(ring, 90 * 16, static_cast<int>(-share * 360 * 16));
+                painter.setPen(theme.colors.textPrimary);
+                painter.setFont(AppFonts::font(AppFonts::kSans.toString(),
+                                               std::max(7, _iconSize * 2 / 5), 800));
+                painter.drawText(ring, Qt::AlignCenter, percentText(_status, _progress));
             }
+            break;
         }
-    } catch (...) {
     }
 }

@@ -69,57 +69,54 @@ QRectF FlagIcon::flagRect() const {
 }
 
 void FlagIcon::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF box = flagRect();
-        QPainterPath frame;
-        if (isCircle()) {
-            const qreal d = std::min(box.width(), box.height());
-            frame.addEllipse(QRectF(box.center().x() - d / 2, box.center().y() - d / 2, d, d));
-        } else {
-            frame.addRoundedRect(box, _radius, _radius);
-        }
-        const qreal shadowRadius = isCircle() ? box.width() / 2 : _radius;
-        BoxShadow::paint(painter, frame.boundingRect(), shadowRadius, faintShadow());
-        const QString path = assetPathFor(_code);
-        if (QSvgRenderer *renderer = rendererFor(path)) {
-            // Parsing and drawing a vector flag costs more than the rest of a card: once per
-            // look for the process.
-            const qreal ratio = devicePixelRatioF();
-            const QString key = QStringLiteral("flag:%1/%2x%3/%4/%5/%6")
-                                    .arg(path)
-                                    .arg(_width)
-                                    .arg(_height)
-                                    .arg(_radius)
-                                    .arg(isCircle())
-                                    .arg(ratio);
-            const QImage flag = cachedDerivedImage(key, [&] {
-                QImage image((box.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-                image.setDevicePixelRatio(ratio);
-                image.fill(Qt::transparent);
-                QPainter flagPainter(&image);
-                flagPainter.setRenderHint(QPainter::Antialiasing);
-                flagPainter.setClipPath(frame.translated(-box.topLeft()));
-                const QSizeF natural = renderer->defaultSize();
-                const qreal scale =
-                    std::max(box.width() / natural.width(), box.height() / natural.height());
-                const QSizeF covered = natural * scale;
-                renderer->render(&flagPainter, QRectF((box.width() - covered.width()) / 2,
-                                                      (box.height() - covered.height()) / 2,
-                                                      covered.width(), covered.height()));
-                return image;
-            });
-            painter.drawImage(box.topLeft(), flag);
-            return;
-        }
-        painter.setClipPath(frame);
-        painter.fillRect(box, Tokens::kPlaceholderGrey);
-        painter.setPen(Tokens::kPlaceholderText);
-        painter.setFont(AppFonts::font(AppFonts::kSans.toString(),
-                                       std::max(8, static_cast<int>(box.height() * 0.4)), 700));
-        painter.drawText(box, Qt::AlignCenter, _code.toUpper());
-    } catch (...) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = flagRect();
+    QPainterPath frame;
+    if (isCircle()) {
+        const qreal d = std::min(box.width(), box.height());
+        frame.addEllipse(QRectF(box.center().x() - d / 2, box.center().y() - d / 2, d, d));
+    } else {
+        frame.addRoundedRect(box, _radius, _radius);
     }
+    const qreal shadowRadius = isCircle() ? box.width() / 2 : _radius;
+    BoxShadow::paint(painter, frame.boundingRect(), shadowRadius, faintShadow());
+    const QString path = assetPathFor(_code);
+    if (QSvgRenderer *renderer = rendererFor(path)) {
+        // Parsing and drawing a vector flag costs more than the rest of a card: once per
+        // look for the process.
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("flag:%1/%2x%3/%4/%5/%6")
+                                .arg(path)
+                                .arg(_width)
+                                .arg(_height)
+                                .arg(_radius)
+                                .arg(isCircle())
+                                .arg(ratio);
+        const QImage flag = cachedDerivedImage(key, [&] {
+            QImage image((box.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter flagPainter(&image);
+            flagPainter.setRenderHint(QPainter::Antialiasing);
+            flagPainter.setClipPath(frame.translated(-box.topLeft()));
+            const QSizeF natural = renderer->defaultSize();
+            const qreal scale =
+                std::max(box.width() / natural.width(), box.height() / natural.height());
+            const QSizeF covered = natural * scale;
+            renderer->render(&flagPainter, QRectF((box.width() - covered.width()) / 2,
+                                                  (box.height() - covered.height()) / 2,
+                                                  covered.width(), covered.height()));
+            return image;
+        });
+        painter.drawImage(box.topLeft(), flag);
+        return;
+    }
+    painter.setClipPath(frame);
+    painter.fillRect(box, Tokens::kPlaceholderGrey);
+    painter.setPen(Tokens::kPlaceholderText);
+    painter.setFont(AppFonts::font(AppFonts::kSans.toString(),
+                                   std::max(8, static_cast<int>(box.height() * 0.4)), 700));
+    painter.drawText(box, Qt::AlignCenter, _code.toUpper());
 }

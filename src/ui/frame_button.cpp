@@ -38,14 +38,11 @@ void FrameIcon::setColorPicker(ColorPicker color) {
 }
 
 void FrameIcon::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppTheme &theme = Theme::current();
-        Icons::paint(painter, _icon, QRectF(rect()),
-                     _color ? _color(theme) : theme.colors.textSecondary, layoutDirection());
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppTheme &theme = Theme::current();
+    Icons::paint(painter, _icon, QRectF(rect()),
+                 _color ? _color(theme) : theme.colors.textSecondary, layoutDirection());
 }
 
 FrameButton::FrameButton(Look look, QWidget *parent)
@@ -76,25 +73,21 @@ void FrameButton::setLook(Look look) {
 }
 
 void FrameButton::paintEvent(QPaintEvent *) {
-    try {
-        const AppTheme &theme = Theme::current();
-        const QColor fill = _look.fill ? _look.fill(theme, _hovered) : QColor(Qt::transparent);
-        const QColor border = _look.border ? _look.border(theme, _hovered) : QColor();
-        if (fill.alpha() == 0 && (!border.isValid() || border.alpha() == 0) && !_keyboardFocus)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal radius = BoxShadow::clampRadius(box, _look.radius);
-        painter.setPen(border.isValid() && border.alpha() > 0 ? QPen(border, 1) : Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(box, radius, radius);
-        if (_keyboardFocus) {
-            painter.setPen(QPen(theme.colors.accentText, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
-        }
-    } catch (...) {
+    const AppTheme &theme = Theme::current();
+    const QColor fill = _look.fill ? _look.fill(theme, _hovered) : QColor(Qt::transparent);
+    const QColor border = _look.border ? _look.border(theme, _hovered) : QColor();
+    if (fill.alpha() == 0 && (!border.isValid() || border.alpha() == 0) && !_keyboardFocus) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = BoxShadow::clampRadius(box, _look.radius);
+    painter.setPen(border.isValid() && border.alpha() > 0 ? QPen(border, 1) : Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, radius, radius);
+    if (_keyboardFocus) {
+        painter.setPen(QPen(theme.colors.accentText, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
     }
 }
 

@@ -25,13 +25,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            QPainter painter(this);
-            painter.fillRect(
-                QRect(Tokens::Space::kM, height() / 2, width() - 2 * Tokens::Space::kM, 1),
-                Theme::colors().borderSubtle);
-        } catch (...) {
-        }
+        QPainter painter(this);
+        painter.fillRect(QRect(Tokens::Space::kM, height() / 2, width() - 2 * Tokens::Space::kM, 1),
+                         Theme::colors().borderSubtle);
     }
 };
 

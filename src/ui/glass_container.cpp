@@ -19,19 +19,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            const QRectF box = _card->cardRect();
-            if (box.isEmpty()) return;
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const qreal half = Tokens::Glass::kBorderWidth / 2;
-            const QRectF line = box.adjusted(half, half, -half, -half);
-            const qreal radius = BoxShadow::clampRadius(line, _card->_look.borderRadius - half);
-            painter.setPen(QPen(_card->resolvedBorder(), Tokens::Glass::kBorderWidth));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(line, radius, radius);
-        } catch (...) {
-        }
+        const QRectF box = _card->cardRect();
+        if (box.isEmpty()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal half = Tokens::Glass::kBorderWidth / 2;
+        const QRectF line = box.adjusted(half, half, -half, -half);
+        const qreal radius = BoxShadow::clampRadius(line, _card->_look.borderRadius - half);
+        painter.setPen(QPen(_card->resolvedBorder(), Tokens::Glass::kBorderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(line, radius, radius);
     }
 
 private:
@@ -142,24 +139,21 @@ void GlassContainer::paintBackdrop(QPainter &painter, const QPainterPath &shape)
 }
 
 void GlassContainer::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = cardRect();
-        if (card.isEmpty()) return;
-        const qreal radius = BoxShadow::clampRadius(card, _look.borderRadius);
-        BoxShadow::paint(painter, card, radius, resolvedShadows());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    if (card.isEmpty()) return;
+    const qreal radius = BoxShadow::clampRadius(card, _look.borderRadius);
+    BoxShadow::paint(painter, card, radius, resolvedShadows());
 
-        QPainterPath shape;
-        shape.addRoundedRect(card, radius, radius);
-        if (_look.blur > 0) paintBackdrop(painter, shape);
-        painter.setPen(Qt::NoPen);
-        if (_look.gradient) {
-            painter.setBrush(_look.gradient->brushFor(card));
-        } else {
-            painter.setBrush(resolvedFill());
-        }
-        painter.drawPath(shape);
-    } catch (...) {
+    QPainterPath shape;
+    shape.addRoundedRect(card, radius, radius);
+    if (_look.blur > 0) paintBackdrop(painter, shape);
+    painter.setPen(Qt::NoPen);
+    if (_look.gradient) {
+        painter.setBrush(_look.gradient->brushFor(card));
+    } else {
+        painter.setBrush(resolvedFill());
     }
+    painter.drawPath(shape);
 }

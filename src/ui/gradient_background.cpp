@@ -19,9 +19,6 @@ void GradientBackground::paintBackdrop(QPainter &painter, const QRect &area) con
 }
 
 void GradientBackground::paintEvent(QPaintEvent *event) {
-    try {
-        QPainter painter(this);
-        paintBackdrop(painter, event->rect());
-    } catch (...) {
-    }
+    QPainter painter(this);
+    paintBackdrop(painter, event->rect());
 }

@@ -8,16 +8,12 @@ IconBadge::IconBadge(Icon icon, QColor iconColor, QColor fill, int diameter, QWi
 }
 
 void IconBadge::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(_fill);
-        painter.drawEllipse(QRectF(rect()));
-        const qreal icon = width() * 0.5;
-        Icons::paint(painter, _icon,
-                     QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon), _iconColor,
-                     layoutDirection());
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(_fill);
+    painter.drawEllipse(QRectF(rect()));
+    const qreal icon = width() * 0.5;
+    Icons::paint(painter, _icon, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon),
+                 _iconColor, layoutDirection());
 }

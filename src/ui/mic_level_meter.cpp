@@ -38,19 +38,16 @@ qreal MicLevelMeter::barHeight(int index, qreal level, qreal phase) const {
 }
 
 void MicLevelMeter::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(_look.color, 0.45 + 0.55 * _level));
-        const auto wave = Tokens::Duration::kMeterWave.count();
-        const qreal phase = static_cast<qreal>(elapsedMs() % wave) / static_cast<qreal>(wave);
-        const qreal b = barWidth();
-        for (int i = 0; i < _look.barCount; ++i) {
-            const qreal h = barHeight(i, _level, phase);
-            const QRectF bar(i * (b + Tokens::Meter::kGap), (_look.height - h) / 2, b, h);
-            painter.drawRoundedRect(bar, b / 2, b / 2);
-        }
-    } catch (...) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(_look.color, 0.45 + 0.55 * _level));
+    const auto wave = Tokens::Duration::kMeterWave.count();
+    const qreal phase = static_cast<qreal>(elapsedMs() % wave) / static_cast<qreal>(wave);
+    const qreal b = barWidth();
+    for (int i = 0; i < _look.barCount; ++i) {
+        const qreal h = barHeight(i, _level, phase);
+        const QRectF bar(i * (b + Tokens::Meter::kGap), (_look.height - h) / 2, b, h);
+        painter.drawRoundedRect(bar, b / 2, b / 2);
     }
 }

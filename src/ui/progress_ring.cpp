@@ -12,17 +12,14 @@ ProgressRing::ProgressRing(Look look, QWidget *parent)
 QSize ProgressRing::sizeHint() const { return {_look.diameter, _look.diameter}; }
 
 void ProgressRing::paintEvent(QPaintEvent *) {
-    try {
-        const qint64 turn = Tokens::kSpinnerTurn.count();
-        const qreal phase = static_cast<qreal>(elapsedMs() % turn) / static_cast<qreal>(turn);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(_look.color, _look.stroke, Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(pen);
-        const qreal inset = _look.stroke / 2.0;
-        const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-        const int start = static_cast<int>(-phase * 360.0 * 16.0);
-        painter.drawArc(box, start, 100 * 16);
-    } catch (...) {
-    }
+    const qint64 turn = Tokens::kSpinnerTurn.count();
+    const qreal phase = static_cast<qreal>(elapsedMs() % turn) / static_cast<qreal>(turn);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(_look.color, _look.stroke, Qt::SolidLine, Qt::RoundCap);
+    painter.setPen(pen);
+    const qreal inset = _look.stroke / 2.0;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const int start = static_cast<int>(-phase * 360.0 * 16.0);
+    painter.drawArc(box, start, 100 * 16);
 }

@@ -26,12 +26,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            Icons::paint(painter, _icon, QRectF(rect()), _color, layoutDirection());
-        } catch (...) {
-        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Icons::paint(painter, _icon, QRectF(rect()), _color, layoutDirection());
     }
 
 private:
@@ -139,8 +136,5 @@ bool SnackBarHost::eventFilter(QObject *watched, QEvent *event) {
 
 void showGlassSnackBar(const QWidget *context, Icon icon, const QColor &iconColor,
                        const QString &text) {
-    try {
-        if (SnackBarHost *host = SnackBarHost::of(context)) host->show(icon, iconColor, text);
-    } catch (...) {
-    }
+    if (SnackBarHost *host = SnackBarHost::of(context)) host->show(icon, iconColor, text);
 }

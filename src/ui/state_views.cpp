@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "core/slot_guard.h"
 #include "ui/glass_container.h"
 #include "ui/icon_badge.h"
 #include "ui/progress_ring.h"
@@ -50,10 +51,9 @@ QVBoxLayout *cardColumn(QWidget *body) {
 // A button tap runs the action; nothing it throws leaves the slot.
 void onTap(QAbstractButton *button, std::function<void()> action) {
     QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] {
-        try {
+        guardSlot(u"StateViews", [&] {
             if (action) action();
-        } catch (...) {
-        }
+        });
     });
 }
 
@@ -106,7 +106,7 @@ AppErrorView::BackTarget AppErrorView::backTarget(const QString &fallbackRoute, 
 }
 
 void AppErrorView::goBack() {
-    try {
+    guardSlot(u"AppErrorView", [&] {
         const bool canPop = _navigation.canPop && _navigation.canPop();
         const BackTarget target = backTarget(_fallbackRoute, canPop);
         if (target.kind == BackTarget::Kind::Pop) {
@@ -114,8 +114,7 @@ void AppErrorView::goBack() {
         } else if (_navigation.go) {
             _navigation.go(target.location);
         }
-    } catch (...) {
-    }
+    });
 }
 
 AppLoadingView::AppLoadingView(QString message, bool useStylishSpinner,

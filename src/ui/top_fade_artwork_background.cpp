@@ -89,9 +89,6 @@ void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &are
 }
 
 void TopFadeArtworkBackground::paintEvent(QPaintEvent *event) {
-    try {
-        QPainter painter(this);
-        paintBackdrop(painter, event->rect());
-    } catch (...) {
-    }
+    QPainter painter(this);
+    paintBackdrop(painter, event->rect());
 }

@@ -82,70 +82,67 @@ void VamuButton::changeEvent(QEvent *event) {
 }
 
 void VamuButton::paintEvent(QPaintEvent *) {
-    try {
-        const AppTheme &theme = Theme::current();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const qreal radius =
-            _variant == Variant::Filled ? theme.raisedButton.radius : Tokens::Radius::kMedium;
-        const QColor tone = accent();
-        QColor label;
-        switch (_variant) {
-            case Variant::Filled:
+    const AppTheme &theme = Theme::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius =
+        _variant == Variant::Filled ? theme.raisedButton.radius : Tokens::Radius::kMedium;
+    const QColor tone = accent();
+    QColor label;
+    switch (_variant) {
+        case Variant::Filled:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(isDown() || _hovered ? tone.darker(110) : tone);
+            painter.drawRoundedRect(box, radius, radius);
+            label = _accent ? Tokens::kWhite : theme.raisedButton.label;
+            break;
+        case Variant::Outlined:
+            painter.setPen(QPen(withOpacity(tone, 0.7), 1.2));
+            painter.setBrush(_hovered || isDown() ? withOpacity(tone, 0.08) : Qt::transparent);
+            painter.drawRoundedRect(box, radius, radius);
+            label = tone;
+            break;
+        case Variant::Text:
+            if (_hovered || isDown()) {
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(isDown() || _hovered ? tone.darker(110) : tone);
+                painter.setBrush(withOpacity(tone, 0.08));
                 painter.drawRoundedRect(box, radius, radius);
-                label = _accent ? Tokens::kWhite : theme.raisedButton.label;
-                break;
-            case Variant::Outlined:
-                painter.setPen(QPen(withOpacity(tone, 0.7), 1.2));
-                painter.setBrush(_hovered || isDown() ? withOpacity(tone, 0.08) : Qt::transparent);
-                painter.drawRoundedRect(box, radius, radius);
-                label = tone;
-                break;
-            case Variant::Text:
-                if (_hovered || isDown()) {
-                    painter.setPen(Qt::NoPen);
-                    painter.setBrush(withOpacity(tone, 0.08));
-                    painter.drawRoundedRect(box, radius, radius);
-                }
-                label = tone;
-                break;
-        }
-        if (!isEnabled()) painter.setOpacity(0.5);
-        if (hasFocus()) {
-            painter.setPen(QPen(withOpacity(tone, 0.5), 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
-        }
-        if (_busy) {
-            const qreal d = 18;
-            const QRectF ring(box.center().x() - d / 2, box.center().y() - d / 2, d, d);
-            painter.setPen(QPen(label, 2.2, Qt::SolidLine, Qt::RoundCap));
-            painter.drawArc(ring, 90 * 16, -270 * 16);
-            return;
-        }
-        const QFont font = labelFont();
-        const QFontMetrics metrics(font);
-        const int textWidth = metrics.horizontalAdvance(text());
-        const int contentWidth =
-            textWidth + (_icon ? kIconSize + (text().isEmpty() ? 0 : kIconGap) : 0);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        qreal x = box.center().x() - contentWidth / 2.0;
-        const qreal centreY = box.center().y();
-        QRectF iconBox;
-        QRectF textBox;
-        if (_icon) {
-            const qreal iconX = rtl ? x + contentWidth - kIconSize : x;
-            iconBox = QRectF(iconX, centreY - kIconSize / 2.0, kIconSize, kIconSize);
-            x = rtl ? x : x + kIconSize + kIconGap;
-        }
-        textBox = QRectF(x, box.top(), textWidth, box.height());
-        if (_icon) Icons::paint(painter, *_icon, iconBox, label, layoutDirection());
-        painter.setFont(font);
-        painter.setPen(label);
-        painter.drawText(textBox, Qt::AlignCenter, text());
-    } catch (...) {
+            }
+            label = tone;
+            break;
     }
+    if (!isEnabled()) painter.setOpacity(0.5);
+    if (hasFocus()) {
+        painter.setPen(QPen(withOpacity(tone, 0.5), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+    }
+    if (_busy) {
+        const qreal d = 18;
+        const QRectF ring(box.center().x() - d / 2, box.center().y() - d / 2, d, d);
+        painter.setPen(QPen(label, 2.2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(ring, 90 * 16, -270 * 16);
+        return;
+    }
+    const QFont font = labelFont();
+    const QFontMetrics metrics(font);
+    const int textWidth = metrics.horizontalAdvance(text());
+    const int contentWidth =
+        textWidth + (_icon ? kIconSize + (text().isEmpty() ? 0 : kIconGap) : 0);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    qreal x = box.center().x() - contentWidth / 2.0;
+    const qreal centreY = box.center().y();
+    QRectF iconBox;
+    QRectF textBox;
+    if (_icon) {
+        const qreal iconX = rtl ? x + contentWidth - kIconSize : x;
+        iconBox = QRectF(iconX, centreY - kIconSize / 2.0, kIconSize, kIconSize);
+        x = rtl ? x : x + kIconSize + kIconGap;
+    }
+    textBox = QRectF(x, box.top(), textWidth, box.height());
+    if (_icon) Icons::paint(painter, *_icon, iconBox, label, layoutDirection());
+    painter.setFont(font);
+    painter.setPen(label);
+    painter.drawText(textBox, Qt::AlignCenter, text());
 }

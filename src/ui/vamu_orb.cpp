@@ -32,39 +32,36 @@ qreal VamuOrb::breathScale() const {
 }
 
 void VamuOrb::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPointF centre(width() / 2.0, height() / 2.0);
-        const qreal r = std::min(width(), height()) / 2.0;
-        const qreal scale = breathScale();
-        painter.translate(centre);
-        painter.scale(scale, scale);
-        painter.translate(-centre);
-        painter.setPen(Qt::NoPen);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const qreal r = std::min(width(), height()) / 2.0;
+    const qreal scale = breathScale();
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+    painter.setPen(Qt::NoPen);
 
-        const QColor tint = Tokens::kBrandTint;
-        const QColor accent = Tokens::kBrandIndigo;
-        QRadialGradient halo(centre, r);
-        halo.setColorAt(0, withOpacity(tint, 0.45));
-        halo.setColorAt(1, withOpacity(tint, 0));
-        painter.setBrush(halo);
-        painter.drawEllipse(centre, r, r);
+    const QColor tint = Tokens::kBrandTint;
+    const QColor accent = Tokens::kBrandIndigo;
+    QRadialGradient halo(centre, r);
+    halo.setColorAt(0, withOpacity(tint, 0.45));
+    halo.setColorAt(1, withOpacity(tint, 0));
+    painter.setBrush(halo);
+    painter.drawEllipse(centre, r, r);
 
-        const qreal middle = 0.72 * r;
-        QRadialGradient glow(centre, middle);
-        glow.setColorAt(0, withOpacity(accent, 0.55));
-        glow.setColorAt(1, withOpacity(tint, 0));
-        painter.setBrush(glow);
-        painter.drawEllipse(centre, middle, middle);
+    const qreal middle = 0.72 * r;
+    QRadialGradient glow(centre, middle);
+    glow.setColorAt(0, withOpacity(accent, 0.55));
+    glow.setColorAt(1, withOpacity(tint, 0));
+    painter.setBrush(glow);
+    painter.drawEllipse(centre, middle, middle);
 
-        const qreal core = 0.42 * r;
-        const QPointF highlight(centre.x() - 0.25 * core, centre.y() - 0.35 * core);
-        QRadialGradient body(highlight, core);
-        body.setColorAt(0, lerpColor(accent, Tokens::kWhite, 0.35));
-        body.setColorAt(1, accent);
-        painter.setBrush(body);
-        painter.drawEllipse(centre, core, core);
-    } catch (...) {
-    }
+    const qreal core = 0.42 * r;
+    const QPointF highlight(centre.x() - 0.25 * core, centre.y() - 0.35 * core);
+    QRadialGradient body(highlight, core);
+    body.setColorAt(0, lerpColor(accent, Tokens::kWhite, 0.35));
+    body.setColorAt(1, accent);
+    painter.setBrush(body);
+    painter.drawEllipse(centre, core, core);
 }

@@ -163,14 +163,11 @@ void WindowOverlay::placePanel() {
 }
 
 void WindowOverlay::paintEvent(QPaintEvent *) {
-    try {
-        if (_scrimOpacity <= 0) return;
-        QPainter painter(this);
-        QColor scrim = Tokens::kBlack;
-        scrim.setAlphaF(static_cast<float>(_scrimOpacity * progress()));
-        painter.fillRect(rect(), scrim);
-    } catch (...) {
-    }
+    if (_scrimOpacity <= 0) return;
+    QPainter painter(this);
+    QColor scrim = Tokens::kBlack;
+    scrim.setAlphaF(static_cast<float>(_scrimOpacity * progress()));
+    painter.fillRect(rect(), scrim);
 }
 
 void WindowOverlay::mousePressEvent(QMouseEvent *event) {

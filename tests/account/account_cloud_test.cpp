@@ -29,6 +29,7 @@
 #include "localcloud/user_pool/user_pool.h"
 #include "support/account_fakes.h"
 #include "support/fake_graphql_client.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 #include "support/state_recorder.h"

@@ -10,6 +10,7 @@
 #include "support/account_fakes.h"
 #include "support/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;

@@ -8,6 +8,7 @@
 #include "core/diagnostics.h"
 #include "data/auth/auth_failures.h"
 #include "support/account_fakes.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 #include "support/state_recorder.h"
 

@@ -2,19 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 namespace {
 
 class FakeConnectivity final : public PlatformConnectivity {
 public:
     QList<LinkKind> current{LinkKind::Wifi};
-    QCoro::Task<QList<LinkKind>> currentLinks() override { co_return current; }
+    int reads = 0;
+    QCoro::Task<QList<LinkKind>> currentLinks() override {
+        ++reads;
+        co_return current;
+    }
     void report(QList<LinkKind> links) {
         current = links;
         Q_EMIT linksChanged(links);
@@ -55,10 +61,13 @@ TEST(ConnectivityService, ReportsAndProbes) {
         StatusServer server(probeStatus);
         auto platform = std::make_unique<FakeConnectivity>();
         FakeConnectivity *fake = platform.get();
-        ConnectivityService service(std::move(platform), nullptr, server.url());
+        QNetworkAccessManager network;
+        QSignalSpy answered(&network, &QNetworkAccessManager::finished);
+        ConnectivityService service(std::move(platform), &network, server.url());
         QSignalSpy spy(service.onConnectivityChanged(), &ConnectivityService::connectivityChanged);
-        QTest::qWait(10);
+        ASSERT_TRUE(waitUntil([&] { return fake->reads == 1; }));
         EXPECT_EQ(spy.count(), 0) << "starting online is believed without a probe";
+        EXPECT_EQ(server.requests, 0);
 
         fake->report({LinkKind::None});
         ASSERT_EQ(spy.count(), 1);
@@ -69,8 +78,9 @@ TEST(ConnectivityService, ReportsAndProbes) {
         fake->report({LinkKind::Wifi, LinkKind::None});
         ASSERT_EQ(spy.count(), 1);
         EXPECT_TRUE(spy.takeFirst().at(0).toBool());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests == 1; }, 3000));
-        QTest::qWait(50);
+        // The service reads the probe's answer as the reply finishes.
+        ASSERT_TRUE(waitUntil([&] { return answered.count() == 1; }));
+        EXPECT_EQ(server.requests, 1);
         if (probeStatus == 200) {
             EXPECT_EQ(spy.count(), 0);
             EXPECT_TRUE(service.isOnline());

@@ -9,6 +9,8 @@
 #include "account/sign_in_client.h"
 #include "account/sign_in_current_user.h"
 #include "account/user_profile_service.h"
+#include "frame/service_registry.h"
+#include "account/user_profile_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
 #include "data/graphql/cloud_clients.h"
@@ -25,7 +27,6 @@
 #include "data/tutor/tutor_repository.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
 #include "data/vocabulary/vocabulary_repository.h"
-#include "frame/service_registry.h"
 #include "roadmap/gen_ui_service.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "speech/tts_service.h"
@@ -33,6 +34,7 @@
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 #include "support/sign_up.h"
+#include "support/wait_until.h"
 
 using namespace Qt::StringLiterals;
 using localcloud::FaultKind;
@@ -45,6 +47,8 @@ public:
 };
 
 constexpr std::chrono::milliseconds kHeldAnswer{4000};
+constexpr int kHeldCalls = 3;
+const QByteArray kEchoBody = R"({"query":"query Echo { echo }","operationName":"Echo"})";
 
 // Every operation the requests below send, held by the stand-in well past the restart.
 const QString kHeldOperations[] = {
@@ -71,12 +75,24 @@ const QString kHeldOperations[] = {
 struct InFlight {
     const char *family;
     std::function<bool()> finished;
+    std::function<bool()> released;
 };
 
 template <typename T>
 InFlight inFlight(const char *family, QCoro::Task<T> task) {
     auto started = std::make_shared<StartedTask<T>>(startTask(std::move(task)));
-    return {family, [started] { return started->finished(); }};
+    return {family, [started] { return started->finished(); },
+            [started] { return started->outcome->template failedWith<ReleasedError>(); }};
+}
+
+// The shape of the chains that apply a level: two preference saves, then the learner's
+// profile. Resumed after its composition went, the second save or the profile would be
+// freed memory.
+QCoro::Task<> applyLevelThenReadProfile(LocalPreferencesService *preferences,
+                                        UserProfileCubit *profile) {
+    co_await preferences->setCefrLevel(u"B1"_s);
+    co_await preferences->setPlacementPending(false);
+    (void)profile->state();
 }
 
 class RestartWithRequestsInFlight : public ::testing::Test {
@@ -172,7 +188,18 @@ protected:
                      services.get<LocalOfflineContentRepository>().getAllCachedContent()));
         requests.append(inFlight(
             "preferences", services.get<LocalPreferencesService>().setTargetLanguage(u"de"_s)));
+        requests.append(inFlight("preference chain",
+                                 applyLevelThenReadProfile(&services.get<LocalPreferencesService>(),
+                                                           &services.get<UserProfileCubit>())));
         return requests;
+    }
+
+    // The held calls the stand-in has taken so far.
+    [[nodiscard]] qsizetype heldCallsTaken() {
+        qsizetype taken = 0;
+        for (const QString &operation : kHeldOperations)
+            taken += kHeldCalls - cloud.cloud().faults().pendingCalls(operation);
+        return taken;
     }
 
     QTemporaryDir dir;
@@ -194,12 +221,17 @@ TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
     auto *first = qobject_cast<MyApp *>(root.child());
 
     for (const QString &operation : kHeldOperations) {
-        cloud.inject(
-            {.operation = operation, .count = 3, .kind = FaultKind::Delay, .delay = kHeldAnswer});
+        cloud.inject({.operation = operation,
+                      .count = kHeldCalls,
+                      .kind = FaultKind::Delay,
+                      .delay = kHeldAnswer});
     }
     ServiceRegistry &services = *first->state().registry();
     QList<InFlight> requests = startCloudRequests(services);
-    QTest::qWait(300);  // until they wait on the stand-in's answers
+    // Until each waits on the stand-in's answer: every request takes one held call.
+    ASSERT_TRUE(waitUntil([&] { return heldCallsTaken() >= requests.size(); }))
+        << heldCallsTaken() << " of " << requests.size() << " requests reached the stand-in";
+    const qsizetype firstLocal = requests.size();
     requests += startLocalRequests(services);
     for (const InFlight &request : requests)
         EXPECT_FALSE(request.finished()) << request.family << " was not held";
@@ -217,8 +249,17 @@ TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
         10'000));
     EXPECT_LT(sinceRestart.elapsed(), kHeldAnswer.count()) << "the requests ended with their "
                                                               "composition, not with the answers";
-    // The held answers arrive for nobody; whatever they would resume must be gone.
-    QTest::qWait(static_cast<int>(kHeldAnswer.count()) + 500);
+    // A preference save the composition awaited ends by raising, so nothing after it runs.
+    for (qsizetype i = firstLocal; i < requests.size(); ++i) {
+        if (QByteArray(requests[i].family).startsWith("preference"))
+            EXPECT_TRUE(requests[i].released()) << requests[i].family << " did not end as released";
+    }
+    // The held answers arrive for nobody; whatever they would resume must be gone. A call held
+    // as long and sent after them is answered after them.
+    cloud.inject(
+        {.operation = u"Echo"_s, .count = 1, .kind = FaultKind::Delay, .delay = kHeldAnswer});
+    const RawHttpAnswer probe = cloud.post(u"/graphql"_s, kEchoBody, cloud.apiKeyHeaders());
+    ASSERT_EQ(probe.status, 200) << probe.body.toStdString();
 
     ASSERT_TRUE(published(root));
     auto *second = qobject_cast<MyApp *>(root.child());

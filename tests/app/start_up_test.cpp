@@ -53,6 +53,7 @@
 #include "support/account_fakes.h"
 #include "support/fixed_current_user.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 using namespace Qt::StringLiterals;
 
@@ -221,10 +222,12 @@ TEST_F(StartUp, TakesTheAssetReadAheadInsteadOfReadingItAgain) {
             readAhead.finish();
         };
         if (!c.stillReading) finishReading();
+        const auto *user = static_cast<const FixedCurrentUser *>(env.currentUser.get());
         MyApp app(env);
         app.show();
         if (c.stillReading) {
-            QTest::qWait(50);
+            // Asking whose database to open is start-up's last step before the read-ahead.
+            ASSERT_TRUE(waitUntil([&] { return user->calls() > 0; }));
             EXPECT_EQ(app.state().view(), MyAppState::View::Spinner);
             finishReading();
         }
@@ -243,7 +246,7 @@ TEST(SignInCurrentUser, NobodyIsSignedInBeforeTheClientIsConfigured) {
     ASSERT_TRUE(found.ok()) << found.errorText().toStdString();
     EXPECT_EQ(*found.value, std::nullopt);
     EXPECT_TRUE(runTask(user.sub()).failedWith<StateError>());
-    const TaskOutcome<DbOwner> owner = runTask(findDbOwner(user));
+    const TaskOutcome<DbOwner> owner = runTask(findDbOwner(&user));
     ASSERT_TRUE(owner.ok());
     EXPECT_EQ(*owner.value, (DbOwner{u"guest"_s, false}));
 }
@@ -325,11 +328,12 @@ TEST_F(StartUp, LegacyRecordingsFolderIsRemoved) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     FixedDocumentsDirectory documents(dir.path());
-    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(documents)).ok());
+    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(&documents)).ok());
     EXPECT_FALSE(QDir(dir.filePath(u"tutor_recordings"_s)).exists());
     // Missing folder and missing documents directory are no errors.
-    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(documents)).ok());
-    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(FixedDocumentsDirectory(QString()))).ok());
+    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(&documents)).ok());
+    const FixedDocumentsDirectory nowhere{QString()};
+    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(&nowhere)).ok());
 }
 
 TEST(ConfigurationRewrite, OnlyTheProductionPoolGetsTheCustomDomain) {

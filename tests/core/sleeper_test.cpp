@@ -7,6 +7,8 @@
 #include <chrono>
 #include <memory>
 
+#include "support/run_task.h"
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -19,38 +21,48 @@ QCoro::Task<> sleepThenMark(Sleeper &sleeper, std::chrono::milliseconds duration
 }  // namespace
 
 TEST(ScopedSleeper, SleepsForItsDuration) {
-    ScopedSleeper sleeper;
+    CompositionLifetime composition;
+    ScopedSleeper sleeper(composition);
     bool woke = false;
     QElapsedTimer elapsed;
     elapsed.start();
-    auto task = sleepThenMark(sleeper, 30ms, woke);
+    auto task = startTask(sleepThenMark(sleeper, 30ms, woke));
     EXPECT_FALSE(woke);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return woke; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return task.finished(); }, 5000));
+    EXPECT_TRUE(woke);
     EXPECT_GE(elapsed.elapsed(), 25);
 }
 
-// A service's wait must not outlive the composition that started it: the wake-up comes on the
-// next turn of the event loop, not an hour later.
-TEST(ScopedSleeper, ClosingOrDestroyingWakesPendingSleepsAndLaterOnesReturnAtOnce) {
+// A service's wait must not outlive the composition that started it: the pending sleeps raise
+// on the next turn of the event loop, not an hour later, and touch nothing after their wait,
+// even when the sleeper went with the composition.
+TEST(ScopedSleeper, ReleasingTheCompositionEndsPendingAndLaterSleepsWithReleasedError) {
     for (const bool destroy : {false, true}) {
-        SCOPED_TRACE(destroy ? "destroyed" : "closed");
-        auto sleeper = std::make_unique<ScopedSleeper>();
+        SCOPED_TRACE(destroy ? "composition destroyed" : "composition released");
+        auto composition = std::make_unique<CompositionLifetime>();
+        auto sleeper = std::make_unique<ScopedSleeper>(*composition);
         bool first = false;
         bool second = false;
-        auto one = sleepThenMark(*sleeper, 1h, first);
-        auto two = sleepThenMark(*sleeper, 1h, second);
+        auto one = startTask(sleepThenMark(*sleeper, 1h, first));
+        auto two = startTask(sleepThenMark(*sleeper, 1h, second));
         EXPECT_EQ(sleeper->pendingCount(), 2);
         if (destroy) {
+            composition.reset();
             sleeper.reset();
         } else {
-            sleeper->close();
+            composition->release();
         }
-        EXPECT_FALSE(first);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return first && second; }, 2000));
+        EXPECT_FALSE(one.finished());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return one.finished() && two.finished(); }, 2000));
+        EXPECT_TRUE(one.outcome->failedWith<ReleasedError>());
+        EXPECT_TRUE(two.outcome->failedWith<ReleasedError>());
+        EXPECT_FALSE(first || second);
         if (!destroy) {
             bool late = false;
-            auto three = sleepThenMark(*sleeper, 1h, late);
-            EXPECT_TRUE(late);
+            auto three = startTask(sleepThenMark(*sleeper, 1h, late));
+            ASSERT_TRUE(three.finished());
+            EXPECT_TRUE(three.outcome->failedWith<ReleasedError>());
+            EXPECT_FALSE(late);
         }
     }
 }

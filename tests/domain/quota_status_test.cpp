@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/json_read.h"
+#include "support/fixed_time.h"
 
 using namespace Qt::StringLiterals;
 

@@ -26,6 +26,7 @@
 #include "frame/service_registry.h"
 #include "support/account_fakes.h"
 #include "support/fixed_current_user.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 #include "support/sign_up.h"
@@ -58,6 +59,8 @@ public:
     [[nodiscard]] CurrentUser &currentUser() { return *_seams.currentUser; }
     [[nodiscard]] GraphQLClient &graphql() { return *_graphql; }
     [[nodiscard]] LocalStorageService &storage() { return _storage; }
+    // The installation's documents folder, where its database file lies.
+    [[nodiscard]] QString documentsPath() const { return _folder.path(); }
     // Every state of the published sign-in state holder, in order.
     [[nodiscard]] const QList<AuthState> &authStates() const { return _authStates->states(); }
 

@@ -81,6 +81,7 @@ TEST_F(LessonFlowJourneyTest, AGeneratedStepsLessonRunsFromLoadToCompletion) {
     })) << "the dictionary gives every lesson word its pronunciation";
 
     run(lesson->updateStepProgress(LessonStep::Reading, {{u"durationInSeconds"_s, 42}}));
+    run(app.get<LessonProgressRepository>().cloudWritesSettled());
     {
         JourneyApp otherDevice(cloud, userId);
         const auto read =
@@ -114,6 +115,7 @@ TEST_F(LessonFlowJourneyTest, AGeneratedStepsLessonRunsFromLoadToCompletion) {
     EXPECT_EQ(roadmapHolder.state().roadmap->steps[1].status, u"completed"_s);
 
     // Opened again on another device and finished again: no second award.
+    run(app.get<LessonProgressRepository>().cloudWritesSettled());
     JourneyApp otherDevice(cloud, userId);
     const auto again = otherDevice.get<LessonFlowCubitFactory>().make(false, true);
     run(again->loadScenario(scenarioId, roadmap.id, 1));

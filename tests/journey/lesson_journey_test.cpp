@@ -127,6 +127,7 @@ protected:
                                                                              scenarioId, steps))
                         .ok());
         ASSERT_TRUE(runTask(app.get<LessonProgressRepository>().markCompleted(scenarioId)).ok());
+        ASSERT_TRUE(runTask(app.get<LessonProgressRepository>().cloudWritesSettled()).ok());
         AmplifyLessonProgressApi api(app.graphql());
         AmplifyLessonProgressRepository cloudCopy(
             api, AmplifyLessonProgressRepository::defaultUserId(app.currentUser()));

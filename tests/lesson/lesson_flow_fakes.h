@@ -45,39 +45,6 @@ public:
     QList<HistoryItem> items;
 };
 
-// Records the languages loaded and the activities sent; each activity earns 10 XP.
-class RecordingProgressService final : public ILearningProgressService {
-public:
-    struct Activity {
-        QString type;
-        QJsonObject metadata;
-        bool operator==(const Activity &) const = default;
-    };
-
-    QCoro::Task<> loadProgress(QString targetLanguage) override {
-        loaded.append(targetLanguage);
-        co_return;
-    }
-    QCoro::Task<LearningProgress> getProgress(QString) override { co_return LearningProgress(); }
-    QCoro::Task<> recordActivity(QString activityType, QJsonObject metadata) override {
-        activities.append({activityType, metadata});
-        if (gate) co_await gate->pass();
-        co_return;
-    }
-    [[nodiscard]] std::optional<LearningProgress> currentProgress() const override {
-        return std::nullopt;
-    }
-
-    [[nodiscard]] int count(const QString &type) const {
-        return int(std::count_if(activities.cbegin(), activities.cend(),
-                                 [&](const Activity &a) { return a.type == type; }));
-    }
-
-    QStringList loaded;
-    QList<Activity> activities;
-    QPointer<TestGate> gate;
-};
-
 // Games from a table by type; records finished games.
 class FakeExerciseService final : public IExerciseService {
 public:
@@ -233,24 +200,24 @@ public:
         bool operator==(const Save &) const = default;
     };
 
-    QCoro::Task<> saveProgress(QStringList completedSteps, QString scenarioId,
-                               StepProgress stepProgress) override {
+    QCoro::Task<bool> saveProgress(QStringList completedSteps, QString scenarioId,
+                                   StepProgress stepProgress) override {
         saves.append({completedSteps, scenarioId, stepProgress});
         if (saveGate) co_await saveGate->pass();
         LessonProgressSnapshot &row = rows[scenarioId];
         row.completedSteps = completedSteps;
         row.stepProgress = stepProgress;
-        co_return;
+        co_return true;
     }
     QCoro::Task<std::optional<LessonProgressSnapshot>> getProgress(QString scenarioId) override {
         if (readFailure) std::rethrow_exception(readFailure);
         co_return rows.contains(scenarioId) ? std::optional(rows.value(scenarioId)) : std::nullopt;
     }
-    QCoro::Task<> markCompleted(QString scenarioId) override {
+    QCoro::Task<bool> markCompleted(QString scenarioId) override {
         marked.append(scenarioId);
         if (markFailure) std::rethrow_exception(markFailure);
         rows[scenarioId].isFullyCompleted = true;
-        co_return;
+        co_return true;
     }
     QCoro::Task<bool> isCompleted(QString scenarioId) override {
         completionChecks.append(scenarioId);

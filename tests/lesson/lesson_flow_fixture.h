@@ -200,7 +200,7 @@ protected:
 
     FakeScenarioRepository scenarios;
     RecordingHistory history;
-    RecordingProgressService progress;
+    FakeLearningProgressService progress;
     FakeExerciseService exercises;
     RecordingTts tts;
     FixedDocumentsDirectory documents{dir.path()};

@@ -4,7 +4,7 @@
 
 #include "account/user_profile_state.h"
 #include "domain/tutor_records.h"
-#include "lesson/lesson_screen_service.h"
+#include "lesson/placement_calibration_cubit.h"
 
 using namespace Qt::StringLiterals;
 

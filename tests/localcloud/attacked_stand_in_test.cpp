@@ -1,22 +1,33 @@
-// The holes found when the stand-in was attacked: request sizes, code guessing, sign-out
-// timing, forged log lines and password work that stalled every other caller.
+// The holes found when the stand-in was attacked: request sizes, slow and idle connections,
+// deep documents, code guessing, sign-out timing and revoked tokens, forged log lines, password
+// work that stalled every other caller and a lock-out that a restart forgot.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSemaphore>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
+#include <optional>
 
+#include "data/auth/jwt_claims.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
+#include "localcloud/graphql/graphql_query.h"
+#include "localcloud/local_cloud_server.h"
 #include "localcloud/log_line.h"
 #include "localcloud/user_pool/user_pool.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 
 using namespace localcloud;
@@ -204,6 +215,153 @@ TEST_F(AttackedStandInTest, RefusesMalformedRequestsAndKeepsGoodConnectionsAlive
 }
 
 // ---------------------------------------------------------------------------------------------
+// Slow and idle connections
+
+// A server with one route that answers at once, and a short head time.
+class SlowConnectionsTest : public ::testing::Test {
+protected:
+    SlowConnectionsTest() {
+        server.setHeadTime(std::chrono::milliseconds(kHeadTimeMs));
+        server.addRoute(u"/ping"_s, [](const HttpCall &) {
+            return RouteOutcome::answerWith(HttpAnswer::json({{u"pong"_s, true}}));
+        });
+        port = server.listenOnLoopback(0);
+    }
+
+    // Connections that each get `start` written once connected; they count their closing.
+    void open(int count, const QByteArray &start) {
+        for (int i = 0; i < count; ++i) {
+            auto &socket = sockets.emplace_back(std::make_unique<QTcpSocket>());
+            QObject::connect(socket.get(), &QTcpSocket::disconnected, [this] { ++closed; });
+            socket->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+            if (!start.isEmpty()) socket->write(start);
+        }
+    }
+
+    static constexpr int kHeadTimeMs = 1000;
+    static inline const QByteArray kPing =
+        "GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    LocalCloudServer server;
+    quint16 port = 0;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    int closed = 0;
+};
+
+TEST_F(SlowConnectionsTest, ClosesConnectionsWithoutAWholeHeadInTimeAndServesOthersMeanwhile) {
+    ASSERT_NE(port, 0);
+    constexpr int kEach = 10;
+    open(kEach, {});                                                    // silent
+    open(kEach, "POST /ping HTTP/1.1\r\nHost: 127.0.0.1\r\n");          // a partial head
+    open(kEach, "GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");       // idle after an answer
+    open(kEach, "POST /ping HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");  // a byte at a time
+    QTimer dribble;
+    QObject::connect(&dribble, &QTimer::timeout, [&] {
+        for (int i = 3 * kEach; i < 4 * kEach; ++i)
+            if (sockets[i]->state() == QAbstractSocket::ConnectedState) sockets[i]->write("a");
+    });
+    dribble.start(50);
+
+    // A whole request on a new connection is answered while those are held.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const RawExchange ping = rawExchange(port, {kPing});
+    EXPECT_EQ(ping.status(), 200) << ping.received.toStdString();
+    EXPECT_LT(elapsed.elapsed(), kHeadTimeMs);
+    EXPECT_EQ(closed, 0);
+
+    ASSERT_TRUE(spinUntil([&] { return closed == 4 * kEach; }, 10 * kHeadTimeMs))
+        << closed << " of " << 4 * kEach << " closed";
+    for (int i = 2 * kEach; i < 3 * kEach; ++i)
+        EXPECT_TRUE(sockets[i]->readAll().startsWith("HTTP/1.1 200 OK"));
+}
+
+// Once the descriptors run out the listener cannot accept; connections closed for their late
+// heads give them back, and it accepts again.
+TEST_F(SlowConnectionsTest, AcceptsAgainOnceDescriptorsComeBack) {
+    ASSERT_NE(port, 0);
+    // Long enough that they are still held when the descriptors run out.
+    server.setHeadTime(3 * std::chrono::milliseconds(kHeadTimeMs));
+    open(10, "POST /ping HTTP/1.1\r\n");
+    // Answered in turn after them, so the server has accepted them all.
+    ASSERT_EQ(rawExchange(port, {kPing}).status(), 200);
+    // Every descriptor taken but one, which the client's side of one more connection gets:
+    // the server has none left to accept it with.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur =
+        QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() + 16;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    QList<int> fillers;
+    for (int filler = dup(0); filler >= 0; filler = dup(0)) fillers.append(filler);
+    ::close(fillers.takeLast());
+
+    RawExchange ping;
+    {
+        QTcpSocket socket;
+        QObject::connect(&socket, &QTcpSocket::readyRead,
+                         [&] { ping.received += socket.readAll(); });
+        socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        socket.write(kPing);
+        spinUntil([&] { return ping.status() != 0; }, 10 * kHeadTimeMs);
+    }
+    for (const int filler : fillers) ::close(filler);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(ping.status(), 200) << ping.received.toStdString();
+    EXPECT_EQ(closed, 10);
+}
+
+// ---------------------------------------------------------------------------------------------
+// GraphQL documents
+
+QString repeated(QStringView piece, qsizetype times) { return piece.toString().repeated(times); }
+
+TEST_F(AttackedStandInTest, RefusesADocumentPastTheDepthOrLengthLimitWithAGraphQLError) {
+    constexpr int kDepth = GraphQLQuery::kMaxDepth;
+    const QString echo = u"query Echo { echo }"_s;
+    const auto selections = [&](qsizetype depth) -> QString {
+        return u"query Echo "_s + repeated(u"{a", depth) + repeated(u"}", depth);
+    };
+    // The root selection set is the first level.
+    const QString list =
+        u"query Echo { echo(v: "_s + repeated(u"[", kDepth) + repeated(u"]", kDepth) + u") }"_s;
+    const QString object = u"query Echo { echo(v: "_s + repeated(u"{v:", kDepth) + u"1" +
+                           repeated(u"}", kDepth) + u") }"_s;
+    const QString type = u"query Echo($v: "_s + repeated(u"[", kDepth + 1) + u"Int" +
+                         repeated(u"]", kDepth + 1) + u") { echo }"_s;
+    const QString padded = echo + QString(GraphQLQuery::kMaxDocumentLength - echo.size(), u' ');
+    const struct {
+        const char *name;
+        QString document;
+        QString message;
+    } refused[] = {
+        {"selections nested 20,000 deep", selections(20'000), u"nests deeper than 32 levels"_s},
+        {"selections one level too deep", selections(kDepth + 1), u"nests deeper than 32"_s},
+        {"a list value one level too deep", list, u"nests deeper than 32"_s},
+        {"an input object one level too deep", object, u"nests deeper than 32"_s},
+        {"a variable type one level too deep", type, u"nests deeper than 32"_s},
+        {"one character too long", padded + u' ', u"longer than 65536 characters"_s},
+    };
+    for (const auto &entry : refused) {
+        SCOPED_TRACE(entry.name);
+        const QByteArray body = QJsonDocument(QJsonObject{{u"query"_s, entry.document},
+                                                          {u"operationName"_s, u"Echo"_s}})
+                                    .toJson(QJsonDocument::Compact);
+        const RawHttpAnswer answer = lc.post(u"/graphql"_s, body, lc.tokenHeaders(u"user-1"_s));
+        ASSERT_EQ(answer.status, 200) << answer.body.left(300).toStdString();
+        const QJsonObject error = answer.json().value(u"errors").toArray().at(0).toObject();
+        EXPECT_TRUE(answer.json().value(u"data").isNull());
+        EXPECT_EQ(error.value(u"errorType").toString(), u"ValidationError");
+        EXPECT_TRUE(error.value(u"message").toString().contains(entry.message))
+            << error.value(u"message").toString().toStdString();
+    }
+    // At the limits a document still reads, and the stand-in goes on serving.
+    EXPECT_NO_THROW((void)GraphQLQuery::parse(selections(kDepth)));
+    EXPECT_NO_THROW((void)GraphQLQuery::parse(padded));
+    EXPECT_EQ(lc.post(u"/__test/reset"_s, {}).status, 200);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The user pool
 
 TEST_F(AttackedStandInTest, ServesThePoolAtThePathThePublicSdkUses) {
@@ -268,6 +426,47 @@ TEST_F(AttackedStandInTest, GlobalSignOutEndsTokensIssuedInTheSameSecond) {
     // A sign-in after it, still in the same second, is good.
     const QString after = signIn().value(u"AccessToken").toString();
     EXPECT_EQ(pool("GetUser", {{u"AccessToken"_s, after}}).status, 200);
+}
+
+TEST_F(AttackedStandInTest, GraphQLRefusesTheTokensOfASignedOutOrDeletedAccount) {
+    signUpConfirmed();
+    // Both tokens of a sign-in, on a call that writes a record of their account.
+    const auto createProfile = [&](const QJsonObject &tokens) {
+        const QString sub =
+            JwtClaims::decodePayload(tokens.value(u"IdToken").toString()).value(u"sub").toString();
+        const QJsonObject body{
+            {u"query"_s,
+             u"mutation CreateUserProfile($input: CreateUserProfileInput!) { "
+             u"createUserProfile(input: $input) { id } }"_s},
+            {u"operationName"_s, u"CreateUserProfile"_s},
+            {u"variables"_s, QJsonObject{{u"input"_s, QJsonObject{{u"id"_s, sub}}}}}};
+        QList<int> statuses;
+        for (const QStringView kind : {u"IdToken", u"AccessToken"})
+            statuses.append(lc.post(u"/graphql"_s, QJsonDocument(body).toJson(),
+                                    {{"Authorization", tokens.value(kind).toString().toUtf8()}})
+                                .status);
+        return statuses;
+    };
+    const auto profiles = [&] {
+        auto row =
+            lc.cloud().store().database().prepare("SELECT COUNT(*) FROM account_user_profiles");
+        return row.step() ? row.integer(0) : -1;
+    };
+
+    const QJsonObject signedOut = signIn();
+    for (const QStringView kind : {u"IdToken", u"AccessToken"})
+        EXPECT_EQ(lc.post(u"/graphql"_s, R"({"query":"query Echo { echo }"})",
+                          {{"Authorization", signedOut.value(kind).toString().toUtf8()}})
+                      .status,
+                  200);
+    ASSERT_EQ(pool("GlobalSignOut", {{u"AccessToken"_s, signedOut.value(u"AccessToken")}}).status,
+              200);
+    EXPECT_EQ(createProfile(signedOut), (QList<int>{401, 401}));
+
+    const QJsonObject deleted = signIn();
+    ASSERT_EQ(pool("DeleteUser", {{u"AccessToken"_s, deleted.value(u"AccessToken")}}).status, 200);
+    EXPECT_EQ(createProfile(deleted), (QList<int>{401, 401}));
+    EXPECT_EQ(profiles(), 0);
 }
 
 TEST_F(AttackedStandInTest, ALineBreakInAUserNameNeverReachesTheConsole) {
@@ -337,6 +536,56 @@ TEST_F(AttackedStandInTest, GuessesSentSideBySideCannotPassTheSignInLimit) {
                            [](const auto &reply) { return reply->isFinished(); });
     }));
     EXPECT_TRUE(signIn().isEmpty());
+}
+
+TEST(PasswordLockOutTest, OutlivesARestartOfTheStandIn) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    FixedClock clock(DateTime::utc(2025, 3, 1, 9));
+    QNetworkAccessManager network;
+    std::optional<LocalCloud> cloud;
+    const auto start = [&] {
+        cloud.reset();
+        cloud.emplace();
+        cloud->setClock(clock);
+        return cloud->start({.port = 0, .dataDir = root.path(), .testHooks = true});
+    };
+    const auto post = [&](const QString &path, const QJsonObject &body,
+                          const HttpHeaders &headers = {}) {
+        QUrl url = cloud->baseUrl();
+        url.setPath(path);
+        return sendRawHttp(network, url, "POST"_ba, QJsonDocument(body).toJson(), headers);
+    };
+    const auto pool = [&](const QByteArray &action, QJsonObject body) {
+        body.insert(u"ClientId"_s, cloud->userPoolClientId());
+        return post(u"/userpool"_s, body,
+                    {{"X-Amz-Target", "AWSCognitoIdentityProviderService." + action}})
+            .json();
+    };
+    const auto signIn = [&](const QString &password) {
+        const QJsonObject answer = pool(
+            "InitiateAuth", {{u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
+                             {u"AuthParameters"_s,
+                              QJsonObject{{u"USERNAME"_s, kEmail}, {u"PASSWORD"_s, password}}}});
+        return answer.contains(u"AuthenticationResult") ? u"signed in"_s
+                                                        : answer.value(u"message").toString();
+    };
+
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(
+        pool("SignUp", {{u"Username"_s, kEmail}, {u"Password"_s, kPassword}}).contains(u"UserSub"));
+    const QJsonArray mail =
+        post(u"/__test/outbox"_s, {{u"email"_s, kEmail}}).json().value(u"messages").toArray();
+    ASSERT_EQ(mail.size(), 1);
+    pool("ConfirmSignUp", {{u"Username"_s, kEmail}, {u"ConfirmationCode"_s, mail[0][u"code"]}});
+    for (int guess = 0; guess < UserPool::kMaxFailedSignIns; ++guess)
+        EXPECT_EQ(signIn(u"guess-"_s + QString::number(guess)), u"Incorrect username or password.");
+    EXPECT_EQ(signIn(kPassword), u"Password attempts exceeded");
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(signIn(kPassword), u"Password attempts exceeded");
+    clock.advanceSeconds(UserPool::kLockoutSeconds);
+    EXPECT_EQ(signIn(kPassword), u"signed in");
 }
 
 }  // namespace

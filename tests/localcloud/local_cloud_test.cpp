@@ -20,6 +20,7 @@
 #include "data/auth/jwt_claims.h"
 #include "localcloud/graphql_dispatcher.h"
 #include "localcloud/token_service.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 
 using namespace localcloud;

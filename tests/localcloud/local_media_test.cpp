@@ -13,6 +13,7 @@
 #include "localcloud/media/speech_synthesizer.h"
 #include "localcloud/operations/listening_operations.h"
 #include "localcloud/operations/reading_operations.h"
+#include "support/fixed_time.h"
 
 using namespace Qt::StringLiterals;
 using namespace localcloud;

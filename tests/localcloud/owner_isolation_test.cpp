@@ -309,14 +309,14 @@ QJsonObject nodeStateAttack(Calls &calls, bool satellite) {
 // A's roadmap generation job, held running so that A's own polls see the same answer.
 void generationJobOfA(Calls &calls) {
     calls.hook(u"roadmapGeneration"_s, R"({"pollsUntilDone":1000})");
-    const QJsonObject started =
-        calls
-            .ok(kUserA, u"StartRoadmapGeneration"_s,
-                u"mutation StartRoadmapGeneration { "
-                u"startRoadmapGeneration(contextData: $contextData) }"_s,
-                u"startRoadmapGeneration"_s, {{u"contextData"_s, uR"({"targetLang":"Spanish"})"_s}})
-            .toObject();
-    calls.ids.insert(u"generation"_s, started.value(u"jobId").toString());
+    const QJsonValue started = calls.ok(
+        kUserA, u"StartRoadmapGeneration"_s,
+        u"mutation StartRoadmapGeneration { startRoadmapGeneration(contextData: $contextData) }"_s,
+        u"startRoadmapGeneration"_s, {{u"contextData"_s, uR"({"targetLang":"Spanish"})"_s}});
+    // The JSON scalar comes as text.
+    calls.ids.insert(
+        u"generation"_s,
+        QJsonDocument::fromJson(started.toString().toUtf8()).object().value(u"jobId").toString());
 }
 
 QJsonObject generationJobSeenBy(Calls &calls, const QString &sub) {

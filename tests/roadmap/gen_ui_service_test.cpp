@@ -54,7 +54,7 @@ protected:
         return cloud.sent().at(index).json().value(u"contextData").toString();
     }
 
-    FixedProgressService progress;
+    FakeLearningProgressService progress;
     FixedHistory history;
     MemoryRoadmapStore store;
     FakeGraphQLClient cloud;
@@ -88,8 +88,10 @@ TEST(GenUiNormalizeToCefr, KeepsALabelAndOtherwiseTakesTheBandOfTheXpLevel) {
 TEST_F(GenUiServiceTest, TheGenerationContextDescribesTheLearnerInTwelveKeys) {
     await(profile.setMotivation(u"career"_s));
     await(profile.setInterests({u"travel_adventure"_s}));
-    progress.progress.totalXp = 1250;
-    progress.progress.level = 35;
+    LearningProgress known;
+    known.totalXp = 1250;
+    known.level = 35;
+    progress.current = known;
     HistoryItem cafe;
     cafe.topic = u"Food and drink"_s;
     HistoryItem untopical;
@@ -121,7 +123,9 @@ TEST_F(GenUiServiceTest, TheGenerationContextDescribesTheLearnerInTwelveKeys) {
 }
 
 TEST_F(GenUiServiceTest, AnUnreadableHistoryAndAMissingLevelStillGenerate) {
-    progress.progress.level = 45;
+    LearningProgress known;
+    known.level = 45;
+    progress.current = known;
     history.failure = std::make_exception_ptr(Exception(u"offline"_s));
     cloud.enqueueData(kStarted);
     cloud.enqueueData(completedData());
@@ -271,17 +275,19 @@ TEST_F(GenUiServiceTest, ALearnerWithoutAProfileGetsNothing) {
 
 TEST_F(GenUiServiceTest, ThePrefetchDescribesTheLearnerInFourteenKeysAndStoresTheNextLevel) {
     await(profile.setInterests({u"travel_adventure"_s}));
-    progress.progress.totalXp = 900;
-    progress.progress.level = 12;
-    progress.progress.currentStreak = 4;
-    progress.progress.longestStreak = 9;
-    progress.progress.dailyGoalCompleted = true;
-    progress.progress.totalSessionsCompleted = 0;
+    LearningProgress known;
+    known.totalXp = 900;
+    known.level = 12;
+    known.currentStreak = 4;
+    known.longestStreak = 9;
+    known.dailyGoalCompleted = true;
+    known.totalSessionsCompleted = 0;
     Badge first;
     first.badgeId = u"first_lesson"_s;
     Badge streak;
     streak.badgeId = u"streak_3"_s;
-    progress.progress.earnedBadges = {first, streak};
+    known.earnedBadges = {first, streak};
+    progress.current = known;
     cloud.enqueueData(kStarted);
     cloud.enqueueData(completedData(u"German B1"_s));
 

@@ -6,10 +6,12 @@
 #include <QHash>
 
 #include "core/exceptions.h"
-#include "data/progress/progress_repository.h"
+#include "data/graphql/backend_exception.h"
+#include "data/progress/pending_xp_awards.h"
 #include "roadmap/learning/flashcard_performance_service.h"
 #include "support/run_task.h"
 #include "support/state_recorder.h"
+#include "support/test_database.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +38,7 @@ public:
                                           AwardXpOptions options) override {
         awards.append({action, targetLanguage, options});
         if (failAwards) throw Exception(u"awardXp failed: denied"_s);
+        if (outage) std::rethrow_exception(outage);
         LearningProgress next;
         next.totalXp = 100 + 10 * awards.size();
         next.todayXp = todayXpAfterAward;
@@ -46,6 +49,7 @@ public:
     QList<Award> awards;
     int reads = 0;
     bool failAwards = false;
+    std::exception_ptr outage;  // how every award fails while set
     qint64 todayXpAfterAward = 25;
 };
 
@@ -158,4 +162,72 @@ TEST_F(LearningProgressServiceTest, FlashcardSessionAnswersTheRiseOfTodaysXp) {
     EXPECT_EQ(*runTask(flashcards.awardSessionXp(3, 3)).value, 0);
     repository.failAwards = true;
     EXPECT_EQ(*runTask(flashcards.awardSessionXp(3, 3)).value, 0);
+}
+
+// An outage of the backend: awards it refused are kept and sent once it answers, with the day
+// they were earned on; one that timed out after sending may have been counted and is dropped.
+TEST(LearningProgressServiceOutage, RefusedAwardsAreSentOnceTheBackendAnswersAndUnknownOnesNever) {
+    const auto refused = std::make_exception_ptr(NetworkException(
+        u"AwardXp: ConnectionRefusedError"_s, NetworkException::Delivery::NeverSent));
+    const auto timedOut =
+        std::make_exception_ptr(NetworkException(u"AwardXp: request timed out"_s));
+    TestDatabase device{u"u1"_s};
+    LocalPendingXpAwards pending{device.database};
+    FakeProgressRepository repository;
+    FixedClock clock{DateTime::local(2024, 5, 1, 23, 59, 0)};
+    LearningProgressService service{repository, &pending, clock};
+    ASSERT_TRUE(runTask(service.loadProgress(u"de"_s)).ok());
+
+    const struct {
+        QString action;
+        std::exception_ptr failure;
+    } outage[] = {{u"practice_step"_s, refused},
+                  {u"lesson_complete"_s, refused},
+                  {u"practice_step"_s, timedOut},
+                  {u"flashcards_session"_s, refused}};
+    for (const auto &award : outage) {
+        repository.outage = award.failure;
+        ASSERT_TRUE(
+            runTask(service.recordActivity(award.action,
+                                           QJsonObject{{u"score"_s, 70}, {u"topicId"_s, u"t"_s}}))
+                .ok());
+    }
+    // Still refused: the next load tries the oldest and keeps all of them.
+    clock.set(DateTime::local(2024, 5, 2, 8, 0, 0));
+    ASSERT_TRUE(runTask(service.loadProgress(u"de"_s)).ok());
+    ASSERT_TRUE(runTask(service.sendPendingAwards()).ok());
+    const auto kept = runTask(pending.all());
+    ASSERT_TRUE(kept.ok()) << kept.errorText().toStdString();
+    ASSERT_EQ(kept.value->size(), 3);
+    for (const PendingXpAward &award : *kept.value) {
+        EXPECT_EQ(award.targetLanguage, u"de"_s);
+        EXPECT_EQ(award.options.score, 70);
+        EXPECT_EQ(award.options.topicId, u"t"_s);
+        EXPECT_EQ(award.options.clientLocalDate, u"2024-05-01"_s) << "the day it was earned";
+    }
+    EXPECT_EQ(repository.awards.size(), 5);
+
+    repository.outage = nullptr;
+    repository.awards.clear();
+    ASSERT_TRUE(runTask(service.recordActivity(u"lesson_complete"_s, {})).ok());
+    ASSERT_TRUE(runTask(service.sendPendingAwards()).ok());
+    QStringList sent;
+    for (const Award &award : repository.awards) sent.append(award.action);
+    EXPECT_EQ(sent, (QStringList{u"lesson_complete"_s, u"practice_step"_s, u"lesson_complete"_s,
+                                 u"flashcards_session"_s}));
+    EXPECT_FALSE(repository.awards[0].options.clientLocalDate);
+    for (qsizetype i = 1; i < repository.awards.size(); ++i)
+        EXPECT_EQ(repository.awards[i].options.clientLocalDate, u"2024-05-01"_s);
+    EXPECT_TRUE(runTask(pending.all()).value->isEmpty());
+
+    // A kept award that times out on its way is not sent a third time.
+    repository.outage = refused;
+    ASSERT_TRUE(runTask(service.recordActivity(u"practice_step"_s, {})).ok());
+    repository.outage = timedOut;
+    repository.awards.clear();
+    ASSERT_TRUE(runTask(service.loadProgress(u"de"_s)).ok());
+    ASSERT_TRUE(runTask(service.sendPendingAwards()).ok());
+    EXPECT_EQ(repository.awards.size(), 1);
+    EXPECT_TRUE(runTask(pending.all()).value->isEmpty());
+    runTask(device.database.close());
 }

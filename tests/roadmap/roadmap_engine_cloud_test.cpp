@@ -46,9 +46,17 @@ protected:
 
     ~RoadmapEngineCloudTest() override {
         // Background requests and polls end before the services they use go.
-        (void)QTest::qWaitFor([&] { return genUi->jobsInFlight() == 0 && cloud.inFlight() == 0; },
-                              10'000);
+        (void)backgroundWorkEnded();
         cubit.reset();
+    }
+
+    // Whether the holder's background requests and polls have ended, waiting up to ten seconds;
+    // what they cached has been written when it answers true.
+    bool backgroundWorkEnded() {
+        if (!waitUntil([&] { return genUi->jobsInFlight() == 0 && cloud.inFlight() == 0; }))
+            return false;
+        await(storage.flush());
+        return true;
     }
 
     std::unique_ptr<RoadmapCubit> makeCubit() {
@@ -471,7 +479,7 @@ TEST_F(RoadmapStepsCloudTest, CompletionsShowAtOnceAndSurviveReloadsBeforeTheClo
     ASSERT_TRUE(runTask(cubit->loadAndRefresh(u"A1"_s, u"es"_s)).ok());
     EXPECT_EQ(statuses(*cubit->state().roadmap), done);
     ASSERT_TRUE(waitUntil([&] { return cloud.count(u"GetRoadmap") >= 1; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(backgroundWorkEnded());
     EXPECT_EQ(statuses(*cubit->state().roadmap), done) << "the cloud lags behind";
     EXPECT_EQ(statuses(*cachedRoadmap()), done);
 
@@ -482,7 +490,7 @@ TEST_F(RoadmapStepsCloudTest, CompletionsShowAtOnceAndSurviveReloadsBeforeTheClo
         const std::optional<Roadmap> stored = cloudRoadmap();
         return stored && stored->steps[0].satelliteSteps->at(0).status == u"completed";
     }));
-    QTest::qWait(50);
+    ASSERT_TRUE(backgroundWorkEnded());
     EXPECT_EQ(celebrated, (QList<CelebrationEvent>{{CelebrationKind::stepDone,
                                                     u"celebration.step_done"_s, std::nullopt}}));
 }

@@ -159,23 +159,6 @@ public:
     QStringList prefetched;
 };
 
-// A learner's progress that the test sets; records which languages were read.
-class FixedProgressService final : public ILearningProgressService {
-public:
-    QCoro::Task<> loadProgress(QString) override { co_return; }
-    QCoro::Task<LearningProgress> getProgress(QString targetLanguage) override {
-        reads.append(targetLanguage);
-        co_return LearningProgress(progress);
-    }
-    QCoro::Task<> recordActivity(QString, QJsonObject) override { co_return; }
-    [[nodiscard]] std::optional<LearningProgress> currentProgress() const override {
-        return progress;
-    }
-
-    LearningProgress progress;
-    QStringList reads;
-};
-
 // A lesson history that the test sets, or that fails.
 class FixedHistory final : public IHistoryRepository {
 public:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixed_time.h"
+
 TEST(SpacedRepetition, Sm2Table) {
     const DateTime now = DateTime::local(2026, 3, 5, 9, 30);
     const struct {

@@ -15,6 +15,7 @@
 #include "speech/backend_tts_service.h"
 #include "support/fake_audio_player.h"
 #include "support/fake_graphql_client.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 

@@ -11,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "support/fake_audio_player.h"
 #include "support/fake_graphql_client.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
@@ -272,6 +273,43 @@ TEST_F(BackendTtsServiceTest, PrewarmSendsTheTrimmedDistinctWordsWithTheDefaultV
     EXPECT_EQ(client.sent()[0].request.variables().toJsonString(),
               uR"({"words":["chien","chat"],"targetLanguage":"fr","voiceName":"Puck"})"_s);
     EXPECT_TRUE(log.contains(u"[BackendTTS] prewarmWordsBatch errors: [Throttled]"));
+}
+
+// A kill between the two commits of an older build left the audio without its sidecar.
+TEST_F(BackendTtsServiceTest, ADiskHitWritesTheMissingSidecarOfStoredAudioAgain) {
+    const struct {
+        const char *format;
+        bool throughSpeak;  // a speak, or an isCached check
+    } rows[] = {{"wav", true}, {"mp3", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.format);
+        QTemporaryDir folder;
+        FixedDocumentsDirectory here{folder.path()};
+        FakeGraphQLClient client;  // a request would fail: the disk must answer
+        auto fake = std::make_unique<FakeAudioPlayer>();
+        fake->finishEachPlaybackAtOnce();
+        BackendTtsService service(client, here, std::move(fake), sleeper, clock);
+        const QString stem =
+            TtsCacheKey::make(u"Hallo"_s, u"de"_s, u"Kore"_s, TtsMode::defaultMode).fileStem;
+        const QString format = QString::fromLatin1(row.format);
+        QFile audio(folder.filePath(u"tts_wav_v7_"_s + stem + u'.' + format));
+        ASSERT_TRUE(audio.open(QIODevice::WriteOnly));
+        audio.write(kWav);
+        audio.close();
+
+        if (row.throughSpeak) {
+            const auto spoken = runTask(service.speak(u"Hallo"_s, u"de"_s));
+            ASSERT_TRUE(spoken.ok()) << spoken.errorText().toStdString();
+        } else {
+            EXPECT_EQ(runTask(service.isCached(u"Hallo"_s, u"de"_s)).value, true);
+        }
+        EXPECT_TRUE(client.sent().isEmpty());
+        QFile sidecar(folder.filePath(u"meta_tts_wav_v7_"_s + stem + u".json"));
+        ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
+        EXPECT_EQ(sidecar.readAll(), R"({"langCode":"de","voiceName":"Kore","format":")" +
+                                         QByteArray(row.format) +
+                                         R"(","createdAt":"2024-05-01T10:20:30Z"})");
+    }
 }
 
 TEST_F(BackendTtsServiceTest, WithoutADocumentsFolderNothingCountsAsCachedAndOnlySpeakRaises) {

@@ -18,6 +18,7 @@
 #include "core/one_shot_notice.h"
 #include "data/graphql/backend_exception.h"
 #include "data/graphql/graphql_client.h"
+#include "support/live_count.h"
 
 // The GraphQL client of the tests. It records every request and answers it, first match
 // wins: through the handler when one is set (a handler that answers nothing holds the
@@ -135,21 +136,9 @@ public:
     }
 
 private:
-    // Counts a request as in flight while it lives; the count outlives the client.
-    class Waiting final {
-    public:
-        explicit Waiting(std::shared_ptr<int> count) : _count(std::move(count)) { ++*_count; }
-        ~Waiting() { --*_count; }
-        Waiting(const Waiting &) = delete;
-        Waiting &operator=(const Waiting &) = delete;
-
-    private:
-        std::shared_ptr<int> _count;
-    };
-
     QCoro::Task<GraphQLResponse> respond(GraphQLRequest request, bool asMutation) {
         _sent.append({request, asMutation});
-        const Waiting waiting(_inFlight);
+        const LiveCount waiting(_inFlight);
         if (_handler) {
             std::optional<GraphQLResponse> answer = _handler(request);
             if (answer) co_return std::move(*answer);

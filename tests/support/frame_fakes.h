@@ -1,49 +1,23 @@
 #pragma once
 
 #include <QCoro/QCoroSignal>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <algorithm>
 #include <exception>
+#include <optional>
 
-#include "core/exceptions.h"
 #include "data/auth/auth_repository.h"
+#include "frame/notification_sync.h"
+#include "core/exceptions.h"
 #include "data/progress/progress_repository.h"
 #include "data/quota/quota_repository.h"
 #include "data/roadmap/roadmap_repository.h"
-#include "frame/notification_sync.h"
-
-// An auth repository whose signed-in user the test sets; announce() plays the status stream.
-class FakeAuthRepository final : public IAuthRepository {
-public:
-    QCoro::Task<AuthUser> getCurrentUser() override {
-        ++currentUserCalls;
-        if (userError) std::rethrow_exception(userError);
-        co_return AuthUser(user);
-    }
-    QCoro::Task<void> signIn(QString, QString) override { return unused(); }
-    QCoro::Task<void> signInWithGoogleNative() override { return unused(); }
-    QCoro::Task<void> signInWithApple() override { return unused(); }
-    QCoro::Task<void> signUp(QString, QString, QString, QString) override { return unused(); }
-    QCoro::Task<void> confirmSignUp(QString, QString) override { return unused(); }
-    QCoro::Task<void> resendSignUpCode(QString) override { return unused(); }
-    QCoro::Task<void> resetPassword(QString) override { return unused(); }
-    QCoro::Task<void> confirmResetPassword(QString, QString, QString) override { return unused(); }
-    QCoro::Task<void> signOut() override { return unused(); }
-
-    void announce(AuthStatus status) { Q_EMIT authStatusChanged(status); }
-
-    AuthUser user;
-    std::exception_ptr userError;
-    int currentUserCalls = 0;
-
-private:
-    static QCoro::Task<void> unused() {
-        throw StateError(QStringLiteral("not used by these tests"));
-        co_return;
-    }
-};
+#include "domain/learning_progress.h"
+#include "roadmap/learning/learning_progress_service.h"
 
 // Holds a fake's answer back until the test opens it.
 class TestGate final : public QObject {
@@ -63,6 +37,114 @@ Q_SIGNALS:
 
 private:
     bool _open = false;
+};
+
+// An auth repository whose signed-in user the test sets; announce() plays the status stream.
+// The account calls are recorded in `calls` and answer `callFailure` (a success when the test
+// clears it), after `callGate` opens when there is one. Sign-out always succeeds and is counted.
+class FakeAuthRepository final : public IAuthRepository {
+public:
+    QCoro::Task<AuthUser> getCurrentUser() override {
+        ++currentUserCalls;
+        if (userGate) co_await userGate->pass();
+        ++finishedUserCalls;
+        if (userError) std::rethrow_exception(userError);
+        co_return AuthUser(user);
+    }
+    QCoro::Task<void> signIn(QString email, QString password) override {
+        return answer(QStringLiteral("signIn ") + email + u' ' + password);
+    }
+    QCoro::Task<void> signInWithGoogleNative() override { return answer(QStringLiteral("google")); }
+    QCoro::Task<void> signInWithApple() override { return answer(QStringLiteral("apple")); }
+    QCoro::Task<void> signUp(QString email, QString firstName, QString lastName,
+                             QString password) override {
+        return answer(QStringLiteral("signUp ") + email + u' ' + firstName + u' ' + lastName +
+                      u' ' + password);
+    }
+    QCoro::Task<void> confirmSignUp(QString email, QString code) override {
+        return answer(QStringLiteral("confirmSignUp ") + email + u' ' + code);
+    }
+    QCoro::Task<void> resendSignUpCode(QString email) override {
+        return answer(QStringLiteral("resendSignUpCode ") + email);
+    }
+    QCoro::Task<void> resetPassword(QString email) override {
+        return answer(QStringLiteral("resetPassword ") + email);
+    }
+    QCoro::Task<void> confirmResetPassword(QString email, QString password, QString code) override {
+        return answer(QStringLiteral("confirmResetPassword ") + email + u' ' + password + u' ' +
+                      code);
+    }
+    QCoro::Task<void> signOut() override {
+        ++signOuts;
+        co_return;
+    }
+
+    void announce(AuthStatus status) { Q_EMIT authStatusChanged(status); }
+
+    AuthUser user;
+    std::exception_ptr userError;
+    // When set, reads of the current user wait until it opens.
+    QPointer<TestGate> userGate;
+    int currentUserCalls = 0;
+    int finishedUserCalls = 0;
+    int signOuts = 0;
+    QStringList calls;
+    std::exception_ptr callFailure =
+        std::make_exception_ptr(StateError(QStringLiteral("not used by these tests")));
+    QPointer<TestGate> callGate;
+
+private:
+    QCoro::Task<void> answer(QString call) {
+        calls.append(call);
+        if (callGate) co_await callGate->pass();
+        if (callFailure) std::rethrow_exception(callFailure);
+    }
+};
+
+// The learner's progress as the test sets or publishes it; records the languages loaded and
+// read and the activities sent, which wait while `gate` is closed.
+class FakeLearningProgressService final : public ILearningProgressService {
+public:
+    struct Activity {
+        QString type;
+        QJsonObject metadata;
+        bool operator==(const Activity &) const = default;
+    };
+
+    QCoro::Task<> loadProgress(QString targetLanguage) override {
+        loaded.append(targetLanguage);
+        co_return;
+    }
+    QCoro::Task<LearningProgress> getProgress(QString targetLanguage) override {
+        reads.append(targetLanguage);
+        co_return current.value_or(LearningProgress());
+    }
+    QCoro::Task<> recordActivity(QString activityType, QJsonObject metadata) override {
+        activities.append({activityType, metadata});
+        if (gate) co_await gate->pass();
+    }
+    [[nodiscard]] std::optional<LearningProgress> currentProgress() const override {
+        return current;
+    }
+
+    // A progress of `totalXp`, announced as a load announces it.
+    void publish(qint64 totalXp) {
+        LearningProgress next;
+        next.totalXp = totalXp;
+        current = next;
+        Q_EMIT progressChanged(next);
+    }
+    [[nodiscard]] int count(const QString &type) const {
+        return int(std::count_if(activities.cbegin(), activities.cend(),
+                                 [&](const Activity &a) { return a.type == type; }));
+    }
+
+    // What getProgress and currentProgress answer; nothing is known until it is set.
+    std::optional<LearningProgress> current;
+    QStringList loaded;
+    QStringList reads;
+    QList<Activity> activities;
+    QPointer<TestGate> gate;
 };
 
 // A roadmap store that only lists: the roadmaps the test sets, or its failure.

@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/sleeper.h"
 #include "core/time_limit.h"
+#include "support/live_count.h"
 #include "support/manual_time.h"
 
 // Sleeps on hand-moved time: a sleep ends when the test advances the time past it.
@@ -73,8 +74,9 @@ public:
     }
 
     // Never ends early, unlike a coarse timer; touches nothing of this object once the wait
-    // has begun, so a wait may outlive it.
+    // has begun (the count of sleeps outlives it), so a wait may outlive it.
     QCoro::Task<> sleep(std::chrono::milliseconds duration) override {
+        const LiveCount sleeping(_sleeping);
         QTimer timer;
         timer.setTimerType(Qt::PreciseTimer);
         timer.setSingleShot(true);
@@ -82,8 +84,12 @@ public:
         co_await qCoro(&timer, &QTimer::timeout);
     }
 
+    // Sleeps begun and not yet ended.
+    [[nodiscard]] int sleeping() const { return *_sleeping; }
+
 private:
     const int _factor;
+    std::shared_ptr<int> _sleeping = std::make_shared<int>(0);
     const DateTime _start = DateTime::utc(2026, 3, 7, 9, 0);
     QElapsedTimer _elapsed;
 };

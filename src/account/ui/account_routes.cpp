@@ -2,7 +2,10 @@
 
 #include <QLocale>
 
+#include "account/add_language_cubit.h"
 #include "account/ai_consent_service.h"
+#include "account/auth_form_cubit.h"
+#include "data/auth/auth_repository.h"
 #include "account/guest_session_service.h"
 #include "account/ui/add_language_page.h"
 #include "account/ui/forgot_password_page.h"
@@ -12,15 +15,15 @@
 #include "account/ui/signup_page.h"
 #include "account/ui/verify_email_page.h"
 #include "account/ui/welcome_page.h"
-#include "account/user_profile_cubit.h"
 #include "core/url_launcher.h"
-#include "data/auth/auth_repository.h"
+#include "account/welcome_cubit.h"
 #include "frame/frame_links.h"
 #include "frame/router/app_router.h"
 #include "frame/service_registry.h"
 #include "frame/state/active_languages_cubit.h"
 #include "frame/state/language_cubit.h"
 #include "frame/state/theme_cubit.h"
+#include "account/user_profile_cubit.h"
 #include "frame/ui/route_factory.h"
 #include "roadmap/roadmap_cubit.h"
 
@@ -36,6 +39,32 @@ std::function<void()> privacyPageOpener(ServiceRegistry &registry) {
     };
 }
 
+// The add-language commit builds the new roadmap through the app-wide roadmap holder.
+class RoadmapCubitBuilder final : public IRoadmapBuilder {
+public:
+    explicit RoadmapCubitBuilder(RoadmapCubit &roadmap) : _roadmap(roadmap) {}
+    QCoro::Task<> build(QString cefrLevel, QString targetLanguage) override {
+        _roadmap.clearError();
+        return _roadmap.loadAndRefresh(std::move(cefrLevel), std::move(targetLanguage));
+    }
+    [[nodiscard]] std::optional<QString> failure() const override { return _roadmap.state().error; }
+
+private:
+    RoadmapCubit &_roadmap;
+};
+
+AuthFormCubit &authForm(RouteContext &context, PageScope &scope) {
+    return scope.own(
+        std::make_unique<AuthFormCubit>(context.registry.get<IAuthRepository>(), context.router));
+}
+
+// The sign-up forms ask for the consent and record it before any account call.
+AuthFormCubit &signUpForm(RouteContext &context, PageScope &scope) {
+    return scope.own(std::make_unique<AuthFormCubit>(context.registry.get<IAuthRepository>(),
+                                                     context.router, AuthFormCubit::Consent::Asked,
+                                                     context.registry.find<AiConsentService>()));
+}
+
 }  // namespace
 
 QWidget *makeGuestTutorPlaceholder(const RouteMatch &match, AppRouter &router) {
@@ -45,55 +74,48 @@ QWidget *makeGuestTutorPlaceholder(const RouteMatch &match, AppRouter &router) {
 
 void addAccountRoutes(RouteFactories &routes) {
     routes.add(RoutePaths::kAddLanguage.toString(),
-               [](const RouteMatch &, RouteContext &context, PageScope &) -> QWidget * {
+               [](const RouteMatch &, RouteContext &context, PageScope &scope) -> QWidget * {
                    ServiceRegistry &registry = context.registry;
-                   return new AddLanguagePage(
+                   auto &cubit = scope.own(std::make_unique<AddLanguageCubit>(
                        registry.get<UserProfileCubit>(), registry.get<ActiveLanguagesCubit>(),
-                       registry.get<RoadmapCubit>(), context.router, QLocale::system().name());
+                       std::make_unique<RoadmapCubitBuilder>(registry.get<RoadmapCubit>()),
+                       context.router));
+                   return new AddLanguagePage(cubit, QLocale::system().name());
                });
     routes.add(RoutePaths::kWelcome.toString(),
-               [](const RouteMatch &match, RouteContext &context, PageScope &) -> QWidget * {
+               [](const RouteMatch &match, RouteContext &context, PageScope &scope) -> QWidget * {
                    ServiceRegistry &registry = context.registry;
-                   AppRouter *router = &context.router;
-                   WelcomePage::Services services{
+                   const WelcomeCubit::Services services{
                        registry.find<LanguageCubit>(), registry.find<ThemeCubit>(),
                        registry.find<IGuestSessionService>(), registry.find<UserProfileCubit>()};
                    const WelcomeArgs args = WelcomeArgs::from(match);
-                   return new WelcomePage(
-                       services, args.target, args.native, QLocale::system().name(),
-                       [router](const QString &native, const QString &target) {
-                           router->go(TutorArgs::guestWelcome(native, target).toLocation());
-                       },
-                       [router](const QString &native, const std::optional<QString> &target) {
-                           router->go(WelcomeArgs{target, native}.toLocation());
-                       });
+                   auto &cubit = scope.own(std::make_unique<WelcomeCubit>(
+                       services, context.router, args.target, args.native));
+                   return new WelcomePage(cubit, QLocale::system().name());
                });
     routes.add(RoutePaths::kLogin.toString(),
-               [](const RouteMatch &, RouteContext &context, PageScope &) -> QWidget * {
-                   return new LoginPage(context.registry.get<IAuthRepository>(), context.router);
+               [](const RouteMatch &, RouteContext &context, PageScope &scope) -> QWidget * {
+                   return new LoginPage(authForm(context, scope), context.router);
                });
     routes.add(RoutePaths::kSignup.toString(),
-               [](const RouteMatch &match, RouteContext &context, PageScope &) -> QWidget * {
-                   return new SignupPage(context.registry.get<IAuthRepository>(),
-                                         context.registry.find<AiConsentService>(), context.router,
+               [](const RouteMatch &match, RouteContext &context, PageScope &scope) -> QWidget * {
+                   return new SignupPage(signUpForm(context, scope), context.router,
                                          SignupArgs::from(match).fromWelcome,
                                          privacyPageOpener(context.registry));
                });
     routes.add(RoutePaths::kSignupEmail.toString(),
-               [](const RouteMatch &match, RouteContext &context, PageScope &) -> QWidget * {
-                   return new SignupEmailPage(context.registry.get<IAuthRepository>(),
-                                              context.registry.find<AiConsentService>(),
-                                              context.router, SignupArgs::from(match).fromWelcome,
+               [](const RouteMatch &match, RouteContext &context, PageScope &scope) -> QWidget * {
+                   return new SignupEmailPage(signUpForm(context, scope), context.router,
+                                              SignupArgs::from(match).fromWelcome,
                                               privacyPageOpener(context.registry));
                });
     routes.add(RoutePaths::kVerifyEmail.toString(),
-               [](const RouteMatch &match, RouteContext &context, PageScope &) -> QWidget * {
-                   return new VerifyEmailPage(context.registry.get<IAuthRepository>(),
-                                              context.router, VerifyEmailArgs::from(match).email);
+               [](const RouteMatch &match, RouteContext &context, PageScope &scope) -> QWidget * {
+                   return new VerifyEmailPage(authForm(context, scope), context.router,
+                                              VerifyEmailArgs::from(match).email);
                });
     routes.add(RoutePaths::kForgotPassword.toString(),
-               [](const RouteMatch &, RouteContext &context, PageScope &) -> QWidget * {
-                   return new ForgotPasswordPage(context.registry.get<IAuthRepository>(),
-                                                 context.router);
+               [](const RouteMatch &, RouteContext &context, PageScope &scope) -> QWidget * {
+                   return new ForgotPasswordPage(authForm(context, scope), context.router);
                });
 }

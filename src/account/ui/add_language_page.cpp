@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -18,14 +17,9 @@
 #include "account/ui/orb_context_chip.h"
 #include "account/ui/pressable_button.h"
 #include "account/ui/proficiency_picker.h"
-#include "account/user_profile_cubit.h"
 #include "account/welcome_rules.h"
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
 #include "frame/i18n/transloco.h"
-#include "frame/router/app_router.h"
-#include "frame/state/active_languages_cubit.h"
-#include "roadmap/roadmap_cubit.h"
+#include "core/slot_guard.h"
 #include "ui/glass_container.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
@@ -63,31 +57,28 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            const AppTheme &theme = Theme::current();
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-            p.setPen(QPen(hasFocus() || isHovered() ? theme.primary : theme.colors.glassHighlight,
-                          Tokens::Glass::kBorderWidth));
-            p.setBrush(isHovered() ? theme.colors.accentSoft : theme.colors.glassFill);
-            p.drawRoundedRect(box, Tokens::Radius::kLarge, Tokens::Radius::kLarge);
-            QFont titleFont = theme.font(TextRole::titleMedium);
-            titleFont.setWeight(QFont::Bold);
-            const QFont hintFont = theme.font(TextRole::bodySmall);
-            const QFontMetricsF tm(titleFont);
-            const QFontMetricsF hm(hintFont);
-            const qreal top = box.center().y() - (tm.height() + hm.height() + 2) / 2;
-            const QRectF text = box.adjusted(20, 0, -20, 0);
-            p.setFont(titleFont);
-            p.setPen(theme.colors.textPrimary);
-            p.drawText(QRectF(text.left(), top, text.width(), tm.height()), Qt::AlignLeft, _title);
-            p.setFont(hintFont);
-            p.setPen(theme.colors.textTertiary);
-            p.drawText(QRectF(text.left(), top + tm.height() + 2, text.width(), hm.height()),
-                       Qt::AlignLeft, hm.elidedText(_hint, Qt::ElideRight, text.width()));
-        } catch (...) {
-        }
+        const AppTheme &theme = Theme::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(QPen(hasFocus() || isHovered() ? theme.primary : theme.colors.glassHighlight,
+                      Tokens::Glass::kBorderWidth));
+        p.setBrush(isHovered() ? theme.colors.accentSoft : theme.colors.glassFill);
+        p.drawRoundedRect(box, Tokens::Radius::kLarge, Tokens::Radius::kLarge);
+        QFont titleFont = theme.font(TextRole::titleMedium);
+        titleFont.setWeight(QFont::Bold);
+        const QFont hintFont = theme.font(TextRole::bodySmall);
+        const QFontMetricsF tm(titleFont);
+        const QFontMetricsF hm(hintFont);
+        const qreal top = box.center().y() - (tm.height() + hm.height() + 2) / 2;
+        const QRectF text = box.adjusted(20, 0, -20, 0);
+        p.setFont(titleFont);
+        p.setPen(theme.colors.textPrimary);
+        p.drawText(QRectF(text.left(), top, text.width(), tm.height()), Qt::AlignLeft, _title);
+        p.setFont(hintFont);
+        p.setPen(theme.colors.textTertiary);
+        p.drawText(QRectF(text.left(), top + tm.height() + 2, text.width(), hm.height()),
+                   Qt::AlignLeft, hm.elidedText(_hint, Qt::ElideRight, text.width()));
     }
 
 private:
@@ -97,14 +88,10 @@ private:
 
 }  // namespace
 
-AddLanguagePage::AddLanguagePage(UserProfileCubit &profile, ActiveLanguagesCubit &activeLanguages,
-                                 RoadmapCubit &roadmap, AppRouter &router,
-                                 QString platformLocaleName, QWidget *parent)
+AddLanguagePage::AddLanguagePage(AddLanguageCubit &cubit, QString platformLocaleName,
+                                 QWidget *parent)
     : QWidget(parent),
-      _profile(profile),
-      _activeLanguages(activeLanguages),
-      _roadmap(roadmap),
-      _router(router),
+      _cubit(cubit),
       _detectedCode(WelcomeRules::detectedLocaleCode(platformLocaleName)) {
     setObjectName(u"addLanguagePage"_s);
     auto *outer = new QVBoxLayout(this);
@@ -219,34 +206,27 @@ AddLanguagePage::AddLanguagePage(UserProfileCubit &profile, ActiveLanguagesCubit
 
     AuthUi::onClick(_backButton, [this] { back(); });
     AuthUi::onEscape(this, [this] { back(); });
-    AuthUi::onClick(switchLink, [this] { switchInstead(); });
-    AuthUi::onClick(_build, [this] { commit(); });
-    connect(_nativePills, &PillArrangement::picked, this,
-            [this](const WelcomeLanguage &language) { pickNative(language); });
-    connect(_targetPills, &PillArrangement::picked, this,
-            [this](const WelcomeLanguage &language) { pickTarget(language); });
+    AuthUi::onClick(switchLink, [this] { _cubit.switchInstead(); });
+    AuthUi::onClick(_build, [this] { _cubit.commit(); });
+    connect(_nativePills, &PillArrangement::picked, this, [this](const WelcomeLanguage &language) {
+        guardSlot(u"AddLanguagePage", [&] { _cubit.pickNative(language.code); });
+    });
+    connect(_targetPills, &PillArrangement::picked, this, [this](const WelcomeLanguage &language) {
+        guardSlot(u"AddLanguagePage", [&] { _cubit.pickTarget(language.code); });
+    });
     connect(_proficiency, &ProficiencyPicker::levelSelected, this, [this](const QString &code) {
-        _flow.pickedLevel(code);
-        render();
+        guardSlot(u"AddLanguagePage", [&] { _cubit.pickLevel(code); });
     });
     connect(_motivation, &MotivationPicker::changed, this,
             [this](const MotivationSelection &selection) {
-                _flow.motivationChanged(selection);
-                render();
+                guardSlot(u"AddLanguagePage", [&] { _cubit.changeMotivation(selection); });
             });
-    connect(&Theme::instance(), &Theme::changed, this, [this] {
-        try {
-            render();
-        } catch (...) {
-        }
+    connect(&Theme::instance(), &Theme::changed, this,
+            [this] { guardSlot(u"AddLanguagePage", [&] { render(_cubit.state()); }); });
+    connect(&_cubit, &AddLanguageCubit::stateChanged, this, [this](const AddLanguageState &state) {
+        guardSlot(u"AddLanguagePage", [&] { render(state); });
     });
-    connect(&_activeLanguages, &ActiveLanguagesCubit::stateChanged, this, [this] {
-        try {
-            render();
-        } catch (...) {
-        }
-    });
-    render();
+    render(_cubit.state());
 }
 
 QWidget *AddLanguagePage::buildCoarseStep() {
@@ -268,10 +248,7 @@ QWidget *AddLanguagePage::buildCoarseStep() {
         auto *card =
             new CoarseCard(entry.level, Transloco::tr(entry.title), Transloco::tr(entry.hint));
         column->addWidget(card);
-        AuthUi::onClick(card, [this, level = entry.level] {
-            _flow.pickedLevel(level);
-            render();
-        });
+        AuthUi::onClick(card, [this, level = entry.level] { _cubit.pickLevel(level); });
     }
     column->addStretch(1);
     return AuthUi::scrollable(content);
@@ -282,186 +259,44 @@ void AddLanguagePage::showEvent(QShowEvent *event) {
     if (_openScheduled) return;
     _openScheduled = true;
     // After the first frame, as the target step has been drawn once.
-    QTimer::singleShot(0, this, [this] {
-        try {
-            open();
-        } catch (const std::exception &) {
-            diag::print(u"AddLanguagePage",
-                        u"Opening failed: "_s + describeException(std::current_exception()));
-        }
-    });
+    QTimer::singleShot(0, this, [this] { guardSlot(u"AddLanguagePage", [&] { _cubit.open(); }); });
 }
 
-QSet<QString> AddLanguagePage::activeCodes() const {
-    QSet<QString> codes;
-    for (const ActiveLanguage &language : _activeLanguages.state().languages)
-        codes.insert(language.code);
-    return codes;
-}
+void AddLanguagePage::back() { _cubit.back(); }
 
-void AddLanguagePage::open() {
-    if (_opened) return;
-    // A profile still loading would read as empty and ask a returning learner for the native
-    // language again: the opening waits for it.
-    if (_profile.state().isLoading) {
-        if (!_waitingForProfile) {
-            _waitingForProfile = connect(&_profile, &UserProfileCubit::stateChanged, this, [this] {
-                try {
-                    open();
-                } catch (...) {
-                }
-            });
-        }
-        return;
-    }
-    disconnect(_waitingForProfile);
-    const UserProfileState &profile = _profile.state();
-    AddLanguageFlow::Opening opening;
-    opening.nativeLanguageCode = profile.nativeLanguageCode;
-    opening.targetLanguageCode = profile.targetLanguageCode;
-    if (profile.placementEstimate) opening.placementBand = profile.placementEstimate->cefrBand;
-    // A list that is still loading counts as empty: a first language.
-    if (!_activeLanguages.state().isInitialLoading) opening.activeCodes = activeCodes();
-    _flow = AddLanguageFlow::opened(opening);
-    _opened = true;
-    render();
-}
-
-void AddLanguagePage::back() {
-    const AddLanguageFlow::Back outcome = _flow.back();
-    if (outcome == AddLanguageFlow::Back::Leave) {
-        if (_router.canPop())
-            _router.pop();
-        else
-            _router.go(locationOf(RoutePaths::kRoot));
-        return;
-    }
-    if (outcome == AddLanguageFlow::Back::Moved) render();
-}
-
-QCoro::Task<> AddLanguagePage::pickNative(WelcomeLanguage language) {
-    QPointer self(this);
-    UserProfileCubit *profile = &_profile;
-    const QString code = language.code;
-    try {
-        co_await profile->setNativeLanguage(code);
-    } catch (...) {
-        diag::print(u"AddLanguagePage", u"Could not store the native language: "_s +
-                                            describeException(std::current_exception()));
-    }
-    if (!self) co_return;
-    _flow.pickedNative();
-    render();
-}
-
-void AddLanguagePage::pickTarget(const WelcomeLanguage &language) {
-    _flow.pickedTarget(language.code, activeCodes());
-    render();
-}
-
-QCoro::Task<> AddLanguagePage::switchInstead() {
-    if (!_flow.alreadyLearningCode) co_return;
-    QPointer self(this);
-    ActiveLanguagesCubit *active = &_activeLanguages;
-    const QString code = *_flow.alreadyLearningCode;
-    co_await active->switchTo(code);
-    if (!self) co_return;
-    _router.go(locationOf(RoutePaths::kRoadmap));
-}
-
-QCoro::Task<> AddLanguagePage::commit() {
-    if (_flow.committing) co_return;
-    if (!_flow.motivation.isCommittable()) {
-        _flow.shakeMotivation = true;
-        render();
-        co_return;
-    }
-    if (!_flow.targetCode || !_flow.cefrLevel) {
-        _flow.errorKey = u"add_language.error.missing_fields"_s;
-        render();
-        co_return;
-    }
-    QPointer self(this);
-    UserProfileCubit *profile = &_profile;
-    RoadmapCubit *roadmap = &_roadmap;
-    ActiveLanguagesCubit *active = &_activeLanguages;
-    const QString target = *_flow.targetCode;
-    const QString level = *_flow.cefrLevel;
-    const bool firstLanguage = _flow.isFirstLanguage;
-    const MotivationSelection motivation = _flow.motivation;
-    _flow.committing = true;
-    _flow.errorKey.reset();
-    _flow.statusKey = u"add_language.status.saving"_s;
-    render();
-    try {
-        co_await profile->setTargetLanguage(target);
-        co_await profile->setCefrLevel(level);
-        if (firstLanguage) co_await profile->markPlacementPending();
-        co_await profile->setMotivation(motivation.code.value_or(QString()));
-        if (motivation.code == u"work"_s)
-            co_await profile->setProfession(motivation.profession.value_or(QString()).trimmed());
-        co_await profile->markOnboardingCompleted();
-        if (!self) co_return;
-        _flow.statusKey = u"add_language.status.building"_s;
-        render();
-        roadmap->clearError();
-        co_await roadmap->loadAndRefresh(level, target);
-        if (!self) co_return;
-        if (roadmap->state().error) {
-            diag::print(u"AddLanguagePage", u"Roadmap failed: "_s + *roadmap->state().error);
-            _flow.committing = false;
-            _flow.statusKey.reset();
-            _flow.errorKey = u"add_language.error.roadmap"_s;
-            render();
-            co_return;
-        }
-        _flow.statusKey = u"add_language.status.almost_ready"_s;
-        render();
-        co_await active->loadFromRoadmaps();
-        if (!self) co_return;
-        active->requestRestart(target);
-    } catch (...) {
-        diag::print(u"AddLanguagePage",
-                    u"Commit failed: "_s + describeException(std::current_exception()));
-        if (!self) co_return;
-        _flow.committing = false;
-        _flow.statusKey.reset();
-        _flow.errorKey = u"add_language.error.generic"_s;
-        render();
-    }
-}
-
-void AddLanguagePage::renderChips() {
+void AddLanguagePage::renderChips(const AddLanguageState &state) {
+    const AddLanguageFlow &flow = state.flow;
     while (QLayoutItem *item = _chips->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     _chips->addStretch(1);
-    if (const auto native = LanguageCatalog::byCode(_profile.state().nativeLanguageCode)) {
+    if (const auto native = LanguageCatalog::byCode(state.nativeLanguageCode)) {
         auto *chip =
             new OrbContextChip(Transloco::tr("add_language.orb.speaking"), native->nativeName);
         chip->setObjectName(u"speakingChip"_s);
         _chips->addWidget(chip);
     }
-    if (const auto target = LanguageCatalog::byCode(_flow.targetCode)) {
+    if (const auto target = LanguageCatalog::byCode(flow.targetCode)) {
         auto *chip = new OrbContextChip(Transloco::tr("add_language.orb.learning"),
                                         target->nativeName, target->accentColor);
         chip->setObjectName(u"learningChip"_s);
         _chips->addWidget(chip);
     }
-    if (_flow.cefrLevel && !_flow.isFirstLanguage) {
-        auto *chip = new OrbContextChip(Transloco::tr("add_language.orb.level"), *_flow.cefrLevel);
+    if (flow.cefrLevel && !flow.isFirstLanguage) {
+        auto *chip = new OrbContextChip(Transloco::tr("add_language.orb.level"), *flow.cefrLevel);
         chip->setObjectName(u"levelChip"_s);
         _chips->addWidget(chip);
     }
     _chips->addStretch(1);
 }
 
-void AddLanguagePage::render() {
-    _backButton->setVisible(_flow.showsBackChip());
-    renderChips();
-    const QSet<QString> active = activeCodes();
-    switch (_flow.step) {
+void AddLanguagePage::render(const AddLanguageState &state) {
+    const AddLanguageFlow &flow = state.flow;
+    _backButton->setVisible(flow.showsBackChip());
+    renderChips(state);
+    const QSet<QString> active = state.activeCodes;
+    switch (flow.step) {
         case AddLanguageStep::PickNative: {
             _header->setTexts(Transloco::tr("welcome.native_pick_title"),
                               Transloco::tr("welcome.native_pick_subtitle"));
@@ -481,50 +316,50 @@ void AddLanguagePage::render() {
                 return active.contains(language.code) ? LanguagePillState::Dimmed
                                                       : LanguagePillState::Idle;
             };
-            const QString native = _profile.state().nativeLanguageCode;
+            const QString native = state.nativeLanguageCode;
             if (_nativeListFor != native || _targetPills->pills().isEmpty()) {
                 _nativeListFor = native;
                 _targetPills->setLanguages(LanguageCatalog::targetCandidates(native), stateOf);
             } else {
                 _targetPills->refreshStates(stateOf);
             }
-            if (_flow.alreadyLearningCode) {
-                const auto known = LanguageCatalog::byCode(_flow.alreadyLearningCode);
+            if (flow.alreadyLearningCode) {
+                const auto known = LanguageCatalog::byCode(flow.alreadyLearningCode);
                 const QString name =
-                    known ? known->nativeName : _flow.alreadyLearningCode->toUpper();
+                    known ? known->nativeName : flow.alreadyLearningCode->toUpper();
                 _bannerText->setText(
                     Transloco::tr("add_language.already_learning", {{u"language"_s, name}}));
             }
-            _banner->setVisible(_flow.alreadyLearningCode.has_value());
+            _banner->setVisible(flow.alreadyLearningCode.has_value());
             _body->setCurrentWidget(_languageStep);
             break;
         }
         case AddLanguageStep::PickProficiency:
-            if (_flow.isFirstLanguage) {
+            if (flow.isFirstLanguage) {
                 _header->setTexts(Transloco::tr("add_language.coarse.title"),
                                   Transloco::tr("add_language.coarse.subtitle"));
                 _body->setCurrentWidget(_coarseStep);
             } else {
                 _header->setTexts(Transloco::tr("add_language.proficiency.title"),
                                   Transloco::tr("add_language.proficiency.subtitle"));
-                _proficiency->setSelected(_flow.cefrLevel);
+                _proficiency->setSelected(flow.cefrLevel);
                 _body->setCurrentWidget(_proficiencyStep);
             }
             break;
         case AddLanguageStep::PickMotivation: {
             _header->setTexts(Transloco::tr("add_language.motivation.title"),
                               Transloco::tr("add_language.motivation.subtitle"));
-            _motivation->setSelection(_flow.motivation, _flow.shakeMotivation);
+            _motivation->setSelection(flow.motivation, flow.shakeMotivation);
             const AppTheme &theme = Theme::current();
-            _error->setText(_flow.errorKey ? Transloco::tr(*_flow.errorKey) : QString());
-            _error->setVisible(_flow.errorKey.has_value());
+            _error->setText(flow.errorKey ? Transloco::tr(*flow.errorKey) : QString());
+            _error->setVisible(flow.errorKey.has_value());
             _error->setStyleSheet(u"color: %1;"_s.arg(theme.error.name()));
-            _build->setBusy(_flow.committing);
+            _build->setBusy(flow.committing);
             auto *opacity = static_cast<QGraphicsOpacityEffect *>(_build->graphicsEffect());
             opacity->setOpacity(
-                _flow.motivation.isCommittable() && !_flow.committing ? 1.0 : O::kIdleBuildOpacity);
-            const bool showStatus = _flow.committing && _flow.statusKey;
-            _status->setText(showStatus ? Transloco::tr(*_flow.statusKey) : QString());
+                flow.motivation.isCommittable() && !flow.committing ? 1.0 : O::kIdleBuildOpacity);
+            const bool showStatus = flow.committing && flow.statusKey;
+            _status->setText(showStatus ? Transloco::tr(*flow.statusKey) : QString());
             _status->setVisible(showStatus);
             QFont italic = theme.font(TextRole::bodyMedium);
             italic.setItalic(true);

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-#include <QSet>
 #include <QWidget>
 
-#include "account/add_language_flow.h"
+#include "account/add_language_cubit.h"
 
-class ActiveLanguagesCubit;
-class AppRouter;
 class FlowHeader;
 class MotivationPicker;
 class PillArrangement;
@@ -17,10 +13,7 @@ class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
-class RoadmapCubit;
-class UserProfileCubit;
 class VamuButton;
-struct WelcomeLanguage;
 
 // "/add-language": native language (when the profile has none), target language, level and
 // motivation; the build button writes the profile, builds the roadmap and restarts the
@@ -28,12 +21,10 @@ struct WelcomeLanguage;
 class AddLanguagePage final : public QWidget {
     Q_OBJECT
 public:
-    AddLanguagePage(UserProfileCubit &profile, ActiveLanguagesCubit &activeLanguages,
-                    RoadmapCubit &roadmap, AppRouter &router, QString platformLocaleName,
-                    QWidget *parent = nullptr);
+    AddLanguagePage(AddLanguageCubit &cubit, QString platformLocaleName, QWidget *parent = nullptr);
 
-    [[nodiscard]] const AddLanguageFlow &flow() const { return _flow; }
-    [[nodiscard]] bool hasOpened() const { return _opened; }
+    [[nodiscard]] const AddLanguageFlow &flow() const { return _cubit.state().flow; }
+    [[nodiscard]] bool hasOpened() const { return _cubit.state().opened; }
     // The back gesture and the back chip.
     void back();
 
@@ -41,25 +32,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void open();
-    [[nodiscard]] QSet<QString> activeCodes() const;
-    QCoro::Task<> pickNative(WelcomeLanguage language);
-    void pickTarget(const WelcomeLanguage &language);
-    QCoro::Task<> switchInstead();
-    QCoro::Task<> commit();
-    void render();
-    void renderChips();
+    void render(const AddLanguageState &state);
+    void renderChips(const AddLanguageState &state);
     QWidget *buildCoarseStep();
 
-    UserProfileCubit &_profile;
-    ActiveLanguagesCubit &_activeLanguages;
-    RoadmapCubit &_roadmap;
-    AppRouter &_router;
+    AddLanguageCubit &_cubit;
     QString _detectedCode;
-    AddLanguageFlow _flow;
-    bool _opened = false;
     bool _openScheduled = false;
-    QMetaObject::Connection _waitingForProfile;
 
     QWidget *_backChip = nullptr;
     QAbstractButton *_backButton = nullptr;

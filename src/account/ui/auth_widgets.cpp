@@ -17,10 +17,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
 #include "frame/i18n/transloco.h"
-#include "frame/router/app_router.h"
+#include "core/slot_guard.h"
 #include "ui/glass_container.h"
 #include "ui/gradient_background.h"
 #include "ui/snack_bar.h"
@@ -37,22 +35,19 @@ Tween *AuthUi::tween(QWidget *view, qreal initial, std::function<void()> onFrame
                      QEasingCurve::Type curve) {
     auto *tween = new Tween(initial, curve, view);
     QObject::connect(tween, &Tween::valueChanged, view, [view, onFrame = std::move(onFrame)] {
-        try {
+        guardSlot(u"Account", [&] {
             if (onFrame) onFrame();
             view->update();
-        } catch (...) {
-        }
+        });
     });
     return tween;
 }
 
 void AuthUi::onClick(QAbstractButton *button, std::function<void()> action) {
     QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] {
-        try {
+        guardSlot(u"Account", [&] {
             if (action) action();
-        } catch (...) {
-            diag::print(u"Account", describeException(std::current_exception()));
-        }
+        });
     });
 }
 
@@ -71,10 +66,9 @@ protected:
         if (event->type() != QEvent::KeyPress ||
             static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
             return false;
-        try {
+        guardSlot(u"Account", [&] {
             if (_action) _action();
-        } catch (...) {
-        }
+        });
         return true;
     }
 
@@ -91,10 +85,7 @@ void AuthUi::onEscape(QWidget *page, std::function<void()> action) {
 QWidget *AuthUi::themedCard(QWidget *child, std::function<GlassLook()> look) {
     auto *card = new GlassContainer(child, look());
     QObject::connect(&Theme::instance(), &Theme::changed, card, [card, look = std::move(look)] {
-        try {
-            card->setLook(look());
-        } catch (...) {
-        }
+        guardSlot(u"Account", [&] { card->setLook(look()); });
     });
     // A new look resets the card's size limits; the holder keeps the ones its page sets.
     auto *holder = new QWidget;
@@ -104,11 +95,10 @@ QWidget *AuthUi::themedCard(QWidget *child, std::function<GlassLook()> look) {
     return holder;
 }
 
-void AuthUi::goToSignIn(QWidget *page, AppRouter &router, const QString &notice) {
+void AuthUi::showSignInNotice(QWidget *page, const QString &notice) {
     QWidget *window = page->window();
     SnackBarHost::install(window);
     showGlassSnackBar(window, Icon::checkCircle, Tokens::kSuccessGreen, notice);
-    router.go(locationOf(RoutePaths::kLogin));
 }
 
 ThemedLabel *AuthUi::title(const QString &text, Qt::Alignment alignment) {
@@ -433,10 +423,9 @@ ConsentRow::ConsentRow(std::function<void()> openPrivacyPage, QWidget *parent) :
     connect(_sentence, &QLabel::linkActivated, this,
             [this, openPrivacyPage = std::move(openPrivacyPage)] {
                 _linkClicked = true;
-                try {
+                guardSlot(u"Account", [&] {
                     if (openPrivacyPage) openPrivacyPage();
-                } catch (...) {
-                }
+                });
             });
     connect(_box, &QCheckBox::toggled, this, &ConsentRow::toggled);
 }
@@ -500,61 +489,58 @@ void ProviderButton::leaveEvent(QEvent *event) {
 }
 
 void ProviderButton::paintEvent(QPaintEvent *) {
-    try {
-        const AppTheme &theme = Theme::current();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const qreal radius = box.height() / 2;
-        QColor fill = theme.dark ? theme.colors.glassFillSubtle : Tokens::kWhite;
-        if (_hovered && isEnabled()) fill = theme.colors.accentSoft;
-        p.setOpacity(isEnabled() ? 1.0 : 0.45);
-        p.setPen(QPen(hasFocus() ? theme.primary : theme.colors.borderStrong, hasFocus() ? 2 : 1));
-        p.setBrush(fill);
-        p.drawRoundedRect(box, radius, radius);
-        if (_busy) {
-            p.setPen(QPen(theme.primary, Tokens::Spinner::kPlainStroke / 1.5, Qt::SolidLine,
-                          Qt::RoundCap));
-            p.setBrush(Qt::NoBrush);
-            p.drawArc(QRectF(box.center() - QPointF(10, 10), QSizeF(20, 20)), 90 * 16, 270 * 16);
-            return;
-        }
-        const QFont font = theme.font(TextRole::labelLarge);
-        p.setFont(font);
-        const QFontMetricsF metrics(font);
-        const qreal iconSize = A::kProviderIconSize;
-        const qreal gap = Tokens::Space::kM;
-        // A pill narrower than its label (a narrow card, a long translation) shortens the
-        // label instead of pushing the icon and the text past its ends.
-        const qreal room = std::max<qreal>(0, box.width() - 2 * Tokens::Space::kS - iconSize - gap);
-        const QString label = metrics.elidedText(text(), Qt::ElideRight, room);
-        const qreal width = iconSize + gap + metrics.horizontalAdvance(label);
-        const qreal left = box.center().x() - width / 2;
-        const QRectF iconBox(left, box.center().y() - iconSize / 2, iconSize, iconSize);
-        if (!_picture.isEmpty()) {
-            QSvgRenderer picture(_picture);
-            if (theme.dark && _picture.contains(u"apple")) {
-                // The black apple would vanish on the dark pill: draw it in the text colour.
-                QImage glyph(iconBox.size().toSize() * devicePixelRatioF(),
-                             QImage::Format_ARGB32_Premultiplied);
-                glyph.fill(Qt::transparent);
-                QPainter g(&glyph);
-                picture.render(&g);
-                g.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                g.fillRect(glyph.rect(), theme.colors.textPrimary);
-                g.end();
-                p.drawImage(iconBox, glyph);
-            } else {
-                picture.render(&p, iconBox);
-            }
-        } else if (_icon) {
-            Icons::paint(p, *_icon, iconBox, theme.colors.textPrimary, layoutDirection());
-        }
-        p.setPen(theme.colors.textPrimary);
-        p.drawText(QRectF(iconBox.right() + gap, box.top(), width, box.height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, label);
-    } catch (...) {
+    const AppTheme &theme = Theme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = box.height() / 2;
+    QColor fill = theme.dark ? theme.colors.glassFillSubtle : Tokens::kWhite;
+    if (_hovered && isEnabled()) fill = theme.colors.accentSoft;
+    p.setOpacity(isEnabled() ? 1.0 : 0.45);
+    p.setPen(QPen(hasFocus() ? theme.primary : theme.colors.borderStrong, hasFocus() ? 2 : 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(box, radius, radius);
+    if (_busy) {
+        p.setPen(
+            QPen(theme.primary, Tokens::Spinner::kPlainStroke / 1.5, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(box.center() - QPointF(10, 10), QSizeF(20, 20)), 90 * 16, 270 * 16);
+        return;
     }
+    const QFont font = theme.font(TextRole::labelLarge);
+    p.setFont(font);
+    const QFontMetricsF metrics(font);
+    const qreal iconSize = A::kProviderIconSize;
+    const qreal gap = Tokens::Space::kM;
+    // A pill narrower than its label (a narrow card, a long translation) shortens the
+    // label instead of pushing the icon and the text past its ends.
+    const qreal room = std::max<qreal>(0, box.width() - 2 * Tokens::Space::kS - iconSize - gap);
+    const QString label = metrics.elidedText(text(), Qt::ElideRight, room);
+    const qreal width = iconSize + gap + metrics.horizontalAdvance(label);
+    const qreal left = box.center().x() - width / 2;
+    const QRectF iconBox(left, box.center().y() - iconSize / 2, iconSize, iconSize);
+    if (!_picture.isEmpty()) {
+        QSvgRenderer picture(_picture);
+        if (theme.dark && _picture.contains(u"apple")) {
+            // The black apple would vanish on the dark pill: draw it in the text colour.
+            QImage glyph(iconBox.size().toSize() * devicePixelRatioF(),
+                         QImage::Format_ARGB32_Premultiplied);
+            glyph.fill(Qt::transparent);
+            QPainter g(&glyph);
+            picture.render(&g);
+            g.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            g.fillRect(glyph.rect(), theme.colors.textPrimary);
+            g.end();
+            p.drawImage(iconBox, glyph);
+        } else {
+            picture.render(&p, iconBox);
+        }
+    } else if (_icon) {
+        Icons::paint(p, *_icon, iconBox, theme.colors.textPrimary, layoutDirection());
+    }
+    p.setPen(theme.colors.textPrimary);
+    p.drawText(QRectF(iconBox.right() + gap, box.top(), width, box.height()),
+               Qt::AlignVCenter | Qt::AlignLeft, label);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -565,25 +551,22 @@ HeroPicture::HeroPicture(QString path, QWidget *parent) : QWidget(parent), _path
 }
 
 void HeroPicture::paintEvent(QPaintEvent *) {
-    try {
-        QPainter p(this);
-        p.fillRect(rect(), Tokens::kBrandIndigo);
-        static const QImage image(_path);
-        if (!image.isNull()) {
-            // Cover, anchored at the left middle.
-            const qreal scale =
-                std::max(qreal(width()) / image.width(), qreal(height()) / image.height());
-            const QSizeF drawn(image.width() * scale, image.height() * scale);
-            const QRectF target(0, (height() - drawn.height()) / 2, drawn.width(), drawn.height());
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(target, image);
-        }
-        QLinearGradient shade(0, 0, 0, height());
-        shade.setColorAt(0, A::kHeroShadeTop);
-        shade.setColorAt(1, A::kHeroShadeBottom);
-        p.fillRect(rect(), shade);
-    } catch (...) {
+    QPainter p(this);
+    p.fillRect(rect(), Tokens::kBrandIndigo);
+    static const QImage image(_path);
+    if (!image.isNull()) {
+        // Cover, anchored at the left middle.
+        const qreal scale =
+            std::max(qreal(width()) / image.width(), qreal(height()) / image.height());
+        const QSizeF drawn(image.width() * scale, image.height() * scale);
+        const QRectF target(0, (height() - drawn.height()) / 2, drawn.width(), drawn.height());
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, image);
     }
+    QLinearGradient shade(0, 0, 0, height());
+    shade.setColorAt(0, A::kHeroShadeTop);
+    shade.setColorAt(1, A::kHeroShadeBottom);
+    p.fillRect(rect(), shade);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,7 +12,6 @@
 #include "ui/icons.h"
 #include "ui/style/tokens.h"
 
-class AppRouter;
 class QCheckBox;
 class QLineEdit;
 class QScrollArea;
@@ -34,8 +33,8 @@ void onClick(QAbstractButton *button, std::function<void()> action);
 void onEscape(QWidget *page, std::function<void()> action);
 // A frosted card whose look is made anew from the theme in force whenever the theme changes.
 [[nodiscard]] QWidget *themedCard(QWidget *child, std::function<GlassLook()> look);
-// Shows the notice on the window (so it stays over the next page) and goes to "/login".
-void goToSignIn(QWidget *page, AppRouter &router, const QString &notice);
+// Shows the notice on the window, so it stays over the sign-in screen a form hands over to.
+void showSignInNotice(QWidget *page, const QString &notice);
 // A title label: large, bold, centred unless told otherwise.
 [[nodiscard]] ThemedLabel *title(const QString &text, Qt::Alignment alignment = Qt::AlignLeft);
 // A text link (the kit's text button), with the text as its accessible name.

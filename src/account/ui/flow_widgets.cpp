@@ -7,6 +7,7 @@
 
 #include "account/ui/auth_widgets.h"
 #include "account/welcome_rules.h"
+#include "core/slot_guard.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
@@ -74,10 +75,7 @@ void PillArrangement::setLanguages(const QList<WelcomeLanguage> &languages,
     for (const WelcomeLanguage &language : languages) {
         auto *pill = new LanguagePill(language, stateOf(language), this);
         connect(pill, &QAbstractButton::clicked, this, [this, language] {
-            try {
-                Q_EMIT picked(language);
-            } catch (...) {
-            }
+            guardSlot(u"PillArrangement", [&] { Q_EMIT picked(language); });
         });
         pill->show();
         _pills.append(pill);
@@ -148,9 +146,6 @@ FlowBackground::FlowBackground(QWidget *parent) : QWidget(parent) {
 }
 
 void FlowBackground::paintEvent(QPaintEvent *) {
-    try {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::colors().backgroundGradient.brushFor(QRectF(rect())));
-    } catch (...) {
-    }
+    QPainter p(this);
+    p.fillRect(rect(), Theme::colors().backgroundGradient.brushFor(QRectF(rect())));
 }

@@ -3,16 +3,13 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "account/account_form_rules.h"
-#include "account/auth_failure_text.h"
 #include "account/ui/auth_widgets.h"
-#include "data/auth/auth_repository.h"
 #include "frame/router/app_router.h"
+#include "core/slot_guard.h"
 #include "ui/glass_container.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
@@ -22,8 +19,8 @@
 using namespace Qt::StringLiterals;
 namespace A = Tokens::Account;
 
-ForgotPasswordPage::ForgotPasswordPage(IAuthRepository &auth, AppRouter &router, QWidget *parent)
-    : QWidget(parent), _auth(auth), _router(router) {
+ForgotPasswordPage::ForgotPasswordPage(AuthFormCubit &cubit, AppRouter &router, QWidget *parent)
+    : QWidget(parent), _cubit(cubit), _router(router) {
     setObjectName(u"forgotPasswordPage"_s);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -94,13 +91,13 @@ ForgotPasswordPage::ForgotPasswordPage(IAuthRepository &auth, AppRouter &router,
     centre->addStretch(1);
     page->addWidget(AuthUi::scrollable(inner), 1);
 
-    connect(_email, &AuthTextField::submitted, this, [this] {
-        if (!_codeSent) submitRequest();
-    });
-    connect(_code, &AuthTextField::submitted, this, [this] { submitConfirm(); });
-    connect(_newPassword, &AuthTextField::submitted, this, [this] { submitConfirm(); });
+    connect(_email, &AuthTextField::submitted, this,
+            [this] { guardSlot(u"ForgotPasswordPage", [&] { submitRequest(); }); });
+    for (AuthTextField *field : {_code, _newPassword})
+        connect(field, &AuthTextField::submitted, this,
+                [this] { guardSlot(u"ForgotPasswordPage", [&] { submitConfirm(); }); });
     AuthUi::onClick(_button, [this] {
-        if (_codeSent)
+        if (_cubit.state().codeSent)
             submitConfirm();
         else
             submitRequest();
@@ -109,7 +106,10 @@ ForgotPasswordPage::ForgotPasswordPage(IAuthRepository &auth, AppRouter &router,
     AuthUi::onEscape(this, [this] { goBack(); });
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
     setFocusProxy(_email->edit());
-    refresh();
+    connect(&cubit, &AuthFormCubit::stateChanged, this, [this](const AuthFormState &state) {
+        guardSlot(u"ForgotPasswordPage", [&] { render(state); });
+    });
+    render(cubit.state());
 }
 
 void ForgotPasswordPage::goBack() {
@@ -120,97 +120,47 @@ void ForgotPasswordPage::goBack() {
 }
 
 void ForgotPasswordPage::paintEvent(QPaintEvent *) {
-    try {
-        QPainter p(this);
-        static const QImage picture(u":/res/images/login_background_mobile.png"_s);
-        p.fillRect(rect(), Tokens::kBrandIndigo);
-        if (!picture.isNull()) {
-            const qreal scale =
-                std::max(qreal(width()) / picture.width(), qreal(height()) / picture.height());
-            const QSizeF drawn(picture.width() * scale, picture.height() * scale);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(
-                QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2),
-                       drawn),
-                picture);
-        }
-        QLinearGradient shade(0, 0, 0, height());
-        shade.setColorAt(0, A::kResetShadeTop);
-        shade.setColorAt(1, A::kResetShadeBottom);
-        p.fillRect(rect(), shade);
-    } catch (...) {
+    QPainter p(this);
+    static const QImage picture(u":/res/images/login_background_mobile.png"_s);
+    p.fillRect(rect(), Tokens::kBrandIndigo);
+    if (!picture.isNull()) {
+        const qreal scale =
+            std::max(qreal(width()) / picture.width(), qreal(height()) / picture.height());
+        const QSizeF drawn(picture.width() * scale, picture.height() * scale);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(
+            QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn),
+            picture);
     }
+    QLinearGradient shade(0, 0, 0, height());
+    shade.setColorAt(0, A::kResetShadeTop);
+    shade.setColorAt(1, A::kResetShadeBottom);
+    p.fillRect(rect(), shade);
 }
 
-void ForgotPasswordPage::refresh() {
-    _title->setText(_codeSent ? u"Reset Password"_s : u"Forgot Password"_s);
+void ForgotPasswordPage::submitRequest() { _cubit.requestPasswordReset(_email->text()); }
+
+void ForgotPasswordPage::submitConfirm() {
+    _cubit.resetPassword(_email->text(), _code->text(), _newPassword->text());
+}
+
+void ForgotPasswordPage::render(const AuthFormState &state) {
+    const bool codeSent = state.codeSent;
+    _title->setText(codeSent ? u"Reset Password"_s : u"Forgot Password"_s);
     _subtitle->setText(
-        _codeSent ? u"Enter the confirmation code sent to your email and your new password."_s
-                  : u"Enter your email to receive a password reset code."_s);
-    _errorBox->setMessage(_errorMessage);
-    _email->setLocked(_codeSent || _isLoading);
-    _code->setVisible(_codeSent);
-    _newPassword->setVisible(_codeSent);
-    _button->setText(_codeSent ? u"Reset Password"_s : u"Send Code"_s);
+        codeSent ? u"Enter the confirmation code sent to your email and your new password."_s
+                 : u"Enter your email to receive a password reset code."_s);
+    _errorBox->setMessage(state.error);
+    _email->setLocked(codeSent || state.busy);
+    _code->setVisible(codeSent);
+    _code->setError(state.fieldError(AuthField::Code));
+    _newPassword->setVisible(codeSent);
+    _newPassword->setError(state.fieldError(AuthField::NewPassword));
+    _button->setText(codeSent ? u"Reset Password"_s : u"Send Code"_s);
     _button->setAccessibleName(_button->text());
-    _button->setEnabled(!_isLoading);
-    _button->setBusy(_isLoading);
-}
-
-QCoro::Task<> ForgotPasswordPage::submitRequest() {
-    if (_isLoading || _codeSent) co_return;
-    if (_email->text().isEmpty()) {
-        _errorMessage = u"Please enter your email."_s;
-        refresh();
-        co_return;
-    }
-    QPointer self(this);
-    IAuthRepository *auth = &_auth;
-    const QString email = _email->text().trimmed();
-    _isLoading = true;
-    _errorMessage.reset();
-    refresh();
-    QCoro::Task<void> call = auth->resetPassword(email);
-    const QString otherwise = u"An unexpected error occurred."_s;
-    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
-    if (!self) co_return;
-    _isLoading = false;
-    if (failure) {
-        _errorMessage = failure;
-    } else {
-        _codeSent = true;
-        refresh();
-        _code->edit()->setFocus();
-        co_return;
-    }
-    refresh();
-}
-
-QCoro::Task<> ForgotPasswordPage::submitConfirm() {
-    if (_isLoading || !_codeSent) co_return;
-    const auto codeError = AccountFormRules::resetCode(_code->text());
-    const auto passwordError = AccountFormRules::resetPassword(_newPassword->text());
-    _code->setError(codeError);
-    _newPassword->setError(passwordError);
-    if (codeError || passwordError) co_return;
-    QPointer self(this);
-    IAuthRepository *auth = &_auth;
-    const QString email = _email->text().trimmed();
-    const QString password = _newPassword->text();
-    const QString code = _code->text().trimmed();
-    _isLoading = true;
-    _errorMessage.reset();
-    refresh();
-    QCoro::Task<void> call = auth->confirmResetPassword(email, password, code);
-    const QString otherwise = u"An unexpected error occurred."_s;
-    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
-    if (!self) co_return;
-    _isLoading = false;
-    if (!failure) {
-        refresh();
-        AuthUi::goToSignIn(this, _router, u"Password reset successfully. Please login."_s);
-        co_return;
-    }
-    _errorMessage = failure;
-    refresh();
+    _button->setEnabled(!state.busy);
+    _button->setBusy(state.busy);
+    if (codeSent && !_showsCodeStep) _code->edit()->setFocus();
+    _showsCodeStep = codeSent;
+    if (state.signInNotice) AuthUi::showSignInNotice(this, *state.signInNotice);
 }

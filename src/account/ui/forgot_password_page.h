@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QWidget>
 #include <optional>
+
+#include "account/auth_form_cubit.h"
 
 class AppRouter;
 class AuthMessageBox;
 class AuthTextField;
-class IAuthRepository;
 class QAbstractButton;
 class ThemedLabel;
 class VamuButton;
@@ -17,21 +17,21 @@ class VamuButton;
 class ForgotPasswordPage final : public QWidget {
     Q_OBJECT
 public:
-    ForgotPasswordPage(IAuthRepository &auth, AppRouter &router, QWidget *parent = nullptr);
+    ForgotPasswordPage(AuthFormCubit &cubit, AppRouter &router, QWidget *parent = nullptr);
 
-    [[nodiscard]] bool codeSent() const { return _codeSent; }
-    [[nodiscard]] bool isLoading() const { return _isLoading; }
+    [[nodiscard]] bool codeSent() const { return _cubit.state().codeSent; }
+    [[nodiscard]] bool isLoading() const { return _cubit.state().busy; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QCoro::Task<> submitRequest();
-    QCoro::Task<> submitConfirm();
+    void submitRequest();
+    void submitConfirm();
     void goBack();
-    void refresh();
+    void render(const AuthFormState &state);
 
-    IAuthRepository &_auth;
+    AuthFormCubit &_cubit;
     AppRouter &_router;
     QAbstractButton *_back = nullptr;
     ThemedLabel *_title = nullptr;
@@ -41,7 +41,6 @@ private:
     AuthTextField *_code = nullptr;
     AuthTextField *_newPassword = nullptr;
     VamuButton *_button = nullptr;
-    bool _codeSent = false;
-    bool _isLoading = false;
-    std::optional<QString> _errorMessage;
+    // The code field takes the focus once, when the code has been sent.
+    bool _showsCodeStep = false;
 };

@@ -2,17 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
-#include "account/account_form_rules.h"
 #include "account/ui/auth_widgets.h"
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
-#include "data/auth/auth_failures.h"
-#include "data/auth/auth_repository.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
+#include "core/slot_guard.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
@@ -49,8 +44,8 @@ QWidget *orDivider() {
 
 }  // namespace
 
-LoginPage::LoginPage(IAuthRepository &auth, AppRouter &router, QWidget *parent)
-    : QWidget(parent), _auth(auth), _router(router) {
+LoginPage::LoginPage(AuthFormCubit &cubit, AppRouter &router, QWidget *parent)
+    : QWidget(parent), _cubit(cubit), _router(router) {
     setObjectName(u"loginPage"_s);
     QVBoxLayout *column = nullptr;
     QWidget *card = authCard(column);
@@ -97,21 +92,24 @@ LoginPage::LoginPage(IAuthRepository &auth, AppRouter &router, QWidget *parent)
     _brand->setLogoHeight(_scaffold->isWide() ? A::kLogoHeightWide : A::kLogoHeightNarrow);
 
     AuthUi::onClick(_submit, [this] { signIn(); });
-    connect(_email, &AuthTextField::submitted, this, [this] {
-        if (!_isLoading) signIn();
-    });
-    connect(_password, &AuthTextField::submitted, this, [this] {
-        if (!_isLoading) signIn();
-    });
-    AuthUi::onClick(_google, [this] { continueWithGoogle(); });
-    AuthUi::onClick(_apple, [this] { continueWithApple(); });
+    for (AuthTextField *field : {_email, _password})
+        connect(field, &AuthTextField::submitted, this,
+                [this] { guardSlot(u"LoginPage", [&] { signIn(); }); });
+    AuthUi::onClick(_google, [this] { _cubit.continueWithGoogle(); });
+    AuthUi::onClick(_apple, [this] { _cubit.signInWithApple(); });
     AuthUi::onClick(_forgot, [this] { _router.push(locationOf(RoutePaths::kForgotPassword)); });
     AuthUi::onClick(_signUp, [this] { _router.go(SignupArgs{}.toLocation()); });
     setFocusProxy(_email->edit());
+    connect(&cubit, &AuthFormCubit::stateChanged, this, [this](const AuthFormState &state) {
+        guardSlot(u"LoginPage", [&] { render(state); });
+    });
+    render(cubit.state());
 }
 
-void LoginPage::setLoading(bool loading) {
-    _isLoading = loading;
+void LoginPage::signIn() { _cubit.signIn(_email->text(), _password->text()); }
+
+void LoginPage::render(const AuthFormState &state) {
+    const bool loading = state.busy;
     for (QAbstractButton *control : {static_cast<QAbstractButton *>(_apple),
                                      static_cast<QAbstractButton *>(_google), _forgot, _signUp})
         control->setEnabled(!loading);
@@ -119,89 +117,7 @@ void LoginPage::setLoading(bool loading) {
     _password->setLocked(loading);
     _submit->setEnabled(!loading);
     _submit->setBusy(loading);
-}
-
-void LoginPage::setError(std::optional<QString> message) {
-    _errorMessage = std::move(message);
-    _errorBox->setMessage(_errorMessage);
-}
-
-QCoro::Task<> LoginPage::signIn() {
-    if (_isLoading) co_return;
-    const auto emailError =
-        AccountFormRules::required(_email->text(), u"auth.error_missing_email"_s);
-    const auto passwordError =
-        AccountFormRules::required(_password->text(), u"auth.error_missing_password"_s);
-    _email->setError(emailError ? std::optional(Transloco::tr(*emailError)) : std::nullopt);
-    _password->setError(passwordError ? std::optional(Transloco::tr(*passwordError))
-                                      : std::nullopt);
-    if (emailError || passwordError) co_return;
-
-    QPointer self(this);
-    IAuthRepository *auth = &_auth;
-    const QString email = _email->text().trimmed();
-    const QString password = _password->text();
-    setLoading(true);
-    setError(std::nullopt);
-    std::optional<QString> failure;
-    bool unconfirmed = false;
-    try {
-        co_await auth->signIn(email, password);
-    } catch (const AuthFailure &error) {
-        if (error.kind() == AuthFailure::Kind::UserNotConfirmed)
-            unconfirmed = true;
-        else
-            failure = error.message();
-    } catch (...) {
-        failure = Transloco::tr("auth.error_unexpected");
-    }
-    if (!self) co_return;
-    setLoading(false);
-    if (unconfirmed) {
-        _router.go(locationOf(RoutePaths::kVerifyEmail), VerifyEmailArgs{email}.toExtra());
-        co_return;
-    }
-    if (failure) setError(failure);
-}
-
-QCoro::Task<> LoginPage::continueWithGoogle() {
-    QPointer self(this);
-    IAuthRepository *auth = &_auth;
-    std::optional<QString> failure;
-    try {
-        co_await auth->signInWithGoogleNative();
-    } catch (...) {
-        const QString text = describeException(std::current_exception());
-        diag::print(u"[LoginPage] Google Sign-In error: "_s + text);
-        failure = u"Google Sign-In failed: "_s + text;
-    }
-    if (!self) co_return;
-    if (failure) setError(failure);
-}
-
-QCoro::Task<> LoginPage::continueWithApple() {
-    if (_isLoading) co_return;
-    QPointer self(this);
-    IAuthRepository *auth = &_auth;
-    setLoading(true);
-    setError(std::nullopt);
-    std::optional<QString> failure;
-    try {
-        co_await auth->signInWithApple();
-    } catch (...) {
-        const QString text = describeException(std::current_exception());
-        diag::print(u"[LoginPage] Apple Sign-In error: "_s + text);
-        const AccountFormRules::AppleSignInOutcome outcome =
-            AccountFormRules::appleSignInOutcome(text);
-        if (outcome.cancelled) {
-            diag::print(u"[LoginPage] User canceled Apple Sign-In"_s);
-        } else {
-            if (outcome.developerNote)
-                diag::print(u"[LoginPage] Apple Sign-In setup: "_s + *outcome.developerNote);
-            failure = outcome.message;
-        }
-    }
-    if (!self) co_return;
-    setLoading(false);
-    if (failure) setError(failure);
+    _email->setError(state.fieldError(AuthField::Email));
+    _password->setError(state.fieldError(AuthField::Password));
+    _errorBox->setMessage(state.error);
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QWidget>
 #include <optional>
+
+#include "account/auth_form_cubit.h"
 
 class AppRouter;
 class AuthMessageBox;
 class AuthScaffold;
 class AuthTextField;
 class BrandRow;
-class IAuthRepository;
 class ProviderButton;
 class QAbstractButton;
 class VamuButton;
@@ -19,20 +19,17 @@ class VamuButton;
 class LoginPage final : public QWidget {
     Q_OBJECT
 public:
-    LoginPage(IAuthRepository &auth, AppRouter &router, QWidget *parent = nullptr);
+    LoginPage(AuthFormCubit &cubit, AppRouter &router, QWidget *parent = nullptr);
 
-    [[nodiscard]] bool isLoading() const { return _isLoading; }
-    [[nodiscard]] std::optional<QString> errorMessage() const { return _errorMessage; }
+    [[nodiscard]] bool isLoading() const { return _cubit.state().busy; }
+    [[nodiscard]] std::optional<QString> errorMessage() const { return _cubit.state().error; }
     [[nodiscard]] AuthScaffold *scaffold() const { return _scaffold; }
 
 private:
-    QCoro::Task<> signIn();
-    QCoro::Task<> continueWithGoogle();
-    QCoro::Task<> continueWithApple();
-    void setLoading(bool loading);
-    void setError(std::optional<QString> message);
+    void signIn();
+    void render(const AuthFormState &state);
 
-    IAuthRepository &_auth;
+    AuthFormCubit &_cubit;
     AppRouter &_router;
     AuthScaffold *_scaffold = nullptr;
     BrandRow *_brand = nullptr;
@@ -44,6 +41,4 @@ private:
     QAbstractButton *_forgot = nullptr;
     VamuButton *_submit = nullptr;
     QAbstractButton *_signUp = nullptr;
-    bool _isLoading = false;
-    std::optional<QString> _errorMessage;
 };

@@ -10,6 +10,7 @@
 
 #include "account/ui/auth_widgets.h"
 #include "frame/i18n/transloco.h"
+#include "core/slot_guard.h"
 #include "ui/glass_container.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
@@ -52,57 +53,53 @@ QSize MotivationPill::sizeHint() const {
 }
 
 void MotivationPill::paintEvent(QPaintEvent *) {
-    try {
-        const AppTheme &theme = Theme::current();
-        const VamuColors &c = theme.colors;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        // The badge overlaps the card's top-right corner, so the card starts a little lower.
-        const QRectF area = QRectF(rect()).adjusted(2, 10, -2, -2);
-        const qreal scale = 1 - 0.02 * pressValue();
-        p.translate(area.center());
-        p.scale(scale, scale);
-        p.translate(-area.center());
-        const bool selected = isChecked();
-        p.setPen(QPen(selected || hasFocus() ? theme.primary : c.glassHighlight,
-                      selected ? 2 : Tokens::Glass::kBorderWidth));
-        p.setBrush(selected ? c.accentSoft : c.glassFill);
-        p.drawRoundedRect(area, Tokens::Radius::kLarge, Tokens::Radius::kLarge);
-        const QRectF iconBox(area.left() + 14, area.center().y() - 13, 26, 26);
-        Icons::paint(p, _icon, iconBox, selected ? theme.primary : c.textSecondary,
-                     layoutDirection());
-        const qreal textLeft = iconBox.right() + 12;
-        const qreal textWidth = area.right() - 12 - textLeft;
-        QFont labelFont = theme.font(TextRole::titleSmall);
-        labelFont.setWeight(QFont::Bold);
-        const QFont subFont = theme.font(TextRole::bodySmall);
-        const QFontMetricsF lm(labelFont);
-        const QFontMetricsF sm(subFont);
-        const qreal top = area.center().y() - (lm.height() + sm.height()) / 2;
-        p.setFont(labelFont);
-        p.setPen(c.textPrimary);
-        p.drawText(QRectF(textLeft, top, textWidth, lm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   lm.elidedText(label(), Qt::ElideRight, textWidth));
-        p.setFont(subFont);
-        p.setPen(c.textTertiary);
-        p.drawText(QRectF(textLeft, top + lm.height(), textWidth, sm.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   sm.elidedText(sublabel(), Qt::ElideRight, textWidth));
-        if (_hasBadge) {
-            p.resetTransform();
-            const QString badge = Transloco::tr("motivation_picker.work.badge");
-            const QFont badgeFont = theme.font(TextRole::labelSmall);
-            const QFontMetricsF bm(badgeFont);
-            const qreal w = bm.horizontalAdvance(badge) + 16;
-            const QRectF pill(area.right() - w - 6, 0, w, 20);
-            p.setPen(Qt::NoPen);
-            p.setBrush(theme.primary);
-            p.drawRoundedRect(pill, 10, 10);
-            p.setFont(badgeFont);
-            p.setPen(theme.onPrimary);
-            p.drawText(pill, Qt::AlignCenter, badge);
-        }
-    } catch (...) {
+    const AppTheme &theme = Theme::current();
+    const VamuColors &c = theme.colors;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The badge overlaps the card's top-right corner, so the card starts a little lower.
+    const QRectF area = QRectF(rect()).adjusted(2, 10, -2, -2);
+    const qreal scale = 1 - 0.02 * pressValue();
+    p.translate(area.center());
+    p.scale(scale, scale);
+    p.translate(-area.center());
+    const bool selected = isChecked();
+    p.setPen(QPen(selected || hasFocus() ? theme.primary : c.glassHighlight,
+                  selected ? 2 : Tokens::Glass::kBorderWidth));
+    p.setBrush(selected ? c.accentSoft : c.glassFill);
+    p.drawRoundedRect(area, Tokens::Radius::kLarge, Tokens::Radius::kLarge);
+    const QRectF iconBox(area.left() + 14, area.center().y() - 13, 26, 26);
+    Icons::paint(p, _icon, iconBox, selected ? theme.primary : c.textSecondary, layoutDirection());
+    const qreal textLeft = iconBox.right() + 12;
+    const qreal textWidth = area.right() - 12 - textLeft;
+    QFont labelFont = theme.font(TextRole::titleSmall);
+    labelFont.setWeight(QFont::Bold);
+    const QFont subFont = theme.font(TextRole::bodySmall);
+    const QFontMetricsF lm(labelFont);
+    const QFontMetricsF sm(subFont);
+    const qreal top = area.center().y() - (lm.height() + sm.height()) / 2;
+    p.setFont(labelFont);
+    p.setPen(c.textPrimary);
+    p.drawText(QRectF(textLeft, top, textWidth, lm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               lm.elidedText(label(), Qt::ElideRight, textWidth));
+    p.setFont(subFont);
+    p.setPen(c.textTertiary);
+    p.drawText(QRectF(textLeft, top + lm.height(), textWidth, sm.height()),
+               Qt::AlignLeft | Qt::AlignVCenter,
+               sm.elidedText(sublabel(), Qt::ElideRight, textWidth));
+    if (_hasBadge) {
+        p.resetTransform();
+        const QString badge = Transloco::tr("motivation_picker.work.badge");
+        const QFont badgeFont = theme.font(TextRole::labelSmall);
+        const QFontMetricsF bm(badgeFont);
+        const qreal w = bm.horizontalAdvance(badge) + 16;
+        const QRectF pill(area.right() - w - 6, 0, w, 20);
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.primary);
+        p.drawRoundedRect(pill, 10, 10);
+        p.setFont(badgeFont);
+        p.setPen(theme.onPrimary);
+        p.drawText(pill, Qt::AlignCenter, badge);
     }
 }
 
@@ -142,10 +139,7 @@ MotivationPicker::MotivationPicker(MotivationSelection selection, bool shake, QW
         grid->addWidget(pill, index / 2, index % 2);
         ++index;
         connect(pill, &QAbstractButton::clicked, this, [this, code = option.code] {
-            try {
-                pick(code);
-            } catch (...) {
-            }
+            guardSlot(u"MotivationPicker", [&] { pick(code); });
         });
     }
     column->addLayout(grid);
@@ -210,10 +204,8 @@ MotivationPicker::MotivationPicker(MotivationSelection selection, bool shake, QW
 
     _shakeTween = AuthUi::tween(this, 0, [this] { placeField(); });
     connect(_profession, &QLineEdit::textEdited, this, [this](const QString &text) {
-        try {
-            Q_EMIT changed(_selection.copyWith({.profession = text}));
-        } catch (...) {
-        }
+        guardSlot(u"MotivationPicker",
+                  [&] { Q_EMIT changed(_selection.copyWith({.profession = text})); });
     });
     connect(_profession, &QLineEdit::returnPressed, this, [this] { _profession->clearFocus(); });
     setSelection(_selection, shake);

@@ -28,21 +28,18 @@ QSize OrbContextChip::sizeHint() const {
 }
 
 void OrbContextChip::paintEvent(QPaintEvent *) {
-    try {
-        const AppTheme &theme = Theme::current();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(theme.colors.glassHighlight, Tokens::Glass::kBorderWidth));
-        p.setBrush(theme.colors.glassFill);
-        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        p.setPen(Qt::NoPen);
-        p.setBrush(dotColor());
-        p.drawEllipse(QRectF(kPadX, (height() - kDot) / 2.0, kDot, kDot));
-        p.setFont(theme.font(TextRole::labelMedium));
-        p.setPen(theme.colors.textPrimary);
-        p.drawText(QRectF(kPadX + kDot + Tokens::Space::kS, 0, width(), height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, text());
-    } catch (...) {
-    }
+    const AppTheme &theme = Theme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(theme.colors.glassHighlight, Tokens::Glass::kBorderWidth));
+    p.setBrush(theme.colors.glassFill);
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(dotColor());
+    p.drawEllipse(QRectF(kPadX, (height() - kDot) / 2.0, kDot, kDot));
+    p.setFont(theme.font(TextRole::labelMedium));
+    p.setPen(theme.colors.textPrimary);
+    p.drawText(QRectF(kPadX + kDot + Tokens::Space::kS, 0, width(), height()),
+               Qt::AlignVCenter | Qt::AlignLeft, text());
 }

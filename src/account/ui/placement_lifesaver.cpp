@@ -1,16 +1,16 @@
 #include "account/ui/placement_lifesaver.h"
 
-#include <QCoro/QCoroTask>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <memory>
 
+#include "account/placement_level_cubit.h"
 #include "account/placement_level_service.h"
-#include "account/user_profile_cubit.h"
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
+#include "account/user_profile_cubit.h"
 #include "ui/alert_dialog.h"
+#include "core/slot_guard.h"
 #include "ui/icons.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/snack_bar.h"
@@ -42,20 +42,6 @@ constexpr CoarseBand kCoarseBands[] = {
     {"B2", "add_language.coarse.advanced", "add_language.coarse.advanced_hint"},
 };
 
-QCoro::Task<> applyLevel(QPointer<QWidget> context, PlacementLevelService *placement,
-                         AppRouter *router, QString band) {
-    try {
-        co_await placement->applyManualLevel(band);
-    } catch (const std::exception &error) {
-        const QString text = describeException(error);
-        diag::print(u"PlacementLifesaver", text);
-        if (context) showGlassSnackBar(context, Icon::errorOutline, Theme::current().error, text);
-        co_return;
-    }
-    if (!context) co_return;
-    router->go(locationOf(RoutePaths::kRoadmap));
-}
-
 ThemedLabel *centred(const QString &text, TextRole role) {
     auto *label = new ThemedLabel(text, role);
     label->setWordWrap(true);
@@ -75,22 +61,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const AppTheme &theme = Theme::current();
-            painter.setPen(QPen(underMouse() ? kIndigo : theme.colors.borderStrong, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
-            const QRectF inner = QRectF(rect()).adjusted(18, 10, -18, -10);
-            painter.setPen(theme.colors.textPrimary);
-            painter.setFont(AppFonts::font(AppFonts::kSans.toString(), 15, 700));
-            painter.drawText(inner, Qt::AlignTop | Qt::AlignLeft, text());
-            painter.setPen(theme.colors.textTertiary);
-            painter.setFont(AppFonts::font(AppFonts::kSans.toString(), 13, 500));
-            painter.drawText(inner, Qt::AlignBottom | Qt::AlignLeft, _hint);
-        } catch (...) {
-        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme &theme = Theme::current();
+        painter.setPen(QPen(underMouse() ? kIndigo : theme.colors.borderStrong, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
+        const QRectF inner = QRectF(rect()).adjusted(18, 10, -18, -10);
+        painter.setPen(theme.colors.textPrimary);
+        painter.setFont(AppFonts::font(AppFonts::kSans.toString(), 15, 700));
+        painter.drawText(inner, Qt::AlignTop | Qt::AlignLeft, text());
+        painter.setPen(theme.colors.textTertiary);
+        painter.setFont(AppFonts::font(AppFonts::kSans.toString(), 13, 500));
+        painter.drawText(inner, Qt::AlignBottom | Qt::AlignLeft, _hint);
     }
 
 private:
@@ -101,7 +84,7 @@ private:
 
 // --- PlacementLifesaver --------------------------------------------------------------------
 
-PlacementLifesaver::PlacementLifesaver(UserProfileCubit &profile, PlacementLevelService &placement,
+PlacementLifesaver::PlacementLifesaver(UserProfileCubit &profile, PlacementLevelCubit &placement,
                                        AppRouter &router, QWidget *parent)
     : QAbstractButton(parent), _profile(profile), _placement(placement), _router(router) {
     setObjectName(u"placementLifesaver"_s);
@@ -109,13 +92,8 @@ PlacementLifesaver::PlacementLifesaver(UserProfileCubit &profile, PlacementLevel
     setAccessibleName(toolTip());
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        try {
-            showDialog();
-        } catch (const std::exception &error) {
-            diag::print(u"PlacementLifesaver", describeException(error));
-        }
-    });
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { guardSlot(u"PlacementLifesaver", [this] { showDialog(); }); });
     connect(&profile, &UserProfileCubit::stateChanged, this, &PlacementLifesaver::follow);
     follow(profile.state());
 }
@@ -128,26 +106,22 @@ void PlacementLifesaver::follow(const UserProfileState &state) {
 }
 
 void PlacementLifesaver::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle(8, 6, kButtonSize, kButtonSize);
-        BoxShadow::paint(painter, circle, kButtonSize / 2.0,
-                         {ShadowToken{QColor(0, 0, 0, 50), {0, 4}, 12, 0}});
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(underMouse() ? QColor(0xEE, 0xF2, 0xFF) : QColor(Qt::white));
-        painter.drawEllipse(circle);
-        const qreal inset = (kButtonSize - kIconSize) / 2.0;
-        Icons::paint(painter, Icon::lifebuoy, circle.adjusted(inset, inset, -inset, -inset),
-                     kIndigo);
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(8, 6, kButtonSize, kButtonSize);
+    BoxShadow::paint(painter, circle, kButtonSize / 2.0,
+                     {ShadowToken{QColor(0, 0, 0, 50), {0, 4}, 12, 0}});
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(underMouse() ? QColor(0xEE, 0xF2, 0xFF) : QColor(Qt::white));
+    painter.drawEllipse(circle);
+    const qreal inset = (kButtonSize - kIconSize) / 2.0;
+    Icons::paint(painter, Icon::lifebuoy, circle.adjusted(inset, inset, -inset, -inset), kIndigo);
 }
 
 void PlacementLifesaver::showDialog() {
     const QString easier = PlacementLevelService::easierBand(_profile.state().cefrLevel);
     QPointer<QWidget> self(this);
-    PlacementLevelService *placement = &_placement;
+    PlacementLevelCubit *placement = &_placement;
     AppRouter *router = &_router;
     AlertDialog::Content content;
     content.title = Transloco::tr("placement.lifesaver.title");
@@ -172,10 +146,10 @@ void PlacementLifesaver::showDialog() {
     });
 }
 
-void PlacementLifesaver::chooseOwnLevel(QWidget *context, PlacementLevelService &placement,
+void PlacementLifesaver::chooseOwnLevel(QWidget *context, PlacementLevelCubit &placement,
                                         AppRouter &router) {
     QPointer<QWidget> guard(context);
-    PlacementLevelService *service = &placement;
+    PlacementLevelCubit *service = &placement;
     AppRouter *target = &router;
     auto *card = new QWidget;
     card->setObjectName(u"bandSheet"_s);
@@ -200,7 +174,26 @@ void PlacementLifesaver::chooseOwnLevel(QWidget *context, PlacementLevelService 
                            });
 }
 
-void PlacementLifesaver::applyManualLevel(QWidget *context, PlacementLevelService &placement,
+void PlacementLifesaver::applyManualLevel(QWidget *context, PlacementLevelCubit &placement,
                                           AppRouter &router, QString band) {
-    applyLevel(QPointer<QWidget>(context), &placement, &router, std::move(band));
+    // The outcome is followed by the context that asked: once it is gone nothing is shown and
+    // nothing navigates.
+    AppRouter *target = &router;
+    auto outcome = std::make_shared<QMetaObject::Connection>();
+    *outcome =
+        QObject::connect(&placement, &PlacementLevelCubit::stateChanged, context,
+                         [context, target, outcome](const PlacementLevelState &state) {
+                             guardSlot(u"PlacementLifesaver", [&] {
+                                 using Phase = PlacementLevelState::Phase;
+                                 if (state.phase == Phase::applying || state.phase == Phase::idle)
+                                     return;
+                                 QObject::disconnect(*outcome);
+                                 if (state.phase == Phase::failed)
+                                     showGlassSnackBar(context, Icon::errorOutline,
+                                                       Theme::current().error, state.failure);
+                                 else
+                                     target->go(locationOf(RoutePaths::kRoadmap));
+                             });
+                         });
+    placement.applyManualLevel(std::move(band));
 }

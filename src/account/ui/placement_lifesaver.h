@@ -5,7 +5,7 @@
 #include <QString>
 
 class AppRouter;
-class PlacementLevelService;
+class PlacementLevelCubit;
 class UserProfileCubit;
 struct UserProfileState;
 
@@ -15,15 +15,14 @@ struct UserProfileState;
 class PlacementLifesaver final : public QAbstractButton {
     Q_OBJECT
 public:
-    PlacementLifesaver(UserProfileCubit &profile, PlacementLevelService &placement,
-                       AppRouter &router, QWidget *parent = nullptr);
+    PlacementLifesaver(UserProfileCubit &profile, PlacementLevelCubit &placement, AppRouter &router,
+                       QWidget *parent = nullptr);
 
     // The coarse band sheet; a picked band is applied while context is still shown.
-    static void chooseOwnLevel(QWidget *context, PlacementLevelService &placement,
-                               AppRouter &router);
+    static void chooseOwnLevel(QWidget *context, PlacementLevelCubit &placement, AppRouter &router);
     // Sets the level, settles the placement and, while context is still shown, replaces the
     // location with "/roadmap". A failing write is shown, and nothing navigates.
-    static void applyManualLevel(QWidget *context, PlacementLevelService &placement,
+    static void applyManualLevel(QWidget *context, PlacementLevelCubit &placement,
                                  AppRouter &router, QString band);
 
     [[nodiscard]] QSize sizeHint() const override;
@@ -36,6 +35,6 @@ private:
     void showDialog();
 
     UserProfileCubit &_profile;
-    PlacementLevelService &_placement;
+    PlacementLevelCubit &_placement;
     AppRouter &_router;
 };

@@ -5,6 +5,7 @@
 
 #include "account/ui/auth_widgets.h"
 #include "frame/i18n/transloco.h"
+#include "core/slot_guard.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/tween.h"
@@ -40,42 +41,39 @@ void CefrPill::setSelected(bool selected) {
 QSize CefrPill::sizeHint() const { return {qRound(_width->value()), O::kCefrPillHeight}; }
 
 void CefrPill::paintEvent(QPaintEvent *) {
-    try {
-        const AppTheme &theme = Theme::current();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal scale = 1 - 0.02 * pressValue();
-        const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
-        p.translate(area.center());
-        p.scale(scale, scale);
-        p.translate(-area.center());
-        const bool selected = isChecked();
-        p.setPen(QPen(selected || hasFocus() ? theme.primary : theme.colors.glassHighlight,
-                      selected ? 2 : Tokens::Glass::kBorderWidth));
-        p.setBrush(selected ? theme.colors.accentSoft : theme.colors.glassFill);
-        p.drawRoundedRect(area, Tokens::Radius::kButton, Tokens::Radius::kButton);
-        QFont codeFont = theme.font(TextRole::titleMedium);
-        codeFont.setWeight(QFont::Bold);
-        p.setFont(codeFont);
-        p.setPen(selected ? theme.colors.accentText : theme.colors.textPrimary);
-        if (!selected || area.width() < O::kCefrPillWideWidth - 8) {
-            p.drawText(area, Qt::AlignCenter, _code);
-            return;
-        }
-        const QFontMetricsF codeMetrics(codeFont);
-        const QFont small = theme.font(TextRole::labelSmall);
-        const QFontMetricsF smallMetrics(small);
-        const qreal top = area.center().y() - (codeMetrics.height() + smallMetrics.height()) / 2;
-        p.drawText(QRectF(area.left(), top, area.width(), codeMetrics.height()), Qt::AlignCenter,
-                   _code);
-        p.setFont(small);
-        p.setPen(theme.colors.textSecondary);
-        p.drawText(QRectF(area.left() + 6, top + codeMetrics.height(), area.width() - 12,
-                          smallMetrics.height()),
-                   Qt::AlignCenter,
-                   smallMetrics.elidedText(descriptor(), Qt::ElideRight, area.width() - 12));
-    } catch (...) {
+    const AppTheme &theme = Theme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal scale = 1 - 0.02 * pressValue();
+    const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
+    p.translate(area.center());
+    p.scale(scale, scale);
+    p.translate(-area.center());
+    const bool selected = isChecked();
+    p.setPen(QPen(selected || hasFocus() ? theme.primary : theme.colors.glassHighlight,
+                  selected ? 2 : Tokens::Glass::kBorderWidth));
+    p.setBrush(selected ? theme.colors.accentSoft : theme.colors.glassFill);
+    p.drawRoundedRect(area, Tokens::Radius::kButton, Tokens::Radius::kButton);
+    QFont codeFont = theme.font(TextRole::titleMedium);
+    codeFont.setWeight(QFont::Bold);
+    p.setFont(codeFont);
+    p.setPen(selected ? theme.colors.accentText : theme.colors.textPrimary);
+    if (!selected || area.width() < O::kCefrPillWideWidth - 8) {
+        p.drawText(area, Qt::AlignCenter, _code);
+        return;
     }
+    const QFontMetricsF codeMetrics(codeFont);
+    const QFont small = theme.font(TextRole::labelSmall);
+    const QFontMetricsF smallMetrics(small);
+    const qreal top = area.center().y() - (codeMetrics.height() + smallMetrics.height()) / 2;
+    p.drawText(QRectF(area.left(), top, area.width(), codeMetrics.height()), Qt::AlignCenter,
+               _code);
+    p.setFont(small);
+    p.setPen(theme.colors.textSecondary);
+    p.drawText(QRectF(area.left() + 6, top + codeMetrics.height(), area.width() - 12,
+                      smallMetrics.height()),
+               Qt::AlignCenter,
+               smallMetrics.elidedText(descriptor(), Qt::ElideRight, area.width() - 12));
 }
 
 ProficiencyPicker::ProficiencyPicker(std::optional<QString> selected, QWidget *parent)
@@ -90,10 +88,7 @@ ProficiencyPicker::ProficiencyPicker(std::optional<QString> selected, QWidget *p
         _pills.append(pill);
         row->addWidget(pill);
         connect(pill, &QAbstractButton::clicked, this, [this, code] {
-            try {
-                Q_EMIT levelSelected(code);
-            } catch (...) {
-            }
+            guardSlot(u"ProficiencyPicker", [&] { Q_EMIT levelSelected(code); });
         });
     }
     row->addStretch(1);

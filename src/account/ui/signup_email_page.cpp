@@ -2,17 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "account/account_form_rules.h"
-#include "account/ai_consent_service.h"
-#include "account/auth_failure_text.h"
 #include "account/ui/auth_widgets.h"
-#include "data/auth/auth_repository.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
+#include "core/slot_guard.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
@@ -20,19 +16,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-std::optional<QString> translated(const std::optional<QString> &key) {
-    if (!key) return std::nullopt;
-    return Transloco::tr(*key);
-}
-
-}  // namespace
-
-SignupEmailPage::SignupEmailPage(IAuthRepository &auth, AiConsentService *consent,
-                                 AppRouter &router, bool fromWelcome,
+SignupEmailPage::SignupEmailPage(AuthFormCubit &cubit, AppRouter &router, bool fromWelcome,
                                  std::function<void()> openPrivacyPage, QWidget *parent)
-    : QWidget(parent), _auth(auth), _consent(consent), _router(router), _fromWelcome(fromWelcome) {
+    : QWidget(parent), _cubit(cubit), _router(router), _fromWelcome(fromWelcome) {
     setObjectName(u"signupEmailPage"_s);
     QVBoxLayout *column = nullptr;
     QWidget *card = authCard(column);
@@ -80,73 +66,43 @@ SignupEmailPage::SignupEmailPage(IAuthRepository &auth, AiConsentService *consen
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AuthScaffold(card, {}));
 
-    connect(_consentRow, &ConsentRow::toggled, this, [this] { refresh(); });
+    connect(_consentRow, &ConsentRow::toggled, this, [this](bool checked) {
+        guardSlot(u"SignupEmailPage", [&] { _cubit.setConsented(checked); });
+    });
     for (AuthTextField *field : {_firstName, _lastName, _email, _password, _confirmation})
-        connect(field, &AuthTextField::submitted, this, [this] { submit(); });
+        connect(field, &AuthTextField::submitted, this,
+                [this] { guardSlot(u"SignupEmailPage", [&] { submit(); }); });
     AuthUi::onClick(_submit, [this] { submit(); });
-    AuthUi::onClick(_back, [this] { goBack(); });
-    AuthUi::onEscape(this, [this] { goBack(); });
+    AuthUi::onClick(_back, [this] { _cubit.leaveSignUpForm(_fromWelcome); });
+    AuthUi::onEscape(this, [this] { _cubit.leaveSignUpForm(_fromWelcome); });
     AuthUi::onClick(_signIn, [this] { _router.go(locationOf(RoutePaths::kLogin)); });
     setFocusProxy(_firstName->edit());
-    refresh();
+    connect(&cubit, &AuthFormCubit::stateChanged, this, [this](const AuthFormState &state) {
+        guardSlot(u"SignupEmailPage", [&] { render(state); });
+    });
+    render(cubit.state());
 }
 
-void SignupEmailPage::goBack() {
-    if (_isLoading) return;
-    _router.go(SignupArgs{_fromWelcome}.toLocation(RoutePaths::kSignup));
+void SignupEmailPage::submit() {
+    _cubit.signUp({.firstName = _firstName->text(),
+                   .lastName = _lastName->text(),
+                   .email = _email->text(),
+                   .password = _password->text(),
+                   .confirmation = _confirmation->text()});
 }
 
-void SignupEmailPage::refresh() {
-    _back->setEnabled(!_isLoading);
+void SignupEmailPage::render(const AuthFormState &state) {
+    _back->setEnabled(!state.busy);
     for (AuthTextField *field : {_firstName, _lastName, _email, _password, _confirmation})
-        field->setLocked(_isLoading);
-    _consentRow->setBusy(_isLoading);
-    _submit->setEnabled(_consentRow->isChecked() && !_isLoading);
-    _submit->setBusy(_isLoading);
-    _signIn->setEnabled(!_isLoading);
-    _errorBox->setMessage(_errorMessage);
-}
-
-bool SignupEmailPage::validate() {
-    using namespace AccountFormRules;
-    const auto firstName = required(_firstName->text(), u"auth.error_missing_first_name"_s);
-    const auto lastName = required(_lastName->text(), u"auth.error_missing_last_name"_s);
-    const auto email = required(_email->text(), u"auth.error_missing_email"_s);
-    const auto password = signUpPassword(_password->text());
-    const auto confirmation = signUpConfirmation(_confirmation->text(), _password->text());
-    _firstName->setError(translated(firstName));
-    _lastName->setError(translated(lastName));
-    _email->setError(translated(email));
-    _password->setError(translated(password));
-    _confirmation->setError(translated(confirmation));
-    return !firstName && !lastName && !email && !password && !confirmation;
-}
-
-QCoro::Task<> SignupEmailPage::submit() {
-    if (!_consentRow->isChecked() || _isLoading) co_return;
-    if (!validate()) co_return;
-    QPointer self(this);
-    IAuthRepository *auth = &_auth;
-    AiConsentService *consent = _consent;
-    const QString email = _email->text().trimmed();
-    const QString firstName = _firstName->text().trimmed();
-    const QString lastName = _lastName->text().trimmed();
-    const QString password = _password->text();
-    _isLoading = true;
-    _errorMessage.reset();
-    refresh();
-    if (consent) co_await consent->recordAccepted();
-    if (!self) co_return;
-    QCoro::Task<void> call = auth->signUp(email, firstName, lastName, password);
-    const QString otherwise = Transloco::tr("auth.error_unexpected");
-    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
-    if (!self) co_return;
-    _isLoading = false;
-    if (!failure) {
-        refresh();
-        _router.go(locationOf(RoutePaths::kVerifyEmail), VerifyEmailArgs{email}.toExtra());
-        co_return;
-    }
-    _errorMessage = failure;
-    refresh();
+        field->setLocked(state.busy);
+    _firstName->setError(state.fieldError(AuthField::FirstName));
+    _lastName->setError(state.fieldError(AuthField::LastName));
+    _email->setError(state.fieldError(AuthField::Email));
+    _password->setError(state.fieldError(AuthField::Password));
+    _confirmation->setError(state.fieldError(AuthField::Confirmation));
+    _consentRow->setBusy(state.busy);
+    _submit->setEnabled(state.consented && !state.busy);
+    _submit->setBusy(state.busy);
+    _signIn->setEnabled(!state.busy);
+    _errorBox->setMessage(state.error);
 }

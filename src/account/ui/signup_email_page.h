@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class AiConsentService;
+#include "account/auth_form_cubit.h"
+
 class AppRouter;
 class AuthMessageBox;
 class AuthTextField;
 class ConsentRow;
-class IAuthRepository;
 class QAbstractButton;
 class VamuButton;
 
@@ -19,21 +18,17 @@ class VamuButton;
 class SignupEmailPage final : public QWidget {
     Q_OBJECT
 public:
-    SignupEmailPage(IAuthRepository &auth, AiConsentService *consent, AppRouter &router,
-                    bool fromWelcome, std::function<void()> openPrivacyPage,
-                    QWidget *parent = nullptr);
+    SignupEmailPage(AuthFormCubit &cubit, AppRouter &router, bool fromWelcome,
+                    std::function<void()> openPrivacyPage, QWidget *parent = nullptr);
 
-    [[nodiscard]] bool isLoading() const { return _isLoading; }
-    [[nodiscard]] std::optional<QString> errorMessage() const { return _errorMessage; }
+    [[nodiscard]] bool isLoading() const { return _cubit.state().busy; }
+    [[nodiscard]] std::optional<QString> errorMessage() const { return _cubit.state().error; }
 
 private:
-    QCoro::Task<> submit();
-    bool validate();
-    void goBack();
-    void refresh();
+    void submit();
+    void render(const AuthFormState &state);
 
-    IAuthRepository &_auth;
-    AiConsentService *_consent;
+    AuthFormCubit &_cubit;
     AppRouter &_router;
     bool _fromWelcome;
     QAbstractButton *_back = nullptr;
@@ -46,6 +41,4 @@ private:
     ConsentRow *_consentRow = nullptr;
     VamuButton *_submit = nullptr;
     QAbstractButton *_signIn = nullptr;
-    bool _isLoading = false;
-    std::optional<QString> _errorMessage;
 };

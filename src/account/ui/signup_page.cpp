@@ -1,23 +1,20 @@
 #include "account/ui/signup_page.h"
 
 #include <QCheckBox>
-#include <QPointer>
 #include <QVBoxLayout>
 
-#include "account/ai_consent_service.h"
 #include "account/ui/auth_widgets.h"
-#include "core/exceptions.h"
-#include "data/auth/auth_repository.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
+#include "core/slot_guard.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
 
 using namespace Qt::StringLiterals;
 
-SignupPage::SignupPage(IAuthRepository &auth, AiConsentService *consent, AppRouter &router,
-                       bool fromWelcome, std::function<void()> openPrivacyPage, QWidget *parent)
-    : QWidget(parent), _auth(auth), _consent(consent), _router(router), _fromWelcome(fromWelcome) {
+SignupPage::SignupPage(AuthFormCubit &cubit, AppRouter &router, bool fromWelcome,
+                       std::function<void()> openPrivacyPage, QWidget *parent)
+    : QWidget(parent), _cubit(cubit), _router(router), _fromWelcome(fromWelcome) {
     setObjectName(u"signupPage"_s);
     QVBoxLayout *column = nullptr;
     QWidget *card = authCard(column);
@@ -53,67 +50,27 @@ SignupPage::SignupPage(IAuthRepository &auth, AiConsentService *consent, AppRout
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AuthScaffold(card, {}));
 
-    connect(_consentRow, &ConsentRow::toggled, this, [this] { refresh(); });
-    AuthUi::onClick(_apple, [this] { continueWithApple(); });
-    AuthUi::onClick(_google, [this] { continueWithGoogle(); });
-    AuthUi::onClick(_email, [this] { continueWithEmail(); });
+    connect(_consentRow, &ConsentRow::toggled, this, [this](bool checked) {
+        guardSlot(u"SignupPage", [&] { _cubit.setConsented(checked); });
+    });
+    AuthUi::onClick(_apple, [this] { _cubit.signUpWithApple(); });
+    AuthUi::onClick(_google, [this] { _cubit.continueWithGoogle(); });
+    AuthUi::onClick(_email, [this] { _cubit.continueWithEmail(_fromWelcome); });
     AuthUi::onClick(_signIn, [this] { _router.go(locationOf(RoutePaths::kLogin)); });
     setFocusProxy(_consentRow->checkBox());
-    refresh();
+    connect(&cubit, &AuthFormCubit::stateChanged, this, [this](const AuthFormState &state) {
+        guardSlot(u"SignupPage", [&] { render(state); });
+    });
+    render(cubit.state());
 }
 
-void SignupPage::refresh() {
-    const bool usable = _consentRow->isChecked() && !_isLoading;
+void SignupPage::render(const AuthFormState &state) {
+    const bool usable = state.consented && !state.busy;
     _apple->setEnabled(usable);
     _google->setEnabled(usable);
     _email->setEnabled(usable);
-    _apple->setBusy(_isLoading);
-    _signIn->setEnabled(!_isLoading);
-    _consentRow->setBusy(_isLoading);
-    _errorBox->setMessage(_errorMessage);
-}
-
-void SignupPage::continueWithEmail() {
-    if (!_consentRow->isChecked() || _isLoading) return;
-    if (_consent) _consent->recordAccepted();
-    _router.go(SignupArgs{_fromWelcome}.toLocation(RoutePaths::kSignupEmail));
-}
-
-QCoro::Task<> SignupPage::continueWithGoogle() {
-    if (!_consentRow->isChecked() || _isLoading) co_return;
-    QPointer self(this);
-    IAuthRepository *auth = &_auth;
-    AiConsentService *consent = _consent;
-    if (consent) co_await consent->recordAccepted();
-    if (!self) co_return;
-    std::optional<QString> failure;
-    try {
-        co_await auth->signInWithGoogleNative();
-    } catch (...) {
-        failure = u"Google Sign-In failed: "_s + describeException(std::current_exception());
-    }
-    if (!self || !failure) co_return;
-    _errorMessage = failure;
-    refresh();
-}
-
-QCoro::Task<> SignupPage::continueWithApple() {
-    if (!_consentRow->isChecked() || _isLoading) co_return;
-    QPointer self(this);
-    IAuthRepository *auth = &_auth;
-    AiConsentService *consent = _consent;
-    _isLoading = true;
-    _errorMessage.reset();
-    refresh();
-    std::optional<QString> failure;
-    try {
-        if (consent) co_await consent->recordAccepted();
-        co_await auth->signInWithApple();
-    } catch (...) {
-        failure = u"Apple Sign-In failed: "_s + describeException(std::current_exception());
-    }
-    if (!self) co_return;
-    _isLoading = false;
-    if (failure) _errorMessage = failure;
-    refresh();
+    _apple->setBusy(state.busy);
+    _signIn->setEnabled(!state.busy);
+    _consentRow->setBusy(state.busy);
+    _errorBox->setMessage(state.error);
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class AiConsentService;
+#include "account/auth_form_cubit.h"
+
 class AppRouter;
 class AuthMessageBox;
 class ConsentRow;
-class IAuthRepository;
 class ProviderButton;
 class QAbstractButton;
 
@@ -18,20 +17,16 @@ class QAbstractButton;
 class SignupPage final : public QWidget {
     Q_OBJECT
 public:
-    SignupPage(IAuthRepository &auth, AiConsentService *consent, AppRouter &router,
-               bool fromWelcome, std::function<void()> openPrivacyPage, QWidget *parent = nullptr);
+    SignupPage(AuthFormCubit &cubit, AppRouter &router, bool fromWelcome,
+               std::function<void()> openPrivacyPage, QWidget *parent = nullptr);
 
-    [[nodiscard]] bool isLoading() const { return _isLoading; }
-    [[nodiscard]] std::optional<QString> errorMessage() const { return _errorMessage; }
+    [[nodiscard]] bool isLoading() const { return _cubit.state().busy; }
+    [[nodiscard]] std::optional<QString> errorMessage() const { return _cubit.state().error; }
 
 private:
-    QCoro::Task<> continueWithGoogle();
-    QCoro::Task<> continueWithApple();
-    void continueWithEmail();
-    void refresh();
+    void render(const AuthFormState &state);
 
-    IAuthRepository &_auth;
-    AiConsentService *_consent;
+    AuthFormCubit &_cubit;
     AppRouter &_router;
     bool _fromWelcome;
     AuthMessageBox *_errorBox = nullptr;
@@ -40,6 +35,4 @@ private:
     ProviderButton *_email = nullptr;
     ConsentRow *_consentRow = nullptr;
     QAbstractButton *_signIn = nullptr;
-    bool _isLoading = false;
-    std::optional<QString> _errorMessage;
 };

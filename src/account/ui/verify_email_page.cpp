@@ -1,15 +1,13 @@
 #include "account/ui/verify_email_page.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "account/account_form_rules.h"
-#include "account/auth_failure_text.h"
 #include "account/ui/auth_widgets.h"
-#include "data/auth/auth_repository.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
+#include "core/slot_guard.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
@@ -18,9 +16,9 @@
 using namespace Qt::StringLiterals;
 namespace A = Tokens::Account;
 
-VerifyEmailPage::VerifyEmailPage(IAuthRepository &auth, AppRouter &router, QString email,
+VerifyEmailPage::VerifyEmailPage(AuthFormCubit &cubit, AppRouter &router, QString email,
                                  QWidget *parent)
-    : QWidget(parent), _auth(auth), _router(router), _email(std::move(email)) {
+    : QWidget(parent), _cubit(cubit), _router(router), _email(std::move(email)) {
     setObjectName(u"verifyEmailPage"_s);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -48,7 +46,8 @@ VerifyEmailPage::VerifyEmailPage(IAuthRepository &auth, AppRouter &router, QStri
     count->setColorPicker([](const AppTheme &t) { return t.colors.textTertiary; });
     count->setAlignment(Qt::AlignRight);
     connect(_code->edit(), &QLineEdit::textChanged, count, [count](const QString &text) {
-        count->setText(QString::number(text.size()) + u"/6"_s);
+        guardSlot(u"VerifyEmailPage",
+                  [&] { count->setText(QString::number(text.size()) + u"/6"_s); });
     });
     column->addWidget(_code);
     column->addWidget(count);
@@ -69,68 +68,28 @@ VerifyEmailPage::VerifyEmailPage(IAuthRepository &auth, AppRouter &router, QStri
                                                  .wideSideMargin = A::kVerifyWideSideMargin,
                                                  .narrowSideMargin = A::kVerifyNarrowSideMargin}));
 
-    connect(_code, &AuthTextField::submitted, this, [this] { submit(); });
-    AuthUi::onClick(_verify, [this] { submit(); });
-    AuthUi::onClick(_resend, [this] { resendCode(); });
+    const auto submit = [this] { _cubit.confirmSignUp(_email, _code->text()); };
+    connect(_code, &AuthTextField::submitted, this,
+            [submit] { guardSlot(u"VerifyEmailPage", submit); });
+    AuthUi::onClick(_verify, submit);
+    AuthUi::onClick(_resend, [this] { _cubit.resendCode(_email); });
     AuthUi::onClick(_backToSignIn, [this] { _router.go(locationOf(RoutePaths::kLogin)); });
     setFocusProxy(_code->edit());
-    refresh();
+    connect(&cubit, &AuthFormCubit::stateChanged, this, [this](const AuthFormState &state) {
+        guardSlot(u"VerifyEmailPage", [&] { render(state); });
+    });
+    render(cubit.state());
 }
 
-void VerifyEmailPage::refresh() {
-    _code->setLocked(_isLoading);
-    _verify->setEnabled(!_isLoading);
-    _verify->setBusy(_isLoading);
-    _resend->setEnabled(!_isLoading && !_isResending);
-    _resend->setBusy(_isResending);
-    _backToSignIn->setEnabled(!_isLoading);
-    _errorBox->setMessage(_errorMessage);
-    _infoBox->setMessage(_successMessage);
-}
-
-QCoro::Task<> VerifyEmailPage::submit() {
-    if (_isLoading) co_return;
-    const auto codeError = AccountFormRules::verificationCode(_code->text());
-    _code->setError(codeError);
-    if (codeError) co_return;
-    QPointer self(this);
-    IAuthRepository *auth = &_auth;
-    const QString email = _email;
-    const QString code = _code->text().trimmed();
-    _isLoading = true;
-    _errorMessage.reset();
-    refresh();
-    QCoro::Task<void> call = auth->confirmSignUp(email, code);
-    const QString otherwise = u"An unexpected error occurred."_s;
-    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
-    if (!self) co_return;
-    _isLoading = false;
-    if (!failure) {
-        refresh();
-        AuthUi::goToSignIn(this, _router, u"Email verified! Please sign in."_s);
-        co_return;
-    }
-    _errorMessage = failure;
-    refresh();
-}
-
-QCoro::Task<> VerifyEmailPage::resendCode() {
-    if (_isLoading || _isResending) co_return;
-    QPointer self(this);
-    IAuthRepository *auth = &_auth;
-    const QString email = _email;
-    _isResending = true;
-    _errorMessage.reset();
-    _successMessage.reset();
-    refresh();
-    QCoro::Task<void> call = auth->resendSignUpCode(email);
-    const QString otherwise = u"Failed to resend code. Please try again."_s;
-    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
-    if (!self) co_return;
-    _isResending = false;
-    if (failure)
-        _errorMessage = failure;
-    else
-        _successMessage = u"Verification code resent to "_s + email;
-    refresh();
+void VerifyEmailPage::render(const AuthFormState &state) {
+    _code->setLocked(state.busy);
+    _code->setError(state.fieldError(AuthField::Code));
+    _verify->setEnabled(!state.busy);
+    _verify->setBusy(state.busy);
+    _resend->setEnabled(!state.busy && !state.resending);
+    _resend->setBusy(state.resending);
+    _backToSignIn->setEnabled(!state.busy);
+    _errorBox->setMessage(state.error);
+    _infoBox->setMessage(state.info);
+    if (state.signInNotice) AuthUi::showSignInNotice(this, *state.signInNotice);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QWidget>
 #include <optional>
+
+#include "account/auth_form_cubit.h"
 
 class AppRouter;
 class AuthMessageBox;
 class AuthTextField;
-class IAuthRepository;
 class QAbstractButton;
 class VamuButton;
 
@@ -15,18 +15,16 @@ class VamuButton;
 class VerifyEmailPage final : public QWidget {
     Q_OBJECT
 public:
-    VerifyEmailPage(IAuthRepository &auth, AppRouter &router, QString email,
+    VerifyEmailPage(AuthFormCubit &cubit, AppRouter &router, QString email,
                     QWidget *parent = nullptr);
 
-    [[nodiscard]] bool isLoading() const { return _isLoading; }
-    [[nodiscard]] bool isResending() const { return _isResending; }
+    [[nodiscard]] bool isLoading() const { return _cubit.state().busy; }
+    [[nodiscard]] bool isResending() const { return _cubit.state().resending; }
 
 private:
-    QCoro::Task<> submit();
-    QCoro::Task<> resendCode();
-    void refresh();
+    void render(const AuthFormState &state);
 
-    IAuthRepository &_auth;
+    AuthFormCubit &_cubit;
     AppRouter &_router;
     QString _email;
     AuthMessageBox *_errorBox = nullptr;
@@ -35,8 +33,4 @@ private:
     VamuButton *_verify = nullptr;
     VamuButton *_resend = nullptr;
     QAbstractButton *_backToSignIn = nullptr;
-    bool _isLoading = false;
-    bool _isResending = false;
-    std::optional<QString> _errorMessage;
-    std::optional<QString> _successMessage;
 };

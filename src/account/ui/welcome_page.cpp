@@ -2,24 +2,17 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "account/guest_session_service.h"
 #include "account/ui/auth_widgets.h"
 #include "account/ui/flow_widgets.h"
 #include "account/ui/orb_context_chip.h"
-#include "account/user_profile_cubit.h"
 #include "account/welcome_rules.h"
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
-#include "domain/language_constants.h"
 #include "frame/i18n/transloco.h"
-#include "frame/state/language_cubit.h"
-#include "frame/state/theme_cubit.h"
+#include "core/slot_guard.h"
 #include "ui/progress_ring.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
@@ -29,34 +22,11 @@
 using namespace Qt::StringLiterals;
 namespace O = Tokens::Onboarding;
 
-namespace {
-
-void logDeveloper(const QString &line) {
-    VAMU_DEBUG(line);
-    Q_UNUSED(line);
-}
-
-}  // namespace
-
-WelcomePage::WelcomePage(Services services, std::optional<QString> target,
-                         std::optional<QString> native, QString platformLocaleName,
-                         OnComplete onComplete, OnNativePicked onNativePicked, QWidget *parent)
+WelcomePage::WelcomePage(WelcomeCubit &cubit, QString platformLocaleName, QWidget *parent)
     : QWidget(parent),
-      _services(services),
-      _detectedCode(WelcomeRules::detectedLocaleCode(platformLocaleName)),
-      _onComplete(std::move(onComplete)),
-      _onNativePicked(std::move(onNativePicked)) {
+      _cubit(cubit),
+      _detectedCode(WelcomeRules::detectedLocaleCode(platformLocaleName)) {
     setObjectName(u"welcomePage"_s);
-    if (target && !target->isEmpty()) {
-        const QString normalised = LanguageConstants::normalize(*target);
-        if (LanguageCatalog::byCode(normalised)) _targetCode = normalised;
-    }
-    const std::optional<WelcomeLanguage> picked = LanguageCatalog::byCode(native);
-    if (picked && picked->isInterfaceLanguage) {
-        _nativeCode = picked->code;
-        if (_targetCode == _nativeCode) _targetCode.reset();
-        _moment = Moment::TargetPick;
-    }
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -122,73 +92,46 @@ WelcomePage::WelcomePage(Services services, std::optional<QString> target,
     _body->addWidget(_spinnerPage);
     column->addWidget(_body, 1);
 
-    AuthUi::onClick(_back, [this] { goBack(); });
-    AuthUi::onEscape(this, [this] { goBack(); });
+    AuthUi::onClick(_back, [this] { _cubit.back(); });
+    AuthUi::onEscape(this, [this] { _cubit.back(); });
     connect(_grid, &PillArrangement::picked, this, [this](const WelcomeLanguage &language) {
-        if (_moment == Moment::NativePick)
-            pickNative(language);
-        else if (_moment == Moment::TargetPick)
-            pickTarget(language);
+        guardSlot(u"WelcomePage", [&] { _cubit.pick(language.code); });
     });
-    connect(&Theme::instance(), &Theme::changed, this, [this] {
-        try {
-            render();
-        } catch (...) {
-        }
-    });
+    connect(&Theme::instance(), &Theme::changed, this,
+            [this] { guardSlot(u"WelcomePage", [&] { render(_cubit.state()); }); });
     connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this, [this] {
-        try {
+        guardSlot(u"WelcomePage", [&] {
             _back->setText(Transloco::tr("common.back"));
             _back->setAccessibleName(_back->text());
-            render();
-        } catch (...) {
-        }
+            render(_cubit.state());
+        });
+    });
+    connect(&cubit, &WelcomeCubit::stateChanged, this, [this](const WelcomeState &state) {
+        guardSlot(u"WelcomePage", [&] { render(state); });
     });
 
     _helloTimer.setSingleShot(true);
-    connect(&_helloTimer, &Motion::Timer::timeout, this, [this] {
-        try {
-            _moment = Moment::NativePick;
-            render();
-        } catch (...) {
-        }
-    });
-    if (_moment == Moment::Hello) _helloTimer.start(O::kHelloMoment);
-    render();
+    connect(&_helloTimer, &Motion::Timer::timeout, this,
+            [this] { guardSlot(u"WelcomePage", [&] { _cubit.greeted(); }); });
+    if (cubit.state().moment == Moment::Hello) _helloTimer.start(O::kHelloMoment);
+    render(cubit.state());
 }
 
 void WelcomePage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    if (_themeSet) return;
-    _themeSet = true;
-    QPointer self(this);
-    QTimer::singleShot(0, this, [this] {
-        if (!_services.theme) return;
-        try {
-            _services.theme->setTheme(ThemeMode::Light);
-        } catch (...) {
-        }
-    });
+    if (_shown) return;
+    _shown = true;
+    QTimer::singleShot(0, this, [this] { guardSlot(u"WelcomePage", [&] { _cubit.shown(); }); });
 }
 
-bool WelcomePage::canGoBack() const { return _moment == Moment::TargetPick && !_handingOff; }
-
-void WelcomePage::goBack() {
-    if (!canGoBack()) return;
-    _targetCode.reset();
-    _errorText.reset();
-    _moment = Moment::NativePick;
-    render();
-}
-
-void WelcomePage::render() {
-    const bool picking = _moment == Moment::NativePick || _moment == Moment::TargetPick;
+void WelcomePage::render(const WelcomeState &state) {
+    const bool picking = state.moment == Moment::NativePick || state.moment == Moment::TargetPick;
     _column->setMaximumWidth(picking ? O::kWelcomePickWidth : O::kWelcomeNarrowWidth);
     _backRow->setVisible(true);
-    _back->setVisible(canGoBack());
-    _back->setEnabled(canGoBack());
+    _back->setVisible(state.canGoBack());
+    _back->setEnabled(state.canGoBack());
 
-    switch (_moment) {
+    switch (state.moment) {
         case Moment::Hello:
             _header->setTexts(Transloco::tr("welcome.hello_title"),
                               WelcomeRules::helloGreeting(_detectedCode));
@@ -210,9 +153,9 @@ void WelcomePage::render() {
         delete item;
     }
     _chips->addStretch(1);
-    const std::optional<WelcomeLanguage> native = LanguageCatalog::byCode(_nativeCode);
-    const std::optional<WelcomeLanguage> target = LanguageCatalog::byCode(_targetCode);
-    if (native && _moment != Moment::Hello) {
+    const std::optional<WelcomeLanguage> native = LanguageCatalog::byCode(state.nativeCode);
+    const std::optional<WelcomeLanguage> target = LanguageCatalog::byCode(state.targetCode);
+    if (native && state.moment != Moment::Hello) {
         auto *chip =
             new OrbContextChip(Transloco::tr("welcome.speaking_label"), native->nativeName);
         chip->setObjectName(u"speakingChip"_s);
@@ -226,7 +169,7 @@ void WelcomePage::render() {
     }
     _chips->addStretch(1);
 
-    switch (_moment) {
+    switch (state.moment) {
         case Moment::Hello:
             _body->setCurrentWidget(_emptyPage);
             break;
@@ -236,12 +179,12 @@ void WelcomePage::render() {
         case Moment::NativePick:
         case Moment::TargetPick: {
             _body->setCurrentWidget(_gridPage);
-            const bool nativePick = _moment == Moment::NativePick;
-            const QString nativeCode = _nativeCode.value_or(QString());
+            const bool nativePick = state.moment == Moment::NativePick;
+            const QString nativeCode = state.nativeCode.value_or(QString());
             const QString gridKey = nativePick ? u"native"_s : u"target:"_s + nativeCode;
             // Plain texts in the capture: optional texts there trip the optimiser's
             // uninitialised-use warning.
-            const QString selected = nativePick ? QString() : _targetCode.value_or(QString());
+            const QString selected = nativePick ? QString() : state.targetCode.value_or(QString());
             const QString suggested = nativePick ? QString(_detectedCode) : QString();
             const auto stateOf = [selected, suggested](const WelcomeLanguage &language) {
                 if (!selected.isNull() && selected == language.code)
@@ -258,106 +201,11 @@ void WelcomePage::render() {
             } else {
                 _grid->refreshStates(stateOf);
             }
-            const bool showError = !nativePick && _errorText.has_value();
-            _error->setText(_errorText.value_or(QString()));
+            const bool showError = !nativePick && state.errorText.has_value();
+            _error->setText(state.errorText.value_or(QString()));
             _error->setVisible(showError);
             _error->setStyleSheet(u"color: %1;"_s.arg(Theme::current().error.name()));
             break;
         }
     }
-}
-
-QCoro::Task<> WelcomePage::pickNative(WelcomeLanguage language) {
-    if (_handingOff) co_return;
-    QPointer self(this);
-    _nativeCode = language.code;
-    if (_targetCode == language.code) _targetCode.reset();
-    render();
-    if (_onNativePicked) {
-        // The location now holds the pick and this page gives way to one at the target step;
-        // the new interface language may then rebuild that page from its location.
-        LanguageCubit *interfaceLanguage = _services.language;
-        const QString code = language.code;
-        _onNativePicked(code, _targetCode);
-        co_await changeInterfaceLanguage(interfaceLanguage, code, std::nullopt);
-        co_return;
-    }
-    co_await changeInterfaceLanguage(_services.language, language.code, std::nullopt);
-    if (!self) co_return;
-    _moment = Moment::TargetPick;
-    render();
-}
-
-QCoro::Task<> WelcomePage::changeInterfaceLanguage(LanguageCubit *language, QString nativeCode,
-                                                   std::optional<QString> targetCode) {
-    std::optional<Language> supported = LanguageConstants::getByCode(nativeCode);
-    if (!supported && targetCode) supported = LanguageConstants::getByCode(*targetCode);
-    if (!supported || !language) co_return;
-    const QString code = supported->code;
-    try {
-        co_await language->changeLanguage(code);
-    } catch (...) {
-        logDeveloper(u"[WelcomePage] set interface language failed: "_s +
-                     describeException(std::current_exception()));
-    }
-}
-
-QCoro::Task<> WelcomePage::pickTarget(WelcomeLanguage language) {
-    if (_handingOff) co_return;
-    QPointer self(this);
-    _handingOff = true;
-    _targetCode = language.code;
-    _moment = Moment::Handoff;
-    _errorText.reset();
-    render();
-    if (!_nativeCode || !_targetCode) {
-        failHandoff(u"welcome.error_pick_both"_s);
-        co_return;
-    }
-    const QString nativeCode = *_nativeCode;
-    const QString targetCode = *_targetCode;
-    co_await changeInterfaceLanguage(_services.language, nativeCode, targetCode);
-    if (!self) co_return;
-
-    IGuestSessionService *guests = _services.guestSessions;
-    if (!guests) {
-        failHandoff(u"welcome.error_service_unavailable"_s);
-        co_return;
-    }
-    std::optional<GuestSession> session;
-    try {
-        session = co_await guests->getCurrentSession();
-        if (!session) session = co_await guests->startSession();
-    } catch (...) {
-        logDeveloper(u"[WelcomePage] startGuestSession threw: "_s +
-                     describeException(std::current_exception()));
-        session.reset();
-    }
-    if (!self) co_return;
-    if (!session) {
-        failHandoff(u"welcome.error_guest_session"_s);
-        co_return;
-    }
-
-    UserProfileCubit *profile = _services.profile;
-    if (profile) {
-        try {
-            co_await profile->setNativeLanguage(nativeCode);
-            co_await profile->setTargetLanguage(targetCode);
-            co_await profile->persistWelcomeSelection(nativeCode, targetCode);
-        } catch (...) {
-            logDeveloper(u"[WelcomePage] local profile seed threw: "_s +
-                         describeException(std::current_exception()));
-        }
-    }
-    if (!self) co_return;
-    if (_onComplete) _onComplete(nativeCode, targetCode);
-}
-
-void WelcomePage::failHandoff(const QString &key) {
-    logDeveloper(u"[WelcomePage] Handoff failed: "_s + key);
-    _handingOff = false;
-    _moment = Moment::TargetPick;
-    _errorText = Transloco::tr(key);
-    render();
 }

@@ -9,6 +9,7 @@
 #include "core/timer_source.h"
 #include "data/network/network_access.h"
 
+class CompositionLifetime;
 class CurrentUser;
 class DocumentsDirectory;
 class GraphQLClient;
@@ -29,6 +30,8 @@ struct AppSeams {
     NetworkAccess network;
     // The requests of this composition other than GraphQL ones; may be null.
     RequestScope *requests = nullptr;
+    // Its lifetime, which its preference saves and database jobs watch; may be null.
+    CompositionLifetime *composition = nullptr;
     IUserPoolClient *userPool = nullptr;
     CurrentUser *currentUser = nullptr;
     DocumentsDirectory *documents = nullptr;

@@ -1,6 +1,7 @@
-#include "account/placement_level_service.h"
-#include "account/user_profile_cubit.h"
+#include "frame/analytics_service.h"
 #include "app/composition/installers.h"
+#include "frame/notification_sync.h"
+#include "frame/service_registry.h"
 #include "data/database/app_database.h"
 #include "data/history/amplify_history_repository.h"
 #include "data/lesson/amplify_exercise_repository.h"
@@ -13,11 +14,8 @@
 #include "data/storage/local_preferences_service.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
 #include "data/vocabulary/vocabulary_repository.h"
-#include "frame/analytics_service.h"
-#include "frame/notification_sync.h"
-#include "frame/service_registry.h"
 #include "lesson/lesson_flow_cubit_factory.h"
-#include "lesson/lesson_screen_service.h"
+#include "lesson/lesson_summary_cubit.h"
 #include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/exercise_service.h"
 #include "roadmap/gen_ui_service.h"
@@ -77,12 +75,10 @@ void installLesson(ServiceRegistry &registry, const AppSeams &seams) {
         return std::make_unique<LessonFlowCubitFactory>(services, r.get<RoadmapCubit>());
     });
 
-    // What the lesson page asks of the learner's preferences and profile besides its lesson.
-    registry.publishLazy<LessonScreenService>([](ServiceRegistry &r) {
-        return std::make_unique<LessonScreenService>(LessonScreenService::Services{
+    // What the holder of a lesson page's summary works with.
+    registry.publishLazy<LessonSummaryCubit::Services>([](ServiceRegistry &r) {
+        return std::make_unique<LessonSummaryCubit::Services>(LessonSummaryCubit::Services{
             .preferences = r.get<LocalPreferencesService>(),
-            .profile = r.get<UserProfileCubit>(),
-            .placementLevels = r.get<PlacementLevelService>(),
             .analytics = r.find<IAnalyticsService>(),
             .notifications = r.find<NotificationSync>(),
         });

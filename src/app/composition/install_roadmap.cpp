@@ -1,10 +1,12 @@
 #include "account/user_context_service.h"
 #include "app/composition/installers.h"
+#include "frame/service_registry.h"
+#include "data/database/app_database.h"
 #include "data/history/history_repository.h"
 #include "data/progress/amplify_progress_repository.h"
+#include "data/progress/pending_xp_awards.h"
 #include "data/quota/quota_signal.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
-#include "frame/service_registry.h"
 #include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/gen_ui_service.h"
 #include "roadmap/learning/flashcard_adapter_service.h"
@@ -16,8 +18,10 @@
 void installRoadmap(ServiceRegistry &registry, const AppSeams &seams) {
     auto &progress = registry.publishOwned<IProgressRepository>(
         std::make_unique<AmplifyProgressRepository>(*seams.graphql, *seams.clock));
+    auto &pendingAwards = registry.publishOwned<IPendingXpAwards>(
+        std::make_unique<LocalPendingXpAwards>(registry.get<AppDatabase>()));
     registry.publishOwned<ILearningProgressService>(
-        std::make_unique<LearningProgressService>(progress));
+        std::make_unique<LearningProgressService>(progress, &pendingAwards, *seams.clock));
 
     registry.publishLazy<IFlashcardAdapterService>(
         [](ServiceRegistry &) { return std::make_unique<FlashcardAdapterService>(); });

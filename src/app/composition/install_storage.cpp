@@ -7,7 +7,8 @@
 void installStorage(ServiceRegistry &registry, const AppSeams &seams) {
     registry.publishValue<LocalStorageService>(seams.storage);
     registry.publishOwned(std::make_unique<LocalPreferencesService>(
-        *seams.storage, *seams.currentUser, *seams.clock));
+        *seams.storage, *seams.currentUser, *seams.clock, seams.composition));
     // Opened by its first query, not here.
-    registry.publishOwned(std::make_unique<AppDatabase>(*seams.documents, *seams.currentUser));
+    registry.publishOwned(
+        std::make_unique<AppDatabase>(*seams.documents, *seams.currentUser, seams.composition));
 }

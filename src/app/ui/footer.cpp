@@ -41,21 +41,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Foot::kDivider);
-            painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-            AppFonts::ensureRegistered();
-            QFont font(u"FontAwesome"_s);
-            font.setPixelSize(height() / 2);
-            painter.setFont(font);
-            painter.setPen(Foot::kText);
-            painter.drawText(rect(), Qt::AlignCenter,
-                             QString(QChar(static_cast<char16_t>(_brand))));
-        } catch (...) {
-        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Foot::kDivider);
+        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        AppFonts::ensureRegistered();
+        QFont font(u"FontAwesome"_s);
+        font.setPixelSize(height() / 2);
+        painter.setFont(font);
+        painter.setPen(Foot::kText);
+        painter.drawText(rect(), Qt::AlignCenter, QString(QChar(static_cast<char16_t>(_brand))));
     }
 
 private:
@@ -218,9 +214,6 @@ void Footer::rebuild() {
 }
 
 void Footer::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.fillRect(rect(), Foot::kBackground);
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.fillRect(rect(), Foot::kBackground);
 }

@@ -32,11 +32,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            QPainter painter(this);
-            painter.fillRect(QRect(width() / 2, 0, 1, height()), Theme::colors().borderStrong);
-        } catch (...) {
-        }
+        QPainter painter(this);
+        painter.fillRect(QRect(width() / 2, 0, 1, height()), Theme::colors().borderStrong);
     }
 };
 
@@ -170,12 +167,9 @@ void Header::rebuild() {
 }
 
 void Header::paintEvent(QPaintEvent *) {
-    try {
-        if (_options.transparent) return;
-        QPainter painter(this);
-        const AppTheme &theme = Theme::current();
-        painter.fillRect(rect(), withOpacity(theme.surface, theme.dark ? 0.82 : 0.88));
-        painter.fillRect(QRect(0, height() - 1, width(), 1), theme.divider);
-    } catch (...) {
-    }
+    if (_options.transparent) return;
+    QPainter painter(this);
+    const AppTheme &theme = Theme::current();
+    painter.fillRect(rect(), withOpacity(theme.surface, theme.dark ? 0.82 : 0.88));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), theme.divider);
 }

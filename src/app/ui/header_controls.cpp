@@ -37,11 +37,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            QPainter painter(this);
-            painter.fillRect(rect(), Theme::colors().borderStrong);
-        } catch (...) {
-        }
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::colors().borderStrong);
     }
 };
 

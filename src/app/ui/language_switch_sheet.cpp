@@ -30,15 +30,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Theme::colors().borderStrong);
-            const qreal r = height() / 2.0;
-            painter.drawRoundedRect(QRectF(rect()), r, r);
-        } catch (...) {
-        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::colors().borderStrong);
+        const qreal r = height() / 2.0;
+        painter.drawRoundedRect(QRectF(rect()), r, r);
     }
 };
 

@@ -39,16 +39,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Theme::current().primary);
-            painter.drawEllipse(QRectF(rect()));
-            Icons::paint(painter, Icon::add, QRectF(rect()).adjusted(5, 5, -5, -5),
-                         Theme::current().onPrimary);
-        } catch (...) {
-        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::current().primary);
+        painter.drawEllipse(QRectF(rect()));
+        Icons::paint(painter, Icon::add, QRectF(rect()).adjusted(5, 5, -5, -5),
+                     Theme::current().onPrimary);
     }
 };
 

@@ -71,26 +71,23 @@ qreal PulsingFlag::scale() const {
 }
 
 void PulsingFlag::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPointF centre = QRectF(rect()).center();
-        painter.translate(centre);
-        const qreal s = scale();
-        painter.scale(s, s);
-        const QRectF card(-(Overlay::kFlagWidth / 2.0 + Overlay::kFlagCardPadding),
-                          -(Overlay::kFlagHeight / 2.0 + Overlay::kFlagCardPadding),
-                          Overlay::kFlagWidth + 2.0 * Overlay::kFlagCardPadding,
-                          Overlay::kFlagHeight + 2.0 * Overlay::kFlagCardPadding);
-        BoxShadow::paint(painter, card, Tokens::Radius::kLarge, Theme::colors().shadowSoft);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Tokens::kWhite);
-        painter.drawRoundedRect(card, Tokens::Radius::kLarge, Tokens::Radius::kLarge);
-        const QSize flag = _flag->size();
-        _flag->render(&painter, QPoint(-flag.width() / 2, -flag.height() / 2), QRegion(),
-                      QWidget::DrawChildren);
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre);
+    const qreal s = scale();
+    painter.scale(s, s);
+    const QRectF card(-(Overlay::kFlagWidth / 2.0 + Overlay::kFlagCardPadding),
+                      -(Overlay::kFlagHeight / 2.0 + Overlay::kFlagCardPadding),
+                      Overlay::kFlagWidth + 2.0 * Overlay::kFlagCardPadding,
+                      Overlay::kFlagHeight + 2.0 * Overlay::kFlagCardPadding);
+    BoxShadow::paint(painter, card, Tokens::Radius::kLarge, Theme::colors().shadowSoft);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Tokens::kWhite);
+    painter.drawRoundedRect(card, Tokens::Radius::kLarge, Tokens::Radius::kLarge);
+    const QSize flag = _flag->size();
+    _flag->render(&painter, QPoint(-flag.width() / 2, -flag.height() / 2), QRegion(),
+                  QWidget::DrawChildren);
 }
 
 // The layer over the page: the page blurred and tinted, and the column of texts on it.
@@ -119,15 +116,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            if (!_backdrop.isNull()) painter.drawImage(QRectF(rect()), _backdrop);
-            const AppTheme &theme = Theme::current();
-            painter.fillRect(rect(),
-                             withOpacity(theme.pageBackground, Overlay::kBackdropTintOpacity));
-        } catch (...) {
-        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!_backdrop.isNull()) painter.drawImage(QRectF(rect()), _backdrop);
+        const AppTheme &theme = Theme::current();
+        painter.fillRect(rect(), withOpacity(theme.pageBackground, Overlay::kBackdropTintOpacity));
     }
 
     // The layer takes every tap while it shows.

@@ -9,11 +9,13 @@
 #include "account/keychain_secure_store.h"
 #include "account/sign_in_current_user.h"
 #include "account/ui/desktop_url_launcher.h"
+#include "frame/i18n/app_localizations.h"
 #include "app/start_up.h"
+#include "frame/state/language_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
-#include "frame/i18n/app_localizations.h"
-#include "frame/state/language_cubit.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
 
 namespace {
 
@@ -41,12 +43,16 @@ ReadAhead startReadingAhead(const QString &configAssetPath) {
                 asset.addResult(tryLoadConfigAsset(configAssetPath));
             } catch (...) {
                 // Without a result the composition root reads the asset itself.
+                diag::print(u"MyApp", u"Reading the configuration ahead failed: " +
+                                          describeException(std::current_exception()));
             }
             asset.finish();
             try {
                 (void)AppLocalizations::forLocale(table);
             } catch (...) {
-                // Met again when the root view asks for the table.
+                // The root view meets the same failure when it asks for the table.
+                diag::print(u"MyApp", u"Reading the interface table ahead failed: " +
+                                          describeException(std::current_exception()));
             }
         });
     return ahead;
@@ -66,7 +72,7 @@ int mainCommon(int argc, char **argv, const std::function<void(MyApp &)> &rootVi
     const QCoro::Task<KeyValueStore *> preferences = startLoadingPreferences();
 
     auto documents = std::make_shared<StandardDocumentsDirectory>();
-    cleanUpLegacyTutorRecordings(*documents);
+    cleanUpLegacyTutorRecordings(documents.get());
 
     AppEnvironment environment;
     environment.configAssetPath = configAssetPath;

@@ -35,11 +35,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            QPainter painter(this);
-            painter.fillRect(QRect(0, height() / 2, width(), 1), Theme::current().divider);
-        } catch (...) {
-        }
+        QPainter painter(this);
+        painter.fillRect(QRect(0, height() / 2, width(), 1), Theme::current().divider);
     }
 };
 

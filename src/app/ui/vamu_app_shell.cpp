@@ -61,10 +61,7 @@ void VamuAppShell::rebuild() {
 }
 
 void VamuAppShell::paintEvent(QPaintEvent *) {
-    try {
-        if (_layout != ShellRoutes::Layout::Desktop) return;
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::colors().backgroundGradient.brushFor(QRectF(rect())));
-    } catch (...) {
-    }
+    if (_layout != ShellRoutes::Layout::Desktop) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::colors().backgroundGradient.brushFor(QRectF(rect())));
 }

@@ -284,15 +284,12 @@ void VamuSidebar::resizeEvent(QResizeEvent *event) {
 }
 
 void VamuSidebar::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        const bool dark = Theme::isDark();
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, dark ? Rail::kDarkTop : Rail::kLightTop);
-        gradient.setColorAt(1, dark ? Rail::kDarkBottom : Rail::kLightBottom);
-        painter.fillRect(rect(), gradient);
-        const int edge = layoutDirection() == Qt::RightToLeft ? 0 : width() - 1;
-        painter.fillRect(QRect(edge, 0, 1, height()), Theme::colors().borderSubtle);
-    } catch (...) {
-    }
+    QPainter painter(this);
+    const bool dark = Theme::isDark();
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, dark ? Rail::kDarkTop : Rail::kLightTop);
+    gradient.setColorAt(1, dark ? Rail::kDarkBottom : Rail::kLightBottom);
+    painter.fillRect(rect(), gradient);
+    const int edge = layoutDirection() == Qt::RightToLeft ? 0 : width() - 1;
+    painter.fillRect(QRect(edge, 0, 1, height()), Theme::colors().borderSubtle);
 }

@@ -28,6 +28,19 @@ using Kind = UserPoolException::Kind;
 constexpr QStringView kComponent = u"UserPool";
 constexpr qsizetype kMaxAnswerBytes = 1024 * 1024;
 
+// The user pool's actions.
+const QString kConfirmForgotPassword = u"ConfirmForgotPassword"_s;
+const QString kConfirmSignUp = u"ConfirmSignUp"_s;
+const QString kDeleteUser = u"DeleteUser"_s;
+const QString kForgotPassword = u"ForgotPassword"_s;
+const QString kGetUser = u"GetUser"_s;
+const QString kGlobalSignOut = u"GlobalSignOut"_s;
+const QString kInitiateAuth = u"InitiateAuth"_s;
+const QString kResendConfirmationCode = u"ResendConfirmationCode"_s;
+const QString kRespondToAuthChallenge = u"RespondToAuthChallenge"_s;
+const QString kSignUp = u"SignUp"_s;
+const QString kUpdateUserAttributes = u"UpdateUserAttributes"_s;
+
 UserPoolException signedOut() {
     return UserPoolException(Kind::SignedOut, u"Signed out: no user is signed in."_s,
                              u"Sign in before calling this operation."_s);
@@ -262,7 +275,7 @@ QCoro::Task<void> HttpUserPoolClient::refresh() {
         const QJsonObject request =
             jsonObject(u"AuthFlow"_s, u"REFRESH_TOKEN_AUTH"_s, u"AuthParameters"_s,
                        jsonObject(u"REFRESH_TOKEN"_s, refreshToken));
-        answer = co_await call(u"InitiateAuth"_s, request);
+        answer = co_await call(kInitiateAuth, request);
     } catch (const UserPoolException &error) {
         failure = std::current_exception();
         revoked = error.kind() == Kind::ServiceNotAuthorized;
@@ -282,8 +295,9 @@ QCoro::Task<void> HttpUserPoolClient::refresh() {
     const QString accessToken = JsonLoose::string(result, u"AccessToken");
     if (idToken.isEmpty() || accessToken.isEmpty())
         throw UserPoolException(Kind::Unknown, u"The token refresh answered no tokens"_s);
-    co_await adoptTokens(idToken, accessToken, JsonLoose::string(result, u"RefreshToken"),
-                         JsonLoose::integer(result, u"ExpiresIn", 3600));
+    const QString refreshToken = JsonLoose::string(result, u"RefreshToken");
+    const qint64 expiresIn = JsonLoose::integer(result, u"ExpiresIn", 3600);
+    co_await adoptTokens(idToken, accessToken, refreshToken, expiresIn);
 }
 
 QCoro::Task<HttpUserPoolClient::Session> HttpUserPoolClient::freshSession() {
@@ -341,7 +355,7 @@ QCoro::Task<UserPoolUser> HttpUserPoolClient::getCurrentUser() {
 QCoro::Task<UserAttributes> HttpUserPoolClient::fetchUserAttributes() {
     const Session session = co_await freshSession();
     const QJsonObject request = jsonObject(u"AccessToken"_s, session.accessToken);
-    const QJsonObject answer = co_await call(u"GetUser"_s, request);
+    const QJsonObject answer = co_await call(kGetUser, request);
     UserAttributes attributes;
     for (const QJsonValue &item : JsonLoose::array(answer, u"UserAttributes")) {
         const QJsonObject attribute = item.toObject();
@@ -369,8 +383,8 @@ QCoro::Task<SignInResult> HttpUserPoolClient::finishAuthentication(QJsonObject a
     if (idToken.isEmpty() || accessToken.isEmpty() || refreshToken.isEmpty())
         throw UserPoolException(Kind::Unknown, u"The sign-in answered no tokens"_s);
     QPointer self(this);
-    co_await adoptTokens(idToken, accessToken, refreshToken,
-                         JsonLoose::integer(result, u"ExpiresIn", 3600));
+    const qint64 expiresIn = JsonLoose::integer(result, u"ExpiresIn", 3600);
+    co_await adoptTokens(idToken, accessToken, refreshToken, expiresIn);
     if (self) Q_EMIT authEvent(AuthEvents::kSignedIn.toString());
     co_return SignInResult{true, SignInStep::Done};
 }
@@ -387,7 +401,7 @@ QCoro::Task<SignInResult> HttpUserPoolClient::signIn(QString username, QString p
         const QJsonObject request =
             jsonObject(u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s, u"AuthParameters"_s,
                        jsonObject(u"USERNAME"_s, username, u"PASSWORD"_s, password));
-        answer = co_await call(u"InitiateAuth"_s, request);
+        answer = co_await call(kInitiateAuth, request);
     } catch (const UserPoolException &failure) {
         const QString type = failure.underlying().value_or(QString());
         if (type.startsWith(u"UserNotConfirmedException"))
@@ -408,7 +422,7 @@ QCoro::Task<SignInResult> HttpUserPoolClient::confirmSignIn(QString challengeAns
                                        challengeAnswerKey(challenge.name), challengeAnswer);
     const QJsonObject request = jsonObject(u"ChallengeName"_s, challenge.name, u"Session"_s,
                                            challenge.session, u"ChallengeResponses"_s, responses);
-    const QJsonObject answer = co_await call(u"RespondToAuthChallenge"_s, request);
+    const QJsonObject answer = co_await call(kRespondToAuthChallenge, request);
     co_return co_await finishAuthentication(answer, challenge.username);
 }
 
@@ -518,8 +532,8 @@ QCoro::Task<SignInResult> HttpUserPoolClient::signInWithWebUI(WebSignInProvider 
     const QString refreshToken = JsonLoose::string(tokens, u"refresh_token");
     if (idToken.isEmpty() || accessToken.isEmpty() || refreshToken.isEmpty())
         throw UserPoolException(Kind::Unknown, u"The sign-in answered no tokens"_s);
-    co_await adoptTokens(idToken, accessToken, refreshToken,
-                         JsonLoose::integer(tokens, u"expires_in", 3600));
+    const qint64 expiresIn = JsonLoose::integer(tokens, u"expires_in", 3600);
+    co_await adoptTokens(idToken, accessToken, refreshToken, expiresIn);
     if (self) Q_EMIT authEvent(AuthEvents::kSignedIn.toString());
     co_return SignInResult{true, SignInStep::Done};
 }
@@ -528,37 +542,37 @@ QCoro::Task<void> HttpUserPoolClient::signUp(QString username, QString password,
                                              UserAttributes attributes) {
     const QJsonObject request = jsonObject(u"Username"_s, username, u"Password"_s, password,
                                            u"UserAttributes"_s, attributeArray(attributes));
-    co_await call(u"SignUp"_s, request);
+    co_await call(kSignUp, request);
 }
 
 QCoro::Task<bool> HttpUserPoolClient::confirmSignUp(QString username, QString code) {
     const QJsonObject request = jsonObject(u"Username"_s, username, u"ConfirmationCode"_s, code);
-    co_await call(u"ConfirmSignUp"_s, request);
+    co_await call(kConfirmSignUp, request);
     co_return true;
 }
 
 QCoro::Task<void> HttpUserPoolClient::resendSignUpCode(QString username) {
     const QJsonObject request = jsonObject(u"Username"_s, username);
-    co_await call(u"ResendConfirmationCode"_s, request);
+    co_await call(kResendConfirmationCode, request);
 }
 
 QCoro::Task<void> HttpUserPoolClient::resetPassword(QString username) {
     const QJsonObject request = jsonObject(u"Username"_s, username);
-    co_await call(u"ForgotPassword"_s, request);
+    co_await call(kForgotPassword, request);
 }
 
 QCoro::Task<void> HttpUserPoolClient::confirmResetPassword(QString username, QString newPassword,
                                                            QString code) {
     const QJsonObject request = jsonObject(u"Username"_s, username, u"ConfirmationCode"_s, code,
                                            u"Password"_s, newPassword);
-    co_await call(u"ConfirmForgotPassword"_s, request);
+    co_await call(kConfirmForgotPassword, request);
 }
 
 QCoro::Task<void> HttpUserPoolClient::updateUserAttributes(UserAttributes attributes) {
     const Session session = co_await freshSession();
     const QJsonObject request = jsonObject(u"AccessToken"_s, session.accessToken,
                                            u"UserAttributes"_s, attributeArray(attributes));
-    co_await call(u"UpdateUserAttributes"_s, request);
+    co_await call(kUpdateUserAttributes, request);
 }
 
 QCoro::Task<void> HttpUserPoolClient::signOut() {
@@ -570,7 +584,7 @@ QCoro::Task<void> HttpUserPoolClient::signOut() {
     try {
         // Revokes the refresh token on the pool; the local sign-out stands either way.
         const QJsonObject request = jsonObject(u"AccessToken"_s, accessToken);
-        co_await call(u"GlobalSignOut"_s, request);
+        co_await call(kGlobalSignOut, request);
     } catch (const std::exception &error) {
         diag::print(kComponent, u"Global sign-out failed: "_s + describeException(error));
     }
@@ -581,7 +595,7 @@ QCoro::Task<void> HttpUserPoolClient::deleteUser() {
     QPointer self(this);
     const Session session = co_await freshSession();
     const QJsonObject request = jsonObject(u"AccessToken"_s, session.accessToken);
-    co_await call(u"DeleteUser"_s, request);
+    co_await call(kDeleteUser, request);
     if (!self) co_return;
     co_await forgetSession();
     if (self) Q_EMIT authEvent(AuthEvents::kSignedOut.toString());

@@ -1,11 +1,16 @@
 #include "data/database/app_database.h"
 
+#include <sqlite3.h>
+
 #include <QCoro/QCoroFuture>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPromise>
 
 #include "core/current_user.h"
+#include "core/diagnostics.h"
 #include "core/documents_directory.h"
 #include "core/exceptions.h"
 #include "core/safe_path.h"
@@ -22,15 +27,85 @@ struct MigrationOutcome {
     std::exception_ptr failure;
 };
 
+// SQLite's verdict on a file that is no database, or one whose pages cannot be read.
+bool isUnreadableFile(const SqliteException &error) {
+    const int primary = error.code() & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Reading the header and the schema is what every later statement does first, so a file that
+// passes this can be migrated and used.
+void probe(SqliteDatabase &db) {
+    (void)db.userVersion();
+    db.execute("SELECT count(*) FROM sqlite_master");
+}
+
+// Moves the file and its journal files to a name no opening uses, keeping them for whoever
+// wants to look at them; a free name gains a counter.
+void setAside(const QString &path) {
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'hhmmss'Z'"_s);
+    QString aside = path + u".unreadable-" + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + u".unreadable-" + stamp + u'-' + QString::number(n);
+    for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s}) {
+        if (!QFileInfo::exists(path + suffix)) continue;
+        if (!QFile::rename(path + suffix, aside + suffix)) {
+            throw Exception(u"Unable to set aside the unreadable local database"_s);
+        }
+    }
+    diag::print(u"AppDatabase", u"The local database could not be read; it was kept as "_s +
+                                    QFileInfo(aside).fileName() + u" and a new one was made"_s);
+}
+
+SqliteDatabase openConfigured(const QString &path) {
+    SqliteDatabase db(path);
+    AppDatabase::configureConnection(db);
+    return db;
+}
+
+// Opens the owner's file; one SQLite cannot read as a database is set aside for a new one,
+// which the cloud's copies fill again.
+// A file that does not even start as an SQLite database; SQLite is kept away from it, since it
+// may discard journal files it cannot make sense of.
+bool lacksTheSqliteHeader(const QString &path) {
+    static constexpr char kHeader[] = "SQLite format 3";  // with its terminating zero
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return false;
+    return file.read(sizeof kHeader) != QByteArray(kHeader, sizeof kHeader);
+}
+
+SqliteDatabase openOrReplace(const QString &path) {
+    if (lacksTheSqliteHeader(path)) {
+        setAside(path);
+        return openConfigured(path);
+    }
+    try {
+        SqliteDatabase db = openConfigured(path);
+        probe(db);
+        return db;
+    } catch (const SqliteException &error) {
+        if (!isUnreadableFile(error)) throw;
+    }
+    setAside(path);
+    return openConfigured(path);
+}
+
 }  // namespace
 
-QCoro::Task<DbOwner> findDbOwner(CurrentUser &currentUser) {
-    std::optional<QString> sub = co_await currentUser.findSub();
+NewerDatabaseException::NewerDatabaseException(int version)
+    : Exception(
+          u"Your saved progress on this computer comes from a newer version of Vamu "
+          u"(data version "_s +
+          QString::number(version) + u"). Update Vamu to use it; nothing was changed."_s),
+      _version(version) {}
+
+QCoro::Task<DbOwner> findDbOwner(CurrentUser *currentUser) {
+    std::optional<QString> sub = co_await currentUser->findSub();
     if (sub) co_return DbOwner{std::move(*sub), true};
     co_return DbOwner{kGuest.toString(), false};
 }
 
-QCoro::Task<QString> currentDbOwner(CurrentUser &currentUser) {
+QCoro::Task<QString> currentDbOwner(CurrentUser *currentUser) {
     const DbOwner owner = co_await findDbOwner(currentUser);
     co_return owner.identity;
 }
@@ -50,8 +125,10 @@ QString databaseFileName(const DbOwner &owner) {
 }
 
 AppDatabase::AppDatabase(const DocumentsDirectory &documents, CurrentUser &currentUser,
-                         QObject *parent)
-    : QObject(parent), _documents(documents), _currentUser(currentUser) {}
+                         CompositionLifetime *composition, QObject *parent)
+    : QObject(parent), _documents(documents), _currentUser(currentUser) {
+    if (composition != nullptr) _composition = composition->watch();
+}
 
 AppDatabase::~AppDatabase() = default;
 
@@ -73,11 +150,7 @@ void AppDatabase::configureConnection(SqliteDatabase &db) {
 void AppDatabase::migrate(SqliteDatabase &db) {
     using namespace AppDatabaseSchema;
     const int version = db.userVersion();
-    if (version > kSchemaVersion) {
-        throw Exception(u"The local database has schema version "_s + QString::number(version) +
-                        u", newer than version "_s + QString::number(kSchemaVersion) +
-                        u" of this build; it was left unchanged"_s);
-    }
+    if (version > kSchemaVersion) throw NewerDatabaseException(version);
     db.execute("PRAGMA journal_mode = WAL");
     if (version == kSchemaVersion) return;
     SqliteTransaction transaction(db);
@@ -92,6 +165,7 @@ void AppDatabase::migrate(SqliteDatabase &db) {
         db.execute(kCreateVocabularyQueueIndex);
         db.execute(kCreateVocabularyAnyLanguageQueueIndex);
     }
+    if (version < 4) db.execute(kCreatePendingXpAwardTable);
     db.setUserVersion(kSchemaVersion);
     transaction.commit();
 }
@@ -116,14 +190,14 @@ QCoro::Task<> AppDatabase::ensureOpen() {
     _opening = promise->future();
     promise->start();
     _state = State::Opening;
-    QPointer<AppDatabase> self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     std::exception_ptr error;
     try {
         co_await open();
     } catch (...) {
         error = std::current_exception();
     }
-    if (self) {
+    if (alive.alive()) {
         if (!error) {
             _state = State::Open;
         } else if (_state == State::Opening) {
@@ -136,7 +210,7 @@ QCoro::Task<> AppDatabase::ensureOpen() {
 }
 
 QCoro::Task<> AppDatabase::open() {
-    QPointer<AppDatabase> self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     if (!_worker) {
         const QString folder = _documents.path();
         auto failForGood = [this](std::exception_ptr failure) {
@@ -148,8 +222,8 @@ QCoro::Task<> AppDatabase::open() {
             failForGood(std::make_exception_ptr(
                 Exception(u"Unable to get application documents directory"_s)));
         }
-        const DbOwner owner = co_await findDbOwner(_currentUser);
-        if (!self) throwClosed();
+        const DbOwner owner = co_await findDbOwner(&_currentUser);
+        if (!alive.alive()) throwClosed();
         const std::optional<QString> path = SafePath::childPath(folder, databaseFileName(owner));
         if (!path) {
             failForGood(std::make_exception_ptr(
@@ -161,9 +235,7 @@ QCoro::Task<> AppDatabase::open() {
             if (!QDir().mkpath(parent)) {
                 throw Exception(u"Unable to create the folder of the local database"_s);
             }
-            SqliteDatabase db(path);
-            configureConnection(db);
-            return db;
+            return openOrReplace(path);
         });
     }
     auto migration = [](SqliteDatabase &db) {
@@ -176,7 +248,7 @@ QCoro::Task<> AppDatabase::open() {
     };
     const MigrationOutcome outcome = co_await _worker->run(std::move(migration));
     const std::exception_ptr migrationFailure = outcome.failure;
-    if (!self) throwClosed();
+    if (!alive.alive()) throwClosed();
     if (migrationFailure) {
         _failure = migrationFailure;
         _state = State::Failed;
@@ -185,14 +257,14 @@ QCoro::Task<> AppDatabase::open() {
 }
 
 QCoro::Task<> AppDatabase::close() {
-    QPointer<AppDatabase> self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     if (_state == State::Opening) {
         try {
             QFuture<void> opening = _opening;
             co_await opening;
         } catch (...) {
         }
-        if (!self) co_return;
+        if (!alive.alive()) co_return;
     }
     const bool wasOpen = _state == State::Open;
     _state = State::Closed;

@@ -11,7 +11,9 @@
 #include <optional>
 #include <type_traits>
 
+#include "core/composition_lifetime.h"
 #include "core/date_time.h"
+#include "core/exceptions.h"
 #include "data/database/app_database_schema.h"
 #include "data/database/database_worker.h"
 
@@ -26,9 +28,20 @@ struct DbOwner {
     bool operator==(const DbOwner &) const = default;
 };
 
+// The owner's file was written by a newer build: it is left as it is, and every statement
+// fails with this, worded for the learner.
+class NewerDatabaseException final : public Exception {
+public:
+    explicit NewerDatabaseException(int version);
+    [[nodiscard]] int version() const { return _version; }
+
+private:
+    int _version;
+};
+
 // The owner's text: the signed-in identity, or "guest". Never fails.
-[[nodiscard]] QCoro::Task<QString> currentDbOwner(CurrentUser &currentUser);
-[[nodiscard]] QCoro::Task<DbOwner> findDbOwner(CurrentUser &currentUser);
+[[nodiscard]] QCoro::Task<QString> currentDbOwner(CurrentUser *currentUser);
+[[nodiscard]] QCoro::Task<DbOwner> findDbOwner(CurrentUser *currentUser);
 
 // "vamu_app_db_" + owner + ".sqlite". The identity passes through SafePath::encodeComponent,
 // and a signed-in identity that reads "guest" is written in the encoded form, so no
@@ -48,20 +61,27 @@ struct DbOwner {
 // transaction is in the write-ahead log before its job answers, so it survives the program
 // being killed at any moment; an operating-system crash or power loss may lose the last
 // commits but never corrupts the file.
+//
+// A file SQLite cannot read as a database (overwritten, or its pages damaged) would fail every
+// statement of every later run, so the opening renames it (with its journal files) to
+// "<name>.unreadable-<UTC time>" and starts a new file; nothing is deleted. A file of a newer
+// schema version is left untouched instead: it is readable, only not by this build.
 class AppDatabase final : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int schemaVersion = AppDatabaseSchema::kSchemaVersion;
 
+    // The database of a composition raises ReleasedError from every job once the composition
+    // is released.
     AppDatabase(const DocumentsDirectory &documents, CurrentUser &currentUser,
-                QObject *parent = nullptr);
+                CompositionLifetime *composition = nullptr, QObject *parent = nullptr);
     ~AppDatabase() override;
 
     // Runs the job on the worker once the file is open; the first call opens it.
     template <typename Job>
     auto run(Job job) -> QCoro::Task<std::invoke_result_t<Job &, SqliteDatabase &>> {
-        if (_state == State::Open) return _worker->run(std::move(job));
+        if (_state == State::Open) return _worker->run(std::move(job), _composition);
         return runAfterOpening(std::move(job));
     }
 
@@ -94,10 +114,12 @@ private:
 
     template <typename Job>
     auto runAfterOpening(Job job) -> QCoro::Task<std::invoke_result_t<Job &, SqliteDatabase &>> {
-        QPointer<AppDatabase> self(this);
+        const Lifetime::Watch alive = _lifetime.watch();
+        const std::optional<Lifetime::Watch> composition = _composition;
         co_await ensureOpen();
-        if (!self || !_worker) throwClosed();
-        co_return co_await _worker->run(std::move(job));
+        if (composition) composition->check();
+        if (!alive.alive() || !_worker) throwClosed();
+        co_return co_await _worker->run(std::move(job), composition);
     }
 
     QCoro::Task<> ensureOpen();
@@ -111,4 +133,6 @@ private:
     std::exception_ptr _failure;
     QString _path;
     std::unique_ptr<DatabaseWorker> _worker;
+    std::optional<Lifetime::Watch> _composition;
+    Lifetime _lifetime;
 };

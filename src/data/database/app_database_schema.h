@@ -5,7 +5,7 @@
 namespace AppDatabaseSchema {
 
 // Written as SQLite's user_version once the creation or upgrade steps have run.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 inline constexpr char kLessonProgressTable[] = "local_lesson_progress_table";
 inline constexpr char kVocabularyWordTable[] = "local_vocabulary_word_table";
@@ -130,5 +130,18 @@ inline constexpr char kAddSourceLanguageColumn[] =
 
 // Upgrade step to version 3: the queue indexes above. Files of version 2 may hold them
 // already, made by earlier builds on the first queue call, with the same definitions.
+
+// Upgrade step to version 4 (and part of a new file): XP awards that never reached the
+// backend, kept until it answers. The local date is the learner's day of the award.
+inline constexpr char kPendingXpAwardTable[] = "local_pending_xp_award_table";
+inline constexpr char kCreatePendingXpAwardTable[] =
+    "CREATE TABLE IF NOT EXISTS \"local_pending_xp_award_table\" ("
+    "\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+    "\"action\" TEXT NOT NULL, "
+    "\"target_language\" TEXT NOT NULL, "
+    "\"score\" INTEGER NULL, "
+    "\"topic_id\" TEXT NULL, "
+    "\"words_learned_count\" INTEGER NULL, "
+    "\"client_local_date\" TEXT NOT NULL);";
 
 }  // namespace AppDatabaseSchema

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/caller_resumer.h"
+#include "core/lifetime.h"
 #include "data/database/sqlite.h"
 
 // Owns one SQLite connection on one background thread. Callers hand it jobs and co_await
@@ -31,11 +32,22 @@ public:
     DatabaseWorker(const DatabaseWorker &) = delete;
     DatabaseWorker &operator=(const DatabaseWorker &) = delete;
 
+    // A job of a composition (given its watch) raises ReleasedError when the composition was
+    // released before it ran or while it ran; the job itself runs to its end either way.
     template <typename Job>
-    auto run(Job job) -> QCoro::Task<std::invoke_result_t<Job &, SqliteDatabase &>> {
+    auto run(Job job, std::optional<Lifetime::Watch> composition = std::nullopt)
+        -> QCoro::Task<std::invoke_result_t<Job &, SqliteDatabase &>> {
         using Result = std::invoke_result_t<Job &, SqliteDatabase &>;
+        if (composition) composition->check();
         JobAwaiter<Result, Job> awaiter(*this, std::move(job));
-        co_return co_await awaiter;
+        if constexpr (std::is_void_v<Result>) {
+            co_await awaiter;
+            if (composition) composition->check();
+        } else {
+            Result result = co_await awaiter;
+            if (composition) composition->check();
+            co_return result;
+        }
     }
 
     // Closes the connection after the jobs already given; the next job opens it again.

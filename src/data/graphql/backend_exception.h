@@ -18,8 +18,18 @@ public:
 // The request never got an HTTP answer: refused, dropped, timed out or aborted.
 class NetworkException : public BackendException {
 public:
-    using BackendException::BackendException;
+    enum class Delivery {
+        Unknown,    // it may have reached the backend (dropped, timed out, aborted)
+        NeverSent,  // it cannot have: refused, no route to the host, no network
+    };
+
+    explicit NetworkException(QString message, Delivery delivery = Delivery::Unknown)
+        : BackendException(std::move(message)), _delivery(delivery) {}
     [[nodiscard]] QString toString() const override { return u"NetworkException: " + message(); }
+    [[nodiscard]] bool neverSent() const { return _delivery == Delivery::NeverSent; }
+
+private:
+    Delivery _delivery;
 };
 
 // An HTTP answer other than 2xx; graphQLFailureKind tells what its status means.

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/diagnostics.h"
+#include "core/lifetime.h"
 #include "data/graphql/backend_exception.h"
 #include "data/network/network_reply.h"
 
@@ -26,6 +27,22 @@ bool closedOrGone(bool scoped, const QPointer<RequestScope> &scope) {
     return scoped && (!scope || scope->isClosed());
 }
 
+// The errors Qt raises before a byte of the request can have left: whoever retries such a
+// request cannot make the backend act twice.
+NetworkException::Delivery deliveryOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyNotFoundError:
+            return NetworkException::Delivery::NeverSent;
+        default:
+            return NetworkException::Delivery::Unknown;
+    }
+}
+
 }  // namespace
 
 QCoro::Task<GraphQLResponse> HttpGraphQLClient::query(GraphQLRequest request) {
@@ -43,8 +60,7 @@ QCoro::Task<GraphQLResponse> HttpGraphQLClient::sendWithin(GraphQLRequest reques
 
 QCoro::Task<GraphQLResponse> HttpGraphQLClient::send(GraphQLRequest request,
                                                      QPointer<RequestScope> scope, bool scoped) {
-    const QString aborted = request.operationName() + u": aborted";
-    if (closedOrGone(scoped, scope)) throw NetworkException(aborted);
+    if (closedOrGone(scoped, scope)) throw ReleasedError();
     if (!isTransportAllowed(_config.graphqlUrl))
         throw BackendException(QStringLiteral("Refusing to send GraphQL over an unencrypted link"));
 
@@ -65,14 +81,14 @@ QCoro::Task<GraphQLResponse> HttpGraphQLClient::send(GraphQLRequest request,
         if (_tokens == nullptr)
             throw BackendException(QStringLiteral("No signed-in user for a user-pool request"));
         const QString token = co_await _tokens->userPoolToken();
-        if (closedOrGone(scoped, scope)) throw NetworkException(aborted);
+        if (closedOrGone(scoped, scope)) throw ReleasedError();
         http.setRawHeader("Authorization", token.toUtf8());
     }
 
     NetworkReplyPtr reply(_network->post(http, request.toBody()));
     if (scope) scope->track(reply.get());
     co_await reply.get();
-    if (closedOrGone(scoped, scope)) throw NetworkException(aborted);
+    if (closedOrGone(scoped, scope)) throw ReleasedError();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) {
@@ -82,7 +98,8 @@ QCoro::Task<GraphQLResponse> HttpGraphQLClient::send(GraphQLRequest request,
                 ? QStringLiteral("request timed out")
                 : QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(
                       reply->error()));
-        throw NetworkException(request.operationName() + u": " + reason);
+        throw NetworkException(request.operationName() + u": " + reason,
+                               deliveryOf(reply->error()));
     }
     const QByteArray body = reply->read(kMaxAnswerBytes);
     if (status < 200 || status >= 300) {

@@ -166,8 +166,8 @@ Scenario AmplifyScenarioRepository::mapScenarioData(const QJsonObject &record) {
 }
 
 QCoro::Task<std::optional<Scenario>> AmplifyScenarioRepository::getScenario(QString id) {
-    std::function<QCoro::Task<GraphQLResponse>()> request = [this, id] {
-        return _client.query(scenarioRequest(id));
+    std::function<QCoro::Task<GraphQLResponse>()> request = [this, scenarioId = id] {
+        return _client.query(scenarioRequest(scenarioId));
     };
     try {
         const GraphQLResponse response = co_await withExponentialBackoff(std::move(request));

@@ -86,48 +86,50 @@ QCoro::Task<std::optional<CloudLessonProgress>> AmplifyLessonProgressRepository:
     co_return std::nullopt;
 }
 
-QCoro::Task<> AmplifyLessonProgressRepository::saveProgress(QStringList completedSteps,
-                                                            QString scenarioId,
-                                                            StepProgress stepProgress) {
-    co_await upsert(std::move(scenarioId), std::move(completedSteps), std::nullopt,
-                    std::move(stepProgress));
+QCoro::Task<bool> AmplifyLessonProgressRepository::saveProgress(QStringList completedSteps,
+                                                                QString scenarioId,
+                                                                StepProgress stepProgress) {
+    co_return co_await upsert(std::move(scenarioId), std::move(completedSteps), std::nullopt,
+                              std::move(stepProgress));
 }
 
-QCoro::Task<> AmplifyLessonProgressRepository::markCompleted(QString scenarioId) {
-    co_await upsert(std::move(scenarioId), std::nullopt, true, std::nullopt);
+QCoro::Task<bool> AmplifyLessonProgressRepository::markCompleted(QString scenarioId) {
+    co_return co_await upsert(std::move(scenarioId), std::nullopt, true, std::nullopt);
 }
 
-QCoro::Task<> AmplifyLessonProgressRepository::upsert(QString scenarioId,
-                                                      std::optional<QStringList> completedSteps,
-                                                      std::optional<bool> isFullyCompleted,
-                                                      std::optional<StepProgress> stepProgress) {
+QCoro::Task<bool> AmplifyLessonProgressRepository::upsert(
+    QString scenarioId, std::optional<QStringList> completedSteps,
+    std::optional<bool> isFullyCompleted, std::optional<StepProgress> stepProgress) {
     const Lifetime::Watch alive = _lifetime.watch();
     const std::optional<QString> userId = co_await _userId();
-    if (!userId) co_return;
+    if (!userId) co_return false;
     alive.check();
     try {
         const auto existing = co_await getProgress(scenarioId);
         alive.check();
         if (existing) {
-            co_await update(*userId, scenarioId, *existing, completedSteps, isFullyCompleted,
-                            stepProgress);
-            co_return;
+            const LessonProgressMutationResult updated = co_await update(
+                *userId, scenarioId, *existing, completedSteps, isFullyCompleted, stepProgress);
+            co_return updated == LessonProgressMutationResult::Success;
         }
         const LessonProgressMutationResult created =
             co_await create(*userId, scenarioId, completedSteps, isFullyCompleted, stepProgress);
-        if (created != LessonProgressMutationResult::ConditionalCheckFailed) co_return;
+        if (created != LessonProgressMutationResult::ConditionalCheckFailed)
+            co_return created == LessonProgressMutationResult::Success;
         alive.check();
         // Another writer created the record meanwhile: one read, then one update over it.
         const auto winner = co_await getProgress(scenarioId);
         alive.check();
         if (winner) {
-            co_await update(*userId, scenarioId, *winner, completedSteps, isFullyCompleted,
-                            stepProgress);
+            const LessonProgressMutationResult updated = co_await update(
+                *userId, scenarioId, *winner, completedSteps, isFullyCompleted, stepProgress);
+            co_return updated == LessonProgressMutationResult::Success;
         }
     } catch (...) {
         VAMU_DEBUG(u"[LessonProgress] _upsert error: "_s +
                    describeException(std::current_exception()));
     }
+    co_return false;
 }
 
 QCoro::Task<LessonProgressMutationResult> AmplifyLessonProgressRepository::create(

@@ -16,7 +16,7 @@ class Clock;
 class CurrentUser;
 
 // The cloud record of each lesson, id "<user id>#<scenario id>". Never raises: reads answer
-// nothing on any failure, writes swallow theirs.
+// nothing on any failure, writes answer false on theirs.
 class AmplifyLessonProgressRepository final {
 public:
     // Answers the signed-in user's id, or nothing; asked afresh by every operation.
@@ -30,18 +30,19 @@ public:
     [[nodiscard]] static UserIdSource defaultUserId(CurrentUser &currentUser);
 
     [[nodiscard]] QCoro::Task<std::optional<CloudLessonProgress>> getProgress(QString scenarioId);
-    QCoro::Task<> saveProgress(QStringList completedSteps, QString scenarioId,
-                               StepProgress stepProgress);
-    QCoro::Task<> markCompleted(QString scenarioId);
+    // True when the cloud took the write.
+    QCoro::Task<bool> saveProgress(QStringList completedSteps, QString scenarioId,
+                                   StepProgress stepProgress);
+    QCoro::Task<bool> markCompleted(QString scenarioId);
 
     static const QString kGetDocument;
     static const QString kCreateDocument;
     static const QString kUpdateDocument;
 
 private:
-    QCoro::Task<> upsert(QString scenarioId, std::optional<QStringList> completedSteps,
-                         std::optional<bool> isFullyCompleted,
-                         std::optional<StepProgress> stepProgress);
+    QCoro::Task<bool> upsert(QString scenarioId, std::optional<QStringList> completedSteps,
+                             std::optional<bool> isFullyCompleted,
+                             std::optional<StepProgress> stepProgress);
     QCoro::Task<LessonProgressMutationResult> create(QString userId, QString scenarioId,
                                                      std::optional<QStringList> completedSteps,
                                                      std::optional<bool> isFullyCompleted,

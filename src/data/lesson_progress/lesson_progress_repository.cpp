@@ -1,5 +1,7 @@
 #include "data/lesson_progress/lesson_progress_repository.h"
 
+#include <QCoro/QCoroSignal>
+
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/lesson_progress/amplify_lesson_progress_repository.h"
@@ -21,28 +23,79 @@ void debugFailure(QStringView what) {
 
 }  // namespace
 
-QCoro::Task<> LessonProgressRepository::saveProgress(QStringList completedSteps, QString scenarioId,
-                                                     StepProgress stepProgress) {
+QCoro::Task<bool> LessonProgressRepository::saveProgress(QStringList completedSteps,
+                                                         QString scenarioId,
+                                                         StepProgress stepProgress) {
     const Lifetime::Watch alive = _lifetime.watch();
+    bool keptLocally = true;
     try {
         co_await _local.saveProgress(completedSteps, scenarioId, stepProgress);
     } catch (...) {
         debugFailure(u"local saveProgress");
+        keptLocally = false;
     }
     alive.check();
-    co_await _cloud.saveProgress(std::move(completedSteps), std::move(scenarioId),
-                                 std::move(stepProgress));
+    CloudWrite write{std::move(scenarioId), std::move(completedSteps), std::move(stepProgress)};
+    if (keptLocally) {
+        writeCloud(std::move(write));
+        co_return true;
+    }
+    co_return co_await writeCloud(std::move(write));
 }
 
-QCoro::Task<> LessonProgressRepository::markCompleted(QString scenarioId) {
+QCoro::Task<bool> LessonProgressRepository::markCompleted(QString scenarioId) {
     const Lifetime::Watch alive = _lifetime.watch();
+    bool keptLocally = true;
     try {
         co_await _local.markCompleted(scenarioId);
     } catch (...) {
         debugFailure(u"local markCompleted");
+        keptLocally = false;
     }
     alive.check();
-    co_await _cloud.markCompleted(std::move(scenarioId));
+    CloudWrite write{std::move(scenarioId), std::nullopt, std::nullopt};
+    if (keptLocally) {
+        writeCloud(std::move(write));
+        co_return true;
+    }
+    co_return co_await writeCloud(std::move(write));
+}
+
+QCoro::Task<bool> LessonProgressRepository::writeCloud(CloudWrite write) {
+    std::shared_ptr<OneShotNotice> previous = std::exchange(_lastCloudWrite, nullptr);
+    auto done = std::make_shared<OneShotNotice>();
+    _lastCloudWrite = done;
+    return writeCloudAfter(std::move(write), std::move(previous), std::move(done));
+}
+
+QCoro::Task<bool> LessonProgressRepository::writeCloudAfter(CloudWrite write,
+                                                            std::shared_ptr<OneShotNotice> previous,
+                                                            std::shared_ptr<OneShotNotice> done) {
+    const Lifetime::Watch alive = _lifetime.watch();
+    bool taken = false;
+    try {
+        if (previous && !previous->hasFired())
+            co_await qCoro(previous.get(), &OneShotNotice::fired);
+        alive.check();
+        if (write.completedSteps) {
+            QStringList steps = std::move(*write.completedSteps);
+            StepProgress progress = write.stepProgress.value_or(StepProgress());
+            taken = co_await _cloud.saveProgress(std::move(steps), write.scenarioId,
+                                                 std::move(progress));
+        } else {
+            taken = co_await _cloud.markCompleted(write.scenarioId);
+        }
+    } catch (...) {
+        // Released meanwhile, or a failure the cloud store did not swallow: not taken.
+        if (alive.alive()) debugFailure(u"cloud write");
+    }
+    done->fire();
+    co_return taken;
+}
+
+QCoro::Task<> LessonProgressRepository::cloudWritesSettled() {
+    const std::shared_ptr<OneShotNotice> last = _lastCloudWrite;
+    if (last && !last->hasFired()) co_await qCoro(last.get(), &OneShotNotice::fired);
 }
 
 QCoro::Task<std::optional<LessonProgressSnapshot>> LessonProgressRepository::getProgress(
@@ -63,6 +116,10 @@ QCoro::Task<std::optional<LessonProgressSnapshot>> LessonProgressRepository::get
     }
     if (!cloud) {
         if (!local) co_return std::nullopt;
+        // The cloud has no copy (or did not answer): the cloud write of a save made while it
+        // was away follows now, behind the reader's back.
+        writeCloud(CloudWrite{scenarioId, local->completedSteps, local->stepProgress});
+        if (local->isFullyCompleted) writeCloud(CloudWrite{scenarioId, std::nullopt, std::nullopt});
         co_return snapshotOf(*local);
     }
     // Both copies are joined instead of the cloud's overwriting the local row: a local save
@@ -74,16 +131,12 @@ QCoro::Task<std::optional<LessonProgressSnapshot>> LessonProgressRepository::get
         co_await writeLocal(scenarioId, merged, raiseFlag);
         alive.check();
     }
-    if (merged != *cloud) {
-        if (merged.completedSteps != cloud->completedSteps ||
-            merged.stepProgress != cloud->stepProgress) {
-            co_await _cloud.saveProgress(merged.completedSteps, scenarioId, merged.stepProgress);
-            alive.check();
-        }
-        if (merged.isFullyCompleted && !cloud->isFullyCompleted) {
-            co_await _cloud.markCompleted(scenarioId);
-        }
+    if (merged.completedSteps != cloud->completedSteps ||
+        merged.stepProgress != cloud->stepProgress) {
+        writeCloud(CloudWrite{scenarioId, merged.completedSteps, merged.stepProgress});
     }
+    if (merged.isFullyCompleted && !cloud->isFullyCompleted)
+        writeCloud(CloudWrite{scenarioId, std::nullopt, std::nullopt});
     co_return snapshotOf(merged);
 }
 

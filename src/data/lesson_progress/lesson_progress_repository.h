@@ -3,9 +3,11 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "core/lifetime.h"
+#include "core/one_shot_notice.h"
 #include "data/lesson_progress/lesson_progress_records.h"
 
 class AmplifyLessonProgressRepository;
@@ -15,36 +17,54 @@ class LocalLessonProgressRepository;
 class ILessonProgressRepository {
 public:
     virtual ~ILessonProgressRepository() = default;
-    // Completes when every store was tried.
-    virtual QCoro::Task<> saveProgress(QStringList completedSteps, QString scenarioId,
-                                       StepProgress stepProgress) = 0;
+    // True once a store kept the save; false when none did.
+    virtual QCoro::Task<bool> saveProgress(QStringList completedSteps, QString scenarioId,
+                                           StepProgress stepProgress) = 0;
     // Nothing when no store has the lesson.
     [[nodiscard]] virtual QCoro::Task<std::optional<LessonProgressSnapshot>> getProgress(
         QString scenarioId) = 0;
-    virtual QCoro::Task<> markCompleted(QString scenarioId) = 0;
+    // True once a store kept the flag; false when none did.
+    virtual QCoro::Task<bool> markCompleted(QString scenarioId) = 0;
     [[nodiscard]] virtual QCoro::Task<bool> isCompleted(QString scenarioId) = 0;
 };
 
-// Writes go to the local store first, then to the cloud; reads join both stores so that
-// neither copy loses steps to the other.
+// Writes go to the local store, whose answer is the caller's; the cloud write follows in the
+// background, one after another in the order given, so a learner never waits on the network.
+// Only when the local store fails is the cloud write awaited, as the one copy left. Reads join
+// both stores so that neither copy loses steps to the other.
 class LessonProgressRepository final : public ILessonProgressRepository {
 public:
     LessonProgressRepository(LocalLessonProgressRepository &local,
                              AmplifyLessonProgressRepository &cloud)
         : _local(local), _cloud(cloud) {}
 
-    QCoro::Task<> saveProgress(QStringList completedSteps, QString scenarioId,
-                               StepProgress stepProgress) override;
+    QCoro::Task<bool> saveProgress(QStringList completedSteps, QString scenarioId,
+                                   StepProgress stepProgress) override;
     // Nothing when neither store has the lesson (or only the unreadable local one would).
     [[nodiscard]] QCoro::Task<std::optional<LessonProgressSnapshot>> getProgress(
         QString scenarioId) override;
-    QCoro::Task<> markCompleted(QString scenarioId) override;
+    QCoro::Task<bool> markCompleted(QString scenarioId) override;
     [[nodiscard]] QCoro::Task<bool> isCompleted(QString scenarioId) override;
 
+    // Completes once every cloud write given so far has ended.
+    QCoro::Task<> cloudWritesSettled();
+
 private:
+    // One cloud write: the save's lists, or the completed flag alone.
+    struct CloudWrite {
+        QString scenarioId;
+        std::optional<QStringList> completedSteps;
+        std::optional<StepProgress> stepProgress;
+    };
+
+    // Queues the write behind the earlier ones; answers whether the cloud took it.
+    QCoro::Task<bool> writeCloud(CloudWrite write);
+    QCoro::Task<bool> writeCloudAfter(CloudWrite write, std::shared_ptr<OneShotNotice> previous,
+                                      std::shared_ptr<OneShotNotice> done);
     QCoro::Task<> writeLocal(QString scenarioId, CloudLessonProgress progress, bool raiseFlag);
 
     LocalLessonProgressRepository &_local;
     AmplifyLessonProgressRepository &_cloud;
+    std::shared_ptr<OneShotNotice> _lastCloudWrite;  // fires when the newest write ends
     Lifetime _lifetime;
 };

@@ -11,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
+#include "core/lifetime.h"
 #include "data/graphql/cloud_configuration.h"
 #include "data/graphql/graphql_response_guard.h"
 #include "data/network/network_reply.h"
@@ -313,6 +314,8 @@ QCoro::Task<std::optional<QByteArray>> AmplifyListeningRepository::fetchAudio(QS
                             u"): " + QString::number(answer.status));
             if (answer.status == 403 || answer.status == 404)
                 co_await _sleeper.sleep(std::chrono::seconds(attempt));
+        } catch (const ReleasedError &) {
+            throw;
         } catch (const std::exception &error) {
             LISTENING_DEBUG(u"Error in fetchAudio (attempt " + QString::number(attempt) + u"): " +
                             describeException(error));
@@ -330,11 +333,15 @@ QCoro::Task<AmplifyListeningRepository::Download> AmplifyListeningRepository::do
     // The coroutine resumes inside the reply's own finished signal: delete it later.
     NetworkReplyPtr reply(_network->get(request));
     QNetworkReply *raw = reply.get();
-    if (_downloads) _downloads->track(raw);
+    const bool scoped = _downloads != nullptr;
+    const QPointer<RequestScope> scope(_downloads);
+    if (scope) scope->track(raw);
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw](qint64 received, qint64) {
         if (received > kMaxAudioBytes) raw->abort();
     });
     co_await reply.get();
+    // Closed with its composition, which frees what waits for this download.
+    if (scoped && (!scope || scope->isClosed())) throw ReleasedError();
     Download answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (answer.status == 0) {

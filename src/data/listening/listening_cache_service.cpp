@@ -125,9 +125,9 @@ QCoro::Task<std::optional<ListeningSession>> ListeningCacheService::getSessionFr
     auto state = _state;
     const Folders where = folders();
     using Outcome = std::variant<std::monostate, ListeningSession, QString>;
-    auto job = [where, id]() -> Outcome {
+    auto job = [where, sessionId = id]() -> Outcome {
         makeFolders(where);
-        const auto path = SafePath::childPath(where.sessions, id + u".json");
+        const auto path = SafePath::childPath(where.sessions, sessionId + u".json");
         if (!path || !QFileInfo::exists(*path)) return std::monostate{};
         QFile file(*path);
         if (!file.open(QIODevice::ReadOnly)) return file.errorString();
@@ -162,12 +162,12 @@ QCoro::Task<> ListeningCacheService::cacheAudio(QString sessionId, qint64 sectio
         log(u"Unexpected audio header (hex: " + *format.unexpectedHeaderHex +
             u"); storing as .wav");
     const Folders where = folders();
-    auto job = [where, key, bytes, format]() -> QString {
+    auto job = [where, key, audio = bytes, format]() -> QString {
         makeFolders(where);
         const auto path = SafePath::childPath(where.audio, key + format.extension);
         const auto sibling = SafePath::childPath(where.audio, key + format.otherExtension);
         if (!path || !sibling) return u"unusable file name"_s;
-        if (QString failed = writeFile(*path, bytes); !failed.isEmpty()) return failed;
+        if (QString failed = writeFile(*path, audio); !failed.isEmpty()) return failed;
         QFile other(*sibling);
         if (other.exists() && !other.remove()) return other.errorString();
         return QString();

@@ -1,5 +1,10 @@
 #include "data/network/request_scope.h"
 
+RequestScope::RequestScope(CompositionLifetime &composition, QObject *parent)
+    : QObject(parent), _released(composition.onRelease([this] { close(); })) {
+    if (composition.isReleased()) close();
+}
+
 void RequestScope::track(QNetworkReply *reply) {
     if (!reply) return;
     if (_closed) {

@@ -5,14 +5,15 @@
 #include <QObject>
 #include <QPointer>
 
-// The network requests one composition started. Closing it aborts every reply still
-// running, so each request ends with its composition; a reply started after that is aborted
-// at once. The aborted callers resume with a transport failure before anything of the
-// composition is released.
+#include "core/composition_lifetime.h"
+
+// The network requests one composition started. Releasing the composition closes it, which
+// aborts every reply still running, so each request ends with its composition; a reply
+// started after that is aborted at once. The callers raise ReleasedError.
 class RequestScope final : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit RequestScope(CompositionLifetime &composition, QObject *parent = nullptr);
     ~RequestScope() override { close(); }
 
     void track(QNetworkReply *reply);
@@ -23,4 +24,5 @@ public:
 private:
     QList<QPointer<QNetworkReply>> _replies;
     bool _closed = false;
+    CompositionLifetime::Subscription _released;
 };

@@ -47,16 +47,17 @@ QCoro::Task<QString> LocalListeningAudioRepository::saveAudio(QByteArray audioBy
                                                               qint64 sectionIndex,
                                                               QString sessionId) {
     const Folder folder = cacheDir();
-    auto job = [folder, sessionId, sectionIndex, audioBytes]() -> QString {
+    auto job = [folder, sessionName = sessionId, section = sectionIndex,
+                bytes = audioBytes]() -> QString {
         prepare(folder.path, folder.firstUse);
-        const auto session = sessionFolder(folder.path, sessionId);
+        const auto session = sessionFolder(folder.path, sessionName);
         if (!session) throw Exception(QStringLiteral("The session id is not a usable folder name"));
         if (QFileInfo(*session).isSymLink())
             throw Exception(QStringLiteral("The session folder is a link"));
         if (!QDir().mkpath(*session)) throw Exception(u"Cannot create the folder " + *session);
-        const QString path = *SafePath::childPath(*session, sectionFileName(sectionIndex));
+        const QString path = *SafePath::childPath(*session, sectionFileName(section));
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(audioBytes) != audioBytes.size() ||
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
             !file.commit()) {
             throw Exception(u"Cannot write " + path + u": " + file.errorString());
         }
@@ -71,19 +72,19 @@ QCoro::Task<QString> LocalListeningAudioRepository::saveAudio(QByteArray audioBy
 QCoro::Task<bool> LocalListeningAudioRepository::isAudioCached(qint64 sectionIndex,
                                                                QString sessionId) {
     const Folder folder = cacheDir();
-    auto job = [folder, sessionId, sectionIndex] {
+    auto job = [folder, sessionName = sessionId, section = sectionIndex] {
         prepare(folder.path, folder.firstUse);
-        const auto session = sessionFolder(folder.path, sessionId);
-        return session && QFileInfo(*session + u'/' + sectionFileName(sectionIndex)).isFile();
+        const auto session = sessionFolder(folder.path, sessionName);
+        return session && QFileInfo(*session + u'/' + sectionFileName(section)).isFile();
     };
     co_return co_await FileWork::run(std::move(job));
 }
 
 QCoro::Task<qint64> LocalListeningAudioRepository::getSessionCacheSize(QString sessionId) {
     const Folder folder = cacheDir();
-    auto job = [folder, sessionId] {
+    auto job = [folder, sessionName = sessionId] {
         prepare(folder.path, folder.firstUse);
-        const auto session = sessionFolder(folder.path, sessionId);
+        const auto session = sessionFolder(folder.path, sessionName);
         if (!session || QFileInfo(*session).isSymLink() || !QFileInfo(*session).isDir()) return 0LL;
         qint64 total = 0;
         for (const QFileInfo &entry : QDir(*session).entryInfoList(QDir::Files | QDir::Hidden))
@@ -111,9 +112,9 @@ QCoro::Task<qint64> LocalListeningAudioRepository::getTotalCacheSize() {
 
 QCoro::Task<> LocalListeningAudioRepository::deleteSessionAudio(QString sessionId) {
     const Folder folder = cacheDir();
-    auto job = [folder, sessionId] {
+    auto job = [folder, sessionName = sessionId] {
         prepare(folder.path, folder.firstUse);
-        const auto session = sessionFolder(folder.path, sessionId);
+        const auto session = sessionFolder(folder.path, sessionName);
         if (!session) return false;
         const QFileInfo info(*session);
         // A link is removed itself, never followed out of the folder.

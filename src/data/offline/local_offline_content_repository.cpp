@@ -79,9 +79,9 @@ QCoro::Task<> LocalOfflineContentRepository::saveContent(OfflineContentSave cont
 QCoro::Task<std::optional<OfflineContentItem>> LocalOfflineContentRepository::getContent(
     QString contentId) {
     const DateTime now = _clock.now();
-    auto job = [contentId, now](SqliteDatabase &db) -> std::optional<OfflineContentItem> {
+    auto job = [content = contentId, now](SqliteDatabase &db) -> std::optional<OfflineContentItem> {
         SqliteTransaction transaction(db);
-        const auto row = LocalOfflineContentTable::selectByContentId(db, contentId);
+        const auto row = LocalOfflineContentTable::selectByContentId(db, content);
         if (!row) return std::nullopt;
         LocalOfflineContentTableCompanion touch;
         touch.lastAccessedAt = now;
@@ -94,9 +94,9 @@ QCoro::Task<std::optional<OfflineContentItem>> LocalOfflineContentRepository::ge
 
 QCoro::Task<> LocalOfflineContentRepository::markFailed(QString contentId) {
     QPointer<AppDatabase> database(&_database);
-    auto job = [contentId](SqliteDatabase &db) {
+    auto job = [content = contentId](SqliteDatabase &db) {
         SqliteTransaction transaction(db);
-        const auto row = LocalOfflineContentTable::selectByContentId(db, contentId);
+        const auto row = LocalOfflineContentTable::selectByContentId(db, content);
         if (!row) return false;
         LocalOfflineContentTableCompanion failed;
         failed.status = offlineDownloadStatusName(OfflineDownloadStatus::failed);
@@ -109,9 +109,9 @@ QCoro::Task<> LocalOfflineContentRepository::markFailed(QString contentId) {
 }
 
 QCoro::Task<bool> LocalOfflineContentRepository::isContentAvailable(QString contentId) {
-    auto job = [contentId](SqliteDatabase &db) {
+    auto job = [content = contentId](SqliteDatabase &db) {
         return LocalOfflineContentTable::hasStatus(
-            db, contentId, offlineDownloadStatusName(OfflineDownloadStatus::downloaded));
+            db, content, offlineDownloadStatusName(OfflineDownloadStatus::downloaded));
     };
     co_return co_await _database.run(std::move(job));
 }
@@ -143,8 +143,8 @@ QCoro::Task<int> LocalOfflineContentRepository::deleteExpiredContent() {
 
 QCoro::Task<> LocalOfflineContentRepository::deleteContent(QString contentId) {
     QPointer<AppDatabase> database(&_database);
-    auto job = [contentId](SqliteDatabase &db) {
-        return LocalOfflineContentTable::deleteByContentId(db, contentId);
+    auto job = [content = contentId](SqliteDatabase &db) {
+        return LocalOfflineContentTable::deleteByContentId(db, content);
     };
     if (co_await _database.run(std::move(job)) > 0 && database)
         database->notifyTableChanged(QString::fromLatin1(kOfflineContentTable));

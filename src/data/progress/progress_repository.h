@@ -12,6 +12,8 @@ struct AwardXpOptions {
     std::optional<QString> topicId;
     std::optional<qint64> wordsLearnedCount;
     std::optional<QString> clientLocalDate;
+
+    bool operator==(const AwardXpOptions &) const = default;
 };
 
 // The cloud store of XP and streaks. The cloud decides the XP of every action.

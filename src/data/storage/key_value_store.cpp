@@ -469,13 +469,18 @@ void KeyValueStore::saveRemainingBlocking() {
 
 class KeyValueStore::WaiterAwaitable final {
 public:
-    WaiterAwaitable(KeyValueStore &store, std::uint64_t change) : _store(store) {
+    WaiterAwaitable(KeyValueStore &store, std::uint64_t change, CompositionLifetime *composition)
+        : _store(store), _composition(composition) {
         _waiter.change = change;
+        if (composition != nullptr) _alive = composition->watch();
     }
     [[nodiscard]] bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> caller) {
         _waiter.caller = caller;
         _store._waiters.push_back(&_waiter);
+        if (_composition != nullptr)
+            _released =
+                _composition->onRelease([this, store = QPointer(&_store)] { cancel(store); });
         std::unique_lock lock(_store._mutex);
         ++_store._waiting;
         if (_waiter.change <= _store._persisted || _waiter.change <= _store._failedUpTo) {
@@ -489,21 +494,42 @@ public:
             }
         }
     }
-    void await_resume() const {
+    void await_resume() {
+        _released.reset();
+        if (_alive) _alive->check();
         if (_waiter.error) std::rethrow_exception(_waiter.error);
     }
 
 private:
+    // The composition went while the save was pending: the caller leaves the queue and resumes
+    // on the next turn. A waiter the store has taken out already is resumed by the store.
+    void cancel(const QPointer<KeyValueStore> &store) {
+        if (!store) return;
+        const auto found = std::find(_store._waiters.begin(), _store._waiters.end(), &_waiter);
+        if (found == _store._waiters.end()) return;
+        _store._waiters.erase(found);
+        {
+            const std::lock_guard lock(_store._mutex);
+            _store._waiting = static_cast<int>(_store._waiters.size());
+        }
+        CallerResumer::forCurrentThread().resumeLater(_waiter.caller);
+    }
+
     KeyValueStore &_store;
+    CompositionLifetime *_composition;
+    std::optional<Lifetime::Watch> _alive;
+    CompositionLifetime::Subscription _released;
     Waiter _waiter;
 };
 
-QCoro::Task<void> KeyValueStore::waitPersisted(std::uint64_t change) {
+QCoro::Task<void> KeyValueStore::waitPersisted(std::uint64_t change,
+                                               CompositionLifetime *composition) {
+    if (composition != nullptr) composition->watch().check();
     {
         const std::lock_guard lock(_mutex);
         if (change <= _persisted) co_return;
     }
-    WaiterAwaitable persisted(*this, change);
+    WaiterAwaitable persisted(*this, change, composition);
     // The store may be gone when this resumes; nothing below touches it.
     co_await persisted;
 }

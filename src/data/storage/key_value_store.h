@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/composition_lifetime.h"
 #include "core/exceptions.h"
 
 // A typed read of a key that holds a value of another type.
@@ -95,8 +96,11 @@ public:
     std::uint64_t remove(const QString &key);
 
     // Completes once every change up to `change` is on disk, at the end of the window it was
-    // made in; raises KeyValueStoreException when the save that carried it failed.
-    [[nodiscard]] QCoro::Task<void> waitPersisted(std::uint64_t change);
+    // made in; raises KeyValueStoreException when the save that carried it failed. A wait of a
+    // composition raises ReleasedError once the composition is released, the change saved or
+    // not.
+    [[nodiscard]] QCoro::Task<void> waitPersisted(std::uint64_t change,
+                                                  CompositionLifetime *composition = nullptr);
     // Saves what is not on disk yet without waiting for the window, and waits for it.
     [[nodiscard]] QCoro::Task<void> flush();
 

@@ -96,12 +96,49 @@ std::uint64_t removeProfile(KeyValueStore &store) {
 // The service may be destroyed (a restart) while one of its operations waits for the disk.
 // Its operations therefore wait only on the store and the signed-in identity, which outlive
 // it, and touch nothing of the service after their first wait.
-QCoro::Task<void> stampOwner(LocalStorageService *storage, CurrentUser *currentUser) {
+// Keys with their values, or with nothing for a removal.
+using Writes = QList<std::pair<QString, std::optional<KeyValueStore::Value>>>;
+
+// Changes every key in one turn, so that they reach the disk with one save; nothing while the
+// store is not loaded. The wait ends with the composition's release.
+QCoro::Task<void> writeTogether(LocalStorageService *storage, CompositionLifetime *composition,
+                                Writes writes) {
+    KeyValueStore *const store = storage->store();
+    if (store == nullptr) co_return;
+    std::uint64_t change = 0;
+    for (auto &[key, value] : writes)
+        change = value ? store->set(key, std::move(*value)) : store->remove(key);
+    co_await store->waitPersisted(change, composition);
+}
+
+// A watch that never fails where no composition is given.
+std::optional<Lifetime::Watch> watchOf(CompositionLifetime *composition) {
+    if (composition == nullptr) return std::nullopt;
+    return composition->watch();
+}
+
+void check(const std::optional<Lifetime::Watch> &alive) {
+    if (alive) alive->check();
+}
+
+QCoro::Task<void> stampOwner(LocalStorageService *storage, CompositionLifetime *composition,
+                             CurrentUser *currentUser) {
+    const std::optional<Lifetime::Watch> alive = watchOf(composition);
+    std::optional<QString> owner;
     try {
-        const QString owner = co_await currentUser->sub();
-        co_await storage->setString(kOwner, owner);
+        owner = co_await currentUser->sub();
     } catch (...) {
-        // Nobody signed in, or the store refused: the owner stays as it was.
+        // Nobody signed in: the owner stays as it was.
+    }
+    check(alive);
+    if (!owner) co_return;
+    Writes writes{{kOwner, *owner}};
+    try {
+        co_await writeTogether(storage, composition, std::move(writes));
+    } catch (const ReleasedError &) {
+        throw;
+    } catch (...) {
+        // The store refused: the owner stays as it was.
     }
 }
 
@@ -113,34 +150,30 @@ QCoro::Task<std::optional<QString>> signedInIdentity(CurrentUser *currentUser) {
     }
 }
 
-// Keys with their values, or with nothing for a removal.
-using Writes = QList<std::pair<QString, std::optional<KeyValueStore::Value>>>;
-
-// Changes every key in one turn, so that they reach the disk with one save; nothing while the
-// store is not loaded.
-QCoro::Task<void> writeTogether(LocalStorageService *storage, Writes writes) {
-    KeyValueStore *const store = storage->store();
-    if (store == nullptr) co_return;
-    std::uint64_t change = 0;
-    for (auto &[key, value] : writes)
-        change = value ? store->set(key, std::move(*value)) : store->remove(key);
-    co_await store->waitPersisted(change);
-}
-
 // The value and the signed-in owner's stamp, saved together.
-QCoro::Task<void> writeOwned(LocalStorageService *storage, CurrentUser *currentUser, QString key,
-                             KeyValueStore::Value value) {
+QCoro::Task<void> writeOwned(LocalStorageService *storage, CompositionLifetime *composition,
+                             CurrentUser *currentUser, QString key, KeyValueStore::Value value) {
+    const std::optional<Lifetime::Watch> alive = watchOf(composition);
     const std::optional<QString> owner = co_await signedInIdentity(currentUser);
+    check(alive);
     Writes writes{{std::move(key), std::move(value)}};
     if (owner) writes.append({kOwner, *owner});
-    co_await writeTogether(storage, std::move(writes));
+    co_await writeTogether(storage, composition, std::move(writes));
+}
+
+// One key removed, ending with the composition's release like every other write.
+QCoro::Task<void> removeKey(LocalStorageService *storage, CompositionLifetime *composition,
+                            QString key) {
+    Writes writes{{std::move(key), std::nullopt}};
+    co_await writeTogether(storage, composition, std::move(writes));
 }
 
 }  // namespace
 
 LocalPreferencesService::LocalPreferencesService(LocalStorageService &storage,
-                                                 CurrentUser &currentUser, const Clock &clock)
-    : _storage(storage), _currentUser(currentUser), _clock(clock) {}
+                                                 CurrentUser &currentUser, const Clock &clock,
+                                                 CompositionLifetime *composition)
+    : _storage(storage), _currentUser(currentUser), _clock(clock), _composition(composition) {}
 
 QStringList LocalPreferencesService::profileKeys() {
     return {kNativeLanguage,
@@ -313,12 +346,12 @@ QCoro::Task<void> LocalPreferencesService::setPlacementSignals(QString value) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setDailyGoalMinutes(std::int64_t minutes) {
-    return writeOwned(&_storage, &_currentUser, kDailyGoalMinutes, minutes);
+    return writeOwned(&_storage, _composition, &_currentUser, kDailyGoalMinutes, minutes);
 }
 
 QCoro::Task<void> LocalPreferencesService::setReminderMinuteOfDay(std::int64_t minute) {
     const std::int64_t clamped = std::clamp<std::int64_t>(minute, 0, kLastMinuteOfDay);
-    return writeOwned(&_storage, &_currentUser, kReminderMinuteOfDay, clamped);
+    return writeOwned(&_storage, _composition, &_currentUser, kReminderMinuteOfDay, clamped);
 }
 
 QCoro::Task<void> LocalPreferencesService::setInterests(QStringList values) {
@@ -359,20 +392,21 @@ QCoro::Task<void> LocalPreferencesService::markReminderOptInPrompted() {
 }
 
 QCoro::Task<void> LocalPreferencesService::setProfileSyncedAt(DateTime time) {
-    return _storage.setString(kProfileSyncedAt, time.toUtc().toIso8601());
+    Writes writes{{kProfileSyncedAt, time.toUtc().toIso8601()}};
+    return writeTogether(&_storage, _composition, std::move(writes));
 }
 
 QCoro::Task<void> LocalPreferencesService::setPlacementPending(bool pending) {
     if (pending) return setTextOwned(kPlacementPending, kTrue);
-    return _storage.remove(kPlacementPending);
+    return removeKey(&_storage, _composition, kPlacementPending);
 }
 
 QCoro::Task<void> LocalPreferencesService::clearPlacementSignals() {
-    return _storage.remove(kPlacementSignals);
+    return removeKey(&_storage, _composition, kPlacementSignals);
 }
 
 QCoro::Task<void> LocalPreferencesService::clearPlacementEstimate() {
-    return _storage.remove(kPlacementEstimate);
+    return removeKey(&_storage, _composition, kPlacementEstimate);
 }
 
 // ---- operations with rules ----
@@ -392,6 +426,7 @@ QCoro::Task<void> LocalPreferencesService::setSeenBadgeIds(QStringList ids) {
 
 QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementEstimate() {
     LocalStorageService *storage = &_storage;
+    CompositionLifetime *composition = _composition;
     const Clock *clock = &_clock;
     const auto stored = co_await storage->getString(kPlacementEstimate);
     if (!stored || stored->isEmpty()) co_return std::nullopt;
@@ -407,7 +442,7 @@ QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementE
     if (!corruption.isEmpty())
         VAMU_DEBUG(u"[LocalPreferences] Corrupt placement estimate, clearing: " + corruption);
     if (!estimate || !estimate->isValid()) {
-        co_await storage->remove(kPlacementEstimate);
+        co_await removeKey(storage, composition, kPlacementEstimate);
         co_return std::nullopt;
     }
 
@@ -416,7 +451,7 @@ QCoro::Task<std::optional<LevelEstimate>> LocalPreferencesService::getPlacementE
     if (age > kEstimateLifetimeMicros) {
         VAMU_DEBUG(u"[LocalPreferences] Placement estimate is stale (" +
                    QString::number(age / kMicrosPerHour) + u"h) — clearing.");
-        co_await storage->remove(kPlacementEstimate);
+        co_await removeKey(storage, composition, kPlacementEstimate);
         co_return std::nullopt;
     }
     co_return estimate;
@@ -427,27 +462,30 @@ QCoro::Task<void> LocalPreferencesService::setPendingOnboardingSelection(QString
     Writes writes{{kPendingNativeLanguage, nativeLanguage},
                   {kPendingTargetLanguage, targetLanguage},
                   {kPendingSavedAt, utcTimestamp()}};
-    return writeTogether(&_storage, std::move(writes));
+    return writeTogether(&_storage, _composition, std::move(writes));
 }
 
 QCoro::Task<void> LocalPreferencesService::clearPendingOnboardingSelection() {
     Writes removals;
     for (const QString &key : pendingSelectionKeys()) removals.append({key, std::nullopt});
-    return writeTogether(&_storage, std::move(removals));
+    return writeTogether(&_storage, _composition, std::move(removals));
 }
 
 QCoro::Task<void> LocalPreferencesService::markAiDataSharingConsentAccepted() {
     Writes writes{{kConsentAcceptedAt, utcTimestamp()}, {kConsentVersion, kConsentVersionValue}};
-    return writeTogether(&_storage, std::move(writes));
+    return writeTogether(&_storage, _composition, std::move(writes));
 }
 
 QCoro::Task<void> LocalPreferencesService::markOwner() {
-    return stampOwner(&_storage, &_currentUser);
+    return stampOwner(&_storage, _composition, &_currentUser);
 }
 
 QCoro::Task<void> LocalPreferencesService::ensureOwnerIsCurrentUser() {
     LocalStorageService *storage = &_storage;
+    CompositionLifetime *composition = _composition;
+    const std::optional<Lifetime::Watch> alive = watchOf(composition);
     const auto current = co_await signedInIdentity(&_currentUser);
+    check(alive);
     if (!current) co_return;
     KeyValueStore *const store = storage->store();
     if (store == nullptr) co_return;
@@ -458,28 +496,31 @@ QCoro::Task<void> LocalPreferencesService::ensureOwnerIsCurrentUser() {
                u"); archiving previous profile and restoring current user.");
     archiveProfile(*store, *stored);
     restoreProfile(*store, *current);
-    co_await store->waitPersisted(store->set(kOwner, *current));
+    co_await store->waitPersisted(store->set(kOwner, *current), composition);
 }
 
 QCoro::Task<void> LocalPreferencesService::purgeLegacyKeys() {
     Writes removals{{QStringLiteral("vamu_onboarding_state"), std::nullopt},
                     {QStringLiteral("vamu_onboarding_state_owner"), std::nullopt},
                     {QStringLiteral("learningPrefsOwnerUserId"), std::nullopt}};
-    return writeTogether(&_storage, std::move(removals));
+    return writeTogether(&_storage, _composition, std::move(removals));
 }
 
 QCoro::Task<void> LocalPreferencesService::clearProfile() {
     KeyValueStore *const store = _storage.store();
     if (store == nullptr) co_return;
-    co_await store->waitPersisted(removeProfile(*store));
+    co_await store->waitPersisted(removeProfile(*store), _composition);
 }
 
 QCoro::Task<void> LocalPreferencesService::clearDeletedAccountProfile() {
     // Moves a previous owner's live profile aside first, so only the deleted user's goes.
     LocalStorageService *storage = &_storage;
+    CompositionLifetime *composition = _composition;
     CurrentUser *currentUser = &_currentUser;
+    const std::optional<Lifetime::Watch> alive = watchOf(composition);
     co_await ensureOwnerIsCurrentUser();
     const auto current = co_await signedInIdentity(currentUser);
+    check(alive);
     KeyValueStore *const store = storage->store();
     if (store == nullptr) co_return;
     const auto owner = current ? current : store->getString(kOwner);
@@ -487,7 +528,7 @@ QCoro::Task<void> LocalPreferencesService::clearDeletedAccountProfile() {
     if (owner && !owner->isEmpty()) {
         for (const QString &key : profileKeys()) change = store->remove(archivedKey(*owner, key));
     }
-    co_await store->waitPersisted(change);
+    co_await store->waitPersisted(change, composition);
 }
 
 // ---- helpers ----
@@ -497,7 +538,7 @@ QCoro::Task<std::optional<QString>> LocalPreferencesService::text(QString key) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setTextOwned(QString key, QString value) {
-    return writeOwned(&_storage, &_currentUser, std::move(key), std::move(value));
+    return writeOwned(&_storage, _composition, &_currentUser, std::move(key), std::move(value));
 }
 
 QCoro::Task<bool> LocalPreferencesService::flag(QString key, bool fallback) {
@@ -505,11 +546,12 @@ QCoro::Task<bool> LocalPreferencesService::flag(QString key, bool fallback) {
 }
 
 QCoro::Task<void> LocalPreferencesService::setBoolOwned(QString key, bool value) {
-    return writeOwned(&_storage, &_currentUser, std::move(key), value);
+    return writeOwned(&_storage, _composition, &_currentUser, std::move(key), value);
 }
 
 QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
     LocalStorageService *storage = &_storage;
+    CompositionLifetime *composition = _composition;
     const auto stored = co_await storage->getString(key);
     if (!stored || stored->isEmpty()) co_return QStringList();
     QJsonValue json;
@@ -521,7 +563,7 @@ QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
     }
     if (!corruption.isEmpty()) {
         VAMU_DEBUG(u"[LocalPreferences] Corrupt list at " + key + u", clearing: " + corruption);
-        co_await storage->remove(key);
+        co_await removeKey(storage, composition, key);
         co_return QStringList();
     }
     QStringList values;
@@ -534,7 +576,8 @@ QCoro::Task<QStringList> LocalPreferencesService::list(QString key) {
 QCoro::Task<void> LocalPreferencesService::setListOwned(QString key, QStringList values) {
     const QByteArray json =
         QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact);
-    return writeOwned(&_storage, &_currentUser, std::move(key), QString::fromUtf8(json));
+    return writeOwned(&_storage, _composition, &_currentUser, std::move(key),
+                      QString::fromUtf8(json));
 }
 
 QCoro::Task<std::optional<DateTime>> LocalPreferencesService::time(QString key) {

@@ -20,8 +20,11 @@ class CurrentUser;
 // back. Failures of the store reach the caller; owner stamping never fails.
 class LocalPreferencesService final {
 public:
+    // The writes of a service of a composition end by raising ReleasedError once it is
+    // released.
     LocalPreferencesService(LocalStorageService &storage, CurrentUser &currentUser,
-                            const Clock &clock = SystemClock::instance());
+                            const Clock &clock = SystemClock::instance(),
+                            CompositionLifetime *composition = nullptr);
 
     // The keys of the per-user profile, in the order archive, restore and clear visit them.
     [[nodiscard]] static QStringList profileKeys();
@@ -153,4 +156,5 @@ private:
     LocalStorageService &_storage;
     CurrentUser &_currentUser;
     const Clock &_clock;
+    CompositionLifetime *_composition;
 };

@@ -118,10 +118,10 @@ void applyStatsChanges(SqliteDatabase &db, const StatsChanges &changes) {
 QCoro::Task<VocabularyStats> computeStats(QPointer<AppDatabase> database, DateTime now,
                                           QString targetLanguage, bool kept) {
     if (!database) throw StateError(u"The local database is closed"_s);
-    auto job = [now, targetLanguage, kept](SqliteDatabase &db) {
-        if (kept) return db.attached<VocabularyStatsLedger>().current(db, targetLanguage, now);
-        VocabularyStatsTally tally(now);
-        LocalVocabularyWordTable::tallyLanguage(db, targetLanguage, tally);
+    auto job = [at = now, language = targetLanguage, fromLedger = kept](SqliteDatabase &db) {
+        if (fromLedger) return db.attached<VocabularyStatsLedger>().current(db, language, at);
+        VocabularyStatsTally tally(at);
+        LocalVocabularyWordTable::tallyLanguage(db, language, tally);
         return tally.result();
     };
     co_return co_await database->run(std::move(job));

@@ -1,6 +1,5 @@
 #include "frame/ui/coach_tour.h"
 
-#include <QCoro/QCoroTimer>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,11 +7,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
+#include "frame/coach/coach_tour_gate.h"
 #include "frame/i18n/transloco.h"
-#include "ui/animated_widget.h"
 #include "ui/frame_button.h"
+#include "core/slot_guard.h"
+#include "ui/animated_widget.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
@@ -161,15 +160,13 @@ void CoachTourOverlay::end(bool skipped) {
     _ended = true;
     _pulse->setWanted(false);
     bool close = true;
-    try {
+    guardSlot(u"CoachTour", [&] {
         if (skipped) {
             if (_onSkip) close = _onSkip();
         } else if (_onFinish) {
             _onFinish();
         }
-    } catch (const std::exception &error) {
-        diag::print(u"CoachTour", u"Ending the tour failed: " + describeException(error));
-    }
+    });
     if (close) {
         hide();
         deleteLater();
@@ -238,47 +235,42 @@ void CoachTourOverlay::placeCard() {
 }
 
 void CoachTourOverlay::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal reveal = _reveal->value();
-        QColor dim = Coach::kDim;
-        dim.setAlphaF(static_cast<float>(Coach::kDim.alphaF() * reveal));
-        QPainterPath area;
-        area.addRect(QRectF(rect()));
-        const QRectF spot = highlight();
-        const CoachTarget *target = currentTarget();
-        QPainterPath hole;
-        if (!spot.isEmpty() && target) {
-            if (target->shape == CoachShape::Circle)
-                hole.addEllipse(spot);
-            else
-                hole.addRoundedRect(spot, std::min(target->radius, spot.height() / 2),
-                                    std::min(target->radius, spot.height() / 2));
-        }
-        painter.fillPath(area.subtracted(hole), dim);
-        if (!hole.isEmpty()) {
-            // A soft ring that breathes around the cut-out.
-            const qreal period = static_cast<qreal>(Coach::kPulse.count());
-            const qreal phase = std::fmod(static_cast<qreal>(_pulse->elapsedMs()), period) / period;
-            const qreal wave = (1 - std::cos(2 * M_PI * phase)) / 2;
-            QColor ring = Tokens::kWhite;
-            ring.setAlphaF(static_cast<float>(0.85 * reveal * (1 - 0.6 * wave)));
-            painter.setPen(QPen(ring, 2 + Coach::kPulseSpread * wave));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(hole);
-        }
-    } catch (...) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal reveal = _reveal->value();
+    QColor dim = Coach::kDim;
+    dim.setAlphaF(static_cast<float>(Coach::kDim.alphaF() * reveal));
+    QPainterPath area;
+    area.addRect(QRectF(rect()));
+    const QRectF spot = highlight();
+    const CoachTarget *target = currentTarget();
+    QPainterPath hole;
+    if (!spot.isEmpty() && target) {
+        if (target->shape == CoachShape::Circle)
+            hole.addEllipse(spot);
+        else
+            hole.addRoundedRect(spot, std::min(target->radius, spot.height() / 2),
+                                std::min(target->radius, spot.height() / 2));
+    }
+    painter.fillPath(area.subtracted(hole), dim);
+    if (!hole.isEmpty()) {
+        // A soft ring that breathes around the cut-out.
+        const qreal period = static_cast<qreal>(Coach::kPulse.count());
+        const qreal phase = std::fmod(static_cast<qreal>(_pulse->elapsedMs()), period) / period;
+        const qreal wave = (1 - std::cos(2 * M_PI * phase)) / 2;
+        QColor ring = Tokens::kWhite;
+        ring.setAlphaF(static_cast<float>(0.85 * reveal * (1 - 0.6 * wave)));
+        painter.setPen(QPen(ring, 2 + Coach::kPulseSpread * wave));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(hole);
     }
 }
 
 void CoachTourOverlay::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    try {
+    guardSlot(u"CoachTour", [&] {
         if (highlight().contains(event->position())) next();
-    } catch (const std::exception &error) {
-        diag::print(u"CoachTour", u"Tap failed: " + describeException(error));
-    }
+    });
 }
 
 bool CoachTourOverlay::eventFilter(QObject *watched, QEvent *event) {
@@ -292,32 +284,23 @@ bool CoachTourOverlay::eventFilter(QObject *watched, QEvent *event) {
 // The tour state of one screen, shared with the tour's callbacks so they stay valid after the
 // screen has gone.
 struct CoachTourMixin::State {
+    explicit State(ICoachMarks &coachMarks) : gate(coachMarks) {}
     CoachTourMixin *owner = nullptr;
     bool triggered = false;
     bool disposed = false;
     QPointer<CoachTourOverlay> active;
+    // Goes with the screen: a decision still waiting then shows nothing.
+    CoachTourGate gate;
 };
 
 namespace {
 
 QPointer<CoachTourOverlay> gCurrentTour;
 
-// Not awaited: a failed write leaves the tour unseen, so it shows again next time.
-QCoro::Task<> markSeenQuietly(ICoachMarks *marks, QString tourId) {
-    try {
-        co_await marks->markSeen(tourId);
-    } catch (const std::exception &error) {
-        diag::print(u"CoachTour", u"Could not remember the tour: " + describeException(error));
-    }
-}
-
-// Waits for the end of the current frame.
-QCoro::Task<> endOfFrame() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
-
 }  // namespace
 
 CoachTourMixin::CoachTourMixin(QWidget &host, ICoachMarks &coachMarks)
-    : _host(&host), _coachMarks(coachMarks), _state(std::make_shared<State>()) {
+    : _host(&host), _state(std::make_shared<State>(coachMarks)) {
     _state->owner = this;
 }
 
@@ -352,39 +335,34 @@ void CoachTourMixin::triggerCoachTour(QString tourId, std::function<void()> afte
     _state->triggered = true;
     std::weak_ptr<State> weak = _state;
     QPointer<QWidget> host = _host;
-    ICoachMarks *marks = &_coachMarks;
-    // Runs on its own; every failure ends the attempt quietly (afterTour still runs once).
-    [](std::weak_ptr<State> weak, QPointer<QWidget> host, ICoachMarks *marks, QString tourId,
-       std::function<void()> afterTour) -> QCoro::Task<> {
-        const auto gone = [&] {
-            const std::shared_ptr<State> state = weak.lock();
-            return !state || !state->owner || state->disposed || !host;
-        };
-        const auto giveUp = [&] {
-            if (afterTour && !gone()) runGuarded(u"CoachTour", u"After the tour", afterTour);
-        };
-        try {
-            const bool seen = co_await marks->hasSeen(tourId);
-            if (seen || gone()) {
-                giveUp();
-                co_return;
+    const auto gone = [weak, host] {
+        const std::shared_ptr<State> state = weak.lock();
+        return !state || !state->owner || state->disposed || !host;
+    };
+    // Every way the tour does not show still runs afterTour once.
+    const auto giveUp = [gone, afterTour] {
+        if (afterTour && !gone()) runGuarded(u"CoachTour", u"After the tour", afterTour);
+    };
+    const auto show = [weak, host, gone, giveUp, tourId, afterTour] {
+        bool settled = false;
+        guardSlot(u"CoachTour", [&] {
+            if (gone()) {
+                settled = true;
+                return;
             }
-            co_await endOfFrame();
-            if (gone()) co_return;
-            co_await endOfFrame();
-            if (gone()) co_return;
             const std::shared_ptr<State> state = weak.lock();
             QList<CoachTarget> targets = state->owner->buildCoachTargets();
             if (targets.isEmpty()) {
+                settled = true;
                 giveUp();
-                co_return;
+                return;
             }
             auto ended = std::make_shared<bool>(false);
-            const auto onEnd = [weak, marks, tourId, afterTour, ended] {
+            const auto onEnd = [weak, tourId, afterTour, ended] {
                 if (*ended) return;
                 *ended = true;
-                markSeenQuietly(marks, tourId);
                 const std::shared_ptr<State> state = weak.lock();
+                if (state) state->gate.markSeen(tourId);
                 if (state && gCurrentTour && gCurrentTour == state->active) gCurrentTour = nullptr;
                 const bool disposed = !state || state->disposed || !state->owner;
                 if (afterTour && !disposed) runGuarded(u"CoachTour", u"After the tour", afterTour);
@@ -397,9 +375,9 @@ void CoachTourMixin::triggerCoachTour(QString tourId, std::function<void()> afte
             state->active = overlay;
             gCurrentTour = overlay;
             overlay->start();
-        } catch (const std::exception &error) {
-            diag::print(u"CoachTour", u"The tour could not start: " + describeException(error));
-            giveUp();
-        }
-    }(std::move(weak), std::move(host), marks, std::move(tourId), std::move(afterTour));
+            settled = true;
+        });
+        if (!settled) giveUp();
+    };
+    _state->gate.decide(std::move(tourId), show, [giveUp] { guardSlot(u"CoachTour", giveUp); });
 }

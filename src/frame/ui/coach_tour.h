@@ -135,6 +135,5 @@ private:
     struct State;
 
     QPointer<QWidget> _host;
-    ICoachMarks &_coachMarks;
     std::shared_ptr<State> _state;
 };

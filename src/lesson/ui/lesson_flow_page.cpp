@@ -11,17 +11,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "account/placement_level_service.h"
 #include "account/ui/placement_lifesaver.h"
-#include "account/user_profile_cubit.h"
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
+#include "account/user_profile_cubit.h"
+#include "ui/alert_dialog.h"
 #include "frame/ui/coach_tour.h"
+#include "ui/frame_button.h"
+#include "ui/window_overlay.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "core/slot_guard.h"
 #include "lesson/lesson_flow_cubit.h"
-#include "lesson/lesson_screen_service.h"
 #include "lesson/lesson_step_display.h"
+#include "lesson/lesson_summary_cubit.h"
+#include "lesson/placement_calibration_cubit.h"
 #include "lesson/ui/lesson_chrome.h"
 #include "lesson/ui/lesson_step_placeholder.h"
 #include "lesson/ui/lesson_style.h"
@@ -29,13 +33,10 @@
 #include "lesson/ui/lesson_surfaces.h"
 #include "lesson/ui/placement_calibration_sheet.h"
 #include "lesson/ui/xp_award_overlay.h"
-#include "ui/alert_dialog.h"
-#include "ui/frame_button.h"
 #include "ui/snack_bar.h"
 #include "ui/state_views.h"
 #include "ui/style/theme.h"
 #include "ui/stylish_spinner.h"
-#include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
 namespace L = LessonStyle;
@@ -120,16 +121,24 @@ LessonFlowPage::LessonFlowPage(LessonFlowPageServices services, QWidget *parent)
     _lightBackground = QImage(u":/res/lesson_flow_bg.png"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _lifesaver = new PlacementLifesaver(_services.screen.profile(),
-                                        _services.screen.placementLevels(), _services.router, this);
+    _lifesaver =
+        new PlacementLifesaver(_services.profile, _services.placementLevel, _services.router, this);
     _lifesaver->setObjectName(u"placementLifesaver"_s);
     connect(&_services.lesson, &LessonFlowCubit::stateChanged, this, [this] {
         runGuarded(u"LessonFlow", u"Showing the lesson failed", [this] { render(); });
     });
-    connect(&_services.screen.profile(), &UserProfileCubit::stateChanged, this,
+    connect(&_services.profile, &UserProfileCubit::stateChanged, this,
             [this](const UserProfileState &profile) {
                 runGuarded(u"LessonFlow", u"Following the profile failed",
                            [&] { followProfile(profile); });
+            });
+    connect(&_services.calibration, &PlacementCalibrationCubit::stateChanged, this,
+            [this](const PlacementCalibrationState &state) {
+                guardSlot(u"LessonFlow", [&] { followCalibration(state); });
+            });
+    connect(&_services.summary, &LessonSummaryCubit::stateChanged, this,
+            [this](const LessonSummaryState &state) {
+                guardSlot(u"LessonFlow", [&] { followSummary(state); });
             });
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         if (_dark == Theme::isDark()) return;
@@ -142,14 +151,18 @@ LessonFlowPage::LessonFlowPage(LessonFlowPageServices services, QWidget *parent)
         });
     });
     qApp->installEventFilter(this);
-    followProfile(_services.screen.profile().state());
+    followProfile(_services.profile.state());
     render();
 }
 
 LessonFlowPage::~LessonFlowPage() { qApp->removeEventFilter(this); }
 
-bool LessonFlowPage::placementMode() const {
-    return _services.screen.profile().state().placementPending;
+bool LessonFlowPage::placementMode() const { return _services.profile.state().placementPending; }
+
+bool LessonFlowPage::calibrating() const {
+    const PlacementCalibrationState::Phase phase = _services.calibration.state().phase;
+    return phase == PlacementCalibrationState::Phase::applying ||
+           phase == PlacementCalibrationState::Phase::done;
 }
 
 bool LessonFlowPage::dark() const { return _dark; }
@@ -174,6 +187,24 @@ void LessonFlowPage::followProfile(const UserProfileState &profile) {
     }
     placeOverlays();
     if (_face == Face::active) render();
+}
+
+void LessonFlowPage::followCalibration(const PlacementCalibrationState &state) {
+    using Phase = PlacementCalibrationState::Phase;
+    if (state.phase == Phase::failed) {
+        showGlassSnackBar(this, Icon::errorOutline, L::kRed, state.failure);
+    } else if (state.phase == Phase::done && !_left) {
+        _left = true;
+        navigate(locationOf(RoutePaths::kRoadmap));
+    }
+}
+
+void LessonFlowPage::followSummary(const LessonSummaryState &state) {
+    if (state.reminderOptIn == LessonSummaryState::ReminderOptIn::due) askForReminder();
+    if (state.exit == LessonSummaryState::Exit::ready && !_left) {
+        _left = true;
+        navigate(state.destination);
+    }
 }
 
 // --- rendering -------------------------------------------------------------------------------
@@ -330,7 +361,7 @@ void LessonFlowPage::refreshContent(const Active &state) {
     if (state.activeExercise && state.activeExerciseData) key.game = state.activeExercise;
     key.calibration = !key.game && state.currentStep == LessonStep::Summary && placement;
     // The sheet stays while its decision is applied, even once the placement has ended.
-    if (_calibrating && _contentKey && _contentKey->calibration) key = *_contentKey;
+    if (calibrating() && _contentKey && _contentKey->calibration) key = *_contentKey;
     if (!_contentKey || *_contentKey != key) {
         QWidget *previous = _content;
         _contentKey = key;
@@ -347,9 +378,9 @@ void LessonFlowPage::refreshContent(const Active &state) {
     if (key.step == LessonStep::Flashcards && placement) maybeShowFlashcardsBrief();
     if (key.step == LessonStep::Summary && !key.calibration) {
         maybeShowReminderOptIn();
-        _services.screen.logFunnel(6, u"lesson_completed"_s);
+        _services.summary.logLessonCompleted();
     }
-    if (key.calibration) maybeLoadPlacementSignals();
+    if (key.calibration) _services.calibration.loadSignals();
 }
 
 QWidget *LessonFlowPage::makeContent(const Active &state, ContentKey key) {
@@ -366,16 +397,19 @@ QWidget *LessonFlowPage::makeContent(const Active &state, ContentKey key) {
         return game;
     }
     if (key.calibration) {
-        return new PlacementCalibrationSheet(_dark, [self](FeelAnswer feel, SelfAnswer answer) {
-            if (self) self->applyPlacementCalibration(feel, answer);
-        });
+        PlacementCalibrationCubit *calibration = &_services.calibration;
+        return new PlacementCalibrationSheet(
+            _dark, [self, calibration](FeelAnswer feel, SelfAnswer answer) {
+                if (self) calibration->calibrate(feel, answer);
+            });
     }
     if (key.step == LessonStep::Summary) {
+        LessonSummaryCubit *summary = &_services.summary;
         return new LessonSummaryComponent(
             {state.scenario.sentences, state.assessmentHistory, state.vocabulary}, _dark,
             _services.sounds,
-            [self] {
-                if (self) self->finishLessonThenGo(locationOf(RoutePaths::kDashboard));
+            [self, summary] {
+                if (self) summary->finishThenLeave(locationOf(RoutePaths::kDashboard));
             },
             [self, lesson] {
                 if (self) lesson->setStep(LessonStep::Flashcards);
@@ -418,31 +452,27 @@ void LessonFlowPage::resizeEvent(QResizeEvent *event) {
 }
 
 void LessonFlowPage::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        if (_dark || _lightBackground.isNull()) {
-            QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
-            if (_dark) {
-                gradient.setColorAt(0, L::kDarkTop);
-                gradient.setColorAt(0.55, L::kDarkMiddle);
-                gradient.setColorAt(1, L::kDarkBottom);
-            } else {
-                gradient.setColorAt(0, QColor(0xEE, 0xF2, 0xFF));
-                gradient.setColorAt(1, QColor(0xF5, 0xF3, 0xFF));
-            }
-            painter.fillRect(rect(), gradient);
-            return;
+    QPainter painter(this);
+    if (_dark || _lightBackground.isNull()) {
+        QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
+        if (_dark) {
+            gradient.setColorAt(0, L::kDarkTop);
+            gradient.setColorAt(0.55, L::kDarkMiddle);
+            gradient.setColorAt(1, L::kDarkBottom);
+        } else {
+            gradient.setColorAt(0, QColor(0xEE, 0xF2, 0xFF));
+            gradient.setColorAt(1, QColor(0xF5, 0xF3, 0xFF));
         }
-        if (_scaledBackground.isNull() || _scaledBackground.width() < width() ||
-            _scaledBackground.height() < height() ||
-            (_scaledBackground.width() != width() && _scaledBackground.height() != height())) {
-            _scaledBackground = _lightBackground.scaled(size(), Qt::KeepAspectRatioByExpanding,
-                                                        Qt::SmoothTransformation);
-        }
-        painter.drawImage(QPointF((width() - _scaledBackground.width()) / 2.0, 0),
-                          _scaledBackground);
-    } catch (...) {
+        painter.fillRect(rect(), gradient);
+        return;
     }
+    if (_scaledBackground.isNull() || _scaledBackground.width() < width() ||
+        _scaledBackground.height() < height() ||
+        (_scaledBackground.width() != width() && _scaledBackground.height() != height())) {
+        _scaledBackground = _lightBackground.scaled(size(), Qt::KeepAspectRatioByExpanding,
+                                                    Qt::SmoothTransformation);
+    }
+    painter.drawImage(QPointF((width() - _scaledBackground.width()) / 2.0, 0), _scaledBackground);
 }
 
 // --- leaving a step --------------------------------------------------------------------------
@@ -526,8 +556,9 @@ void LessonFlowPage::showSummaryExitDialog() {
     content.accent = L::kAccentLight;
     AlertDialog::show(this, content, [self](std::optional<QString> answer) {
         if (!answer || !self) return;
-        self->finishLessonThenGo(*answer == u"continue" ? locationOf(RoutePaths::kRoadmap)
-                                                        : locationOf(RoutePaths::kDashboard));
+        const QUrl destination = *answer == u"continue" ? locationOf(RoutePaths::kRoadmap)
+                                                        : locationOf(RoutePaths::kDashboard);
+        self->_services.summary.finishThenLeave(destination);
     });
 }
 
@@ -554,38 +585,21 @@ void LessonFlowPage::confirmPlacementSkip(std::function<void(bool)> proceed) {
     });
 }
 
-QCoro::Task<> LessonFlowPage::finishLessonThenGo(QUrl location) {
-    if (_leaving) co_return;
-    _leaving = true;
-    QPointer<LessonFlowPage> self(this);
-    LessonFlowCubit *lesson = &_services.lesson;
-    try {
-        co_await lesson->finishLessonIfCoreComplete();
-    } catch (const std::exception &error) {
-        diag::print(u"LessonFlow", u"Finishing the lesson failed: "_s + describeException(error));
-    }
-    if (!self) co_return;
-    self->_leaving = false;
-    self->navigate(location);
-}
-
 // --- one-time prompts --------------------------------------------------------------------------
 
 void LessonFlowPage::maybeShowReminderOptIn() {
     if (_reminderOptInRequested) return;
     _reminderOptInRequested = true;
-    const std::optional<QString> target = _services.screen.profile().state().targetLanguageCode;
-    QPointer<LessonFlowPage> self(this);
-    QTimer::singleShot(0, this, [self, target] {
-        if (self) self->askForReminder(target);
+    const std::optional<QString> target = _services.profile.state().targetLanguageCode;
+    LessonSummaryCubit *summary = &_services.summary;
+    QTimer::singleShot(0, this, [summary, target] {
+        guardSlot(u"LessonFlow", [&] { summary->checkReminderOptIn(target); });
     });
 }
 
-QCoro::Task<> LessonFlowPage::askForReminder(std::optional<QString> targetLanguage) {
-    QPointer<LessonFlowPage> self(this);
-    LessonScreenService *screen = &_services.screen;
-    const bool due = co_await screen->isReminderOptInDue();
-    if (!due || !self) co_return;
+void LessonFlowPage::askForReminder() {
+    if (_reminderOptInAsked) return;
+    _reminderOptInAsked = true;
     AlertDialog::Content content;
     content.title = Transloco::tr("reminders.optin.title");
     content.titleEmoji = u"\U0001F525"_s;
@@ -595,10 +609,11 @@ QCoro::Task<> LessonFlowPage::askForReminder(std::optional<QString> targetLangua
         {Transloco::tr("reminders.optin.accept"), u"accept"_s, VamuButton::Variant::Filled},
     };
     content.accent = L::kAccentLight;
-    AlertDialog::show(self.data(), content,
-                      [screen, targetLanguage](std::optional<QString> answer) {
-                          screen->answerReminderOptIn(answer == u"accept"_s, targetLanguage);
-                      });
+    LessonSummaryCubit *summary = &_services.summary;
+    QPointer<LessonFlowPage> self(this);
+    AlertDialog::show(this, content, [self, summary](std::optional<QString> answer) {
+        if (self) summary->answerReminderOptIn(answer == u"accept"_s);
+    });
 }
 
 void LessonFlowPage::maybeShowFlashcardsBrief() {
@@ -617,50 +632,6 @@ void LessonFlowPage::maybeShowFlashcardsBrief() {
         card->setObjectName(u"flashcardsBrief"_s);
         *dialog = AlertDialog::showCard(self.data(), card, Tokens::Width::kStateCard + 80, {});
     });
-}
-
-void LessonFlowPage::maybeLoadPlacementSignals() {
-    if (_placementSignalsRequested) return;
-    _placementSignalsRequested = true;
-    loadPlacementSignals();
-}
-
-QCoro::Task<> LessonFlowPage::loadPlacementSignals() {
-    QPointer<LessonFlowPage> self(this);
-    LessonScreenService *screen = &_services.screen;
-    const std::optional<QString> signalsJson = co_await screen->placementSignals();
-    if (!self) co_return;
-    self->_placementSignalsJson = signalsJson;
-}
-
-void LessonFlowPage::applyPlacementCalibration(FeelAnswer feel, SelfAnswer self) {
-    if (_calibrating) return;
-    _calibrating = true;
-    calibrate(feel, self);
-}
-
-QCoro::Task<> LessonFlowPage::calibrate(FeelAnswer feel, SelfAnswer answer) {
-    QPointer<LessonFlowPage> self(this);
-    LessonScreenService *screen = &_services.screen;
-    LessonFlowCubit *lesson = &_services.lesson;
-    const std::optional<QString> signalsJson = _placementSignalsJson;
-    try {
-        co_await screen->applyPlacementCalibration(feel, answer, signalsJson);
-    } catch (const std::exception &error) {
-        const QString text = describeException(error);
-        diag::print(u"[Placement] Calibration failed: "_s + text);
-        if (!self) co_return;
-        self->_calibrating = false;
-        showGlassSnackBar(self, Icon::errorOutline, L::kRed, text);
-        co_return;
-    }
-    try {
-        co_await lesson->finishLessonIfCoreComplete();
-    } catch (const std::exception &error) {
-        diag::print(u"LessonFlow", u"Finishing the lesson failed: "_s + describeException(error));
-    }
-    if (!self) co_return;
-    self->navigate(locationOf(RoutePaths::kRoadmap));
 }
 
 // --- navigation --------------------------------------------------------------------------------

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -17,18 +16,26 @@ class ILearningProgressService;
 class LessonFlowCubit;
 class LessonHeaderBar;
 class LessonNavigationBar;
-class LessonScreenService;
 class LessonStepsSidebar;
+class LessonSummaryCubit;
+class PlacementCalibrationCubit;
+class PlacementLevelCubit;
 class PlacementLifesaver;
 class ScenarioErrorPlaceholder;
 class SoundService;
+class UserProfileCubit;
 class XpAwardOverlay;
+struct LessonSummaryState;
+struct PlacementCalibrationState;
 struct UserProfileState;
 
 // What the lesson page works with; its route factory fills it in.
 struct LessonFlowPageServices {
     LessonFlowCubit &lesson;
-    LessonScreenService &screen;
+    PlacementCalibrationCubit &calibration;
+    PlacementLevelCubit &placementLevel;
+    LessonSummaryCubit &summary;
+    UserProfileCubit &profile;
     ILearningProgressService &progress;
     SoundService &sounds;
     AppRouter &router;
@@ -101,6 +108,9 @@ private:
     void layoutActive(const LessonFlowState::Active &state);
     void placeOverlays();
     void followProfile(const UserProfileState &profile);
+    void followCalibration(const PlacementCalibrationState &state);
+    void followSummary(const LessonSummaryState &state);
+    [[nodiscard]] bool calibrating() const;
     [[nodiscard]] bool placementMode() const;
     [[nodiscard]] bool dark() const;
     [[nodiscard]] bool wantsWide(const LessonFlowState::Active &state) const;
@@ -112,13 +122,8 @@ private:
     void showSummaryExitDialog();
     void confirmPlacementSkip(std::function<void(bool)> proceed);
     void maybeShowReminderOptIn();
+    void askForReminder();
     void maybeShowFlashcardsBrief();
-    void maybeLoadPlacementSignals();
-    void applyPlacementCalibration(FeelAnswer feel, SelfAnswer self);
-    QCoro::Task<> finishLessonThenGo(QUrl location);
-    QCoro::Task<> calibrate(FeelAnswer feel, SelfAnswer self);
-    QCoro::Task<> askForReminder(std::optional<QString> targetLanguage);
-    QCoro::Task<> loadPlacementSignals();
     void exitLessonToRoadmap();
     void navigate(const QUrl &location);
     void popRoute();
@@ -129,13 +134,11 @@ private:
     Face _face = Face::initial;
     bool _wide = false;
     bool _dark = false;
-    bool _leaving = false;
-    bool _calibrating = false;
+    bool _left = false;
 
     bool _flashcardsBriefShown = false;
     bool _reminderOptInRequested = false;
-    bool _placementSignalsRequested = false;
-    std::optional<QString> _placementSignalsJson;
+    bool _reminderOptInAsked = false;
 
     QWidget *_body = nullptr;
     QWidget *_activeView = nullptr;

@@ -1,9 +1,13 @@
 #include "lesson/ui/lesson_routes.h"
 
-#include "account/user_profile_cubit.h"
+#include "account/placement_level_cubit.h"
+#include "account/placement_level_service.h"
+#include "frame/analytics_service.h"
 #include "frame/service_registry.h"
+#include "account/user_profile_cubit.h"
 #include "lesson/lesson_flow_cubit_factory.h"
-#include "lesson/lesson_screen_service.h"
+#include "lesson/lesson_summary_cubit.h"
+#include "lesson/placement_calibration_cubit.h"
 #include "lesson/ui/lesson_flow_page.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "speech/sound_service.h"
@@ -13,13 +17,23 @@ namespace {
 QWidget *lessonPage(const RouteMatch &match, RouteContext &context, PageScope &scope) {
     const ConversationArgs args = ConversationArgs::from(match);
     ServiceRegistry &registry = context.registry;
-    LessonScreenService &screen = registry.get<LessonScreenService>();
-    const bool placementMode = screen.profile().state().placementPending;
+    UserProfileCubit &profile = registry.get<UserProfileCubit>();
+    PlacementLevelService &placementLevels = registry.get<PlacementLevelService>();
+    const bool placementMode = profile.state().placementPending;
     const bool fromRoadmap = args.roadmapId.has_value();
     LessonFlowCubit &lesson =
         scope.own(registry.get<LessonFlowCubitFactory>().make(placementMode, fromRoadmap));
+    auto &calibration = scope.own(std::make_unique<PlacementCalibrationCubit>(
+        PlacementCalibrationCubit::Services{.placementLevels = placementLevels,
+                                            .profile = profile,
+                                            .lesson = lesson,
+                                            .analytics = registry.find<IAnalyticsService>()}));
+    auto &placementLevel = scope.own(std::make_unique<PlacementLevelCubit>(placementLevels));
+    auto &summary = scope.own(
+        std::make_unique<LessonSummaryCubit>(registry.get<LessonSummaryCubit::Services>(), lesson));
     lesson.loadScenario(args.id, args.roadmapId, args.stepIndex, args.satelliteIndex);
-    return new LessonFlowPage({lesson, screen, registry.get<ILearningProgressService>(),
+    return new LessonFlowPage({lesson, calibration, placementLevel, summary, profile,
+                               registry.get<ILearningProgressService>(),
                                registry.get<SoundService>(), context.router, args.roadmapId});
 }
 

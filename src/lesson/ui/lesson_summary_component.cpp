@@ -1,6 +1,5 @@
 #include "lesson/ui/lesson_summary_component.h"
 
-#include <QCoro/QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -8,11 +7,12 @@
 #include <QVBoxLayout>
 
 #include "frame/i18n/transloco.h"
+#include "ui/frame_button.h"
+#include "core/slot_guard.h"
 #include "lesson/ui/lesson_style.h"
 #include "lesson/ui/lesson_surfaces.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "speech/sound_service.h"
-#include "ui/frame_button.h"
 #include "ui/motion.h"
 #include "ui/vamu_button.h"
 #include "ui/wrap_layout.h"
@@ -34,16 +34,6 @@ QColor colorOf(ScoreBand band) {
     return L::kRed;
 }
 
-QCoro::Task<> playQuietly(SoundService *sounds, bool success) {
-    try {
-        if (success)
-            co_await sounds->playSuccess();
-        else
-            co_await sounds->playFailure();
-    } catch (...) {
-    }
-}
-
 // A ring filled to score / 100 of its circle, with the number in its middle.
 class ScoreRing final : public QWidget {
 public:
@@ -55,22 +45,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const QColor color = colorOf(scoreBandOf(_score));
-            const qreal inset = L::kScoreRingStroke / 2 + 1;
-            const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-            painter.setPen(QPen(L::track(_dark), L::kScoreRingStroke));
-            painter.drawEllipse(box);
-            const int span = -qRound(360.0 * 16 * std::clamp(_score, 0, 100) / 100.0);
-            painter.setPen(QPen(color, L::kScoreRingStroke, Qt::SolidLine, Qt::RoundCap));
-            if (span != 0) painter.drawArc(box, 90 * 16, span);
-            painter.setFont(display(30, 800));
-            painter.setPen(color);
-            painter.drawText(rect(), Qt::AlignCenter, QString::number(_score));
-        } catch (...) {
-        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor color = colorOf(scoreBandOf(_score));
+        const qreal inset = L::kScoreRingStroke / 2 + 1;
+        const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        painter.setPen(QPen(L::track(_dark), L::kScoreRingStroke));
+        painter.drawEllipse(box);
+        const int span = -qRound(360.0 * 16 * std::clamp(_score, 0, 100) / 100.0);
+        painter.setPen(QPen(color, L::kScoreRingStroke, Qt::SolidLine, Qt::RoundCap));
+        if (span != 0) painter.drawArc(box, 90 * 16, span);
+        painter.setFont(display(30, 800));
+        painter.setPen(color);
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(_score));
     }
 
 private:
@@ -114,12 +101,12 @@ LessonSummaryComponent::LessonSummaryComponent(Values values, bool dark, SoundSe
     outer->addWidget(makeLessonScrollArea(holder));
     rebuild();
 
-    const LessonSummaryScores scores = _scores;
+    const bool success = _scores.isSuccess();
     SoundService *player = &sounds;
     auto *delay = new Motion::Timer(this);
     delay->setSingleShot(true);
     connect(delay, &Motion::Timer::timeout, this,
-            [player, scores] { playQuietly(player, scores.isSuccess()); });
+            [player, success] { guardSlot(u"LessonFlow", [&] { player->playOutcome(success); }); });
     delay->start(L::kSummarySoundDelay);
 }
 

@@ -1,12 +1,12 @@
 #include "roadmap/learning/learning_progress_service.h"
 
+#include <QCoro/QCoroSignal>
 #include <QMetaObject>
-#include <QPointer>
 
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
-#include "data/progress/progress_repository.h"
+#include "data/graphql/backend_exception.h"
 
 namespace {
 
@@ -15,6 +15,26 @@ std::optional<qint64> wholeNumberEntry(const QJsonObject &metadata, QStringView 
     if (value.isUndefined() || value.isNull()) return std::nullopt;
     if (!isJsonInteger(value)) throw FormatException(u"Expected an integer for \"" + key + u'"');
     return value.toInteger();
+}
+
+// True when the request cannot have reached the backend, so sending it again cannot count
+// the award twice.
+bool neverReachedBackend(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NetworkException &error) {
+        return error.neverSent();
+    } catch (...) {
+        return false;
+    }
+}
+
+AwardXpOptions awardOptions(const QJsonObject &metadata) {
+    AwardXpOptions options;
+    options.score = wholeNumberEntry(metadata, u"score");
+    options.topicId = JsonRead::optionalString(metadata, u"topicId");
+    options.wordsLearnedCount = wholeNumberEntry(metadata, u"wordsLearnedCount");
+    return options;
 }
 
 }  // namespace
@@ -27,11 +47,12 @@ void LearningProgressService::publish(LearningProgress progress) {
 }
 
 QCoro::Task<> LearningProgressService::loadProgress(QString targetLanguage) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     _language = targetLanguage;
     const auto fetched = co_await _repository.getProgress(targetLanguage);
-    if (!self || !fetched) co_return;
-    publish(*fetched);
+    if (!alive.alive()) co_return;
+    if (fetched) publish(*fetched);
+    sendPendingAwards();
 }
 
 QCoro::Task<LearningProgress> LearningProgressService::getProgress(QString targetLanguage) {
@@ -52,16 +73,89 @@ QCoro::Task<LearningProgress> LearningProgressService::getProgress(QString targe
 
 QCoro::Task<> LearningProgressService::recordActivity(QString activityType, QJsonObject metadata) {
     if (!_language) co_return;
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
+    PendingXpAward award;
     try {
-        AwardXpOptions options;
-        options.score = wholeNumberEntry(metadata, u"score");
-        options.topicId = JsonRead::optionalString(metadata, u"topicId");
-        options.wordsLearnedCount = wholeNumberEntry(metadata, u"wordsLearnedCount");
-        LearningProgress awarded =
-            co_await _repository.awardXp(activityType, *_language, std::move(options));
-        if (self) publish(std::move(awarded));
+        award = PendingXpAward{0, activityType, *_language, awardOptions(metadata)};
     } catch (const std::exception &error) {
         diag::print(u"Error recording activity: " + describeException(error));
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        LearningProgress awarded =
+            co_await _repository.awardXp(award.action, award.targetLanguage, award.options);
+        if (!alive.alive()) co_return;
+        publish(std::move(awarded));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive.alive()) co_return;
+    if (!failure) {
+        // The backend answers again: what it missed meanwhile follows, without holding up the
+        // learner's action.
+        sendPendingAwards();
+        co_return;
+    }
+    if (!_pending || !neverReachedBackend(failure)) {
+        diag::print(u"Error recording activity: " + describeException(failure));
+        co_return;
+    }
+    award.options.clientLocalDate = _clock.now().toLocalDateText();
+    co_await keep(std::move(award));
+}
+
+QCoro::Task<> LearningProgressService::keep(PendingXpAward award) {
+    try {
+        co_await _pending->add(std::move(award));
+    } catch (...) {
+        diag::print(u"An XP award the backend did not get could not be kept: " +
+                    describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<> LearningProgressService::sendPendingAwards() {
+    if (!_pending) co_return;
+    if (const std::shared_ptr<OneShotNotice> running = _sending) {
+        if (!running->hasFired()) co_await qCoro(running.get(), &OneShotNotice::fired);
+        co_return;
+    }
+    const Lifetime::Watch alive = _lifetime.watch();
+    const auto done = std::make_shared<OneShotNotice>();
+    _sending = done;
+    try {
+        co_await sendEachPendingAward();
+    } catch (...) {
+        if (alive.alive())
+            diag::print(u"Sending kept XP awards failed: " +
+                        describeException(std::current_exception()));
+    }
+    if (alive.alive() && _sending == done) _sending.reset();
+    done->fire();
+}
+
+QCoro::Task<> LearningProgressService::sendEachPendingAward() {
+    const Lifetime::Watch alive = _lifetime.watch();
+    const QList<PendingXpAward> awards = co_await _pending->all();
+    alive.check();
+    for (const PendingXpAward &award : awards) {
+        std::optional<LearningProgress> awarded;
+        std::exception_ptr failure;
+        try {
+            awarded =
+                co_await _repository.awardXp(award.action, award.targetLanguage, award.options);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        alive.check();
+        if (failure && neverReachedBackend(failure)) co_return;  // still away: kept
+        co_await _pending->remove(award.id);
+        alive.check();
+        if (failure) {
+            diag::print(u"A kept XP award may have reached the backend and is not sent again: " +
+                        describeException(failure));
+        } else if (award.targetLanguage == _language) {
+            publish(*awarded);
+        }
     }
 }

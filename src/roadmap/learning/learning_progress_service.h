@@ -4,11 +4,15 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
+#include "core/clock.h"
+#include "core/lifetime.h"
+#include "core/one_shot_notice.h"
+#include "data/progress/pending_xp_awards.h"
+#include "data/progress/progress_repository.h"
 #include "domain/learning_progress.h"
-
-class IProgressRepository;
 
 // The learner's current progress in the language being learned, broadcast on every change.
 // The server decides how much XP each activity is worth.
@@ -31,12 +35,22 @@ Q_SIGNALS:
     void progressChanged(const LearningProgress &progress);
 };
 
+// An award that cannot have reached the backend (refused, no route, no network) is kept in
+// the pending store with the learner's local day and sent, oldest first, once the backend
+// answers: after the next award it takes, and at every load. An award whose fate is unknown
+// (the request may have arrived) is never sent twice.
 class LearningProgressService final : public ILearningProgressService {
     Q_OBJECT
 
 public:
-    explicit LearningProgressService(IProgressRepository &repository, QObject *parent = nullptr)
-        : ILearningProgressService(parent), _repository(repository) {}
+    explicit LearningProgressService(IProgressRepository &repository,
+                                     IPendingXpAwards *pending = nullptr,
+                                     const Clock &clock = SystemClock::instance(),
+                                     QObject *parent = nullptr)
+        : ILearningProgressService(parent),
+          _repository(repository),
+          _pending(pending),
+          _clock(clock) {}
 
     QCoro::Task<> loadProgress(QString targetLanguage) override;
     QCoro::Task<LearningProgress> getProgress(QString targetLanguage) override;
@@ -46,10 +60,20 @@ public:
     }
     [[nodiscard]] std::optional<QString> currentTargetLanguage() const { return _language; }
 
+    // Sends the kept awards until the backend refuses again; a call while a sending runs
+    // waits for that one. Never raises.
+    QCoro::Task<> sendPendingAwards();
+
 private:
     void publish(LearningProgress progress);
+    QCoro::Task<> keep(PendingXpAward award);
+    QCoro::Task<> sendEachPendingAward();
 
     IProgressRepository &_repository;
+    IPendingXpAwards *_pending;
+    const Clock &_clock;
     std::optional<LearningProgress> _current;
     std::optional<QString> _language;
+    std::shared_ptr<OneShotNotice> _sending;  // the running sendPendingAwards, if any
+    Lifetime _lifetime;
 };

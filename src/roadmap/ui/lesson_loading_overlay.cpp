@@ -94,11 +94,8 @@ void LessonLoadingOverlay::tick() {
 void LessonLoadingOverlay::cancel() { runGuarded(_onCancel); }
 
 void LessonLoadingOverlay::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.fillRect(rect(), withOpacity(Tokens::kBlack, S::kOverlayDim));
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.fillRect(rect(), withOpacity(Tokens::kBlack, S::kOverlayDim));
 }
 
 void LessonLoadingOverlay::mousePressEvent(QMouseEvent *event) { event->accept(); }

@@ -12,15 +12,3 @@ struct RoadmapActions {
         startSatellite;
     std::function<void()> clearFailure;
 };
-
-// The roadmap holder's step operations the page uses, bound by the route factory.
-struct RoadmapStepControls {
-    std::function<void(const RoadmapStep &step, int index)> startStep;
-    std::function<void(int stepIndex, const RoadmapSatelliteStep &satellite, int satelliteIndex)>
-        startSatelliteStep;
-    std::function<void()> cancelStartStep;
-    std::function<void()> resetGeneration;
-    std::function<void()> resetNavigationPath;
-    std::function<void(int stepIndex)> markMainStepCompletedOptimistically;
-    std::function<void()> clearRecoverableContentFailure;
-};

@@ -93,11 +93,8 @@ void RoadmapBackdrop::paintBackdrop(QPainter &painter, const QRect &area) const 
 }
 
 void RoadmapBackdrop::paintEvent(QPaintEvent *event) {
-    try {
-        QPainter painter(this);
-        paintBackdrop(painter, event->rect());
-    } catch (...) {
-    }
+    QPainter painter(this);
+    paintBackdrop(painter, event->rect());
 }
 
 // --- FadingMessages ------------------------------------------------------------------------
@@ -136,14 +133,11 @@ qreal FadingMessages::currentOpacity() const {
 }
 
 void FadingMessages::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setOpacity(currentOpacity());
-        painter.setPen(_color);
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, currentMessage());
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.setOpacity(currentOpacity());
+    painter.setPen(_color);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, currentMessage());
 }
 
 // --- RoadmapLoadingView --------------------------------------------------------------------
@@ -217,17 +211,14 @@ RoadmapBottomNav::RoadmapBottomNav(bool dark, std::function<void()> onHome,
 }
 
 void RoadmapBottomNav::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF bar(0, 0, width(), S::kBottomBarHeight);
-        BoxShadow::paint(
-            painter, bar, S::kBottomBarRadius,
-            {ShadowToken{withOpacity(Tokens::kBlack, _dark ? 0.35 : 0.10), {0, 8}, 24, 0}});
-        painter.setPen(QPen(S::glassBorder(_dark), 1));
-        painter.setBrush(_dark ? QColor(0x1E, 0x29, 0x3B, 0xE6) : QColor(0xFF, 0xFF, 0xFF, 0xE6));
-        painter.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), S::kBottomBarRadius,
-                                S::kBottomBarRadius);
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bar(0, 0, width(), S::kBottomBarHeight);
+    BoxShadow::paint(
+        painter, bar, S::kBottomBarRadius,
+        {ShadowToken{withOpacity(Tokens::kBlack, _dark ? 0.35 : 0.10), {0, 8}, 24, 0}});
+    painter.setPen(QPen(S::glassBorder(_dark), 1));
+    painter.setBrush(_dark ? QColor(0x1E, 0x29, 0x3B, 0xE6) : QColor(0xFF, 0xFF, 0xFF, 0xE6));
+    painter.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), S::kBottomBarRadius,
+                            S::kBottomBarRadius);
 }

@@ -107,68 +107,65 @@ QRectF UnitProgressScrubber::trackRect() const {
 }
 
 void UnitProgressScrubber::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = _model.dark;
-        painter.setFont(sans(11, 800, 1.2));
-        painter.setPen(S::textFaint(dark));
-        painter.drawText(QRectF(0, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         u"UNIT PROGRESS"_s);
-        painter.setFont(sans(13, 800));
-        painter.setPen(S::textStrong(dark));
-        painter.drawText(QRectF(0, 0, width(), height()), Qt::AlignVCenter | Qt::AlignRight,
-                         QString::number(_model.percent) + u'%');
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = _model.dark;
+    painter.setFont(sans(11, 800, 1.2));
+    painter.setPen(S::textFaint(dark));
+    painter.drawText(QRectF(0, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     u"UNIT PROGRESS"_s);
+    painter.setFont(sans(13, 800));
+    painter.setPen(S::textStrong(dark));
+    painter.drawText(QRectF(0, 0, width(), height()), Qt::AlignVCenter | Qt::AlignRight,
+                     QString::number(_model.percent) + u'%');
 
-        const QRectF track = trackRect();
-        if (track.width() <= 0) return;
-        const int segments = std::max(1, _model.total);
-        const QColor grey = dark ? withOpacity(Tokens::kWhite, 0.16) : QColor(0xCB, 0xD5, 0xE1);
-        const qreal gap = S::kTrackGap;
-        const qreal segmentWidth = (track.width() - gap * (segments - 1)) / segments;
-        const qreal radius = track.height() / 2;
-        const auto reached = [&](int i) {
-            return _model.total >= 1 &&
-                   positionalStepState(i, _model.currentIndex) != StepDisplayState::locked;
-        };
-        painter.setPen(Qt::NoPen);
-        if (segmentWidth < track.height()) {
-            // Too many steps for separate segments: one bar, teal up to the last reached one.
-            int reachedCount = 0;
-            while (reachedCount < _model.total && reached(reachedCount)) ++reachedCount;
-            painter.setBrush(grey);
-            painter.drawRoundedRect(track, radius, radius);
-            const qreal fraction = static_cast<qreal>(reachedCount) / segments;
-            painter.setBrush(S::kTrackTeal);
-            painter.drawRoundedRect(
-                QRectF(track.left(), track.top(), track.width() * fraction, track.height()), radius,
-                radius);
-        } else {
-            for (int i = 0; i < segments; ++i) {
-                const QRectF piece(track.left() + i * (segmentWidth + gap), track.top(),
-                                   segmentWidth, track.height());
-                const bool isReached = reached(i);
-                if (isReached && i == _model.focusedIndex)
-                    BoxShadow::paint(painter, piece, radius,
-                                     {ShadowToken{withOpacity(S::kTrackTeal, 0.6), {0, 0}, 8, 0}});
-                painter.setBrush(isReached ? S::kTrackTeal : grey);
-                painter.drawRoundedRect(piece, radius, radius);
-            }
+    const QRectF track = trackRect();
+    if (track.width() <= 0) return;
+    const int segments = std::max(1, _model.total);
+    const QColor grey = dark ? withOpacity(Tokens::kWhite, 0.16) : QColor(0xCB, 0xD5, 0xE1);
+    const qreal gap = S::kTrackGap;
+    const qreal segmentWidth = (track.width() - gap * (segments - 1)) / segments;
+    const qreal radius = track.height() / 2;
+    const auto reached = [&](int i) {
+        return _model.total >= 1 &&
+               positionalStepState(i, _model.currentIndex) != StepDisplayState::locked;
+    };
+    painter.setPen(Qt::NoPen);
+    if (segmentWidth < track.height()) {
+        // Too many steps for separate segments: one bar, teal up to the last reached one.
+        int reachedCount = 0;
+        while (reachedCount < _model.total && reached(reachedCount)) ++reachedCount;
+        painter.setBrush(grey);
+        painter.drawRoundedRect(track, radius, radius);
+        const qreal fraction = static_cast<qreal>(reachedCount) / segments;
+        painter.setBrush(S::kTrackTeal);
+        painter.drawRoundedRect(
+            QRectF(track.left(), track.top(), track.width() * fraction, track.height()), radius,
+            radius);
+    } else {
+        for (int i = 0; i < segments; ++i) {
+            const QRectF piece(track.left() + i * (segmentWidth + gap), track.top(), segmentWidth,
+                               track.height());
+            const bool isReached = reached(i);
+            if (isReached && i == _model.focusedIndex)
+                BoxShadow::paint(painter, piece, radius,
+                                 {ShadowToken{withOpacity(S::kTrackTeal, 0.6), {0, 0}, 8, 0}});
+            painter.setBrush(isReached ? S::kTrackTeal : grey);
+            painter.drawRoundedRect(piece, radius, radius);
         }
-        const qreal thumbLeft =
-            _model.total == 0
-                ? 0
-                : (_model.focusedIndex + 0.5) / _model.total * track.width() - S::kThumbSize / 2.0;
-        const QRectF thumb(track.left() + thumbLeft, height() / 2.0 - S::kThumbSize / 2.0,
-                           S::kThumbSize, S::kThumbSize);
-        BoxShadow::paint(painter, thumb, S::kThumbSize / 2.0,
-                         {ShadowToken{withOpacity(Tokens::kBlack, 0.18), {0, 2}, 6, 0}});
-        painter.setBrush(Tokens::kWhite);
-        painter.setPen(QPen(S::kCurrentIndigo, S::kThumbStroke));
-        const qreal inset = S::kThumbStroke / 2;
-        painter.drawEllipse(thumb.adjusted(inset, inset, -inset, -inset));
-    } catch (...) {
     }
+    const qreal thumbLeft =
+        _model.total == 0
+            ? 0
+            : (_model.focusedIndex + 0.5) / _model.total * track.width() - S::kThumbSize / 2.0;
+    const QRectF thumb(track.left() + thumbLeft, height() / 2.0 - S::kThumbSize / 2.0,
+                       S::kThumbSize, S::kThumbSize);
+    BoxShadow::paint(painter, thumb, S::kThumbSize / 2.0,
+                     {ShadowToken{withOpacity(Tokens::kBlack, 0.18), {0, 2}, 6, 0}});
+    painter.setBrush(Tokens::kWhite);
+    painter.setPen(QPen(S::kCurrentIndigo, S::kThumbStroke));
+    const qreal inset = S::kThumbStroke / 2;
+    painter.drawEllipse(thumb.adjusted(inset, inset, -inset, -inset));
 }
 
 void UnitProgressScrubber::focusAt(qreal x) {

@@ -10,6 +10,7 @@
 #include "account/user_profile_cubit.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "core/slot_guard.h"
 #include "domain/roadmap_rules.h"
 #include "frame/analytics_service.h"
 #include "frame/router/app_router.h"
@@ -34,15 +35,6 @@ namespace {
 
 constexpr int kSparkleSize = 150;
 constexpr qreal kSparkleOpacity = 0.07;
-
-// Analytics never holds up the first lesson: its failures end here.
-QCoro::Task<> logFirstLessonStarted(IAnalyticsService *analytics) {
-    try {
-        FunnelStepEvent event{u"activation"_s, 3, u"first_lesson_started"_s, true};
-        co_await analytics->logEvent(std::move(event));
-    } catch (...) {
-    }
-}
 
 void dropWidget(QWidget *widget) {
     if (!widget) return;
@@ -124,46 +116,16 @@ void RoadmapPage::react(const RoadmapState &previous, const RoadmapState &next) 
         const QString target = RoadmapValidation::requireTargetLanguage(*next.roadmap);
         const std::optional<int> stepIndex = next.loadingStepIndex;
         const QUrl location = lessonLocationFor(next).value_or(QUrl());
-        if (_services.steps.resetGeneration) _services.steps.resetGeneration();
-        openLesson(location, stepIndex, target);
+        _services.roadmap.resetGeneration();
+        _services.roadmap.openLesson(&_services.router, location, stepIndex, target);
     } else if (next.navigationPath) {
         const QString target = next.roadmap
                                    ? RoadmapValidation::requireTargetLanguage(*next.roadmap)
                                    : throw InvalidRoadmapException::missingTargetLanguage();
         const QUrl location = AppLocation::fromText(*next.navigationPath);
-        if (_services.steps.resetNavigationPath) _services.steps.resetNavigationPath();
-        openPath(location, target);
+        _services.roadmap.resetNavigationPath();
+        _services.roadmap.openPath(&_services.router, location, target);
     }
-}
-
-QCoro::Task<> RoadmapPage::openLesson(QUrl location, std::optional<int> stepIndex,
-                                      QString targetLanguage) {
-    QPointer<RoadmapPage> self(this);
-    AppRouter *router = &_services.router;
-    const QVariant result = co_await router->push(location);
-    if (!self) co_return;
-    runGuarded([&] {
-        const RoadmapStepControls &steps = self->_services.steps;
-        if (steps.resetGeneration) steps.resetGeneration();
-        if (steps.resetNavigationPath) steps.resetNavigationPath();
-        const bool finished = result.typeId() == QMetaType::Bool && result.toBool();
-        if (finished && stepIndex && steps.markMainStepCompletedOptimistically) {
-            steps.markMainStepCompletedOptimistically(*stepIndex);
-            return;
-        }
-        self->_services.roadmap.loadRoadmap(targetLanguage, {.cefrLevel = {}, .force = true});
-    });
-}
-
-QCoro::Task<> RoadmapPage::openPath(QUrl location, QString targetLanguage) {
-    QPointer<RoadmapPage> self(this);
-    AppRouter *router = &_services.router;
-    co_await router->push(location);
-    if (!self) co_return;
-    runGuarded([&] {
-        if (self->_services.steps.resetGeneration) self->_services.steps.resetGeneration();
-        self->_services.roadmap.loadRoadmap(targetLanguage, {.cefrLevel = {}, .force = true});
-    });
 }
 
 RoadmapPage::Frame RoadmapPage::currentFrame() const {
@@ -171,10 +133,16 @@ RoadmapPage::Frame RoadmapPage::currentFrame() const {
 }
 
 RoadmapActions RoadmapPage::actions() {
+    RoadmapCubit *roadmap = &_services.roadmap;
     RoadmapActions actions;
-    actions.startStep = _services.steps.startStep;
-    actions.startSatellite = _services.steps.startSatelliteStep;
-    actions.clearFailure = _services.steps.clearRecoverableContentFailure;
+    actions.startStep = [roadmap](const RoadmapStep &step, int index) {
+        roadmap->startStep(step, index);
+    };
+    actions.startSatellite = [roadmap](int stepIndex, const RoadmapSatelliteStep &satellite,
+                                       int satelliteIndex) {
+        roadmap->startSatelliteStep(stepIndex, satellite, satelliteIndex);
+    };
+    actions.clearFailure = [roadmap] { roadmap->clearRecoverableContentFailure(); };
     return actions;
 }
 
@@ -357,12 +325,8 @@ void RoadmapPage::renderProbe(const RoadmapState &state) {
 void RoadmapPage::updateOverlay(const RoadmapState &state, bool roadmapShown) {
     const bool wanted = state.isLoading && roadmapShown;
     if (wanted && !_overlay) {
-        const RoadmapStepControls *steps = &_services.steps;
-        _overlay = new LessonLoadingOverlay(
-            [steps] {
-                if (steps->cancelStartStep) steps->cancelStartStep();
-            },
-            this);
+        RoadmapCubit *roadmap = &_services.roadmap;
+        _overlay = new LessonLoadingOverlay([roadmap] { roadmap->cancelStartStep(); }, this);
         _overlay->setGeometry(rect());
         _overlay->show();
         _overlay->raise();
@@ -456,8 +420,8 @@ void RoadmapPage::scrollToCurrentStepOnce() {
 
 void RoadmapPage::startFirstLesson() {
     if (!_state.roadmap || _state.roadmap->steps.isEmpty()) return;
-    if (_services.analytics) logFirstLessonStarted(_services.analytics);
-    if (_services.steps.startStep) _services.steps.startStep(_state.roadmap->steps.first(), 0);
+    logActivationStep(_services.analytics, 3, u"first_lesson_started"_s);
+    _services.roadmap.startStep(_state.roadmap->steps.first(), 0);
 }
 
 void RoadmapPage::retry() {

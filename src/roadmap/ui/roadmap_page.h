@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -13,7 +12,7 @@ class AppErrorView;
 class AppRouter;
 class IAnalyticsService;
 class LessonLoadingOverlay;
-class PlacementLevelService;
+class PlacementLevelCubit;
 class PlacementLifesaver;
 class QLabel;
 class RoadmapBackdrop;
@@ -29,9 +28,8 @@ struct UserProfileState;
 // What the roadmap page works with; its route factory fills it in.
 struct RoadmapPageServices {
     RoadmapCubit &roadmap;
-    RoadmapStepControls steps;
     UserProfileCubit &profile;
-    PlacementLevelService &placement;
+    PlacementLevelCubit &placement;
     AppRouter &router;
     IAnalyticsService *analytics = nullptr;
 };
@@ -91,9 +89,6 @@ private:
     void scrollToCurrentStepOnce();
     void startFirstLesson();
     void retry();
-
-    QCoro::Task<> openLesson(QUrl location, std::optional<int> stepIndex, QString targetLanguage);
-    QCoro::Task<> openPath(QUrl location, QString targetLanguage);
 
     RoadmapPageServices _services;
     RoadmapState _state;

@@ -99,26 +99,23 @@ QList<QPair<qreal, qreal>> RailView::dashes(qreal start, qreal end) {
 }
 
 void RailView::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal centre = _segments.nodeCentre.value_or(height() / 2.0);
-        const auto segment = [&](qreal start, qreal end, bool reached) {
-            if (start >= end) return;
-            if (reached) {
-                painter.setPen(QPen(S::kRailTeal, S::kRailWidth, Qt::SolidLine, Qt::RoundCap));
-                painter.drawLine(QPointF(S::kRailX, start), QPointF(S::kRailX, end));
-                return;
-            }
-            painter.setPen(
-                QPen(withOpacity(S::kMutedGrey, 0.7), S::kRailWidth, Qt::SolidLine, Qt::FlatCap));
-            for (const auto &[from, to] : dashes(start, end))
-                painter.drawLine(QPointF(S::kRailX, from), QPointF(S::kRailX, to));
-        };
-        if (!_segments.isFirst) segment(0, centre - S::kRailGap, _segments.reachedAbove);
-        if (!_segments.isLast) segment(centre + S::kRailGap, height(), _segments.reachedBelow);
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal centre = _segments.nodeCentre.value_or(height() / 2.0);
+    const auto segment = [&](qreal start, qreal end, bool reached) {
+        if (start >= end) return;
+        if (reached) {
+            painter.setPen(QPen(S::kRailTeal, S::kRailWidth, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(QPointF(S::kRailX, start), QPointF(S::kRailX, end));
+            return;
+        }
+        painter.setPen(
+            QPen(withOpacity(S::kMutedGrey, 0.7), S::kRailWidth, Qt::SolidLine, Qt::FlatCap));
+        for (const auto &[from, to] : dashes(start, end))
+            painter.drawLine(QPointF(S::kRailX, from), QPointF(S::kRailX, to));
+    };
+    if (!_segments.isFirst) segment(0, centre - S::kRailGap, _segments.reachedAbove);
+    if (!_segments.isLast) segment(centre + S::kRailGap, height(), _segments.reachedBelow);
 }
 
 // --- DashedBorder --------------------------------------------------------------------------
@@ -132,19 +129,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPen pen(_owner->_color, S::kDashedStroke);
-            pen.setDashPattern(
-                {S::kDashedDash / S::kDashedStroke, S::kDashedGap / S::kDashedStroke});
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            const qreal half = S::kDashedStroke / 2;
-            painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half),
-                                    S::kDashedRadius, S::kDashedRadius);
-        } catch (...) {
-        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(_owner->_color, S::kDashedStroke);
+        pen.setDashPattern({S::kDashedDash / S::kDashedStroke, S::kDashedGap / S::kDashedStroke});
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const qreal half = S::kDashedStroke / 2;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), S::kDashedRadius,
+                                S::kDashedRadius);
     }
 
 private:
@@ -196,29 +189,26 @@ qreal PulsingDot::phase() const {
 }
 
 void PulsingDot::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPointF centre = QRectF(rect()).center();
-        const qreal dot = dotDiameter();
-        const qreal t = phase();
-        const qreal halo = (dot + S::kPulsingHaloExtra) * (1 + S::kPulsingHaloGrowth * t) / 2;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(S::kRailTeal, (1 - t) * S::kPulsingHaloOpacity));
-        painter.drawEllipse(centre, halo, halo);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    const qreal dot = dotDiameter();
+    const qreal t = phase();
+    const qreal halo = (dot + S::kPulsingHaloExtra) * (1 + S::kPulsingHaloGrowth * t) / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(S::kRailTeal, (1 - t) * S::kPulsingHaloOpacity));
+    painter.drawEllipse(centre, halo, halo);
 
-        const QRectF box(centre.x() - dot / 2, centre.y() - dot / 2, dot, dot);
-        BoxShadow::paint(painter, box, dot / 2,
-                         {ShadowToken{withOpacity(S::kCurrentIndigo, 0.35), QPointF(0, 3), 8, 0}});
-        QLinearGradient fill(box.topLeft(), box.bottomRight());
-        fill.setColorAt(0, S::kDotCyan);
-        fill.setColorAt(1, S::kCurrentIndigo);
-        painter.setBrush(fill);
-        painter.setPen(QPen(Tokens::kWhite, S::kPulsingRim));
-        const qreal inset = S::kPulsingRim / 2;
-        painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
-    } catch (...) {
-    }
+    const QRectF box(centre.x() - dot / 2, centre.y() - dot / 2, dot, dot);
+    BoxShadow::paint(painter, box, dot / 2,
+                     {ShadowToken{withOpacity(S::kCurrentIndigo, 0.35), QPointF(0, 3), 8, 0}});
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, S::kDotCyan);
+    fill.setColorAt(1, S::kCurrentIndigo);
+    painter.setBrush(fill);
+    painter.setPen(QPen(Tokens::kWhite, S::kPulsingRim));
+    const qreal inset = S::kPulsingRim / 2;
+    painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
 }
 
 // --- StaticDot -----------------------------------------------------------------------------
@@ -232,30 +222,27 @@ StaticDot::StaticDot(Kind kind, bool dark, QWidget *parent)
 QSize StaticDot::sizeHint() const { return {S::kRailColumn, S::kRailColumn}; }
 
 void StaticDot::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPointF centre = QRectF(rect()).center();
-        if (_kind == Kind::done) {
-            const qreal d = S::kDoneDot;
-            const QRectF box(centre.x() - d / 2, centre.y() - d / 2, d, d);
-            BoxShadow::paint(painter, box, d / 2,
-                             {ShadowToken{withOpacity(S::kCompletedGreen, 0.45), {0, 2}, 8, 0}});
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(S::kCompletedGreen);
-            painter.drawEllipse(box);
-            Icons::paint(painter, Icon::check, box.adjusted(3, 3, -3, -3), Tokens::kWhite);
-            return;
-        }
-        const qreal d = S::kLockedDot;
-        const qreal inset = S::kLockedDotStroke / 2;
-        const QRectF box(centre.x() - d / 2 + inset, centre.y() - d / 2 + inset, d - 2 * inset,
-                         d - 2 * inset);
-        painter.setPen(QPen(withOpacity(S::kMutedGrey, 0.9), S::kLockedDotStroke));
-        painter.setBrush(_dark ? QColor(0x1E, 0x29, 0x3B) : QColor(0xF1, 0xF5, 0xF9));
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    if (_kind == Kind::done) {
+        const qreal d = S::kDoneDot;
+        const QRectF box(centre.x() - d / 2, centre.y() - d / 2, d, d);
+        BoxShadow::paint(painter, box, d / 2,
+                         {ShadowToken{withOpacity(S::kCompletedGreen, 0.45), {0, 2}, 8, 0}});
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(S::kCompletedGreen);
         painter.drawEllipse(box);
-    } catch (...) {
+        Icons::paint(painter, Icon::check, box.adjusted(3, 3, -3, -3), Tokens::kWhite);
+        return;
     }
+    const qreal d = S::kLockedDot;
+    const qreal inset = S::kLockedDotStroke / 2;
+    const QRectF box(centre.x() - d / 2 + inset, centre.y() - d / 2 + inset, d - 2 * inset,
+                     d - 2 * inset);
+    painter.setPen(QPen(withOpacity(S::kMutedGrey, 0.9), S::kLockedDotStroke));
+    painter.setBrush(_dark ? QColor(0x1E, 0x29, 0x3B) : QColor(0xF1, 0xF5, 0xF9));
+    painter.drawEllipse(box);
 }
 
 // --- StatusBadge ---------------------------------------------------------------------------
@@ -276,49 +263,45 @@ QSize StatusBadge::sizeHint() const {
 }
 
 void StatusBadge::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal d = diameter();
-        const QPointF centre = QRectF(rect()).center();
-        const QRectF box(centre.x() - d / 2, centre.y() - d / 2, d, d);
-        QColor start;
-        QColor end;
-        Icon icon = Icon::lock;
-        QColor iconColor = Tokens::kWhite;
-        switch (_state) {
-            case StepDisplayState::completed:
-                start = S::kCompletedGreenLight;
-                end = S::kCompletedGreen;
-                icon = Icon::check;
-                break;
-            case StepDisplayState::current:
-                start = _look == Look::main ? S::kMainGradientStart : S::kSatelliteGradientStart;
-                end = S::kCurrentBlue;
-                icon = Icon::playArrow;
-                break;
-            case StepDisplayState::locked:
-                start = withOpacity(_dark ? Tokens::kWhite : S::kMutedGrey, _dark ? 0.24 : 0.55);
-                end = withOpacity(_dark ? Tokens::kWhite : S::kMutedGrey, _dark ? 0.12 : 0.35);
-                iconColor = _dark ? withOpacity(Tokens::kWhite, 0.8) : Tokens::kWhite;
-                break;
-        }
-        if (_state != StepDisplayState::locked)
-            BoxShadow::paint(painter, box.translated(0, 3), d / 2,
-                             {ShadowToken{withOpacity(end, 0.30), {0, 0}, 8, 0}});
-        QLinearGradient fill(box.topLeft(), box.bottomRight());
-        fill.setColorAt(0, start);
-        fill.setColorAt(1, end);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawEllipse(box);
-        const qreal iconSide = d * S::kBadgeIconSize / S::kBadgeSize;
-        Icons::paint(
-            painter, icon,
-            QRectF(centre.x() - iconSide / 2, centre.y() - iconSide / 2, iconSide, iconSide),
-            iconColor);
-    } catch (...) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal d = diameter();
+    const QPointF centre = QRectF(rect()).center();
+    const QRectF box(centre.x() - d / 2, centre.y() - d / 2, d, d);
+    QColor start;
+    QColor end;
+    Icon icon = Icon::lock;
+    QColor iconColor = Tokens::kWhite;
+    switch (_state) {
+        case StepDisplayState::completed:
+            start = S::kCompletedGreenLight;
+            end = S::kCompletedGreen;
+            icon = Icon::check;
+            break;
+        case StepDisplayState::current:
+            start = _look == Look::main ? S::kMainGradientStart : S::kSatelliteGradientStart;
+            end = S::kCurrentBlue;
+            icon = Icon::playArrow;
+            break;
+        case StepDisplayState::locked:
+            start = withOpacity(_dark ? Tokens::kWhite : S::kMutedGrey, _dark ? 0.24 : 0.55);
+            end = withOpacity(_dark ? Tokens::kWhite : S::kMutedGrey, _dark ? 0.12 : 0.35);
+            iconColor = _dark ? withOpacity(Tokens::kWhite, 0.8) : Tokens::kWhite;
+            break;
     }
+    if (_state != StepDisplayState::locked)
+        BoxShadow::paint(painter, box.translated(0, 3), d / 2,
+                         {ShadowToken{withOpacity(end, 0.30), {0, 0}, 8, 0}});
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, start);
+    fill.setColorAt(1, end);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(box);
+    const qreal iconSide = d * S::kBadgeIconSize / S::kBadgeSize;
+    Icons::paint(painter, icon,
+                 QRectF(centre.x() - iconSide / 2, centre.y() - iconSide / 2, iconSide, iconSide),
+                 iconColor);
 }
 
 // --- PillButton ----------------------------------------------------------------------------
@@ -368,45 +351,41 @@ void PillButton::leaveEvent(QEvent *event) {
 }
 
 void PillButton::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        if (_look.glow) box.adjust(4, 0, -4, -6);
-        const qreal radius = box.height() / 2;
-        if (_look.glow && _look.gradientStart)
-            BoxShadow::paint(painter, box, radius,
-                             {ShadowToken{withOpacity(*_look.gradientStart, 0.35), {0, 4}, 12, 0}});
-        if (_spinner) _spinner->move((width() - 20) / 2, static_cast<int>(box.center().y()) - 10);
-        painter.setOpacity(isEnabled() ? (_hovered ? 0.92 : 1.0) : 0.5);
-        if (_look.gradientStart && _look.gradientEnd) {
-            QLinearGradient fill(box.topLeft(), box.topRight());
-            fill.setColorAt(0, *_look.gradientStart);
-            fill.setColorAt(1, *_look.gradientEnd);
-            painter.setBrush(fill);
-        } else {
-            painter.setBrush(_look.fill.value_or(Qt::transparent));
-        }
-        painter.setPen(_look.outline ? QPen(*_look.outline, 1.5) : Qt::NoPen);
-        painter.drawRoundedRect(box, radius, radius);
-        if (_busy) return;
-        const QFontMetricsF metrics(font());
-        const qreal textWidth = metrics.horizontalAdvance(text());
-        const qreal iconSide = _icon ? _look.fontSize + 6 : 0;
-        const qreal gap = _icon ? 6 : 0;
-        qreal x = box.center().x() - (textWidth + iconSide + gap) / 2;
-        if (_icon) {
-            Icons::paint(painter, *_icon,
-                         QRectF(x, box.center().y() - iconSide / 2, iconSide, iconSide),
-                         _look.foreground, layoutDirection());
-            x += iconSide + gap;
-        }
-        painter.setPen(_look.foreground);
-        painter.setFont(font());
-        painter.drawText(QRectF(x, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter,
-                         text());
-    } catch (...) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (_look.glow) box.adjust(4, 0, -4, -6);
+    const qreal radius = box.height() / 2;
+    if (_look.glow && _look.gradientStart)
+        BoxShadow::paint(painter, box, radius,
+                         {ShadowToken{withOpacity(*_look.gradientStart, 0.35), {0, 4}, 12, 0}});
+    if (_spinner) _spinner->move((width() - 20) / 2, static_cast<int>(box.center().y()) - 10);
+    painter.setOpacity(isEnabled() ? (_hovered ? 0.92 : 1.0) : 0.5);
+    if (_look.gradientStart && _look.gradientEnd) {
+        QLinearGradient fill(box.topLeft(), box.topRight());
+        fill.setColorAt(0, *_look.gradientStart);
+        fill.setColorAt(1, *_look.gradientEnd);
+        painter.setBrush(fill);
+    } else {
+        painter.setBrush(_look.fill.value_or(Qt::transparent));
     }
+    painter.setPen(_look.outline ? QPen(*_look.outline, 1.5) : Qt::NoPen);
+    painter.drawRoundedRect(box, radius, radius);
+    if (_busy) return;
+    const QFontMetricsF metrics(font());
+    const qreal textWidth = metrics.horizontalAdvance(text());
+    const qreal iconSide = _icon ? _look.fontSize + 6 : 0;
+    const qreal gap = _icon ? 6 : 0;
+    qreal x = box.center().x() - (textWidth + iconSide + gap) / 2;
+    if (_icon) {
+        Icons::paint(painter, *_icon,
+                     QRectF(x, box.center().y() - iconSide / 2, iconSide, iconSide),
+                     _look.foreground, layoutDirection());
+        x += iconSide + gap;
+    }
+    painter.setPen(_look.foreground);
+    painter.setFont(font());
+    painter.drawText(QRectF(x, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter, text());
 }
 
 // --- GradientLabel -------------------------------------------------------------------------
@@ -418,18 +397,15 @@ GradientLabel::GradientLabel(const QString &text, QColor start, QColor end, QWid
 }
 
 void GradientLabel::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        const QRect box = contentsRect();
-        QLinearGradient fill(box.topLeft(), box.bottomRight());
-        fill.setColorAt(0, _start);
-        fill.setColorAt(1, _end);
-        painter.setPen(QPen(QBrush(fill), 1));
-        painter.setFont(font());
-        painter.drawText(box, static_cast<int>(alignment()) | Qt::TextWordWrap, text());
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRect box = contentsRect();
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, _start);
+    fill.setColorAt(1, _end);
+    painter.setPen(QPen(QBrush(fill), 1));
+    painter.setFont(font());
+    painter.drawText(box, static_cast<int>(alignment()) | Qt::TextWordWrap, text());
 }
 
 // --- Tappable ------------------------------------------------------------------------------
@@ -485,11 +461,8 @@ QRectF RoundedFrame::box() const {
 }
 
 void RoundedFrame::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        paintPanel(painter, box(), _look, devicePixelRatioF());
-    } catch (...) {
-    }
+    QPainter painter(this);
+    paintPanel(painter, box(), _look, devicePixelRatioF());
 }
 
 void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look,
@@ -566,14 +539,11 @@ QSize ElidedLabel::sizeHint() const {
 QSize ElidedLabel::minimumSizeHint() const { return {0, QFontMetrics(font()).height()}; }
 
 void ElidedLabel::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setPen(_color);
-        const QFontMetrics metrics(font());
-        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading,
-                         metrics.elidedText(_text, Qt::ElideRight, width()));
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.setPen(_color);
+    const QFontMetrics metrics(font());
+    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading,
+                     metrics.elidedText(_text, Qt::ElideRight, width()));
 }
 
 // --- shared pieces -------------------------------------------------------------------------

@@ -172,32 +172,29 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        try {
-            QPainter painter(this);
-            const QRectF bar(_left, 0, S::kConnectorWidth, height());
-            QLinearGradient fill(bar.topLeft(), bar.bottomLeft());
-            switch (_state) {
-                case StepDisplayState::completed:
-                    fill.setColorAt(0, withOpacity(S::kCompletedGreen, 0.6));
-                    fill.setColorAt(1, withOpacity(S::kCompletedGreen, 0.4));
-                    break;
-                case StepDisplayState::current:
-                    fill.setColorAt(0, withOpacity(S::kCurrentIndigo, 0.4));
-                    fill.setColorAt(1, withOpacity(S::kViolet, 0.4));
-                    break;
-                case StepDisplayState::locked: {
-                    const QColor base = _dark ? Tokens::kWhite : Tokens::kBlack;
-                    fill.setColorAt(0, withOpacity(base, _dark ? 0.15 : 0.12));
-                    fill.setColorAt(1, withOpacity(base, _dark ? 0.10 : 0.08));
-                    break;
-                }
+        QPainter painter(this);
+        const QRectF bar(_left, 0, S::kConnectorWidth, height());
+        QLinearGradient fill(bar.topLeft(), bar.bottomLeft());
+        switch (_state) {
+            case StepDisplayState::completed:
+                fill.setColorAt(0, withOpacity(S::kCompletedGreen, 0.6));
+                fill.setColorAt(1, withOpacity(S::kCompletedGreen, 0.4));
+                break;
+            case StepDisplayState::current:
+                fill.setColorAt(0, withOpacity(S::kCurrentIndigo, 0.4));
+                fill.setColorAt(1, withOpacity(S::kViolet, 0.4));
+                break;
+            case StepDisplayState::locked: {
+                const QColor base = _dark ? Tokens::kWhite : Tokens::kBlack;
+                fill.setColorAt(0, withOpacity(base, _dark ? 0.15 : 0.12));
+                fill.setColorAt(1, withOpacity(base, _dark ? 0.10 : 0.08));
+                break;
             }
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(fill);
-            painter.drawRoundedRect(bar, 2, 2);
-        } catch (...) {
         }
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(bar, 2, 2);
     }
 
 private:
@@ -263,14 +260,11 @@ RecoverableFailurePanel::RecoverableFailurePanel(const std::optional<QString> &t
 QString RecoverableFailurePanel::text() const { return _text->text(); }
 
 void RecoverableFailurePanel::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(withOpacity(S::kDanger, 0.35), 1));
-        painter.setBrush(withOpacity(S::kDanger, 0.10));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(withOpacity(S::kDanger, 0.35), 1));
+    painter.setBrush(withOpacity(S::kDanger, 0.10));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 
 // --- SatelliteRow --------------------------------------------------------------------------
@@ -304,14 +298,11 @@ SatelliteRow::SatelliteRow(int stepIndex, const RoadmapSatelliteStep &satellite,
 }
 
 void SatelliteRow::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(_border, 1.5));
-        painter.setBrush(S::glassFill(_dark));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
-    } catch (...) {
-    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(_border, 1.5));
+    painter.setBrush(S::glassFill(_dark));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
 }
 
 // --- StepCard ------------------------------------------------------------------------------
@@ -394,17 +385,14 @@ StepCard::StepCard(const StepCardModel &model, bool dark, const RoadmapActions &
 }
 
 void StepCard::paintEvent(QPaintEvent *) {
-    try {
-        QPainter painter(this);
-        const QRectF card = QRectF(rect()) - QMarginsF(stepCardRoom(_dark));
-        RoundedFrame::Look look = glassLook(_dark, S::kCardRadius);
-        if (_model.state == StepDisplayState::current) {
-            look.border = withOpacity(S::kCurrentIndigo, _dark ? 0.7 : 0.45);
-            look.borderWidth = 1.5;
-        }
-        paintPanel(painter, card, look, devicePixelRatioF());
-    } catch (...) {
+    QPainter painter(this);
+    const QRectF card = QRectF(rect()) - QMarginsF(stepCardRoom(_dark));
+    RoundedFrame::Look look = glassLook(_dark, S::kCardRadius);
+    if (_model.state == StepDisplayState::current) {
+        look.border = withOpacity(S::kCurrentIndigo, _dark ? 0.7 : 0.45);
+        look.borderWidth = 1.5;
     }
+    paintPanel(painter, card, look, devicePixelRatioF());
 }
 
 // --- RoadmapTimeline -----------------------------------------------------------------------

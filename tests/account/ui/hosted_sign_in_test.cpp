@@ -1,35 +1,13 @@
 // The hosted Apple and Google sign-in as the sign-in screen reports them.
+#include "data/auth/auth_failures.h"
 #include "account/ui/account_screens_fixture.h"
 #include "account/ui/login_page.h"
 #include "core/diagnostics.h"
-#include "data/auth/auth_failures.h"
+#include "support/frame_fakes.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Hosted sign-in that ends with the failure the test sets, or as a closed page.
-class HostedSignIn final : public IAuthRepository {
-public:
-    QCoro::Task<AuthUser> getCurrentUser() override { co_return AuthUser{}; }
-    QCoro::Task<void> signIn(QString, QString) override { co_return; }
-    QCoro::Task<void> signInWithGoogleNative() override {
-        if (failure) std::rethrow_exception(failure);
-        co_return;
-    }
-    QCoro::Task<void> signInWithApple() override {
-        if (failure) std::rethrow_exception(failure);
-        co_return;
-    }
-    QCoro::Task<void> signUp(QString, QString, QString, QString) override { co_return; }
-    QCoro::Task<void> confirmSignUp(QString, QString) override { co_return; }
-    QCoro::Task<void> resendSignUpCode(QString) override { co_return; }
-    QCoro::Task<void> resetPassword(QString) override { co_return; }
-    QCoro::Task<void> confirmResetPassword(QString, QString, QString) override { co_return; }
-    QCoro::Task<void> signOut() override { co_return; }
-
-    std::exception_ptr failure;
-};
 
 TEST_F(AccountScreens, HostedSignInFailuresAsTheLearnerSeesThem) {
     const struct {
@@ -58,9 +36,10 @@ TEST_F(AccountScreens, HostedSignInFailuresAsTheLearnerSeesThem) {
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.why);
-        HostedSignIn auth;
-        auth.failure = row.failure;
-        LoginPage page(auth, *router);
+        FakeAuthRepository auth;
+        auth.callFailure = row.failure;
+        AuthFormCubit form(auth, *router);
+        LoginPage page(form, *router);
         page.resize(900, 800);
         page.show();
         diag::ScopedCapture log;

@@ -200,4 +200,26 @@ TEST_F(OnboardingScreens, AFurtherLanguageDimsTheOnesLearnedAndAsksForACefrLevel
     EXPECT_EQ(page->flow().step, AddLanguageStep::PickProficiency);
 }
 
+TEST_F(OnboardingScreens, ReleasingTheAppWhileTheCommitWaitsOnTheProfileTouchesNothingAfterwards) {
+    signedInLearner(u"released@example.com"_s);
+    AddLanguagePage *page = addLanguage();
+    ASSERT_NE(page, nullptr);
+    clickPill(u"en"_s);
+    ASSERT_TRUE(waitUntil([&] { return page->flow().step == AddLanguageStep::PickLanguage; }));
+    clickPill(u"es"_s);
+    click(u"coarseCard_A2"_s);
+    click(u"motivationPill_travel"_s);
+    click(u"buildButton"_s);
+    ASSERT_TRUE(page->flow().committing) << "the first profile write waits on the store";
+
+    // A restart releases the page, its holders and the composition with the write in flight;
+    // the store then ends the write, and the commit must not go on into the freed profile.
+    host.reset();
+    app.reset();
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace

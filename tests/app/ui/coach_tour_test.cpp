@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <memory>
 
+#include "frame/coach/coach_tour_gate.h"
 #include "app/ui/frame_view_fixture.h"
 #include "ui/vamu_button.h"
 
@@ -121,6 +123,35 @@ protected:
         await(storage.flush());
     }
 };
+
+TEST_F(CoachTourTest, TheGateShowsAnUnseenTourAfterTwoFramesAndNothingOnceItIsGone) {
+    QStringList calls;
+    const auto decide = [&](CoachTourGate &gate, const QString &tourId) {
+        gate.decide(
+            tourId, [&calls, tourId] { calls.append(u"show "_s + tourId); },
+            [&calls, tourId] { calls.append(u"skip "_s + tourId); });
+    };
+    CoachTourGate gate(coachMarks);
+    decide(gate, u"first_v1"_s);
+    EXPECT_TRUE(calls.isEmpty()) << "the screen settles for two frames first";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.isEmpty(); }, 500));
+    EXPECT_EQ(calls, QStringList{u"show first_v1"_s});
+
+    gate.markSeen(u"first_v1"_s);
+    settle();
+    calls.clear();
+    decide(gate, u"first_v1"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.isEmpty(); }, 500));
+    EXPECT_EQ(calls, QStringList{u"skip first_v1"_s});
+
+    calls.clear();
+    auto gone = std::make_unique<CoachTourGate>(coachMarks);
+    decide(*gone, u"gone_v1"_s);
+    gone.reset();
+    decide(gate, u"later_v1"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.isEmpty(); }, 500));
+    EXPECT_EQ(calls, QStringList{u"show later_v1"_s}) << "a gate that went decides nothing";
+}
 
 TEST_F(CoachTourTest, ATourShowsOncePerOwnerAndNeverAgainAfterARestart) {
     EXPECT_TRUE(tourShowsFor(coachMarks));

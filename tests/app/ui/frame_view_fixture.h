@@ -17,24 +17,6 @@
 #include "frame/ui/interface_locale.h"
 #include "roadmap/learning/learning_progress_service.h"
 
-// Progress the test publishes by hand.
-class FakeProgress final : public ILearningProgressService {
-public:
-    QCoro::Task<> loadProgress(QString) override { co_return; }
-    QCoro::Task<LearningProgress> getProgress(QString) override { co_return LearningProgress{}; }
-    QCoro::Task<> recordActivity(QString, QJsonObject) override { co_return; }
-    [[nodiscard]] std::optional<LearningProgress> currentProgress() const override {
-        return current;
-    }
-    void publish(qint64 totalXp) {
-        LearningProgress next;
-        next.totalXp = totalXp;
-        current = next;
-        Q_EMIT progressChanged(next);
-    }
-    std::optional<LearningProgress> current;
-};
-
 // Remembers every address it was asked to open.
 class RecordingLauncher final : public UrlLauncher {
 public:
@@ -103,7 +85,7 @@ protected:
     LanguageCubit language;
     SidebarCubit sidebar;
     ActiveLanguagesCubit activeLanguages;
-    FakeProgress progress;
+    FakeLearningProgressService progress;
     RecordingLauncher launcher;
     StoredCoachMarks coachMarks;
 };

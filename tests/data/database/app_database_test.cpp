@@ -133,10 +133,11 @@ TEST_F(AppDatabaseTest, FirstStatementCreatesTheOwnersFileWithTheTablesAtTheCurr
         EXPECT_TRUE(QFile::exists(fileFor(c.file)));
         EXPECT_EQ(database.filePath(), fileFor(c.file));
         const auto &[tables, version, journal, lessonColumns, indexes] = *outcome.value;
-        EXPECT_EQ(tables,
-                  (QStringList{u"local_lesson_progress_table"_s, u"local_vocabulary_word_table"_s,
-                               u"local_offline_content_table"_s}));
-        EXPECT_EQ(version, 3);
+        EXPECT_EQ(
+            tables,
+            (QStringList{u"local_lesson_progress_table"_s, u"local_vocabulary_word_table"_s,
+                         u"local_offline_content_table"_s, u"local_pending_xp_award_table"_s}));
+        EXPECT_EQ(version, 4);
         EXPECT_EQ(indexes, kQueueIndexes);
         EXPECT_EQ(journal, u"wal");
         EXPECT_EQ(lessonColumns, (QStringList{u"id"_s, u"scenario_id"_s, u"completed_steps_json"_s,
@@ -224,7 +225,7 @@ TEST_F(AppDatabaseTest, VersionOneFileGainsTheSourceLanguageColumnAndTheIndexesA
     const auto &[columns, version, word, sourceIsNull, indexes] = *outcome.value;
     EXPECT_EQ(columns.size(), 19);
     EXPECT_EQ(columns.last(), u"source_language");
-    EXPECT_EQ(version, 3);
+    EXPECT_EQ(version, 4);
     EXPECT_EQ(indexes, kQueueIndexes);
     EXPECT_EQ(word, u"Haus");
     EXPECT_EQ(sourceIsNull, 1);
@@ -261,7 +262,7 @@ TEST_F(AppDatabaseTest, VersionTwoFileGainsTheQueueIndexesAndKeepsItsRows) {
             return std::make_tuple(db.userVersion(), indexesOf(db), words.integer(0));
         }));
         ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
-        EXPECT_EQ(*outcome.value, std::make_tuple(3, kQueueIndexes, std::int64_t{1}));
+        EXPECT_EQ(*outcome.value, std::make_tuple(4, kQueueIndexes, std::int64_t{1}));
         runTask(database.close());
     }
 }
@@ -269,8 +270,8 @@ TEST_F(AppDatabaseTest, VersionTwoFileGainsTheQueueIndexesAndKeepsItsRows) {
 TEST_F(AppDatabaseTest, CurrentVersionFileIsOpenedWithoutSchemaStatements) {
     const QString path = fileFor(u"vamu_app_db_guest.sqlite"_s);
     {
-        SqliteDatabase v3(path);
-        v3.execute("CREATE TABLE other (x INTEGER); PRAGMA user_version = 3;");
+        SqliteDatabase current(path);
+        current.execute("CREATE TABLE other (x INTEGER); PRAGMA user_version = 4;");
     }
     FixedCurrentUser user{QString()};
     AppDatabase database(_documents, user);
@@ -282,8 +283,8 @@ TEST_F(AppDatabaseTest, CurrentVersionFileIsOpenedWithoutSchemaStatements) {
 TEST_F(AppDatabaseTest, NewerFileIsNeverDowngradedNorTouched) {
     const QString path = fileFor(u"vamu_app_db_guest.sqlite"_s);
     {
-        SqliteDatabase v4(path);
-        v4.execute("CREATE TABLE future (x INTEGER); PRAGMA user_version = 4;");
+        SqliteDatabase newer(path);
+        newer.execute("CREATE TABLE future (x INTEGER); PRAGMA user_version = 5;");
     }
     const QByteArray before = fileDigest(path);
     FixedCurrentUser user{QString()};
@@ -293,15 +294,74 @@ TEST_F(AppDatabaseTest, NewerFileIsNeverDowngradedNorTouched) {
             SCOPED_TRACE(attempt);
             const auto outcome =
                 runTask(database.run([](SqliteDatabase &db) { return db.userVersion(); }));
+            EXPECT_TRUE(outcome.failedWith<NewerDatabaseException>());
             EXPECT_EQ(outcome.errorMessage(),
-                      u"The local database has schema version 4, newer than version 3 of this "
-                      u"build; it was left unchanged");
+                      u"Your saved progress on this computer comes from a newer version of Vamu "
+                      u"(data version 5). Update Vamu to use it; nothing was changed.");
         }
         runTask(database.close());
     }
     EXPECT_EQ(fileDigest(path), before);
+    EXPECT_EQ(QDir(_dir.path()).entryList(QDir::Files), QStringList{u"vamu_app_db_guest.sqlite"_s});
     SqliteDatabase reopened(path);
-    EXPECT_EQ(reopened.userVersion(), 4);
+    EXPECT_EQ(reopened.userVersion(), 5);
+}
+
+TEST_F(AppDatabaseTest, UnreadableFileIsKeptUnderANewNameAndAFreshOneServes) {
+    const QByteArray garbage = QByteArray(8192, '\x5a');
+    // A valid header over damaged pages fails later than garbage from the first byte.
+    QByteArray damagedPages;
+    {
+        const QString donor = fileFor(u"donor.sqlite"_s);
+        {
+            SqliteDatabase db(donor);
+            db.execute("CREATE TABLE t (x TEXT); INSERT INTO t VALUES ('kept');");
+        }
+        QFile file(donor);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        damagedPages = file.readAll();
+        ASSERT_TRUE(file.remove());
+        damagedPages.replace(100, damagedPages.size() - 100,
+                             QByteArray(damagedPages.size() - 100, '\xff'));
+    }
+    for (const QByteArray &content : {garbage, damagedPages}) {
+        SCOPED_TRACE(content.startsWith("SQLite format 3") ? "damaged pages" : "garbage");
+        QTemporaryDir dir;
+        FixedDocumentsDirectory documents{dir.path()};
+        const QString path = dir.filePath(u"vamu_app_db_guest.sqlite"_s);
+        // Beside garbage a journal is kept too; beside a file SQLite opens, the journal is
+        // SQLite's to judge.
+        const bool isGarbage = content == garbage;
+        const QStringList suffixes = isGarbage ? QStringList{u""_s, u"-wal"_s} : QStringList{u""_s};
+        for (const QString &suffix : suffixes) {
+            QFile file(path + suffix);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        FixedCurrentUser user{QString()};
+        AppDatabase database(documents, user);
+        auto write = [](SqliteDatabase &db) {
+            db.execute("INSERT INTO local_lesson_progress_table (scenario_id) VALUES ('s1')");
+            return db.userVersion();
+        };
+        const auto outcome = runTask(database.run(write));
+        ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+        EXPECT_EQ(*outcome.value, AppDatabase::schemaVersion);
+        runTask(database.close());
+
+        const QStringList aside =
+            QDir(dir.path()).entryList({u"vamu_app_db_guest.sqlite.unreadable-*"_s}, QDir::Files);
+        ASSERT_EQ(aside.size(), suffixes.size()) << aside.join(u' ').toStdString();
+        for (const QString &name : aside) {
+            QFile kept(dir.filePath(name));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), content) << name.toStdString();
+        }
+        SqliteDatabase fresh(path);
+        auto count = fresh.prepare("SELECT count(*) FROM local_lesson_progress_table");
+        ASSERT_TRUE(count.step());
+        EXPECT_EQ(count.integer(0), 1);
+    }
 }
 
 TEST_F(AppDatabaseTest, FailedUpgradeFailsEveryStatementAndKeepsTheOldVersion) {
@@ -347,7 +407,7 @@ TEST_F(AppDatabaseTest, FileThatCannotBeOpenedFailsThatStatementAndTheNextOneTri
     ASSERT_TRUE(QDir(path).removeRecursively());
     const auto second = runTask(database.run([](SqliteDatabase &db) { return db.userVersion(); }));
     ASSERT_TRUE(second.ok()) << second.errorText().toStdString();
-    EXPECT_EQ(*second.value, 3);
+    EXPECT_EQ(*second.value, 4);
     EXPECT_EQ(user.calls(), 1);
 }
 

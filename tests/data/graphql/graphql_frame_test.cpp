@@ -149,19 +149,21 @@ TEST_F(GraphQLFrameTest, ARequestEndsWithItsScope) {
                .kind = FaultKind::Delay,
                .delay = std::chrono::milliseconds(5000)});
     const auto client = lc.makeClient();
-    RequestScope scope;
+    CompositionLifetime composition;
+    RequestScope scope(composition);
     auto held = startTask(client->sendWithin(GraphQLRequest(kEchoDocument), &scope));
     ASSERT_TRUE(QTest::qWaitFor([&] { return scope.runningCount() == 1; }, 2000));
     QElapsedTimer timer;
     timer.start();
-    scope.close();
-    ASSERT_TRUE(held.finished()) << "closing resumes the caller at once";
+    composition.release();
+    ASSERT_TRUE(held.finished()) << "releasing the composition resumes the caller at once";
     EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_EQ(held.outcome->errorText(), u"NetworkException: Echo: aborted");
+    EXPECT_TRUE(held.outcome->failedWith<ReleasedError>())
+        << held.outcome->errorText().toStdString();
 
     const auto later = runTask(client->sendWithin(GraphQLRequest(kEchoDocument), &scope));
-    EXPECT_EQ(later.errorText(), u"NetworkException: Echo: aborted") << "nothing more is sent";
-    EXPECT_EQ(graphQLFailureKind(later.error), GraphQLFailureKind::Transport);
+    EXPECT_TRUE(later.failedWith<ReleasedError>()) << "nothing more is sent";
+    EXPECT_EQ(scope.runningCount(), 0);
 }
 
 TEST_F(GraphQLFrameTest, RaisesANetworkErrorWhenNoAnswerComes) {

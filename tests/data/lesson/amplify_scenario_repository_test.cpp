@@ -8,6 +8,7 @@
 #include "core/diagnostics.h"
 #include "data/graphql/backend_exception.h"
 #include "support/fake_graphql_client.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;

@@ -8,6 +8,7 @@
 #include "domain/phrase_card.h"
 #include "localcloud/corpus/lesson_corpus.h"
 #include "support/fixed_current_user.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 

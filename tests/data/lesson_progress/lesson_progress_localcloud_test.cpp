@@ -58,12 +58,14 @@ TEST_F(LessonProgressLocalCloudTest, SavesLocallyThenToTheCloudAndCompletesInBot
     Device device(_cloud);
     const StepProgress progress{{u"reading"_s, QVariantMap{{u"score"_s, 9}}}};
     ASSERT_TRUE(runTask(device.facade.saveProgress({u"reading"_s}, u"s1"_s, progress)).ok());
+    ASSERT_TRUE(runTask(device.facade.cloudWritesSettled()).ok());
     EXPECT_EQ(localRow(device, u"s1"_s)->completedStepsJson, u"[\"reading\"]");
     EXPECT_EQ(cloudRecord(device, u"s1"_s),
               (CloudLessonProgress{
                   {u"reading"_s}, {{u"reading"_s, QVariantMap{{u"score"_s, 9.0}}}}, false}));
 
     ASSERT_TRUE(runTask(device.facade.markCompleted(u"s1"_s)).ok());
+    ASSERT_TRUE(runTask(device.facade.cloudWritesSettled()).ok());
     EXPECT_TRUE(localRow(device, u"s1"_s)->isFullyCompleted);
     EXPECT_TRUE(cloudRecord(device, u"s1"_s)->isFullyCompleted);
     EXPECT_EQ(cloudRecord(device, u"s1"_s)->completedSteps, QStringList{u"reading"_s});
@@ -79,6 +81,7 @@ TEST_F(LessonProgressLocalCloudTest, ReadJoinsTwoDevicesProgressAndEveryStoreEnd
     Device phone(_cloud);
     Device laptop(_cloud);
     ASSERT_TRUE(runTask(phone.facade.saveProgress({u"reading"_s}, u"s1"_s, {})).ok());
+    ASSERT_TRUE(runTask(phone.facade.cloudWritesSettled()).ok());
     // The laptop's own save reaches only its disk: its cloud write is lost.
     _cloud.inject({.operation = u"UpdateUserLessonProgress"_s,
                    .count = 1,
@@ -87,6 +90,7 @@ TEST_F(LessonProgressLocalCloudTest, ReadJoinsTwoDevicesProgressAndEveryStoreEnd
     ASSERT_TRUE(runTask(laptop.facade.saveProgress({u"exercises"_s}, u"s1"_s,
                                                    {{u"exercises"_s, QVariantMap{{u"n"_s, 2}}}}))
                     .ok());
+    ASSERT_TRUE(runTask(laptop.facade.cloudWritesSettled()).ok());
     EXPECT_EQ(cloudRecord(laptop, u"s1"_s)->completedSteps, QStringList{u"reading"_s});
 
     const auto snapshot = runTask(laptop.facade.getProgress(u"s1"_s));
@@ -95,6 +99,7 @@ TEST_F(LessonProgressLocalCloudTest, ReadJoinsTwoDevicesProgressAndEveryStoreEnd
     EXPECT_EQ((*snapshot.value)->completedSteps, joined);
     EXPECT_EQ(LocalLessonProgressRepository::parseCompletedSteps(*localRow(laptop, u"s1"_s)),
               joined);
+    ASSERT_TRUE(runTask(laptop.facade.cloudWritesSettled()).ok());
     EXPECT_EQ(cloudRecord(phone, u"s1"_s)->completedSteps, joined);
     EXPECT_EQ(cloudRecord(phone, u"s1"_s)->stepProgress.value(u"exercises"_s),
               (QVariantMap{{u"n"_s, 2.0}}));
@@ -115,6 +120,7 @@ TEST_F(LessonProgressLocalCloudTest, CreateThatLosesToAnotherWriterBecomesAnUpda
 TEST_F(LessonProgressLocalCloudTest, OperationsTakeTheOwnerFromTheTokenOnly) {
     Device device(_cloud);
     ASSERT_TRUE(runTask(device.facade.saveProgress({u"reading"_s}, u"s1"_s, {})).ok());
+    ASSERT_TRUE(runTask(device.facade.cloudWritesSettled()).ok());
     const QString create = AmplifyLessonProgressRepository::kCreateDocument;
     const QString update = AmplifyLessonProgressRepository::kUpdateDocument;
     const QString get = AmplifyLessonProgressRepository::kGetDocument;

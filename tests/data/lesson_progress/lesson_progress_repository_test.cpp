@@ -15,8 +15,10 @@
 #include "data/lesson_progress/local_lesson_progress_repository.h"
 #include "domain/lesson_step.h"
 #include "support/fake_graphql_client.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 #include "support/test_database.h"
+#include "support/wait_until.h"
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +103,7 @@ protected:
 
 TEST_F(LessonProgressRepositoryTest, MarkCompletedOnANewLessonCreatesBothCopies) {
     ASSERT_TRUE(runTask(_facade.markCompleted(u"s1"_s)).ok());
+    ASSERT_TRUE(runTask(_facade.cloudWritesSettled()).ok());
     const auto row = localRow(u"s1"_s);
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(row->completedStepsJson, u"[]");
@@ -120,6 +123,7 @@ TEST_F(LessonProgressRepositoryTest, SaveAfterCompletionKeepsTheFlagInBothStores
     ASSERT_TRUE(runTask(_facade.markCompleted(u"s1"_s)).ok());
     const StepProgress progress{{u"reading"_s, QVariantMap{{u"score"_s, 2}}}};
     ASSERT_TRUE(runTask(_facade.saveProgress({u"reading"_s}, u"s1"_s, progress)).ok());
+    ASSERT_TRUE(runTask(_facade.cloudWritesSettled()).ok());
     EXPECT_TRUE(localRow(u"s1"_s)->isFullyCompleted);
     const QJsonObject record = _backend.record(u"u1#s1"_s);
     EXPECT_EQ(record.value(u"isFullyCompleted"), QJsonValue(true));
@@ -136,6 +140,7 @@ TEST_F(LessonProgressRepositoryTest, ReadJoinsBothCopiesAndWritesTheJoinBackToBo
                              {u"reading"_s, QVariantMap{{u"local"_s, true}}}};
     ASSERT_TRUE(runTask(_facade.saveProgress({u"exercises"_s, u"reading"_s}, u"s1"_s, local)).ok());
     ASSERT_TRUE(runTask(_local.markCompleted(u"s1"_s)).ok());
+    ASSERT_TRUE(runTask(_facade.cloudWritesSettled()).ok());
     _backend.failTransport = false;
     _backend.records[u"u1#s1"_s] =
         cloudRecord(u"[\"reading\",\"deepDive\"]"_s, u"{\"reading\":{\"cloud\":1}}"_s, false);
@@ -154,6 +159,7 @@ TEST_F(LessonProgressRepositoryTest, ReadJoinsBothCopiesAndWritesTheJoinBackToBo
     EXPECT_EQ(LocalLessonProgressRepository::parseCompletedSteps(*row), joined);
     EXPECT_EQ(LocalLessonProgressRepository::parseStepProgress(*row), joinedProgress);
     EXPECT_TRUE(row->isFullyCompleted);
+    ASSERT_TRUE(runTask(_facade.cloudWritesSettled()).ok());
     const auto cloud = runTask(_cloud.getProgress(u"s1"_s));
     EXPECT_EQ(**cloud.value, (CloudLessonProgress{joined, joinedProgress, true}));
 }
@@ -218,6 +224,7 @@ TEST_F(LessonProgressRepositoryTest, CloudFailuresNeverReachTheCaller) {
     _backend.failTransport = true;
     EXPECT_TRUE(runTask(_facade.saveProgress({u"reading"_s}, u"s1"_s, {})).ok());
     EXPECT_TRUE(runTask(_facade.markCompleted(u"s1"_s)).ok());
+    ASSERT_TRUE(runTask(_facade.cloudWritesSettled()).ok());
     EXPECT_TRUE(localRow(u"s1"_s)->isFullyCompleted);
     const auto snapshot = runTask(_facade.getProgress(u"s1"_s));
     ASSERT_TRUE(snapshot.ok() && snapshot.value->has_value());
@@ -227,8 +234,46 @@ TEST_F(LessonProgressRepositoryTest, CloudFailuresNeverReachTheCaller) {
     const StepProgress withSet{
         {u"flashcards"_s, QVariantMap{{u"seen"_s, QVariant::fromValue(QSet<QString>{u"w"_s})}}}};
     EXPECT_TRUE(runTask(_facade.saveProgress({}, u"s2"_s, withSet)).ok());
+    ASSERT_TRUE(runTask(_facade.cloudWritesSettled()).ok());
     EXPECT_EQ(localRow(u"s2"_s)->stepProgressJson, u"{\"flashcards\":{\"seen\":[\"w\"]}}");
     EXPECT_TRUE(_backend.record(u"u1#s2"_s).isEmpty());
+}
+
+// A backend that accepts connections and never answers: the learner's save must not wait.
+TEST_F(LessonProgressRepositoryTest, WritesReturnAtLocalSpeedWhileTheBackendDoesNotAnswer) {
+    _client.setHandler([](const GraphQLRequest &) { return std::optional<GraphQLResponse>(); });
+    auto save = startTask(_facade.saveProgress({u"reading"_s}, u"s1"_s, {}));
+    ASSERT_TRUE(waitUntil([&] { return save.finished(); }));
+    EXPECT_EQ(save.outcome->value, true);
+    auto mark = startTask(_facade.markCompleted(u"s1"_s));
+    ASSERT_TRUE(waitUntil([&] { return mark.finished(); }));
+    EXPECT_EQ(mark.outcome->value, true);
+    const auto row = localRow(u"s1"_s);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->completedStepsJson, u"[\"reading\"]");
+    EXPECT_TRUE(row->isFullyCompleted);
+    // The cloud writes wait one behind the other, not beside each other.
+    EXPECT_EQ(_client.inFlight(), 1);
+
+    _client.setHandler([this](const GraphQLRequest &request) { return _backend.answer(request); });
+    _client.releaseHeld();
+    ASSERT_TRUE(runTask(_facade.cloudWritesSettled()).ok());
+    EXPECT_EQ(_backend.record(u"u1#s1"_s).value(u"isFullyCompleted"), QJsonValue(true));
+}
+
+TEST_F(LessonProgressRepositoryTest, ASaveNoStoreKeptIsNeverReportedAsSaved) {
+    runTask(_device.database.close());  // every local statement fails from here on
+    const struct {
+        const char *why;
+        bool cloudDown;
+        bool saved;
+    } rows[] = {{"the cloud takes it", false, true}, {"the cloud is down too", true, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.why);
+        _backend.failTransport = row.cloudDown;
+        EXPECT_EQ(runTask(_facade.saveProgress({u"reading"_s}, u"s1"_s, {})).value, row.saved);
+        EXPECT_EQ(runTask(_facade.markCompleted(u"s1"_s)).value, row.saved);
+    }
 }
 
 TEST(DecodeCloudLessonProgress, KeepsOnlyWellShapedParts) {

@@ -9,6 +9,7 @@
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
 #include "data/database/table_integrity.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 #include "support/test_database.h"
 

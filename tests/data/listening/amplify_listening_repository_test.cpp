@@ -9,6 +9,7 @@
 #include "core/diagnostics.h"
 #include "data/graphql/backend_exception.h"
 #include "support/fake_graphql_client.h"
+#include "support/fixed_time.h"
 #include "support/fixtures.h"
 #include "support/listening_samples.h"
 #include "support/run_task.h"

@@ -11,6 +11,7 @@
 #include "data/reading/amplify_reading_repository.h"
 #include "localcloud/media/media_service.h"
 #include "support/fixed_current_user.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 

@@ -4,6 +4,7 @@
 
 #include "core/documents_directory.h"
 #include "data/database/sqlite.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 #include "support/test_database.h"
 

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "support/fake_graphql_client.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;

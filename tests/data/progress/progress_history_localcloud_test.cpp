@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QTcpServer>
 
 #include "core/clock.h"
+#include "data/graphql/backend_exception.h"
 #include "data/history/amplify_history_repository.h"
 #include "data/progress/amplify_progress_repository.h"
 #include "support/fixed_current_user.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 
@@ -173,4 +176,45 @@ TEST_F(ProgressHistoryLocalCloudTest, HistoryEntriesOfOthersCannotBeTouched) {
     EXPECT_EQ(forged.value->errors[0].errorType, u"Unauthorized"_s);
     cloud.setSub(u"user-1"_s);
     EXPECT_EQ(loadedNames(history), QStringList{u"Bakery"_s});
+}
+
+// Whether an award may be sent again depends on whether its request can have arrived: a port
+// nothing listens on refuses it before it leaves, a backend that holds it past the time-out
+// may have counted it.
+TEST_F(ProgressHistoryLocalCloudTest, AFailedAwardTellsWhetherItCanHaveReachedTheBackend) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    CloudConfiguration nowhere = cloud.configuration();
+    nowhere.graphqlUrl.setPort(closed.serverPort());
+    nowhere.defaultAuthorizationType = u"API_KEY"_s;
+    closed.close();
+    HttpGraphQLClient refusing(nowhere, &cloud.network(), nullptr);
+    AmplifyProgressRepository refused{refusing, clock};
+
+    localcloud::FaultInjection slow;
+    slow.operation = u"AwardXp"_s;
+    slow.kind = localcloud::FaultKind::Delay;
+    slow.delay = std::chrono::milliseconds(3000);
+    slow.count = 5;
+    cloud.inject(slow);
+    const std::unique_ptr<HttpGraphQLClient> impatient =
+        cloud.makeClient(u"user-1"_s, std::chrono::milliseconds(300));
+    AmplifyProgressRepository timedOut{*impatient, clock};
+
+    const struct {
+        const char *why;
+        AmplifyProgressRepository &repository;
+        bool neverSent;
+    } rows[] = {{"connection refused", refused, true}, {"timed out", timedOut, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.why);
+        const auto outcome = runTask(row.repository.awardXp(u"lesson_complete"_s, u"de"_s, {}));
+        ASSERT_TRUE(outcome.failedWith<NetworkException>()) << outcome.errorText().toStdString();
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const NetworkException &error) {
+            EXPECT_EQ(error.neverSent(), row.neverSent);
+        }
+    }
+    cloud.cloud().resetInjections();
 }

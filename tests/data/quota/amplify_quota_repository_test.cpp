@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_graphql_client.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "data/quota/amplify_quota_repository.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 

@@ -10,6 +10,7 @@
 #include "data/graphql/backend_exception.h"
 #include "support/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
+#include "support/fixed_time.h"
 #include "support/roadmap_test_support.h"
 #include "support/run_task.h"
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cmath>
 #include <limits>
 
@@ -173,3 +174,29 @@ TEST_F(KeyValueStoreTest, ExtremeNumbersAndTextsRoundTrip) {
 }
 
 }  // namespace
+
+// A save a composition awaits ends with the composition: the caller raises ReleasedError on the
+// next turn and runs nothing after its wait, while the change still reaches the disk.
+TEST_F(KeyValueStoreTest, ACompositionsPendingWaitRaisesWhenTheCompositionIsReleased) {
+    auto store = open(path());
+    CompositionLifetime composition;
+    bool resumed = false;
+    auto chain = [](KeyValueStore *kv, CompositionLifetime *owner, bool *after) -> QCoro::Task<> {
+        const std::uint64_t change = kv->set(QStringLiteral("level"), QStringLiteral("B1"));
+        co_await kv->waitPersisted(change, owner);
+        *after = true;
+    };
+    auto pending = startTask(chain(store.get(), &composition, &resumed));
+    EXPECT_FALSE(pending.finished());
+    composition.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pending.finished(); }, 2000));
+    EXPECT_TRUE(pending.outcome->failedWith<ReleasedError>())
+        << pending.outcome->errorText().toStdString();
+    EXPECT_FALSE(resumed);
+
+    auto later = runTask(chain(store.get(), &composition, &resumed));
+    EXPECT_TRUE(later.failedWith<ReleasedError>());
+    EXPECT_FALSE(resumed);
+    EXPECT_TRUE(runTask(store->flush()).ok());
+    EXPECT_EQ(open(path())->getString(QStringLiteral("level")), u"B1");
+}

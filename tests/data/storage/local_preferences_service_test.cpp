@@ -7,6 +7,7 @@
 
 #include "core/diagnostics.h"
 #include "support/fixed_current_user.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 
 namespace {

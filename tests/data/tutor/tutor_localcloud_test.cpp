@@ -11,6 +11,7 @@
 #include "localcloud/guest_sessions.h"
 #include "localcloud/operations/quota_operations.h"
 #include "localcloud/operations/tutor_operations.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 

@@ -8,6 +8,7 @@
 #include "localcloud/dictionary/corpus_words.h"
 #include "localcloud/operations/vocabulary_operations.h"
 #include "support/fake_graphql_client.h"
+#include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 #include "support/vocabulary_printers.h"

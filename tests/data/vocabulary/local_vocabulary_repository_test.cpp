@@ -7,6 +7,7 @@
 
 #include "core/documents_directory.h"
 #include "data/database/app_database.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 #include "support/test_database.h"
 #include "support/vocabulary_printers.h"

@@ -32,6 +32,20 @@ async function main() {
     return codes.length ? codes[codes.length - 1].code : '';
   };
   const wrong = (code) => (code === '000000' ? '000001' : '000000');
+  // A GraphQL call as the app makes it, with a token the SDK got from the pool.
+  const graphql = async (token, query, variables) => {
+    const answer = await fetch(`${cloud.baseUrl}/graphql`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Authorization: token },
+      body: JSON.stringify({ query, variables }),
+    });
+    return { status: answer.status, body: await answer.json() };
+  };
+  const createProfile = async (token) => {
+    const sub = JSON.parse(Buffer.from(token.split('.')[1], 'base64url')).sub;
+    return graphql(token, 'mutation CreateUserProfile($input: CreateUserProfileInput!) { createUserProfile(input: $input) { id } }',
+                   { input: { id: sub } });
+  };
   const email = 'sdk.learner@example.com';
   let password = 'first-Password-1';
   let tokens;
@@ -85,6 +99,24 @@ async function main() {
       assert.equal(tokens.TokenType, 'Bearer');
       assert.equal(tokens.ExpiresIn, 3600);
       assert.ok(tokens.IdToken && tokens.AccessToken && refreshToken);
+    }],
+    ['GraphQL takes the tokens and answers its JSON scalars as JSON text', async () => {
+      await cloud.hook('roadmapGeneration', { pollsUntilDone: 0 });
+      const started = await graphql(tokens.IdToken,
+        'mutation StartRoadmapGeneration($contextData: AWSJSON!) { startRoadmapGeneration(contextData: $contextData) }',
+        { contextData: JSON.stringify({ targetLang: 'Spanish', cefrLevel: 'A1' }) });
+      assert.equal(started.status, 200, JSON.stringify(started.body));
+      const startText = started.body.data.startRoadmapGeneration;
+      assert.equal(typeof startText, 'string');
+      const { jobId } = JSON.parse(startText);
+      const polled = await graphql(tokens.IdToken,
+        'query GetRoadmapStatus($jobId: String!) { getRoadmapStatus(jobId: $jobId) }', { jobId });
+      const statusText = polled.body.data.getRoadmapStatus;
+      assert.equal(typeof statusText, 'string');
+      const job = JSON.parse(statusText);
+      assert.equal(job.status, 'COMPLETED');
+      assert.equal(typeof job.roadmap, 'string');
+      assert.ok(JSON.parse(job.roadmap).title);
     }],
     ['get user', async () => {
       const answer = await sendWithToken(sdk.GetUserCommand, { AccessToken: tokens.AccessToken });
@@ -142,7 +174,10 @@ async function main() {
                         'LimitExceededException');
     }],
     ['global sign-out', async () => {
+      assert.equal((await createProfile(tokens.IdToken)).status, 200);
       await sendWithToken(sdk.GlobalSignOutCommand, { AccessToken: tokens.AccessToken });
+      assert.equal((await createProfile(tokens.IdToken)).status, 401);
+      assert.equal((await createProfile(tokens.AccessToken)).status, 401);
       await refusedWith(sendWithToken(sdk.GetUserCommand, { AccessToken: tokens.AccessToken }),
                         'NotAuthorizedException');
       await refusedWith(send(sdk.InitiateAuthCommand, {
@@ -154,6 +189,7 @@ async function main() {
         AuthFlow: 'USER_PASSWORD_AUTH', AuthParameters: { USERNAME: email, PASSWORD: password },
       })).AuthenticationResult;
       await sendWithToken(sdk.DeleteUserCommand, { AccessToken: fresh.AccessToken });
+      assert.equal((await createProfile(fresh.IdToken)).status, 401);
       await refusedWith(sendWithToken(sdk.GetUserCommand, { AccessToken: fresh.AccessToken }),
                         'UserNotFoundException');
       await refusedWith(send(sdk.InitiateAuthCommand, {

@@ -3,12 +3,13 @@
 #include <QScrollBar>
 
 #include "account/ui/placement_lifesaver.h"
+#include "ui/alert_dialog.h"
 #include "roadmap/ui/lesson_loading_overlay.h"
 #include "roadmap/ui/roadmap_overview.h"
 #include "roadmap/ui/roadmap_page_fixture.h"
 #include "roadmap/ui/roadmap_probe_view.h"
 #include "roadmap/ui/roadmap_timeline.h"
-#include "ui/alert_dialog.h"
+#include "support/wait_until.h"
 #include "ui/lazy_column.h"
 #include "ui/vamu_button.h"
 
@@ -238,7 +239,8 @@ TEST_F(RoadmapStartTest, CancelStopsThePollAndOpensNothing) {
     EXPECT_FALSE(cubit->state().isLoading);
     EXPECT_EQ(shown->overlay(), nullptr);
     const qsizetype polls = cloud.count(u"GetContentGenerationJob");
-    QTest::qWait(300);  // a hundred seconds of the holder's time
+    // A poll that went on would always be asleep or asking; a stopped one wakes and ends.
+    ASSERT_TRUE(waitUntil([&] { return fast.sleeping() == 0 && cloud.inFlight() == 0; }));
     EXPECT_LE(cloud.count(u"GetContentGenerationJob"), polls + 1) << "the poll has stopped";
     EXPECT_EQ(AppLocation::text(router->location()), u"/roadmap"_s);
 }
