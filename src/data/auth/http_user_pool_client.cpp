@@ -295,9 +295,9 @@ QCoro::Task<void> HttpUserPoolClient::refresh() {
     const QString accessToken = JsonLoose::string(result, u"AccessToken");
     if (idToken.isEmpty() || accessToken.isEmpty())
         throw UserPoolException(Kind::Unknown, u"The token refresh answered no tokens"_s);
-    const QString refreshToken = JsonLoose::string(result, u"RefreshToken");
+    const QString newRefreshToken = JsonLoose::string(result, u"RefreshToken");
     const qint64 expiresIn = JsonLoose::integer(result, u"ExpiresIn", 3600);
-    co_await adoptTokens(idToken, accessToken, refreshToken, expiresIn);
+    co_await adoptTokens(idToken, accessToken, newRefreshToken, expiresIn);
 }
 
 QCoro::Task<HttpUserPoolClient::Session> HttpUserPoolClient::freshSession() {
