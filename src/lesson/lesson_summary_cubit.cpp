@@ -1,10 +1,10 @@
 #include "lesson/lesson_summary_cubit.h"
 
-#include "frame/analytics_service.h"
-#include "frame/notification_sync.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/storage/local_preferences_service.h"
+#include "frame/analytics_service.h"
+#include "frame/notification_sync.h"
 #include "lesson/lesson_flow_cubit.h"
 
 using namespace Qt::StringLiterals;

@@ -1,10 +1,10 @@
 #include "account/user_context_service.h"
-#include "frame/router/app_router.h"
-#include "frame/router/routes.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/roadmap/roadmap_repository.h"
 #include "domain/roadmap_rules.h"
+#include "frame/router/app_router.h"
+#include "frame/router/routes.h"
 #include "roadmap/roadmap_cubit.h"
 
 using namespace Qt::StringLiterals;

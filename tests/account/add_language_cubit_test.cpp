@@ -1,6 +1,6 @@
 // The add-language holder without widgets: where the steps start, the commit's rules and
 // steps, and a holder released while the commit waits.
-#include "account/add_language_cubit.h"
+#include "account/pages/add_language_cubit.h"
 
 #include <gtest/gtest.h>
 

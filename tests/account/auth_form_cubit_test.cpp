@@ -1,14 +1,14 @@
 // The sign-in forms' holder without widgets: the field rules, the texts of each failure and
 // where each success leads.
-#include "account/auth_form_cubit.h"
+#include "account/pages/auth_form_cubit.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "account/ai_consent_service.h"
-#include "data/auth/auth_failures.h"
 #include "app/frame_fixture.h"
+#include "data/auth/auth_failures.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
 #include "support/state_recorder.h"

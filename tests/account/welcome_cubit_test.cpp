@@ -1,6 +1,6 @@
 // The welcome holder without widgets: where it starts from the location, the back rule and the
 // hand-over to the guest tutor.
-#include "account/welcome_cubit.h"
+#include "account/pages/welcome_cubit.h"
 
 #include <gtest/gtest.h>
 

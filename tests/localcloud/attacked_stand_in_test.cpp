@@ -20,9 +20,9 @@
 #include <atomic>
 #include <optional>
 
-#include "data/auth/jwt_claims.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
+#include "data/auth/jwt_claims.h"
 #include "localcloud/graphql/graphql_query.h"
 #include "localcloud/local_cloud_server.h"
 #include "localcloud/log_line.h"

@@ -9,6 +9,7 @@
 #include "data/graphql/backend_exception.h"
 #include "data/progress/pending_xp_awards.h"
 #include "roadmap/learning/flashcard_performance_service.h"
+#include "support/fixed_time.h"
 #include "support/run_task.h"
 #include "support/state_recorder.h"
 #include "support/test_database.h"

@@ -10,13 +10,13 @@
 #include <exception>
 #include <optional>
 
-#include "data/auth/auth_repository.h"
-#include "frame/notification_sync.h"
 #include "core/exceptions.h"
+#include "data/auth/auth_repository.h"
 #include "data/progress/progress_repository.h"
 #include "data/quota/quota_repository.h"
 #include "data/roadmap/roadmap_repository.h"
 #include "domain/learning_progress.h"
+#include "frame/notification_sync.h"
 #include "roadmap/learning/learning_progress_service.h"
 
 // Holds a fake's answer back until the test opens it.

@@ -2,11 +2,11 @@
 
 #include <QLocale>
 
-#include "account/add_language_cubit.h"
 #include "account/ai_consent_service.h"
-#include "account/auth_form_cubit.h"
-#include "data/auth/auth_repository.h"
 #include "account/guest_session_service.h"
+#include "account/pages/add_language_cubit.h"
+#include "account/pages/auth_form_cubit.h"
+#include "account/pages/welcome_cubit.h"
 #include "account/ui/add_language_page.h"
 #include "account/ui/forgot_password_page.h"
 #include "account/ui/guest_tutor_placeholder_page.h"
@@ -15,15 +15,15 @@
 #include "account/ui/signup_page.h"
 #include "account/ui/verify_email_page.h"
 #include "account/ui/welcome_page.h"
+#include "account/user_profile_cubit.h"
 #include "core/url_launcher.h"
-#include "account/welcome_cubit.h"
+#include "data/auth/auth_repository.h"
 #include "frame/frame_links.h"
 #include "frame/router/app_router.h"
 #include "frame/service_registry.h"
 #include "frame/state/active_languages_cubit.h"
 #include "frame/state/language_cubit.h"
 #include "frame/state/theme_cubit.h"
-#include "account/user_profile_cubit.h"
 #include "frame/ui/route_factory.h"
 #include "roadmap/roadmap_cubit.h"
 

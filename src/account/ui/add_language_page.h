@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "account/add_language_cubit.h"
+#include "account/pages/add_language_cubit.h"
 
 class FlowHeader;
 class MotivationPicker;

@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "frame/i18n/transloco.h"
 #include "core/slot_guard.h"
+#include "frame/i18n/transloco.h"
 #include "ui/glass_container.h"
 #include "ui/gradient_background.h"
 #include "ui/snack_bar.h"

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "account/ui/auth_widgets.h"
-#include "frame/router/app_router.h"
 #include "core/slot_guard.h"
+#include "frame/router/app_router.h"
 #include "ui/glass_container.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "account/auth_form_cubit.h"
+#include "account/pages/auth_form_cubit.h"
 
 class AppRouter;
 class AuthMessageBox;

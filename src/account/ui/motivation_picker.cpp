@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "account/ui/auth_widgets.h"
-#include "frame/i18n/transloco.h"
 #include "core/slot_guard.h"
+#include "frame/i18n/transloco.h"
 #include "ui/glass_container.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"

@@ -6,11 +6,11 @@
 
 #include "account/placement_level_cubit.h"
 #include "account/placement_level_service.h"
+#include "account/user_profile_cubit.h"
+#include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
-#include "account/user_profile_cubit.h"
 #include "ui/alert_dialog.h"
-#include "core/slot_guard.h"
 #include "ui/icons.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/snack_bar.h"

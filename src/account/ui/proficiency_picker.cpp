@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "account/ui/auth_widgets.h"
-#include "frame/i18n/transloco.h"
 #include "core/slot_guard.h"
+#include "frame/i18n/transloco.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/tween.h"

@@ -4,9 +4,9 @@
 #include <QVBoxLayout>
 
 #include "account/ui/auth_widgets.h"
+#include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
-#include "core/slot_guard.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "account/auth_form_cubit.h"
+#include "account/pages/auth_form_cubit.h"
 
 class AppRouter;
 class AuthMessageBox;

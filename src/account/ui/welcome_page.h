@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "account/welcome_cubit.h"
+#include "account/pages/welcome_cubit.h"
 #include "ui/motion.h"
 
 class FlowHeader;

@@ -9,13 +9,13 @@
 #include "account/keychain_secure_store.h"
 #include "account/sign_in_current_user.h"
 #include "account/ui/desktop_url_launcher.h"
-#include "frame/i18n/app_localizations.h"
 #include "app/start_up.h"
-#include "frame/state/language_cubit.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "frame/i18n/app_localizations.h"
+#include "frame/state/language_cubit.h"
 
 namespace {
 

@@ -55,6 +55,6 @@ QCoro::Task<QList<PendingXpAward>> LocalPendingXpAwards::all() {
 }
 
 QCoro::Task<> LocalPendingXpAwards::remove(std::int64_t id) {
-    auto job = [id](SqliteDatabase &db) { db.cached(kDelete).bind(1, id).run(); };
+    auto job = [rowId = id](SqliteDatabase &db) { db.cached(kDelete).bind(1, rowId).run(); };
     co_await _database.run(std::move(job));
 }

@@ -3,9 +3,9 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 
-#include "frame/coach/coach_marks.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "frame/coach/coach_marks.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,11 +7,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/slot_guard.h"
 #include "frame/coach/coach_tour_gate.h"
 #include "frame/i18n/transloco.h"
-#include "ui/frame_button.h"
-#include "core/slot_guard.h"
 #include "ui/animated_widget.h"
+#include "ui/frame_button.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"

@@ -12,16 +12,13 @@
 #include <QVBoxLayout>
 
 #include "account/ui/placement_lifesaver.h"
-#include "frame/i18n/transloco.h"
-#include "frame/router/app_router.h"
 #include "account/user_profile_cubit.h"
-#include "ui/alert_dialog.h"
-#include "frame/ui/coach_tour.h"
-#include "ui/frame_button.h"
-#include "ui/window_overlay.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/slot_guard.h"
+#include "frame/i18n/transloco.h"
+#include "frame/router/app_router.h"
+#include "frame/ui/coach_tour.h"
 #include "lesson/lesson_flow_cubit.h"
 #include "lesson/lesson_step_display.h"
 #include "lesson/lesson_summary_cubit.h"
@@ -33,10 +30,13 @@
 #include "lesson/ui/lesson_surfaces.h"
 #include "lesson/ui/placement_calibration_sheet.h"
 #include "lesson/ui/xp_award_overlay.h"
+#include "ui/alert_dialog.h"
+#include "ui/frame_button.h"
 #include "ui/snack_bar.h"
 #include "ui/state_views.h"
 #include "ui/style/theme.h"
 #include "ui/stylish_spinner.h"
+#include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
 namespace L = LessonStyle;

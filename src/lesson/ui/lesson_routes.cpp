@@ -2,9 +2,9 @@
 
 #include "account/placement_level_cubit.h"
 #include "account/placement_level_service.h"
+#include "account/user_profile_cubit.h"
 #include "frame/analytics_service.h"
 #include "frame/service_registry.h"
-#include "account/user_profile_cubit.h"
 #include "lesson/lesson_flow_cubit_factory.h"
 #include "lesson/lesson_summary_cubit.h"
 #include "lesson/placement_calibration_cubit.h"

@@ -6,13 +6,13 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "frame/i18n/transloco.h"
-#include "ui/frame_button.h"
 #include "core/slot_guard.h"
+#include "frame/i18n/transloco.h"
 #include "lesson/ui/lesson_style.h"
 #include "lesson/ui/lesson_surfaces.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "speech/sound_service.h"
+#include "ui/frame_button.h"
 #include "ui/motion.h"
 #include "ui/vamu_button.h"
 #include "ui/wrap_layout.h"

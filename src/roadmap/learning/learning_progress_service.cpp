@@ -7,6 +7,8 @@
 #include "core/exceptions.h"
 #include "core/json_read.h"
 #include "data/graphql/backend_exception.h"
+#include "data/progress/pending_xp_awards.h"
+#include "data/progress/progress_repository.h"
 
 namespace {
 

@@ -10,9 +10,11 @@
 #include "core/clock.h"
 #include "core/lifetime.h"
 #include "core/one_shot_notice.h"
-#include "data/progress/pending_xp_awards.h"
-#include "data/progress/progress_repository.h"
 #include "domain/learning_progress.h"
+
+class IPendingXpAwards;
+struct PendingXpAward;
+class IProgressRepository;
 
 // The learner's current progress in the language being learned, broadcast on every change.
 // The server decides how much XP each activity is worth.

@@ -1,8 +1,8 @@
 // The hosted Apple and Google sign-in as the sign-in screen reports them.
-#include "data/auth/auth_failures.h"
 #include "account/ui/account_screens_fixture.h"
 #include "account/ui/login_page.h"
 #include "core/diagnostics.h"
+#include "data/auth/auth_failures.h"
 #include "support/frame_fakes.h"
 
 using namespace Qt::StringLiterals;

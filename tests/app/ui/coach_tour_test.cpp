@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "frame/coach/coach_tour_gate.h"
 #include "app/ui/frame_view_fixture.h"
+#include "frame/coach/coach_tour_gate.h"
 #include "ui/vamu_button.h"
 
 using namespace Qt::StringLiterals;

@@ -4,10 +4,10 @@
 #include <QPointer>
 
 #include "account/ui/placement_lifesaver.h"
-#include "ui/frame_button.h"
 #include "data/storage/local_storage_service.h"
 #include "lesson/ui/lesson_page_fixture.h"
 #include "lesson/ui/placement_calibration_sheet.h"
+#include "ui/frame_button.h"
 
 using namespace Qt::StringLiterals;
 

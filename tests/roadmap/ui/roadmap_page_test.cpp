@@ -3,13 +3,13 @@
 #include <QScrollBar>
 
 #include "account/ui/placement_lifesaver.h"
-#include "ui/alert_dialog.h"
 #include "roadmap/ui/lesson_loading_overlay.h"
 #include "roadmap/ui/roadmap_overview.h"
 #include "roadmap/ui/roadmap_page_fixture.h"
 #include "roadmap/ui/roadmap_probe_view.h"
 #include "roadmap/ui/roadmap_timeline.h"
 #include "support/wait_until.h"
+#include "ui/alert_dialog.h"
 #include "ui/lazy_column.h"
 #include "ui/vamu_button.h"
 

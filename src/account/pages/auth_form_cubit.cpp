@@ -1,14 +1,14 @@
-#include "account/auth_form_cubit.h"
+#include "account/pages/auth_form_cubit.h"
 
 #include "account/account_form_rules.h"
 #include "account/ai_consent_service.h"
 #include "account/auth_failure_text.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
 #include "data/auth/auth_failures.h"
 #include "data/auth/auth_repository.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,12 +1,12 @@
-#include "account/add_language_cubit.h"
+#include "account/pages/add_language_cubit.h"
 
 #include <utility>
 
-#include "frame/router/app_router.h"
-#include "frame/state/active_languages_cubit.h"
 #include "account/user_profile_cubit.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "frame/router/app_router.h"
+#include "frame/state/active_languages_cubit.h"
 
 using namespace Qt::StringLiterals;
 

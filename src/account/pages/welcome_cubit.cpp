@@ -1,15 +1,15 @@
-#include "account/welcome_cubit.h"
+#include "account/pages/welcome_cubit.h"
 
 #include "account/guest_session_service.h"
 #include "account/language_catalog.h"
-#include "frame/i18n/transloco.h"
-#include "frame/router/app_router.h"
-#include "frame/state/language_cubit.h"
-#include "frame/state/theme_cubit.h"
 #include "account/user_profile_cubit.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "domain/language_constants.h"
+#include "frame/i18n/transloco.h"
+#include "frame/router/app_router.h"
+#include "frame/state/language_cubit.h"
+#include "frame/state/theme_cubit.h"
 
 using namespace Qt::StringLiterals;
 
