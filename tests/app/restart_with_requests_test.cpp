@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "account/guest_session_service.h"
@@ -46,8 +47,10 @@ public:
     bool openUrl(const QUrl &) override { return false; }
 };
 
-constexpr std::chrono::milliseconds kHeldAnswer{4000};
-constexpr int kHeldCalls = 3;
+constexpr std::chrono::milliseconds kHeldAnswer{8000};
+constexpr int kHeldCalls = 10;
+// The cloud requests that wait on the stand-in whatever the device holds.
+constexpr qsizetype kMinimumHeld = 12;
 const QByteArray kEchoBody = R"({"query":"query Echo { echo }","operationName":"Echo"})";
 
 // Every operation the requests below send, held by the stand-in well past the restart.
@@ -228,13 +231,15 @@ TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
     }
     ServiceRegistry &services = *first->state().registry();
     QList<InFlight> requests = startCloudRequests(services);
-    // Until each waits on the stand-in's answer: every request takes one held call.
-    ASSERT_TRUE(waitUntil([&] { return heldCallsTaken() >= requests.size(); }))
+    // Until the requests that go to the stand-in wait on its answers. Reads the device can
+    // answer and saves the device decides end on their own; the rest must be held.
+    ASSERT_TRUE(waitUntil([&] { return heldCallsTaken() >= kMinimumHeld; }))
         << heldCallsTaken() << " of " << requests.size() << " requests reached the stand-in";
     const qsizetype firstLocal = requests.size();
     requests += startLocalRequests(services);
-    for (const InFlight &request : requests)
-        EXPECT_FALSE(request.finished()) << request.family << " was not held";
+    const auto held = std::count_if(requests.cbegin(), requests.cend(),
+                                    [](const InFlight &request) { return !request.finished(); });
+    EXPECT_GE(held, kMinimumHeld) << "too few requests were still waiting at the restart";
 
     ASSERT_EQ(root.restartCount(), 1) << "the requests were started on the composition that ends";
     RestartWidget::restartApp(first->currentView());

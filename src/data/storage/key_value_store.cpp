@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <thread>
 
 #include "core/caller_resumer.h"
@@ -479,8 +480,8 @@ public:
         _waiter.caller = caller;
         _store._waiters.push_back(&_waiter);
         if (_composition != nullptr)
-            _released =
-                _composition->onRelease([this, store = QPointer(&_store)] { cancel(store); });
+            _released = std::make_shared<CompositionLifetime::Subscription>(
+                _composition->onRelease([this, store = QPointer(&_store)] { cancel(store); }));
         std::unique_lock lock(_store._mutex);
         ++_store._waiting;
         if (_waiter.change <= _store._persisted || _waiter.change <= _store._failedUpTo) {
@@ -518,7 +519,8 @@ private:
     KeyValueStore &_store;
     CompositionLifetime *_composition;
     std::optional<Lifetime::Watch> _alive;
-    CompositionLifetime::Subscription _released;
+    // Shared, so the awaitable stays copyable: GCC 12 copies an awaited lvalue.
+    std::shared_ptr<CompositionLifetime::Subscription> _released;
     Waiter _waiter;
 };
 
