@@ -37,12 +37,21 @@ void AuthFormCubit::emitState(AuthFormState next) {
     if (_state.update(std::move(next))) Q_EMIT stateChanged(_state.get());
 }
 
+// GCC 12 at -O2 warns that the copied error text may be uninitialised where it is dropped;
+// it is a copy of a set state, so the warning is wrong here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 void AuthFormCubit::start() {
     AuthFormState next = _state.get();
     next.busy = true;
     next.error.reset();
     emitState(std::move(next));
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void AuthFormCubit::finish(std::optional<QString> failure) {
     AuthFormState next = _state.get();
