@@ -35,7 +35,7 @@ namespace {
 
 // A new learner of Spanish from English, signed in as "learner-1", whose app talks to the
 // stand-in: the real generation service, roadmap store and roadmap holder, with time running
-// a hundred times faster than the clock on the wall.
+// twenty-five times faster than the clock on the wall.
 class RoadmapEngineCloudTest : public RoadmapLearnerFixture {
 protected:
     RoadmapEngineCloudTest() {
@@ -105,7 +105,9 @@ protected:
     LocalCloudFixture lc;
     std::unique_ptr<HttpGraphQLClient> http = lc.makeClient(u"learner-1"_s);
     FakeGraphQLClient cloud{*http};
-    FastTime fast;
+    // Fast enough for the polls, slow enough that the growth limit (a minute) outlasts a
+    // sanitised round trip on a loaded machine.
+    FastTime fast{25};
     AmplifyRoadmapRepository roadmaps{cloud, currentUser};
     AmplifyProgressRepository progressRepository{cloud};
     LearningProgressService progress{progressRepository};

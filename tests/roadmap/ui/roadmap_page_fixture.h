@@ -28,7 +28,7 @@
 #include "ui/style/theme.h"
 
 // A signed-in learner of Spanish whose app talks to the stand-in: the real roadmap services
-// and holder, the real router, navigation host and route factories, time a hundred times
+// and holder, the real router, navigation host and route factories, time twenty-five times
 // faster. The window opens on "/roadmap".
 class RoadmapPageFixture : public RoadmapLearnerFixture {
 protected:
@@ -107,7 +107,9 @@ protected:
     LocalCloudFixture lc;
     std::unique_ptr<HttpGraphQLClient> http = lc.makeClient(QStringLiteral("learner-1"));
     FakeGraphQLClient cloud{*http};
-    FastTime fast;
+    // Fast enough for the polls, slow enough that the growth limit (a minute) outlasts a
+    // sanitised round trip on a loaded machine.
+    FastTime fast{25};
     AmplifyRoadmapRepository roadmaps{cloud, currentUser};
     AmplifyProgressRepository progressRepository{cloud};
     LearningProgressService progress{progressRepository};
