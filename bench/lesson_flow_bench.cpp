@@ -89,10 +89,11 @@ public:
 class DeviceLessonProgress final : public ILessonProgressRepository {
 public:
     explicit DeviceLessonProgress(LocalLessonProgressRepository &local) : _local(local) {}
-    QCoro::Task<> saveProgress(QStringList completedSteps, QString scenarioId,
-                               StepProgress stepProgress) override {
+    QCoro::Task<bool> saveProgress(QStringList completedSteps, QString scenarioId,
+                                   StepProgress stepProgress) override {
         co_await _local.saveProgress(std::move(completedSteps), std::move(scenarioId),
                                      std::move(stepProgress));
+        co_return true;
     }
     QCoro::Task<std::optional<LessonProgressSnapshot>> getProgress(QString scenarioId) override {
         const auto row = co_await _local.getProgress(std::move(scenarioId));
@@ -101,8 +102,9 @@ public:
                                          LocalLessonProgressRepository::parseCompletedSteps(*row),
                                          LocalLessonProgressRepository::parseStepProgress(*row)};
     }
-    QCoro::Task<> markCompleted(QString scenarioId) override {
+    QCoro::Task<bool> markCompleted(QString scenarioId) override {
         co_await _local.markCompleted(std::move(scenarioId));
+        co_return true;
     }
     QCoro::Task<bool> isCompleted(QString scenarioId) override {
         co_return co_await _local.isCompleted(std::move(scenarioId));

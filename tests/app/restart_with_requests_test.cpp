@@ -256,8 +256,9 @@ TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
                                                               "composition, not with the answers";
     // A preference save the composition awaited ends by raising, so nothing after it runs.
     for (qsizetype i = firstLocal; i < requests.size(); ++i) {
-        if (QByteArray(requests[i].family).startsWith("preference"))
+        if (QByteArray(requests[i].family).startsWith("preference")) {
             EXPECT_TRUE(requests[i].released()) << requests[i].family << " did not end as released";
+        }
     }
     // The held answers arrive for nobody; whatever they would resume must be gone. A call held
     // as long and sent after them is answered after them.
