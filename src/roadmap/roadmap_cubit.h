@@ -92,13 +92,14 @@ public:
     void resetNavigationPath();
     void clearRecoverableContentFailure();
 
-    // Opening what a start published: pushes the location on `router` and, once that page is
-    // popped, acknowledges what was opened and brings the roadmap of `targetLanguage` up to
-    // date: a lesson popped with `true` shows its main step completed at once, anything else
-    // reloads the roadmap. Never raise.
+    // Opening what a start published: acknowledges it, pushes the location on `router` and,
+    // once that page is popped while the opening `page` is still there, brings the roadmap of
+    // `targetLanguage` up to date: a lesson popped with `true` shows its main step completed
+    // at once, anything else reloads the roadmap. Never raise.
     QCoro::Task<> openLesson(AppRouter *router, QUrl location, std::optional<int> stepIndex,
-                             QString targetLanguage);
-    QCoro::Task<> openPath(AppRouter *router, QUrl location, QString targetLanguage);
+                             QString targetLanguage, Lifetime::Watch page);
+    QCoro::Task<> openPath(AppRouter *router, QUrl location, QString targetLanguage,
+                           Lifetime::Watch page);
 
     // Shows a completion at once, on this device only (state and cache; no cloud write). A
     // step that a satellite completes fully raises one "stepDone" celebration. Raise
@@ -133,6 +134,8 @@ private:
     // Still there and open after a wait.
     [[nodiscard]] static bool alive(const Guard &self) { return self && !self->isClosed(); }
     void emitState(RoadmapState next);
+    [[nodiscard]] bool backOnOpener(const Lifetime::Watch &page, const AppRouter *router,
+                                    quint64 opener) const;
     void emitChanges(const RoadmapState::Changes &changes) {
         emitState(_state.get().copyWith(changes));
     }

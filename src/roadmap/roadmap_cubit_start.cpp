@@ -350,12 +350,25 @@ QString RoadmapCubit::substitutePlaceholders(const QString &text) const {
     return ::substitutePlaceholders(text, _userContext.interests(), _userContext.profession());
 }
 
+// What was opened left back to the page that opened it. A page that went, or whose place was
+// taken when the activity left with a replaced stack (a new roadmap page loads its own, other
+// pages show no roadmap), and a closed holder have nothing to bring up to date. A page leaving
+// is still there while it slides out, hence the look at the stack.
+bool RoadmapCubit::backOnOpener(const Lifetime::Watch &page, const AppRouter *router,
+                                quint64 opener) const {
+    return page.alive() && !isClosed() && router->top().key == opener;
+}
+
 QCoro::Task<> RoadmapCubit::openLesson(AppRouter *router, QUrl location,
-                                       std::optional<int> stepIndex, QString targetLanguage) {
+                                       std::optional<int> stepIndex, QString targetLanguage,
+                                       Lifetime::Watch page) {
     const Lifetime::Watch alive = _lifetime.watch();
     try {
+        resetGeneration();
+        const quint64 opener = router->top().key;
         const QVariant result = co_await router->push(location);
         alive.check();
+        if (!backOnOpener(page, router, opener)) co_return;
         resetGeneration();
         resetNavigationPath();
         const bool finished = result.typeId() == QMetaType::Bool && result.toBool();
@@ -371,11 +384,15 @@ QCoro::Task<> RoadmapCubit::openLesson(AppRouter *router, QUrl location,
     }
 }
 
-QCoro::Task<> RoadmapCubit::openPath(AppRouter *router, QUrl location, QString targetLanguage) {
+QCoro::Task<> RoadmapCubit::openPath(AppRouter *router, QUrl location, QString targetLanguage,
+                                     Lifetime::Watch page) {
     const Lifetime::Watch alive = _lifetime.watch();
     try {
+        resetNavigationPath();
+        const quint64 opener = router->top().key;
         co_await router->push(location);
         alive.check();
+        if (!backOnOpener(page, router, opener)) co_return;
         resetGeneration();
         loadRoadmap(targetLanguage, {.cefrLevel = {}, .force = true});
     } catch (const ReleasedError &) {

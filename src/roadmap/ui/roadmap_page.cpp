@@ -116,15 +116,14 @@ void RoadmapPage::react(const RoadmapState &previous, const RoadmapState &next) 
         const QString target = RoadmapValidation::requireTargetLanguage(*next.roadmap);
         const std::optional<int> stepIndex = next.loadingStepIndex;
         const QUrl location = lessonLocationFor(next).value_or(QUrl());
-        _services.roadmap.resetGeneration();
-        _services.roadmap.openLesson(&_services.router, location, stepIndex, target);
+        _services.roadmap.openLesson(&_services.router, location, stepIndex, target,
+                                     _lifetime.watch());
     } else if (next.navigationPath) {
         const QString target = next.roadmap
                                    ? RoadmapValidation::requireTargetLanguage(*next.roadmap)
                                    : throw InvalidRoadmapException::missingTargetLanguage();
         const QUrl location = AppLocation::fromText(*next.navigationPath);
-        _services.roadmap.resetNavigationPath();
-        _services.roadmap.openPath(&_services.router, location, target);
+        _services.roadmap.openPath(&_services.router, location, target, _lifetime.watch());
     }
 }
 

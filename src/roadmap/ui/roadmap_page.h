@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/lifetime.h"
 #include "roadmap/roadmap_screen_model.h"
 #include "roadmap/ui/roadmap_actions.h"
 
@@ -116,4 +117,6 @@ private:
     bool _showAllEarlierSteps = false;
     bool _didScrollToCurrentStep = false;
     bool _scrollScheduled = false;
+    // What the activities this page opened watch to know it is still there when they return.
+    Lifetime _lifetime;
 };

@@ -224,6 +224,26 @@ TEST_F(RoadmapStartTest, TappingTheCurrentStepCoversThePageAndOpensTheLesson) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.count(u"GetRoadmap") > 0; }, 5000));
 }
 
+TEST_F(RoadmapStartTest, ALessonThatLeavesForAnotherPageReloadsNothing) {
+    hook(u"roadmapJobs"_s, {{u"pollsUntilReady"_s, 1}});
+    QPointer<RoadmapPage> shown = open();
+    ASSERT_TRUE(waitForRoadmap());
+    StepCard *card = currentCard();
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return AppLocation::path(router->location()).startsWith(u"/conversation/"); },
+        10'000));
+
+    // The lesson replaces the whole stack: the roadmap page goes and nobody shows a roadmap.
+    ASSERT_TRUE(waitUntil([&] { return fast.sleeping() == 0 && cloud.inFlight() == 0; }));
+    cloud.clearSent();
+    router->go(locationOf(RoutePaths::kDashboard));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return fast.sleeping() == 0 && cloud.inFlight() == 0; }));
+    EXPECT_EQ(cloud.count(u"GetRoadmap"), 0);
+}
+
 TEST_F(RoadmapStartTest, CancelStopsThePollAndOpensNothing) {
     hook(u"roadmapJobs"_s, {{u"pollsUntilReady"_s, 1000}});
     RoadmapPage *shown = open();
