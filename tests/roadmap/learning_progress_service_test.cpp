@@ -193,6 +193,8 @@ TEST(LearningProgressServiceOutage, RefusedAwardsAreSentOnceTheBackendAnswersAnd
                                            QJsonObject{{u"score"_s, 70}, {u"topicId"_s, u"t"_s}}))
                 .ok());
     }
+    const auto earned = runTask(pending.all());
+    ASSERT_TRUE(earned.ok()) << earned.errorText().toStdString();
     // Still refused: the next load tries the oldest and keeps all of them.
     clock.set(DateTime::local(2024, 5, 2, 8, 0, 0));
     ASSERT_TRUE(runTask(service.loadProgress(u"de"_s)).ok());
@@ -200,6 +202,7 @@ TEST(LearningProgressServiceOutage, RefusedAwardsAreSentOnceTheBackendAnswersAnd
     const auto kept = runTask(pending.all());
     ASSERT_TRUE(kept.ok()) << kept.errorText().toStdString();
     ASSERT_EQ(kept.value->size(), 3);
+    EXPECT_EQ(*kept.value, *earned.value) << "the one tried is back under its own id";
     for (const PendingXpAward &award : *kept.value) {
         EXPECT_EQ(award.targetLanguage, u"de"_s);
         EXPECT_EQ(award.options.score, 70);

@@ -5,8 +5,9 @@
 namespace {
 
 constexpr char kInsert[] =
-    "INSERT INTO \"local_pending_xp_award_table\" (\"action\", \"target_language\", \"score\", "
-    "\"topic_id\", \"words_learned_count\", \"client_local_date\") VALUES (?, ?, ?, ?, ?, ?)";
+    "INSERT INTO \"local_pending_xp_award_table\" (\"id\", \"action\", \"target_language\", "
+    "\"score\", \"topic_id\", \"words_learned_count\", \"client_local_date\") "
+    "VALUES (?, ?, ?, ?, ?, ?, ?)";
 constexpr char kSelectAll[] =
     "SELECT \"id\", \"action\", \"target_language\", \"score\", \"topic_id\", "
     "\"words_learned_count\", \"client_local_date\" FROM \"local_pending_xp_award_table\" "
@@ -22,13 +23,17 @@ std::optional<std::int64_t> column(const std::optional<qint64> &value) {
 
 QCoro::Task<> LocalPendingXpAwards::add(PendingXpAward award) {
     auto job = [row = std::move(award)](SqliteDatabase &db) {
+        // A null id takes the next free one; a kept award put back keeps its own.
+        const std::optional<std::int64_t> id =
+            row.id ? std::optional<std::int64_t>(row.id) : std::nullopt;
         db.cached(kInsert)
-            .bind(1, row.action)
-            .bind(2, row.targetLanguage)
-            .bind(3, column(row.options.score))
-            .bind(4, row.options.topicId)
-            .bind(5, column(row.options.wordsLearnedCount))
-            .bind(6, row.options.clientLocalDate.value_or(QString()))
+            .bind(1, id)
+            .bind(2, row.action)
+            .bind(3, row.targetLanguage)
+            .bind(4, column(row.options.score))
+            .bind(5, row.options.topicId)
+            .bind(6, column(row.options.wordsLearnedCount))
+            .bind(7, row.options.clientLocalDate.value_or(QString()))
             .run();
     };
     co_await _database.run(std::move(job));

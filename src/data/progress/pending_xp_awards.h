@@ -11,7 +11,7 @@ class AppDatabase;
 
 // One XP award that never reached the backend, with the learner's local day it was earned on.
 struct PendingXpAward {
-    std::int64_t id = 0;  // the store's; 0 before it is stored
+    std::int64_t id = 0;  // the store's; 0 before it is stored (add then picks one)
     QString action;
     QString targetLanguage;
     AwardXpOptions options;  // clientLocalDate always set

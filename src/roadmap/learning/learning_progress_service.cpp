@@ -141,6 +141,10 @@ QCoro::Task<> LearningProgressService::sendEachPendingAward() {
     const QList<PendingXpAward> awards = co_await _pending->all();
     alive.check();
     for (const PendingXpAward &award : awards) {
+        // Out of the store before it is sent: a send that ends the process half way, or a
+        // second sending, cannot award it twice.
+        co_await _pending->remove(award.id);
+        alive.check();
         std::optional<LearningProgress> awarded;
         std::exception_ptr failure;
         try {
@@ -150,9 +154,11 @@ QCoro::Task<> LearningProgressService::sendEachPendingAward() {
             failure = std::current_exception();
         }
         alive.check();
-        if (failure && neverReachedBackend(failure)) co_return;  // still away: kept
-        co_await _pending->remove(award.id);
-        alive.check();
+        if (failure && neverReachedBackend(failure)) {
+            // Still away: back under its old id, so it keeps its place, oldest first.
+            co_await keep(award);
+            co_return;
+        }
         if (failure) {
             diag::print(u"A kept XP award may have reached the backend and is not sent again: " +
                         describeException(failure));
