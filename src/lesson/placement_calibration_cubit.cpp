@@ -43,7 +43,7 @@ PlacementDecision decide(const UserProfileState &profile, const std::optional<QS
         diag::print(u"[Placement] \u26A0\uFE0F confirmed band "_s + decision.band +
                     u" differs from roadmap band " + *profile.cefrLevel +
                     u" \u2014 roadmap growth still uses the roadmap band (backend AdjustCefr not "
-                    u"wired; see A6 Finding).");
+                    u"wired).");
     return decision;
 }
 
@@ -130,23 +130,16 @@ QCoro::Task<> PlacementCalibrationCubit::calibrate(FeelAnswer feel, SelfAnswer s
         const PlacementDecision decision =
             decide(_services.profile.state(), _signalsJson, feel, self);
         const QString band = decision.band;
-        try {
-            co_await placementLevels->applyManualLevel(band);
-            alive.check();
-        } catch (const ReleasedError &) {
-            throw;
-        } catch (const std::exception &error) {
-            const QString text = describeException(error);
-            diag::print(u"[Placement] Calibration failed: "_s + text);
-            alive.check();
-            emitState({Phase::failed, {}, text});
-            co_return;
-        }
+        co_await placementLevels->applyManualLevel(band);
+        alive.check();
         logActivationStep(_services.analytics, 4, u"placement_calibrated"_s);
         logActivationStep(_services.analytics, 5, u"roadmap_revealed"_s);
         try {
             co_await lesson->finishLessonIfCoreComplete();
+        } catch (const ReleasedError &) {
+            throw;
         } catch (const std::exception &error) {
+            // The level is written: the lesson's own next trigger completes it.
             diag::print(u"LessonFlow",
                         u"Finishing the lesson failed: "_s + describeException(error));
         }
@@ -154,5 +147,10 @@ QCoro::Task<> PlacementCalibrationCubit::calibrate(FeelAnswer feel, SelfAnswer s
         emitState({Phase::done, decision, {}});
     } catch (const ReleasedError &) {
         // The page went while the decision was applied: what was written stays written.
+    } catch (const std::exception &error) {
+        // Deciding or writing the level failed: the learner sees why and can answer again.
+        const QString text = describeException(error);
+        diag::print(u"[Placement] Calibration failed: "_s + text);
+        if (alive.alive()) emitState({Phase::failed, {}, text});
     }
 }
