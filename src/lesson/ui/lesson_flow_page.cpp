@@ -124,13 +124,11 @@ LessonFlowPage::LessonFlowPage(LessonFlowPageServices services, QWidget *parent)
     _lifesaver =
         new PlacementLifesaver(_services.profile, _services.placementLevel, _services.router, this);
     _lifesaver->setObjectName(u"placementLifesaver"_s);
-    connect(&_services.lesson, &LessonFlowCubit::stateChanged, this, [this] {
-        runGuarded(u"LessonFlow", u"Showing the lesson failed", [this] { render(); });
-    });
+    connect(&_services.lesson, &LessonFlowCubit::stateChanged, this,
+            [this] { guardSlot(u"LessonFlow", [this] { render(); }); });
     connect(&_services.profile, &UserProfileCubit::stateChanged, this,
             [this](const UserProfileState &profile) {
-                runGuarded(u"LessonFlow", u"Following the profile failed",
-                           [&] { followProfile(profile); });
+                guardSlot(u"LessonFlow", [&] { followProfile(profile); });
             });
     connect(&_services.calibration, &PlacementCalibrationCubit::stateChanged, this,
             [this](const PlacementCalibrationState &state) {
@@ -142,7 +140,7 @@ LessonFlowPage::LessonFlowPage(LessonFlowPageServices services, QWidget *parent)
             });
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         if (_dark == Theme::isDark()) return;
-        runGuarded(u"LessonFlow", u"Changing the theme failed", [this] {
+        guardSlot(u"LessonFlow", [this] {
             _dark = Theme::isDark();
             // Everything is built for one theme: build it again.
             _face = Face::initial;
@@ -193,6 +191,8 @@ void LessonFlowPage::followCalibration(const PlacementCalibrationState &state) {
     using Phase = PlacementCalibrationState::Phase;
     if (state.phase == Phase::failed) {
         showGlassSnackBar(this, Icon::errorOutline, L::kRed, state.failure);
+    } else if (state.phase == Phase::applying) {
+        _left = false;  // a new way out: this page is still here to take it
     } else if (state.phase == Phase::done && !_left) {
         _left = true;
         navigate(locationOf(RoutePaths::kRoadmap));
@@ -201,6 +201,7 @@ void LessonFlowPage::followCalibration(const PlacementCalibrationState &state) {
 
 void LessonFlowPage::followSummary(const LessonSummaryState &state) {
     if (state.reminderOptIn == LessonSummaryState::ReminderOptIn::due) askForReminder();
+    if (state.exit == LessonSummaryState::Exit::finishing) _left = false;
     if (state.exit == LessonSummaryState::Exit::ready && !_left) {
         _left = true;
         navigate(state.destination);
@@ -441,7 +442,7 @@ void LessonFlowPage::placeOverlays() {
 void LessonFlowPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     placeOverlays();
-    runGuarded(u"LessonFlow", u"Laying the lesson out failed", [this] {
+    guardSlot(u"LessonFlow", [this] {
         if (const Active *active = _services.lesson.state().asActive();
             active && _face == Face::active && wantsWide(*active) != _wide) {
             layoutActive(*active);
@@ -588,8 +589,9 @@ void LessonFlowPage::confirmPlacementSkip(std::function<void(bool)> proceed) {
 // --- one-time prompts --------------------------------------------------------------------------
 
 void LessonFlowPage::maybeShowReminderOptIn() {
-    if (_reminderOptInRequested) return;
-    _reminderOptInRequested = true;
+    // Asked of the holder once: from then on its state is no longer unknown.
+    if (_services.summary.state().reminderOptIn != LessonSummaryState::ReminderOptIn::unknown)
+        return;
     const std::optional<QString> target = _services.profile.state().targetLanguageCode;
     LessonSummaryCubit *summary = &_services.summary;
     QTimer::singleShot(0, this, [summary, target] {
@@ -651,10 +653,7 @@ void LessonFlowPage::exitLessonToRoadmap() {
 void LessonFlowPage::navigate(const QUrl &location) {
     AppRouter *router = &_services.router;
     QMetaObject::invokeMethod(
-        router,
-        [router, location] {
-            runGuarded(u"LessonFlow", u"Navigation failed", [&] { router->go(location); });
-        },
+        router, [router, location] { guardSlot(u"LessonFlow", [&] { router->go(location); }); },
         Qt::QueuedConnection);
 }
 
@@ -663,7 +662,7 @@ void LessonFlowPage::popRoute() {
     QMetaObject::invokeMethod(
         router,
         [router] {
-            runGuarded(u"LessonFlow", u"Navigation failed", [&] {
+            guardSlot(u"LessonFlow", [&] {
                 if (router->canPop()) router->pop();
             });
         },
@@ -755,8 +754,7 @@ void LessonFlowPage::trackDrag(QEvent *event) {
                 (drag.samples.last().second - drag.samples[first].second) * 1000.0 / elapsed;
             QPointer<LessonFlowPage> self(this);
             QTimer::singleShot(0, this, [self, velocity] {
-                if (self)
-                    runGuarded(u"LessonFlow", u"Swiping failed", [&] { self->onSwipe(velocity); });
+                if (self) guardSlot(u"LessonFlow", [&] { self->onSwipe(velocity); });
             });
             return;
         }

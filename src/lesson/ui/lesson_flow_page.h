@@ -137,7 +137,6 @@ private:
     bool _left = false;
 
     bool _flashcardsBriefShown = false;
-    bool _reminderOptInRequested = false;
     bool _reminderOptInAsked = false;
 
     QWidget *_body = nullptr;
