@@ -130,7 +130,8 @@ QCoro::Task<> LessonFlowCubit::runCompletion(Scenario scenario,
             if (self) _completedScenarioIds.insert(scenarioId);
         } else {
             const bool marked = co_await services.lessonProgress.markCompleted(scenarioId);
-            // Not kept anywhere: the next trigger completes the lesson again.
+            // Not kept anywhere: the next trigger completes the lesson again, and the XP and the
+            // roadmap step wait for it, since awarding now would award that retry a second time.
             if (!marked) throw StateError(u"The lesson's completion was not saved"_s);
             if (self) _completedScenarioIds.insert(scenarioId);
             const QString activity = u"lesson_complete"_s;
