@@ -7,8 +7,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
+#include "core/slot_guard.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/app_fonts.h"
 #include "ui/style/theme.h"
@@ -146,11 +145,7 @@ void AlertDialog::finish(std::optional<QString> value) {
     hide();
     if (parentWidget()) parentWidget()->removeEventFilter(this);
     deleteLater();
-    try {
-        if (_answer) _answer(std::move(value));
-    } catch (const std::exception &error) {
-        diag::print(u"Frame", u"A dialog's answer failed: "_s + describeException(error));
-    }
+    if (_answer) guardSlot(u"Frame", [&] { _answer(std::move(value)); });
 }
 
 void AlertDialog::place() {

@@ -8,8 +8,6 @@
 #include <QPainter>
 #include <QPixmapCache>
 
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/theme.h"
 
@@ -160,12 +158,4 @@ QWidget *brandLogo(int size) {
     if (!scaled.isNull()) logo->setPixmap(scaled);
     logo->setFixedSize(size, size);
     return logo;
-}
-
-void runGuarded(QStringView component, QStringView what, const std::function<void()> &action) {
-    try {
-        if (action) action();
-    } catch (const std::exception &error) {
-        diag::print(component, what.toString() + u": " + describeException(error));
-    }
 }

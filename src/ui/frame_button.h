@@ -75,10 +75,6 @@ private:
     QGraphicsOpacityEffect *_dimmed = nullptr;
 };
 
-// Runs a view's action; a failure is logged with the component's prefix instead of leaving the
-// slot (and ending the process).
-void runGuarded(QStringView component, QStringView what, const std::function<void()> &action);
-
 // The product's logo at size × size (scaled once per size and kept).
 [[nodiscard]] QWidget *brandLogo(int size);
 

@@ -4,8 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
+#include "core/slot_guard.h"
 #include "ui/glass_container.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/frame_tokens.h"
@@ -97,13 +96,7 @@ void WindowOverlay::close() {
 void WindowOverlay::finishClose() {
     hide();
     deleteLater();
-    if (auto onClosed = std::exchange(_onClosed, {})) {
-        try {
-            onClosed();
-        } catch (const std::exception &error) {
-            diag::print(u"Frame", u"Closing an overlay failed: " + describeException(error));
-        }
-    }
+    if (auto onClosed = std::exchange(_onClosed, {})) guardSlot(u"Frame", onClosed);
 }
 
 void WindowOverlay::setCardGeometry(const QRect &card) {
@@ -171,13 +164,11 @@ void WindowOverlay::paintEvent(QPaintEvent *) {
 }
 
 void WindowOverlay::mousePressEvent(QMouseEvent *event) {
-    try {
-        event->accept();
+    event->accept();
+    guardSlot(u"Frame", [&] {
         if (_dismissible && (!_panel || !_panel->geometry().contains(event->position().toPoint())))
             close();
-    } catch (const std::exception &error) {
-        diag::print(u"Frame", u"Overlay tap failed: " + describeException(error));
-    }
+    });
 }
 
 void WindowOverlay::keyPressEvent(QKeyEvent *event) {

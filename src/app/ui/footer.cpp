@@ -6,8 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
+#include "core/slot_guard.h"
 #include "core/url_launcher.h"
 #include "frame/i18n/transloco.h"
 #include "ui/frame_button.h"
@@ -80,11 +79,7 @@ QWidget *footerLink(const QString &label, const QUrl &address, UrlLauncher &laun
     link->setAccessibleDescription(address.toString());
     UrlLauncher *open = &launcher;
     QObject::connect(link, &QAbstractButton::clicked, link, [open, address] {
-        try {
-            (void)open->openUrl(address);
-        } catch (const std::exception &error) {
-            diag::print(u"Footer", u"Opening a link failed: " + describeException(error));
-        }
+        guardSlot(u"Footer", [&] { (void)open->openUrl(address); });
     });
     return link;
 }
@@ -130,7 +125,7 @@ void Footer::placeContent() {
 }
 
 void Footer::rebuild() {
-    try {
+    guardSlot(u"Footer", [&] {
         _sideBySide = window()->width() >= kColumnsFrom;
         delete _content;
         _content = new QWidget(this);
@@ -208,9 +203,7 @@ void Footer::rebuild() {
         placeContent();
         _content->show();
         updateGeometry();
-    } catch (const std::exception &error) {
-        diag::print(u"Footer", u"Building the footer failed: " + describeException(error));
-    }
+    });
 }
 
 void Footer::paintEvent(QPaintEvent *) {

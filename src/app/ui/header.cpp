@@ -6,8 +6,7 @@
 
 #include "app/ui/header_controls.h"
 #include "app/ui/side_menu.h"
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
+#include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
 #include "ui/frame_button.h"
@@ -83,7 +82,7 @@ void Header::placeRow() {
 }
 
 void Header::rebuild() {
-    try {
+    guardSlot(u"Header", [&] {
         _wide = window()->width() >= kWideFrom;
         _built = true;
         delete _row;
@@ -100,7 +99,7 @@ void Header::rebuild() {
             back->setObjectName(u"headerBack"_s);
             std::function<void()> onBack = _options.onBack;
             connect(back, &QAbstractButton::clicked, this, [router, onBack] {
-                runGuarded(u"Header", u"Going back failed", [&] {
+                guardSlot(u"Header", [&] {
                     if (onBack)
                         onBack();
                     else
@@ -120,8 +119,7 @@ void Header::rebuild() {
         brand->add(new ThemedLabel(u"Vamu"_s, TextRole::headlineSmall));
         brand->setAccessibleName(u"Vamu"_s);
         connect(brand, &QAbstractButton::clicked, this, [router] {
-            runGuarded(u"Header", u"Going home failed",
-                       [router] { router->go(locationOf(RoutePaths::kHome)); });
+            guardSlot(u"Header", [router] { router->go(locationOf(RoutePaths::kHome)); });
         });
         row->addWidget(brand);
 
@@ -150,7 +148,7 @@ void Header::rebuild() {
             FrameServices services = _services;
             QPointer<FrameButton> menu = _menu;
             connect(_menu, &QAbstractButton::clicked, this, [onMenu, services, menu] {
-                runGuarded(u"Header", u"Opening the menu failed", [&] {
+                guardSlot(u"Header", [&] {
                     if (onMenu)
                         onMenu();
                     else if (menu)
@@ -161,9 +159,7 @@ void Header::rebuild() {
         }
         placeRow();
         _row->show();
-    } catch (const std::exception &error) {
-        diag::print(u"Header", u"Building the header failed: " + describeException(error));
-    }
+    });
 }
 
 void Header::paintEvent(QPaintEvent *) {

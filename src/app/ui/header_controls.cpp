@@ -6,6 +6,7 @@
 #include "account/user_profile_cubit.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "core/slot_guard.h"
 #include "domain/language_constants.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
@@ -67,7 +68,7 @@ HeaderThemeSwitcher::HeaderThemeSwitcher(ThemeCubit &theme, QWidget *parent)
     add(_icon, 0, Qt::AlignCenter);
     connect(&Theme::instance(), &Theme::changed, this, &HeaderThemeSwitcher::render);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        runGuarded(u"Header", u"Switching the theme failed", [this] {
+        guardSlot(u"Header", [this] {
             _theme.setTheme(Theme::isDark() ? ThemeMode::Light : ThemeMode::Dark);
         });
     });
@@ -112,7 +113,7 @@ void HeaderLanguagePill::render(const LanguageState &state) {
 }
 
 void HeaderLanguagePill::openMenu() {
-    runGuarded(u"Header", u"Opening the language menu failed", [this] {
+    guardSlot(u"Header", [this] {
         const QString current = _language.state().locale.languageCode;
         QList<FrameMenuEntry> entries;
         for (const Language &language : LanguageConstants::supportedLanguages()) {
@@ -125,8 +126,7 @@ void HeaderLanguagePill::openMenu() {
         }
         LanguageCubit *cubit = &_language;
         showFrameMenu(this, entries, [cubit](const QString &code) {
-            runGuarded(u"Header", u"Changing the interface language failed",
-                       [cubit, code] { cubit->changeLanguage(code); });
+            guardSlot(u"Header", [cubit, code] { cubit->changeLanguage(code); });
         });
     });
 }
@@ -191,8 +191,7 @@ HeaderIconLink::HeaderIconLink(Icon icon, const QString &labelKey, QString route
     setAccessibleName(label->text());
     AppRouter *to = &router;
     connect(this, &QAbstractButton::clicked, this, [to, route = std::move(route)] {
-        runGuarded(u"Header", u"Navigation failed",
-                   [to, &route] { to->go(AppLocation::fromText(route)); });
+        guardSlot(u"Header", [to, &route] { to->go(AppLocation::fromText(route)); });
     });
 }
 
@@ -212,9 +211,8 @@ HeaderNavButton::HeaderNavButton(const QString &label, QString sectionId,
     setAccessibleName(label);
     connect(&router, &AppRouter::stackChanged, this, &HeaderNavButton::render);
     connect(this, &FrameButton::hoveredChanged, this, &HeaderNavButton::render);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        runGuarded(u"Header", u"Section navigation failed", [this] { navigate(); });
-    });
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { guardSlot(u"Header", [this] { navigate(); }); });
     render();
 }
 

@@ -3,8 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/language_switching.h"
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
+#include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
 #include "frame/state/active_languages_cubit.h"
@@ -62,17 +61,14 @@ LanguageSwitcher::LanguageSwitcher(Variant variant, ActiveLanguagesCubit &active
 }
 
 void LanguageSwitcher::render(const ActiveLanguagesState &state) {
-    try {
+    guardSlot(u"LanguageSwitcher", [&] {
         delete _content;
         _content = nullptr;
         if (_variant == Variant::Pill)
             renderPill(state);
         else
             renderList(state);
-    } catch (const std::exception &error) {
-        diag::print(u"LanguageSwitcher",
-                    u"Showing the languages failed: " + describeException(error));
-    }
+    });
 }
 
 void LanguageSwitcher::renderPill(const ActiveLanguagesState &state) {
@@ -89,8 +85,8 @@ void LanguageSwitcher::renderPill(const ActiveLanguagesState &state) {
         add->setToolTip(tip);
         add->setAccessibleName(tip);
         connect(add, &QAbstractButton::clicked, this, [this] {
-            runGuarded(u"LanguageSwitcher", u"Opening the add-language flow failed",
-                       [this] { _router.go(locationOf(RoutePaths::kAddLanguage)); });
+            guardSlot(u"LanguageSwitcher",
+                      [this] { _router.go(locationOf(RoutePaths::kAddLanguage)); });
         });
         _content = add;
         layout()->addWidget(add);
@@ -124,8 +120,7 @@ void LanguageSwitcher::renderPill(const ActiveLanguagesState &state) {
     pill->setProperty("switching", switching);
     connect(pill, &QAbstractButton::clicked, this, [this, pill] {
         if (pill->property("switching").toBool()) return;
-        runGuarded(u"LanguageSwitcher", u"Opening the learning languages failed",
-                   [this, pill] { openPillMenu(pill); });
+        guardSlot(u"LanguageSwitcher", [this, pill] { openPillMenu(pill); });
     });
     _content = pill;
     layout()->addWidget(pill);
@@ -150,7 +145,7 @@ void LanguageSwitcher::openPillMenu(QWidget *pill) {
     QPointer<LanguageSwitcher> self(this);
     showFrameMenu(pill, entries, [self](const QString &value) {
         if (!self) return;
-        runGuarded(u"LanguageSwitcher", u"Acting on the learning-language menu failed", [&] {
+        guardSlot(u"LanguageSwitcher", [&] {
             if (value == kAddLanguageValue) {
                 self->_router.go(locationOf(RoutePaths::kAddLanguage));
                 return;
@@ -229,8 +224,7 @@ void LanguageSwitcher::renderList(const ActiveLanguagesState &state) {
         tile->setEnabled(!isSwitching && !isCurrent);
         const QString code = language.code;
         connect(tile, &QAbstractButton::clicked, this, [this, code] {
-            runGuarded(u"LanguageSwitcher", u"Switching from the menu failed",
-                       [this, code] { onLanguageTap(code); });
+            guardSlot(u"LanguageSwitcher", [this, code] { onLanguageTap(code); });
         });
         column->addWidget(tile);
     }
@@ -248,10 +242,8 @@ void LanguageSwitcher::renderList(const ActiveLanguagesState &state) {
     add->add(addTitle, 1);
     add->setAccessibleName(addTitle->text());
     add->setEnabled(!isSwitching);
-    connect(add, &QAbstractButton::clicked, this, [this] {
-        runGuarded(u"LanguageSwitcher", u"Opening the add-language flow failed",
-                   [this] { onAddLanguageTap(); });
-    });
+    connect(add, &QAbstractButton::clicked, this,
+            [this] { guardSlot(u"LanguageSwitcher", [this] { onAddLanguageTap(); }); });
     column->addWidget(add);
 }
 

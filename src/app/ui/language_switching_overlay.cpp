@@ -10,7 +10,7 @@
 #include "app/ui/language_switching.h"
 #include "app/ui/restart_widget.h"
 #include "core/diagnostics.h"
-#include "core/exceptions.h"
+#include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "frame/state/active_languages_cubit.h"
 #include "ui/flag_icon.h"
@@ -167,7 +167,7 @@ void LanguageSwitchingOverlay::resizeEvent(QResizeEvent *event) {
 }
 
 void LanguageSwitchingOverlay::showStatus(const SwitchStatus &status) {
-    try {
+    guardSlot(u"LanguageSwitching", [&] {
         const SwitchStatus previous = _status;
         if (status == previous) return;
         _status = status;
@@ -188,10 +188,7 @@ void LanguageSwitchingOverlay::showStatus(const SwitchStatus &status) {
             diag::print(u"LanguageSwitching", u"Restarting for the new learning language"_s);
             RestartWidget::restartApp(this);
         }
-    } catch (const std::exception &error) {
-        diag::print(u"LanguageSwitching",
-                    u"Showing the switch failed: " + describeException(error));
-    }
+    });
 }
 
 void LanguageSwitchingOverlay::applyOpacity(qreal opacity) {

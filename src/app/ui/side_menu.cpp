@@ -9,6 +9,7 @@
 #include "app/ui/language_switching.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "core/slot_guard.h"
 #include "core/url_launcher.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
@@ -117,15 +118,13 @@ SideMenu::SideMenu(FrameServices services, int windowWidth, QWidget *parent)
         auto *dashboard = menuEntry(Icon::emojiEvents, Transloco::tr("header.dashboard"), false);
         dashboard->setObjectName(u"sideMenuDashboard"_s);
         connect(dashboard, &QAbstractButton::clicked, this, [router] {
-            runGuarded(u"SideMenu", u"Navigation failed",
-                       [router] { router->go(locationOf(RoutePaths::kDashboard)); });
+            guardSlot(u"SideMenu", [router] { router->go(locationOf(RoutePaths::kDashboard)); });
         });
         column->addWidget(dashboard);
         auto *settings = menuEntry(Icon::settings, Transloco::tr("header.settings"), false);
         settings->setObjectName(u"sideMenuSettings"_s);
         connect(settings, &QAbstractButton::clicked, this, [router] {
-            runGuarded(u"SideMenu", u"Navigation failed",
-                       [router] { router->go(locationOf(RoutePaths::kSettings)); });
+            guardSlot(u"SideMenu", [router] { router->go(locationOf(RoutePaths::kSettings)); });
         });
         column->addWidget(settings);
         column->addWidget(new MenuDivider);
@@ -180,8 +179,7 @@ void SideMenu::closeDrawer() {
 void SideMenu::openExternal(const QUrl &address) {
     closeDrawer();
     UrlLauncher *launcher = &_services.urlLauncher;
-    runGuarded(u"SideMenu", u"Opening a page failed",
-               [launcher, &address] { (void)launcher->openUrl(address); });
+    guardSlot(u"SideMenu", [launcher, &address] { (void)launcher->openUrl(address); });
 }
 
 WindowOverlay *SideMenu::open(QWidget *context, FrameServices services) {

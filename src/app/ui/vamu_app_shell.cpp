@@ -4,8 +4,7 @@
 #include <QPainter>
 
 #include "app/ui/vamu_sidebar.h"
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
+#include "core/slot_guard.h"
 #include "frame/router/app_router.h"
 #include "frame/state/sidebar_cubit.h"
 #include "frame/ui/navigation_host.h"
@@ -44,7 +43,7 @@ void VamuAppShell::resizeEvent(QResizeEvent *event) {
 }
 
 void VamuAppShell::rebuild() {
-    try {
+    guardSlot(u"Shell", [&] {
         const QString path = AppLocation::path(_services.router.location());
         _layout = ShellRoutes::layoutFor(width(), path);
         const bool desktop = _layout == ShellRoutes::Layout::Desktop;
@@ -55,9 +54,7 @@ void VamuAppShell::rebuild() {
         }
         _sidebar->setVisible(desktop);
         update();
-    } catch (const std::exception &error) {
-        diag::print(u"Shell", u"Laying out the frame failed: " + describeException(error));
-    }
+    });
 }
 
 void VamuAppShell::paintEvent(QPaintEvent *) {

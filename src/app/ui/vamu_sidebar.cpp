@@ -10,6 +10,7 @@
 #include "app/ui/header_controls.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
 #include "frame/shell_routes.h"
@@ -184,8 +185,7 @@ void VamuSidebar::rebuild() {
     }
     AppRouter *router = &_services.router;
     connect(logo, &QAbstractButton::clicked, this, [router] {
-        runGuarded(u"Sidebar", u"Going home failed",
-                   [router] { router->go(locationOf(RoutePaths::kDashboard)); });
+        guardSlot(u"Sidebar", [router] { router->go(locationOf(RoutePaths::kDashboard)); });
     });
     if (_showToggle) {
         _toggle = new FrameButton(
@@ -205,10 +205,8 @@ void VamuSidebar::rebuild() {
         _toggle->setAccessibleName(label);
         _toggle->setToolTip(label);
         SidebarCubit *sidebar = &_services.sidebar;
-        connect(_toggle, &QAbstractButton::clicked, this, [sidebar] {
-            runGuarded(u"Sidebar", u"Toggling the sidebar failed",
-                       [sidebar] { sidebar->toggle(); });
-        });
+        connect(_toggle, &QAbstractButton::clicked, this,
+                [sidebar] { guardSlot(u"Sidebar", [sidebar] { sidebar->toggle(); }); });
     }
     if (_collapsed) {
         column->addWidget(logo, 0, Qt::AlignHCenter);
@@ -230,8 +228,7 @@ void VamuSidebar::rebuild() {
     listColumn->setSpacing(Tokens::Space::kXs);
     const auto navigateTo = [this, router](NavItem *item) {
         connect(item, &QAbstractButton::clicked, this, [router, route = item->route()] {
-            runGuarded(u"Sidebar", u"Navigation failed",
-                       [router, &route] { router->go(AppLocation::fromText(route)); });
+            guardSlot(u"Sidebar", [router, &route] { router->go(AppLocation::fromText(route)); });
         });
     };
     for (const SidebarDestination &destination : destinations()) {

@@ -87,10 +87,12 @@ CoachCard::CoachCard(const QString &title, const QString &body, bool isLast,
     buttons->addWidget(_next);
     column->addLayout(buttons);
     setChild(box);
-    connect(_next, &QAbstractButton::clicked, this,
-            [onNext = std::move(onNext)] { runGuarded(u"CoachTour", u"Next failed", onNext); });
-    connect(_skip, &QAbstractButton::clicked, this,
-            [onSkip = std::move(onSkip)] { runGuarded(u"CoachTour", u"Skip failed", onSkip); });
+    connect(_next, &QAbstractButton::clicked, this, [onNext = std::move(onNext)] {
+        if (onNext) guardSlot(u"CoachTour", onNext);
+    });
+    connect(_skip, &QAbstractButton::clicked, this, [onSkip = std::move(onSkip)] {
+        if (onSkip) guardSlot(u"CoachTour", onSkip);
+    });
 }
 
 int CoachCard::fitTo(int width) {
@@ -329,7 +331,7 @@ void CoachTourMixin::disposeCoachTour() {
 
 void CoachTourMixin::triggerCoachTour(QString tourId, std::function<void()> afterTour) {
     if (_state->triggered) {
-        if (afterTour) runGuarded(u"CoachTour", u"After the tour", afterTour);
+        if (afterTour) guardSlot(u"CoachTour", afterTour);
         return;
     }
     _state->triggered = true;
@@ -339,9 +341,9 @@ void CoachTourMixin::triggerCoachTour(QString tourId, std::function<void()> afte
         const std::shared_ptr<State> state = weak.lock();
         return !state || !state->owner || state->disposed || !host;
     };
-    // Every way the tour does not show still runs afterTour once.
+    // Every way the tour does not show still runs afterTour once. Its callers guard it.
     const auto giveUp = [gone, afterTour] {
-        if (afterTour && !gone()) runGuarded(u"CoachTour", u"After the tour", afterTour);
+        if (afterTour && !gone()) afterTour();
     };
     const auto show = [weak, host, gone, giveUp, tourId, afterTour] {
         bool settled = false;
@@ -365,7 +367,8 @@ void CoachTourMixin::triggerCoachTour(QString tourId, std::function<void()> afte
                 if (state) state->gate.markSeen(tourId);
                 if (state && gCurrentTour && gCurrentTour == state->active) gCurrentTour = nullptr;
                 const bool disposed = !state || state->disposed || !state->owner;
-                if (afterTour && !disposed) runGuarded(u"CoachTour", u"After the tour", afterTour);
+                // Runs inside the overlay's guarded end.
+                if (afterTour && !disposed) afterTour();
             };
             auto *overlay =
                 new CoachTourOverlay(host->window(), std::move(targets), onEnd, [onEnd] {
@@ -377,7 +380,7 @@ void CoachTourMixin::triggerCoachTour(QString tourId, std::function<void()> afte
             overlay->start();
             settled = true;
         });
-        if (!settled) giveUp();
+        if (!settled) guardSlot(u"CoachTour", giveUp);
     };
     _state->gate.decide(std::move(tourId), show, [giveUp] { guardSlot(u"CoachTour", giveUp); });
 }

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "lesson/lesson_step_display.h"
 #include "lesson/ui/lesson_style.h"
@@ -250,7 +251,7 @@ LessonHeaderBar::LessonHeaderBar(bool dark, std::function<void()> onBack, QWidge
     _back = circleButton(Icon::arrowBack, L::kCircleButton, L::kCircleIcon, dark,
                          u"lessonBackButton"_s);
     connect(_back, &QAbstractButton::clicked, this, [onBack = std::move(onBack)] {
-        runGuarded(u"LessonFlow", u"Back failed", [&] {
+        guardSlot(u"LessonFlow", [&] {
             if (onBack) onBack();
         });
     });
@@ -326,7 +327,7 @@ LessonStepProgressCard::LessonStepProgressCard(bool dark, std::function<void()> 
         new FrameIcon(Icon::listAlt, 22, [dark](const AppTheme &) { return L::accent(dark); }), 0,
         Qt::AlignCenter);
     connect(_menu, &QAbstractButton::clicked, this, [onMenu = std::move(onMenu)] {
-        runGuarded(u"LessonFlow", u"The lesson plan did not open", [&] {
+        guardSlot(u"LessonFlow", [&] {
             if (onMenu) onMenu();
         });
     });
@@ -428,7 +429,7 @@ LessonMenuSheet::LessonMenuSheet(LessonStep current, const QList<LessonStep> &co
     top->addWidget(titles->parentWidget(), 1);
     _close = circleButton(Icon::close, L::kCloseButton, 18, dark, u"menuCloseButton"_s);
     connect(_close, &QAbstractButton::clicked, this, [onClose] {
-        runGuarded(u"LessonFlow", u"The lesson plan did not close", [&] {
+        guardSlot(u"LessonFlow", [&] {
             if (onClose) onClose();
         });
     });
@@ -445,9 +446,8 @@ LessonMenuSheet::LessonMenuSheet(LessonStep current, const QList<LessonStep> &co
     for (const LessonStep step : kAllLessonSteps) {
         FrameButton *row = stepRow(step, current, completed, dark, true);
         const bool locked = row->property("locked").toBool();
-        connect(row, &QAbstractButton::clicked, this, [onRow, step, locked] {
-            runGuarded(u"LessonFlow", u"Choosing a step failed", [&] { onRow(step, locked); });
-        });
+        connect(row, &QAbstractButton::clicked, this,
+                [onRow, step, locked] { guardSlot(u"LessonFlow", [&] { onRow(step, locked); }); });
         rows->addWidget(row);
         _rows.append(row);
     }
@@ -501,7 +501,7 @@ void LessonStepsSidebar::rebuild() {
         const bool locked = row->property("locked").toBool();
         LessonStepAction action = locked ? _onLocked : _onChoose;
         connect(row, &QAbstractButton::clicked, this, [action, step] {
-            runGuarded(u"LessonFlow", u"Choosing a step failed", [&] {
+            guardSlot(u"LessonFlow", [&] {
                 if (action) action(step);
             });
         });

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "lesson/ui/lesson_style.h"
 #include "lesson/ui/lesson_surfaces.h"
@@ -53,7 +54,7 @@ LessonStepPlaceholder::LessonStepPlaceholder(const QString &emoji, const QString
     _continue->setIcon(Icon::arrowForward);
     _continue->setAccent(L::kAccentLight);
     connect(_continue, &QAbstractButton::clicked, this, [onContinue = std::move(onContinue)] {
-        runGuarded(u"LessonFlow", u"Continuing failed", [&] {
+        guardSlot(u"LessonFlow", [&] {
             if (onContinue) onContinue();
         });
     });

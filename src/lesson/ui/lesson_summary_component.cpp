@@ -232,7 +232,7 @@ void LessonSummaryComponent::rebuild() {
         _review->setIcon(Icon::replay);
         _review->setAccent(L::accent(_dark));
         connect(_review, &QAbstractButton::clicked, this, [this] {
-            runGuarded(u"LessonFlow", u"The review did not open", [this] {
+            guardSlot(u"LessonFlow", [this] {
                 if (_onReview) _onReview();
             });
         });
@@ -245,7 +245,7 @@ void LessonSummaryComponent::rebuild() {
     _back->setAccent(L::accent(false));
     _back->setFullWidth(true);
     connect(_back, &QAbstractButton::clicked, this, [this] {
-        runGuarded(u"LessonFlow", u"Leaving the lesson failed", [this] {
+        guardSlot(u"LessonFlow", [this] {
             if (_onBack) _onBack();
         });
     });

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "lesson/ui/lesson_style.h"
 #include "lesson/ui/lesson_surfaces.h"
@@ -155,7 +156,7 @@ PlacementCalibrationSheet::PlacementCalibrationSheet(bool dark, Submit onSubmit,
     connect(_fade, &Tween::valueChanged, this,
             [this](qreal value) { _continueOpacity->setOpacity(value); });
     connect(_continue, &QAbstractButton::clicked, this, [this] {
-        runGuarded(u"Placement", u"The calibration did not start", [this] {
+        guardSlot(u"Placement", [this] {
             if (!_feel || !_self || !_onSubmit) return;
             _onSubmit(*_feel, *_self);
         });

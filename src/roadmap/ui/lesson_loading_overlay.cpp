@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/slot_guard.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "roadmap/ui/roadmap_style.h"
 #include "ui/stylish_spinner.h"
@@ -68,7 +69,8 @@ LessonLoadingOverlay::LessonLoadingOverlay(std::function<void()> onCancel, QWidg
     outer->addStretch(1);
 
     _timer.setInterval(S::kOverlayTick);
-    connect(&_timer, &Motion::Timer::timeout, this, [this] { runGuarded([this] { tick(); }); });
+    connect(&_timer, &Motion::Timer::timeout, this,
+            [this] { guardSlot(u"RoadmapPage", [this] { tick(); }); });
     _timer.start();
 }
 
@@ -91,7 +93,9 @@ void LessonLoadingOverlay::tick() {
     }
 }
 
-void LessonLoadingOverlay::cancel() { runGuarded(_onCancel); }
+void LessonLoadingOverlay::cancel() {
+    if (_onCancel) guardSlot(u"RoadmapPage", _onCancel);
+}
 
 void LessonLoadingOverlay::paintEvent(QPaintEvent *) {
     QPainter painter(this);

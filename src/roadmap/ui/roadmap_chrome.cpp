@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/slot_guard.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "roadmap/ui/roadmap_style.h"
 #include "ui/image_cache.h"
@@ -160,7 +161,9 @@ RoadmapLoadingView::RoadmapLoadingView(bool dark, std::function<void()> onDashbo
     back->setObjectName(u"dashboardButton"_s);
     back->setIcon(Icon::arrowBack);
     back->setAccent(S::textStrong(dark));
-    connect(back, &QAbstractButton::clicked, this, [onDashboard] { runGuarded(onDashboard); });
+    connect(back, &QAbstractButton::clicked, this, [onDashboard] {
+        if (onDashboard) guardSlot(u"RoadmapPage", onDashboard);
+    });
     outer->addWidget(back, 0, Qt::AlignLeft | Qt::AlignTop);
     outer->addStretch(1);
 
@@ -201,7 +204,9 @@ RoadmapBottomNav::RoadmapBottomNav(bool dark, std::function<void()> onHome,
         button->setIconSize({S::kBottomBarIcon, S::kBottomBarIcon});
         button->setMinimumSize(72, S::kBottomBarHeight - 8);
         button->setStyleSheet(u"QToolButton { border: none; background: transparent; }"_s);
-        connect(button, &QToolButton::clicked, this, [action] { runGuarded(action); });
+        connect(button, &QToolButton::clicked, this, [action] {
+            if (action) guardSlot(u"RoadmapPage", action);
+        });
         row->addStretch(1);
         row->addWidget(button);
         row->addStretch(1);

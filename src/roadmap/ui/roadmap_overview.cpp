@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "core/slot_guard.h"
 #include "domain/roadmap_rules.h"
 #include "frame/i18n/transloco.h"
 #include "roadmap/ui/roadmap_style.h"
@@ -171,7 +172,7 @@ void UnitProgressScrubber::paintEvent(QPaintEvent *) {
 void UnitProgressScrubber::focusAt(qreal x) {
     const QRectF track = trackRect();
     const std::optional<int> index = scrubberIndexAt(x - track.left(), track.width(), _model.total);
-    if (index && _onFocus) runGuarded([this, index] { _onFocus(*index); });
+    if (index && _onFocus) guardSlot(u"RoadmapPage", [this, index] { _onFocus(*index); });
 }
 
 void UnitProgressScrubber::mousePressEvent(QMouseEvent *event) {
@@ -442,8 +443,9 @@ QWidget *RoadmapOverview::buildTimelineHeader(bool dark) const {
     auto *current = new PillButton(u"Current"_s, Icon::gpsFixed, look);
     current->setObjectName(u"currentPill"_s);
     current->setEnabled(_model.currentPillActive);
-    connect(current, &QAbstractButton::clicked, current,
-            [callback = _callbacks.resetFocusedStep] { runGuarded(callback); });
+    connect(current, &QAbstractButton::clicked, current, [callback = _callbacks.resetFocusedStep] {
+        if (callback) guardSlot(u"RoadmapPage", callback);
+    });
     row->addWidget(current, 0, Qt::AlignVCenter);
     return header;
 }
@@ -607,7 +609,7 @@ QWidget *RoadmapOverview::buildFocusedCard(const RoadmapState &state, bool dark)
         const RoadmapActions actions = _callbacks.actions;
         connect(primary, &QAbstractButton::clicked, primary, [actions, step, index, starting] {
             if (starting || !actions.startStep) return;
-            runGuarded([&] { actions.startStep(step, index); });
+            guardSlot(u"RoadmapPage", [&] { actions.startStep(step, index); });
         });
         layout->addWidget(primary);
     }
@@ -660,7 +662,7 @@ void RoadmapOverview::keyPressEvent(QKeyEvent *event) {
         event->accept();
         const int step = event->key() == Qt::Key_Left ? -1 : 1;
         const int target = _model.focusedIndex + step;
-        runGuarded([&] {
+        guardSlot(u"RoadmapPage", [&] {
             if (_callbacks.setFocusedStep) _callbacks.setFocusedStep(target);
         });
         return;

@@ -53,13 +53,17 @@ RoadmapPage::RoadmapPage(RoadmapPageServices services, QWidget *parent)
     _placementPending = _services.profile.state().placementPending;
     _cefrLevel = _services.profile.state().cefrLevel;
     connect(&_services.roadmap, &RoadmapCubit::stateChanged, this,
-            [this](const RoadmapState &state) { runGuarded([&] { onRoadmapState(state); }); });
+            [this](const RoadmapState &state) {
+                guardSlot(u"RoadmapPage", [&] { onRoadmapState(state); });
+            });
     connect(&_services.profile, &UserProfileCubit::stateChanged, this,
-            [this](const UserProfileState &state) { runGuarded([&] { onProfileState(state); }); });
+            [this](const UserProfileState &state) {
+                guardSlot(u"RoadmapPage", [&] { onProfileState(state); });
+            });
     connect(&Theme::instance(), &Theme::changed, this,
-            [this] { runGuarded([this] { render(); }); });
-    runGuarded([this] { render(); });
-    QTimer::singleShot(0, this, [this] { runGuarded([this] { open(); }); });
+            [this] { guardSlot(u"RoadmapPage", [this] { render(); }); });
+    guardSlot(u"RoadmapPage", [this] { render(); });
+    QTimer::singleShot(0, this, [this] { guardSlot(u"RoadmapPage", [this] { open(); }); });
 }
 
 RoadmapPage::~RoadmapPage() = default;
@@ -276,7 +280,7 @@ void RoadmapPage::renderRoadmap(const RoadmapState &state) {
             auto *overview = new RoadmapOverview(std::move(callbacks));
             QScrollBar *bar = overview->verticalScrollBar();
             connect(bar, &QScrollBar::valueChanged, overview, [this, bar](int value) {
-                runGuarded([&] { onScroll(value, bar->maximum()); });
+                guardSlot(u"RoadmapPage", [&] { onScroll(value, bar->maximum()); });
             });
             showFace(Face::roadmap, nullptr);
             _overview = overview;
@@ -290,8 +294,9 @@ void RoadmapPage::renderRoadmap(const RoadmapState &state) {
     const TimelineModel model = timelineModelFromState(state);
     if (!_timeline || _face != Face::roadmap) {
         auto *timeline = new RoadmapTimeline(actions());
-        connect(timeline, &RoadmapTimeline::scrolled, timeline,
-                [this](int value, int maximum) { runGuarded([&] { onScroll(value, maximum); }); });
+        connect(timeline, &RoadmapTimeline::scrolled, timeline, [this](int value, int maximum) {
+            guardSlot(u"RoadmapPage", [&] { onScroll(value, maximum); });
+        });
         showFace(Face::roadmap, nullptr);
         _timeline = timeline;
     }
@@ -301,7 +306,7 @@ void RoadmapPage::renderRoadmap(const RoadmapState &state) {
         _scrollScheduled = true;
         QTimer::singleShot(0, this, [this] {
             _scrollScheduled = false;
-            runGuarded([this] { scrollToCurrentStepOnce(); });
+            guardSlot(u"RoadmapPage", [this] { scrollToCurrentStepOnce(); });
         });
     }
 }
@@ -375,7 +380,7 @@ void RoadmapPage::layoutChildren() {
 
 void RoadmapPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    runGuarded([this] {
+    guardSlot(u"RoadmapPage", [this] {
         if (currentFrame() != _frame) {
             render();
         } else {

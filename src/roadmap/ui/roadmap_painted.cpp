@@ -8,8 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
+#include "core/slot_guard.h"
 #include "roadmap/ui/roadmap_style.h"
 #include "ui/image_cache.h"
 #include "ui/painting/box_shadow.h"
@@ -24,16 +23,6 @@ namespace {
 constexpr qreal kEmojiPixelRatio = 2.0;
 
 }  // namespace
-
-void runGuarded(const std::function<void()> &action) {
-    try {
-        if (action) action();
-    } catch (const std::exception &error) {
-        diag::print(u"RoadmapPage", describeException(error));
-    } catch (...) {
-        diag::print(u"RoadmapPage", u"An action failed"_s);
-    }
-}
 
 QLabel *makeEmojiLabel(const QString &emoji, int pixelSize) {
     // The colour font's glyphs are pictures decoded on every measure and draw: each emoji is
@@ -418,7 +407,7 @@ void Tappable::setTappable(bool tappable) {
 }
 
 void Tappable::tap() {
-    if (_tappable && _onTap) runGuarded(_onTap);
+    if (_tappable && _onTap) guardSlot(u"RoadmapPage", _onTap);
 }
 
 void Tappable::mousePressEvent(QMouseEvent *event) {

@@ -196,9 +196,6 @@ private:
 // A label with a font and a colour; wrapping when asked.
 [[nodiscard]] QLabel *makeText(const QString &text, const QFont &font, const QColor &color,
                                bool wrap = true);
-// Runs an action from a slot: anything it throws is logged under "[RoadmapPage] " and goes no
-// further.
-void runGuarded(const std::function<void()> &action);
 
 // A rounded box behind its children: a fill, an optional outline and an optional soft shadow.
 class RoundedFrame : public QWidget {

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "roadmap/ui/roadmap_style.h"
@@ -72,7 +73,9 @@ RoadmapProbeView::RoadmapProbeView(const RoadmapStep &first, bool dark,
     look.fontSize = 15;
     _start = new PillButton(Transloco::tr("roadmap.probe.start"), Icon::playArrow, look);
     _start->setObjectName(u"probeStartButton"_s);
-    connect(_start, &QAbstractButton::clicked, this, [onStart] { runGuarded(onStart); });
+    connect(_start, &QAbstractButton::clicked, this, [onStart] {
+        if (onStart) guardSlot(u"RoadmapPage", onStart);
+    });
     cardLayout->addWidget(_start);
     layout->addWidget(card);
 
@@ -88,7 +91,9 @@ RoadmapProbeView::RoadmapProbeView(const RoadmapStep &first, bool dark,
         u"QPushButton { border: none; background: transparent; color: %1; "
         u"padding: 8px; } QPushButton:disabled { color: %2; }"_s.arg(
             link.name(), withOpacity(link, 0.4).name(QColor::HexArgb)));
-    connect(_manual, &QPushButton::clicked, this, [onChooseLevel] { runGuarded(onChooseLevel); });
+    connect(_manual, &QPushButton::clicked, this, [onChooseLevel] {
+        if (onChooseLevel) guardSlot(u"RoadmapPage", onChooseLevel);
+    });
     layout->addWidget(_manual, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     scroll->setWidget(content);

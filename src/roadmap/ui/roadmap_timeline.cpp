@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "roadmap/ui/roadmap_style.h"
 #include "ui/flag_icon.h"
@@ -249,8 +250,12 @@ RecoverableFailurePanel::RecoverableFailurePanel(const std::optional<QString> &t
     auto *dismiss = new VamuButton(u"Dismiss"_s, VamuButton::Variant::Text);
     dismiss->setObjectName(u"dismissButton"_s);
     dismiss->setAccent(S::kDanger);
-    connect(retry, &QAbstractButton::clicked, this, [onRetry] { runGuarded(onRetry); });
-    connect(dismiss, &QAbstractButton::clicked, this, [onDismiss] { runGuarded(onDismiss); });
+    connect(retry, &QAbstractButton::clicked, this, [onRetry] {
+        if (onRetry) guardSlot(u"RoadmapPage", onRetry);
+    });
+    connect(dismiss, &QAbstractButton::clicked, this, [onDismiss] {
+        if (onDismiss) guardSlot(u"RoadmapPage", onDismiss);
+    });
     buttons->addWidget(retry);
     buttons->addWidget(dismiss);
     buttons->addStretch(1);
