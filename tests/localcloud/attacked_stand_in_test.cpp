@@ -275,6 +275,79 @@ TEST_F(SlowConnectionsTest, ClosesConnectionsWithoutAWholeHeadInTimeAndServesOth
         EXPECT_TRUE(sockets[i]->readAll().startsWith("HTTP/1.1 200 OK"));
 }
 
+// A client reading a large answer: more than both ends' socket buffers hold (the client's kept
+// small), so most of it waits in the server while the client reads `bytesPerTick` every 10 ms
+// (none while it is 0).
+struct LargeAnswerReader {
+    static constexpr int kHeadMs = 300;
+    static const QByteArray &body() {
+        static const QByteArray kBody(8 * 1024 * 1024, 'm');
+        return kBody;
+    }
+
+    LargeAnswerReader(LocalCloudServer &server, quint16 port) {
+        server.setHeadTime(std::chrono::milliseconds(kHeadMs));
+        server.addRoute(u"/large"_s, [](const HttpCall &) {
+            HttpAnswer answer;
+            answer.body = body();
+            answer.contentType = "application/octet-stream";
+            return RouteOutcome::answerWith(answer);
+        });
+        socket.setReadBufferSize(64 * 1024);
+        QObject::connect(&socket, &QTcpSocket::connected, [this] {
+            socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
+        });
+        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closedByServer = true; });
+        socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        socket.write("GET /large HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QObject::connect(&reader, &QTimer::timeout,
+                         [this] { received += socket.read(bytesPerTick); });
+        reader.start(10);
+    }
+    [[nodiscard]] bool whole() const {
+        const qsizetype headEnd = received.indexOf("\r\n\r\n");
+        return headEnd >= 0 && received.size() >= headEnd + 4 + body().size();
+    }
+
+    QTcpSocket socket;
+    QTimer reader;
+    QByteArray received;
+    qint64 bytesPerTick = 64 * 1024;
+    bool closedByServer = false;
+};
+
+// The head time of the next request runs from when the answer went out: a large answer that the
+// client reads slowly for longer than that arrives whole.
+TEST_F(SlowConnectionsTest, KeepsAConnectionWhileItsClientReadsALargeAnswerSlowly) {
+    ASSERT_NE(port, 0);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    LargeAnswerReader client(server, port);
+    ASSERT_TRUE(spinUntil([&] { return client.whole() || client.closedByServer; }, 60'000));
+    client.received += client.socket.readAll();
+    // 64 KB every 10 ms: well past the head time before the last byte is read.
+    EXPECT_GT(elapsed.elapsed(), 2 * LargeAnswerReader::kHeadMs);
+    ASSERT_TRUE(client.received.startsWith("HTTP/1.1 200 OK"))
+        << client.received.left(200).toStdString();
+    EXPECT_EQ(client.received.mid(client.received.indexOf("\r\n\r\n") + 4),
+              LargeAnswerReader::body());
+}
+
+// A client that stops taking its answer for longer than the head time would hold the connection
+// for good: it is cut, though the answer is not out yet.
+TEST_F(SlowConnectionsTest, ClosesAConnectionWhoseClientStopsReadingItsAnswer) {
+    ASSERT_NE(port, 0);
+    LargeAnswerReader client(server, port);
+    ASSERT_TRUE(spinUntil([&] { return client.received.startsWith("HTTP/1.1 200 OK"); }));
+    client.bytesPerTick = 0;
+    QElapsedTimer paused;
+    paused.start();
+    spinUntil([&] { return paused.elapsed() > 4 * LargeAnswerReader::kHeadMs; });
+    client.bytesPerTick = 64 * 1024;
+    EXPECT_TRUE(spinUntil([&] { return client.closedByServer; }, 30'000));
+    EXPECT_FALSE(client.whole());
+}
+
 // Once the descriptors run out the listener cannot accept; connections closed for their late
 // heads give them back, and it accepts again.
 TEST_F(SlowConnectionsTest, AcceptsAgainOnceDescriptorsComeBack) {
