@@ -95,7 +95,10 @@ public:
         connect(&_headDeadline, &QTimer::timeout, this, [this] { closeWithoutHead(); });
         _headDeadline.start();
         connect(_socket, &QTcpSocket::readyRead, this, [this] { process(); });
-        connect(_socket, &QTcpSocket::bytesWritten, this, [this] { onWritten(); });
+        connect(_socket, &QTcpSocket::bytesWritten, this, [this] {
+            _answerMoved = true;
+            onWritten();
+        });
         connect(_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
         connect(_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
             if (_socket->state() == QAbstractSocket::UnconnectedState) deleteLater();
@@ -178,28 +181,39 @@ private:
         if (_socket->state() != QAbstractSocket::ConnectedState) return;
         _socket->write(serialised(answer, close));
         _busy = false;
+        // While the answer is still going out the time only checks that the client keeps
+        // taking it; the next head is due a whole time after its last byte went out.
+        _answerMoved = false;
+        _headDeadline.start();
         if (close) {
             _closing = true;
             onWritten();
             return;
         }
-        // The next head is due from now, whether it is read already or still to come.
-        _headDeadline.start();
         // The next request may already wait in what was read.
         QMetaObject::invokeMethod(
             this, [this] { process(); }, Qt::QueuedConnection);
     }
 
-    // Idle since its last answer, or still short of a whole head: nothing to answer, so the
-    // connection just goes.
+    // Idle since its last answer, still short of a whole head, or no longer reading its
+    // answer: nothing to answer, so the connection just goes.
     void closeWithoutHead() {
-        if (_busy || _closing) return;
+        if (_busy || _lingering) return;
+        // A large answer that the client reads slowly is still going out: the time runs again
+        // for as long as the client keeps taking it, and a client that stops reading is cut.
+        if (_socket->bytesToWrite() > 0 && _answerMoved) {
+            _answerMoved = false;
+            _headDeadline.start();
+            return;
+        }
         _closing = true;
         _socket->abort();
         deleteLater();
     }
 
     void onWritten() {
+        if (!_closing && _headDeadline.isActive() && _socket->bytesToWrite() == 0)
+            _headDeadline.start();
         if (!_closing || _lingering || _socket->bytesToWrite() > 0) return;
         // Closing our side only, then reading on for a while, lets the client read the answer
         // even when it is still sending: closing at once would reset the connection and lose it.
@@ -222,6 +236,8 @@ private:
     bool _keepAlive = true;
     bool _closing = false;
     bool _lingering = false;
+    // Whether some of the last answer went out since the head time last started.
+    bool _answerMoved = false;
     QTimer _headDeadline;
 };
 

@@ -20,7 +20,8 @@ namespace localcloud {
 // A connection gets kHeadTime to deliver a whole request head, counted from when it opens or
 // its last answer went out, and is closed when it has not: connections left idle or sending
 // a head a byte at a time would otherwise hold a descriptor each for good, and once those run
-// out nobody else is served.
+// out nobody else is served. An answer still going out when the time is up gets the time again
+// for as long as the client keeps reading it.
 class LocalCloudServer final : public QObject {
 public:
     static constexpr qsizetype kDefaultMaxBodyBytes = 1024 * 1024;

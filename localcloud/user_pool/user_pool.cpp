@@ -183,6 +183,11 @@ void UserPool::install() {
                                 " username TEXT PRIMARY KEY,"
                                 " failures INTEGER NOT NULL,"
                                 " locked_until INTEGER NOT NULL)");
+    // Failures are dated so that old ones are forgotten; a count kept from before is undated
+    // and goes with the next failure, while a lock-out still running stays.
+    _cloud.store().ensureSchema(u"user_pool_v4",
+                                "ALTER TABLE pool_sign_in_failures"
+                                " ADD COLUMN last_failed_at INTEGER NOT NULL DEFAULT 0");
 }
 
 void UserPool::checkClient(const QJsonObject &request) const {
@@ -419,14 +424,21 @@ void UserPool::checkNotLocked(const QString &username) {
 void UserPool::recordFailedSignIn(const QString &username) {
     SqliteDatabase &db = _cloud.store().database();
     SqliteTransaction transaction(db);
-    // A lock-out that has run out starts the count again, and its row need not stay.
-    db.prepare("DELETE FROM pool_sign_in_failures WHERE locked_until != 0 AND locked_until <= ?")
+    // A lock-out that has run out starts the count again, and so do failures older than a
+    // lock-out: their rows need not stay, or every name ever mistyped would keep one.
+    db.prepare(
+          "DELETE FROM pool_sign_in_failures WHERE (locked_until != 0 AND locked_until <= ?)"
+          " OR (locked_until = 0 AND last_failed_at <= ?)")
         .bind(1, now())
+        .bind(2, now() - kLockoutSeconds)
         .run();
     db.prepare(
-          "INSERT INTO pool_sign_in_failures (username, failures, locked_until) VALUES (?, 1, 0)"
-          " ON CONFLICT(username) DO UPDATE SET failures = failures + 1")
+          "INSERT INTO pool_sign_in_failures (username, failures, last_failed_at, locked_until)"
+          " VALUES (?, 1, ?, 0)"
+          " ON CONFLICT(username) DO UPDATE SET failures = failures + 1,"
+          " last_failed_at = excluded.last_failed_at")
         .bind(1, username)
+        .bind(2, now())
         .run();
     db.prepare(
           "UPDATE pool_sign_in_failures SET locked_until = ? WHERE username = ? AND failures >= ?")

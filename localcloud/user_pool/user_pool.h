@@ -45,6 +45,8 @@ public:
     static constexpr QStringView kProtocolPath = u"/userpool";
     static constexpr QStringView kAuthorizePath = u"/oauth2/authorize";
     static constexpr QStringView kTokenPath = u"/oauth2/token";
+    // Wrong passwords for one name, each within kLockoutSeconds of the one before, that lock
+    // it for kLockoutSeconds.
     static constexpr int kMaxFailedSignIns = 5;
     static constexpr std::int64_t kLockoutSeconds = 15 * 60;
     static constexpr std::int64_t kSignUpCodeSeconds = 24 * 3600;

@@ -23,6 +23,8 @@
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "data/auth/jwt_claims.h"
+#include "data/database/sqlite.h"
+#include "localcloud/cloud_store.h"
 #include "localcloud/graphql/graphql_query.h"
 #include "localcloud/local_cloud_server.h"
 #include "localcloud/log_line.h"
@@ -273,6 +275,79 @@ TEST_F(SlowConnectionsTest, ClosesConnectionsWithoutAWholeHeadInTimeAndServesOth
         << closed << " of " << 4 * kEach << " closed";
     for (int i = 2 * kEach; i < 3 * kEach; ++i)
         EXPECT_TRUE(sockets[i]->readAll().startsWith("HTTP/1.1 200 OK"));
+}
+
+// A client reading a large answer: more than both ends' socket buffers hold (the client's kept
+// small), so most of it waits in the server while the client reads `bytesPerTick` every 10 ms
+// (none while it is 0).
+struct LargeAnswerReader {
+    static constexpr int kHeadMs = 300;
+    static const QByteArray &body() {
+        static const QByteArray kBody(8 * 1024 * 1024, 'm');
+        return kBody;
+    }
+
+    LargeAnswerReader(LocalCloudServer &server, quint16 port) {
+        server.setHeadTime(std::chrono::milliseconds(kHeadMs));
+        server.addRoute(u"/large"_s, [](const HttpCall &) {
+            HttpAnswer answer;
+            answer.body = body();
+            answer.contentType = "application/octet-stream";
+            return RouteOutcome::answerWith(answer);
+        });
+        socket.setReadBufferSize(64 * 1024);
+        QObject::connect(&socket, &QTcpSocket::connected, [this] {
+            socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
+        });
+        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closedByServer = true; });
+        socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        socket.write("GET /large HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QObject::connect(&reader, &QTimer::timeout,
+                         [this] { received += socket.read(bytesPerTick); });
+        reader.start(10);
+    }
+    [[nodiscard]] bool whole() const {
+        const qsizetype headEnd = received.indexOf("\r\n\r\n");
+        return headEnd >= 0 && received.size() >= headEnd + 4 + body().size();
+    }
+
+    QTcpSocket socket;
+    QTimer reader;
+    QByteArray received;
+    qint64 bytesPerTick = 64 * 1024;
+    bool closedByServer = false;
+};
+
+// The head time of the next request runs from when the answer went out: a large answer that the
+// client reads slowly for longer than that arrives whole.
+TEST_F(SlowConnectionsTest, KeepsAConnectionWhileItsClientReadsALargeAnswerSlowly) {
+    ASSERT_NE(port, 0);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    LargeAnswerReader client(server, port);
+    ASSERT_TRUE(spinUntil([&] { return client.whole() || client.closedByServer; }, 60'000));
+    client.received += client.socket.readAll();
+    // 64 KB every 10 ms: well past the head time before the last byte is read.
+    EXPECT_GT(elapsed.elapsed(), 2 * LargeAnswerReader::kHeadMs);
+    ASSERT_TRUE(client.received.startsWith("HTTP/1.1 200 OK"))
+        << client.received.left(200).toStdString();
+    EXPECT_EQ(client.received.mid(client.received.indexOf("\r\n\r\n") + 4),
+              LargeAnswerReader::body());
+}
+
+// A client that stops taking its answer for longer than the head time would hold the connection
+// for good: it is cut, though the answer is not out yet.
+TEST_F(SlowConnectionsTest, ClosesAConnectionWhoseClientStopsReadingItsAnswer) {
+    ASSERT_NE(port, 0);
+    LargeAnswerReader client(server, port);
+    ASSERT_TRUE(spinUntil([&] { return client.received.startsWith("HTTP/1.1 200 OK"); }));
+    client.bytesPerTick = 0;
+    QElapsedTimer paused;
+    paused.start();
+    spinUntil([&] { return paused.elapsed() > 4 * LargeAnswerReader::kHeadMs; });
+    client.bytesPerTick = 64 * 1024;
+    EXPECT_TRUE(spinUntil([&] { return client.closedByServer; }, 30'000));
+    EXPECT_FALSE(client.whole());
 }
 
 // Once the descriptors run out the listener cannot accept; connections closed for their late
@@ -538,54 +613,110 @@ TEST_F(AttackedStandInTest, GuessesSentSideBySideCannotPassTheSignInLimit) {
     EXPECT_TRUE(signIn().isEmpty());
 }
 
-TEST(PasswordLockOutTest, OutlivesARestartOfTheStandIn) {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    FixedClock clock(DateTime::utc(2025, 3, 1, 9));
-    QNetworkAccessManager network;
-    std::optional<LocalCloud> cloud;
-    const auto start = [&] {
+// A stand-in on a data folder of its own, restarted at will, on a clock the test moves.
+class PasswordLockOutTest : public ::testing::Test {
+protected:
+    bool start() {
         cloud.reset();
         cloud.emplace();
         cloud->setClock(clock);
         return cloud->start({.port = 0, .dataDir = root.path(), .testHooks = true});
-    };
-    const auto post = [&](const QString &path, const QJsonObject &body,
-                          const HttpHeaders &headers = {}) {
+    }
+    RawHttpAnswer post(const QString &path, const QJsonObject &body,
+                       const HttpHeaders &headers = {}) {
         QUrl url = cloud->baseUrl();
         url.setPath(path);
         return sendRawHttp(network, url, "POST"_ba, QJsonDocument(body).toJson(), headers);
-    };
-    const auto pool = [&](const QByteArray &action, QJsonObject body) {
+    }
+    QJsonObject pool(const QByteArray &action, QJsonObject body) {
         body.insert(u"ClientId"_s, cloud->userPoolClientId());
         return post(u"/userpool"_s, body,
                     {{"X-Amz-Target", "AWSCognitoIdentityProviderService." + action}})
             .json();
-    };
-    const auto signIn = [&](const QString &password) {
+    }
+    void signUpConfirmed() {
+        ASSERT_TRUE(pool("SignUp", {{u"Username"_s, kEmail}, {u"Password"_s, kPassword}})
+                        .contains(u"UserSub"));
+        const QJsonArray mail =
+            post(u"/__test/outbox"_s, {{u"email"_s, kEmail}}).json().value(u"messages").toArray();
+        ASSERT_EQ(mail.size(), 1);
+        pool("ConfirmSignUp", {{u"Username"_s, kEmail}, {u"ConfirmationCode"_s, mail[0][u"code"]}});
+    }
+    QString signIn(const QString &password) {
         const QJsonObject answer = pool(
             "InitiateAuth", {{u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
                              {u"AuthParameters"_s,
                               QJsonObject{{u"USERNAME"_s, kEmail}, {u"PASSWORD"_s, password}}}});
         return answer.contains(u"AuthenticationResult") ? u"signed in"_s
                                                         : answer.value(u"message").toString();
-    };
+    }
+    QString guess(int number) { return signIn(u"guess-"_s + QString::number(number)); }
 
+    QTemporaryDir root;
+    FixedClock clock{DateTime::utc(2025, 3, 1, 9)};
+    QNetworkAccessManager network;
+    std::optional<LocalCloud> cloud;
+};
+
+TEST_F(PasswordLockOutTest, OutlivesARestartOfTheStandIn) {
+    ASSERT_TRUE(root.isValid());
     ASSERT_TRUE(start());
-    ASSERT_TRUE(
-        pool("SignUp", {{u"Username"_s, kEmail}, {u"Password"_s, kPassword}}).contains(u"UserSub"));
-    const QJsonArray mail =
-        post(u"/__test/outbox"_s, {{u"email"_s, kEmail}}).json().value(u"messages").toArray();
-    ASSERT_EQ(mail.size(), 1);
-    pool("ConfirmSignUp", {{u"Username"_s, kEmail}, {u"ConfirmationCode"_s, mail[0][u"code"]}});
-    for (int guess = 0; guess < UserPool::kMaxFailedSignIns; ++guess)
-        EXPECT_EQ(signIn(u"guess-"_s + QString::number(guess)), u"Incorrect username or password.");
+    signUpConfirmed();
+    for (int number = 0; number < UserPool::kMaxFailedSignIns; ++number)
+        EXPECT_EQ(guess(number), u"Incorrect username or password.");
     EXPECT_EQ(signIn(kPassword), u"Password attempts exceeded");
 
     ASSERT_TRUE(start());
     EXPECT_EQ(signIn(kPassword), u"Password attempts exceeded");
     clock.advanceSeconds(UserPool::kLockoutSeconds);
     EXPECT_EQ(signIn(kPassword), u"signed in");
+}
+
+// Wrong passwords each within a lock-out of the one before lock the name; after a longer pause
+// the count starts again, so old failures do not add up for good.
+TEST_F(PasswordLockOutTest, ForgetsWrongPasswordsOlderThanALockOut) {
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(start());
+    signUpConfirmed();
+    int number = 0;
+    for (; number < UserPool::kMaxFailedSignIns - 1; ++number) {
+        EXPECT_EQ(guess(number), u"Incorrect username or password.");
+        clock.advanceSeconds(UserPool::kLockoutSeconds - 1);
+    }
+    clock.advanceSeconds(1);
+    for (; number < 2 * UserPool::kMaxFailedSignIns - 1; ++number) {
+        EXPECT_EQ(guess(number), u"Incorrect username or password.") << "guess " << number;
+        clock.advanceSeconds(UserPool::kLockoutSeconds - 1);
+    }
+    EXPECT_EQ(signIn(kPassword), u"Password attempts exceeded");
+}
+
+// A store written before failures were dated still opens: a lock-out it holds goes on, and
+// failures are counted and dated from then on.
+TEST_F(PasswordLockOutTest, TakesOverTheFailuresOfAStoreFromBeforeTheyWereDated) {
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(start());
+    signUpConfirmed();
+    cloud.reset();
+    {
+        SqliteDatabase old(root.path() + u'/' + CloudStore::kFileName);
+        old.execute(
+            "ALTER TABLE pool_sign_in_failures DROP COLUMN last_failed_at;"
+            "DELETE FROM localcloud_schema WHERE name = 'user_pool_v4';");
+        old.prepare(
+               "INSERT INTO pool_sign_in_failures (username, failures, locked_until)"
+               " VALUES (?, 0, ?)")
+            .bind(1, kEmail)
+            .bind(2, clock.now().millisecondsSinceEpoch() / 1000 + 60)
+            .run();
+    }
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(signIn(kPassword), u"Password attempts exceeded");
+    clock.advanceSeconds(60);
+    for (int number = 0; number < UserPool::kMaxFailedSignIns; ++number)
+        EXPECT_EQ(guess(number), u"Incorrect username or password.");
+    EXPECT_EQ(signIn(kPassword), u"Password attempts exceeded");
 }
 
 }  // namespace
