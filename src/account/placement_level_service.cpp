@@ -41,6 +41,8 @@ QCoro::Task<std::optional<QString>> PlacementLevelService::placementSignals() {
     LocalPreferencesService *preferences = &_preferences;
     try {
         co_return co_await preferences->getPlacementSignals();
+    } catch (const ReleasedError &) {
+        throw;
     } catch (const std::exception &error) {
         diag::print(u"[Placement] Stored signals unreadable: "_s + describeException(error));
         co_return std::nullopt;

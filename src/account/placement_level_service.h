@@ -26,6 +26,7 @@ public:
     // Raises ReleasedError when this service goes while a write is on its way.
     QCoro::Task<> applyManualLevel(QString band);
     // The stored placement signals record, as written; none when absent or unreadable.
+    // Raises ReleasedError when the store is released while it reads.
     QCoro::Task<std::optional<QString>> placementSignals();
 
 private:

@@ -114,9 +114,13 @@ QCoro::Task<> PlacementCalibrationCubit::loadSignals() {
     _signalsRequested = true;
     const Lifetime::Watch alive = _lifetime.watch();
     PlacementLevelService *placementLevels = &_services.placementLevels;
-    const std::optional<QString> signalsJson = co_await placementLevels->placementSignals();
-    if (!alive.alive()) co_return;
-    _signalsJson = signalsJson;
+    try {
+        const std::optional<QString> signalsJson = co_await placementLevels->placementSignals();
+        alive.check();
+        _signalsJson = signalsJson;
+    } catch (const ReleasedError &) {
+        // The page or the store went during the read: there is nothing left to calibrate.
+    }
 }
 
 QCoro::Task<> PlacementCalibrationCubit::calibrate(FeelAnswer feel, SelfAnswer self) {

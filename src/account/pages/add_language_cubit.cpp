@@ -5,6 +5,7 @@
 #include "account/user_profile_cubit.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "domain/record_text.h"
 #include "frame/router/app_router.h"
 #include "frame/state/active_languages_cubit.h"
 
@@ -19,6 +20,32 @@ QSet<QString> codesOf(const ActiveLanguagesState &state) {
 }
 
 }  // namespace
+
+QString AddLanguageState::toString() const {
+    static const char16_t *const steps[] = {u"pickNative", u"pickLanguage", u"pickProficiency",
+                                            u"pickMotivation"};
+    QStringList active(activeCodes.cbegin(), activeCodes.cend());
+    active.sort();
+    return RecordText(u"AddLanguageState")
+        .field(u"opened", opened)
+        .field(u"nativeLanguageCode", nativeLanguageCode)
+        .field(u"activeCodes", active)
+        .field(u"step", steps[static_cast<int>(flow.step)])
+        .field(u"nativeFirst", flow.nativeFirst)
+        .field(u"isFirstLanguage", flow.isFirstLanguage)
+        .field(u"estimateBand", flow.estimateBand)
+        .field(u"resumingTarget", flow.resumingTarget)
+        .field(u"targetCode", flow.targetCode)
+        .field(u"cefrLevel", flow.cefrLevel)
+        .field(u"motivation", flow.motivation.code)
+        .field(u"profession", flow.motivation.profession)
+        .field(u"shakeMotivation", flow.shakeMotivation)
+        .field(u"committing", flow.committing)
+        .field(u"errorKey", flow.errorKey)
+        .field(u"alreadyLearningCode", flow.alreadyLearningCode)
+        .field(u"statusKey", flow.statusKey)
+        .toString();
+}
 
 AddLanguageCubit::AddLanguageCubit(UserProfileCubit &profile, ActiveLanguagesCubit &activeLanguages,
                                    std::unique_ptr<IRoadmapBuilder> roadmap, AppRouter &router,
@@ -35,13 +62,6 @@ AddLanguageCubit::AddLanguageCubit(UserProfileCubit &profile, ActiveLanguagesCub
 
 AddLanguageCubit::~AddLanguageCubit() { close(); }
 
-void AddLanguageCubit::close() {
-    for (const QMetaObject::Connection &connection : std::as_const(_sources))
-        disconnect(connection);
-    _sources.clear();
-    _state.close();
-}
-
 void AddLanguageCubit::emitState(AddLanguageState next) {
     if (_state.update(std::move(next))) Q_EMIT stateChanged(_state.get());
 }
@@ -53,19 +73,19 @@ void AddLanguageCubit::emitFlow(AddLanguageFlow flow) {
 }
 
 void AddLanguageCubit::followSources() {
-    _sources.append(connect(&_profile, &UserProfileCubit::stateChanged, this,
-                            [this](const UserProfileState &profile) {
-                                AddLanguageState next = _state.get();
-                                next.nativeLanguageCode = profile.nativeLanguageCode;
-                                emitState(std::move(next));
-                                if (_openRequested && !_state.get().opened) openNow();
-                            }));
-    _sources.append(connect(&_activeLanguages, &ActiveLanguagesCubit::stateChanged, this,
-                            [this](const ActiveLanguagesState &languages) {
-                                AddLanguageState next = _state.get();
-                                next.activeCodes = codesOf(languages);
-                                emitState(std::move(next));
-                            }));
+    connect(&_profile, &UserProfileCubit::stateChanged, this,
+            [this](const UserProfileState &profile) {
+                AddLanguageState next = _state.get();
+                next.nativeLanguageCode = profile.nativeLanguageCode;
+                emitState(std::move(next));
+                if (_openRequested && !_state.get().opened) openNow();
+            });
+    connect(&_activeLanguages, &ActiveLanguagesCubit::stateChanged, this,
+            [this](const ActiveLanguagesState &languages) {
+                AddLanguageState next = _state.get();
+                next.activeCodes = codesOf(languages);
+                emitState(std::move(next));
+            });
 }
 
 void AddLanguageCubit::open() {
@@ -120,7 +140,7 @@ QCoro::Task<> AddLanguageCubit::pickNative(QString code) {
 
 void AddLanguageCubit::pickTarget(const QString &code) {
     AddLanguageFlow flow = _state.get().flow;
-    flow.pickedTarget(code, codesOf(_activeLanguages.state()));
+    flow.pickedTarget(code, _state.get().activeCodes);
     emitFlow(std::move(flow));
 }
 

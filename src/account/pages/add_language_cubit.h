@@ -35,6 +35,7 @@ struct AddLanguageState {
     QSet<QString> activeCodes;
 
     bool operator==(const AddLanguageState &) const = default;
+    [[nodiscard]] QString toString() const;
 };
 
 // "/add-language": the native language when the profile has none, the target, the level and
@@ -61,7 +62,7 @@ public:
     // Switches to the language already learned that the learner picked again.
     QCoro::Task<> switchInstead();
     QCoro::Task<> commit();
-    void close();
+    void close() { _state.close(); }
 
 Q_SIGNALS:
     void stateChanged(const AddLanguageState &state);
@@ -80,6 +81,5 @@ private:
     AppRouter &_router;
     StateCell<AddLanguageState> _state;
     bool _openRequested = false;
-    QList<QMetaObject::Connection> _sources;
     Lifetime _lifetime;
 };

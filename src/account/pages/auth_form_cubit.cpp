@@ -7,6 +7,7 @@
 #include "core/exceptions.h"
 #include "data/auth/auth_failures.h"
 #include "data/auth/auth_repository.h"
+#include "domain/record_text.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
 
@@ -25,6 +26,25 @@ std::optional<QString> AuthFormState::fieldError(AuthField field) const {
     const auto found = fieldErrors.constFind(field);
     if (found == fieldErrors.cend()) return std::nullopt;
     return *found;
+}
+
+QString AuthFormState::toString() const {
+    static const char16_t *const fieldNames[] = {
+        u"firstName", u"lastName", u"email", u"password", u"confirmation", u"code", u"newPassword"};
+    QStringList failed;
+    for (auto field = fieldErrors.cbegin(); field != fieldErrors.cend(); ++field)
+        failed.append(QString::fromUtf16(fieldNames[static_cast<int>(field.key())]) + u": " +
+                      field.value());
+    return RecordText(u"AuthFormState")
+        .field(u"busy", busy)
+        .field(u"resending", resending)
+        .field(u"consented", consented)
+        .field(u"codeSent", codeSent)
+        .field(u"error", error)
+        .field(u"info", info)
+        .field(u"fieldErrors", failed)
+        .field(u"signInNotice", signInNotice)
+        .toString();
 }
 
 AuthFormCubit::AuthFormCubit(IAuthRepository &auth, AppRouter &router, Consent consentBox,
@@ -194,7 +214,7 @@ QCoro::Task<> AuthFormCubit::signUpWithApple() {
 void AuthFormCubit::continueWithEmail(bool fromWelcome) {
     if (consentMissing() || _state.get().busy) return;
     // Recorded on its own: the form that follows asks again before its own call.
-    if (_consent) (void)_consent->recordAccepted();
+    (void)recordConsent();
     _router.go(SignupArgs{fromWelcome}.toLocation(RoutePaths::kSignupEmail));
 }
 

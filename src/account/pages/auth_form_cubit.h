@@ -35,6 +35,7 @@ struct AuthFormState {
 
     [[nodiscard]] std::optional<QString> fieldError(AuthField field) const;
     bool operator==(const AuthFormState &) const = default;
+    [[nodiscard]] QString toString() const;
 };
 
 // The account calls of one sign-in form and their rules. Field rules run before any call; a

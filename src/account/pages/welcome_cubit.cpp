@@ -6,6 +6,7 @@
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "domain/language_constants.h"
+#include "domain/record_text.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
 #include "frame/state/language_cubit.h"
@@ -36,6 +37,17 @@ WelcomeState opening(const std::optional<QString> &target, const std::optional<Q
 }
 
 }  // namespace
+
+QString WelcomeState::toString() const {
+    static const char16_t *const moments[] = {u"hello", u"nativePick", u"targetPick", u"handoff"};
+    return RecordText(u"WelcomeState")
+        .field(u"moment", moments[static_cast<int>(moment)])
+        .field(u"nativeCode", nativeCode)
+        .field(u"targetCode", targetCode)
+        .field(u"handingOff", handingOff)
+        .field(u"errorText", errorText)
+        .toString();
+}
 
 WelcomeCubit::WelcomeCubit(Services services, AppRouter &router, std::optional<QString> target,
                            std::optional<QString> native, QObject *parent)

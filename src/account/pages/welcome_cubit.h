@@ -25,6 +25,7 @@ struct WelcomeState {
 
     [[nodiscard]] bool canGoBack() const { return moment == Moment::TargetPick && !handingOff; }
     bool operator==(const WelcomeState &) const = default;
+    [[nodiscard]] QString toString() const;
 };
 
 // "/welcome": the visitor picks the language they speak (which becomes the interface
@@ -48,7 +49,8 @@ public:
 
     [[nodiscard]] const WelcomeState &state() const { return _state.get(); }
 
-    // The page has been shown: the welcome is always light.
+    // The page has been shown: the welcome is always light. Only the first showing sets the
+    // theme; a later one leaves it as it is.
     void shown();
     // The greeting has been seen.
     void greeted();

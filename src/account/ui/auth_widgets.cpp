@@ -95,10 +95,13 @@ QWidget *AuthUi::themedCard(QWidget *child, std::function<GlassLook()> look) {
     return holder;
 }
 
-void AuthUi::showSignInNotice(QWidget *page, const QString &notice) {
+void AuthUi::showSignInNotice(QWidget *page, const std::optional<QString> &notice,
+                              std::optional<QString> &shown) {
+    if (!notice || notice == shown) return;
+    shown = notice;
     QWidget *window = page->window();
     SnackBarHost::install(window);
-    showGlassSnackBar(window, Icon::checkCircle, Tokens::kSuccessGreen, notice);
+    showGlassSnackBar(window, Icon::checkCircle, Tokens::kSuccessGreen, *notice);
 }
 
 ThemedLabel *AuthUi::title(const QString &text, Qt::Alignment alignment) {
@@ -429,8 +432,6 @@ ConsentRow::ConsentRow(std::function<void()> openPrivacyPage, QWidget *parent) :
             });
     connect(_box, &QCheckBox::toggled, this, &ConsentRow::toggled);
 }
-
-bool ConsentRow::isChecked() const { return _box->isChecked(); }
 
 void ConsentRow::setBusy(bool busy) {
     _busy = busy;

@@ -34,7 +34,10 @@ void onEscape(QWidget *page, std::function<void()> action);
 // A frosted card whose look is made anew from the theme in force whenever the theme changes.
 [[nodiscard]] QWidget *themedCard(QWidget *child, std::function<GlassLook()> look);
 // Shows the notice on the window, so it stays over the sign-in screen a form hands over to.
-void showSignInNotice(QWidget *page, const QString &notice);
+// The notice stays in the form's state: it is shown when it first appears, and `shown` keeps
+// the one last shown.
+void showSignInNotice(QWidget *page, const std::optional<QString> &notice,
+                      std::optional<QString> &shown);
 // A title label: large, bold, centred unless told otherwise.
 [[nodiscard]] ThemedLabel *title(const QString &text, Qt::Alignment alignment = Qt::AlignLeft);
 // A text link (the kit's text button), with the text as its accessible name.
@@ -132,7 +135,6 @@ class ConsentRow final : public QWidget {
     Q_OBJECT
 public:
     explicit ConsentRow(std::function<void()> openPrivacyPage, QWidget *parent = nullptr);
-    [[nodiscard]] bool isChecked() const;
     [[nodiscard]] QCheckBox *checkBox() const { return _box; }
     [[nodiscard]] QLabel *sentence() const { return _sentence; }
     // Busy: box and sentence are inert; the link still works.

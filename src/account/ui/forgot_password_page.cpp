@@ -162,5 +162,5 @@ void ForgotPasswordPage::render(const AuthFormState &state) {
     _button->setBusy(state.busy);
     if (codeSent && !_showsCodeStep) _code->edit()->setFocus();
     _showsCodeStep = codeSent;
-    if (state.signInNotice) AuthUi::showSignInNotice(this, *state.signInNotice);
+    AuthUi::showSignInNotice(this, state.signInNotice, _shownNotice);
 }

@@ -43,4 +43,6 @@ private:
     VamuButton *_button = nullptr;
     // The code field takes the focus once, when the code has been sent.
     bool _showsCodeStep = false;
+    // The sign-in notice last shown.
+    std::optional<QString> _shownNotice;
 };

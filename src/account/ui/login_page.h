@@ -23,7 +23,6 @@ public:
 
     [[nodiscard]] bool isLoading() const { return _cubit.state().busy; }
     [[nodiscard]] std::optional<QString> errorMessage() const { return _cubit.state().error; }
-    [[nodiscard]] AuthScaffold *scaffold() const { return _scaffold; }
 
 private:
     void signIn();

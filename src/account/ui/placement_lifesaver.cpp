@@ -176,6 +176,9 @@ void PlacementLifesaver::chooseOwnLevel(QWidget *context, PlacementLevelCubit &p
 
 void PlacementLifesaver::applyManualLevel(QWidget *context, PlacementLevelCubit &placement,
                                           AppRouter &router, QString band) {
+    // The holder ignores a pick while another is applied, so that pick follows no outcome of
+    // its own: the one apply navigates or shows its failure once.
+    if (placement.state().phase == PlacementLevelState::Phase::applying) return;
     // The outcome is followed by the context that asked: once it is gone nothing is shown and
     // nothing navigates.
     AppRouter *target = &router;

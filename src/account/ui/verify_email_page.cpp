@@ -91,5 +91,5 @@ void VerifyEmailPage::render(const AuthFormState &state) {
     _backToSignIn->setEnabled(!state.busy);
     _errorBox->setMessage(state.error);
     _infoBox->setMessage(state.info);
-    if (state.signInNotice) AuthUi::showSignInNotice(this, *state.signInNotice);
+    AuthUi::showSignInNotice(this, state.signInNotice, _shownNotice);
 }

@@ -19,7 +19,6 @@ public:
                     QWidget *parent = nullptr);
 
     [[nodiscard]] bool isLoading() const { return _cubit.state().busy; }
-    [[nodiscard]] bool isResending() const { return _cubit.state().resending; }
 
 private:
     void render(const AuthFormState &state);
@@ -33,4 +32,6 @@ private:
     VamuButton *_verify = nullptr;
     VamuButton *_resend = nullptr;
     QAbstractButton *_backToSignIn = nullptr;
+    // The sign-in notice last shown.
+    std::optional<QString> _shownNotice;
 };

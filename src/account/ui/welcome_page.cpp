@@ -119,8 +119,7 @@ WelcomePage::WelcomePage(WelcomeCubit &cubit, QString platformLocaleName, QWidge
 
 void WelcomePage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    if (_shown) return;
-    _shown = true;
+    // The holder sets the light theme on the first showing only.
     QTimer::singleShot(0, this, [this] { guardSlot(u"WelcomePage", [&] { _cubit.shown(); }); });
 }
 

@@ -26,8 +26,6 @@ public:
     [[nodiscard]] Moment moment() const { return _cubit.state().moment; }
     [[nodiscard]] std::optional<QString> nativeCode() const { return _cubit.state().nativeCode; }
     [[nodiscard]] std::optional<QString> targetCode() const { return _cubit.state().targetCode; }
-    [[nodiscard]] std::optional<QString> errorText() const { return _cubit.state().errorText; }
-    [[nodiscard]] bool canGoBack() const { return _cubit.state().canGoBack(); }
     [[nodiscard]] PillArrangement *grid() const { return _grid; }
 
 protected:
@@ -39,7 +37,6 @@ private:
     WelcomeCubit &_cubit;
     QString _detectedCode;
     Motion::Timer _helloTimer;
-    bool _shown = false;
 
     QWidget *_column = nullptr;
     QAbstractButton *_back = nullptr;
