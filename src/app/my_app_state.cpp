@@ -23,6 +23,25 @@
 #include "frame/state/theme_cubit.h"
 #include "roadmap/learning/learning_progress_service.h"
 
+namespace {
+
+// Opens the owner's database while the rest of start-up runs, and answers whether a newer build
+// wrote it. Other failures of the opening (a release meanwhile included) are left to the
+// features that use the database, which meet them again.
+QCoro::Task<bool> holdsNewerData(AppDatabase *database) {
+    try {
+        auto open = [](SqliteDatabase &) {};
+        co_await database->run(std::move(open));
+    } catch (const NewerDatabaseException &) {
+        co_return true;
+    } catch (...) {
+        // Nothing for start-up to show.
+    }
+    co_return false;
+}
+
+}  // namespace
+
 MyAppState::MyAppState(AppEnvironment environment, QObject *parent)
     : QObject(parent), _environment(std::move(environment)) {}
 
@@ -35,6 +54,7 @@ void MyAppState::onFirstFrame() {
 }
 
 MyAppState::View MyAppState::view() const {
+    if (_newerData) return View::NewerData;
     if (!_initError.isEmpty()) return View::InitializationError;
     if (_isInitialized) return View::Published;
     return View::Spinner;
@@ -79,6 +99,7 @@ QCoro::Task<> MyAppState::configureAmplify() {
         seams.platformConnectivity = _environment.platformConnectivity;
         seams.reachabilityProbeUrl = _environment.reachabilityProbeUrl;
         installBeforeCloudClients(*_registry, seams);
+        QCoro::Task<bool> newerData = holdsNewerData(&_registry->get<AppDatabase>());
         _boundOwner = co_await currentDbOwner(_environment.currentUser.get());
         alive.check();
 
@@ -100,6 +121,15 @@ QCoro::Task<> MyAppState::configureAmplify() {
                     u"Configuring the cloud clients from " + _environment.configAssetPath);
         co_await BackendInitializer::initialize(configText);
         alive.check();
+        // The learner's data cannot be read by this build, and writing beside it would split
+        // it: the application stops here and says why.
+        const bool newer = co_await std::move(newerData);
+        alive.check();
+        if (newer) {
+            _newerData = true;
+            Q_EMIT viewChanged();
+            co_return;
+        }
 
         SignInClient::instance().configure(*_environment.secureStore, *_environment.urlLauncher);
         seams.userPool = &SignInClient::instance().client();

@@ -49,7 +49,9 @@ class AppRouter;
 class MyAppState final : public QObject {
     Q_OBJECT
 public:
-    enum class View { Spinner, InitializationError, Published };
+    // NewerData: the owner's local database comes from a newer build; start-up stops there and
+    // leaves it untouched.
+    enum class View { Spinner, InitializationError, Published, NewerData };
 
     explicit MyAppState(AppEnvironment environment, QObject *parent = nullptr);
     ~MyAppState() override;
@@ -82,6 +84,7 @@ private:
     AppEnvironment _environment;
     bool _started = false;
     bool _isInitialized = false;
+    bool _newerData = false;
     QString _initError;
     // Whose local data this composition is bound to: the signed-in identity or "guest".
     std::optional<QString> _boundOwner;

@@ -44,16 +44,16 @@ ConfigAssetLoad tryLoadConfigAsset(const QString &path) {
     return load;
 }
 
-QCoro::Task<> cleanUpLegacyTutorRecordings(const DocumentsDirectory *documents) {
+void cleanUpLegacyTutorRecordings(const DocumentsDirectory &documents) {
     try {
-        const QString base = documents->path();
+        const QString base = documents.path();
         if (!base.isEmpty()) {
             QDir folder(base + u"/tutor_recordings");
             if (folder.exists()) folder.removeRecursively();
         }
     } catch (...) {
+        // A leftover folder costs only disk space; the next start tries again.
     }
-    co_return;
 }
 
 QString resourceRoot() { return QCoreApplication::applicationDirPath(); }

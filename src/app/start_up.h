@@ -32,7 +32,7 @@ struct ConfigAssetLoad {
 
 // Deletes "tutor_recordings" under the documents directory, with everything in it; every
 // failure is swallowed.
-QCoro::Task<> cleanUpLegacyTutorRecordings(const DocumentsDirectory *documents);
+void cleanUpLegacyTutorRecordings(const DocumentsDirectory &documents);
 
 // The folder the program reads its assets from ("res/..." paths are relative to it).
 [[nodiscard]] QString resourceRoot();

@@ -30,7 +30,7 @@ public:
         friend class CompositionLifetime;
         Subscription(CompositionLifetime *owner, std::uint64_t id);
         CompositionLifetime *_owner = nullptr;
-        std::optional<Lifetime::Watch> _alive;
+        std::optional<Lifetime::Watch> _ownerExists;
         std::uint64_t _id = 0;
     };
 
@@ -40,15 +40,18 @@ public:
     ~CompositionLifetime() { release(); }
 
     [[nodiscard]] Lifetime::Watch watch() const { return _lifetime.watch(); }
-    [[nodiscard]] bool isReleased() const { return _released; }
+    [[nodiscard]] bool isReleased() const { return !_lifetime.watch().alive(); }
     // After a release the hook is not kept and the subscription is empty.
     [[nodiscard]] Subscription onRelease(std::function<void()> hook);
-    // Runs every hook once; later calls do nothing.
+    // Runs every hook once; later calls do nothing. A hook that drops another subscription
+    // takes that one's hook out before it runs.
     void release();
 
 private:
     Lifetime _lifetime;
-    bool _released = false;
+    // Ends with the object, not with the release: subscriptions dropped while the hooks run
+    // still remove theirs.
+    Lifetime _exists;
     std::uint64_t _next = 0;
     std::map<std::uint64_t, std::function<void()>> _hooks;
 };

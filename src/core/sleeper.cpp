@@ -4,10 +4,10 @@
 #include <memory>
 
 ScopedSleeper::ScopedSleeper(CompositionLifetime &composition)
-    : _composition(composition), _released(composition.onRelease([this] { wakeAll(); })) {}
+    : _alive(composition.watch()), _released(composition.onRelease([this] { wakeAll(); })) {}
 
 QCoro::Task<> ScopedSleeper::sleep(std::chrono::milliseconds duration) {
-    const Lifetime::Watch alive = _composition.watch();
+    const Lifetime::Watch alive = _alive;
     alive.check();
     // The timer belongs to this frame: a caller destroyed mid-sleep takes it along, and the
     // list then holds a null pointer instead of a dangling one.

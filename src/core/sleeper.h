@@ -46,7 +46,8 @@ public:
 private:
     void wakeAll();
 
-    CompositionLifetime &_composition;
+    // A watch, not the composition: the sleeper may outlive it.
+    Lifetime::Watch _alive;
     QList<QPointer<QTimer>> _pending;
     CompositionLifetime::Subscription _released;
 };

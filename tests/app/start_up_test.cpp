@@ -18,6 +18,7 @@
 #include "app/ui/restart_widget.h"
 #include "app/ui/splash_screen.h"
 #include "data/database/app_database.h"
+#include "data/database/sqlite.h"
 #include "data/graphql/cloud_clients.h"
 #include "data/history/history_repository.h"
 #include "data/lesson/exercise_repository.h"
@@ -239,6 +240,34 @@ TEST_F(StartUp, TakesTheAssetReadAheadInsteadOfReadingItAgain) {
     }
 }
 
+TEST_F(StartUp, ADatabaseOfANewerVersionStopsWithAMessageAndStaysUntouched) {
+    const AppEnvironment env = environment(kLocalConfig);
+    const QString name = databaseFileName(DbOwner{u"learner-1"_s, true});
+    const QString path = dir.filePath(name);
+    {
+        SqliteDatabase newer(path);
+        newer.execute("CREATE TABLE future (x INTEGER); PRAGMA user_version = 99;");
+    }
+    const auto content = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = content();
+    ASSERT_FALSE(before.isEmpty());
+    {
+        MyApp app(env);
+        app.show();
+        ASSERT_TRUE(waitForView(app, MyAppState::View::NewerData));
+        EXPECT_EQ(app.currentView()->objectName(), u"initializationErrorView");
+        EXPECT_EQ(app.errorText(),
+                  u"This data was saved by a newer version of Vamu. "
+                  u"Please update the app to open it.");
+        EXPECT_FALSE(app.state().isInitialized());
+    }
+    EXPECT_EQ(content(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList({u"vamu_app_db_*"_s}, QDir::Files), QStringList{name});
+}
+
 TEST(SignInCurrentUser, NobodyIsSignedInBeforeTheClientIsConfigured) {
     SignInClient::instance().resetForTesting();
     SignInCurrentUser user;
@@ -328,12 +357,12 @@ TEST_F(StartUp, LegacyRecordingsFolderIsRemoved) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     FixedDocumentsDirectory documents(dir.path());
-    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(&documents)).ok());
+    EXPECT_NO_THROW(cleanUpLegacyTutorRecordings(documents));
     EXPECT_FALSE(QDir(dir.filePath(u"tutor_recordings"_s)).exists());
     // Missing folder and missing documents directory are no errors.
-    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(&documents)).ok());
+    EXPECT_NO_THROW(cleanUpLegacyTutorRecordings(documents));
     const FixedDocumentsDirectory nowhere{QString()};
-    EXPECT_TRUE(runTask(cleanUpLegacyTutorRecordings(&nowhere)).ok());
+    EXPECT_NO_THROW(cleanUpLegacyTutorRecordings(nowhere));
 }
 
 TEST(ConfigurationRewrite, OnlyTheProductionPoolGetsTheCustomDomain) {

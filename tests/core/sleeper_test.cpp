@@ -66,3 +66,16 @@ TEST(ScopedSleeper, ReleasingTheCompositionEndsPendingAndLaterSleepsWithReleased
         }
     }
 }
+
+// The sleeper may outlive its composition (a service freed after it): a later sleep raises
+// without touching the composition that went.
+TEST(ScopedSleeper, ASleeperThatOutlivesItsCompositionRaisesAtOnce) {
+    auto composition = std::make_unique<CompositionLifetime>();
+    ScopedSleeper sleeper(*composition);
+    composition.reset();
+    bool woke = false;
+    auto task = startTask(sleepThenMark(sleeper, 1h, woke));
+    ASSERT_TRUE(task.finished());
+    EXPECT_TRUE(task.outcome->failedWith<ReleasedError>());
+    EXPECT_FALSE(woke);
+}

@@ -12,8 +12,6 @@
 #include "app/start_up.h"
 #include "app/ui/my_app.h"
 #include "app/ui/restart_widget.h"
-#include "core/diagnostics.h"
-#include "core/exceptions.h"
 #include "frame/i18n/app_localizations.h"
 #include "frame/state/language_cubit.h"
 
@@ -39,20 +37,18 @@ ReadAhead startReadingAhead(const QString &configAssetPath) {
     asset.start();
     ahead.thread = std::jthread(
         [configAssetPath, asset = std::move(asset), table = std::move(table)]() mutable {
+            // Failures are not logged here: whoever needs the result meets them again and
+            // logs them there.
             try {
                 asset.addResult(tryLoadConfigAsset(configAssetPath));
             } catch (...) {
                 // Without a result the composition root reads the asset itself.
-                diag::print(u"MyApp", u"Reading the configuration ahead failed: " +
-                                          describeException(std::current_exception()));
             }
             asset.finish();
             try {
                 (void)AppLocalizations::forLocale(table);
             } catch (...) {
                 // The root view meets the same failure when it asks for the table.
-                diag::print(u"MyApp", u"Reading the interface table ahead failed: " +
-                                          describeException(std::current_exception()));
             }
         });
     return ahead;
@@ -72,7 +68,7 @@ int mainCommon(int argc, char **argv, const std::function<void(MyApp &)> &rootVi
     const QCoro::Task<KeyValueStore *> preferences = startLoadingPreferences();
 
     auto documents = std::make_shared<StandardDocumentsDirectory>();
-    cleanUpLegacyTutorRecordings(documents.get());
+    cleanUpLegacyTutorRecordings(*documents);
 
     AppEnvironment environment;
     environment.configAssetPath = configAssetPath;

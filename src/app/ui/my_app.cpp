@@ -87,6 +87,11 @@ void MyApp::showView() {
         case MyAppState::View::InitializationError:
             showError(_state->initError());
             break;
+        case MyAppState::View::NewerData:
+            showMessage(
+                QStringLiteral("This data was saved by a newer version of Vamu. "
+                               "Please update the app to open it."));
+            break;
         case MyAppState::View::Published:
             try {
                 if (!_published) {
@@ -142,7 +147,9 @@ void MyApp::rebuildPublished() {
     old->deleteLater();
 }
 
-void MyApp::showError(const QString &text) {
+void MyApp::showError(const QString &text) { showMessage(u"Initialization Error: " + text); }
+
+void MyApp::showMessage(const QString &text) {
     if (!_errorPage) {
         // Made only when needed: text widgets load the font database, which the first frame
         // should not wait for.
@@ -153,6 +160,6 @@ void MyApp::showError(const QString &text) {
         _errorPage->setObjectName(QStringLiteral("initializationErrorView"));
         _pages->addWidget(_errorPage);
     }
-    _errorLabel->setText(u"Initialization Error: " + text);
+    _errorLabel->setText(text);
     _pages->setCurrentWidget(_errorPage);
 }

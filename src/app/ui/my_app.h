@@ -10,7 +10,8 @@ class QLabel;
 class QStackedLayout;
 
 // The root view: the spinner until the services stand, then the published application (the
-// routed pages in their frame), or the initialization error if start-up failed.
+// routed pages in their frame), or the initialization error if start-up failed, or why it
+// stopped at a database a newer build wrote.
 class MyApp final : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,8 @@ private:
     // A language change builds the published application anew, in the new language.
     void rebuildPublished();
     void showError(const QString &text);
+    // The message page, made on first use, with the text as given.
+    void showMessage(const QString &text);
 
     MyAppState *_state;
     QStackedLayout *_pages;

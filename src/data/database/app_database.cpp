@@ -63,8 +63,6 @@ SqliteDatabase openConfigured(const QString &path) {
     return db;
 }
 
-// Opens the owner's file; one SQLite cannot read as a database is set aside for a new one,
-// which the cloud's copies fill again.
 // A file that does not even start as an SQLite database; SQLite is kept away from it, since it
 // may discard journal files it cannot make sense of.
 bool lacksTheSqliteHeader(const QString &path) {
@@ -74,6 +72,8 @@ bool lacksTheSqliteHeader(const QString &path) {
     return file.read(sizeof kHeader) != QByteArray(kHeader, sizeof kHeader);
 }
 
+// Opens the owner's file; one SQLite cannot read as a database is set aside for a new one,
+// which the cloud's copies fill again.
 SqliteDatabase openOrReplace(const QString &path) {
     if (lacksTheSqliteHeader(path)) {
         setAside(path);

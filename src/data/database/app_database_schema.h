@@ -133,7 +133,6 @@ inline constexpr char kAddSourceLanguageColumn[] =
 
 // Upgrade step to version 4 (and part of a new file): XP awards that never reached the
 // backend, kept until it answers. The local date is the learner's day of the award.
-inline constexpr char kPendingXpAwardTable[] = "local_pending_xp_award_table";
 inline constexpr char kCreatePendingXpAwardTable[] =
     "CREATE TABLE IF NOT EXISTS \"local_pending_xp_award_table\" ("
     "\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "

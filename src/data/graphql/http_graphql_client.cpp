@@ -23,18 +23,13 @@ HttpGraphQLClient::HttpGraphQLClient(CloudConfiguration config, NetworkAccess ne
 
 namespace {
 
-bool closedOrGone(bool scoped, const QPointer<RequestScope> &scope) {
-    return scoped && (!scope || scope->isClosed());
-}
-
 // The errors Qt raises before a byte of the request can have left: whoever retries such a
-// request cannot make the backend act twice.
+// request cannot make the backend act twice. A lost session or network may have come after
+// the request was written, so they are not among them.
 NetworkException::Delivery deliveryOf(QNetworkReply::NetworkError error) {
     switch (error) {
         case QNetworkReply::ConnectionRefusedError:
         case QNetworkReply::HostNotFoundError:
-        case QNetworkReply::NetworkSessionFailedError:
-        case QNetworkReply::TemporaryNetworkFailureError:
         case QNetworkReply::ProxyConnectionRefusedError:
         case QNetworkReply::ProxyNotFoundError:
             return NetworkException::Delivery::NeverSent;
@@ -60,7 +55,7 @@ QCoro::Task<GraphQLResponse> HttpGraphQLClient::sendWithin(GraphQLRequest reques
 
 QCoro::Task<GraphQLResponse> HttpGraphQLClient::send(GraphQLRequest request,
                                                      QPointer<RequestScope> scope, bool scoped) {
-    if (closedOrGone(scoped, scope)) throw ReleasedError();
+    if (RequestScope::closedOrGone(scoped, scope)) throw ReleasedError();
     if (!isTransportAllowed(_config.graphqlUrl))
         throw BackendException(QStringLiteral("Refusing to send GraphQL over an unencrypted link"));
 
@@ -81,14 +76,14 @@ QCoro::Task<GraphQLResponse> HttpGraphQLClient::send(GraphQLRequest request,
         if (_tokens == nullptr)
             throw BackendException(QStringLiteral("No signed-in user for a user-pool request"));
         const QString token = co_await _tokens->userPoolToken();
-        if (closedOrGone(scoped, scope)) throw ReleasedError();
+        if (RequestScope::closedOrGone(scoped, scope)) throw ReleasedError();
         http.setRawHeader("Authorization", token.toUtf8());
     }
 
     NetworkReplyPtr reply(_network->post(http, request.toBody()));
     if (scope) scope->track(reply.get());
     co_await reply.get();
-    if (closedOrGone(scoped, scope)) throw ReleasedError();
+    if (RequestScope::closedOrGone(scoped, scope)) throw ReleasedError();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) {

@@ -18,6 +18,8 @@ namespace {
 QCoro::Task<std::optional<QString>> subOrNothing(CurrentUser *currentUser) {
     try {
         co_return co_await currentUser->sub();
+    } catch (const ReleasedError &) {
+        throw;
     } catch (...) {
         co_return std::nullopt;
     }
@@ -79,6 +81,8 @@ QCoro::Task<std::optional<CloudLessonProgress>> AmplifyLessonProgressRepository:
         if (record.isNull()) co_return std::nullopt;
         if (!record.isObject()) throw FormatException(u"getUserLessonProgress is not an object"_s);
         co_return decodeCloudLessonProgress(record.toObject());
+    } catch (const ReleasedError &) {
+        throw;
     } catch (...) {
         VAMU_DEBUG(u"[LessonProgress] getProgress error: "_s +
                    describeException(std::current_exception()));
@@ -125,6 +129,8 @@ QCoro::Task<bool> AmplifyLessonProgressRepository::upsert(
                 *userId, scenarioId, *winner, completedSteps, isFullyCompleted, stepProgress);
             co_return updated == LessonProgressMutationResult::Success;
         }
+    } catch (const ReleasedError &) {
+        throw;
     } catch (...) {
         VAMU_DEBUG(u"[LessonProgress] _upsert error: "_s +
                    describeException(std::current_exception()));

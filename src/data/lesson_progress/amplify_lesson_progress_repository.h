@@ -15,8 +15,9 @@ class AmplifyLessonProgressApi;
 class Clock;
 class CurrentUser;
 
-// The cloud record of each lesson, id "<user id>#<scenario id>". Never raises: reads answer
-// nothing on any failure, writes answer false on theirs.
+// The cloud record of each lesson, id "<user id>#<scenario id>". Raises nothing but
+// ReleasedError (the composition released meanwhile): reads answer nothing on any other
+// failure, writes answer false on theirs.
 class AmplifyLessonProgressRepository final {
 public:
     // Answers the signed-in user's id, or nothing; asked afresh by every operation.
@@ -34,15 +35,17 @@ public:
     QCoro::Task<bool> saveProgress(QStringList completedSteps, QString scenarioId,
                                    StepProgress stepProgress);
     QCoro::Task<bool> markCompleted(QString scenarioId);
+    // Writes what is given over the record (or creates it); what is not given keeps the
+    // record's value.
+    QCoro::Task<bool> upsert(QString scenarioId, std::optional<QStringList> completedSteps,
+                             std::optional<bool> isFullyCompleted,
+                             std::optional<StepProgress> stepProgress);
 
     static const QString kGetDocument;
     static const QString kCreateDocument;
     static const QString kUpdateDocument;
 
 private:
-    QCoro::Task<bool> upsert(QString scenarioId, std::optional<QStringList> completedSteps,
-                             std::optional<bool> isFullyCompleted,
-                             std::optional<StepProgress> stepProgress);
     QCoro::Task<LessonProgressMutationResult> create(QString userId, QString scenarioId,
                                                      std::optional<QStringList> completedSteps,
                                                      std::optional<bool> isFullyCompleted,

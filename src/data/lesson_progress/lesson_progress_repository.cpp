@@ -21,6 +21,16 @@ void debugFailure(QStringView what) {
     Q_UNUSED(what);
 }
 
+// A cloud write nobody waits for: the composition's release ends it quietly, and
+// writeCloudAfter has logged every other failure.
+QCoro::Task<> detach(QCoro::Task<bool> write) {
+    try {
+        co_await std::move(write);
+    } catch (const ReleasedError &) {
+        // The chain ends with the composition, like every other wait of it.
+    }
+}
+
 }  // namespace
 
 QCoro::Task<bool> LessonProgressRepository::saveProgress(QStringList completedSteps,
@@ -30,14 +40,17 @@ QCoro::Task<bool> LessonProgressRepository::saveProgress(QStringList completedSt
     bool keptLocally = true;
     try {
         co_await _local.saveProgress(completedSteps, scenarioId, stepProgress);
+    } catch (const ReleasedError &) {
+        throw;
     } catch (...) {
         debugFailure(u"local saveProgress");
         keptLocally = false;
     }
     alive.check();
-    CloudWrite write{std::move(scenarioId), std::move(completedSteps), std::move(stepProgress)};
+    CloudWrite write{std::move(scenarioId), std::move(completedSteps), std::move(stepProgress),
+                     false};
     if (keptLocally) {
-        writeCloud(std::move(write));
+        detach(writeCloud(std::move(write)));
         co_return true;
     }
     co_return co_await writeCloud(std::move(write));
@@ -48,14 +61,16 @@ QCoro::Task<bool> LessonProgressRepository::markCompleted(QString scenarioId) {
     bool keptLocally = true;
     try {
         co_await _local.markCompleted(scenarioId);
+    } catch (const ReleasedError &) {
+        throw;
     } catch (...) {
         debugFailure(u"local markCompleted");
         keptLocally = false;
     }
     alive.check();
-    CloudWrite write{std::move(scenarioId), std::nullopt, std::nullopt};
+    CloudWrite write{std::move(scenarioId), std::nullopt, std::nullopt, true};
     if (keptLocally) {
-        writeCloud(std::move(write));
+        detach(writeCloud(std::move(write)));
         co_return true;
     }
     co_return co_await writeCloud(std::move(write));
@@ -77,17 +92,16 @@ QCoro::Task<bool> LessonProgressRepository::writeCloudAfter(CloudWrite write,
         if (previous && !previous->hasFired())
             co_await qCoro(previous.get(), &OneShotNotice::fired);
         alive.check();
-        if (write.completedSteps) {
-            QStringList steps = std::move(*write.completedSteps);
-            StepProgress progress = write.stepProgress.value_or(StepProgress());
-            taken = co_await _cloud.saveProgress(std::move(steps), write.scenarioId,
-                                                 std::move(progress));
-        } else {
-            taken = co_await _cloud.markCompleted(write.scenarioId);
-        }
+        std::optional<bool> flag;
+        if (write.raiseFlag) flag = true;
+        taken = co_await _cloud.upsert(write.scenarioId, std::move(write.completedSteps), flag,
+                                       std::move(write.stepProgress));
+    } catch (const ReleasedError &) {
+        done->fire();
+        throw;
     } catch (...) {
-        // Released meanwhile, or a failure the cloud store did not swallow: not taken.
-        if (alive.alive()) debugFailure(u"cloud write");
+        // A failure the cloud store did not swallow: not taken.
+        debugFailure(u"cloud write");
     }
     done->fire();
     co_return taken;
@@ -110,33 +124,37 @@ QCoro::Task<std::optional<LessonProgressSnapshot>> LessonProgressRepository::get
                                         LocalLessonProgressRepository::parseStepProgress(*row),
                                         row->isFullyCompleted};
         }
+    } catch (const ReleasedError &) {
+        throw;
     } catch (...) {
         debugFailure(u"local getProgress");
         if (!cloud) co_return std::nullopt;
     }
+    alive.check();
     if (!cloud) {
         if (!local) co_return std::nullopt;
         // The cloud has no copy (or did not answer): the cloud write of a save made while it
         // was away follows now, behind the reader's back.
-        writeCloud(CloudWrite{scenarioId, local->completedSteps, local->stepProgress});
-        if (local->isFullyCompleted) writeCloud(CloudWrite{scenarioId, std::nullopt, std::nullopt});
+        detach(writeCloud(CloudWrite{scenarioId, local->completedSteps, local->stepProgress,
+                                     local->isFullyCompleted}));
         co_return snapshotOf(*local);
     }
     // Both copies are joined instead of the cloud's overwriting the local row: a local save
     // whose cloud write was lost must not vanish at the next read.
     const CloudLessonProgress merged = local ? mergeLessonProgress(*cloud, *local) : *cloud;
-    alive.check();
     if (merged != local) {
         const bool raiseFlag = merged.isFullyCompleted && !(local && local->isFullyCompleted);
         co_await writeLocal(scenarioId, merged, raiseFlag);
         alive.check();
     }
+    CloudWrite push{scenarioId, std::nullopt, std::nullopt,
+                    merged.isFullyCompleted && !cloud->isFullyCompleted};
     if (merged.completedSteps != cloud->completedSteps ||
         merged.stepProgress != cloud->stepProgress) {
-        writeCloud(CloudWrite{scenarioId, merged.completedSteps, merged.stepProgress});
+        push.completedSteps = merged.completedSteps;
+        push.stepProgress = merged.stepProgress;
     }
-    if (merged.isFullyCompleted && !cloud->isFullyCompleted)
-        writeCloud(CloudWrite{scenarioId, std::nullopt, std::nullopt});
+    if (push.completedSteps || push.raiseFlag) detach(writeCloud(std::move(push)));
     co_return snapshotOf(merged);
 }
 
@@ -147,6 +165,8 @@ QCoro::Task<> LessonProgressRepository::writeLocal(QString scenarioId, CloudLess
         co_await _local.saveProgress(progress.completedSteps, scenarioId, progress.stepProgress);
         alive.check();
         if (raiseFlag) co_await _local.markCompleted(scenarioId);
+    } catch (const ReleasedError &) {
+        throw;
     } catch (...) {
         debugFailure(u"mirror to local");
     }
@@ -159,6 +179,8 @@ QCoro::Task<bool> LessonProgressRepository::isCompleted(QString scenarioId) {
     alive.check();
     try {
         co_return co_await _local.isCompleted(std::move(scenarioId));
+    } catch (const ReleasedError &) {
+        throw;
     } catch (...) {
         debugFailure(u"local isCompleted");
     }

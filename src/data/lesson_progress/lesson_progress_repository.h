@@ -13,7 +13,8 @@
 class AmplifyLessonProgressRepository;
 class LocalLessonProgressRepository;
 
-// The saved progress of lessons as the lesson flow uses it. Nothing here raises.
+// The saved progress of lessons as the lesson flow uses it. Nothing here raises but
+// ReleasedError, once the composition is released meanwhile.
 class ILessonProgressRepository {
 public:
     virtual ~ILessonProgressRepository() = default;
@@ -50,11 +51,12 @@ public:
     QCoro::Task<> cloudWritesSettled();
 
 private:
-    // One cloud write: the save's lists, or the completed flag alone.
+    // One cloud write: the save's lists, the completed flag, or both in one upsert.
     struct CloudWrite {
         QString scenarioId;
         std::optional<QStringList> completedSteps;
         std::optional<StepProgress> stepProgress;
+        bool raiseFlag = false;
     };
 
     // Queues the write behind the earlier ones; answers whether the cloud took it.

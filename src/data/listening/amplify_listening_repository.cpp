@@ -341,7 +341,7 @@ QCoro::Task<AmplifyListeningRepository::Download> AmplifyListeningRepository::do
     });
     co_await reply.get();
     // Closed with its composition, which frees what waits for this download.
-    if (scoped && (!scope || scope->isClosed())) throw ReleasedError();
+    if (RequestScope::closedOrGone(scoped, scope)) throw ReleasedError();
     Download answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (answer.status == 0) {

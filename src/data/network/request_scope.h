@@ -19,6 +19,11 @@ public:
     void track(QNetworkReply *reply);
     void close();
     [[nodiscard]] bool isClosed() const { return _closed; }
+    // Whether a request that was meant to run within a scope must end: its scope closed or
+    // went while it waited.
+    [[nodiscard]] static bool closedOrGone(bool scoped, const QPointer<RequestScope> &scope) {
+        return scoped && (!scope || scope->isClosed());
+    }
     [[nodiscard]] qsizetype runningCount() const;
 
 private:

@@ -99,18 +99,6 @@ std::uint64_t removeProfile(KeyValueStore &store) {
 // Keys with their values, or with nothing for a removal.
 using Writes = QList<std::pair<QString, std::optional<KeyValueStore::Value>>>;
 
-// Changes every key in one turn, so that they reach the disk with one save; nothing while the
-// store is not loaded. The wait ends with the composition's release.
-QCoro::Task<void> writeTogether(LocalStorageService *storage, CompositionLifetime *composition,
-                                Writes writes) {
-    KeyValueStore *const store = storage->store();
-    if (store == nullptr) co_return;
-    std::uint64_t change = 0;
-    for (auto &[key, value] : writes)
-        change = value ? store->set(key, std::move(*value)) : store->remove(key);
-    co_await store->waitPersisted(change, composition);
-}
-
 // A watch that never fails where no composition is given.
 std::optional<Lifetime::Watch> watchOf(CompositionLifetime *composition) {
     if (composition == nullptr) return std::nullopt;
@@ -119,6 +107,20 @@ std::optional<Lifetime::Watch> watchOf(CompositionLifetime *composition) {
 
 void check(const std::optional<Lifetime::Watch> &alive) {
     if (alive) alive->check();
+}
+
+// Changes every key in one turn, so that they reach the disk with one save; nothing while the
+// store is not loaded, nor once the composition is released: the store outlives it, and a
+// write landing then would belong to nobody. The wait ends with the composition's release.
+QCoro::Task<void> writeTogether(LocalStorageService *storage, CompositionLifetime *composition,
+                                Writes writes) {
+    check(watchOf(composition));
+    KeyValueStore *const store = storage->store();
+    if (store == nullptr) co_return;
+    std::uint64_t change = 0;
+    for (auto &[key, value] : writes)
+        change = value ? store->set(key, std::move(*value)) : store->remove(key);
+    co_await store->waitPersisted(change, composition);
 }
 
 QCoro::Task<void> stampOwner(LocalStorageService *storage, CompositionLifetime *composition,
@@ -507,6 +509,7 @@ QCoro::Task<void> LocalPreferencesService::purgeLegacyKeys() {
 }
 
 QCoro::Task<void> LocalPreferencesService::clearProfile() {
+    check(watchOf(_composition));
     KeyValueStore *const store = _storage.store();
     if (store == nullptr) co_return;
     co_await store->waitPersisted(removeProfile(*store), _composition);

@@ -6,6 +6,7 @@
 
 #include "app/ui/frame_view_fixture.h"
 #include "frame/coach/coach_tour_gate.h"
+#include "support/wait_until.h"
 #include "ui/vamu_button.h"
 
 using namespace Qt::StringLiterals;
@@ -96,8 +97,9 @@ protected:
         host.resize(800, 900);
         host.show();
         host.trigger();
-        const bool shown =
-            QTest::qWaitFor([] { return CoachTourMixin::currentTour() != nullptr; }, 500);
+        // Half a second is the window in which a tour that is due comes up.
+        const bool shown = waitUntil([] { return CoachTourMixin::currentTour() != nullptr; },
+                                     std::chrono::milliseconds(500));
         if (shown) {
             CoachTourOverlay *tour = CoachTourMixin::currentTour();
             tour->card()->nextButton()->click();
@@ -114,7 +116,7 @@ protected:
         host.resize(800, 900);
         host.show();
         host.trigger(std::move(afterTour));
-        EXPECT_TRUE(QTest::qWaitFor([] { return CoachTourMixin::currentTour() != nullptr; }, 500));
+        EXPECT_TRUE(waitUntil([] { return CoachTourMixin::currentTour() != nullptr; }));
         return CoachTourMixin::currentTour();
     }
 
@@ -134,14 +136,14 @@ TEST_F(CoachTourTest, TheGateShowsAnUnseenTourAfterTwoFramesAndNothingOnceItIsGo
     CoachTourGate gate(coachMarks);
     decide(gate, u"first_v1"_s);
     EXPECT_TRUE(calls.isEmpty()) << "the screen settles for two frames first";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.isEmpty(); }, 500));
+    ASSERT_TRUE(waitUntil([&] { return !calls.isEmpty(); }));
     EXPECT_EQ(calls, QStringList{u"show first_v1"_s});
 
     gate.markSeen(u"first_v1"_s);
     settle();
     calls.clear();
     decide(gate, u"first_v1"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.isEmpty(); }, 500));
+    ASSERT_TRUE(waitUntil([&] { return !calls.isEmpty(); }));
     EXPECT_EQ(calls, QStringList{u"skip first_v1"_s});
 
     calls.clear();
@@ -149,7 +151,7 @@ TEST_F(CoachTourTest, TheGateShowsAnUnseenTourAfterTwoFramesAndNothingOnceItIsGo
     decide(*gone, u"gone_v1"_s);
     gone.reset();
     decide(gate, u"later_v1"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.isEmpty(); }, 500));
+    ASSERT_TRUE(waitUntil([&] { return !calls.isEmpty(); }));
     EXPECT_EQ(calls, QStringList{u"show later_v1"_s}) << "a gate that went decides nothing";
 }
 

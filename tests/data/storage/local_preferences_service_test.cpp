@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
+#include <vector>
 
+#include "core/composition_lifetime.h"
 #include "core/diagnostics.h"
 #include "support/fixed_current_user.h"
 #include "support/fixed_time.h"
@@ -407,6 +410,29 @@ TEST_F(LocalPreferencesServiceTest, TimeStampsAreUniversalIsoTextAndReadLenientl
         if (read) {
             EXPECT_EQ(parsed->microsecondsSinceEpoch(), read->microsecondsSinceEpoch());
         }
+    }
+}
+
+// The store outlives a released composition: what a write of it would leave there belongs to
+// nobody, so the write raises and the store stays as it was.
+TEST_F(LocalPreferencesServiceTest, AReleasedCompositionWritesNothing) {
+    fillProfile(QStringLiteral("a"));
+    CompositionLifetime composition;
+    LocalPreferencesService prefs{_storage, _user, _clock, &composition};
+    composition.release();
+    const Snapshot before = snapshot();
+    const std::vector<std::pair<const char *, std::function<QCoro::Task<void>()>>> writes = {
+        {"clear the profile", [&] { return prefs.clearProfile(); }},
+        {"several keys together",
+         [&] {
+             return prefs.setPendingOnboardingSelection(QStringLiteral("fr"), QStringLiteral("it"));
+         }},
+        {"one key removed", [&] { return prefs.clearPlacementSignals(); }},
+    };
+    for (const auto &[name, write] : writes) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(runTask(write()).failedWith<ReleasedError>());
+        EXPECT_EQ(snapshot(), before);
     }
 }
 
