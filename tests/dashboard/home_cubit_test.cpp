@@ -160,11 +160,11 @@ TEST_F(HomeHolder, EveryWayInLeadsVisitorsToTheWelcomeAndLearnersHome) {
         {"visitor, empty target", Who::Visitor, false, u""_s, true, u"/welcome"_s},
         {"visitor, Spanish card", Who::Visitor, true, u"es"_s, true, u"/welcome?target=es"_s},
         {"visitor without guest sessions", Who::Visitor, false, std::nullopt, false, u"/welcome"_s},
+        {"learner without onboarding", Who::Newcomer, false, std::nullopt, true,
+         u"/add-language"_s},
         {"finished learner, start button", Who::Learner, false, std::nullopt, true,
          u"/dashboard"_s},
         {"finished learner, card", Who::Learner, true, u"es"_s, true, u"/add-language"_s},
-        {"learner without onboarding", Who::Newcomer, false, std::nullopt, true,
-         u"/add-language"_s},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -174,7 +174,8 @@ TEST_F(HomeHolder, EveryWayInLeadsVisitorsToTheWelcomeAndLearnersHome) {
         guests.session = GuestSession{u"guest-9"_s, u"token"_s, 0};
         guests.clears = 0;
         if (row.who == Who::Learner) storeFinishedProfile();
-        if (row.who != Who::Visitor) signIn();
+        if (row.who != Who::Visitor)
+            signIn(row.who == Who::Learner ? u"learner-1"_s : u"newcomer-1"_s);
         if (row.who == Who::Visitor) await(profile.setNativeLanguage(u"de"_s));
         router.go(locationOf(RoutePaths::kHome));
 

@@ -382,9 +382,9 @@ HeroPictureCard::HeroPictureCard(QWidget *parent)
 
 QSize HeroPictureCard::sizeHint() const { return {H::kPictureWidth, H::kPictureHeight}; }
 
-void HeroPictureCard::showLanguage(const HeroLanguage &language) {
+void HeroPictureCard::showLanguage(const HeroLanguage &language, bool fade) {
     if (language == _language && !_to.isNull()) return;
-    const bool first = _to.isNull();
+    const bool first = _to.isNull() || !fade;
     _language = language;
     const QString name = Transloco::tr(HomeContent::languageNameKey(language));
     setAccessibleName(name + u" \u2013 "_s + language.phrase);
@@ -497,7 +497,12 @@ HeroSection::HeroSection(HomeCubit &cubit, QWidget *parent) : ArrangedView(paren
 
 bool HeroSection::isWideAt(int width) { return width >= H::kHeroWideFrom; }
 
-void HeroSection::render(const HomeState &state) { _picture->showLanguage(state.shownLanguage()); }
+void HeroSection::render(const HomeState &state) {
+    // A turn fades; the shuffle when the hero first shows replaces the picture at once.
+    const bool turned = _shownIndex >= 0 && state.heroIndex != _shownIndex;
+    _shownIndex = state.heroIndex;
+    _picture->showLanguage(state.shownLanguage(), turned);
+}
 
 void HeroSection::setWide(bool wide) const {
     _wide = wide;

@@ -17,7 +17,8 @@ class HeroPictureCard final : public QWidget {
     Q_OBJECT
 public:
     explicit HeroPictureCard(QWidget *parent = nullptr);
-    void showLanguage(const HeroLanguage &language);
+    // Cross-fades to the language, or shows it at once (the first one, a new order).
+    void showLanguage(const HeroLanguage &language, bool fade);
     [[nodiscard]] const HeroLanguage &language() const { return _language; }
     [[nodiscard]] bool isFading() const { return _fade.isRunning(); }
     [[nodiscard]] QSize sizeHint() const override;
@@ -57,6 +58,7 @@ private:
     StackView *_text;
     HeroPictureCard *_picture;
     QList<QWidget *> _aligned;
+    int _shownIndex = -1;
     mutable bool _wide = false;
 };
 

@@ -260,7 +260,7 @@ TEST_F(HomePageTest, AtRestOnlyTheHeroRotationWaitsAndTheCardFadesOnlyOnAChange)
         EXPECT_TRUE(picture->isFading());
         clock.advance(milliseconds(799));
         EXPECT_TRUE(picture->isFading());
-        clock.advance(milliseconds(1));
+        clock.advance(milliseconds(17));  // the first frame past 800 ms ends it
         EXPECT_FALSE(picture->isFading());
 
         page->hide();
