@@ -24,7 +24,12 @@ void ArrangedView::place(QWidget *child, QRect box, int width) const {
 }
 
 int ArrangedView::heightOf(const QWidget *child, int width) {
-    return child->hasHeightForWidth() ? child->heightForWidth(width) : child->sizeHint().height();
+    return child->hasHeightForWidth() ? child->heightForWidth(width) : naturalSize(child).height();
+}
+
+QSize ArrangedView::naturalSize(const QWidget *child) {
+    // A view of a fixed size may have no hint of its own.
+    return child->sizeHint().expandedTo(child->minimumSize());
 }
 
 void ArrangedView::resizeEvent(QResizeEvent *event) {
@@ -74,7 +79,7 @@ int StackView::arrange(int width, bool apply) const {
         if (!first) y += entry.gapBefore;
         first = false;
         int w = inner;
-        if (entry.fill == Fill::Natural) w = std::min(entry.view->sizeHint().width(), inner);
+        if (entry.fill == Fill::Natural) w = std::min(naturalSize(entry.view).width(), inner);
         const int h = heightOf(entry.view, w);
         const int x = entry.fill == Fill::Width || !_centered ? left : left + (inner - w) / 2;
         if (apply) place(entry.view, QRect(x, y, w, h), width);

@@ -25,6 +25,8 @@ protected:
     void place(QWidget *child, QRect box, int width) const;
     // A child's height at a width: its height for width when it has one, else its hint's.
     [[nodiscard]] static int heightOf(const QWidget *child, int width);
+    // Its hint, at least its minimum size.
+    [[nodiscard]] static QSize naturalSize(const QWidget *child);
 
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;

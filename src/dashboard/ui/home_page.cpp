@@ -38,7 +38,6 @@ HomePage::HomePage(HomeCubit &cubit, HomeFrame frame, std::optional<QString> sec
 
     auto *content = new QWidget;
     content->setObjectName(u"homeContent"_s);
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -64,6 +63,8 @@ HomePage::HomePage(HomeCubit &cubit, HomeFrame frame, std::optional<QString> sec
         if (QWidget *footer = frame.makeFooter()) column->addWidget(footer);
     }
     _scroll->setWidget(content);
+    // The scroll area fills what it holds; the page paints the background by theme instead.
+    content->setAutoFillBackground(false);
     _sections = {{u"hero"_s, static_cast<QWidget *>(_hero)},
                  {u"languages"_s, languages},
                  {u"features"_s, features},

@@ -79,6 +79,19 @@ TEST_F(HomePageTest, AVisitorSeesTheTopBarTheHeroEverySectionAndTheFooterInOrder
     EXPECT_EQ(page->findChildren<QWidget *>(u"testimonialCard"_s).size(), 3);
     EXPECT_TRUE(page->hero()->picture()->isVisible());
     EXPECT_EQ(page->hero()->picture()->language(), cubit.state().shownLanguage());
+
+    // A card's icon, title and text stand one below the other.
+    for (const QString &grid : {u"featureGrid"_s, u"testimonialGrid"_s}) {
+        for (QWidget *card : page->findChild<QWidget *>(grid)->findChildren<QWidget *>(
+                 Qt::FindDirectChildrenOnly)) {
+            QList<QWidget *> parts = card->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            std::sort(parts.begin(), parts.end(),
+                      [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+            for (qsizetype i = 1; i < parts.size(); ++i)
+                EXPECT_GE(parts[i]->y(), parts[i - 1]->geometry().bottom()) << grid.toStdString();
+            EXPECT_LE(parts.last()->geometry().bottom(), card->height());
+        }
+    }
 }
 
 TEST_F(HomePageTest, TheFooterSitsAtTheBottomOfAWindowTallerThanTheContent) {
