@@ -48,6 +48,10 @@ list(APPEND fontsource
 foreach(weight 500 600 700 800)
     list(APPEND fontsource ${VAMU_NPM_DIR}/@fontsource/outfit/files/outfit-latin-${weight}-normal.woff)
 endforeach()
+# The handwriting of the landing page's greetings.
+foreach(subset latin latin-ext cyrillic)
+    list(APPEND fontsource ${VAMU_NPM_DIR}/@fontsource/caveat/files/caveat-${subset}-400-normal.woff)
+endforeach()
 vamu_copy_assets(res/fonts ${fontsource}
     ${VAMU_NPM_DIR}/@fortawesome/fontawesome-free/webfonts/fa-solid-900.ttf
     ${VAMU_NPM_DIR}/@fortawesome/fontawesome-free/webfonts/fa-regular-400.ttf)
@@ -74,6 +78,12 @@ set(VAMU_GENERATED_IMAGES
     ${VAMU_ASSET_DIR}/res/roadmap_page_bg_light.png
     ${VAMU_ASSET_DIR}/res/images/login_hero.jpg
     ${VAMU_ASSET_DIR}/res/images/login_background_mobile.png)
+# The landing page's cities and testimonial portraits.
+foreach(picture spanish-madrid.jpg paris.jpg german-berlin.jpg italian-rome.jpg japan.jpg
+        chinese-beijing.jpg portuguese-lisbon.jpg arabic-cairo.jpg tirana.jpg moscow.jpg athens.jpg
+        testimonial_1.png testimonial_2.png testimonial_3.png)
+    list(APPEND VAMU_GENERATED_IMAGES ${VAMU_ASSET_DIR}/res/images/${picture})
+endforeach()
 add_custom_command(OUTPUT ${VAMU_GENERATED_IMAGES}
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
             $<TARGET_FILE:vamu_asset_gen> ${VAMU_ASSET_DIR}

@@ -73,6 +73,15 @@ enum class Icon : char16_t {
     flightTakeoff = 0xe905,
     workOutline = 0xe943,
     favoriteBorder = 0xe87e,
+    flag = 0xe153,
+    forum = 0xe0bf,
+    lightbulb = 0xe0f0,
+    psychology = 0xea4a,
+    publicGlobe = 0xe80b,
+    showChart = 0xe6e1,
+    smartphone = 0xe32c,
+    sportsEsports = 0xea28,
+    star = 0xe838,
 };
 
 namespace Icons {

@@ -10,29 +10,11 @@
 #include "app/frame_fixture.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
+#include "support/account_fakes.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Has no session until one is started; starts one unless told to fail.
-class FakeGuestSessions final : public IGuestSessionService {
-public:
-    QCoro::Task<std::optional<GuestSession>> getCurrentSession() override { co_return session; }
-    QCoro::Task<std::optional<GuestSession>> startSession() override {
-        ++starts;
-        if (!refuse) session = GuestSession{u"guest-1"_s, u"token"_s, 0};
-        co_return session;
-    }
-    QCoro::Task<void> clearSession() override {
-        session.reset();
-        co_return;
-    }
-
-    std::optional<GuestSession> session;
-    bool refuse = false;
-    int starts = 0;
-};
 
 class WelcomeHolder : public FrameFixture {
 protected:

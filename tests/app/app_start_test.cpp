@@ -2,6 +2,7 @@
 // shows the routed pages, signed out and signed in.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -14,10 +15,12 @@
 #include "account/sign_in_current_user.h"
 #include "account/ui/login_page.h"
 #include "account/user_profile_cubit.h"
+#include "app/ui/header.h"
 #include "app/ui/my_app.h"
 #include "app/ui/page_wrapper.h"
 #include "app/ui/restart_widget.h"
 #include "app/ui/root_gate_page.h"
+#include "dashboard/ui/home_page.h"
 #include "data/graphql/cloud_clients.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
@@ -45,6 +48,12 @@ protected:
         return current->published()->host().currentScreen();
     }
 
+    // The page "/" shows a visitor once the sign-in state has settled.
+    static HomePage *landingPage(RestartWidget &root) {
+        auto *gate = qobject_cast<RootGatePage *>(screen(root));
+        return gate ? qobject_cast<HomePage *>(gate->currentView()) : nullptr;
+    }
+
     static QString placeholderRoute(RestartWidget &root) {
         QWidget *shown = screen(root);
         if (auto *gate = qobject_cast<RootGatePage *>(shown)) shown = gate->currentView();
@@ -57,11 +66,24 @@ TEST_F(AppStart, SignedOutTheRootShowsTheLandingPage) {
     RestartWidget root([this](QWidget *parent) { return new MyApp(environment, parent); });
     root.resize(1000, 700);
     root.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(root) == u"/"_s; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return landingPage(root) != nullptr; }, 10000));
     auto *gate = qobject_cast<RootGatePage *>(screen(root));
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(gate->view(), RootGateView::Home);
     EXPECT_EQ(AppLocation::text(app(root)->state().router()->location()), u"/"_s);
+    HomePage *home = landingPage(root);
+    for (const char *section : {"hero", "languages", "features", "how-it-works"})
+        EXPECT_TRUE(home->section(QString::fromLatin1(section))->isVisible()) << section;
+    EXPECT_NE(home->findChild<Header *>(), nullptr);
+
+    // The landing page's start enters the welcome flow.
+    auto *start = home->findChild<QAbstractButton *>(u"heroStart"_s);
+    ASSERT_NE(start, nullptr);
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return AppLocation::text(app(root)->state().router()->location()) == u"/welcome"_s; },
+        5000));
+    app(root)->state().router()->go(locationOf(RoutePaths::kRoot));
 
     // A private page sends the visitor to the sign-in page.
     app(root)->state().router()->go(locationOf(RoutePaths::kRoadmap));
@@ -82,7 +104,7 @@ TEST_F(AppStart, SigningInRebindsTheAppToTheLearnerAndLandsOnTheDashboard) {
     RestartWidget root([this](QWidget *parent) { return new MyApp(environment, parent); });
     root.resize(1000, 700);
     root.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(root) == u"/"_s; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return landingPage(root) != nullptr; }, 10000));
     IAuthRepository &auth = app(root)->state().registry()->get<IAuthRepository>();
     const auto signedIn = runTask(auth.signIn(email, u"Journey-Password-42"_s));
     ASSERT_TRUE(signedIn.ok()) << signedIn.errorText().toStdString();
@@ -138,7 +160,7 @@ TEST_F(AppStart, ACelebrationShowsAboveTheRoutedPage) {
     RestartWidget root([this](QWidget *parent) { return new MyApp(environment, parent); });
     root.resize(1000, 700);
     root.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(root) == u"/"_s; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return landingPage(root) != nullptr; }, 10000));
     auto *overlay = root.findChild<StepCelebrationOverlay *>();
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->isAncestorOf(&app(root)->published()->host()));

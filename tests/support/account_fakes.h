@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 
+#include "account/guest_session_service.h"
 #include "data/auth/auth_repository.h"
 #include "data/auth/secure_store.h"
 #include "data/auth/user_pool_client.h"
@@ -123,3 +124,24 @@ inline UserPoolSession signedInSession(const QJsonObject &idClaims = {},
 inline void PrintTo(const AuthState &state, std::ostream *out) {
     *out << authStateText(state).toStdString();
 }
+
+// Has no session until one is started; starts one unless told to fail.
+class FakeGuestSessions final : public IGuestSessionService {
+public:
+    QCoro::Task<std::optional<GuestSession>> getCurrentSession() override { co_return session; }
+    QCoro::Task<std::optional<GuestSession>> startSession() override {
+        ++starts;
+        if (!refuse) session = GuestSession{QStringLiteral("guest-1"), QStringLiteral("token"), 0};
+        co_return session;
+    }
+    QCoro::Task<void> clearSession() override {
+        ++clears;
+        session.reset();
+        co_return;
+    }
+
+    std::optional<GuestSession> session;
+    bool refuse = false;
+    int starts = 0;
+    int clears = 0;
+};

@@ -265,6 +265,139 @@ QImage lessonBackground() {
     return image;
 }
 
+// A city at dusk for the landing page's languages: a sky in the city's colours, a sun, a
+// row of towers and roofs drawn from a seed, and water or hills in front. Shapes only.
+struct CityLook {
+    const char *file;
+    QColor skyTop;
+    QColor skyBottom;
+    QColor skyline;
+    unsigned seed;
+};
+
+QImage city(const CityLook &look) {
+    const int width = 1024;
+    const int height = 768;
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, height);
+    sky.setColorAt(0, look.skyTop);
+    sky.setColorAt(1, look.skyBottom);
+    p.fillRect(image.rect(), sky);
+    unsigned state = look.seed;
+    const auto next = [&state](int bound) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % unsigned(bound));
+    };
+    p.setPen(Qt::NoPen);
+    const QPointF sun(width * (0.2 + next(60) / 100.0), height * (0.18 + next(15) / 100.0));
+    QRadialGradient glow(sun, 220);
+    glow.setColorAt(0, QColor(255, 240, 200, 200));
+    glow.setColorAt(1, QColor(255, 240, 200, 0));
+    p.setBrush(glow);
+    p.drawEllipse(sun, 220, 220);
+    p.setBrush(QColor(255, 248, 225));
+    p.drawEllipse(sun, 46, 46);
+    // Two rows of buildings, the far one paler.
+    for (int row = 0; row < 2; ++row) {
+        QColor color = look.skyline;
+        if (row == 0)
+            color = QColor::fromRgbF(color.redF() * 0.55 + look.skyBottom.redF() * 0.45,
+                                     color.greenF() * 0.55 + look.skyBottom.greenF() * 0.45,
+                                     color.blueF() * 0.55 + look.skyBottom.blueF() * 0.45);
+        p.setBrush(color);
+        const double base = height * (row == 0 ? 0.70 : 0.80);
+        int x = -20;
+        while (x < width) {
+            const int w = 40 + next(70);
+            const int h = 60 + next(row == 0 ? 260 : 180);
+            QPainterPath building;
+            building.addRect(x, base - h, w, h + height);
+            switch (next(4)) {
+                case 0: {  // a dome
+                    building.addEllipse(QPointF(x + w / 2.0, base - h), w * 0.42, w * 0.42);
+                    break;
+                }
+                case 1: {  // a spire
+                    QPainterPath spire;
+                    spire.moveTo(x + w * 0.3, base - h);
+                    spire.lineTo(x + w * 0.5, base - h - 40 - next(80));
+                    spire.lineTo(x + w * 0.7, base - h);
+                    spire.closeSubpath();
+                    building.addPath(spire);
+                    break;
+                }
+                case 2: {  // a pitched roof
+                    QPainterPath roof;
+                    roof.moveTo(x - 4, base - h);
+                    roof.lineTo(x + w / 2.0, base - h - w * 0.4);
+                    roof.lineTo(x + w + 4, base - h);
+                    roof.closeSubpath();
+                    building.addPath(roof);
+                    break;
+                }
+                default:
+                    break;
+            }
+            p.drawPath(building.simplified());
+            if (row == 1) {  // lit windows
+                p.setBrush(QColor(255, 221, 150, 170));
+                for (int wy = int(base - h + 16); wy < base - 10; wy += 22)
+                    for (int wx = x + 8; wx < x + w - 10; wx += 16)
+                        if (next(3) == 0) p.drawRect(QRectF(wx, wy, 6, 9));
+                p.setBrush(color);
+            }
+            x += w + next(12);
+        }
+    }
+    // Water in front, with the sun's reflection.
+    QLinearGradient water(0, height * 0.86, 0, height);
+    water.setColorAt(0, look.skyline.darker(130));
+    water.setColorAt(1, look.skyline.darker(200));
+    p.fillRect(QRectF(0, height * 0.86, width, height * 0.14), water);
+    p.setBrush(QColor(255, 240, 200, 70));
+    for (int i = 0; i < 6; ++i)
+        p.drawRoundedRect(QRectF(sun.x() - 60 + next(40), height * 0.88 + i * 14, 80 + next(60), 4),
+                          2, 2);
+    return image;
+}
+
+// A friendly portrait for a testimonial: head and shoulders on a soft circle of colour.
+QImage portrait(QColor background, QColor skin, QColor hair, QColor shirt, bool longHair) {
+    const int size = 256;
+    QImage image = canvas(size, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(background);
+    p.drawEllipse(QRectF(0, 0, size, size));
+    QPainterPath clip;
+    clip.addEllipse(QRectF(0, 0, size, size));
+    p.setClipPath(clip);
+    if (longHair) {
+        p.setBrush(hair);
+        p.drawRoundedRect(QRectF(70, 70, 116, 150), 50, 50);
+    }
+    p.setBrush(shirt);
+    p.drawEllipse(QRectF(40, 180, 176, 160));
+    p.setBrush(skin);
+    p.drawRoundedRect(QRectF(110, 150, 36, 40), 10, 10);
+    p.drawEllipse(QRectF(82, 62, 92, 108));
+    p.setBrush(hair);
+    QPainterPath top;
+    top.moveTo(80, 112);
+    top.cubicTo(70, 40, 186, 40, 176, 112);
+    top.cubicTo(160, 84, 110, 76, 80, 112);
+    p.drawPath(top);
+    p.setBrush(QColor(0x33, 0x2B, 0x2B));
+    p.drawEllipse(QPointF(111, 118), 5, 6);
+    p.drawEllipse(QPointF(145, 118), 5, 6);
+    p.setPen(QPen(QColor(0x9A, 0x3B, 0x3B), 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(110, 124, 36, 22), 200 * 16, 140 * 16);
+    return image;
+}
+
 bool save(const QImage &image, const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (image.save(path)) return true;
@@ -294,6 +427,46 @@ int main(int argc, char **argv) {
          ok;
     ok = save(loginHero(900, 1600),
               out.filePath(QStringLiteral("res/images/login_background_mobile.png"))) &&
+         ok;
+    const CityLook cities[] = {
+        {"spanish-madrid.jpg", QColor(0xF9, 0x73, 0x16), QColor(0xFD, 0xE6, 0x8A),
+         QColor(0x7C, 0x2D, 0x12), 11},
+        {"paris.jpg", QColor(0x63, 0x66, 0xF1), QColor(0xFB, 0xCF, 0xE8), QColor(0x31, 0x2E, 0x81),
+         23},
+        {"german-berlin.jpg", QColor(0x1E, 0x3A, 0x8A), QColor(0x93, 0xC5, 0xFD),
+         QColor(0x1F, 0x29, 0x37), 37},
+        {"italian-rome.jpg", QColor(0xEA, 0x58, 0x0C), QColor(0xFE, 0xD7, 0xAA),
+         QColor(0x78, 0x35, 0x0F), 41},
+        {"japan.jpg", QColor(0xDB, 0x27, 0x77), QColor(0xFC, 0xE7, 0xF3), QColor(0x50, 0x07, 0x24),
+         53},
+        {"chinese-beijing.jpg", QColor(0xB9, 0x1C, 0x1C), QColor(0xFE, 0xCA, 0xCA),
+         QColor(0x45, 0x0A, 0x0A), 67},
+        {"portuguese-lisbon.jpg", QColor(0x0E, 0xA5, 0xE9), QColor(0xFE, 0xF3, 0xC7),
+         QColor(0x0C, 0x4A, 0x6E), 71},
+        {"arabic-cairo.jpg", QColor(0xD9, 0x77, 0x06), QColor(0xFE, 0xF0, 0x8A),
+         QColor(0x71, 0x3F, 0x12), 83},
+        {"tirana.jpg", QColor(0x7C, 0x3A, 0xED), QColor(0xFD, 0xBA, 0x74), QColor(0x3B, 0x07, 0x64),
+         97},
+        {"moscow.jpg", QColor(0x0F, 0x17, 0x2A), QColor(0x60, 0xA5, 0xFA), QColor(0x0B, 0x11, 0x20),
+         101},
+        {"athens.jpg", QColor(0x03, 0x69, 0xA1), QColor(0xE0, 0xF2, 0xFE), QColor(0x1E, 0x3A, 0x5F),
+         113},
+    };
+    for (const CityLook &look : cities)
+        ok = save(city(look),
+                  out.filePath(QStringLiteral("res/images/") + QString::fromLatin1(look.file))) &&
+             ok;
+    ok = save(portrait(QColor(0xC7, 0xD2, 0xFE), QColor(0xF1, 0xC2, 0x9B), QColor(0x5B, 0x3A, 0x29),
+                       QColor(0x4F, 0x46, 0xE5), true),
+              out.filePath(QStringLiteral("res/images/testimonial_1.png"))) &&
+         ok;
+    ok = save(portrait(QColor(0xA7, 0xF3, 0xD0), QColor(0x8D, 0x5A, 0x3B), QColor(0x1F, 0x17, 0x12),
+                       QColor(0x05, 0x96, 0x69), false),
+              out.filePath(QStringLiteral("res/images/testimonial_2.png"))) &&
+         ok;
+    ok = save(portrait(QColor(0xFD, 0xE6, 0x8A), QColor(0xE8, 0xB4, 0x8A), QColor(0xA1, 0x62, 0x07),
+                       QColor(0xDB, 0x27, 0x77), true),
+              out.filePath(QStringLiteral("res/images/testimonial_3.png"))) &&
          ok;
     return ok ? 0 : 1;
 }

@@ -4,10 +4,18 @@
 #include <QPalette>
 
 #include "account/auth_bloc.h"
+#include "account/guest_session_service.h"
 #include "account/ui/account_routes.h"
 #include "account/user_context_service.h"
+#include "account/user_profile_cubit.h"
+#include "app/ui/footer.h"
+#include "app/ui/frame_services.h"
+#include "app/ui/header.h"
 #include "app/ui/root_gate_page.h"
 #include "app/ui/splash_screen.h"
+#include "core/random_source.h"
+#include "dashboard/home_cubit.h"
+#include "dashboard/ui/home_page.h"
 #include "frame/service_registry.h"
 #include "frame/state/theme_cubit.h"
 #include "frame/ui/placeholder_page.h"
@@ -23,12 +31,31 @@ bool prefersDark(ServiceRegistry &registry) {
     return mode == ThemeMode::Dark;
 }
 
-QWidget *rootGate(const RouteMatch &match, RouteContext &context, PageScope &) {
+// The landing page with the frame's top bar and footer; its holder lives as long as the page.
+QWidget *makeHomePage(const RootArgs &args, RouteContext &context, PageScope &scope) {
+    ServiceRegistry &registry = context.registry;
+    static SystemRandomSource random;
+    const HomeCubit::Services services{&registry.get<AuthBloc>(), &registry.get<UserProfileCubit>(),
+                                       &registry.get<ThemeCubit>(),
+                                       registry.find<IGuestSessionService>()};
+    HomeCubit &cubit = scope.own(
+        std::make_unique<HomeCubit>(services, context.router, QtTimerSource::instance(), random));
+    const FrameServices frame = FrameServices::resolve(registry, context.router);
+    HomeFrame parts{
+        .makeHeader = [frame](std::function<void(const QString &)> scrollToSection) -> QWidget * {
+            return new Header(frame, {.onNavigateToSection = std::move(scrollToSection)});
+        },
+        .makeFooter = [frame]() -> QWidget * { return new Footer(frame); }};
+    return new HomePage(cubit, std::move(parts), args.section);
+}
+
+QWidget *rootGate(const RouteMatch &match, RouteContext &context, PageScope &scope) {
     const RootArgs args = RootArgs::from(match);
-    const QString detail =
-        args.section ? u"Landing page, section " + *args.section : QStringLiteral("Landing page");
-    return new RootGatePage(context.registry.get<AuthBloc>(), prefersDark(context.registry),
-                            [detail] { return new PlaceholderPage(QStringLiteral("/"), detail); });
+    RouteContext *routeContext = &context;
+    PageScope *pageScope = &scope;
+    return new RootGatePage(
+        context.registry.get<AuthBloc>(), prefersDark(context.registry),
+        [args, routeContext, pageScope] { return makeHomePage(args, *routeContext, *pageScope); });
 }
 
 // "/onboarding" has no screen: while a signed-in learner's profile loads it shows the splash

@@ -170,7 +170,8 @@ void HeaderStreakPill::renderFlag(const UserProfileState &state) {
     auto *flag = new FlagIcon(code, FrameTokens::Header::kFlagSize + 4,
                               FrameTokens::Header::kFlagSize + 4, Tokens::Radius::kPill);
     flag->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row()->replaceWidget(_flag, flag);
+    // The layout hands back the old flag's item, which is ours to delete.
+    delete row()->replaceWidget(_flag, flag);
     delete _flag;
     _flag = flag;
 }
