@@ -30,8 +30,6 @@ private:
     void showView();
     // Puts the look in force (theme, interface language) and follows its holders.
     void applyLook();
-    // A language change builds the published application anew, in the new language.
-    void rebuildPublished();
     void showError(const QString &text);
 
     MyAppState *_state;
