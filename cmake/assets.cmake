@@ -1,6 +1,8 @@
 # The application's resources: translation tables (core), and fonts, flags and generated
-# artwork (widgets). Fonts and flags come from installed packages (scripts/setup); what is
-# missing is left out with a warning, and the views fall back to system fonts and grey flags.
+# artwork (widgets). Fonts and flags come from installed packages (scripts/setup). A missing
+# font stops the configuration with the command that installs it, as the screens would show
+# without their type and their icons; a missing flag is left out with a warning, and the views
+# draw a grey one.
 
 # Translation tables, read by the frame as ":/res/i18n/<asset code>.json". Stored as they are:
 # start-up waits for one, and unpacking it would cost more than reading it.
@@ -26,6 +28,20 @@ function(vamu_copy_assets subdir)
     set(VAMU_COPIED_ASSETS ${VAMU_COPIED_ASSETS} PARENT_SCOPE)
 endfunction()
 
+# vamu_require_assets(SUBDIR INSTALL command FILES file...): copies the files like
+# vamu_copy_assets; a missing one stops the configuration, naming the command that installs it.
+function(vamu_require_assets subdir)
+    cmake_parse_arguments(ARG "" "INSTALL" "FILES" ${ARGN})
+    foreach(source ${ARG_FILES})
+        if(NOT EXISTS ${source})
+            message(FATAL_ERROR "Missing asset ${source}\n"
+                                "Install it with: ${ARG_INSTALL}\n(or run scripts/setup)")
+        endif()
+    endforeach()
+    vamu_copy_assets(${subdir} ${ARG_FILES})
+    set(VAMU_COPIED_ASSETS ${VAMU_COPIED_ASSETS} PARENT_SCOPE)
+endfunction()
+
 set(VAMU_SYSTEM_FONTS /usr/share/fonts/truetype CACHE PATH "Where the distribution's fonts are")
 set(VAMU_FLAG_DIR /usr/share/iso-flags-svg/country-4x3 CACHE PATH "The packaged 4:3 SVG flags")
 set(VAMU_NPM_DIR ${PROJECT_SOURCE_DIR}/third_party/npm/node_modules)
@@ -34,9 +50,11 @@ set(manrope "")
 foreach(weight Regular Medium SemiBold Bold ExtraBold)
     list(APPEND manrope ${VAMU_SYSTEM_FONTS}/manrope/Manrope-${weight}.ttf)
 endforeach()
-vamu_copy_assets(res/fonts ${manrope}
-    ${VAMU_SYSTEM_FONTS}/material-design-icons-iconfont/MaterialIcons-Regular.ttf
-    ${VAMU_SYSTEM_FONTS}/font-awesome/fontawesome-webfont.ttf)
+vamu_require_assets(res/fonts
+    INSTALL "sudo apt-get install fonts-manrope fonts-material-design-icons-iconfont fonts-font-awesome"
+    FILES ${manrope}
+          ${VAMU_SYSTEM_FONTS}/material-design-icons-iconfont/MaterialIcons-Regular.ttf
+          ${VAMU_SYSTEM_FONTS}/font-awesome/fontawesome-webfont.ttf)
 
 set(fontsource "")
 foreach(weight 400 500 600)
@@ -52,9 +70,11 @@ endforeach()
 foreach(subset latin latin-ext cyrillic)
     list(APPEND fontsource ${VAMU_NPM_DIR}/@fontsource/caveat/files/caveat-${subset}-400-normal.woff)
 endforeach()
-vamu_copy_assets(res/fonts ${fontsource}
-    ${VAMU_NPM_DIR}/@fortawesome/fontawesome-free/webfonts/fa-solid-900.ttf
-    ${VAMU_NPM_DIR}/@fortawesome/fontawesome-free/webfonts/fa-regular-400.ttf)
+vamu_require_assets(res/fonts
+    INSTALL "(cd ${PROJECT_SOURCE_DIR}/third_party/npm && npm ci)"
+    FILES ${fontsource}
+          ${VAMU_NPM_DIR}/@fortawesome/fontawesome-free/webfonts/fa-solid-900.ttf
+          ${VAMU_NPM_DIR}/@fortawesome/fontawesome-free/webfonts/fa-regular-400.ttf)
 
 set(flags "")
 foreach(code gb de es fr it jp cn pt ps al ru gr)

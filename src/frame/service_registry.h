@@ -79,16 +79,24 @@ public:
         return *object;
     }
 
-    // The published object (made now when lazy), or null when not published.
+    // The published object (made now when lazy), or null when not published. A lazy object
+    // whose factory throws passes the exception on and stays unmade.
     template <typename T>
     [[nodiscard]] T *find() {
         const auto it = _entries.find(typeid(T));
         if (it == _entries.end()) return nullptr;
         Entry &entry = it->second;
         if (!entry.object && entry.make) {
+            // Taken out while it runs, so that a factory that looks its own type up finds none.
             auto make = std::move(entry.make);
             entry.make = nullptr;
-            make(entry);
+            try {
+                make(entry);
+            } catch (...) {
+                // A constructor that failed is run again by the next lookup.
+                entry.make = std::move(make);
+                throw;
+            }
         }
         return static_cast<T *>(entry.object);
     }

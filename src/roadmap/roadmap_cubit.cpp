@@ -47,6 +47,8 @@ void RoadmapCubit::debugLine([[maybe_unused]] const QString &message) {
     VAMU_DEBUG(u"[RoadmapCubit] "_s + message);
 }
 
+void RoadmapCubit::logLine(const QString &message) { diag::print(u"RoadmapCubit", message); }
+
 void RoadmapCubit::close() { _state.close(); }
 
 void RoadmapCubit::emitState(RoadmapState next) {

@@ -131,6 +131,8 @@ private:
 
     // Debug builds only.
     static void debugLine(const QString &message);
+    // "[RoadmapCubit] " + message, in every build type.
+    static void logLine(const QString &message);
     // Still there and open after a wait.
     [[nodiscard]] static bool alive(const Guard &self) { return self && !self->isClosed(); }
     void emitState(RoadmapState next);

@@ -185,7 +185,7 @@ QCoro::Task<DevUnlockOutcome> RoadmapCubit::devUnlockCurrentStep() {
         failure = failureText(error);
     }
     if (!alive(self)) co_return DevUnlockOutcome::keptLocallyOnly;
-    debugLine(u"⚠️ Failed to persist dev step unlock (kept optimistic): "_s + *failure);
+    logLine(u"⚠️ Failed to persist dev step unlock (kept optimistic): "_s + *failure);
     co_await cacheRoadmap(targetLanguage, unlocked);
     if (!alive(self)) co_return DevUnlockOutcome::keptLocallyOnly;
     emitChanges({.roadmap = set(unlocked), .isLoading = set(false), .error = set(*failure)});
@@ -215,8 +215,8 @@ QCoro::Task<> RoadmapCubit::clearLocalRoadmapCache() {
             co_await storage->remove(key);
             ++removed;
         }
-        debugLine(u"🧹 Cleared "_s + QString::number(removed) + u" local roadmap cache keys");
+        logLine(u"🧹 Cleared "_s + QString::number(removed) + u" local roadmap cache keys");
     } catch (const std::exception &error) {
-        debugLine(u"Error clearing local roadmap cache: "_s + describeException(error));
+        logLine(u"Error clearing local roadmap cache: "_s + describeException(error));
     }
 }

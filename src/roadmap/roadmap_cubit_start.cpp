@@ -58,7 +58,7 @@ QCoro::Task<> RoadmapCubit::mirrorToCloud(QCoro::Task<Roadmap> write, QString la
     try {
         (void)co_await std::move(write);
     } catch (const std::exception &error) {
-        debugLine(label + u" failed: "_s + describeException(error));
+        logLine(label + u" failed: "_s + describeException(error));
     }
 }
 

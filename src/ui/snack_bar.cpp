@@ -60,6 +60,15 @@ SnackBarHost *SnackBarHost::of(const QWidget *widget) {
     return nullptr;
 }
 
+SnackBarHost *SnackBarHost::ofWindow(const QWidget *widget) {
+    SnackBarHost *outermost = nullptr;
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *host = w->findChild<SnackBarHost *>(QString(), Qt::FindDirectChildrenOnly))
+            outermost = host;
+    }
+    return outermost;
+}
+
 std::chrono::milliseconds SnackBarHost::standardDuration() {
     return Tokens::Duration::kSnackBarStay;
 }
@@ -137,4 +146,9 @@ bool SnackBarHost::eventFilter(QObject *watched, QEvent *event) {
 void showGlassSnackBar(const QWidget *context, Icon icon, const QColor &iconColor,
                        const QString &text) {
     if (SnackBarHost *host = SnackBarHost::of(context)) host->show(icon, iconColor, text);
+}
+
+void showWindowSnackBar(const QWidget *context, Icon icon, const QColor &iconColor,
+                        const QString &text) {
+    if (SnackBarHost *host = SnackBarHost::ofWindow(context)) host->show(icon, iconColor, text);
 }

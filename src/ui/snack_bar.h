@@ -19,6 +19,8 @@ public:
     static SnackBarHost *install(QWidget *page);
     // The host of the nearest page at or above widget, or none.
     [[nodiscard]] static SnackBarHost *of(const QWidget *widget);
+    // The outermost host at or above widget (the window's), or none.
+    [[nodiscard]] static SnackBarHost *ofWindow(const QWidget *widget);
 
     // Hides the message on screen and shows this one for the standard duration.
     void show(Icon icon, const QColor &iconColor, const QString &text);
@@ -45,3 +47,7 @@ private:
 // page that holds context; nothing when there is no host.
 void showGlassSnackBar(const QWidget *context, Icon icon, const QColor &iconColor,
                        const QString &text);
+// The same in the window's host, for a message that must outlast the page it comes from (one
+// that announces a move to another page).
+void showWindowSnackBar(const QWidget *context, Icon icon, const QColor &iconColor,
+                        const QString &text);

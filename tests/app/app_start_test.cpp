@@ -121,21 +121,25 @@ TEST_F(AppStart, SigningInRebindsTheAppToTheLearnerAndLandsOnTheDashboard) {
     EXPECT_EQ(root.restartCount(), 1);
 }
 
-// The root follows the learner's theme and interface language: a language change builds the
-// published application anew in that language, right to left for Arabic.
-TEST_F(AppStart, ALanguageChangeRebuildsTheTreeInThatLanguage) {
+// The root follows the learner's theme and interface language: a language change keeps the
+// published application and its pages and shows them in that language, right to left for
+// Arabic.
+TEST_F(AppStart, ALanguageChangeKeepsThePagesAndShowsThemInThatLanguage) {
     RestartWidget root([this](QWidget *parent) { return new MyApp(environment, parent); });
     root.resize(1000, 700);
     root.show();
     const auto app = [&] { return AppStart::app(root); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app() && app()->published(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(root) == u"/"_s; }, 10000));
     QPointer<PageWrapper> before = app()->published();
+    QPointer<QWidget> page = screen(root);
     LanguageCubit &language = app()->state().registry()->get<LanguageCubit>();
 
     language.changeLanguage(u"ar"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }, 5000));
-    ASSERT_NE(app()->published(), nullptr);
-    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app()->published(), before.data()) << "the application is not built anew";
+    EXPECT_EQ(screen(root), page.data()) << "the page stays";
     EXPECT_EQ(app()->published()->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(Transloco::tr("nav.home"),
               AppLocalizations::forLocale(QLocale(u"ar_SA"_s))->translate("nav.home"));

@@ -3,6 +3,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "account/user_context_service.h"
 #include "app/frame_fixture.h"
@@ -153,6 +154,47 @@ TEST_F(NavigationHostTest, TheDashboardFadesIn) {
     EXPECT_EQ(frame->graphicsEffect(), nullptr);
     Motion::setReduced(true);
     Motion::setClockForTesting(nullptr);
+}
+
+// A view tagged on the page going out flies, as a still picture, to its counterpart on the
+// page coming in, which shows once the picture has landed.
+TEST_F(NavigationHostTest, ASharedViewFliesToItsPlaceOnThePageComingIn) {
+    const auto pageWithOrb = [](QPoint at) {
+        return [at](const RouteMatch &, RouteContext &, PageScope &) -> QWidget * {
+            auto *screen = new QWidget;
+            auto *orb = new QWidget(screen);
+            orb->setObjectName(u"orb"_s);
+            orb->setProperty(NavigationHost::kSharedElement, u"vamu-orb"_s);
+            orb->setGeometry(QRect(at, QSize(96, 96)));
+            return screen;
+        };
+    };
+    routes.add(RoutePaths::kReading.toString(), pageWithOrb({100, 40}));
+    routes.add(RoutePaths::kTutor.toString(), pageWithOrb({300, 240}));
+    NavigationHost host(router, routes, RouteContext{registry, router});
+    host.resize(800, 600);
+    host.show();
+    router.go(locationOf(RoutePaths::kReading));
+    Motion::ManualClock clock;
+    Motion::setClockForTesting(&clock);
+    Motion::setReduced(false);
+    const auto still = qScopeGuard([] {
+        Motion::setReduced(true);
+        Motion::setClockForTesting(nullptr);
+    });
+
+    router.go(locationOf(RoutePaths::kTutor));
+    auto *flight = host.findChild<QLabel *>(u"sharedElementFlight"_s);
+    ASSERT_NE(flight, nullptr);
+    EXPECT_EQ(flight->geometry(), QRect(100, 40, 96, 96));
+    QPointer<QWidget> landing = host.currentScreen()->findChild<QWidget *>(u"orb"_s);
+    ASSERT_FALSE(landing.isNull());
+    EXPECT_NE(landing->graphicsEffect(), nullptr) << "the counterpart waits for the picture";
+    clock.advance(150ms);
+    EXPECT_EQ(flight->geometry(), QRect(200, 140, 96, 96));
+    clock.advance(150ms);
+    EXPECT_TRUE(flight->isHidden());
+    EXPECT_EQ(landing->graphicsEffect(), nullptr);
 }
 
 TEST(PageTransition, FramesRunFromTheStartToTheEndOfEachKind) {

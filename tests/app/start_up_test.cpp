@@ -423,3 +423,17 @@ TEST(ServiceRegistry, LazyObjectsAreMadeOnFirstLookupAndReleasedNewestFirst) {
     }
     EXPECT_EQ(log, (QStringList{u"destroy b"_s, u"close a"_s, u"destroy a"_s}));
 }
+
+TEST(ServiceRegistry, ALazyObjectWhoseConstructorFailedIsMadeAgainOnTheNextLookup) {
+    ServiceRegistry registry;
+    int attempts = 0;
+    registry.publishLazy<QString>([&](ServiceRegistry &) {
+        if (++attempts == 1) throw StateError(u"the store is not open yet"_s);
+        return std::make_unique<QString>(u"made"_s);
+    });
+    EXPECT_THROW((void)registry.get<QString>(), StateError);
+    EXPECT_FALSE(registry.isCreated<QString>());
+    EXPECT_EQ(registry.get<QString>(), u"made"_s);
+    EXPECT_EQ(&registry.get<QString>(), &registry.get<QString>());
+    EXPECT_EQ(attempts, 2);
+}

@@ -254,7 +254,7 @@ TEST_F(RoadmapCompletionTest, CompletingTheNextActivityForADeveloper) {
         EXPECT_EQ(states().isEmpty(), !row.description.has_value());
         if (row.description) {
             EXPECT_NE(shown(), row.roadmap) << "the mark stays after the failed write";
-            EXPECT_TRUE(hasDebugFragment(capture, u"dev complete-current persist failed: "));
+            EXPECT_TRUE(capture.contains(u"[RoadmapCubit] dev complete-current persist failed: "));
         }
         growth.open();
         ASSERT_TRUE(waitUntil([&] { return !cubit->state().isUpdating; }));
@@ -294,9 +294,13 @@ TEST_F(RoadmapCompletionTest, UnlockingTheCurrentStepSavesItOrKeepsItOnThisDevic
         store.updated.clear();
         store.updateFailure = row.refusal;
 
+        const diag::ScopedCapture log;
         const auto outcome = runTask(cubit->devUnlockCurrentStep());
 
         ASSERT_TRUE(outcome.ok());
+        EXPECT_EQ(log.contains(u"[RoadmapCubit] \u26A0\uFE0F Failed to persist dev step unlock "
+                               u"(kept optimistic): "),
+                  row.refusal != nullptr);
         EXPECT_EQ(*outcome.value, row.outcome);
         EXPECT_EQ(store.updated, QList{unlocked});
         const RoadmapState before = RoadmapState().copyWith({.roadmap = set(roadmap)});
@@ -349,8 +353,12 @@ TEST_F(RoadmapCompletionTest, ClearingTheLocalCacheRemovesEveryCachedRoadmapAndN
     for (const QString &key : roadmapKeys) cache(key, u"x"_s);
     cache(u"theme_mode"_s, u"dark"_s);
 
+    const diag::ScopedCapture log;
     run(cubit->clearLocalRoadmapCache());
 
+    EXPECT_TRUE(
+        log.lines().contains(u"[RoadmapCubit] \U0001F9F9 Cleared 6 local roadmap cache keys"_s))
+        << log.lines().join(u'\n').toStdString();
     for (const QString &key : roadmapKeys)
         EXPECT_EQ(cached(key), std::nullopt) << key.toStdString();
     EXPECT_EQ(cached(u"theme_mode"_s), u"dark"_s);

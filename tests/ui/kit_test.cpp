@@ -159,6 +159,27 @@ TEST(SnackBar, ShowsOnlyTheLatestMessageForTheStandardDuration) {
     EXPECT_FALSE(host->isShowing());
 }
 
+// A message that announces a move to another page is shown by the window's host, above the
+// page's own, and stays when the page goes.
+TEST(SnackBar, TheWindowsHostOutlastsThePageThatShowedTheMessage) {
+    QWidget window;
+    window.resize(800, 600);
+    SnackBarHost *outer = SnackBarHost::install(&window);
+    auto *page = new QWidget(&window);
+    SnackBarHost *own = SnackBarHost::install(page);
+    auto *button = new QWidget(page);
+    window.show();
+    EXPECT_EQ(SnackBarHost::of(button), own);
+    EXPECT_EQ(SnackBarHost::ofWindow(button), outer);
+
+    showWindowSnackBar(button, Icon::warning, Qt::darkYellow, u"Moved on"_s);
+    delete page;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(outer->isShowing());
+    EXPECT_EQ(outer->currentText(), u"Moved on"_s);
+    EXPECT_TRUE(outer->currentBar()->isVisible());
+}
+
 TEST(SnackBar, NothingWithoutAHost) {
     QWidget page;
     showGlassSnackBar(&page, Icon::info, Qt::blue, u"Lost"_s);

@@ -96,9 +96,8 @@ QCoro::Task<> WelcomeCubit::pickNative(QString code) {
     if (next.targetCode == code) next.targetCode.reset();
     const std::optional<QString> target = next.targetCode;
     emitState(std::move(next));
-    // The location now holds the pick and this page gives way to one at the target step; the
-    // new interface language may then rebuild that page from its location. Nothing of this
-    // holder is touched after the navigation.
+    // The location now holds the pick and this page gives way to one at the target step.
+    // Nothing of this holder is touched after the navigation.
     LanguageCubit *interfaceLanguage = _services.language;
     _router.go(WelcomeArgs{target, code}.toLocation());
     co_await changeInterfaceLanguage(interfaceLanguage, code, std::nullopt);

@@ -46,13 +46,14 @@ QWidget *pillPage(PillArrangement *pills, QWidget *above = nullptr) {
 // A frosted card with a title over a hint; a click picks its level.
 class CoarseCard final : public PressableButton {
 public:
-    CoarseCard(const QString &level, const QString &title, const QString &hint)
-        : _title(title), _hint(hint) {
+    CoarseCard(const QString &level, const char *titleKey, const char *hintKey)
+        : _titleKey(titleKey), _hintKey(hintKey) {
         setObjectName(u"coarseCard_"_s + level);
-        setText(title);
-        setAccessibleName(title + u". "_s + hint);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(76);
+        connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+                [this] { retranslate(); });
+        retranslate();
     }
 
 protected:
@@ -82,6 +83,16 @@ protected:
     }
 
 private:
+    void retranslate() {
+        _title = Transloco::tr(_titleKey);
+        _hint = Transloco::tr(_hintKey);
+        setText(_title);
+        setAccessibleName(_title + u". "_s + _hint);
+        update();
+    }
+
+    const char *_titleKey;
+    const char *_hintKey;
     QString _title;
     QString _hint;
 };
@@ -114,11 +125,11 @@ AddLanguagePage::AddLanguagePage(AddLanguageCubit &cubit, QString platformLocale
     _backChip = new QWidget;
     auto *backRow = new QHBoxLayout(_backChip);
     backRow->setContentsMargins(0, 0, 0, 0);
-    auto *backChip =
-        new VamuButton(Transloco::tr("add_language.back"), VamuButton::Variant::Outlined);
+    auto *backChip = new VamuButton(QString(), VamuButton::Variant::Outlined);
     backChip->setIcon(Icon::arrowBack);
     backChip->setObjectName(u"backChip"_s);
-    backChip->setAccessibleName(backChip->text());
+    Transloco::bind(backChip, "text", u"add_language.back"_s);
+    Transloco::bind(backChip, "accessibleName", u"add_language.back"_s);
     _backButton = backChip;
     backRow->addWidget(backChip);
     backRow->addStretch(1);
@@ -148,7 +159,9 @@ AddLanguagePage::AddLanguagePage(AddLanguageCubit &cubit, QString platformLocale
     _bannerText->setObjectName(u"alreadyLearningText"_s);
     _bannerText->setWordWrap(true);
     bannerRow->addWidget(_bannerText, 1);
-    auto *switchLink = AuthUi::link(Transloco::tr("add_language.switch_to_it"));
+    auto *switchLink = AuthUi::link(QString());
+    Transloco::bind(switchLink, "text", u"add_language.switch_to_it"_s);
+    Transloco::bind(switchLink, "accessibleName", u"add_language.switch_to_it"_s);
     switchLink->setObjectName(u"switchToItLink"_s);
     bannerRow->addWidget(switchLink);
     auto *bannerCard = AuthUi::themedCard(_banner, [] {
@@ -188,9 +201,10 @@ AddLanguagePage::AddLanguagePage(AddLanguageCubit &cubit, QString platformLocale
     _error->setAlignment(Qt::AlignCenter);
     _error->setWordWrap(true);
     motivationColumn->addWidget(_error);
-    _build = new VamuButton(Transloco::tr("add_language.cta.build"), VamuButton::Variant::Outlined);
+    _build = new VamuButton(QString(), VamuButton::Variant::Outlined);
     _build->setObjectName(u"buildButton"_s);
-    _build->setAccessibleName(_build->text());
+    Transloco::bind(_build, "text", u"add_language.cta.build"_s);
+    Transloco::bind(_build, "accessibleName", u"add_language.cta.build"_s);
     _build->setFullWidth(true);
     _build->setFixedHeight(Tokens::Account::kButtonHeight);
     _build->setGraphicsEffect(new QGraphicsOpacityEffect(_build));
@@ -223,6 +237,8 @@ AddLanguagePage::AddLanguagePage(AddLanguageCubit &cubit, QString platformLocale
             });
     connect(&Theme::instance(), &Theme::changed, this,
             [this] { guardSlot(u"AddLanguagePage", [&] { render(_cubit.state()); }); });
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            [this] { guardSlot(u"AddLanguagePage", [&] { render(_cubit.state()); }); });
     connect(&_cubit, &AddLanguageCubit::stateChanged, this, [this](const AddLanguageState &state) {
         guardSlot(u"AddLanguagePage", [&] { render(state); });
     });
@@ -245,8 +261,7 @@ QWidget *AddLanguagePage::buildCoarseStep() {
         {u"B2"_s, "add_language.coarse.advanced", "add_language.coarse.advanced_hint"},
     };
     for (const auto &entry : levels) {
-        auto *card =
-            new CoarseCard(entry.level, Transloco::tr(entry.title), Transloco::tr(entry.hint));
+        auto *card = new CoarseCard(entry.level, entry.title, entry.hint);
         column->addWidget(card);
         AuthUi::onClick(card, [this, level = entry.level] { _cubit.pickLevel(level); });
     }

@@ -16,6 +16,13 @@
 using namespace Qt::StringLiterals;
 namespace O = Tokens::Onboarding;
 
+namespace {
+
+// The blend from one theme's background to the other's.
+constexpr std::chrono::milliseconds kBackgroundBlend{600};
+
+}  // namespace
+
 FlowHeader::FlowHeader(std::chrono::milliseconds fade, QWidget *parent)
     : QWidget(parent), _fade(fade) {
     setObjectName(u"flowHeader"_s);
@@ -139,13 +146,29 @@ void PillArrangement::place() {
 
 // ---------------------------------------------------------------------------------------------
 
-FlowBackground::FlowBackground(QWidget *parent) : QWidget(parent) {
+FlowBackground::FlowBackground(QWidget *parent)
+    : QWidget(parent), _darkness(AuthUi::tween(this, Theme::isDark() ? 1 : 0)) {
     setObjectName(u"flowBackground"_s);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        // The theme announces every frame of its own change; the blend starts once.
+        const qreal wanted = Theme::isDark() ? 1 : 0;
+        if (_darkness->target() != wanted) _darkness->animateTo(wanted, kBackgroundBlend);
+        update();
+    });
 }
+
+qreal FlowBackground::darkness() const { return _darkness->value(); }
 
 void FlowBackground::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), Theme::colors().backgroundGradient.brushFor(QRectF(rect())));
+    const QRectF box(rect());
+    const qreal darkness = _darkness->value();
+    if (!_darkness->isRunning()) {
+        p.fillRect(box, Theme::colors().backgroundGradient.brushFor(box));
+        return;
+    }
+    p.fillRect(box, VamuColors::light().backgroundGradient.brushFor(box));
+    p.setOpacity(darkness);
+    p.fillRect(box, VamuColors::dark().backgroundGradient.brushFor(box));
 }

@@ -71,12 +71,18 @@ private:
     int _columns = 0;
 };
 
-// The vertical background gradient of the onboarding flows, light or dark by the theme.
+// The vertical background gradient of the onboarding flows, light or dark by the theme; a
+// change of theme blends from one to the other over 600 ms.
 class FlowBackground final : public QWidget {
     Q_OBJECT
 public:
     explicit FlowBackground(QWidget *parent = nullptr);
+    // How far the dark gradient covers the light one, 0 to 1.
+    [[nodiscard]] qreal darkness() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    Tween *_darkness;
 };

@@ -9,6 +9,7 @@
 #include "account/ui/orb_context_chip.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
+#include "frame/ui/navigation_host.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
 #include "ui/vamu_button.h"
@@ -32,6 +33,7 @@ GuestTutorPlaceholderPage::GuestTutorPlaceholderPage(AppRouter &router, QString 
     column->addStretch(1);
     auto *orb = new VamuOrb(O::kWelcomeOrbSize);
     orb->setObjectName(u"vamu-orb"_s);
+    orb->setProperty(NavigationHost::kSharedElement, u"vamu-orb"_s);
     column->addWidget(orb, 0, Qt::AlignHCenter);
     auto *chips = new QHBoxLayout;
     chips->addStretch(1);

@@ -31,12 +31,19 @@ QString key(const QString &code, const char *part) {
 MotivationPill::MotivationPill(QString code, Icon icon, bool hasBadge, QWidget *parent)
     : PressableButton(parent), _code(std::move(code)), _icon(icon), _hasBadge(hasBadge) {
     setObjectName(u"motivationPill_"_s + _code);
-    setText(label());
     setCheckable(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(O::kMotivationPillHeight + (hasBadge ? 8 : 8));
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            &MotivationPill::retranslate);
+    retranslate();
+}
+
+void MotivationPill::retranslate() {
+    setText(label());
     setAccessibleName(Transloco::tr("motivation_picker.semantic_label",
                                     {{u"label"_s, label()}, {u"sublabel"_s, sublabel()}}));
+    update();
 }
 
 QString MotivationPill::label() const { return Transloco::tr(key(_code, "label")); }
@@ -152,13 +159,13 @@ MotivationPicker::MotivationPicker(MotivationSelection selection, bool shake, QW
     auto *sparkle = new QLabel;
     sparkle->setPixmap(Icons::make(Icon::autoAwesome, Theme::current().primary, 18).pixmap(18, 18));
     callout->addWidget(sparkle);
-    auto *calloutText = new ThemedLabel(Transloco::tr("motivation_picker.profession.callout"),
-                                        TextRole::titleSmall);
+    auto *calloutText = new ThemedLabel(QString(), TextRole::titleSmall);
+    Transloco::bind(calloutText, "text", u"motivation_picker.profession.callout"_s);
     calloutText->setWeight(700);
     callout->addWidget(calloutText, 1);
     fieldColumn->addLayout(callout);
-    auto *hint = new ThemedLabel(Transloco::tr("motivation_picker.profession.specificity_hint"),
-                                 TextRole::bodySmall);
+    auto *hint = new ThemedLabel(QString(), TextRole::bodySmall);
+    Transloco::bind(hint, "text", u"motivation_picker.profession.specificity_hint"_s);
     hint->setWordWrap(true);
     QFont italic = hint->font();
     italic.setItalic(true);
@@ -167,8 +174,8 @@ MotivationPicker::MotivationPicker(MotivationSelection selection, bool shake, QW
     fieldColumn->addWidget(hint);
     _profession = new QLineEdit;
     _profession->setObjectName(u"professionField"_s);
-    _profession->setPlaceholderText(Transloco::tr("motivation_picker.profession.placeholder"));
-    _profession->setAccessibleName(Transloco::tr("motivation_picker.profession.callout"));
+    Transloco::bind(_profession, "placeholderText", u"motivation_picker.profession.placeholder"_s);
+    Transloco::bind(_profession, "accessibleName", u"motivation_picker.profession.callout"_s);
     _profession->setText(_selection.profession.value_or(QString()));
     _profession->setMinimumHeight(44);
     const auto restyleField = [this] {
@@ -203,6 +210,8 @@ MotivationPicker::MotivationPicker(MotivationSelection selection, bool shake, QW
     column->addWidget(_fieldSlot);
 
     _shakeTween = AuthUi::tween(this, 0, [this] { placeField(); });
+    _region = AuthUi::tween(this, _selection.code == u"work"_s ? 1 : 0, [this] { sizeRegion(); });
+    sizeRegion();
     connect(_profession, &QLineEdit::textEdited, this, [this](const QString &text) {
         guardSlot(u"MotivationPicker",
                   [&] { Q_EMIT changed(_selection.copyWith({.profession = text})); });
@@ -222,6 +231,18 @@ void MotivationPicker::placeField() {
                                              0);
 }
 
+int MotivationPicker::professionRegionHeight() const {
+    return _fieldSlot->isHidden() ? 0 : _fieldSlot->maximumHeight();
+}
+
+void MotivationPicker::sizeRegion() {
+    // The field keeps its natural layout; the region around it grows or shrinks and clips it.
+    const qreal open = _region->value();
+    const int natural = _fieldSlot->layout()->sizeHint().height();
+    _fieldSlot->setMaximumHeight(qRound(open * natural));
+    _fieldSlot->setVisible(open > 0);
+}
+
 void MotivationPicker::setSelection(const MotivationSelection &selection, bool shake) {
     const bool wasShaking = _shake;
     const bool wasWork = _selection.code == u"work"_s;
@@ -231,8 +252,12 @@ void MotivationPicker::setSelection(const MotivationSelection &selection, bool s
     const QString profession = selection.profession.value_or(QString());
     if (_profession->text() != profession) _profession->setText(profession);
     const bool work = selection.code == u"work"_s;
-    _fieldSlot->setVisible(work);
-    if (work && !wasWork) _profession->setFocus();
+    if (work != wasWork) _region->animateTo(work ? 1 : 0, O::kProfessionResize);
+    if (work && !wasWork) {
+        // Shown from the first frame of its growth, so that it can take the focus now.
+        _fieldSlot->setVisible(true);
+        _profession->setFocus();
+    }
     if (shake && !wasShaking) {
         ++_shakes;
         _shakeTween->jumpTo(0);

@@ -18,6 +18,8 @@ public:
     [[nodiscard]] const QString &code() const { return _code; }
     [[nodiscard]] QString label() const;
     [[nodiscard]] QString sublabel() const;
+    // Shows the texts in the interface language in force.
+    void retranslate();
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
@@ -43,6 +45,9 @@ public:
     // The field's sideways offset now; 0 at rest.
     [[nodiscard]] qreal shakeOffset() const;
     [[nodiscard]] int shakeCount() const { return _shakes; }
+    // The height the profession region takes now: 0 closed, its natural height open, between
+    // the two while it resizes.
+    [[nodiscard]] int professionRegionHeight() const;
 
     // The triangle wave of period 2 between -1 and 1.
     [[nodiscard]] static qreal wave(qreal x);
@@ -54,6 +59,7 @@ Q_SIGNALS:
 private:
     void pick(const QString &code);
     void placeField();
+    void sizeRegion();
 
     MotivationSelection _selection;
     bool _shake = false;
@@ -62,5 +68,7 @@ private:
     QWidget *_field;
     QLineEdit *_profession;
     Tween *_shakeTween;
+    // 0 closed to 1 open: the region's share of its natural height.
+    Tween *_region;
     int _shakes = 0;
 };

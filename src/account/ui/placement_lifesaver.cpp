@@ -88,8 +88,8 @@ PlacementLifesaver::PlacementLifesaver(UserProfileCubit &profile, PlacementLevel
                                        AppRouter &router, QWidget *parent)
     : QAbstractButton(parent), _profile(profile), _placement(placement), _router(router) {
     setObjectName(u"placementLifesaver"_s);
-    setToolTip(Transloco::tr("placement.lifesaver.tooltip"));
-    setAccessibleName(toolTip());
+    Transloco::bind(this, "toolTip", u"placement.lifesaver.tooltip"_s);
+    Transloco::bind(this, "accessibleName", u"placement.lifesaver.tooltip"_s);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this,

@@ -23,9 +23,16 @@ CefrPill::CefrPill(QString code, bool selected, QWidget *parent)
     setCheckable(true);
     setFixedHeight(O::kCefrPillHeight);
     setFixedWidth(selected ? O::kCefrPillWideWidth : O::kCefrPillWidth);
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            &CefrPill::retranslate);
+    retranslate();
+    setSelected(selected);
+}
+
+void CefrPill::retranslate() {
     setAccessibleName(Transloco::tr("proficiency_picker.semantic_label",
                                     {{u"code"_s, _code}, {u"descriptor"_s, descriptor()}}));
-    setSelected(selected);
+    update();
 }
 
 QString CefrPill::descriptor() const {

@@ -16,6 +16,8 @@ public:
     void setSelected(bool selected);
     [[nodiscard]] const QString &code() const { return _code; }
     [[nodiscard]] QString descriptor() const;
+    // Shows the texts in the interface language in force.
+    void retranslate();
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:

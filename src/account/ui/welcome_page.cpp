@@ -1,5 +1,6 @@
 #include "account/ui/welcome_page.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -13,14 +14,23 @@
 #include "account/welcome_rules.h"
 #include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
+#include "frame/ui/navigation_host.h"
 #include "ui/progress_ring.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
+#include "ui/tween.h"
 #include "ui/vamu_button.h"
 #include "ui/vamu_orb.h"
 
 using namespace Qt::StringLiterals;
 namespace O = Tokens::Onboarding;
+
+namespace {
+
+// The cross-fade of the chip row when its set of chips changes.
+constexpr std::chrono::milliseconds kChipsFade{300};
+
+}  // namespace
 
 WelcomePage::WelcomePage(WelcomeCubit &cubit, QString platformLocaleName, QWidget *parent)
     : QWidget(parent),
@@ -59,10 +69,23 @@ WelcomePage::WelcomePage(WelcomeCubit &cubit, QString platformLocaleName, QWidge
     column->addWidget(_header);
     _orb = new VamuOrb(O::kWelcomeOrbSize);
     _orb->setObjectName(u"vamu-orb"_s);
+    _orb->setProperty(NavigationHost::kSharedElement, u"vamu-orb"_s);
     column->addWidget(_orb, 0, Qt::AlignHCenter);
-    _chips = new QHBoxLayout;
+    _chipRow = new QWidget;
+    _chipRow->setObjectName(u"welcomeChips"_s);
+    _chips = new QHBoxLayout(_chipRow);
+    _chips->setContentsMargins(0, 0, 0, 0);
     _chips->setSpacing(Tokens::Space::kS);
-    column->addLayout(_chips);
+    _chipsOpacity = new QGraphicsOpacityEffect(_chipRow);
+    _chipsOpacity->setOpacity(1);
+    _chipsOpacity->setEnabled(false);
+    _chipRow->setGraphicsEffect(_chipsOpacity);
+    _chipsFade = AuthUi::tween(_chipRow, 1, [this] {
+        _chipsOpacity->setOpacity(_chipsFade->value());
+        // Fully shown, the row draws without the effect's offscreen pass.
+        _chipsOpacity->setEnabled(_chipsFade->value() < 1);
+    });
+    column->addWidget(_chipRow);
 
     _body = new QStackedWidget;
     _emptyPage = new QWidget;
@@ -123,6 +146,40 @@ void WelcomePage::showEvent(QShowEvent *event) {
     QTimer::singleShot(0, this, [this] { guardSlot(u"WelcomePage", [&] { _cubit.shown(); }); });
 }
 
+qreal WelcomePage::chipsOpacity() const { return _chipsFade->value(); }
+
+void WelcomePage::renderChips(const WelcomeState &state) {
+    const std::optional<WelcomeLanguage> native =
+        state.moment != Moment::Hello ? LanguageCatalog::byCode(state.nativeCode) : std::nullopt;
+    const std::optional<WelcomeLanguage> target = LanguageCatalog::byCode(state.targetCode);
+    QStringList texts;
+    if (native) texts << Transloco::tr("welcome.speaking_label") << native->nativeName;
+    if (target) texts << Transloco::tr("welcome.learning_label") << target->nativeName;
+    if (texts == _chipTexts && _chips->count() > 0) return;
+    const bool first = _chips->count() == 0;
+    _chipTexts = texts;
+    while (QLayoutItem *item = _chips->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    _chips->addStretch(1);
+    if (native) {
+        auto *chip = new OrbContextChip(texts[0], native->nativeName);
+        chip->setObjectName(u"speakingChip"_s);
+        _chips->addWidget(chip);
+    }
+    if (target) {
+        auto *chip =
+            new OrbContextChip(texts[native ? 2 : 0], target->nativeName, target->accentColor);
+        chip->setObjectName(u"learningChip"_s);
+        _chips->addWidget(chip);
+    }
+    _chips->addStretch(1);
+    if (first) return;
+    _chipsFade->jumpTo(0);
+    _chipsFade->animateTo(1, kChipsFade);
+}
+
 void WelcomePage::render(const WelcomeState &state) {
     const bool picking = state.moment == Moment::NativePick || state.moment == Moment::TargetPick;
     _column->setMaximumWidth(picking ? O::kWelcomePickWidth : O::kWelcomeNarrowWidth);
@@ -147,26 +204,7 @@ void WelcomePage::render(const WelcomeState &state) {
             break;
     }
 
-    while (QLayoutItem *item = _chips->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    _chips->addStretch(1);
-    const std::optional<WelcomeLanguage> native = LanguageCatalog::byCode(state.nativeCode);
-    const std::optional<WelcomeLanguage> target = LanguageCatalog::byCode(state.targetCode);
-    if (native && state.moment != Moment::Hello) {
-        auto *chip =
-            new OrbContextChip(Transloco::tr("welcome.speaking_label"), native->nativeName);
-        chip->setObjectName(u"speakingChip"_s);
-        _chips->addWidget(chip);
-    }
-    if (target) {
-        auto *chip = new OrbContextChip(Transloco::tr("welcome.learning_label"), target->nativeName,
-                                        target->accentColor);
-        chip->setObjectName(u"learningChip"_s);
-        _chips->addWidget(chip);
-    }
-    _chips->addStretch(1);
+    renderChips(state);
 
     switch (state.moment) {
         case Moment::Hello:

@@ -7,10 +7,12 @@
 
 class FlowHeader;
 class PillArrangement;
+class QGraphicsOpacityEffect;
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
+class Tween;
 class VamuOrb;
 
 // "/welcome": the orb says hello, the visitor picks the language they speak (which becomes
@@ -27,12 +29,15 @@ public:
     [[nodiscard]] std::optional<QString> nativeCode() const { return _cubit.state().nativeCode; }
     [[nodiscard]] std::optional<QString> targetCode() const { return _cubit.state().targetCode; }
     [[nodiscard]] PillArrangement *grid() const { return _grid; }
+    // How far the chip row under the orb is shown, 0 to 1: a new set of chips fades in.
+    [[nodiscard]] qreal chipsOpacity() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void render(const WelcomeState &state);
+    void renderChips(const WelcomeState &state);
 
     WelcomeCubit &_cubit;
     QString _detectedCode;
@@ -44,6 +49,11 @@ private:
     FlowHeader *_header = nullptr;
     VamuOrb *_orb = nullptr;
     QHBoxLayout *_chips = nullptr;
+    QWidget *_chipRow = nullptr;
+    QGraphicsOpacityEffect *_chipsOpacity = nullptr;
+    Tween *_chipsFade = nullptr;
+    // The chips shown, as their texts: a change of set fades the row in anew.
+    QStringList _chipTexts;
     QStackedWidget *_body = nullptr;
     QLabel *_error = nullptr;
     PillArrangement *_grid = nullptr;

@@ -101,6 +101,8 @@ QWidget *section(const QString &heading, const QList<QWidget *> &links) {
 Footer::Footer(FrameServices services, QWidget *parent) : QWidget(parent), _services(services) {
     setObjectName(u"footer"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            &Footer::rebuild);
     rebuild();
 }
 

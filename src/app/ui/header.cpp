@@ -64,6 +64,8 @@ Header::Header(FrameServices services, HeaderOptions options, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(Bar::kHeight);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            &Header::rebuild);
     rebuild();
 }
 

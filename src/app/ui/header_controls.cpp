@@ -67,6 +67,8 @@ HeaderThemeSwitcher::HeaderThemeSwitcher(ThemeCubit &theme, QWidget *parent)
                           [](const AppTheme &t) { return t.colors.accentText; });
     add(_icon, 0, Qt::AlignCenter);
     connect(&Theme::instance(), &Theme::changed, this, &HeaderThemeSwitcher::render);
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            &HeaderThemeSwitcher::render);
     connect(this, &QAbstractButton::clicked, this, [this] {
         guardSlot(u"Header", [this] {
             _theme.setTheme(Theme::isDark() ? ThemeMode::Light : ThemeMode::Dark);
@@ -95,6 +97,8 @@ HeaderLanguagePill::HeaderLanguagePill(LanguageCubit &language, QWidget *parent)
     add(new FrameIcon(Icon::expandMore, kPillIcon,
                       [](const AppTheme &t) { return t.colors.textTertiary; }));
     connect(&language, &LanguageCubit::stateChanged, this, &HeaderLanguagePill::render);
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            [this] { render(_language.state()); });
     connect(this, &QAbstractButton::clicked, this, &HeaderLanguagePill::openMenu);
     render(language.state());
 }

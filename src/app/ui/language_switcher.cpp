@@ -57,6 +57,8 @@ LanguageSwitcher::LanguageSwitcher(Variant variant, ActiveLanguagesCubit &active
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&activeLanguages, &ActiveLanguagesCubit::stateChanged, this, &LanguageSwitcher::render);
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            [this] { render(_activeLanguages.state()); });
     render(activeLanguages.state());
 }
 

@@ -10,6 +10,7 @@
 #include "app/ui/language_switching.h"
 #include "app/ui/restart_widget.h"
 #include "core/diagnostics.h"
+#include "core/exceptions.h"
 #include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "frame/state/active_languages_cubit.h"
@@ -151,6 +152,11 @@ LanguageSwitchingOverlay::LanguageSwitchingOverlay(QWidget *content,
     });
     connect(&activeLanguages, &ActiveLanguagesCubit::stateChanged, this,
             [this](const ActiveLanguagesState &state) { showStatus(state.switchStatus); });
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this, [this] {
+        guardSlot(u"LanguageSwitching", [this] {
+            if (isVisiblePhase(_status.phase)) rebuildContent(_status);
+        });
+    });
     showStatus(activeLanguages.state().switchStatus);
 }
 

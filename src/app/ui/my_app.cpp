@@ -124,27 +124,15 @@ void MyApp::applyLook() {
             diag::print(u"MyApp", u"Changing the theme failed: " + describeException(error));
         }
     });
-    connect(&language, &LanguageCubit::stateChanged, this, [this](const LanguageState &state) {
+    // The pages stay: each view follows the table in force and the layout direction itself,
+    // so page state and the results its pushed pages still owe are kept.
+    connect(&language, &LanguageCubit::stateChanged, this, [](const LanguageState &state) {
         try {
             InterfaceLocale::apply(localeOf(state));
-            rebuildPublished();
         } catch (const std::exception &error) {
             diag::print(u"MyApp", u"Changing the language failed: " + describeException(error));
         }
     });
-}
-
-void MyApp::rebuildPublished() {
-    if (!_published) return;
-    // The old tree may be in the middle of the call that changed the language.
-    PageWrapper *old = std::exchange(_published, nullptr);
-    _published = makePageWrapper(*_state->registry(), *_state->router(), _routes, appFrameSlots());
-    _published->setObjectName(QStringLiteral("publishedApplication"));
-    _pages->addWidget(_published);
-    _pages->setCurrentWidget(_published);
-    _pages->removeWidget(old);
-    old->hide();
-    old->deleteLater();
 }
 
 void MyApp::showError(const QString &text) { showMessage(u"Initialization Error: " + text); }

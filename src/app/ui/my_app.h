@@ -31,8 +31,6 @@ private:
     void showView();
     // Puts the look in force (theme, interface language) and follows its holders.
     void applyLook();
-    // A language change builds the published application anew, in the new language.
-    void rebuildPublished();
     void showError(const QString &text);
     // The message page, made on first use, with the text as given.
     void showMessage(const QString &text);

@@ -83,7 +83,22 @@ QWidget *labelledRow(QWidget *control, const QString &text) {
 SideMenu::SideMenu(FrameServices services, int windowWidth, QWidget *parent)
     : QWidget(parent), _services(services), _accountRows(windowWidth < kNarrowerThan) {
     setObjectName(u"sideMenu"_s);
-    auto *outer = new QVBoxLayout(this);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            [this] { guardSlot(u"SideMenu", [this] { rebuild(); }); });
+    rebuild();
+}
+
+void SideMenu::rebuild() {
+    if (_content) {
+        // The language may have been changed from a control of the old content.
+        _content->hide();
+        _content->deleteLater();
+    }
+    _content = new QWidget(this);
+    layout()->addWidget(_content);
+    auto *outer = new QVBoxLayout(_content);
     outer->setContentsMargins(0, 0, 0, 0);
 
     // Title row.
@@ -170,6 +185,7 @@ SideMenu::SideMenu(FrameServices services, int windowWidth, QWidget *parent)
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
+    _content->show();
 }
 
 void SideMenu::closeDrawer() {

@@ -20,9 +20,12 @@ public:
     [[nodiscard]] bool showsAccountRows() const { return _accountRows; }
 
 private:
+    // Builds the content in the interface language in force.
+    void rebuild();
     void closeDrawer();
     void openExternal(const QUrl &address);
 
     FrameServices _services;
     bool _accountRows;
+    QWidget *_content = nullptr;
 };

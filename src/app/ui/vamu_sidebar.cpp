@@ -80,11 +80,11 @@ private:
     void restyle() {
         const bool active = _active;
         const auto content = [active](const AppTheme &t) {
-            return active ? t.colors.accentText : t.colors.textTertiary;
+            return active ? t.colors.accentText : t.colors.textMuted;
         };
         _icon->setColorPicker(content);
         if (_label) {
-            _label->setWeight(active ? 800 : 600);
+            _label->setWeight(active ? 700 : 400);
             _label->setColorPicker(content);
         }
     }
@@ -128,6 +128,13 @@ VamuSidebar::VamuSidebar(FrameServices services, QWidget *parent)
         placeContent();
     });
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this, [this] {
+        guardSlot(u"Sidebar", [this] {
+            if (!_built) return;
+            rebuild();
+            configure(_currentPath, _collapsed, _showToggle);
+        });
+    });
 }
 
 QSize VamuSidebar::sizeHint() const { return {width(), 600}; }

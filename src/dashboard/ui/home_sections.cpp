@@ -8,6 +8,7 @@
 #include "dashboard/ui/home_tokens.h"
 #include "frame/i18n/transloco.h"
 #include "ui/flag_icon.h"
+#include "core/slot_guard.h"
 #include "ui/frame_button.h"
 #include "ui/icons.h"
 #include "ui/image_cache.h"
@@ -319,8 +320,7 @@ QWidget *languageCard(HomeCubit &cubit, const LanguageCardEntry &entry) {
 
     const QString code = language.code;
     QObject::connect(button, &QAbstractButton::clicked, button, [&cubit, code] {
-        runGuarded(kComponent, u"Opening a language failed",
-                   [&] { (void)cubit.openLanguage(code); });
+        guardSlot(kComponent, [&] { (void)cubit.openLanguage(code); });
     });
     return button;
 }
@@ -464,13 +464,12 @@ HeroSection::HeroSection(HomeCubit &cubit, QWidget *parent) : ArrangedView(paren
     start->setObjectName(u"heroStart"_s);
     start->setIcon(Icon::arrowForward);
     connect(start, &QAbstractButton::clicked, this, [this] {
-        runGuarded(kComponent, u"Starting failed",
-                   [this] { (void)_cubit.startWelcomeOnboarding(std::nullopt); });
+        guardSlot(kComponent, [this] { (void)_cubit.startWelcomeOnboarding(std::nullopt); });
     });
     auto *signIn = new VamuButton(Transloco::tr("auth.sign_in"), VamuButton::Variant::Text);
     signIn->setObjectName(u"heroSignIn"_s);
     connect(signIn, &QAbstractButton::clicked, this, [this] {
-        runGuarded(kComponent, u"Opening the sign-in failed", [this] { _cubit.openSignIn(); });
+        guardSlot(kComponent, [this] { _cubit.openSignIn(); });
     });
     ThemedLabel *accountLabel =
         muted(Transloco::tr("auth.already_have_account").trimmed(), TextRole::bodyMedium);
@@ -699,8 +698,7 @@ StackView *HomeSections::callToAction(HomeCubit &cubit) {
     button->setObjectName(u"ctaButton"_s);
     button->setAccent(Tokens::kWhite);
     QObject::connect(button, &QAbstractButton::clicked, view, [&cubit] {
-        runGuarded(kComponent, u"Starting failed",
-                   [&] { (void)cubit.startWelcomeOnboarding(std::nullopt); });
+        guardSlot(kComponent, [&] { (void)cubit.startWelcomeOnboarding(std::nullopt); });
     });
     view->add(title);
     view->add(subtitle, Tokens::Space::kM);

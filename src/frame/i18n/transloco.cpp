@@ -10,6 +10,15 @@ QString Transloco::tr(QAnyStringView key, const NamedArgs &namedArgs) {
     return gCurrent->translate(key, namedArgs);
 }
 
+void Transloco::bind(QObject *target, const char *property, QString key, NamedArgs namedArgs) {
+    auto apply = [target, name = QByteArray(property), key = std::move(key),
+                  args = std::move(namedArgs)] {
+        target->setProperty(name.constData(), tr(key, args));
+    };
+    apply();
+    QObject::connect(&Notifier::instance(), &Notifier::changed, target, std::move(apply));
+}
+
 std::shared_ptr<const AppLocalizations> Transloco::current() { return gCurrent; }
 
 void Transloco::setCurrent(std::shared_ptr<const AppLocalizations> table) {

@@ -7,8 +7,8 @@
 
 #include "frame/i18n/app_localizations.h"
 
-// The lookup every screen uses. Screens translate when they are built; a language switch
-// publishes the new table and the root rebuilds the view tree (listen to `changed`).
+// The lookup every screen uses. A language switch publishes the new table; every view that
+// shows translated text listens to `changed` and shows it again in place.
 namespace Transloco {
 
 // The key's text in the interface language with the named values filled in; the key itself
@@ -17,6 +17,10 @@ namespace Transloco {
 
 // Marks a key held in a state or a table so the key check finds it; answers the key.
 [[nodiscard]] inline QString key(QAnyStringView key) { return key.toString(); }
+
+// Shows the key's text in a property of target ("text", "toolTip", "accessibleName", ...) now
+// and again after every change of the table in force, for as long as target lives.
+void bind(QObject *target, const char *property, QString key, NamedArgs namedArgs = {});
 
 // The table in force, or none before one is set.
 [[nodiscard]] std::shared_ptr<const AppLocalizations> current();

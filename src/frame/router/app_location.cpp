@@ -7,15 +7,17 @@ QByteArray encode(const QString &part) { return QUrl::toPercentEncoding(part); }
 
 }  // namespace
 
-QUrl AppLocation::make(const QStringList &segments, const QueryItems &query) {
+QUrl AppLocation::make(const QStringList &segments, const QueryItems &query,
+                       QueryEncoding encoding) {
     QByteArray encoded;
     for (const QString &segment : segments) encoded += '/' + encode(segment);
     if (encoded.isEmpty()) encoded = "/";
+    const QByteArray kept = encoding == QueryEncoding::uriComponent ? "!*'()" : "";
     QByteArray queryText;
     for (const auto &[name, value] : query) {
         if (!value) continue;
         if (!queryText.isEmpty()) queryText += '&';
-        queryText += encode(name) + '=' + encode(*value);
+        queryText += encode(name) + '=' + QUrl::toPercentEncoding(*value, kept);
     }
     if (!queryText.isEmpty()) encoded += '?' + queryText;
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);

@@ -16,8 +16,13 @@ namespace AppLocation {
 
 using QueryItems = QList<QPair<QString, std::optional<QString>>>;
 
+// How query values are written: every character but the unreserved letters, digits and
+// - _ . ~ percent-encoded, or, as a URI component, ! * ' ( ) kept as well.
+enum class QueryEncoding { strict, uriComponent };
+
 // "/" + the encoded segments joined by "/", then the query items that have a value.
-[[nodiscard]] QUrl make(const QStringList &segments, const QueryItems &query = {});
+[[nodiscard]] QUrl make(const QStringList &segments, const QueryItems &query = {},
+                        QueryEncoding encoding = QueryEncoding::strict);
 // A location written as text, such as a path typed by hand or a link; already encoded.
 [[nodiscard]] QUrl fromText(QStringView text);
 // The decoded path segments ("/conversation/a%2Fb" gives "conversation", "a/b").

@@ -142,10 +142,13 @@ QUrl TutorArgs::toLocation() const {
                                                 {u"native"_s, native},
                                                 {u"target"_s, target}});
     }
-    return AppLocation::make({u"tutor"_s}, {{u"topic"_s, topic},
-                                            {u"roadmapId"_s, roadmapId},
-                                            {u"stepIndex"_s, numberText(stepIndex)},
-                                            {u"satelliteIndex"_s, numberText(satelliteIndex)}});
+    // The topic is written as a URI component, as the tutor's links have always carried it.
+    return AppLocation::make({u"tutor"_s},
+                             {{u"topic"_s, topic},
+                              {u"roadmapId"_s, roadmapId},
+                              {u"stepIndex"_s, numberText(stepIndex)},
+                              {u"satelliteIndex"_s, numberText(satelliteIndex)}},
+                             AppLocation::QueryEncoding::uriComponent);
 }
 
 SessionArgs SessionArgs::from(const RouteMatch &match) {

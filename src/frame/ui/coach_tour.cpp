@@ -124,6 +124,8 @@ CoachTourOverlay::~CoachTourOverlay() {
     if (parentWidget()) parentWidget()->removeEventFilter(this);
 }
 
+qreal CoachTourOverlay::reveal() const { return _reveal->value(); }
+
 const CoachTarget *CoachTourOverlay::currentTarget() const {
     return _index >= 0 && _index < _targets.size() ? &_targets[_index] : nullptr;
 }
@@ -169,10 +171,21 @@ void CoachTourOverlay::end(bool skipped) {
             _onFinish();
         }
     });
-    if (close) {
+    if (!close) return;
+    // The card goes at once; the dimming and the ring fade out over the highlight's time, letting
+    // every click through to the screen meanwhile.
+    if (_card) {
+        // The end may come from one of its buttons.
+        _card->hide();
+        _card->deleteLater();
+        _card = nullptr;
+    }
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(_reveal, &Tween::finished, this, [this] {
         hide();
         deleteLater();
-    }
+    });
+    _reveal->animateTo(0, Coach::kHighlightOut);
 }
 
 QRectF CoachTourOverlay::highlight() const {

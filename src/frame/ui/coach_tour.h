@@ -80,6 +80,8 @@ public:
     [[nodiscard]] const CoachTarget *currentTarget() const;
     [[nodiscard]] CoachCard *card() const { return _card; }
     [[nodiscard]] bool hasEnded() const { return _ended; }
+    // How far the dimming and the ring are shown, 0 to 1: up on start, down again at the end.
+    [[nodiscard]] qreal reveal() const;
     // The highlighted box in this overlay's coordinates (with the focus padding); empty when
     // there is none.
     [[nodiscard]] QRectF highlight() const;

@@ -1,6 +1,8 @@
 #include "frame/ui/navigation_host.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -11,12 +13,61 @@
 #include "frame/ui/placeholder_page.h"
 #include "ui/animated_widget.h"
 #include "ui/motion.h"
+#include "ui/tween.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr const char *kRouteLocationProperty = "routeLocation";
+
+QWidget *taggedIn(QWidget *screen, const QVariant &tag) {
+    for (QWidget *candidate : screen->findChildren<QWidget *>())
+        if (candidate->property(NavigationHost::kSharedElement) == tag) return candidate;
+    return nullptr;
+}
+
+// Flies a still picture of each tagged view of the page going out to its counterpart on the
+// page coming in; the counterpart shows only once the picture has landed.
+void flySharedElements(QWidget *host, QWidget *from, QWidget *to,
+                       std::chrono::milliseconds duration) {
+    if (!from || !to || duration.count() == 0) return;
+    // The page coming in has just been shown: lay it out to know where its views land.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget *source : from->findChildren<QWidget *>()) {
+        const QVariant tag = source->property(NavigationHost::kSharedElement);
+        if (!tag.isValid() || !source->isVisible()) continue;
+        QWidget *target = taggedIn(to, tag);
+        if (!target) continue;
+        const QRectF start(source->mapTo(host, QPoint(0, 0)), source->size());
+        // Where the view will be once its page has come in, wherever the page starts from.
+        const QRectF end(target->mapTo(to->parentWidget(), QPoint(0, 0)), target->size());
+        auto *flight = new QLabel(host);
+        flight->setObjectName(u"sharedElementFlight"_s);
+        flight->setAttribute(Qt::WA_TransparentForMouseEvents);
+        flight->setScaledContents(true);
+        flight->setPixmap(source->grab());
+        flight->setGeometry(start.toRect());
+        flight->show();
+        flight->raise();
+        auto *hidden = new QGraphicsOpacityEffect(target);
+        hidden->setOpacity(0);
+        target->setGraphicsEffect(hidden);
+        const QPointer<QWidget> landing = target;
+        auto *path = new Tween(0, QEasingCurve::InOutCubic, flight);
+        QObject::connect(path, &Tween::valueChanged, flight, [flight, start, end](qreal t) {
+            const QPointF topLeft = start.topLeft() + (end.topLeft() - start.topLeft()) * t;
+            const QSizeF size = start.size() + (end.size() - start.size()) * t;
+            flight->setGeometry(QRectF(topLeft, size).toRect());
+        });
+        QObject::connect(path, &Tween::finished, flight, [flight, landing] {
+            if (landing) landing->setGraphicsEffect(nullptr);
+            flight->hide();
+            flight->deleteLater();
+        });
+        path->animateTo(1, duration);
+    }
+}
 
 }  // namespace
 
@@ -126,12 +177,19 @@ void NavigationHost::sync() {
         for (const auto &page : _pages) page->frame->raise();
         Page &top = *_pages.back();
         if (topIsNew) {
+            // What it replaces, or the page it covers, is where the shared views fly from.
+            QWidget *below = !removed.empty()    ? removed.back()->screen.data()
+                             : _pages.size() > 1 ? _pages[_pages.size() - 2]->screen.data()
+                                                 : nullptr;
             // What it replaces stays visible below it until it is in.
             for (auto &page : removed) {
                 page->frame->stackUnder(top.frame);
                 _leaving.push_back(std::move(page));
             }
             animate(top, TransitionDirection::In);
+            flySharedElements(
+                this, below, top.screen,
+                Motion::duration(transitionDuration(top.transition, TransitionDirection::In)));
         } else {
             top.frame->show();
             place(top, {});

@@ -31,6 +31,10 @@ public:
     // Pages on the stack (pages still going out are not counted).
     [[nodiscard]] int pageCount() const { return static_cast<int>(_pages.size()); }
 
+    // A view whose property of this name holds a tag flies, as a still picture, from the page
+    // going out to the view with the same tag on the page coming in, over the transition.
+    static constexpr const char *kSharedElement = "sharedElement";
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

@@ -142,11 +142,11 @@ LessonFlowPage::LessonFlowPage(LessonFlowPageServices services, QWidget *parent)
         if (_dark == Theme::isDark()) return;
         guardSlot(u"LessonFlow", [this] {
             _dark = Theme::isDark();
-            // Everything is built for one theme: build it again.
-            _face = Face::initial;
-            render();
-            update();
+            buildAgain();
         });
+    });
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this, [this] {
+        guardSlot(u"LessonFlow", [this] { buildAgain(); });
     });
     qApp->installEventFilter(this);
     followProfile(_services.profile.state());
@@ -209,6 +209,13 @@ void LessonFlowPage::followSummary(const LessonSummaryState &state) {
 }
 
 // --- rendering -------------------------------------------------------------------------------
+
+void LessonFlowPage::buildAgain() {
+    // Everything is built for one theme and one language: build it again.
+    _face = Face::initial;
+    render();
+    update();
+}
 
 void LessonFlowPage::render() {
     const LessonFlowState &state = _services.lesson.state();

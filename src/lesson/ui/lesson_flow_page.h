@@ -102,6 +102,7 @@ private:
         bool horizontal = false;
     };
 
+    void buildAgain();
     void render();
     void renderActive(const LessonFlowState::Active &state);
     void showBody(Face face, QWidget *body);

@@ -85,7 +85,7 @@ QWidget *iconLabel(Icon icon, const QColor &color, int size) {
 UnitProgressScrubber::UnitProgressScrubber(std::function<void(int)> onFocus, QWidget *parent)
     : QWidget(parent), _onFocus(std::move(onFocus)) {
     setObjectName(u"unitProgressScrubber"_s);
-    setCursor(Qt::PointingHandCursor);
+    setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(28);
 }
@@ -175,14 +175,29 @@ void UnitProgressScrubber::focusAt(qreal x) {
     if (index && _onFocus) guardSlot(u"RoadmapPage", [this, index] { _onFocus(*index); });
 }
 
+bool UnitProgressScrubber::isOnTrack(qreal x) const {
+    // The thumb overhangs the track's ends by half its width.
+    const QRectF track = trackRect();
+    return x >= track.left() - S::kThumbSize / 2.0 && x <= track.right() + S::kThumbSize / 2.0;
+}
+
 void UnitProgressScrubber::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    if (event->button() == Qt::LeftButton) focusAt(event->position().x());
+    // The label and the percent beside the track move nothing.
+    _dragging = event->button() == Qt::LeftButton && isOnTrack(event->position().x());
+    if (_dragging) focusAt(event->position().x());
 }
 
 void UnitProgressScrubber::mouseMoveEvent(QMouseEvent *event) {
     event->accept();
-    if (event->buttons() & Qt::LeftButton) focusAt(event->position().x());
+    const qreal x = event->position().x();
+    setCursor(_dragging || isOnTrack(x) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (_dragging && (event->buttons() & Qt::LeftButton)) focusAt(x);
+}
+
+void UnitProgressScrubber::mouseReleaseEvent(QMouseEvent *event) {
+    event->accept();
+    _dragging = false;
 }
 
 // --- RailRowWidget -------------------------------------------------------------------------

@@ -33,11 +33,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    [[nodiscard]] bool isOnTrack(qreal x) const;
     void focusAt(qreal x);
     std::function<void(int)> _onFocus;
     Model _model;
+    // A press on the track started the drag under way.
+    bool _dragging = false;
 };
 
 // One row of the step rail: the rail drawn behind, the node in a 42-wide column, the body

@@ -13,6 +13,7 @@
 #include "core/slot_guard.h"
 #include "domain/roadmap_rules.h"
 #include "frame/analytics_service.h"
+#include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
 #include "frame/ui/shell_frame.h"
 #include "roadmap/roadmap_cubit.h"
@@ -62,6 +63,8 @@ RoadmapPage::RoadmapPage(RoadmapPageServices services, QWidget *parent)
             });
     connect(&Theme::instance(), &Theme::changed, this,
             [this] { guardSlot(u"RoadmapPage", [this] { render(); }); });
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            [this] { guardSlot(u"RoadmapPage", [this] { retranslate(); }); });
     guardSlot(u"RoadmapPage", [this] { render(); });
     QTimer::singleShot(0, this, [this] { guardSlot(u"RoadmapPage", [this] { open(); }); });
 }
@@ -76,8 +79,9 @@ void RoadmapPage::open() {
                                          profile.targetLanguageCode.value_or(QString()));
         return;
     }
-    showGlassSnackBar(this, Icon::warning, Tokens::kWarningOrange,
-                      u"Please complete your profile settings first."_s);
+    // The move below closes this page: the window's host shows the message on the next one.
+    showWindowSnackBar(this, Icon::warning, Tokens::kWarningOrange,
+                       u"Please complete your profile settings first."_s);
     _services.router.go(locationOf(RoutePaths::kAddLanguage));
 }
 
@@ -98,7 +102,13 @@ void RoadmapPage::onRoadmapState(const RoadmapState &published) {
     const RoadmapState previous = std::exchange(_state, next);
     if (shouldFollowFocusForward(_focusedStepIndex, previous.roadmap, next.roadmap))
         _focusedStepIndex.reset();
-    react(previous, next);
+    try {
+        react(previous, next);
+    } catch (...) {
+        // A roadmap that cannot be opened (one without a target language) is still drawn.
+        render();
+        throw;
+    }
     render();
 }
 
@@ -111,9 +121,8 @@ void RoadmapPage::react(const RoadmapState &previous, const RoadmapState &next) 
 
     if (next.error && !next.isLoading && !next.isGenerating) {
         VAMU_DEBUG(u"[RoadmapPage] \u274C Error: "_s + *next.error);
-        showGlassSnackBar(
-            this, Icon::error, S::kDanger,
-            u"<b>Something went wrong</b><br>"_s + snackBarErrorText(*next.error).toHtmlEscaped());
+        showGlassSnackBar(this, Icon::error, S::kDanger,
+                          u"Something went wrong\n"_s + snackBarErrorText(*next.error));
         _services.roadmap.clearError();
     }
     if (!next.navigationPath && next.generatedScenarioId && next.roadmap) {
@@ -264,6 +273,31 @@ void RoadmapPage::render() {
     }
     updateOverlay(state, roadmapShown);
     layoutChildren();
+}
+
+QAbstractScrollArea *RoadmapPage::scrollArea() const {
+    if (_overview) return _overview;
+    if (_timeline) return _timeline->column();
+    return nullptr;
+}
+
+void RoadmapPage::retranslate() {
+    // The views hold their texts: build the shown ones again, scrolled where they stood.
+    const QAbstractScrollArea *before = scrollArea();
+    const int scrolled = before ? before->verticalScrollBar()->value() : 0;
+    showFace(_face, nullptr);
+    dropWidget(_lifesaver);
+    _lifesaver = nullptr;
+    dropWidget(_bottomNav);
+    _bottomNav = nullptr;
+    render();
+    if (scrolled <= 0) return;
+    QTimer::singleShot(0, this, [this, scrolled] {
+        guardSlot(u"RoadmapPage", [this, scrolled] {
+            if (QAbstractScrollArea *area = scrollArea())
+                area->verticalScrollBar()->setValue(scrolled);
+        });
+    });
 }
 
 void RoadmapPage::renderRoadmap(const RoadmapState &state) {

@@ -11,6 +11,7 @@
 
 class AppErrorView;
 class AppRouter;
+class QAbstractScrollArea;
 class IAnalyticsService;
 class LessonLoadingOverlay;
 class PlacementLevelCubit;
@@ -75,6 +76,8 @@ private:
     void onProfileState(const UserProfileState &state);
     void react(const RoadmapState &previous, const RoadmapState &next);
     void render();
+    void retranslate();
+    [[nodiscard]] QAbstractScrollArea *scrollArea() const;
     void renderRoadmap(const RoadmapState &state);
     void renderProbe(const RoadmapState &state);
     void showFace(Face face, QWidget *view);

@@ -5,10 +5,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
+#include "roadmap/roadmap_state_helpers.h"
 #include "roadmap/ui/roadmap_style.h"
 #include "ui/flag_icon.h"
 #include "ui/icon_badge.h"
@@ -436,6 +438,12 @@ void RoadmapTimeline::setModel(const TimelineModel &model, bool dark) {
     _items = items;
     _dark = dark;
     _hasModel = true;
+    // Keys whose text no longer names a step go; a step keeps its key while its text stays.
+    QSet<QString> current;
+    for (const StepCardModel &step : model.steps) current.insert(stepKeyId(step.step, step.index));
+    _stepKeys.removeIf([&](const std::pair<const QString &, QPointer<StepCard> &> &entry) {
+        return !current.contains(entry.first);
+    });
     if (everything) {
         _column->reset(static_cast<int>(items.size()));
         return;
@@ -491,7 +499,9 @@ QWidget *RoadmapTimeline::makeItem(int index) {
     wrapper->setProperty("stepIndex", item.step);
     auto *layout = vbox(wrapper);
     if (index > 0 && _items[index - 1].kind != ItemKind::step) layout->addSpacing(24);
-    layout->addWidget(new StepCard(model, _dark, _actions));
+    auto *card = new StepCard(model, _dark, _actions);
+    _stepKeys.insert(stepKeyId(model.step, model.index), card);
+    layout->addWidget(card);
     if (index + 1 < _items.size()) layout->addWidget(new Connector(model.state, _dark));
     return wrapper;
 }
@@ -502,8 +512,9 @@ int RoadmapTimeline::itemOfStep(int stepIndex) const {
 }
 
 StepCard *RoadmapTimeline::cardOf(int stepIndex) const {
-    QWidget *item = _column->builtItem(itemOfStep(stepIndex));
-    return item ? item->findChild<StepCard *>() : nullptr;
+    if (stepIndex < 0 || stepIndex >= _model.steps.size()) return nullptr;
+    const StepCardModel &step = _model.steps[stepIndex];
+    return _stepKeys.value(stepKeyId(step.step, step.index));
 }
 
 void RoadmapTimeline::scrollToStep(int stepIndex, std::chrono::milliseconds duration) {

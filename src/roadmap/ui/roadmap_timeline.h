@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -73,9 +75,13 @@ public:
     [[nodiscard]] const TimelineModel &model() const { return _model; }
     [[nodiscard]] LazyColumn *column() const { return _column; }
 
-    // The list index of a step's item, and the built card of a step (none while not built).
+    // The list index of a step's item, and the built card of a step, found by its step key
+    // (none while not built).
     [[nodiscard]] int itemOfStep(int stepIndex) const;
     [[nodiscard]] StepCard *cardOf(int stepIndex) const;
+    [[nodiscard]] StepCard *cardOf(const QString &stepKey) const {
+        return _stepKeys.value(stepKey);
+    }
     // Scrolls the step's card into view at 0.3 of the height.
     void scrollToStep(int stepIndex, std::chrono::milliseconds duration);
 
@@ -97,4 +103,6 @@ private:
     QList<Item> _items;
     bool _dark = false;
     bool _hasModel = false;
+    // The built step cards by their step key text.
+    QHash<QString, QPointer<StepCard>> _stepKeys;
 };

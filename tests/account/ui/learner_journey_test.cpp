@@ -88,8 +88,8 @@ TEST_F(LearnerJourney, FromTheWelcomeFlowThroughThePlacementLessonToTheRoadmap) 
     // The welcome flow hands over to the guest tutor, whose stand-in continues to sign-up.
     router()->go(WelcomeArgs{}.toLocation());
     ASSERT_TRUE(waitForPath(u"/welcome"_s));
-    // German is picked as the native language first: the new interface language rebuilds the
-    // window, and the flow goes on at the target step. Back, then English after all.
+    // German is picked as the native language first: the window shows the new interface
+    // language, and the flow goes on at the target step. Back, then English after all.
     const auto welcomeAt = [&](WelcomePage::Moment moment) {
         return QTest::qWaitFor(
             [&] {

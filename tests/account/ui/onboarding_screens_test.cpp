@@ -1,4 +1,6 @@
 // The welcome and add-language flows against the in-process stand-in.
+#include <QScopeGuard>
+
 #include "account/ui/account_screens_fixture.h"
 #include "account/ui/add_language_page.h"
 #include "account/ui/flow_widgets.h"
@@ -12,6 +14,8 @@
 #include "frame/state/language_cubit.h"
 #include "roadmap/roadmap_cubit.h"
 #include "ui/motion.h"
+#include "ui/style/theme.h"
+#include "ui/ui_test_support.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -79,8 +83,7 @@ TEST_F(OnboardingScreens, WelcomeGreetsPicksBothLanguagesAndHandsOverToTheGuestT
         return welcome() && welcome()->moment() == WelcomePage::Moment::TargetPick &&
                app->get<LanguageCubit>().state().locale.languageCode == u"de"_s;
     })) << "the native pick is the interface language";
-    EXPECT_EQ(location(), u"/welcome?target=es&native=de"_s)
-        << "a page rebuilt for the new language resumes at the target step";
+    EXPECT_EQ(location(), u"/welcome?target=es&native=de"_s) << "the location holds the pick";
     EXPECT_EQ(welcome()->grid()->pills().size(), 11);
     EXPECT_EQ(welcome()->grid()->pill(u"es"_s)->pillState(), LanguagePillState::Selected);
     EXPECT_FALSE(chip(u"speakingChip"_s).isEmpty());
@@ -108,6 +111,75 @@ TEST_F(OnboardingScreens, WelcomeGreetsPicksBothLanguagesAndHandsOverToTheGuestT
     click(tutor->continueButton());
     EXPECT_EQ(location(), u"/signup?source=welcome"_s);
     EXPECT_EQ(find<QLabel>(u"title"_s)->text(), u"Please sign in.\nSee you inside."_s);
+}
+
+// The chip row under the orb fades a new set of chips in over 300 ms.
+TEST_F(OnboardingScreens, TheWelcomeChipsCrossFadeWhenTheirSetChanges) {
+    router->go(WelcomeArgs{u"ES"_s}.toLocation());
+    const auto welcome = [&] { return qobject_cast<WelcomePage *>(screen()); };
+    clock.advance(1500ms);
+    clickPill(u"de"_s);
+    ASSERT_TRUE(waitUntil(
+        [&] { return welcome() && welcome()->moment() == WelcomePage::Moment::TargetPick; }));
+    WelcomePage *page = welcome();
+    EXPECT_DOUBLE_EQ(page->chipsOpacity(), 1.0);
+
+    Motion::setReduced(false);
+    const auto reduced = qScopeGuard([] { Motion::setReduced(true); });
+    click(u"backButton"_s);
+    EXPECT_TRUE(chip(u"learningChip"_s).isEmpty()) << "the target went with the back step";
+    EXPECT_FALSE(chip(u"speakingChip"_s).isEmpty());
+    EXPECT_DOUBLE_EQ(page->chipsOpacity(), 0.0);
+    clock.advance(150ms);
+    EXPECT_NEAR(page->chipsOpacity(), 0.5, 0.02);
+    clock.advance(150ms);
+    EXPECT_DOUBLE_EQ(page->chipsOpacity(), 1.0);
+}
+
+// The onboarding background blends into the other theme's over 600 ms.
+TEST(OnboardingMotion, TheBackgroundBlendsIntoTheOtherThemeOver600Ms) {
+    MovingClock clock;
+    Theme::instance().setDark(false);
+    FlowBackground background;
+    background.resize(200, 200);
+    background.show();
+    EXPECT_DOUBLE_EQ(background.darkness(), 0.0);
+    Theme::instance().setDark(true);
+    EXPECT_DOUBLE_EQ(background.darkness(), 0.0);
+    clock.advance(300);
+    EXPECT_NEAR(background.darkness(), 0.5, 0.02);
+    clock.advance(300);
+    EXPECT_DOUBLE_EQ(background.darkness(), 1.0);
+    Theme::instance().setDark(false);
+    clock.advance(600);
+    EXPECT_DOUBLE_EQ(background.darkness(), 0.0);
+}
+
+// The profession region grows to its natural height over 240 ms when "work" is picked and
+// shrinks away when another motivation is.
+TEST(OnboardingMotion, TheProfessionRegionResizesOver240Ms) {
+    MovingClock clock;
+    MotivationPicker picker({}, false);
+    picker.resize(600, 500);
+    picker.show();
+    EXPECT_EQ(picker.professionRegionHeight(), 0);
+
+    picker.setSelection(MotivationSelection{u"work"_s, std::nullopt}, false);
+    EXPECT_EQ(picker.professionRegionHeight(), 0);
+    clock.advance(120);
+    const int half = picker.professionRegionHeight();
+    clock.advance(120);
+    const int open = picker.professionRegionHeight();
+    EXPECT_GT(open, 60);
+    EXPECT_NEAR(half, open / 2, 2);
+    EXPECT_TRUE(picker.professionField()->isVisible());
+
+    picker.setSelection(MotivationSelection{u"travel"_s, std::nullopt}, false);
+    clock.advance(120);
+    EXPECT_NEAR(picker.professionRegionHeight(), open / 2, 2);
+    clock.advance(120);
+    EXPECT_EQ(picker.professionRegionHeight(), 0);
+    EXPECT_FALSE(picker.professionField()->isVisible());
 }
 
 TEST_F(OnboardingScreens, TheFirstLanguageIsCommittedAndTheAppAsksToRestartIntoIt) {

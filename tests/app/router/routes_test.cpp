@@ -118,6 +118,17 @@ TEST(Routes, BackendIdsCannotChangeThePathOrAddQueryValues) {
     EXPECT_EQ(parsed.target, u"de&guest=0"_s);
     EXPECT_EQ(AppLocation::text(TutorArgs::guestWelcome(u"en"_s, u"de"_s).toLocation()),
               u"/tutor?guest=1&intent=welcome&native=en&target=de"_s);
+
+    // The topic is a URI component: - _ . ! ~ * ' ( ) stay, everything else is escaped.
+    TutorArgs topic;
+    topic.topic = u"It's (fun)! *now* ~ok_-. & more=caf\u00E9?#"_s;
+    topic.roadmapId = u"r1"_s;
+    topic.stepIndex = 2;
+    topic.satelliteIndex = 0;
+    EXPECT_EQ(AppLocation::text(topic.toLocation()),
+              u"/tutor?topic=It's%20(fun)!%20*now*%20~ok_-.%20%26%20more%3Dcaf%C3%A9%3F%23"
+              u"&roadmapId=r1&stepIndex=2&satelliteIndex=0"_s);
+    EXPECT_EQ(TutorArgs::from(*matchRoute(topic.toLocation())).topic, topic.topic);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "frame/ui/coach_tour.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "app/ui/frame_view_fixture.h"
 #include "frame/coach/coach_tour_gate.h"
 #include "support/wait_until.h"
+#include "ui/ui_test_support.h"
 #include "ui/vamu_button.h"
 
 using namespace Qt::StringLiterals;
@@ -203,6 +205,29 @@ TEST_F(CoachTourTest, TappingTheControlAdvancesAndSkipEndsAsSeen) {
     EXPECT_EQ(CoachTourMixin::currentTour(), nullptr);
     settle();
     EXPECT_TRUE(await(coachMarks.hasSeen(CoachTours::kDashboard.toString())));
+}
+
+TEST_F(CoachTourTest, TheHighlightFadesOutOver750MsAndLetsClicksThrough) {
+    TourHost host(coachMarks);
+    CoachTourOverlay *tour = openTour(host);
+    ASSERT_NE(tour, nullptr);
+    const QPointer<CoachTourOverlay> fading = tour;
+    MovingClock clock;
+    EXPECT_DOUBLE_EQ(tour->reveal(), 1.0);
+    tour->card()->skipButton()->click();
+    EXPECT_EQ(CoachTourMixin::currentTour(), nullptr);
+    ASSERT_FALSE(fading.isNull());
+    EXPECT_EQ(fading->card(), nullptr) << "the card goes at once";
+    EXPECT_TRUE(fading->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_DOUBLE_EQ(fading->reveal(), 1.0);
+    clock.advance(375);
+    EXPECT_NEAR(fading->reveal(), 0.125, 0.01) << "ease-out cubic at half time";
+    EXPECT_TRUE(fading->isVisible());
+    clock.advance(375);
+    EXPECT_DOUBLE_EQ(fading->reveal(), 0.0);
+    EXPECT_FALSE(fading->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(fading.isNull());
 }
 
 TEST_F(CoachTourTest, AControlThatIsGoneEndsTheTour) {

@@ -1,13 +1,16 @@
 #include <QLabel>
+#include <QPointer>
 
 #include "app/ui/frame_view_fixture.h"
 #include "app/ui/vamu_app_shell.h"
 #include "app/ui/vamu_sidebar.h"
+#include "frame/i18n/transloco.h"
 #include "frame/service_registry.h"
 #include "frame/shell_routes.h"
 #include "frame/ui/navigation_host.h"
 #include "ui/frame_button.h"
 #include "ui/style/frame_tokens.h"
+#include "ui/style/theme.h"
 #include "ui/ui_test_support.h"
 
 using namespace Qt::StringLiterals;
@@ -105,6 +108,43 @@ TEST_F(ShellTest, ReadingShowsTheNarrowRailWithoutTogglingTheStoredChoice) {
     router.go(locationOf(RoutePaths::kDashboard));
     EXPECT_FALSE(shell.sidebar()->isCollapsed());
     EXPECT_NE(shell.sidebar()->toggle(), nullptr);
+}
+
+TEST_F(ShellTest, OnlyTheActiveItemIsBoldAndTheOthersAreMuted) {
+    router.go(locationOf(RoutePaths::kRoadmap));
+    showAt(1200);
+    for (FrameButton *item : shell.sidebar()->items()) {
+        const auto *label = item->findChild<QLabel *>(u"sidebarItemLabel"_s);
+        ASSERT_NE(label, nullptr);
+        const bool active = item->property("active").toBool();
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(active, item->property("route").toString() == u"/roadmap"_s);
+        EXPECT_EQ(label->font().weight(), active ? QFont::Bold : QFont::Normal);
+        EXPECT_FALSE(label->font().family().contains(u"Bold"_s));
+        EXPECT_EQ(label->palette().color(QPalette::WindowText),
+                  active ? Theme::colors().accentText : Theme::colors().textMuted);
+    }
+}
+
+TEST_F(ShellTest, ALanguageChangeRelabelsTheRailInPlace) {
+    router.go(locationOf(RoutePaths::kDashboard));
+    showAt(1200);
+    Transloco::setCurrent(AppLocalizations::forLocale(QLocale(u"en"_s)));
+    const QPointer<VamuSidebar> rail = shell.sidebar();
+    const auto labels = [&] {
+        QStringList texts;
+        for (FrameButton *item : rail->items()) texts << item->accessibleName();
+        return texts;
+    };
+    EXPECT_TRUE(labels().contains(u"Home"_s));
+
+    const auto german = AppLocalizations::forLocale(QLocale(u"de"_s));
+    Transloco::setCurrent(german);
+    EXPECT_EQ(shell.sidebar(), rail.data());
+    EXPECT_TRUE(labels().contains(german->translate("nav.home")));
+    EXPECT_FALSE(labels().contains(u"Home"_s));
+    EXPECT_EQ(activeRoutes(), QStringList{u"/dashboard"_s}) << "the active item stays";
+    Transloco::setCurrent(nullptr);
 }
 
 TEST_F(ShellTest, CollapsingAnimatesOver240MsAndSurvivesARestart) {

@@ -1,8 +1,11 @@
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 #include "account/ui/placement_lifesaver.h"
+#include "frame/ui/interface_locale.h"
 #include "roadmap/ui/lesson_loading_overlay.h"
 #include "roadmap/ui/roadmap_overview.h"
 #include "roadmap/ui/roadmap_page_fixture.h"
@@ -11,6 +14,7 @@
 #include "support/wait_until.h"
 #include "ui/alert_dialog.h"
 #include "ui/lazy_column.h"
+#include "ui/snack_bar.h"
 #include "ui/vamu_button.h"
 
 using namespace Qt::StringLiterals;
@@ -242,6 +246,82 @@ TEST_F(RoadmapStartTest, ALessonThatLeavesForAnotherPageReloadsNothing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 5000));
     ASSERT_TRUE(waitUntil([&] { return fast.sleeping() == 0 && cloud.inFlight() == 0; }));
     EXPECT_EQ(cloud.count(u"GetRoadmap"), 0);
+}
+
+// The texts the roadmap shows of the given keys, in the table of one language.
+QStringList roadmapTexts(const AppLocalizations &table, int steps) {
+    return {table.translate("roadmap.steps_count", {{u"count"_s, QString::number(steps)}}),
+            table.translate("roadmap.continue"), table.translate("roadmap.review")};
+}
+
+// Every text a widget shows: labels, buttons and what pictures announce.
+QStringList shownTexts(const QWidget *widget) {
+    QStringList texts = labelTexts(widget);
+    for (const QAbstractButton *button : widget->findChildren<QAbstractButton *>())
+        texts.append(button->text());
+    return texts;
+}
+
+TEST_F(RoadmapStartTest, ALanguageChangeKeepsThePagesAndTheLessonStillMarksItsStep) {
+    RoadmapPage *shown = open();
+    ASSERT_TRUE(waitForRoadmap());
+    StepCard *card = currentCard();
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return AppLocation::path(router->location()).startsWith(u"/conversation/"); },
+        10'000));
+    const int steps = static_cast<int>(cubit->state().roadmap->steps.size());
+    const auto english = AppLocalizations::forLocale(QLocale(u"en"_s));
+    const auto arabic = AppLocalizations::forLocale(QLocale(u"ar_SA"_s));
+    ASSERT_TRUE(english && arabic);
+    const auto showsAny = [&](const QStringList &texts) {
+        const QStringList now = shownTexts(shown);
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const QString &text) { return now.contains(text); });
+    };
+    ASSERT_TRUE(showsAny(roadmapTexts(*english, steps)));
+    QPointer<RoadmapPage> roadmapPage = shown;
+    QPointer<QWidget> lessonPage = host->currentScreen();
+
+    InterfaceLocale::apply(QLocale(u"ar_SA"_s));
+    const auto leftToRight = qScopeGuard([] {
+        InterfaceLocale::apply(QLocale(u"en"_s));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(roadmapPage.isNull()) << "the page under the lesson stays";
+    ASSERT_FALSE(lessonPage.isNull()) << "the lesson stays";
+    EXPECT_EQ(host->currentScreen(), lessonPage.data());
+    EXPECT_EQ(host->pageCount(), 2);
+    EXPECT_EQ(roadmapPage->layoutDirection(), Qt::RightToLeft);
+
+    // The lesson ends finished: the roadmap that waited for it marks the step at once.
+    router->pop(true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cubit->state().roadmap->steps.first().status == u"completed"_s; }, 5000));
+    EXPECT_EQ(page(), roadmapPage.data());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsAny(roadmapTexts(*arabic, steps)); }, 5000));
+    EXPECT_FALSE(showsAny(roadmapTexts(*english, steps)))
+        << shownTexts(shown).join(u" | "_s).toStdString();
+}
+
+TEST_F(RoadmapStartTest, AFailedStartShowsItsErrorAsPlainText) {
+    cloud.answerErrors(u"EnsureRoadmapNodeContent"_s, {u"<b>Quota</b> & more"_s});
+    RoadmapPage *shown = open();
+    ASSERT_TRUE(waitForRoadmap());
+    StepCard *card = currentCard();
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton);
+    const SnackBarHost *snacks = SnackBarHost::of(shown);
+    ASSERT_NE(snacks, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snacks->isShowing(); }, 10'000));
+    const QString text = snacks->currentText();
+    EXPECT_TRUE(text.startsWith(u"Something went wrong\n"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"<br>"_s) || text.contains(u"&amp;"_s)) << text.toStdString();
+    const auto *label = snacks->currentBar()->findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
 TEST_F(RoadmapStartTest, CancelStopsThePollAndOpensNothing) {
