@@ -79,8 +79,6 @@ QCoro::Task<> MyAppState::configureAmplify() {
         seams.platformConnectivity = _environment.platformConnectivity;
         seams.reachabilityProbeUrl = _environment.reachabilityProbeUrl;
         installBeforeCloudClients(*_registry, seams);
-        _boundOwner = co_await currentDbOwner(_environment.currentUser.get());
-        alive.check();
 
         QFuture<ConfigAssetLoad> readAhead = _environment.configAsset;
         if (readAhead.isValid()) {
@@ -102,6 +100,11 @@ QCoro::Task<> MyAppState::configureAmplify() {
         alive.check();
 
         SignInClient::instance().configure(*_environment.secureStore, *_environment.urlLauncher);
+        // Read once sign-in stands: before it every start looks like a guest's, and a signed-in
+        // learner's first auth state would rebuild the whole tree for nothing. The database
+        // opens lazily, at its first query, after this.
+        _boundOwner = co_await currentDbOwner(_environment.currentUser.get());
+        alive.check();
         seams.userPool = &SignInClient::instance().client();
         installOnCloudClients(*_registry, seams);
         UserProfileCubit &profile = _registry->get<UserProfileCubit>();
