@@ -245,16 +245,32 @@ void PulsingDot::paintEvent(QPaintEvent *) {
     painter.setBrush(withOpacity(S::kRailTeal, (1 - t) * S::kPulsingHaloOpacity));
     painter.drawEllipse(centre, halo, halo);
 
-    const QRectF box(centre.x() - dot / 2, centre.y() - dot / 2, dot, dot);
-    BoxShadow::paint(painter, box, dot / 2,
-                     {ShadowToken{withOpacity(S::kCurrentIndigo, 0.35), QPointF(0, 3), 8, 0}});
-    QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, S::kDotCyan);
-    fill.setColorAt(1, S::kCurrentIndigo);
-    painter.setBrush(fill);
-    painter.setPen(QPen(Tokens::kWhite, S::kPulsingRim));
-    const qreal inset = S::kPulsingRim / 2;
-    painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
+    // Only the halo moves: the dot with its glow, gradient and rim is one picture per size and
+    // pixel ratio, drawn once for every frame and every dot.
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("pulsingDot:%1@%2").arg(dot).arg(ratio);
+    const QSizeF room = QSizeF(size());
+    const QImage picture = cachedDerivedImage(key, [&] {
+        QImage image((room * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter still(&image);
+        still.setRenderHint(QPainter::Antialiasing);
+        const QPointF middle(room.width() / 2, room.height() / 2);
+        const QRectF box(middle.x() - dot / 2, middle.y() - dot / 2, dot, dot);
+        BoxShadow::paint(still, box, dot / 2,
+                         {ShadowToken{withOpacity(S::kCurrentIndigo, 0.35), QPointF(0, 3), 8, 0}});
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, S::kDotCyan);
+        fill.setColorAt(1, S::kCurrentIndigo);
+        still.setBrush(fill);
+        still.setPen(QPen(Tokens::kWhite, S::kPulsingRim));
+        const qreal inset = S::kPulsingRim / 2;
+        still.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
+        still.end();
+        return image;
+    });
+    painter.drawImage(centre - QPointF(room.width() / 2, room.height() / 2), picture);
 }
 
 // --- StaticDot -----------------------------------------------------------------------------
