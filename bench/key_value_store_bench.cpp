@@ -1,5 +1,6 @@
-// What a preference write costs the UI thread, the store holding a typical 200 entries: a lone
-// write (a setting toggled), counting the thread's CPU time until well after its save, and the
+// What a preference write costs, the store holding a typical 200 entries: a lone write (a setting
+// toggled), counting the process's CPU time until well after its save (the save thread's
+// included) against a bare insert's, and the UI thread's share; the
 // first write to a store quiet for long; and one
 // write per turn of the event loop (a slider moved), against a bare hash insert per turn, the
 // difference being the write's own cost, whatever it schedules into the turn included. Then how
@@ -144,26 +145,28 @@ void BM_BurstUntilSaved(benchmark::State &state) {
     benchNote("bursts", note);
 }
 
-double threadCpuMicroseconds() {
+double cpuMicroseconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
+double threadCpuMicroseconds() { return cpuMicroseconds(CLOCK_THREAD_CPUTIME_ID); }
+
 // A lone write, then the thread left in its event loop until well after the save: the time of
-// an iteration is the CPU time the calling thread spent, so it holds whatever the write cost
-// that thread, at once or in later turns.
+// an iteration is the CPU time the whole process spent, its save thread included, so it holds
+// whatever the write cost, at once or later; the calling thread's share is kept apart.
 template <typename Write>
 void loneWrites(benchmark::State &state, std::vector<double> &totals, Write write) {
     for (auto _ : state) {
+        const double process = cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID);
         const double before = threadCpuMicroseconds();
         write();
         QEventLoop loop;
         QTimer::singleShot(kQuietMilliseconds, &loop, &QEventLoop::quit);
         loop.exec();
-        const double spent = threadCpuMicroseconds() - before;
-        totals.push_back(spent);
-        state.SetIterationTime(spent / 1e6);
+        totals.push_back(threadCpuMicroseconds() - before);
+        state.SetIterationTime((cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID) - process) / 1e6);
     }
 }
 
@@ -224,9 +227,7 @@ void BM_WriteToQuietStore(benchmark::State &state) {
     std::int64_t counter = 0;
     for (auto _ : state) {
         QEventLoop loop;
-        const auto quiet =
-            std::chrono::duration_cast<std::chrono::milliseconds>(KeyValueStore::kStayAwake) +
-            std::chrono::milliseconds(kQuietMilliseconds);
+        const auto quiet = std::chrono::milliseconds(1000);
         QTimer::singleShot(quiet, &loop, &QEventLoop::quit);
         loop.exec();
         const double start = threadCpuMicroseconds();
@@ -255,6 +256,8 @@ BENCHMARK(BM_WriteToQuietStore)->UseManualTime()->Unit(benchmark::kMicrosecond)-
 BENCHMARK(BM_BurstUntilSaved)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_WaitedWrite)->Unit(benchmark::kMicrosecond)->Iterations(50)->UseRealTime();
 
+VAMU_RATIO("lone write vs bare insert, process CPU over its quiet period", "BM_LoneWrite",
+           "BM_LoneBareInsert", 2.0);
 VAMU_RATIO("store write per turn vs bare insert per turn", "BM_StoreWritePerTurn",
            "BM_BareInsertPerTurn", 0);
 VAMU_RATIO("service write per turn vs bare insert per turn", "BM_ServiceWritePerTurn",

@@ -1,10 +1,13 @@
-// Opening the roadmap screen: the page is built over the roadmap holder's state, laid out in an
-// 800×900 window and painted once, for 20, 200 and 2,000 steps. Against a bare scroll area
-// holding one plain label per step, built, laid out and painted the same way in the same run.
+// Opening the roadmap screen as the application does: the page is built, its own open() loads
+// the learner's cached roadmap through the holder, and it counts as shown once it shows the
+// roadmap and has painted it, in the application's default 1280×800 window with motion on, for
+// 20, 200 and 2,000 steps. Against a bare scroll area holding one plain label per step, built,
+// laid out and painted the same way in the same run.
 // Ten pages of 200 steps against one of 2,000 show whether the cost per step grows.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -17,19 +20,29 @@
 #include "roadmap/ui/roadmap_page.h"
 #include "support/ratio.h"
 #include "support/roadmap_bench_learner.h"
+#include "ui/motion.h"
 
 namespace {
 
-const QSize kWindow{800, 900};
+const QSize kWindow{1280, 800};
 
-// Lays out and paints the view once, as its first frame on screen would.
-void showOnce(QWidget &view) {
+// Lays out and paints the view once, as its first frame on screen would, once `ready` holds
+// (the events the view posted meanwhile run).
+template <typename Ready>
+void showOnce(QWidget &view, Ready ready) {
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.resize(kWindow);
     view.show();
+    do {
+        QCoreApplication::processEvents();
+    } while (!ready());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QImage frame = view.grab().toImage();
     benchmark::DoNotOptimize(frame);
+}
+
+void showOnce(QWidget &view) {
+    showOnce(view, [] { return true; });
 }
 
 // Widgets the page let go of are deleted now, inside the measured time.
@@ -37,6 +50,7 @@ void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::Deferr
 
 struct Screen {
     explicit Screen(int steps) : learner(steps), bloc(learner.auth), router(bloc, learner.profile) {
+        onboard(learner.profile);
         awaitInEventLoop(cubit.loadRoadmap(QStringLiteral("es")));
     }
 
@@ -59,6 +73,7 @@ void measure(benchmark::State &state, int items, Open open) {
 }
 
 void openScreen(benchmark::State &state, int steps, int pages = 1) {
+    Motion::setReduced(false);
     Screen screen(steps);
     if (!screen.cubit.state().roadmap || screen.cubit.state().roadmap->steps.size() != steps) {
         state.SkipWithError("the cached roadmap was not published");
@@ -69,7 +84,14 @@ void openScreen(benchmark::State &state, int steps, int pages = 1) {
         for (int page = 0; page < pages; ++page) {
             auto *view = new RoadmapPage(
                 {screen.cubit, screen.learner.profile, screen.placement, screen.router, nullptr});
-            showOnce(*view);
+            QElapsedTimer waited;
+            waited.start();
+            showOnce(*view, [&] {
+                const RoadmapState &now = screen.cubit.state();
+                const bool settled = !now.isLoading && !now.isGenerating;
+                return (settled && view->face() == RoadmapPage::Face::roadmap) ||
+                       waited.elapsed() > 5000;
+            });
             shown = shown && view->face() == RoadmapPage::Face::roadmap;
             delete view;
             flushDeletes();

@@ -1,7 +1,7 @@
-// What a cached `speak` costs before playback is asked for: from memory, and from the cache
-// file of an earlier run (a new service instance), against a bare open and read of the same
-// file. And, for reference, how long a fresh sentence takes from the request to its first
-// audio frame when localcloud generates it with espeak-ng.
+// What a cached `speak` costs until its player has read the first audio frame: from memory,
+// and from the cache file of an earlier run (a new service instance), against a bare read of the
+// same first frame. And, for reference, how long a fresh sentence takes from the request to its
+// first audio frame when localcloud generates it with espeak-ng.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -27,14 +27,29 @@ namespace {
 const QString kSentence = u"Guten Morgen, ich hätte gern einen Kaffee und ein Croissant."_s;
 constexpr qsizetype kFrameBytes = 2 * 441;  // 10 ms of 16-bit mono at 44.1 kHz
 
-// Plays nothing: a request to play ends at once, optionally after reading the first audio
-// frame of the file as an output device would.
+// The first audio frame of a WAV file, read as an output device starts reading it: the header,
+// the chunks up to the data, and one frame of it. Empty when the file does not read.
+QByteArray firstFrameOf(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray header = file.read(12);
+    if (!header.startsWith("RIFF")) return {};
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(8);
+        if (chunk.size() < 8) return {};
+        const quint32 size = qFromLittleEndian<quint32>(chunk.constData() + 4);
+        if (chunk.startsWith("data")) return file.read(kFrameBytes);
+        file.skip(size + (size % 2));
+    }
+    return {};
+}
+
+// Plays nothing: a request to play reads the first audio frame of the file as an output device
+// would, and ends.
 class BenchPlayer final : public IAudioPlayer {
 public:
-    explicit BenchPlayer(bool readFirstFrame = false) : _readFirstFrame(readFirstFrame) {}
-
     QCoro::Task<> play(QUrl source) override {
-        if (_readFirstFrame) readFirstFrame(source.toLocalFile());
+        _firstFrame = firstFrameOf(source.toLocalFile());
         Q_EMIT stateChanged(AudioPlayerState::playing);
         Q_EMIT stateChanged(AudioPlayerState::completed);
         Q_EMIT playbackCompleted();
@@ -46,24 +61,6 @@ public:
     [[nodiscard]] qsizetype firstFrameBytes() const { return _firstFrame.size(); }
 
 private:
-    void readFirstFrame(const QString &path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return;
-        const QByteArray header = file.read(12);
-        if (!header.startsWith("RIFF")) return;
-        while (!file.atEnd()) {
-            const QByteArray chunk = file.read(8);
-            if (chunk.size() < 8) return;
-            const quint32 size = qFromLittleEndian<quint32>(chunk.constData() + 4);
-            if (chunk.startsWith("data")) {
-                _firstFrame = file.read(kFrameBytes);
-                return;
-            }
-            file.skip(size + (size % 2));
-        }
-    }
-
-    bool _readFirstFrame;
     QByteArray _firstFrame;
 };
 
@@ -122,18 +119,19 @@ Stage &stage() {
     return *holder;
 }
 
-void BM_BareFileRead(benchmark::State &state) {
+// What playing the file needs at the least: its first frame read.
+void BM_BareFirstFrameRead(benchmark::State &state) {
     const QString path = stage().cachedFile;
     qsizetype bytes = 0;
     for (auto _ : state) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("cannot open");
-        bytes += file.readAll().size();
+        const QByteArray frame = firstFrameOf(path);
+        if (frame.size() != kFrameBytes) state.SkipWithError("no audio frame");
+        bytes += frame.size();
     }
     benchmark::DoNotOptimize(bytes);
     state.counters["fileKiB"] = static_cast<double>(QFile(path).size()) / 1024.0;
 }
-BENCHMARK(BM_BareFileRead);
+BENCHMARK(BM_BareFirstFrameRead);
 
 LatencySamples fromMemoryLatencies;
 LatencySamples fromDiskLatencies;
@@ -170,7 +168,7 @@ void BM_FreshSentenceToFirstFrame(benchmark::State &state) {
     Stage &s = stage();
     int sentence = 0;
     for (auto _ : state) {
-        auto player = std::make_unique<BenchPlayer>(true);
+        auto player = std::make_unique<BenchPlayer>();
         BenchPlayer *output = player.get();
         BackendTtsService service(*s.graphql, *s.documents, std::move(player));
         const QString text = u"Satz Nummer "_s + QString::number(++sentence) +
@@ -186,7 +184,9 @@ BENCHMARK(BM_FreshSentenceToFirstFrame)
 
 }  // namespace
 
-VAMU_RATIO("cached speak from memory vs file read", "BM_SpeakFromMemory", "BM_BareFileRead", 2.0);
-VAMU_RATIO("cached speak from disk vs file read", "BM_SpeakFromDisk", "BM_BareFileRead", 2.0);
+VAMU_RATIO("cached speak from memory vs first frame read", "BM_SpeakFromMemory",
+           "BM_BareFirstFrameRead", 2.0);
+VAMU_RATIO("cached speak from disk vs first frame read", "BM_SpeakFromDisk",
+           "BM_BareFirstFrameRead", 2.0);
 VAMU_LATENCY("cached speak from memory", fromMemoryLatencies, 0);
 VAMU_LATENCY("cached speak from disk", fromDiskLatencies, 0);

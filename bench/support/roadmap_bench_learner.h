@@ -126,3 +126,11 @@ struct Learner {
     StepCelebrationService celebrations;
     QString cachedText;
 };
+
+// Makes the learner onboarded at B1 in Spanish, so the roadmap page's open() loads that path.
+inline void onboard(UserProfileCubit &profile) {
+    awaitInEventLoop(profile.setNativeLanguage(QStringLiteral("en")));
+    awaitInEventLoop(profile.setTargetLanguage(QStringLiteral("es")));
+    awaitInEventLoop(profile.setCefrLevel(QStringLiteral("B1")));
+    awaitInEventLoop(profile.markOnboardingCompleted());
+}

@@ -25,7 +25,7 @@
 
 namespace {
 
-// Opens the owner's database while the rest of start-up runs, and answers whether a newer build
+// Opens the owner's database and answers whether a newer build
 // wrote it. Other failures of the opening (a release meanwhile included) are left to the
 // features that use the database, which meet them again.
 QCoro::Task<bool> holdsNewerData(AppDatabase *database) {
@@ -99,9 +99,6 @@ QCoro::Task<> MyAppState::configureAmplify() {
         seams.platformConnectivity = _environment.platformConnectivity;
         seams.reachabilityProbeUrl = _environment.reachabilityProbeUrl;
         installBeforeCloudClients(*_registry, seams);
-        QCoro::Task<bool> newerData = holdsNewerData(&_registry->get<AppDatabase>());
-        _boundOwner = co_await currentDbOwner(_environment.currentUser.get());
-        alive.check();
 
         QFuture<ConfigAssetLoad> readAhead = _environment.configAsset;
         if (readAhead.isValid()) {
@@ -121,17 +118,22 @@ QCoro::Task<> MyAppState::configureAmplify() {
                     u"Configuring the cloud clients from " + _environment.configAssetPath);
         co_await BackendInitializer::initialize(configText);
         alive.check();
-        // The learner's data cannot be read by this build, and writing beside it would split
-        // it: the application stops here and says why.
-        const bool newer = co_await std::move(newerData);
+        SignInClient::instance().configure(*_environment.secureStore, *_environment.urlLauncher);
+        // Read once sign-in stands: before it every start looks like a guest's, and a signed-in
+        // learner's first auth state would rebuild the whole tree for nothing. The database
+        // binds to its owner when it opens, so it opens after this.
+        _boundOwner = co_await currentDbOwner(_environment.currentUser.get());
+        alive.check();
+        // A newer build's data cannot be read here, and writing beside it would split it:
+        // the application stops here and says why.
+        AppDatabase *database = &_registry->get<AppDatabase>();
+        const bool newer = co_await holdsNewerData(database);
         alive.check();
         if (newer) {
             _newerData = true;
             Q_EMIT viewChanged();
             co_return;
         }
-
-        SignInClient::instance().configure(*_environment.secureStore, *_environment.urlLauncher);
         seams.userPool = &SignInClient::instance().client();
         installOnCloudClients(*_registry, seams);
         UserProfileCubit &profile = _registry->get<UserProfileCubit>();

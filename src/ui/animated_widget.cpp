@@ -1,5 +1,7 @@
 #include "ui/animated_widget.h"
 
+#include <QEvent>
+
 #include "core/slot_guard.h"
 #include "ui/style/tokens.h"
 
@@ -33,9 +35,34 @@ void FrameDriver::setWanted(bool wanted) {
     _view->update();
 }
 
-AnimatedWidget::AnimatedWidget(QWidget *parent) : QWidget(parent), _driver(this) {}
+namespace {
 
-void AnimatedWidget::updateAnimation() { _driver.setWanted(isVisible() && wantsMotion()); }
+bool canBeSeen(const QWidget *view) {
+    return !view->window()->isMinimized() && !view->visibleRegion().isEmpty();
+}
+
+}  // namespace
+
+AnimatedWidget::AnimatedWidget(QWidget *parent)
+    : QWidget(parent), _driver(this, [this] {
+          // A frame nobody can see stops the clock; the next paint (scrolled back, the window
+          // restored) starts it again.
+          if (canBeSeen(this)) return;
+          _unseen = true;
+          updateAnimation();
+      }) {}
+
+void AnimatedWidget::updateAnimation() {
+    _driver.setWanted(isVisible() && !_unseen && wantsMotion());
+}
+
+bool AnimatedWidget::event(QEvent *event) {
+    if (event->type() == QEvent::Paint && _unseen) {
+        _unseen = false;
+        updateAnimation();
+    }
+    return QWidget::event(event);
+}
 
 void AnimatedWidget::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);

@@ -25,7 +25,9 @@ private:
     qint64 _pausedAt = 0;
 };
 
-// Base of the kit's animated views: animates while shown and wanting motion.
+// Base of the kit's animated views: animates while shown and wanting motion, and rests while
+// nothing of it can be seen (scrolled away, covered, the window minimised) until it is painted
+// again.
 class AnimatedWidget : public QWidget {
     Q_OBJECT
 public:
@@ -41,7 +43,9 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     FrameDriver _driver;
+    bool _unseen = false;
 };

@@ -121,6 +121,30 @@ TEST_F(AppStart, SigningInRebindsTheAppToTheLearnerAndLandsOnTheDashboard) {
     EXPECT_EQ(root.restartCount(), 1);
 }
 
+TEST_F(AppStart, AStartWithTheLearnerSignedInBuildsTheTreeOnce) {
+    const QString email = u"again@example.com"_s;
+    {
+        JourneyApp otherDevice(cloud);
+        saveRoadmap(otherDevice.get<IRoadmapRepository>(), signUpAndSignIn(otherDevice, email));
+    }
+    {
+        RestartWidget first([this](QWidget *parent) { return new MyApp(environment, parent); });
+        first.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(first) == u"/"_s; }, 10000));
+        IAuthRepository &auth = app(first)->state().registry()->get<IAuthRepository>();
+        ASSERT_TRUE(runTask(auth.signIn(email, u"Journey-Password-42"_s)).ok());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return placeholderRoute(first) == u"/dashboard"_s; }, 10000));
+    }
+
+    // The next start finds the session: its first tree is already the learner's.
+    RestartWidget root([this](QWidget *parent) { return new MyApp(environment, parent); });
+    root.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(root) == u"/dashboard"_s; }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(root.restartCount(), 0);
+}
+
 // The root follows the learner's theme and interface language: a language change keeps the
 // published application and its pages and shows them in that language, right to left for
 // Arabic.

@@ -223,12 +223,15 @@ TEST_F(StartUp, TakesTheAssetReadAheadInsteadOfReadingItAgain) {
             readAhead.finish();
         };
         if (!c.stillReading) finishReading();
-        const auto *user = static_cast<const FixedCurrentUser *>(env.currentUser.get());
         MyApp app(env);
         app.show();
         if (c.stillReading) {
-            // Asking whose database to open is start-up's last step before the read-ahead.
-            ASSERT_TRUE(waitUntil([&] { return user->calls() > 0; }));
+            // The device's services, the database among them, are start-up's last step before
+            // the read-ahead.
+            ASSERT_TRUE(waitUntil([&] {
+                return app.state().registry() &&
+                       app.state().registry()->find<AppDatabase>() != nullptr;
+            }));
             EXPECT_EQ(app.state().view(), MyAppState::View::Spinner);
             finishReading();
         }

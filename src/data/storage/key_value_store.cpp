@@ -335,6 +335,7 @@ std::uint64_t KeyValueStore::remove(const QString &key) {
 
 std::uint64_t KeyValueStore::changed(std::unique_lock<std::mutex> &lock) {
     ++_change;
+    _lastWrite = std::chrono::steady_clock::now();
     wakeSaver(lock, false);
     return _change;
 }
@@ -360,28 +361,18 @@ void KeyValueStore::saverLoop() {
     std::unique_lock lock(_mutex);
     const auto pending = [this] { return _change > _attempted || _retry; };
     const auto urgent = [this] { return _stopping || _flush; };
-    // Started by a write.
-    auto awakeUntil = Clock::now() + kStayAwake;
     for (;;) {
-        if (Clock::now() < awakeUntil) {
-            // Writes came lately: this thread looks for the next ones after a window instead of
-            // being woken, so a write costs its caller the change in memory and nothing more.
-            _wake.wait_until(lock, Clock::now() + kSaveWindow, urgent);
-        } else {
-            // A quiet store sleeps until a write wakes it, then gathers the window.
-            _saverIdle = true;
-            _wake.wait(lock, [&] { return _stopping || pending(); });
-            _saverIdle = false;
-            _wake.wait_until(lock, Clock::now() + kSaveWindow, urgent);
-        }
-        if (_stopping) return;
-        if (!pending()) continue;
-        awakeUntil = Clock::now() + kStayAwake;
-        // A burst still going on is saved when it pauses, within one more window.
-        const auto latest = Clock::now() + kSaveWindow;
-        for (std::uint64_t before = 0; !urgent() && before != _change && Clock::now() < latest;) {
-            before = _change;
-            _wake.wait_until(lock, Clock::now() + kBurstPause, urgent);
+        // Asleep until a write, a flush or the end wakes it: a quiet store costs nothing.
+        _saverIdle = true;
+        _wake.wait(lock, [&] { return _stopping || pending(); });
+        _saverIdle = false;
+        // Writes meanwhile only move the time of the latest one, so a lone write wakes this
+        // thread once more, when it is due, and a burst once per pause.
+        const auto latest = Clock::now() + kLongestGather;
+        while (!urgent()) {
+            const auto due = std::min(_lastWrite + kSaveWindow, latest);
+            if (Clock::now() >= due) break;
+            _wake.wait_until(lock, due, urgent);
         }
         if (_stopping) return;
         _flush = false;

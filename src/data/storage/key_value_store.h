@@ -38,11 +38,12 @@ public:
 
 // The device's key-value preference store: one file of typed entries, held in memory.
 // Reads answer from memory; writes change memory at once and are persisted by a save thread of
-// the store's own, so a write costs its caller the change in memory and nothing later. The
-// first change after a save opens a short window, and every change made within it (a burst of
-// writes, one per turn of the event loop) reaches the disk with one save; a flush saves at
-// once. Every save replaces the file atomically (a temporary file, synced, then renamed), so a
-// crash leaves either the previous or the new contents. Used from one thread only.
+// the store's own, so a write costs its caller the change in memory and nothing later. The save
+// thread sleeps until a write wakes it, then once the writes have been quiet for a short window
+// every change made meanwhile (a burst of writes, one per turn of the event loop) reaches the
+// disk with one save; a flush saves at once. Every save replaces the file atomically (a temporary
+// file, synced, then renamed), so a crash leaves either the previous or the new contents. Used from
+// one thread only.
 class KeyValueStore final : public QObject {
     Q_OBJECT
 
@@ -50,13 +51,11 @@ public:
     using Value = std::variant<QString, std::int64_t, double, bool, QStringList>;
     using Entries = QHash<QString, Value>;
 
-    // How long changes gather before they are saved together.
+    // A change is saved once the writes have been quiet this long (a burst of writes, one per
+    // turn of the event loop, is saved once it pauses).
     static constexpr std::chrono::milliseconds kSaveWindow{25};
-    // A burst of writes is saved once it pauses this long.
-    static constexpr std::chrono::milliseconds kBurstPause{3};
-    // After the last write, how long the save thread keeps looking for the next one by itself
-    // before it sleeps until a write wakes it.
-    static constexpr std::chrono::seconds kStayAwake{2};
+    // A burst that never pauses is saved at the latest this long after its first write.
+    static constexpr std::chrono::milliseconds kLongestGather{500};
 
     // Loads the file off the calling thread. A missing file is an empty store; a file that
     // cannot be fully decoded is moved aside (name + ".corrupt") and the store starts with
@@ -95,8 +94,8 @@ public:
     std::uint64_t set(const QString &key, Value value);
     std::uint64_t remove(const QString &key);
 
-    // Completes once every change up to `change` is on disk, at the end of the window it was
-    // made in; raises KeyValueStoreException when the save that carried it failed. A wait of a
+    // Completes once every change up to `change` is on disk, once the writes around it have
+    // gone quiet; raises KeyValueStoreException when the save that carried it failed. A wait of a
     // composition raises ReleasedError once the composition is released, the change saved or
     // not.
     [[nodiscard]] QCoro::Task<void> waitPersisted(std::uint64_t change,
@@ -143,6 +142,7 @@ private:
     std::uint64_t _attempted = 0;   // the latest change a save started with
     std::uint64_t _persisted = 0;   // every change up to this one is on disk
     std::uint64_t _failedUpTo = 0;  // the latest failed save carried changes up to this one
+    std::chrono::steady_clock::time_point _lastWrite;
     QString _failure;
     bool _flush = false;  // save without the window
     bool _retry = false;  // save again although nothing changed since a failed save

@@ -1,6 +1,5 @@
 #include "roadmap/ui/roadmap_overview.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -51,12 +50,6 @@ QString stateWord(StepDisplayState state) {
             break;
     }
     return u"PREVIEW"_s;
-}
-
-void fade(QWidget *widget, qreal opacity) {
-    auto *effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(opacity);
-    widget->setGraphicsEffect(effect);
 }
 
 QWidget *dotFor(StepDisplayState state, bool large, bool dark) {
@@ -665,7 +658,7 @@ QWidget *RoadmapOverview::buildFocusedCard(const RoadmapState &state, bool dark)
             row->setOnTap([actions, index, satellite, j] {
                 if (actions.startSatellite) actions.startSatellite(index, satellite, j);
             });
-            if (locked) fade(row, S::kLockedOverviewSatelliteOpacity);
+            if (locked) fadeContent(row, S::kLockedOverviewSatelliteOpacity);
             layout->addWidget(row);
         }
     }

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -21,8 +22,49 @@ namespace S = RoadmapStyle;
 namespace {
 
 constexpr qreal kEmojiPixelRatio = 2.0;
+constexpr const char *kFade = "roadmapFade";
+
+// A picture at an opacity, made once per picture and opacity while it is recently used.
+QPixmap fadedPixmap(const QPixmap &source, qreal opacity) {
+    const QString key = QStringLiteral("faded:%1/%2").arg(source.cacheKey()).arg(opacity);
+    QPixmap faded;
+    if (QPixmapCache::find(key, &faded)) return faded;
+    faded = QPixmap(source.size());
+    faded.setDevicePixelRatio(source.devicePixelRatio());
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(opacity);
+    painter.drawPixmap(0, 0, source);
+    painter.end();
+    QPixmapCache::insert(key, faded);
+    return faded;
+}
 
 }  // namespace
+
+void fadeContent(QWidget *root, qreal opacity) {
+    QList<QWidget *> pieces = root->findChildren<QWidget *>();
+    pieces.prepend(root);
+    for (QWidget *piece : pieces) {
+        piece->setProperty(kFade, fadeOf(piece) * opacity);
+        auto *label = qobject_cast<QLabel *>(piece);
+        if (!label) continue;
+        const QPixmap picture = label->pixmap();
+        if (!picture.isNull()) {
+            label->setPixmap(fadedPixmap(picture, opacity));
+            continue;
+        }
+        QPalette palette = label->palette();
+        const QColor color = palette.color(label->foregroundRole());
+        palette.setColor(label->foregroundRole(), withOpacity(color, color.alphaF() * opacity));
+        label->setPalette(palette);
+    }
+}
+
+qreal fadeOf(const QWidget *widget) {
+    const QVariant fade = widget->property(kFade);
+    return fade.isValid() ? fade.toReal() : 1.0;
+}
 
 QLabel *makeEmojiLabel(const QString &emoji, int pixelSize) {
     // The colour font's glyphs are pictures decoded on every measure and draw: each emoji is
@@ -44,8 +86,12 @@ QLabel *makeEmojiLabel(const QString &emoji, int pixelSize) {
         painter.end();
         return image;
     });
+    // Every label of an emoji shares one pixmap.
+    static QHash<QString, QPixmap> pixmaps;
+    auto found = pixmaps.find(key);
+    if (found == pixmaps.end()) found = pixmaps.insert(key, QPixmap::fromImage(picture));
     auto *label = new QLabel;
-    label->setPixmap(QPixmap::fromImage(picture));
+    label->setPixmap(*found);
     label->setAccessibleName(emoji);
     label->setFixedSize((QSizeF(picture.size()) / kEmojiPixelRatio).toSize());
     label->setAlignment(Qt::AlignCenter);
@@ -188,16 +234,32 @@ void PulsingDot::paintEvent(QPaintEvent *) {
     painter.setBrush(withOpacity(S::kRailTeal, (1 - t) * S::kPulsingHaloOpacity));
     painter.drawEllipse(centre, halo, halo);
 
-    const QRectF box(centre.x() - dot / 2, centre.y() - dot / 2, dot, dot);
-    BoxShadow::paint(painter, box, dot / 2,
-                     {ShadowToken{withOpacity(S::kCurrentIndigo, 0.35), QPointF(0, 3), 8, 0}});
-    QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, S::kDotCyan);
-    fill.setColorAt(1, S::kCurrentIndigo);
-    painter.setBrush(fill);
-    painter.setPen(QPen(Tokens::kWhite, S::kPulsingRim));
-    const qreal inset = S::kPulsingRim / 2;
-    painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
+    // Only the halo moves: the dot with its glow, gradient and rim is one picture per size and
+    // pixel ratio, drawn once for every frame and every dot.
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("pulsingDot:%1@%2").arg(dot).arg(ratio);
+    const QSizeF room = QSizeF(size());
+    const QImage picture = cachedDerivedImage(key, [&] {
+        QImage image((room * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter still(&image);
+        still.setRenderHint(QPainter::Antialiasing);
+        const QPointF middle(room.width() / 2, room.height() / 2);
+        const QRectF box(middle.x() - dot / 2, middle.y() - dot / 2, dot, dot);
+        BoxShadow::paint(still, box, dot / 2,
+                         {ShadowToken{withOpacity(S::kCurrentIndigo, 0.35), QPointF(0, 3), 8, 0}});
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, S::kDotCyan);
+        fill.setColorAt(1, S::kCurrentIndigo);
+        still.setBrush(fill);
+        still.setPen(QPen(Tokens::kWhite, S::kPulsingRim));
+        const qreal inset = S::kPulsingRim / 2;
+        still.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
+        still.end();
+        return image;
+    });
+    painter.drawImage(centre - QPointF(room.width() / 2, room.height() / 2), picture);
 }
 
 // --- StaticDot -----------------------------------------------------------------------------
@@ -253,6 +315,7 @@ QSize StatusBadge::sizeHint() const {
 
 void StatusBadge::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    painter.setOpacity(fadeOf(this));
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal d = diameter();
     const QPointF centre = QRectF(rect()).center();
@@ -349,7 +412,7 @@ void PillButton::paintEvent(QPaintEvent *) {
         BoxShadow::paint(painter, box, radius,
                          {ShadowToken{withOpacity(*_look.gradientStart, 0.35), {0, 4}, 12, 0}});
     if (_spinner) _spinner->move((width() - 20) / 2, static_cast<int>(box.center().y()) - 10);
-    painter.setOpacity(isEnabled() ? (_hovered ? 0.92 : 1.0) : 0.5);
+    painter.setOpacity(fadeOf(this) * (isEnabled() ? (_hovered ? 0.92 : 1.0) : 0.5));
     if (_look.gradientStart && _look.gradientEnd) {
         QLinearGradient fill(box.topLeft(), box.topRight());
         fill.setColorAt(0, *_look.gradientStart);
@@ -451,6 +514,7 @@ QRectF RoundedFrame::box() const {
 
 void RoundedFrame::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    painter.setOpacity(fadeOf(this));
     paintPanel(painter, box(), _look, devicePixelRatioF());
 }
 
@@ -529,6 +593,7 @@ QSize ElidedLabel::minimumSizeHint() const { return {0, QFontMetrics(font()).hei
 
 void ElidedLabel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    painter.setOpacity(fadeOf(this));
     painter.setPen(_color);
     const QFontMetrics metrics(font());
     painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading,

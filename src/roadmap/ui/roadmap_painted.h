@@ -197,6 +197,14 @@ private:
 [[nodiscard]] QLabel *makeText(const QString &text, const QFont &font, const QColor &color,
                                bool wrap = true);
 
+// Draws a built piece and everything in it faded (a locked card) without drawing it offscreen
+// first, which scrolling would redo every frame: texts and pictures inside take the opacity at
+// once, and the painted pieces read it with fadeOf() when they paint. Fading a piece inside a
+// faded one multiplies the two.
+void fadeContent(QWidget *root, qreal opacity);
+// The opacity a painted piece is drawn at: 1 unless it or a piece around it was faded.
+[[nodiscard]] qreal fadeOf(const QWidget *widget);
+
 // A rounded box behind its children: a fill, an optional outline and an optional soft shadow.
 class RoundedFrame : public QWidget {
     Q_OBJECT

@@ -1,6 +1,5 @@
 #include "roadmap/ui/roadmap_timeline.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -49,12 +48,6 @@ StepDisplayState asStepState(SatelliteDisplayState state) {
             break;
     }
     return StepDisplayState::locked;
-}
-
-void dim(QWidget *widget, qreal opacity) {
-    auto *effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(opacity);
-    widget->setGraphicsEffect(effect);
 }
 
 // A step card keeps the shadow's room at its sides, so its edges line up with the other glass
@@ -268,6 +261,7 @@ QString RecoverableFailurePanel::text() const { return _text->text(); }
 
 void RecoverableFailurePanel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    painter.setOpacity(fadeOf(this));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(withOpacity(S::kDanger, 0.35), 1));
     painter.setBrush(withOpacity(S::kDanger, 0.10));
@@ -301,11 +295,12 @@ SatelliteRow::SatelliteRow(int stepIndex, const RoadmapSatelliteStep &satellite,
         layout->addWidget(new RecoverableFailurePanel(failure, actions.clearFailure, start, true));
     setTappable(!locked);
     setOnTap(start);
-    if (locked) dim(this, S::kLockedSatelliteOpacity);
+    if (locked) fadeContent(this, S::kLockedSatelliteOpacity);
 }
 
 void SatelliteRow::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    painter.setOpacity(fadeOf(this));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(_border, 1.5));
     painter.setBrush(S::glassFill(_dark));
@@ -388,11 +383,12 @@ StepCard::StepCard(const StepCardModel &model, bool dark, const RoadmapActions &
     }
     setTappable(model.isTappable());
     setOnTap(start);
-    if (locked) dim(this, S::kLockedOpacity);
+    if (locked) fadeContent(this, S::kLockedOpacity);
 }
 
 void StepCard::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    painter.setOpacity(fadeOf(this));
     const QRectF card = QRectF(rect()) - QMarginsF(stepCardRoom(_dark));
     RoundedFrame::Look look = glassLook(_dark, S::kCardRadius);
     if (_model.state == StepDisplayState::current) {

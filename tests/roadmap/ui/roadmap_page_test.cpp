@@ -76,9 +76,12 @@ TEST_F(RoadmapPageTest, AGeneratedRoadmapShowsCompletedCurrentAndLockedSteps) {
     EXPECT_TRUE(labelTexts(locked).contains(QString::fromUtf16(kLockEmoji)));
     EXPECT_EQ(locked->findChild<QWidget *>(u"continueButton"_s), nullptr);
     EXPECT_EQ(locked->findChild<QWidget *>(u"reviewButton"_s), nullptr);
-    ASSERT_NE(qobject_cast<QGraphicsOpacityEffect *>(locked->graphicsEffect()), nullptr);
-    EXPECT_DOUBLE_EQ(qobject_cast<QGraphicsOpacityEffect *>(locked->graphicsEffect())->opacity(),
-                     0.7);
+    // Drawn faded in place: an offscreen effect would draw the card again on every scroll.
+    EXPECT_EQ(locked->graphicsEffect(), nullptr);
+    EXPECT_DOUBLE_EQ(fadeOf(locked), 0.7);
+    QLabel *title = locked->findChild<QLabel *>(u"stepTitle"_s);
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->palette().color(QPalette::WindowText).alphaF(), 0.7, 0.01);
     EXPECT_FALSE(locked->isTappable());
     EXPECT_TRUE(timeline->cardOf(0)->isTappable()) << "a completed step can be reviewed";
 

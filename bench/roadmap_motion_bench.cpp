@@ -1,0 +1,271 @@
+// The roadmap screen as the learner meets it: the page opened through its own open() over a
+// signed-in learner's cached roadmap, motion on, in a window shown like the application's, and
+// against a bare window holding one plain label per step in the same run:
+// - the process's CPU time per second at rest on the roadmap with 200 steps, in the default
+//   1280×800 window (the wide overview, its current step's dot pulsing) and in a narrow one (the
+//   timeline), against the bare window (goal: at most 3 ms per second);
+// - wheel scrolling through the timeline at 200 and 2,000 steps, one notch per frame, each frame
+//   painted: milliseconds per frame, p50 and p99, against the bare rows (goals: within 2x per
+//   frame, p99 under 8 ms);
+// - the resident memory opening the screen adds at 200 and 2,000 steps against the bare rows'
+//   (goal: within 2x).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "account/auth_bloc.h"
+#include "account/placement_level_cubit.h"
+#include "account/placement_level_service.h"
+#include "frame/router/app_router.h"
+#include "roadmap/roadmap_cubit.h"
+#include "roadmap/ui/roadmap_page.h"
+#include "roadmap/ui/roadmap_timeline.h"
+#include "support/ratio.h"
+#include "support/roadmap_bench_learner.h"
+#include "ui/lazy_column.h"
+#include "ui/motion.h"
+
+namespace {
+
+const QSize kDefaultWindow{1280, 800};
+const QSize kNarrowWindow{900, 800};
+constexpr int kScrollFrames = 240;
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    if (fields.size() < 2) return 0;
+    return fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0);
+}
+
+// Lets the event loop run for a while, as the application's does.
+void runFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Screen {
+    explicit Screen(int steps) : learner(steps), bloc(learner.auth), router(bloc, learner.profile) {
+        onboard(learner.profile);
+    }
+
+    Learner learner;
+    AuthBloc bloc;
+    AppRouter router;
+    RoadmapCubit cubit{learner.generator,    learner.userContext, learner.store,
+                       learner.celebrations, learner.storage,     learner.currentUser};
+    PlacementLevelService placementLevels{learner.profile, learner.preferences};
+    PlacementLevelCubit placement{placementLevels};
+};
+
+// A window as the application shows it, the page filling it, opened and painted.
+struct OpenPage {
+    OpenPage(Screen &screen, QSize size) {
+        window.resize(size);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new RoadmapPage(
+            {screen.cubit, screen.learner.profile, screen.placement, screen.router, nullptr});
+        layout->addWidget(page);
+        window.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (page->face() != RoadmapPage::Face::roadmap && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        runFor(100);
+    }
+    [[nodiscard]] bool shown() const { return page->face() == RoadmapPage::Face::roadmap; }
+
+    QWidget window;
+    RoadmapPage *page = nullptr;
+};
+
+struct BareRows {
+    BareRows(int steps, QSize size) {
+        window.resize(size);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        area = new QScrollArea;
+        area->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        for (const RoadmapStep &step : roadmapOf(steps).steps)
+            column->addWidget(new QLabel(step.title));
+        area->setWidget(content);
+        layout->addWidget(area);
+        window.show();
+        runFor(100);
+    }
+
+    QWidget window;
+    QScrollArea *area = nullptr;
+};
+
+// Each iteration is one second of the event loop; its time is the CPU time the process spent.
+void atRest(benchmark::State &state, QWidget &window) {
+    runFor(300);
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        runFor(1000);
+        state.SetIterationTime(processCpuSeconds() - before);
+    }
+    benchmark::DoNotOptimize(window);
+}
+
+void BM_RoadmapAtRestWide(benchmark::State &state) {
+    Motion::setReduced(false);
+    Screen screen(200);
+    OpenPage open(screen, kDefaultWindow);
+    if (!open.shown()) return state.SkipWithError("the roadmap is not on show");
+    atRest(state, open.window);
+}
+
+void BM_RoadmapAtRestNarrow(benchmark::State &state) {
+    Motion::setReduced(false);
+    Screen screen(200);
+    OpenPage open(screen, kNarrowWindow);
+    if (!open.shown()) return state.SkipWithError("the roadmap is not on show");
+    atRest(state, open.window);
+}
+
+void BM_BareWindowAtRest(benchmark::State &state) {
+    Motion::setReduced(false);
+    BareRows bare(200, kDefaultWindow);
+    atRest(state, bare.window);
+}
+
+// One notch of the wheel per frame, and the frame painted before the next; back to the top at
+// the end. Each iteration is one frame.
+void scrollFrames(benchmark::State &state, QAbstractScrollArea &area, LatencySamples &frames) {
+    QWidget *viewport = area.viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QScrollBar *bar = area.verticalScrollBar();
+    for (auto _ : state) {
+        QElapsedTimer frame;
+        frame.start();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QCoreApplication::processEvents();
+        frames.add(std::chrono::nanoseconds(frame.nsecsElapsed()));
+        if (bar->value() >= bar->maximum()) {
+            state.PauseTiming();
+            bar->setValue(0);
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+}
+
+LatencySamples screenFrames200;
+LatencySamples screenFrames2000;
+LatencySamples bareFrames200;
+LatencySamples bareFrames2000;
+
+void scrollScreen(benchmark::State &state, int steps, LatencySamples &frames) {
+    Motion::setReduced(false);
+    Screen screen(steps);
+    OpenPage open(screen, kNarrowWindow);
+    if (!open.shown() || !open.page->timeline())
+        return state.SkipWithError("the timeline is not on show");
+    scrollFrames(state, *open.page->timeline()->column(), frames);
+}
+
+void scrollBare(benchmark::State &state, int steps, LatencySamples &frames) {
+    BareRows bare(steps, kNarrowWindow);
+    scrollFrames(state, *bare.area, frames);
+}
+
+void BM_ScrollRoadmap200(benchmark::State &state) { scrollScreen(state, 200, screenFrames200); }
+void BM_ScrollRoadmap2000(benchmark::State &state) { scrollScreen(state, 2000, screenFrames2000); }
+void BM_ScrollBare200(benchmark::State &state) { scrollBare(state, 200, bareFrames200); }
+void BM_ScrollBare2000(benchmark::State &state) { scrollBare(state, 2000, bareFrames2000); }
+
+// The resident memory the open screen adds, in MB, as the iteration's "time" in seconds.
+template <typename Make>
+void residentAdded(benchmark::State &state, const char *key, int steps, Make make) {
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = residentMegabytes();
+        auto shown = make();
+        const double after = residentMegabytes();
+        state.SetIterationTime(std::max(0.001, after - before));
+        char note[160];
+        std::snprintf(note, sizeof note, "%s, %d steps: %.1f MB resident added", key, steps,
+                      after - before);
+        benchNote(std::string(key) + std::to_string(steps), note);
+        shown.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void memoryOfScreen(benchmark::State &state, int steps) {
+    Motion::setReduced(false);
+    Screen screen(steps);
+    residentAdded(state, "roadmap screen", steps,
+                  [&] { return std::make_unique<OpenPage>(screen, kNarrowWindow); });
+}
+
+void memoryOfBare(benchmark::State &state, int steps) {
+    residentAdded(state, "bare rows", steps,
+                  [&] { return std::make_unique<BareRows>(steps, kNarrowWindow); });
+}
+
+void BM_MemoryRoadmap200(benchmark::State &state) { memoryOfScreen(state, 200); }
+void BM_MemoryRoadmap2000(benchmark::State &state) { memoryOfScreen(state, 2000); }
+void BM_MemoryBare200(benchmark::State &state) { memoryOfBare(state, 200); }
+void BM_MemoryBare2000(benchmark::State &state) { memoryOfBare(state, 2000); }
+
+}  // namespace
+
+BENCHMARK(BM_BareWindowAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RoadmapAtRestWide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RoadmapAtRestNarrow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScrollBare200)->Unit(benchmark::kMillisecond)->Iterations(kScrollFrames);
+BENCHMARK(BM_ScrollRoadmap200)->Unit(benchmark::kMillisecond)->Iterations(kScrollFrames);
+BENCHMARK(BM_ScrollBare2000)->Unit(benchmark::kMillisecond)->Iterations(kScrollFrames);
+BENCHMARK(BM_ScrollRoadmap2000)->Unit(benchmark::kMillisecond)->Iterations(kScrollFrames);
+BENCHMARK(BM_MemoryBare200)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_MemoryRoadmap200)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_MemoryBare2000)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_MemoryRoadmap2000)->UseManualTime()->Iterations(1);
+
+VAMU_TIME("bare window at rest, CPU us per s", "BM_BareWindowAtRest", 3000.0);
+VAMU_TIME("roadmap 200 steps at rest, wide, CPU us per s", "BM_RoadmapAtRestWide", 3000.0);
+VAMU_TIME("roadmap 200 steps at rest, narrow, CPU us per s", "BM_RoadmapAtRestNarrow", 3000.0);
+VAMU_RATIO("scroll frame vs bare rows, 200 steps", "BM_ScrollRoadmap200", "BM_ScrollBare200", 2.0);
+VAMU_RATIO("scroll frame vs bare rows, 2,000 steps", "BM_ScrollRoadmap2000", "BM_ScrollBare2000",
+           2.0);
+VAMU_LATENCY("roadmap scroll frame, 200 steps", screenFrames200, 8000.0);
+VAMU_LATENCY("roadmap scroll frame, 2,000 steps", screenFrames2000, 8000.0);
+VAMU_LATENCY("bare rows scroll frame, 200 steps", bareFrames200, 0);
+VAMU_LATENCY("bare rows scroll frame, 2,000 steps", bareFrames2000, 0);
+VAMU_RATIO("resident memory added vs bare rows, 200 steps", "BM_MemoryRoadmap200",
+           "BM_MemoryBare200", 2.0);
+VAMU_RATIO("resident memory added vs bare rows, 2,000 steps", "BM_MemoryRoadmap2000",
+           "BM_MemoryBare2000", 2.0);
