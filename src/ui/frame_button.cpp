@@ -10,6 +10,7 @@
 
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "ui/keyboard_access.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/theme.h"
 
@@ -49,6 +50,7 @@ FrameButton::FrameButton(Look look, QWidget *parent)
     : QAbstractButton(parent), _look(std::move(look)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setProperty(KeyboardAccess::kOwnFocusRing, true);
     // Labels inside take the window's text role, not the button text role.
     setBackgroundRole(QPalette::Window);
     _row = new QHBoxLayout(this);

@@ -35,6 +35,7 @@
 #include "frame/state/theme_cubit.h"
 #include "frame/ui/coach_tour.h"
 #include "scene.h"
+#include "ui/keyboard_access.h"
 #include "ui/motion.h"
 #include "ui/screenshot.h"
 #include "ui/snack_bar.h"
@@ -323,6 +324,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     Motion::setReduced(true);
+    KeyboardAccess::install();
     try {
         LocalCloudProcess cloud(parser.value(cloudOption), home.path());
         Studio studio(outputDir, cloud, home.path());

@@ -16,6 +16,7 @@
 #include "core/exceptions.h"
 #include "frame/i18n/app_localizations.h"
 #include "frame/state/language_cubit.h"
+#include "ui/keyboard_access.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ ReadAhead startReadingAhead(const QString &configAssetPath) {
 
 int mainCommon(int argc, char **argv, const std::function<void(MyApp &)> &rootViewMade) {
     QApplication app(argc, argv);
+    KeyboardAccess::install();
     const QString configAssetPath = QDir(resourceRoot()).filePath(kConfigAssetPath.toString());
     ReadAhead readAhead = startReadingAhead(configAssetPath);
     QApplication::setApplicationName(QStringLiteral("Vamu"));

@@ -249,6 +249,7 @@ LessonHeaderBar::LessonHeaderBar(bool dark, std::function<void()> onBack, QWidge
     row->setSpacing(Tokens::Space::kM);
     _back = circleButton(Icon::arrowBack, L::kCircleButton, L::kCircleIcon, dark,
                          u"lessonBackButton"_s);
+    _back->setAccessibleName(Transloco::tr("common.back"));
     connect(_back, &QAbstractButton::clicked, this, [onBack = std::move(onBack)] {
         runGuarded(u"LessonFlow", u"Back failed", [&] {
             if (onBack) onBack();
@@ -427,6 +428,7 @@ LessonMenuSheet::LessonMenuSheet(LessonStep current, const QList<LessonStep> &co
     titles->addWidget(count);
     top->addWidget(titles->parentWidget(), 1);
     _close = circleButton(Icon::close, L::kCloseButton, 18, dark, u"menuCloseButton"_s);
+    _close->setAccessibleName(Transloco::tr("side_menu.close"));
     connect(_close, &QAbstractButton::clicked, this, [onClose] {
         runGuarded(u"LessonFlow", u"The lesson plan did not close", [&] {
             if (onClose) onClose();
