@@ -102,7 +102,8 @@ public:
             output += _process.readAllStandardOutput();
             return output.contains('\n') || _process.state() == QProcess::NotRunning;
         });
-        const QString line = QString::fromUtf8(output).trimmed();
+        // The first line names the address; the mailbox's place follows it.
+        const QString line = QString::fromUtf8(output).section(u'\n', 0, 0).trimmed();
         const QString prefix = u"localcloud listening on "_s;
         if (!listening || !line.startsWith(prefix))
             throw StateError(u"localcloud did not come up: "_s + line);
