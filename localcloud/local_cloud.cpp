@@ -49,6 +49,7 @@ void LocalCloud::stop() {
     _dispatcher.reset();
     _tokens.reset();
     _store.reset();
+    _mailbox.reset();
     _port = 0;
 }
 
@@ -83,6 +84,7 @@ bool LocalCloud::start(const LocalCloudOptions &options) {
             [] { return randomText(u"abcdefghijklmnopqrstuvwxyz0123456789", 26); },
             matches(QStringLiteral("^[a-z0-9]{26}$")));
         _store = std::make_unique<CloudStore>(_dataDir);
+        _mailbox = std::make_unique<Mailbox>(_dataDir + u'/' + Mailbox::kFolderName);
         _passwordWorkers = std::make_unique<PasswordWorkers>();
 
         _server = std::make_unique<LocalCloudServer>();
@@ -152,6 +154,8 @@ TokenService &LocalCloud::tokens() { return started(_tokens); }
 GraphQLDispatcher &LocalCloud::dispatcher() { return started(_dispatcher); }
 
 PasswordWorkers &LocalCloud::passwordWorkers() { return started(_passwordWorkers); }
+
+Mailbox &LocalCloud::mailbox() { return started(_mailbox); }
 
 void LocalCloud::addRoute(const QString &path, RouteHandler handler, qsizetype maxBodyBytes) {
     started(_server).addRoute(path, std::move(handler), maxBodyBytes);

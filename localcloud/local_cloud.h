@@ -14,6 +14,7 @@
 #include "localcloud/cloud_store.h"
 #include "localcloud/fault_injection.h"
 #include "localcloud/graphql_dispatcher.h"
+#include "localcloud/mailbox.h"
 #include "localcloud/route_outcome.h"
 #include "localcloud/secrets.h"
 #include "localcloud/test_hooks.h"
@@ -73,6 +74,8 @@ public:
     [[nodiscard]] GraphQLDispatcher &dispatcher();
     // Where the user pool hashes passwords, off the event loop.
     [[nodiscard]] PasswordWorkers &passwordWorkers();
+    // Where the e-mails the cloud would send arrive: "mailbox" in the data folder.
+    [[nodiscard]] Mailbox &mailbox();
     // Serves an exact path with a route of its own (the user-pool protocol, the tutor); a
     // request whose body passes `maxBodyBytes` is refused with 413 before it is read.
     void addRoute(const QString &path, RouteHandler handler,
@@ -106,6 +109,7 @@ private:
     std::optional<Secrets> _secrets;
     FaultPlan _faults;
     std::unique_ptr<CloudStore> _store;
+    std::unique_ptr<Mailbox> _mailbox;
     std::unique_ptr<TokenService> _tokens;
     std::unique_ptr<GraphQLDispatcher> _dispatcher;
     // After the store and before the server: its pending answers use both.

@@ -86,7 +86,10 @@ int main(int argc, char **argv) {
         !cloud.writeConfiguration(parser.value(writeConfigOption)))
         return 1;
 
-    const QByteArray line = "localcloud listening on " + cloud.baseUrl().toString().toUtf8() + '\n';
+    const QByteArray line =
+        "localcloud listening on " + cloud.baseUrl().toString().toUtf8() +
+        "\nlocalcloud mailbox (e-mailed codes arrive here): " + cloud.mailbox().folder().toUtf8() +
+        '\n';
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
     std::fflush(stdout);
 

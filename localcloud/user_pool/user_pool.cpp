@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "core/diagnostics.h"
+#include "core/exceptions.h"
 #include "core/json_read.h"
 #include "data/auth/oauth_pkce.h"
 #include "localcloud/local_cloud.h"
@@ -119,6 +120,18 @@ PoolUser readUser(const SqliteStatement &row) {
     for (const QJsonValue &group : QJsonDocument::fromJson(row.text(6).toUtf8()).array())
         user.groups.append(group.toString());
     return user;
+}
+
+// The e-mail a code travels in, worded like the cloud's own.
+MailMessage codeMessage(const QString &address, bool signUp, const QString &code,
+                        std::int64_t lifetimeSeconds) {
+    const std::int64_t hours = lifetimeSeconds / 3600;
+    const QString validity = hours == 1 ? u"one hour"_s : QString::number(hours) + u" hours"_s;
+    const QString what = signUp ? u"verification code"_s : u"password reset code"_s;
+    return {.to = address,
+            .subject = u"Your "_s + what,
+            .body = u"Your "_s + what + u" is "_s + code + u".\n\nIt is valid for "_s + validity +
+                    u'.'};
 }
 
 constexpr const char *kUserColumns =
@@ -310,7 +323,18 @@ void UserPool::sendCode(const PoolUser &user, const QString &purpose, std::int64
         .bind(4, now() + lifetime)
         .run();
     _outbox.append(OutboxMessage{user.email, purpose, code});
-    logLine(u"code sent to "_s + maskAddress(user.email));
+    const bool signUp = purpose == u"signUp";
+    const QString date = _cloud.clock().now().toQDateTime().toUTC().toString(Qt::RFC2822Date);
+    try {
+        const QString file =
+            _cloud.mailbox().deliver(codeMessage(user.email, signUp, code, lifetime),
+                                     signUp ? u"sign-up-code" : u"password-reset-code", date);
+        logLine(u"e-mail for "_s + maskAddress(user.email) + u" delivered to "_s + file);
+    } catch (const Exception &error) {
+        // The code stands; a new one can be asked for once the folder is writable again.
+        logLine(u"cannot deliver the e-mail for "_s + maskAddress(user.email) + u": "_s +
+                error.message());
+    }
 }
 
 QString UserPool::codeDigest(const PoolUser &user, const QString &purpose,

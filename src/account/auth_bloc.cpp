@@ -14,6 +14,8 @@ AuthBloc::AuthBloc(IAuthRepository &repository, QObject *parent)
     : QObject(parent), _repository(&repository) {
     _subscription = connect(&repository, &IAuthRepository::authStatusChanged, this,
                             [this](AuthStatus status) { add(AuthStatusChanged{status}); });
+    _notKeptSubscription = connect(&repository, &IAuthRepository::sessionNotKept, this,
+                                   &AuthBloc::sessionNotRemembered);
 }
 
 void AuthBloc::add(const AuthEvent &event) {
@@ -26,6 +28,7 @@ void AuthBloc::add(const AuthEvent &event) {
 
 void AuthBloc::close() {
     disconnect(_subscription);
+    disconnect(_notKeptSubscription);
     _closed = true;
 }
 

@@ -50,6 +50,9 @@ public:
 
 Q_SIGNALS:
     void stateChanged(const AuthState &state);
+    // Once a process: the sign-in will not be remembered after the window closes, as there
+    // is no keyring to keep it in.
+    void sessionNotRemembered();
 
 private:
     void onStatusChanged(AuthStatus status);
@@ -59,6 +62,7 @@ private:
 
     QPointer<IAuthRepository> _repository;
     QMetaObject::Connection _subscription;
+    QMetaObject::Connection _notKeptSubscription;
     AuthState _state = AuthUnknown{};
     bool _published = false;
     bool _closed = false;

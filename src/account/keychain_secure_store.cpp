@@ -7,6 +7,8 @@
 
 #include "core/diagnostics.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr QStringView kComponent = u"SecureStore";
@@ -28,7 +30,23 @@ QCoro::Task<void> run(JobType *job) {
 
 }  // namespace
 
-KeychainSecureStore::KeychainSecureStore(QString service) : _service(std::move(service)) {}
+KeychainSecureStore::KeychainSecureStore(QString service, std::shared_ptr<SecretServiceProbe> probe)
+    : _service(std::move(service)), _probe(std::move(probe)) {}
+
+QCoro::Task<bool> KeychainSecureStore::usable() {
+    if (_unavailable) co_return false;
+    if (_probed || !_probe) co_return true;
+    const Lifetime::Watch alive = _lifetime.watch();
+    const std::shared_ptr<SecretServiceProbe> probe = _probe;
+    const bool present = co_await probe->isPresent();
+    alive.check();
+    _probed = true;
+    if (!present && !_unavailable) {
+        diag::print(kComponent, u"No Secret Service on the session bus; secrets are not kept"_s);
+        _unavailable = true;
+    }
+    co_return !_unavailable;
+}
 
 void KeychainSecureStore::noteFailure(int error, const QString &text) {
     if (isBackendMissing(static_cast<QKeychain::Error>(error))) {
@@ -42,31 +60,43 @@ void KeychainSecureStore::noteFailure(int error, const QString &text) {
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
-    if (_unavailable) co_return std::nullopt;
+    const Lifetime::Watch alive = _lifetime.watch();
+    const bool ready = co_await usable();
+    alive.check();
+    if (!ready) co_return std::nullopt;
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(_service);
     job->setKey(key);
     co_await run(job.get());
+    alive.check();
     if (job->error() == QKeychain::NoError) co_return job->textData();
     if (job->error() != QKeychain::EntryNotFound) noteFailure(job->error(), job->errorString());
     co_return std::nullopt;
 }
 
 QCoro::Task<bool> KeychainSecureStore::write(QString key, QString value) {
-    if (_unavailable) co_return false;
+    const Lifetime::Watch alive = _lifetime.watch();
+    const bool ready = co_await usable();
+    alive.check();
+    if (!ready) co_return false;
     auto job = std::make_unique<QKeychain::WritePasswordJob>(_service);
     job->setKey(key);
     job->setTextData(value);
     co_await run(job.get());
+    alive.check();
     if (job->error() == QKeychain::NoError) co_return true;
     noteFailure(job->error(), job->errorString());
     co_return false;
 }
 
 QCoro::Task<void> KeychainSecureStore::remove(QString key) {
-    if (_unavailable) co_return;
+    const Lifetime::Watch alive = _lifetime.watch();
+    const bool ready = co_await usable();
+    alive.check();
+    if (!ready) co_return;
     auto job = std::make_unique<QKeychain::DeletePasswordJob>(_service);
     job->setKey(key);
     co_await run(job.get());
+    alive.check();
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         noteFailure(job->error(), job->errorString());
 }

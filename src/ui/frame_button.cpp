@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 
+#include "ui/keyboard_access.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/theme.h"
 
@@ -47,6 +48,7 @@ FrameButton::FrameButton(Look look, QWidget *parent)
     : QAbstractButton(parent), _look(std::move(look)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setProperty(KeyboardAccess::kOwnFocusRing, true);
     // Labels inside take the window's text role, not the button text role.
     setBackgroundRole(QPalette::Window);
     _row = new QHBoxLayout(this);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/keyboard_access.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 
@@ -18,6 +19,7 @@ VamuButton::VamuButton(const QString &text, Variant variant, QWidget *parent)
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setProperty(KeyboardAccess::kOwnFocusRing, true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }

@@ -1,5 +1,7 @@
 #include "ui/wrap_layout.h"
 
+#include <QGuiApplication>
+#include <QStyle>
 #include <QWidget>
 
 WrapLayout::WrapLayout(QWidget *parent, int spacing, bool centred)
@@ -56,6 +58,8 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const {
         rowWidth = wanted;
         widths.append(rowWidth);
     }
+    const Qt::LayoutDirection direction =
+        parentWidget() ? parentWidget()->layoutDirection() : QGuiApplication::layoutDirection();
     int y = area.top();
     for (qsizetype r = 0; r < rows.size(); ++r) {
         int rowHeight = 0;
@@ -65,9 +69,10 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const {
         if (apply) {
             for (QLayoutItem *item : rows[r]) {
                 const QSize size = item->sizeHint();
-                item->setGeometry(
-                    QRect(QPoint(x, y + (rowHeight - size.height()) / 2),
-                          QSize(std::min(size.width(), area.width()), size.height())));
+                const QRect box(QPoint(x, y + (rowHeight - size.height()) / 2),
+                                QSize(std::min(size.width(), area.width()), size.height()));
+                // Right to left, rows start at the right edge.
+                item->setGeometry(QStyle::visualRect(direction, area, box));
                 x += size.width() + _gap;
             }
         }

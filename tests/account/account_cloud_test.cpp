@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -269,7 +270,7 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
     for (const QString &line : log.lines())
         for (const QString &secret : secretsSeen)
             EXPECT_FALSE(line.contains(secret)) << line.toStdString();
-    EXPECT_TRUE(log.contains(u"code sent to a***@e***.com"));
+    EXPECT_TRUE(log.contains(u"e-mail for a***@e***.com delivered to "));
 }
 
 TEST_F(AccountCloudTest, TheRemainingFailureMessagesAgainstTheStandIn) {
@@ -494,9 +495,14 @@ TEST_F(AccountCloudTest, WithoutASecureStoreTheSessionEndsWithTheProgram) {
     secrets.available = false;
     {
         App app(cloud, secrets, browser, clock);
+        QSignalSpy notices(&app.bloc, &AuthBloc::sessionNotRemembered);
         registerConfirmed(app, kEmail, kPassword);
         ASSERT_TRUE(runTask(app.repository.signIn(kEmail, kPassword)).ok());
         EXPECT_TRUE(runTask(app.currentUser.sub()).ok());
+        // The learner hears it once, however often the session is not kept.
+        ASSERT_TRUE(runTask(app.repository.signOut()).ok());
+        ASSERT_TRUE(runTask(app.repository.signIn(kEmail, kPassword)).ok());
+        EXPECT_EQ(notices.size(), 1);
     }
     EXPECT_TRUE(secrets.values.isEmpty());
     App restarted(cloud, secrets, browser, clock);

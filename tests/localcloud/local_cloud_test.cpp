@@ -1,7 +1,6 @@
 #include "localcloud/local_cloud.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -20,6 +19,7 @@
 #include "data/auth/jwt_claims.h"
 #include "localcloud/graphql_dispatcher.h"
 #include "localcloud/token_service.h"
+#include "support/file_mode.h"
 #include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 
@@ -33,12 +33,6 @@ constexpr int kInjectedDelayMs = 300;
 const QStringList kPersistedFiles = {QStringLiteral("signing-key"), QStringLiteral("api-key"),
                                      QStringLiteral("user-pool-id"),
                                      QStringLiteral("user-pool-client-id")};
-
-int fileMode(const QString &path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
-    return static_cast<int>(info.st_mode & 0777);
-}
 
 QByteArray readFile(const QString &path) {
     QFile file(path);

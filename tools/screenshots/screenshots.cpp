@@ -35,6 +35,7 @@
 #include "frame/state/theme_cubit.h"
 #include "frame/ui/coach_tour.h"
 #include "scene.h"
+#include "ui/keyboard_access.h"
 #include "ui/motion.h"
 #include "ui/screenshot.h"
 #include "ui/snack_bar.h"
@@ -101,7 +102,8 @@ public:
             output += _process.readAllStandardOutput();
             return output.contains('\n') || _process.state() == QProcess::NotRunning;
         });
-        const QString line = QString::fromUtf8(output).trimmed();
+        // The first line names the address; the mailbox's place follows it.
+        const QString line = QString::fromUtf8(output).section(u'\n', 0, 0).trimmed();
         const QString prefix = u"localcloud listening on "_s;
         if (!listening || !line.startsWith(prefix))
             throw StateError(u"localcloud did not come up: "_s + line);
@@ -323,6 +325,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     Motion::setReduced(true);
+    KeyboardAccess::install();
     try {
         LocalCloudProcess cloud(parser.value(cloudOption), home.path());
         Studio studio(outputDir, cloud, home.path());

@@ -99,12 +99,13 @@ QCoro::Task<> AuthFormCubit::recordConsent() {
     if (consent) co_await consent->recordAccepted();
 }
 
-void AuthFormCubit::goToSignIn(const QString &notice) {
+void AuthFormCubit::goToSignIn(const QString &notice, const QString &email) {
     AuthFormState next = _state.get();
     next.signInNotice = notice;
     emitState(std::move(next));
-    // The page and this holder go with the navigation.
-    _router.go(locationOf(RoutePaths::kLogin));
+    // The page and this holder go with the navigation. The sign-in reads the address from the
+    // same extra as the verification.
+    _router.go(locationOf(RoutePaths::kLogin), VerifyEmailArgs{email}.toExtra());
 }
 
 void AuthFormCubit::goToVerification(const QString &email) {
@@ -267,7 +268,7 @@ QCoro::Task<> AuthFormCubit::confirmSignUp(QString email, QString code) {
     const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
     if (!alive.alive()) co_return;
     finish(failure);
-    if (!failure) goToSignIn(u"Email verified! Please sign in."_s);
+    if (!failure) goToSignIn(u"Email verified! Please sign in."_s, address);
 }
 
 QCoro::Task<> AuthFormCubit::resendCode(QString email) {
@@ -334,5 +335,5 @@ QCoro::Task<> AuthFormCubit::resetPassword(QString email, QString code, QString 
     const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
     if (!alive.alive()) co_return;
     finish(failure);
-    if (!failure) goToSignIn(u"Password reset successfully. Please login."_s);
+    if (!failure) goToSignIn(u"Password reset successfully. Please login."_s, address);
 }

@@ -95,7 +95,8 @@ private:
     QCoro::Task<> recordConsent();
     // Shows the fields' messages; answers whether every field passed.
     bool validate(QMap<AuthField, std::optional<QString>> results);
-    void goToSignIn(const QString &notice);
+    // Hands the address over, so the sign-in form opens filled with it.
+    void goToSignIn(const QString &notice, const QString &email);
     void goToVerification(const QString &email);
 
     IAuthRepository &_auth;

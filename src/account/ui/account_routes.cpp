@@ -94,8 +94,9 @@ void addAccountRoutes(RouteFactories &routes) {
                    return new WelcomePage(cubit, QLocale::system().name());
                });
     routes.add(RoutePaths::kLogin.toString(),
-               [](const RouteMatch &, RouteContext &context, PageScope &scope) -> QWidget * {
-                   return new LoginPage(authForm(context, scope), context.router);
+               [](const RouteMatch &match, RouteContext &context, PageScope &scope) -> QWidget * {
+                   return new LoginPage(authForm(context, scope), context.router,
+                                        VerifyEmailArgs::from(match).email);
                });
     routes.add(RoutePaths::kSignup.toString(),
                [](const RouteMatch &match, RouteContext &context, PageScope &scope) -> QWidget * {

@@ -53,6 +53,9 @@ void AuthUi::onClick(QAbstractButton *button, std::function<void()> action) {
 
 namespace {
 
+// The narrowest form panel beside the picture.
+constexpr int kFormPanelMinWidth = 440;
+
 // Escape that no control of the page took travels up to the page, where this runs the action.
 class EscapeFilter final : public QObject {
 public:
@@ -195,6 +198,8 @@ QScrollArea *AuthUi::scrollable(QWidget *content) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own: it scrolls to the control the keyboard moves to.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->viewport()->setObjectName(u"scrollViewport"_s);
@@ -629,8 +634,13 @@ void AuthScaffold::resizeEvent(QResizeEvent *event) {
 void AuthScaffold::applyWidth(int width) {
     const bool wide = width > _options.breakpoint;
     int side = wide ? _options.wideSideMargin : _options.narrowSideMargin;
+    // Beside the picture the form keeps room for what is typed (a whole e-mail address at
+    // 800 pixels): the picture gives up its share first.
+    _panel->setMinimumWidth(wide ? kFormPanelMinWidth : 0);
     // A narrow form panel beside the picture keeps its room for the card.
-    const int panel = wide ? width * A::kFormShares / (A::kHeroShares + A::kFormShares) : width;
+    const int panel = wide ? std::max(width * A::kFormShares / (A::kHeroShares + A::kFormShares),
+                                      std::min(width, kFormPanelMinWidth))
+                           : width;
     // The card's shadow already keeps it off the panel's edges.
     side = std::min(side, std::max(0, (panel - A::kCardMinWidth) / 2 - side));
     _column->setContentsMargins(side, _options.verticalMargin, side, _options.verticalMargin);

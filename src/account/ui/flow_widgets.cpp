@@ -3,6 +3,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "account/ui/auth_widgets.h"
@@ -140,8 +141,15 @@ void PillArrangement::place() {
         const int column = i % placement.columns;
         const qreal x = placement.left + column * (placement.tileWidth + placement.spacing);
         const int y = row * (placement.tileHeight + placement.spacing);
-        _pills[i]->setGeometry(qRound(x), y, qRound(placement.tileWidth), placement.tileHeight);
+        const QRect box(qRound(x), y, qRound(placement.tileWidth), placement.tileHeight);
+        // Right to left, the first language sits at the right edge.
+        _pills[i]->setGeometry(QStyle::visualRect(layoutDirection(), rect(), box));
     }
+}
+
+void PillArrangement::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) place();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -47,8 +47,7 @@ GuestTutorPlaceholderPage::GuestTutorPlaceholderPage(AppRouter &router, QString 
     column->addLayout(chips);
     auto *title = AuthUi::title(Transloco::tr("welcome.handoff_title"), Qt::AlignHCenter);
     column->addWidget(title);
-    auto *note = new ThemedLabel(u"The live conversation with your tutor opens here soon."_s,
-                                 TextRole::bodyLarge);
+    auto *note = new ThemedLabel(Transloco::tr("welcome.handoff_note"), TextRole::bodyLarge);
     note->setObjectName(u"placeholderNote"_s);
     note->setAlignment(Qt::AlignHCenter);
     note->setWordWrap(true);

@@ -44,7 +44,7 @@ QWidget *orDivider() {
 
 }  // namespace
 
-LoginPage::LoginPage(AuthFormCubit &cubit, AppRouter &router, QWidget *parent)
+LoginPage::LoginPage(AuthFormCubit &cubit, AppRouter &router, const QString &email, QWidget *parent)
     : QWidget(parent), _cubit(cubit), _router(router) {
     setObjectName(u"loginPage"_s);
     QVBoxLayout *column = nullptr;
@@ -99,7 +99,9 @@ LoginPage::LoginPage(AuthFormCubit &cubit, AppRouter &router, QWidget *parent)
     AuthUi::onClick(_apple, [this] { _cubit.signInWithApple(); });
     AuthUi::onClick(_forgot, [this] { _router.push(locationOf(RoutePaths::kForgotPassword)); });
     AuthUi::onClick(_signUp, [this] { _router.go(SignupArgs{}.toLocation()); });
-    setFocusProxy(_email->edit());
+    _email->setText(email);
+    // With the address given, the password is what is left to type.
+    setFocusProxy(email.isEmpty() ? _email->edit() : _password->edit());
     connect(&cubit, &AuthFormCubit::stateChanged, this, [this](const AuthFormState &state) {
         guardSlot(u"LoginPage", [&] { render(state); });
     });

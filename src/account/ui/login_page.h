@@ -19,7 +19,9 @@ class VamuButton;
 class LoginPage final : public QWidget {
     Q_OBJECT
 public:
-    LoginPage(AuthFormCubit &cubit, AppRouter &router, QWidget *parent = nullptr);
+    // `email` fills the address field (the address just verified or reset).
+    LoginPage(AuthFormCubit &cubit, AppRouter &router, const QString &email = {},
+              QWidget *parent = nullptr);
 
     [[nodiscard]] bool isLoading() const { return _cubit.state().busy; }
     [[nodiscard]] std::optional<QString> errorMessage() const { return _cubit.state().error; }

@@ -1,6 +1,7 @@
 #include "account/ui/orb_context_chip.h"
 
 #include <QPainter>
+#include <QStyle>
 
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
@@ -35,11 +36,16 @@ void OrbContextChip::paintEvent(QPaintEvent *) {
     p.setPen(QPen(theme.colors.glassHighlight, Tokens::Glass::kBorderWidth));
     p.setBrush(theme.colors.glassFill);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    // Right to left the dot leads at the right edge and the text follows it leftwards.
+    const auto visual = [this](const QRectF &logical) {
+        return QRectF(QStyle::visualRect(layoutDirection(), rect(), logical.toAlignedRect()));
+    };
     p.setPen(Qt::NoPen);
     p.setBrush(dotColor());
-    p.drawEllipse(QRectF(kPadX, (height() - kDot) / 2.0, kDot, kDot));
+    p.drawEllipse(visual(QRectF(kPadX, (height() - kDot) / 2.0, kDot, kDot)));
     p.setFont(theme.font(TextRole::labelMedium));
     p.setPen(theme.colors.textPrimary);
-    p.drawText(QRectF(kPadX + kDot + Tokens::Space::kS, 0, width(), height()),
-               Qt::AlignVCenter | Qt::AlignLeft, text());
+    const qreal textStart = kPadX + kDot + Tokens::Space::kS;
+    p.drawText(visual(QRectF(textStart, 0, width() - textStart - kPadX, height())),
+               Qt::AlignVCenter | Qt::AlignLeading, text());
 }

@@ -14,6 +14,7 @@
 #include "app/ui/restart_widget.h"
 #include "frame/i18n/app_localizations.h"
 #include "frame/state/language_cubit.h"
+#include "ui/keyboard_access.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ ReadAhead startReadingAhead(const QString &configAssetPath) {
 
 int mainCommon(int argc, char **argv, const std::function<void(MyApp &)> &rootViewMade) {
     QApplication app(argc, argv);
+    KeyboardAccess::install();
     const QString configAssetPath = QDir(resourceRoot()).filePath(kConfigAssetPath.toString());
     ReadAhead readAhead = startReadingAhead(configAssetPath);
     QApplication::setApplicationName(QStringLiteral("Vamu"));

@@ -2,9 +2,13 @@
 
 #include <QVBoxLayout>
 
+#include "core/slot_guard.h"
+#include "frame/i18n/transloco.h"
 #include "frame/service_registry.h"
 #include "frame/state/active_languages_cubit.h"
 #include "settings/quota/quota_cubit.h"
+#include "ui/snack_bar.h"
+#include "ui/style/tokens.h"
 
 PageWrapper::PageWrapper(std::unique_ptr<FrameListeners> listeners, NavigationHost *host,
                          const FrameSlots &slots, FrameContext context, QWidget *parent)
@@ -26,5 +30,17 @@ PageWrapper *makePageWrapper(ServiceRegistry &registry, AppRouter &router,
                                                       registry.get<ActiveLanguagesCubit>(),
                                                       registry.get<QuotaCubit>(), router);
     auto *host = new NavigationHost(router, routes, RouteContext{registry, router});
-    return new PageWrapper(std::move(listeners), host, slots, FrameContext{registry, router});
+    auto *wrapper =
+        new PageWrapper(std::move(listeners), host, slots, FrameContext{registry, router});
+    // On the window, so the notice stays while the sign-in moves on to the next page.
+    QObject::connect(&registry.get<AuthBloc>(), &AuthBloc::sessionNotRemembered, wrapper,
+                     [wrapper] {
+                         guardSlot(u"Frame", [&] {
+                             QWidget *window = wrapper->window();
+                             SnackBarHost::install(window);
+                             showGlassSnackBar(window, Icon::info, Tokens::kWarningAmber,
+                                               Transloco::tr("auth.session_not_remembered"));
+                         });
+                     });
+    return wrapper;
 }

@@ -49,6 +49,8 @@ void AmplifyAuthRepository::handleEvent(const QString &name) {
     } else if (name == AuthEvents::kSignedOut || name == AuthEvents::kSessionExpired) {
         _cachedUser.reset();
         announce(AuthStatus::Unauthenticated);
+    } else if (name == AuthEvents::kSessionNotKept) {
+        Q_EMIT sessionNotKept();
     }
 }
 

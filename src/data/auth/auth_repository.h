@@ -30,4 +30,6 @@ public:
 
 Q_SIGNALS:
     void authStatusChanged(AuthStatus status);
+    // The sign-in lasts for this run only: there is no secure store to keep it in.
+    void sessionNotKept();
 };

@@ -222,10 +222,17 @@ QCoro::Task<void> HttpUserPoolClient::persist() {
                    u"accessToken"_s, _session->accessToken);
     const QString key = kSessionKey.toString();
     const QString text = QString::fromUtf8(QJsonDocument(saved).toJson(QJsonDocument::Compact));
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
         const bool kept = co_await _secureStore.write(key, text);
-        if (!kept)
+        if (!alive.alive()) co_return;
+        if (!kept) {
             diag::print(kComponent, u"No secure store: the session lasts for this run only"_s);
+            if (!_toldSessionNotKept) {
+                _toldSessionNotKept = true;
+                Q_EMIT authEvent(AuthEvents::kSessionNotKept.toString());
+            }
+        }
     } catch (const std::exception &error) {
         diag::print(kComponent, u"Could not keep the session: "_s + describeException(error));
     }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "core/url_launcher.h"
 #include "data/auth/secure_store.h"
 #include "data/auth/user_pool_client.h"
@@ -100,4 +101,6 @@ private:
     bool _restored = false;
     bool _restoring = false;
     quint64 _sessionGeneration = 0;
+    bool _toldSessionNotKept = false;
+    Lifetime _lifetime;
 };

@@ -131,4 +131,6 @@ namespace AuthEvents {
 inline constexpr QStringView kSignedIn = u"SIGNED_IN";
 inline constexpr QStringView kSignedOut = u"SIGNED_OUT";
 inline constexpr QStringView kSessionExpired = u"SESSION_EXPIRED";
+// A sign-in that lasts for this run only: no secure store took the session (once a process).
+inline constexpr QStringView kSessionNotKept = u"SESSION_NOT_KEPT";
 }  // namespace AuthEvents

@@ -250,6 +250,7 @@ LessonHeaderBar::LessonHeaderBar(bool dark, std::function<void()> onBack, QWidge
     row->setSpacing(Tokens::Space::kM);
     _back = circleButton(Icon::arrowBack, L::kCircleButton, L::kCircleIcon, dark,
                          u"lessonBackButton"_s);
+    _back->setAccessibleName(Transloco::tr("common.back"));
     connect(_back, &QAbstractButton::clicked, this, [onBack = std::move(onBack)] {
         guardSlot(u"LessonFlow", [&] {
             if (onBack) onBack();
@@ -428,6 +429,7 @@ LessonMenuSheet::LessonMenuSheet(LessonStep current, const QList<LessonStep> &co
     titles->addWidget(count);
     top->addWidget(titles->parentWidget(), 1);
     _close = circleButton(Icon::close, L::kCloseButton, 18, dark, u"menuCloseButton"_s);
+    _close->setAccessibleName(Transloco::tr("side_menu.close"));
     connect(_close, &QAbstractButton::clicked, this, [onClose] {
         guardSlot(u"LessonFlow", [&] {
             if (onClose) onClose();

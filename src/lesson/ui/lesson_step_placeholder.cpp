@@ -35,7 +35,8 @@ LessonStepPlaceholder::LessonStepPlaceholder(const QString &emoji, const QString
     column->setSpacing(10);
     auto *picture = makeEmojiLabel(emoji, kEmojiSize);
     picture->setAlignment(Qt::AlignCenter);
-    column->addWidget(picture);
+    // Its box is the emoji's own size, so the layout, not the label, centres it.
+    column->addWidget(picture, 0, Qt::AlignHCenter);
     column->addSpacing(4);
     auto *name = makeText(title, display(26, 700), L::textStrong(dark));
     name->setObjectName(u"placeholderTitle"_s);

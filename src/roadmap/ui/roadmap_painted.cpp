@@ -1,6 +1,7 @@
 #include "roadmap/ui/roadmap_painted.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include "core/slot_guard.h"
 #include "roadmap/ui/roadmap_style.h"
 #include "ui/image_cache.h"
+#include "ui/keyboard_access.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/app_fonts.h"
 #include "ui/stylish_spinner.h"
@@ -364,6 +366,7 @@ PillButton::PillButton(const QString &text, std::optional<Icon> icon, Look look,
     setCursor(Qt::PointingHandCursor);
     // A click leaves the keyboard focus where it was (the overview's arrow keys).
     setFocusPolicy(Qt::TabFocus);
+    setProperty(KeyboardAccess::kFocusRingRadius, _look.height / 2.0);
     setFont(AppFonts::font(AppFonts::kSans.toString(), _look.fontSize, 700));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -462,11 +465,27 @@ void GradientLabel::paintEvent(QPaintEvent *) {
 
 // --- Tappable ------------------------------------------------------------------------------
 
-Tappable::Tappable(QWidget *parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+Tappable::Tappable(QWidget *parent) : QWidget(parent) {
+    setCursor(Qt::PointingHandCursor);
+    // Reached with Tab; a click leaves the focus where it was, as for the pill buttons.
+    setFocusPolicy(Qt::TabFocus);
+    setProperty(KeyboardAccess::kFocusRing, true);
+}
 
 void Tappable::setTappable(bool tappable) {
     _tappable = tappable;
     setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void Tappable::keyPressEvent(QKeyEvent *event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        event->accept();
+        tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Tappable::tap() {

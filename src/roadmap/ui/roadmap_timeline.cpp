@@ -13,6 +13,7 @@
 #include "roadmap/ui/roadmap_style.h"
 #include "ui/flag_icon.h"
 #include "ui/icon_badge.h"
+#include "ui/keyboard_access.h"
 #include "ui/lazy_column.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/app_fonts.h"
@@ -295,6 +296,8 @@ SatelliteRow::SatelliteRow(int stepIndex, const RoadmapSatelliteStep &satellite,
         layout->addWidget(new RecoverableFailurePanel(failure, actions.clearFailure, start, true));
     setTappable(!locked);
     setOnTap(start);
+    setAccessibleName(satellite.title);
+    setProperty(KeyboardAccess::kFocusRingRadius, 16);
     if (locked) fadeContent(this, S::kLockedSatelliteOpacity);
 }
 
@@ -341,6 +344,7 @@ StepCard::StepCard(const StepCardModel &model, bool dark, const RoadmapActions &
         layout->addWidget(
             new RecoverableFailurePanel(model.failureText, actions.clearFailure, start, false));
 
+    PillButton *status = nullptr;
     if (model.loadingHere) {
         auto *spinner = new StylishSpinner(28, S::kCurrentIndigo, S::kViolet);
         spinner->setObjectName(u"stepSpinner"_s);
@@ -357,13 +361,14 @@ StepCard::StepCard(const StepCardModel &model, bool dark, const RoadmapActions &
             look.fill = withOpacity(S::kCompletedGreen, 0.08);
             look.foreground = S::kCompletedGreen;
         }
-        auto *status =
-            new PillButton(Transloco::tr(current ? "roadmap.continue" : "roadmap.review"),
-                           current ? Icon::playArrow : Icon::refresh, look);
+        status = new PillButton(Transloco::tr(current ? "roadmap.continue" : "roadmap.review"),
+                                current ? Icon::playArrow : Icon::refresh, look);
         status->setObjectName(current ? u"continueButton"_s : u"reviewButton"_s);
-        // The card's tap does the work; the pill only shows what it will do.
+        status->setAccessibleName(status->text() + u": "_s + model.step.title);
+        // The card's tap does the work for the mouse; the keyboard reaches the pill, which
+        // does the same.
         status->setAttribute(Qt::WA_TransparentForMouseEvents);
-        status->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(status, &QAbstractButton::clicked, this, [this] { tap(); });
         layout->addWidget(status, 0, Qt::AlignLeft);
     }
 
@@ -383,6 +388,9 @@ StepCard::StepCard(const StepCardModel &model, bool dark, const RoadmapActions &
     }
     setTappable(model.isTappable());
     setOnTap(start);
+    setAccessibleName(model.step.title);
+    // One stop per action: the pill, when there is one, stands for the card.
+    if (status) setFocusPolicy(Qt::NoFocus);
     if (locked) fadeContent(this, S::kLockedOpacity);
 }
 

@@ -47,7 +47,9 @@ QStringList AppFonts::fallbackFamilies() {
     QStringList cjk = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK JP"),
                        QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans CJK KR")};
     if (gLanguage == u"ja") cjk.swapItemsAt(0, 1);
-    return QStringList{QStringLiteral("DejaVu Sans")} + cjk +
+    // Arabic first: DejaVu's slanted face has no Arabic letters, so an italic line would fall
+    // through to empty boxes; Noto's upright face is slanted by Qt instead.
+    return QStringList{QStringLiteral("Noto Sans Arabic"), QStringLiteral("DejaVu Sans")} + cjk +
            QStringList{QStringLiteral("Noto Color Emoji")};
 }
 

@@ -8,7 +8,9 @@
 #include "account/ui/signup_email_page.h"
 #include "account/ui/verify_email_page.h"
 #include "core/diagnostics.h"
+#include "ui/keyboard_access.h"
 #include "ui/snack_bar.h"
+#include "ui/style/theme.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,7 +51,8 @@ TEST_F(AccountScreens, SignUpByEmailVerifyAndSignInLandOnTheAddLanguageFlow) {
     EXPECT_TRUE(std::holds_alternative<AuthUnauthenticated>(app->get<AuthBloc>().state()))
         << "verification does not sign in";
 
-    type(u"emailField"_s, u"ada@example.com"_s);
+    EXPECT_EQ(find<QLineEdit>(u"emailField"_s)->text(), u"ada@example.com"_s)
+        << "the form opens with the address just verified";
     type(u"passwordField"_s, kPassword);
     QTest::keyClick(find<QLineEdit>(u"passwordField"_s), Qt::Key_Return);
     EXPECT_TRUE(waitForLocation(u"/add-language"_s)) << location().toStdString();
@@ -222,7 +225,7 @@ TEST_F(AccountScreens, ResetThePasswordThenSignInWithTheNewOne) {
     EXPECT_EQ(SnackBarHost::of(host.get())->currentText(),
               u"Password reset successfully. Please login."_s);
 
-    type(u"emailField"_s, u"forgetful@example.com"_s);
+    EXPECT_EQ(find<QLineEdit>(u"emailField"_s)->text(), u"forgetful@example.com"_s);
     type(u"passwordField"_s, newPassword);
     click(u"signInButton"_s);
     EXPECT_TRUE(waitForLocation(u"/add-language"_s)) << "the password was sent with its blank";
@@ -254,6 +257,93 @@ TEST_F(AccountScreens, KeyboardUseAsOnAnyDesktopForm) {
     QTest::keyClick(find<QLineEdit>(u"firstNameField"_s), Qt::Key_Escape);
     EXPECT_EQ(location(), u"/signup?source=welcome"_s);
     EXPECT_TRUE(find(u"subtitle"_s)->isVisible());
+}
+
+TEST_F(AccountScreens, TabWalksTheSignInFormWithARingOnEachStopAndEnterPressesTheFocusedOne) {
+    router->go(locationOf(RoutePaths::kLogin));
+    auto *email = find<QLineEdit>(u"emailField"_s);
+    auto *password = find<QLineEdit>(u"passwordField"_s);
+    const QList<QWidget *> expected = {find(u"appleButton"_s),
+                                       find(u"googleButton"_s),
+                                       email,
+                                       password,
+                                       field(u"passwordField"_s)->eyeButton(),
+                                       find(u"forgotPasswordLink"_s),
+                                       find(u"signInButton"_s),
+                                       find(u"signUpLink"_s)};
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Theme::instance().setDark(dark);
+        expected.first()->setFocus(Qt::TabFocusReason);
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QWidget *focused = QApplication::focusWidget();
+            EXPECT_EQ(focused, expected[i])
+                << "stop " << i << " is " << (focused ? focused->metaObject()->className() : "");
+            if (!focused) break;
+            // Every stop shows where the keyboard is: the kit's ring, its own, or the caret.
+            const bool ownRing = focused->property(KeyboardAccess::kOwnFocusRing).toBool() ||
+                                 qobject_cast<QLineEdit *>(focused);
+            QWidget *ring = KeyboardAccess::visibleRing();
+            EXPECT_TRUE(ownRing || (ring && ring->parentWidget() == focused)) << "stop " << i;
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        // Back from the first field to the provider buttons.
+        email->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(email, Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), find(u"googleButton"_s));
+    }
+    Theme::instance().setDark(false);
+
+    // Enter on the focused sign-in button submits, as a click does; Space too.
+    find(u"signInButton"_s)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(
+        waitUntil([&] { return field(u"emailField"_s)->error() == u"Please enter your email"_s; }));
+    createConfirmedAccount(u"keys@example.com"_s, kPassword);
+    type(u"emailField"_s, u"keys@example.com"_s);
+    type(u"passwordField"_s, kPassword);
+    find(u"signInButton"_s)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(waitForLocation(u"/add-language"_s)) << location().toStdString();
+}
+
+TEST_F(AccountScreens, AtEightHundredPixelsTheFormsShowAllThatWasTyped) {
+    // A field too narrow for its text scrolls it, and the first letters leave the field.
+    const auto showsAll = [](QLineEdit *edit) {
+        const QString text = edit->text();
+        // The scroll follows the caret when the field paints.
+        edit->clear();
+        edit->repaint();
+        const int start = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        edit->setText(text);
+        edit->end(false);
+        edit->repaint();
+        const int advance = edit->fontMetrics().horizontalAdvance(text);
+        return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() - start >= advance - 1;
+    };
+    host->resize(800, 900);
+    const struct {
+        QUrl location;
+        QHash<QString, QString> typed;
+    } forms[] = {
+        {SignupArgs{}.toLocation(RoutePaths::kSignupEmail),
+         {{u"firstNameField"_s, u"Augusta"_s},
+          {u"lastNameField"_s, u"Lovelace"_s},
+          {u"emailField"_s, u"ada.lovelace@example.com"_s}}},
+        {locationOf(RoutePaths::kLogin), {{u"emailField"_s, u"ada.lovelace@example.com"_s}}},
+    };
+    for (const auto &form : forms) {
+        router->go(form.location);
+        QCoreApplication::processEvents();
+        for (auto typed = form.typed.cbegin(); typed != form.typed.cend(); ++typed) {
+            SCOPED_TRACE(
+                QString(AppLocation::text(form.location) + u" "_s + typed.key()).toStdString());
+            type(typed.key(), typed.value());
+            auto *edit = find<QLineEdit>(typed.key());
+            EXPECT_TRUE(showsAll(edit)) << "field " << edit->width() << " px wide for "
+                                        << edit->fontMetrics().horizontalAdvance(edit->text());
+        }
+    }
 }
 
 TEST_F(AccountScreens, TheHeroPictureShowsOnlyAboveTheBreakpoint) {

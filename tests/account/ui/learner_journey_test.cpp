@@ -2,8 +2,10 @@
 // flow, sign-up, verification, sign-in, the add-language flow, the restart into the new
 // language with its generated roadmap, and its first lesson.
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +37,21 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kPatience = 60'000;
+
+// What the README tells a person to do: open the newest message in localcloud's mailbox and
+// read the code in it.
+QString codeFromNewestMail(const QString &dataDir, const QString &address) {
+    const QDir mailbox(dataDir + u"/mailbox"_s);
+    const QStringList messages = mailbox.entryList(QDir::Files, QDir::Name);
+    if (messages.isEmpty()) return {};
+    QFile newest(mailbox.filePath(messages.last()));
+    if (!newest.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromUtf8(newest.readAll());
+    if (!text.contains(u"To: "_s + address)) return {};
+    const QRegularExpressionMatch match =
+        QRegularExpression(u"Your verification code is (\\d{6})\\."_s).match(text);
+    return match.captured(1);
+}
 
 class LearnerJourney : public AppWindowTest {
 protected:
@@ -131,10 +148,12 @@ TEST_F(LearnerJourney, FromTheWelcomeFlowThroughThePlacementLessonToTheRoadmap) 
     click(u"consentBox"_s);
     QTest::keyClick(visible<QLineEdit>(u"confirmPasswordField"_s), Qt::Key_Return);
     ASSERT_TRUE(waitForPath(u"/verify-email"_s));
-    type(u"codeField"_s, cloud.mailedCode(email, u"signUp"_s));
+    const QString code = codeFromNewestMail(cloud.cloud().dataDir(), email);
+    ASSERT_EQ(code, cloud.mailedCode(email, u"signUp"_s));
+    type(u"codeField"_s, code);
     click(u"verifyButton"_s);
     ASSERT_TRUE(waitForPath(u"/login"_s));
-    type(u"emailField"_s, email);
+    EXPECT_EQ(visible<QLineEdit>(u"emailField"_s)->text(), email);
     type(u"passwordField"_s, password);
     QTest::keyClick(visible<QLineEdit>(u"passwordField"_s), Qt::Key_Return);
 

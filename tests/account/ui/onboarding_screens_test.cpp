@@ -182,6 +182,29 @@ TEST(OnboardingMotion, TheProfessionRegionResizesOver240Ms) {
     EXPECT_FALSE(picker.professionField()->isVisible());
 }
 
+TEST_F(OnboardingScreens, InArabicTheWelcomeFlowRunsRightToLeftAndSpeaksArabic) {
+    InterfaceLocale::apply(QLocale(QLocale::Arabic));
+    router->go(WelcomeArgs{}.toLocation());
+    const auto welcome = [&] { return qobject_cast<WelcomePage *>(screen()); };
+    clock.advance(1500ms);
+    ASSERT_EQ(welcome()->moment(), WelcomePage::Moment::NativePick);
+    EXPECT_EQ(screen()->layoutDirection(), Qt::RightToLeft);
+    PillArrangement *grid = welcome()->grid();
+    const QList<LanguagePill *> pills = grid->pills();
+    ASSERT_GE(pills.size(), 2);
+    EXPECT_GT(pills[0]->x(), pills[1]->x()) << "the first language leads at the right";
+    EXPECT_GT(pills[0]->geometry().right(), grid->width() / 2);
+
+    clickPill(u"ar"_s);
+    ASSERT_TRUE(waitUntil(
+        [&] { return welcome() && welcome()->moment() == WelcomePage::Moment::TargetPick; }));
+    clickPill(u"de"_s);
+    ASSERT_TRUE(waitUntil([&] { return router->location().path() == u"/tutor"_s; }));
+    auto *note = find<QLabel>(u"placeholderNote"_s);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), u"ستبدأ المحادثة المباشرة مع مدرّسك هنا قريبًا."_s);
+}
+
 TEST_F(OnboardingScreens, TheFirstLanguageIsCommittedAndTheAppAsksToRestartIntoIt) {
     const QString sub = signedInLearner(u"first@example.com"_s);
     AddLanguagePage *page = addLanguage();

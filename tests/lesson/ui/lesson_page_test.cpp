@@ -69,6 +69,15 @@ TEST_F(LessonPageTest, FromTheRoadmapThroughEveryStepAndBackToTheStepDone) {
     auto *title = visible<QLabel>(lesson->content(), u"placeholderTitle"_s);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), tr("progress_bar.deep_dive"));
+    // The emoji above the title sits on the same centre line.
+    auto *placeholder = title->parentWidget();
+    QLabel *emoji = nullptr;
+    for (QLabel *label : placeholder->findChildren<QLabel *>())
+        if (!label->pixmap().isNull()) emoji = label;
+    ASSERT_NE(emoji, nullptr);
+    const int emojiCentre = emoji->mapTo(placeholder, emoji->rect().center()).x();
+    const int titleCentre = title->mapTo(placeholder, title->rect().center()).x();
+    EXPECT_LE(std::abs(emojiCentre - titleCentre), 1) << emojiCentre << " against " << titleCentre;
 
     // The placeholder bodies move on; every step is completed on the way.
     for (const LessonStep expected : {LessonStep::FocusDrill, LessonStep::Exercises,
@@ -193,6 +202,7 @@ TEST_F(LessonPageTest, TheHeaderBackAtReadingGoesToTheRoadmapAndAFailedLoadShows
     router().go(lessonLocation());
     ASSERT_NE(waitForActivePage(), nullptr);
     EXPECT_FALSE(router().canPop());
+    EXPECT_EQ(page()->header()->backButton()->accessibleName(), tr("common.back"));
     click(page()->header()->backButton());
     ASSERT_TRUE(waitForPath(u"/roadmap"_s));
 

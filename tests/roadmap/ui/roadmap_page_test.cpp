@@ -13,6 +13,7 @@
 #include "roadmap/ui/roadmap_timeline.h"
 #include "support/wait_until.h"
 #include "ui/alert_dialog.h"
+#include "ui/keyboard_access.h"
 #include "ui/lazy_column.h"
 #include "ui/snack_bar.h"
 #include "ui/vamu_button.h"
@@ -249,6 +250,40 @@ TEST_F(RoadmapStartTest, ALessonThatLeavesForAnotherPageReloadsNothing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 5000));
     ASSERT_TRUE(waitUntil([&] { return fast.sleeping() == 0 && cloud.inFlight() == 0; }));
     EXPECT_EQ(cloud.count(u"GetRoadmap"), 0);
+}
+
+TEST_F(RoadmapStartTest, TabReachesThePlayButtonAndTheOpenSatelliteRowsAndEnterStartsTheStep) {
+    hook(u"roadmapJobs"_s, {{u"pollsUntilReady"_s, 1000}});
+    RoadmapPage *shown = open();
+    ASSERT_TRUE(waitForRoadmap());
+    StepCard *card = currentCard();
+    ASSERT_NE(card, nullptr);
+    auto *play = card->findChild<QAbstractButton *>(u"continueButton"_s);
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(card->focusPolicy(), Qt::NoFocus) << "the play button stands for the card";
+    const QList<SatelliteRow *> rows = card->findChildren<SatelliteRow *>();
+    ASSERT_FALSE(rows.isEmpty());
+    QList<QWidget *> stops{play};
+    for (SatelliteRow *row : rows) {
+        EXPECT_FALSE(row->accessibleName().isEmpty());
+        if (row->isTappable())
+            stops.append(row);
+        else
+            EXPECT_EQ(row->focusPolicy(), Qt::NoFocus) << "a locked row is no stop";
+    }
+    EXPECT_FALSE(play->accessibleName().isEmpty());
+    play->setFocus(Qt::TabFocusReason);
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), stops[i]) << "stop " << i;
+        QWidget *ring = KeyboardAccess::visibleRing();
+        EXPECT_TRUE(ring && ring->parentWidget() == stops[i]) << "stop " << i;
+    }
+
+    play->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(play, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->overlay() != nullptr; }, 2000))
+        << "Enter starts the step as a click does";
 }
 
 // The texts the roadmap shows of the given keys, in the table of one language.

@@ -2,9 +2,11 @@
 // the refusals of the user pool, the password reset's refusals, the welcome moments
 // and the add-language steps of a learner who adds a third language.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "../scene.h"
@@ -123,6 +125,20 @@ const SceneRegistrar account([](QList<Scene> &scenes) {
         type(c, u"passwordField"_s, u"not-the-one"_s);
         click(c, u"signInButton"_s);
         waitForError(c);
+    });
+    // The keyboard's ring on a provider button and on the submit button, as Tab leaves them.
+    signedOut(u"login-keyboard-focus"_s, login, [](SceneContext &c, QWidget &) {
+        type(c, u"emailField"_s, u"someone@example.com"_s);
+        const auto press = [](int key) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+            if (QWidget *focused = QApplication::focusWidget())
+                QCoreApplication::sendEvent(focused, &event);
+            QCoreApplication::processEvents();
+        };
+        if (auto *google = visible(c, u"googleButton"_s)) google->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Shift);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Backtab);
     });
     signedOut(u"signup-welcome-consented"_s, SignupArgs{true}.toLocation(),
               [](SceneContext &c, QWidget &) { tickConsent(c); });
