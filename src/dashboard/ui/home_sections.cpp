@@ -5,10 +5,10 @@
 #include <QPainterPath>
 #include <QSvgRenderer>
 
+#include "core/slot_guard.h"
 #include "dashboard/ui/home_tokens.h"
 #include "frame/i18n/transloco.h"
 #include "ui/flag_icon.h"
-#include "core/slot_guard.h"
 #include "ui/frame_button.h"
 #include "ui/icons.h"
 #include "ui/image_cache.h"
@@ -468,9 +468,8 @@ HeroSection::HeroSection(HomeCubit &cubit, QWidget *parent) : ArrangedView(paren
     });
     auto *signIn = new VamuButton(Transloco::tr("auth.sign_in"), VamuButton::Variant::Text);
     signIn->setObjectName(u"heroSignIn"_s);
-    connect(signIn, &QAbstractButton::clicked, this, [this] {
-        guardSlot(kComponent, [this] { _cubit.openSignIn(); });
-    });
+    connect(signIn, &QAbstractButton::clicked, this,
+            [this] { guardSlot(kComponent, [this] { _cubit.openSignIn(); }); });
     ThemedLabel *accountLabel =
         muted(Transloco::tr("auth.already_have_account").trimmed(), TextRole::bodyMedium);
     accountLabel->setWordWrap(false);

@@ -145,9 +145,8 @@ LessonFlowPage::LessonFlowPage(LessonFlowPageServices services, QWidget *parent)
             buildAgain();
         });
     });
-    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this, [this] {
-        guardSlot(u"LessonFlow", [this] { buildAgain(); });
-    });
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            [this] { guardSlot(u"LessonFlow", [this] { buildAgain(); }); });
     qApp->installEventFilter(this);
     followProfile(_services.profile.state());
     render();
