@@ -42,9 +42,6 @@ constexpr QStringView kMpeg = u"audio/mpeg";
 
 void log(const QString &message) { diag::print(kComponent, message); }
 
-// The header and the first frames of a cached file.
-constexpr qint64 kProbeBytes = 4096;
-
 QString describeCurrent() { return describeException(std::current_exception()); }
 
 QString typeName(const QJsonValue &value) {
@@ -539,11 +536,8 @@ BackendTtsService::Lookup BackendTtsService::getFromStorage(const QString &fileS
                 if (QFileInfo::exists(*path)) return std::nullopt;
                 continue;
             }
-            // The player reads the audio itself: the probe reads only its start, enough to know
-            // the file reads, instead of copying all of it before playback may begin.
-            char start[kProbeBytes];
-            if (file.read(start, sizeof start) < 0 || file.error() != QFileDevice::NoError)
-                return std::nullopt;
+            (void)file.readAll();
+            if (file.error() != QFileDevice::NoError) return std::nullopt;
             // Audio stored before its sidecar was written first may have lost the sidecar to
             // a kill between the two commits; the hit writes it again.
             const auto sidecarPath =
