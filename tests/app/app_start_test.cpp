@@ -7,9 +7,11 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "account/sign_in_client.h"
 #include "account/sign_in_current_user.h"
@@ -130,7 +132,7 @@ TEST_F(AppStart, AStartWithTheLearnerSignedInBuildsTheTreeOnce) {
     {
         RestartWidget first([this](QWidget *parent) { return new MyApp(environment, parent); });
         first.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(first) == u"/"_s; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return landingPage(first) != nullptr; }, 10000));
         IAuthRepository &auth = app(first)->state().registry()->get<IAuthRepository>();
         ASSERT_TRUE(runTask(auth.signIn(email, u"Journey-Password-42"_s)).ok());
         ASSERT_TRUE(
@@ -153,7 +155,7 @@ TEST_F(AppStart, ALanguageChangeKeepsThePagesAndShowsThemInThatLanguage) {
     root.resize(1000, 700);
     root.show();
     const auto app = [&] { return AppStart::app(root); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(root) == u"/"_s; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return landingPage(root) != nullptr; }, 10000));
     QPointer<PageWrapper> before = app()->published();
     QPointer<QWidget> page = screen(root);
     LanguageCubit &language = app()->state().registry()->get<LanguageCubit>();
@@ -167,6 +169,19 @@ TEST_F(AppStart, ALanguageChangeKeepsThePagesAndShowsThemInThatLanguage) {
     EXPECT_EQ(app()->published()->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(Transloco::tr("nav.home"),
               AppLocalizations::forLocale(QLocale(u"ar_SA"_s))->translate("nav.home"));
+    const QString arabicTitle =
+        AppLocalizations::forLocale(QLocale(u"ar_SA"_s))->translate("home.hero_title");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            HomePage *home = landingPage(root);
+            if (!home) return false;
+            const QList<QLabel *> labels = home->findChildren<QLabel *>();
+            return std::any_of(labels.begin(), labels.end(), [&](const QLabel *label) {
+                return label->isVisibleTo(home) && label->text() == arabicTitle;
+            });
+        },
+        5000))
+        << "the landing page shows its texts in the new language";
     EXPECT_EQ(root.restartCount(), 0);
 
     language.changeLanguage(u"de"_s);

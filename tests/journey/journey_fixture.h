@@ -88,6 +88,7 @@ private:
         _seams.storage = &_storage;
         _seams.notifications = &DesktopNotificationClient::instance();
         _seams.sleeper = &_sleeper;
+        _seams.urlLauncher = &_browser;
         installApplication(_registry, _seams);
         _authStates =
             std::make_unique<StateRecorder<AuthState>>(get<AuthBloc>(), &AuthBloc::stateChanged);

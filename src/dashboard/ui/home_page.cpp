@@ -12,6 +12,7 @@
 #include "dashboard/home_cubit.h"
 #include "dashboard/ui/home_sections.h"
 #include "dashboard/ui/home_tokens.h"
+#include "frame/i18n/transloco.h"
 #include "ui/style/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,7 @@ HomePage::HomePage(HomeCubit &cubit, HomeFrame frame, std::optional<QString> sec
                    QWidget *parent)
     : QWidget(parent),
       _cubit(cubit),
+      _frame(std::move(frame)),
       _section(std::move(section)),
       _scrollTween(0, QEasingCurve::InOutCubic) {
     setObjectName(u"homePage"_s);
@@ -36,19 +38,39 @@ HomePage::HomePage(HomeCubit &cubit, HomeFrame frame, std::optional<QString> sec
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_scroll);
 
+    buildContent();
+
+    _retry.setSingleShot(true);
+    connect(&_retry, &Motion::Timer::timeout, this,
+            [this] { guardSlot(u"HomePage", [this] { trySectionScroll(); }); });
+    connect(&_scrollTween, &Tween::valueChanged, this,
+            [this](qreal value) { _scroll->verticalScrollBar()->setValue(qRound(value)); });
+    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    // A language change keeps the page: its sections are written again where they stand.
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this, [this] {
+        guardSlot(u"HomePage", [this] {
+            const int scrolled = _scroll->verticalScrollBar()->value();
+            buildContent();
+            QTimer::singleShot(
+                0, this, [this, scrolled] { _scroll->verticalScrollBar()->setValue(scrolled); });
+        });
+    });
+}
+
+void HomePage::buildContent() {
     auto *content = new QWidget;
     content->setObjectName(u"homeContent"_s);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (frame.makeHeader) {
-        QWidget *header = frame.makeHeader([this](const QString &name) {
+    if (_frame.makeHeader) {
+        QWidget *header = _frame.makeHeader([this](const QString &name) {
             guardSlot(u"HomePage", [&] { scrollToSection(name); });
         });
         if (header) column->addWidget(header);
     }
-    _hero = new HeroSection(cubit);
-    QWidget *languages = HomeSections::languages(cubit);
+    _hero = new HeroSection(_cubit);
+    QWidget *languages = HomeSections::languages(_cubit);
     QWidget *features = HomeSections::features();
     QWidget *howItWorks = HomeSections::howItWorks();
     column->addWidget(_hero);
@@ -56,11 +78,17 @@ HomePage::HomePage(HomeCubit &cubit, HomeFrame frame, std::optional<QString> sec
     column->addWidget(features);
     column->addWidget(howItWorks);
     column->addWidget(HomeSections::testimonials());
-    column->addWidget(HomeSections::callToAction(cubit));
+    column->addWidget(HomeSections::callToAction(_cubit));
     // What the window has left over holds the footer at its bottom.
     column->addStretch(1);
-    if (frame.makeFooter) {
-        if (QWidget *footer = frame.makeFooter()) column->addWidget(footer);
+    if (_frame.makeFooter) {
+        if (QWidget *footer = _frame.makeFooter()) column->addWidget(footer);
+    }
+    // The old sections may be inside the call that changed the language (the top bar's language
+    // pill): they go once it has returned.
+    if (QWidget *old = _scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
     }
     _scroll->setWidget(content);
     // The scroll area fills what it holds; the page paints the background by theme instead.
@@ -69,13 +97,6 @@ HomePage::HomePage(HomeCubit &cubit, HomeFrame frame, std::optional<QString> sec
                  {u"languages"_s, languages},
                  {u"features"_s, features},
                  {u"how-it-works"_s, howItWorks}};
-
-    _retry.setSingleShot(true);
-    connect(&_retry, &Motion::Timer::timeout, this,
-            [this] { guardSlot(u"HomePage", [this] { trySectionScroll(); }); });
-    connect(&_scrollTween, &Tween::valueChanged, this,
-            [this](qreal value) { _scroll->verticalScrollBar()->setValue(qRound(value)); });
-    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 QWidget *HomePage::section(const QString &name) const { return _sections.value(name); }

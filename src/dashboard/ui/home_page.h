@@ -51,15 +51,18 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The sections between the top bar and the footer, in the interface language of the moment.
+    void buildContent();
     void queueRouteSectionScroll();
     void scheduleSectionScroll(const QString &name, int attempt);
     void trySectionScroll();
 
     HomeCubit &_cubit;
+    HomeFrame _frame;
     std::optional<QString> _section;
     std::optional<QString> _lastSection;
     QScrollArea *_scroll;
-    HeroSection *_hero;
+    HeroSection *_hero = nullptr;
     QHash<QString, QPointer<QWidget>> _sections;
     Motion::Timer _retry;
     QString _pendingName;
