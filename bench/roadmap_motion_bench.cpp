@@ -27,15 +27,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "account/auth_bloc.h"
-#include "account/placement_level_cubit.h"
-#include "account/placement_level_service.h"
-#include "frame/router/app_router.h"
-#include "roadmap/roadmap_cubit.h"
 #include "roadmap/ui/roadmap_page.h"
 #include "roadmap/ui/roadmap_timeline.h"
 #include "support/ratio.h"
-#include "support/roadmap_bench_learner.h"
+#include "support/roadmap_bench_screen.h"
 #include "ui/lazy_column.h"
 #include "ui/motion.h"
 
@@ -69,19 +64,7 @@ void runFor(int milliseconds) {
     loop.exec();
 }
 
-struct Screen {
-    explicit Screen(int steps) : learner(steps), bloc(learner.auth), router(bloc, learner.profile) {
-        onboard(learner.profile);
-    }
-
-    Learner learner;
-    AuthBloc bloc;
-    AppRouter router;
-    RoadmapCubit cubit{learner.generator,    learner.userContext, learner.store,
-                       learner.celebrations, learner.storage,     learner.currentUser};
-    PlacementLevelService placementLevels{learner.profile, learner.preferences};
-    PlacementLevelCubit placement{placementLevels};
-};
+using Screen = RoadmapBenchScreen;
 
 // A window as the application shows it, the page filling it, opened and painted.
 struct OpenPage {

@@ -12,14 +12,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "account/auth_bloc.h"
-#include "account/placement_level_cubit.h"
-#include "account/placement_level_service.h"
-#include "frame/router/app_router.h"
-#include "roadmap/roadmap_cubit.h"
 #include "roadmap/ui/roadmap_page.h"
 #include "support/ratio.h"
-#include "support/roadmap_bench_learner.h"
+#include "support/roadmap_bench_screen.h"
 #include "ui/motion.h"
 
 namespace {
@@ -48,19 +43,11 @@ void showOnce(QWidget &view) {
 // Widgets the page let go of are deleted now, inside the measured time.
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-struct Screen {
-    explicit Screen(int steps) : learner(steps), bloc(learner.auth), router(bloc, learner.profile) {
-        onboard(learner.profile);
+// The holders with the learner's roadmap loaded, as the page finds it on a return visit.
+struct Screen : RoadmapBenchScreen {
+    explicit Screen(int steps) : RoadmapBenchScreen(steps) {
         awaitInEventLoop(cubit.loadRoadmap(QStringLiteral("es")));
     }
-
-    Learner learner;
-    AuthBloc bloc;
-    AppRouter router;
-    RoadmapCubit cubit{learner.generator,    learner.userContext, learner.store,
-                       learner.celebrations, learner.storage,     learner.currentUser};
-    PlacementLevelService placementLevels{learner.profile, learner.preferences};
-    PlacementLevelCubit placement{placementLevels};
 };
 
 // One untimed round first: fonts, resource pictures and the toolkit's caches are loaded before

@@ -194,6 +194,15 @@ namespace {
 
 class RoadmapStartTest : public RoadmapPageFixture {
 protected:
+    // Taps the current step's card; true once the step's lesson is the routed location.
+    bool tapCurrentStepIntoItsLesson() {
+        StepCard *card = currentCard();
+        if (!card) return false;
+        QTest::mouseClick(card, Qt::LeftButton);
+        return QTest::qWaitFor(
+            [&] { return AppLocation::path(router->location()).startsWith(u"/conversation/"); },
+            10'000);
+    }
     StepCard *currentCard() {
         RoadmapPage *shown = page();
         if (!shown || !shown->timeline()) return nullptr;
@@ -236,12 +245,7 @@ TEST_F(RoadmapStartTest, ALessonThatLeavesForAnotherPageReloadsNothing) {
     hook(u"roadmapJobs"_s, {{u"pollsUntilReady"_s, 1}});
     QPointer<RoadmapPage> shown = open();
     ASSERT_TRUE(waitForRoadmap());
-    StepCard *card = currentCard();
-    ASSERT_NE(card, nullptr);
-    QTest::mouseClick(card, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return AppLocation::path(router->location()).startsWith(u"/conversation/"); },
-        10'000));
+    ASSERT_TRUE(tapCurrentStepIntoItsLesson());
 
     // The lesson replaces the whole stack: the roadmap page goes and nobody shows a roadmap.
     ASSERT_TRUE(waitUntil([&] { return fast.sleeping() == 0 && cloud.inFlight() == 0; }));
@@ -303,12 +307,7 @@ QStringList shownTexts(const QWidget *widget) {
 TEST_F(RoadmapStartTest, ALanguageChangeKeepsThePagesAndTheLessonStillMarksItsStep) {
     RoadmapPage *shown = open();
     ASSERT_TRUE(waitForRoadmap());
-    StepCard *card = currentCard();
-    ASSERT_NE(card, nullptr);
-    QTest::mouseClick(card, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return AppLocation::path(router->location()).startsWith(u"/conversation/"); },
-        10'000));
+    ASSERT_TRUE(tapCurrentStepIntoItsLesson());
     const int steps = static_cast<int>(cubit->state().roadmap->steps.size());
     const auto english = AppLocalizations::forLocale(QLocale(u"en"_s));
     const auto arabic = AppLocalizations::forLocale(QLocale(u"ar_SA"_s));
