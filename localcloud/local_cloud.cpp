@@ -161,6 +161,11 @@ void LocalCloud::addRoute(const QString &path, RouteHandler handler, qsizetype m
     started(_server).addRoute(path, std::move(handler), maxBodyBytes);
 }
 
+void LocalCloud::addSocketRoute(const QString &path,
+                                std::function<void(QTcpSocket *socket)> handler) {
+    started(_server).addSocketRoute(path, std::move(handler));
+}
+
 void LocalCloud::setClock(const Clock &clock) {
     _clock = &clock;
     if (_tokens) _tokens->setClock(clock);

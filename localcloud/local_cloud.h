@@ -21,6 +21,8 @@
 #include "localcloud/token_service.h"
 #include "localcloud/user_pool/password_workers.h"
 
+class QTcpSocket;
+
 namespace localcloud {
 
 class LocalCloudServer;
@@ -80,6 +82,10 @@ public:
     // request whose body passes `maxBodyBytes` is refused with 413 before it is read.
     void addRoute(const QString &path, RouteHandler handler,
                   qsizetype maxBodyBytes = kDefaultMaxBodyBytes);
+
+    // Hands a connection whose first request is a GET of `path` to `handler` (the live tutor
+    // socket); see LocalCloudServer::addSocketRoute.
+    void addSocketRoute(const QString &path, std::function<void(QTcpSocket *socket)> handler);
 
     // The time every rule of the stand-in reads; the clock must outlive this object.
     void setClock(const Clock &clock);

@@ -14,6 +14,8 @@ namespace localcloud {
 namespace {
 
 constexpr qsizetype kReadChunkBytes = 256 * 1024;
+// A request line longer than this is no socket upgrade of ours; the HTTP reader judges it.
+constexpr qsizetype kMaxUpgradeLineBytes = 8 * 1024;
 // How long a refused request's remaining bytes are read and thrown away, so that the client
 // gets to read the refusal before the connection closes.
 constexpr std::chrono::milliseconds kLingerTime{2000};
@@ -107,6 +109,8 @@ public:
 
 private:
     void process() {
+        if (_handedOver) return;
+        if (!_upgradeChecked && handOverUpgrade()) return;
         if (_lingering) {
             _socket->readAll();
             return;
@@ -195,10 +199,29 @@ private:
             this, [this] { process(); }, Qt::QueuedConnection);
     }
 
+    // Only the first request of a connection may be an upgrade. True while its line is still
+    // incomplete, and when the socket has left for a socket route.
+    bool handOverUpgrade() {
+        const QByteArray start = _socket->peek(kMaxUpgradeLineBytes);
+        const qsizetype end = start.indexOf("\r\n");
+        if (end < 0 && start.size() < kMaxUpgradeLineBytes) return true;
+        _upgradeChecked = true;
+        const SocketHandler *handler = end < 0 ? nullptr : _server.socketRouteOf(start.left(end));
+        if (!handler) return false;
+        _handedOver = true;
+        _headDeadline.stop();
+        _socket->disconnect(this);
+        _socket->setParent(nullptr);
+        QTcpSocket *socket = std::exchange(_socket, nullptr);
+        deleteLater();
+        (*handler)(socket);
+        return true;
+    }
+
     // Idle since its last answer, still short of a whole head, or no longer reading its
     // answer: nothing to answer, so the connection just goes.
     void closeWithoutHead() {
-        if (_busy || _lingering) return;
+        if (_busy || _lingering || _handedOver) return;
         // A large answer that the client reads slowly is still going out: the time runs again
         // for as long as the client keeps taking it, and a client that stops reading is cut.
         if (_socket->bytesToWrite() > 0 && _answerMoved) {
@@ -236,6 +259,8 @@ private:
     bool _keepAlive = true;
     bool _closing = false;
     bool _lingering = false;
+    bool _upgradeChecked = false;
+    bool _handedOver = false;
     // Whether some of the last answer went out since the head time last started.
     bool _answerMoved = false;
     QTimer _headDeadline;
@@ -255,6 +280,23 @@ quint16 LocalCloudServer::listenOnLoopback(quint16 port) {
 void LocalCloudServer::addRoute(const QString &path, RouteHandler handler, qsizetype maxBodyBytes) {
     if (_routes.contains(path)) throw StateError(u"Route registered twice: " + path);
     _routes.insert(path, Route{std::move(handler), maxBodyBytes});
+}
+
+void LocalCloudServer::addSocketRoute(const QString &path, SocketHandler handler) {
+    if (_socketRoutes.contains(path) || _routes.contains(path))
+        throw StateError(u"Route registered twice: " + path);
+    _socketRoutes.insert(path, std::move(handler));
+}
+
+const LocalCloudServer::SocketHandler *LocalCloudServer::socketRouteOf(
+    const QByteArray &requestLine) const {
+    const QList<QByteArray> parts = requestLine.split(' ');
+    if (parts.size() != 3 || parts[0] != "GET") return nullptr;
+    const QByteArray &target = parts[1];
+    const qsizetype query = target.indexOf('?');
+    const auto route =
+        _socketRoutes.constFind(QString::fromLatin1(query < 0 ? target : target.left(query)));
+    return route == _socketRoutes.cend() ? nullptr : &*route;
 }
 
 void LocalCloudServer::acceptConnections() {

@@ -5,8 +5,11 @@
 #include <QString>
 #include <QTcpServer>
 #include <chrono>
+#include <functional>
 
 #include "localcloud/route_outcome.h"
+
+class QTcpSocket;
 
 namespace localcloud {
 
@@ -36,6 +39,10 @@ public:
     void addRoute(const QString &path, RouteHandler handler,
                   qsizetype maxBodyBytes = kDefaultMaxBodyBytes);
     [[nodiscard]] bool hasRoute(const QString &path) const { return _routes.contains(path); }
+    // A connection whose first request is a GET of `path` (a web-socket upgrade) leaves this
+    // server: the handler takes the socket, with the request still unread, and owns it.
+    using SocketHandler = std::function<void(QTcpSocket *socket)>;
+    void addSocketRoute(const QString &path, SocketHandler handler);
     // For tests: another time than kHeadTime, for connections opened from now on.
     void setHeadTime(std::chrono::milliseconds time) { _headTime = time; }
 
@@ -50,9 +57,11 @@ private:
     void acceptConnections();
     [[nodiscard]] qsizetype bodyLimitOf(const QString &path) const;
     [[nodiscard]] RouteOutcome route(const HttpCall &call) const;
+    [[nodiscard]] const SocketHandler *socketRouteOf(const QByteArray &requestLine) const;
 
     QTcpServer _listener;
     QHash<QString, Route> _routes;
+    QHash<QString, SocketHandler> _socketRoutes;
     std::chrono::milliseconds _headTime = kHeadTime;
 };
 

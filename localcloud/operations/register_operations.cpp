@@ -1,5 +1,6 @@
 #include "localcloud/operations/register_operations.h"
 
+#include "localcloud/live/live_tutor_endpoint.h"
 #include "localcloud/local_cloud.h"
 #include "localcloud/operations/account_operations.h"
 #include "localcloud/operations/history_operations.h"
@@ -29,6 +30,7 @@ void registerAllOperations(LocalCloud &cloud) {
     registerProgressOperations(cloud);
     registerHistoryOperations(cloud);
     registerTutorOperations(cloud);
+    registerLiveTutorEndpoint(cloud);
     registerQuotaOperations(cloud);
     registerVocabularyOperations(cloud);
     registerAccountOperations(cloud);

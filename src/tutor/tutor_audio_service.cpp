@@ -1,0 +1,575 @@
+#include "tutor/tutor_audio_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QtEndian>
+#include <cmath>
+
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "core/slot_guard.h"
+#include "core/time_limit.h"
+#include "data/tutor/tutor_repository.h"
+#include "roadmap/learning/learning_progress_service.h"
+#include "tutor/tutor_audio_port.h"
+#include "tutor/tutor_connection.h"
+#include "tutor/tutor_protocol.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView kComponent = u"TutorAudio";
+constexpr qint64 kOutputBytesPerSecond = 24000 * 2;
+constexpr qsizetype kLoggedFrameLength = 200;
+constexpr qsizetype kLoggedPayloadLength = 120;
+
+void log(const QString &message) { diag::print(kComponent, message); }
+
+QString cut(const QString &text, qsizetype length, QStringView ellipsis) {
+    return text.size() > length ? text.left(length) + ellipsis : text;
+}
+
+QString boolText(bool value) { return value ? u"true"_s : u"false"_s; }
+
+// The root-mean-square level of 16-bit samples, from 0 to 1.
+double rmsLevel(const QByteArray &pcm) {
+    const qsizetype count = pcm.size() / 2;
+    if (count == 0) return 0.0;
+    double sum = 0.0;
+    for (qsizetype index = 0; index < count; ++index) {
+        const double sample = qFromLittleEndian<qint16>(pcm.constData() + index * 2) / 32768.0;
+        sum += sample * sample;
+    }
+    return std::min(1.0, std::sqrt(sum / static_cast<double>(count)));
+}
+
+}  // namespace
+
+QString toString(ConnectionState state) {
+    switch (state) {
+        case ConnectionState::Idle:
+            return u"ConnectionState.idle"_s;
+        case ConnectionState::Connecting:
+            return u"ConnectionState.connecting"_s;
+        case ConnectionState::Connected:
+            return u"ConnectionState.connected"_s;
+        case ConnectionState::Disconnected:
+            return u"ConnectionState.disconnected"_s;
+        case ConnectionState::Error:
+            return u"ConnectionState.error"_s;
+    }
+    return {};
+}
+
+// The wait for setupComplete on the link being opened.
+struct TutorAudioService::SetupWait {
+    RaceOutcome outcome;
+    std::exception_ptr error;
+
+    void settle(std::exception_ptr failure) {
+        if (outcome.isSettled()) return;
+        error = std::move(failure);
+        outcome.settle();
+    }
+};
+
+TutorAudioService::TutorAudioService(Ports ports, QObject *parent)
+    : QObject(parent),
+      _repository(ports.repository),
+      _progress(ports.progress),
+      _userEmail(std::move(ports.userEmail)),
+      _audio(ports.audio),
+      _connection(ports.connection),
+      _liveService(std::move(ports.liveService)),
+      _clock(ports.clock),
+      _timers(ports.timers),
+      _lastSendAt(_clock.now()),
+      _lastServerMessageAt(_clock.now()),
+      _playbackEndsAt(_clock.now()) {
+    QObject::connect(&_connection, &ITutorConnection::textReceived, this,
+                     [this](const QString &text) { handleFrame(text.toUtf8()); });
+    QObject::connect(&_connection, &ITutorConnection::binaryReceived, this,
+                     [this](const QByteArray &bytes) { handleFrame(bytes); });
+    QObject::connect(&_connection, &ITutorConnection::failed, this,
+                     [this](const QString &error) { handleLinkFailure(error); });
+    QObject::connect(&_connection, &ITutorConnection::ended, this, [this] { handleLinkEnd(); });
+}
+
+TutorAudioService::~TutorAudioService() {
+    // A pending setup wait resumes (and meets the ended lifetime) instead of staying
+    // suspended for good.
+    _lifetime.release();
+    if (_setupWait) {
+        QTimer::singleShot(
+            0, [wait = _setupWait] { wait->settle(std::make_exception_ptr(ReleasedError())); });
+    }
+}
+
+QUrl TutorAudioService::liveUrl(const QUrl &service, const QString &token) {
+    QUrl url;
+    const bool plain = service.scheme().compare(u"ws"_s, Qt::CaseInsensitive) == 0;
+    url.setScheme(plain ? u"ws"_s : u"wss"_s);
+    url.setHost(service.host());
+    url.setPort(service.port());
+    url.setPath(TutorProtocol::kLivePath.toString());
+    // Percent-encoded as a URI component and handed over as encoded text, so that no "+",
+    // "/" or "=" of the token is read as anything else.
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(token));
+    url.setQuery(u"access_token="_s + encoded, QUrl::StrictMode);
+    return url;
+}
+
+QCoro::Task<> TutorAudioService::connect(TutorSessionArguments::Fields fields) {
+    const Lifetime::Watch alive = _lifetime.watch();
+    TutorSessionArguments arguments(std::move(fields));
+    _sessionArgs = arguments;
+    _disposed = false;
+    _setupEverSucceeded = false;
+    _modelResponding = false;
+    _voiceActive = false;
+    _reconnectAttempts = 0;
+    _promptTokenCount = 0;
+    _candidatesTokenCount = 0;
+    _resumptionHandle.reset();
+    _failedResumptionHandle.reset();
+    _sessionOutcome.reset();
+    Q_EMIT sessionOutcomeReceived(_sessionOutcome);
+    setTips({});
+    setSpeechScore(std::nullopt);
+    setConnectionState(ConnectionState::Connecting);
+    std::exception_ptr failure;
+    try {
+        const QString targetLanguage = arguments.fields().targetLanguage;
+        co_await _progress.loadProgress(targetLanguage);
+        alive.check();
+        co_await _audio.start();
+        alive.check();
+        const TutorSessionResponse response = co_await _repository.startTutorSession(arguments);
+        alive.check();
+        const QString token = response.token();
+        co_await openLink(token);
+        alive.check();
+    } catch (const ReleasedError &) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        setConnectionState(ConnectionState::Connected);
+        co_return;
+    }
+    log(u"Failed to connect: "_s + describeException(failure));
+    setConnectionState(ConnectionState::Error);
+    co_await _audio.stop();
+    alive.check();
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> TutorAudioService::openLink(QString token) {
+    const Lifetime::Watch alive = _lifetime.watch();
+    _setupWait.reset();
+    _setupCompletedAt.reset();
+    _recentServerFrames.clear();
+    std::exception_ptr failure;
+    try {
+        if (!token.isEmpty()) diag::registerSecret(token);
+        const QUrl url = liveUrl(_liveService, token);
+        co_await _connection.connect(url);
+        alive.check();
+        _linkLive = true;
+        co_await pause(kSetupPause);
+        alive.check();
+        auto wait = std::make_shared<SetupWait>();
+        _setupWait = wait;
+        const QString setup = TutorProtocol::setupFrame(_resumptionHandle);
+        _connection.send(setup);
+        const std::unique_ptr<ScheduledCall> timeout = _timers.callAfter(kSetupTimeout, [wait] {
+            wait->settle(std::make_exception_ptr(
+                Exception(u"Session setup timeout - no setupComplete received"_s)));
+        });
+        if (!wait->outcome.isSettled()) co_await qCoro(&wait->outcome, &RaceOutcome::settled);
+        alive.check();
+        if (wait->error) std::rethrow_exception(wait->error);
+        if (!_resumptionHandle) {
+            _kickStart = _timers.callAfter(
+                kKickStartDelay, [this] { guardSlot(kComponent, [this] { sendKickStart(); }); });
+        }
+    } catch (const ReleasedError &) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    _sessionReady = false;
+    // The failed link is retired and closed: nothing it still sends, nor its close, may act
+    // on the session.
+    _linkLive = false;
+    _setupWait.reset();
+    co_await _connection.close();
+    alive.check();
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> TutorAudioService::pause(std::chrono::milliseconds duration) {
+    auto done = std::make_shared<RaceOutcome>();
+    const std::unique_ptr<ScheduledCall> call =
+        _timers.callAfter(duration, [done] { done->settle(); });
+    if (!done->isSettled()) co_await qCoro(done.get(), &RaceOutcome::settled);
+}
+
+void TutorAudioService::sendKickStart() {
+    _kickStart.reset();
+    if (!_sessionReady || _modelResponding || !_aiTranscriptBuffer.isEmpty()) return;
+    if (!_connection.send(TutorProtocol::kickStartFrame()))
+        log(u"The kick-start could not be sent"_s);
+}
+
+bool TutorAudioService::guardedSend(const QString &frame) {
+    if (!_sessionReady) return false;
+    if (!_connection.send(frame)) {
+        _sessionReady = false;
+        return false;
+    }
+    _lastSendAt = _clock.now();
+    return true;
+}
+
+QCoro::Task<> TutorAudioService::disconnect() {
+    const Lifetime::Watch alive = _lifetime.watch();
+    _disposed = true;
+    _turnEndWatchdog.reset();
+    _micEnableTimer.reset();
+    _kickStart.reset();
+    if (_setupWait) _setupWait->settle(std::make_exception_ptr(Exception(u"Disconnected"_s)));
+    co_await stopMicrophone();
+    alive.check();
+    _linkLive = false;
+    co_await _connection.close();
+    alive.check();
+    co_await _audio.stop();
+    alive.check();
+    _modelChunkCount = 0;
+    co_await logSessionUsage();
+    alive.check();
+    setTips({});
+    _userTranscriptBuffer.clear();
+    _aiTranscriptBuffer.clear();
+    setSuggestions({});
+    setVoiceActive(false);
+    _sessionReady = false;
+    setConnectionState(ConnectionState::Disconnected);
+}
+
+QCoro::Task<> TutorAudioService::logSessionUsage() {
+    const Lifetime::Watch alive = _lifetime.watch();
+    if (_promptTokenCount == 0 && _candidatesTokenCount == 0) {
+        log(u"No usage to log for this session"_s);
+        co_return;
+    }
+    const bool scenario = _sessionArgs && _sessionArgs->fields().mode == u"scenario"_s;
+    TutorUsage usage{
+        .modelId = scenario ? u"gemini-2.5-flash-native-audio-scenario"_s
+                            : u"gemini-2.5-flash-native-audio-free"_s,
+        .userEmail = _userEmail ? _userEmail() : std::nullopt,
+        .audioInputTokens = _promptTokenCount,
+        .audioOutputTokens = _candidatesTokenCount,
+        .timestamp = _clock.now().toUtc().toIso8601().left(19) + u"Z"_s,
+    };
+    // Zeroed before the wait, so that a second disconnect meanwhile logs nothing again.
+    _promptTokenCount = 0;
+    _candidatesTokenCount = 0;
+    try {
+        co_await _repository.logTutorUsage(std::move(usage));
+    } catch (const ReleasedError &) {
+        throw;
+    } catch (...) {
+        if (alive.alive())
+            log(u"Usage log failed: "_s + describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<> TutorAudioService::startMicrophone() {
+    if (_micActive) {
+        log(u"Microphone already active"_s);
+        co_return;
+    }
+    if (!_sessionReady) throw Exception(u"Session is not ready"_s);
+    try {
+        _audio.setOnAudioCaptured([this](const QByteArray &chunk) {
+            guardSlot(kComponent, [&] {
+                if (_micActive && !_modelResponding)
+                    guardedSend(TutorProtocol::audioInputFrame(chunk));
+            });
+        });
+    } catch (...) {
+        _micActive = false;
+        setMicrophoneEnabled(false);
+        throw;
+    }
+    _micActive = true;
+    setMicrophoneEnabled(true);
+    _userTranscriptBuffer.clear();
+    _aiTranscriptBuffer.clear();
+    setVoiceActive(false);
+    co_return;
+}
+
+QCoro::Task<> TutorAudioService::stopMicrophone() {
+    _micActive = false;
+    setMicrophoneEnabled(false);
+    completeUserTurn();
+    _audio.setOnAudioCaptured({});
+    co_return;
+}
+
+void TutorAudioService::completeUserTurn() {
+    setVoiceActive(false);
+    setMicrophoneEnabled(false);
+    setSuggestions({});
+    if (_sessionReady) guardedSend(TutorProtocol::turnCompleteFrame());
+    Q_EMIT userTurnCompleted();
+}
+
+void TutorAudioService::updateCorrectionMode(bool correctionMode) {
+    if (!_sessionArgs) return;
+    try {
+        TutorSessionArguments::Fields fields = _sessionArgs->fields();
+        fields.correctionMode = correctionMode;
+        _sessionArgs = TutorSessionArguments(std::move(fields));
+        if (_sessionReady) guardedSend(TutorProtocol::correctionNoticeFrame(correctionMode));
+    } catch (const std::exception &error) {
+        log(u"Error updating correction mode: "_s + describeException(error));
+    }
+}
+
+void TutorAudioService::clearSpeechData() {
+    setSpeechScore(std::nullopt);
+    setTips({});
+}
+
+QCoro::Task<> TutorAudioService::awaitPlaybackDrained() {
+    const qint64 remainingMs =
+        (_playbackEndsAt.microsecondsSinceEpoch() - _clock.now().microsecondsSinceEpoch()) / 1000 +
+        kDrainMargin.count();
+    if (remainingMs <= 0) co_return;
+    const auto wait = std::min(std::chrono::milliseconds(remainingMs), kMaxDrainWait);
+    co_await pause(wait);
+}
+
+void TutorAudioService::handleFrame(const QByteArray &utf8) {
+    guardSlot(kComponent, [&] {
+        if (!_linkLive) return;
+        _lastServerMessageAt = _clock.now();
+        try {
+            QJsonParseError parseError;
+            const QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
+            if (parseError.error != QJsonParseError::NoError)
+                throw FormatException(u"Frame is not JSON: "_s + parseError.errorString());
+            if (!document.isObject()) {
+                log(u"Frame is not an object: "_s +
+                    cut(QString::fromUtf8(utf8), kLoggedFrameLength, u"..."));
+                return;
+            }
+            const QJsonObject frame = document.object();
+            if (frame.contains(u"error"_s))
+                log(u"Model error: "_s +
+                    QString::fromUtf8(
+                        QJsonDocument(QJsonObject{{u"error"_s, frame.value(u"error")}})
+                            .toJson(QJsonDocument::Compact)));
+            _recentServerFrames.append({frame.keys().join(u','), _clock.now()});
+            while (_recentServerFrames.size() > kRecentFrames) _recentServerFrames.removeFirst();
+
+            if (frame.contains(u"setupComplete"_s)) {
+                _sessionReady = true;
+                _setupEverSucceeded = true;
+                _setupCompletedAt = _clock.now();
+                _failedResumptionHandle.reset();
+                if (_setupWait) _setupWait->settle(nullptr);
+                return;
+            }
+            const QJsonValue update = frame.value(u"sessionResumptionUpdate");
+            if (update.isObject()) {
+                const QJsonObject object = update.toObject();
+                const QJsonValue handle = object.value(u"newHandle");
+                if (handle.isString() && !handle.toString().isEmpty() &&
+                    object.value(u"resumable") != QJsonValue(false)) {
+                    _resumptionHandle = handle.toString();
+                    _failedResumptionHandle.reset();
+                }
+            }
+            const QJsonValue content = frame.value(u"serverContent");
+            if (content.isObject() && content.toObject().value(u"interrupted").toBool()) {
+                _turnEndWatchdog.reset();
+                _micEnableTimer.reset();
+                _modelChunkCount = 0;
+                _interruptionHolds.push_back(nullptr);
+                const auto hold = std::prev(_interruptionHolds.end());
+                *hold = _timers.callAfter(kInterruptionHold, [this, hold] {
+                    _modelResponding = false;
+                    _interruptionHolds.erase(hold);
+                });
+            }
+            if (frame.contains(u"toolCall"_s)) {
+                const QJsonObject toolCall = frame.value(u"toolCall").toObject();
+                Q_EMIT toolCallReceived(toolCall);
+            }
+            if (content.isObject()) handleServerContent(content.toObject());
+        } catch (const std::exception &error) {
+            log(u"Error handling a frame: "_s + describeException(error));
+        }
+    });
+}
+
+void TutorAudioService::handleServerContent(const QJsonObject &content) {
+    const QJsonValue input = content.value(u"inputTranscription");
+    if (input.isObject() && input.toObject().contains(u"text"_s))
+        _userTranscriptBuffer += input.toObject().value(u"text").toVariant().toString();
+
+    const QJsonValue output = content.value(u"outputTranscription");
+    if (output.isObject() && output.toObject().contains(u"text"_s)) {
+        const QString piece = output.toObject().value(u"text").toVariant().toString();
+        if (!TutorProtocol::looksLikeToolPayload(piece) &&
+            !TutorProtocol::looksLikeToolPayload(_aiTranscriptBuffer + piece)) {
+            _aiTranscriptBuffer += piece;
+        } else {
+            log(u"Dropped a tool payload from the transcript: "_s +
+                cut(piece, kLoggedPayloadLength, u"…"));
+            _aiTranscriptBuffer.clear();
+        }
+    }
+
+    const QJsonValue modelTurn = content.value(u"modelTurn");
+    if (modelTurn.isObject() && modelTurn.toObject().value(u"parts").isArray()) {
+        for (const QJsonValue &part : modelTurn.toObject().value(u"parts").toArray()) {
+            const QJsonValue inlineData = part.toObject().value(u"inlineData");
+            if (!inlineData.isObject()) continue;
+            const QJsonValue data = inlineData.toObject().value(u"data");
+            if (data.isNull() || data.isUndefined()) continue;
+            if (!_modelResponding) {
+                _modelResponding = true;
+                setSpeaking(true);
+            }
+            _micEnableTimer.reset();
+            const QByteArray pcm = QByteArray::fromBase64(data.toString().toLatin1());
+            _modelChunkCount += 1;
+            const DateTime now = _clock.now();
+            const DateTime start = _playbackEndsAt.isAfter(now) ? _playbackEndsAt : now;
+            _playbackEndsAt = start.addMicroseconds(pcm.size() * 1'000'000 / kOutputBytesPerSecond);
+            Q_EMIT amplitudeChanged(rmsLevel(pcm));
+            _audio.playAudio(pcm);
+        }
+    }
+
+    const QJsonValue usage = content.value(u"usageMetadata");
+    if (usage.isObject()) {
+        const QJsonObject counts = usage.toObject();
+        if (counts.contains(u"promptTokenCount"_s))
+            _promptTokenCount = counts.value(u"promptTokenCount").toInteger();
+        if (counts.contains(u"candidatesTokenCount"_s))
+            _candidatesTokenCount = counts.value(u"candidatesTokenCount").toInteger();
+    }
+
+    const bool turnComplete = content.value(u"turnComplete").toBool();
+    const bool generationComplete = content.value(u"generationComplete").toBool();
+    if ((turnComplete || generationComplete) && _modelResponding)
+        handleTurnEnd(u"server (turnComplete="_s + boolText(turnComplete) +
+                      u" generationComplete="_s + boolText(generationComplete) + u")"_s);
+}
+
+void TutorAudioService::handleTurnEnd(const QString &reason) {
+    log(u"Model turn ended: "_s + reason);
+    _turnEndWatchdog.reset();
+    _modelResponding = false;
+    _modelChunkCount = 0;
+    flushUserTranscript();
+    flushAiTranscript();
+    setSpeaking(false);
+    QStringList suggestions = std::exchange(_pendingSuggestions, {});
+    setSuggestions(std::move(suggestions));
+    if (_micActive) setMicrophoneEnabled(true);
+}
+
+void TutorAudioService::flushUserTranscript() {
+    const QString text = TutorProtocol::stripSsml(_userTranscriptBuffer);
+    _userTranscriptBuffer.clear();
+    if (text.isEmpty()) return;
+    _lastUserTranscript = text;
+    Q_EMIT userTranscriptReceived(text);
+}
+
+void TutorAudioService::flushAiTranscript() {
+    const QString text = TutorProtocol::stripSsml(_aiTranscriptBuffer);
+    _aiTranscriptBuffer.clear();
+    if (text.isEmpty()) return;
+    _lastTranscript = text;
+    Q_EMIT transcriptReceived(text);
+}
+
+void TutorAudioService::handleLinkFailure(const QString &error) {
+    guardSlot(kComponent, [&] {
+        if (!_linkLive) return;
+        log(u"Link error: "_s + error);
+        if (_setupWait) _setupWait->settle(std::make_exception_ptr(Exception(error)));
+    });
+}
+
+void TutorAudioService::handleLinkEnd() {
+    guardSlot(kComponent, [&] {
+        if (!_linkLive) return;
+        _linkLive = false;
+        _sessionReady = false;
+        const QString code =
+            _connection.closeCode() ? QString::number(*_connection.closeCode()) : u"none"_s;
+        const QString reason = _connection.closeReason().value_or(QString());
+        log(u"Link closed (code="_s + code + u")"_s);
+        if (_setupWait && !_setupWait->outcome.isSettled()) {
+            _setupWait->settle(std::make_exception_ptr(
+                Exception(u"Connection closed before setup complete (code="_s + code +
+                          u", reason="_s + reason + u")"_s)));
+            return;
+        }
+        if (_disposed) {
+            setConnectionState(ConnectionState::Disconnected);
+        } else {
+            setConnectionState(ConnectionState::Error);
+        }
+    });
+}
+
+void TutorAudioService::setConnectionState(ConnectionState state) {
+    _connectionState = state;
+    Q_EMIT connectionStateChanged(state);
+}
+
+void TutorAudioService::setMicrophoneEnabled(bool enabled) {
+    _microphoneEnabled = enabled;
+    Q_EMIT microphoneEnabledChanged(enabled);
+}
+
+void TutorAudioService::setSpeaking(bool speaking) {
+    _speaking = speaking;
+    Q_EMIT speakingStatusChanged(speaking);
+}
+
+void TutorAudioService::setVoiceActive(bool active) {
+    _voiceActive = active;
+    Q_EMIT voiceActivityChanged(active);
+}
+
+void TutorAudioService::setSuggestions(QStringList suggestions) {
+    _suggestions = std::move(suggestions);
+    Q_EMIT suggestionsReceived(_suggestions);
+}
+
+void TutorAudioService::setTips(QList<TutorTip> tips) {
+    _tips = std::move(tips);
+    Q_EMIT tutorTipsChanged(_tips);
+}
+
+void TutorAudioService::setSpeechScore(std::optional<SpeechScore> score) {
+    _speechScore = std::move(score);
+    Q_EMIT speechScoreReceived(_speechScore);
+}

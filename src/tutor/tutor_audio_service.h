@@ -1,0 +1,197 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "core/clock.h"
+#include "core/date_time.h"
+#include "core/lifetime.h"
+#include "core/timer_source.h"
+#include "domain/tutor_records.h"
+#include "domain/tutor_session_arguments.h"
+
+class ILearningProgressService;
+class ITutorAudio;
+class ITutorConnection;
+class ITutorRepository;
+
+enum class ConnectionState { Idle, Connecting, Connected, Disconnected, Error };
+
+// "ConnectionState." followed by the value's name.
+[[nodiscard]] QString toString(ConnectionState state);
+
+// The engine of the live voice tutor: starts a session through the backend, opens the live
+// link to the speech model with the session's short-lived token, handles the model's frames
+// and reports the session's usage once when it ends. It owns no screen; it publishes what it
+// learns through its signals and keeps the latest value of each for late listeners.
+class TutorAudioService final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kSetupPause{50};
+    static constexpr std::chrono::milliseconds kSetupTimeout{10'000};
+    static constexpr std::chrono::milliseconds kKickStartDelay{500};
+    static constexpr std::chrono::milliseconds kInterruptionHold{800};
+    static constexpr std::chrono::milliseconds kDrainMargin{120};
+    static constexpr std::chrono::milliseconds kMaxDrainWait{15'000};
+    static constexpr qsizetype kRecentFrames = 8;
+
+    struct Ports {
+        ITutorRepository &repository;
+        ILearningProgressService &progress;
+        // The signed-in learner's e-mail address for the usage log; none for a guest.
+        std::function<std::optional<QString>()> userEmail;
+        ITutorAudio &audio;
+        ITutorConnection &connection;
+        // Where the live service is: its scheme ("wss", or "ws" for a loopback host), host
+        // and port; the path and the query are the service's own.
+        QUrl liveService;
+        const Clock &clock = SystemClock::instance();
+        TimerSource &timers = QtTimerSource::instance();
+    };
+
+    explicit TutorAudioService(Ports ports, QObject *parent = nullptr);
+    ~TutorAudioService() override;
+
+    // Starts a session and returns once the live link is ready. Raises std::invalid_argument
+    // for arguments the session record refuses (nothing published), and every failure of the
+    // start after publishing `Error` and stopping the audio.
+    QCoro::Task<> connect(TutorSessionArguments::Fields fields);
+    // Ends the session; a repeated call closes nothing more and logs no usage.
+    QCoro::Task<> disconnect();
+    // Raises "Session is not ready" before setupComplete.
+    QCoro::Task<> startMicrophone();
+    QCoro::Task<> stopMicrophone();
+    void updateCorrectionMode(bool correctionMode);
+    void clearSpeechData();
+    QCoro::Task<> awaitPlaybackDrained();
+
+    // The live address for a token: never logged, it carries the credential.
+    [[nodiscard]] static QUrl liveUrl(const QUrl &service, const QString &token);
+
+    [[nodiscard]] ConnectionState connectionState() const { return _connectionState; }
+    [[nodiscard]] const QString &lastTranscript() const { return _lastTranscript; }
+    [[nodiscard]] const QString &lastUserTranscript() const { return _lastUserTranscript; }
+    [[nodiscard]] const QStringList &suggestions() const { return _suggestions; }
+    [[nodiscard]] const std::optional<SpeechScore> &speechScore() const { return _speechScore; }
+    [[nodiscard]] const QList<TutorTip> &tips() const { return _tips; }
+    [[nodiscard]] bool voiceActive() const { return _voiceActive; }
+    [[nodiscard]] bool microphoneEnabled() const { return _microphoneEnabled; }
+    [[nodiscard]] bool speaking() const { return _speaking; }
+    [[nodiscard]] const std::optional<SessionOutcome> &sessionOutcome() const {
+        return _sessionOutcome;
+    }
+    [[nodiscard]] bool sessionReady() const { return _sessionReady; }
+    [[nodiscard]] bool modelResponding() const { return _modelResponding; }
+    [[nodiscard]] const std::optional<QString> &resumptionHandle() const {
+        return _resumptionHandle;
+    }
+    [[nodiscard]] std::pair<qint64, qint64> tokenCounts() const {
+        return {_promptTokenCount, _candidatesTokenCount};
+    }
+    [[nodiscard]] const QString &userTranscriptBuffer() const { return _userTranscriptBuffer; }
+    [[nodiscard]] const QString &aiTranscriptBuffer() const { return _aiTranscriptBuffer; }
+
+Q_SIGNALS:
+    void connectionStateChanged(ConnectionState state);
+    void transcriptReceived(const QString &text);
+    void userTranscriptReceived(const QString &text);
+    void suggestionsReceived(const QStringList &suggestions);
+    void speechScoreReceived(const std::optional<SpeechScore> &score);
+    void tutorTipsChanged(const QList<TutorTip> &tips);
+    void voiceActivityChanged(bool active);
+    void amplitudeChanged(double level);
+    void userTurnCompleted();
+    void microphoneEnabledChanged(bool enabled);
+    void speakingStatusChanged(bool speaking);
+    void sessionOutcomeReceived(const std::optional<SessionOutcome> &outcome);
+    // The model's tool calls, handed on without waiting for them.
+    void toolCallReceived(const QJsonObject &toolCall);
+
+private:
+    struct SetupWait;
+
+    QCoro::Task<> openLink(QString token);
+    QCoro::Task<> pause(std::chrono::milliseconds duration);
+    void sendKickStart();
+    bool guardedSend(const QString &frame);
+    void handleFrame(const QByteArray &utf8);
+    void handleServerContent(const QJsonObject &content);
+    void handleLinkFailure(const QString &error);
+    void handleLinkEnd();
+    void failSetup(std::exception_ptr error);
+    void handleTurnEnd(const QString &reason);
+    void completeUserTurn();
+    void flushUserTranscript();
+    void flushAiTranscript();
+    QCoro::Task<> logSessionUsage();
+    void setConnectionState(ConnectionState state);
+    void setMicrophoneEnabled(bool enabled);
+    void setSpeaking(bool speaking);
+    void setVoiceActive(bool active);
+    void setSuggestions(QStringList suggestions);
+    void setTips(QList<TutorTip> tips);
+    void setSpeechScore(std::optional<SpeechScore> score);
+
+    ITutorRepository &_repository;
+    ILearningProgressService &_progress;
+    std::function<std::optional<QString>()> _userEmail;
+    ITutorAudio &_audio;
+    ITutorConnection &_connection;
+    QUrl _liveService;
+    const Clock &_clock;
+    TimerSource &_timers;
+
+    std::optional<TutorSessionArguments> _sessionArgs;
+    bool _sessionReady = false;
+    bool _disposed = false;
+    bool _setupEverSucceeded = false;
+    // Frames and ends of the link count only while the link that the session opened is
+    // live: a link whose opening failed is retired, so nothing late from it acts.
+    bool _linkLive = false;
+    std::shared_ptr<SetupWait> _setupWait;
+    std::optional<DateTime> _setupCompletedAt;
+    QList<std::pair<QString, DateTime>> _recentServerFrames;
+    std::optional<QString> _resumptionHandle;
+    std::optional<QString> _failedResumptionHandle;
+    int _reconnectAttempts = 0;
+    DateTime _lastSendAt;
+    DateTime _lastServerMessageAt;
+    bool _micActive = false;
+    bool _modelResponding = false;
+    bool _voiceActive = false;
+    DateTime _playbackEndsAt;
+    int _modelChunkCount = 0;
+    std::unique_ptr<ScheduledCall> _kickStart;
+    std::unique_ptr<ScheduledCall> _turnEndWatchdog;
+    std::unique_ptr<ScheduledCall> _micEnableTimer;
+    std::list<std::unique_ptr<ScheduledCall>> _interruptionHolds;
+    QString _userTranscriptBuffer;
+    QString _aiTranscriptBuffer;
+    QStringList _pendingSuggestions;
+    qint64 _promptTokenCount = 0;
+    qint64 _candidatesTokenCount = 0;
+
+    ConnectionState _connectionState = ConnectionState::Idle;
+    QString _lastTranscript;
+    QString _lastUserTranscript;
+    QStringList _suggestions;
+    std::optional<SpeechScore> _speechScore;
+    QList<TutorTip> _tips;
+    bool _microphoneEnabled = false;
+    bool _speaking = false;
+    std::optional<SessionOutcome> _sessionOutcome;
+
+    Lifetime _lifetime;
+};

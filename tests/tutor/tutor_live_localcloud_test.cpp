@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "core/diagnostics.h"
+#include "data/tutor/amplify_tutor_repository.h"
+#include "localcloud/live/live_tutor_endpoint.h"
+#include "localcloud/operations/tutor_operations.h"
+#include "support/fixed_time.h"
+#include "support/local_cloud_fixture.h"
+#include "support/run_task.h"
+#include "support/tutor_learner.h"
+#include "support/wait_until.h"
+#include "tutor/tutor_audio_service.h"
+#include "tutor/tutor_connection.h"
+#include "tutor_fakes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class TutorLiveLocalCloudTest : public ::testing::Test {
+protected:
+    void SetUp() override { cloud.cloud().setClock(clock); }
+
+    [[nodiscard]] qint64 usageRows(const QString &owner) {
+        SqliteStatement query = cloud.cloud().store().database().prepare(
+            "SELECT COUNT(*) FROM tutor_usage WHERE owner = ?");
+        query.bind(1, owner);
+        return query.step() ? query.integer(0) : -1;
+    }
+
+    FixedClock clock{SystemClock::instance().now()};
+    LocalCloudFixture cloud;
+    std::unique_ptr<HttpGraphQLClient> client = cloud.makeClient(u"user-1"_s);
+    AmplifyTutorRepository repository{*client};
+    LoadingProgress progress;
+    FakeTutorAudio audio;
+    WebSocketTutorConnection connection;
+    TutorAudioService service{{.repository = repository,
+                               .progress = progress,
+                               .userEmail = [] { return std::optional<QString>(); },
+                               .audio = audio,
+                               .connection = connection,
+                               .liveService = cloud.configuration().tutorUrl}};
+};
+
+}  // namespace
+
+TEST_F(TutorLiveLocalCloudTest, SessionHearsTheGreetingAndLogsItsUsageOnce) {
+    diag::ScopedCapture log;
+    QStringList frames;
+    QObject::connect(&connection, &ITutorConnection::textReceived,
+                     [&](const QString &text) { frames.append(text.left(120)); });
+    const auto connected = runTask(service.connect(learner()));
+    ASSERT_TRUE(connected.ok()) << connected.errorText().toStdString();
+    EXPECT_EQ(service.connectionState(), ConnectionState::Connected);
+
+    ASSERT_TRUE(waitUntil([&] { return !service.lastTranscript().isEmpty(); }))
+        << log.lines().join(u'\n').toStdString() << frames.join(u'\n').toStdString();
+    EXPECT_EQ(service.lastTranscript(), localcloud::LiveTutorEndpoint::greeting(u"de"_s));
+    ASSERT_FALSE(audio.played.isEmpty());
+    qsizetype bytes = 0;
+    for (const QByteArray &chunk : audio.played) bytes += chunk.size();
+    // Spoken audio, 24 kHz 16-bit: more than half a second of it.
+    EXPECT_GT(bytes, localcloud::LiveTutorEndpoint::kOutputSampleRate);
+    EXPECT_EQ(bytes % 2, 0);
+    EXPECT_FALSE(service.modelResponding());
+    EXPECT_TRUE(service.resumptionHandle().has_value());
+
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+    EXPECT_EQ(service.connectionState(), ConnectionState::Disconnected);
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+    EXPECT_EQ(usageRows(u"user-1"_s), 1);
+    for (const QString &line : log.lines())
+        EXPECT_FALSE(line.contains(u"access_token"_s)) << line.toStdString();
+}
+
+TEST_F(TutorLiveLocalCloudTest, TokensNotIssuedHereOrExpiredAreRefusedBeforeSetup) {
+    localcloud::TutorSessionTokens tokens(cloud.cloud());
+    const auto [expired, expiresAt] = tokens.issue(u"user-1"_s, QJsonObject{});
+    Q_UNUSED(expiresAt);
+    clock.advanceSeconds(localcloud::TutorSessionTokens::kLifetime.count() + 1);
+    const std::pair<const char *, QString> cases[] = {
+        {"missing", u""_s},
+        {"forged", u"lt-0123456789abcdef0123456789abcdef"_s},
+        {"expired", expired},
+    };
+    for (const auto &[name, token] : cases) {
+        WebSocketTutorConnection link;
+        QSignalSpy frames(&link, &ITutorConnection::textReceived);
+        QSignalSpy ended(&link, &ITutorConnection::ended);
+        const QUrl url = TutorAudioService::liveUrl(cloud.configuration().tutorUrl, token);
+        // The handshake completes; the socket is then closed before any frame is answered.
+        ASSERT_TRUE(runTask(link.connect(url)).ok()) << name;
+        link.send(uR"({"setup":{"sessionResumption":{}}})"_s);
+        ASSERT_TRUE(waitUntil([&] { return ended.size() > 0; })) << name;
+        EXPECT_EQ(link.closeCode(), 1008) << name;
+        EXPECT_EQ(frames.size(), 0) << name;
+    }
+}
+
+TEST_F(TutorLiveLocalCloudTest, InjectedSetupFailuresEndConnectInError) {
+    const std::pair<localcloud::FaultKind, QString> cases[] = {
+        {localcloud::FaultKind::Drop, u"Injected failure"_s},
+        {localcloud::FaultKind::Errors, u"Model overloaded"_s},
+    };
+    for (const auto &[kind, reason] : cases) {
+        cloud.inject({.operation = localcloud::LiveTutorEndpoint::kSetupFault.toString(),
+                      .kind = kind,
+                      .errors = {{u"Model overloaded"_s, u"Unavailable"_s}}});
+        const int stops = audio.stops;
+        const auto outcome = runTask(service.connect(learner()));
+        EXPECT_EQ(
+            outcome.errorMessage(),
+            u"Connection closed before setup complete (code=1011, reason="_s + reason + u")"_s);
+        EXPECT_EQ(service.connectionState(), ConnectionState::Error);
+        EXPECT_EQ(audio.stops, stops + 1);
+        ASSERT_TRUE(runTask(service.disconnect()).ok());
+    }
+    EXPECT_EQ(usageRows(u"user-1"_s), 0);
+}
