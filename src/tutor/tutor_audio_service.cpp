@@ -11,6 +11,7 @@
 #include "core/exceptions.h"
 #include "core/slot_guard.h"
 #include "core/time_limit.h"
+#include "data/graphql/cloud_configuration.h"
 #include "data/tutor/tutor_repository.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "tutor/tutor_audio_port.h"
@@ -110,10 +111,12 @@ TutorAudioService::~TutorAudioService() {
 
 QUrl TutorAudioService::liveUrl(const QUrl &service, const QString &token) {
     QUrl url;
-    const bool plain = service.scheme().compare(u"ws"_s, Qt::CaseInsensitive) == 0;
-    url.setScheme(plain ? u"ws"_s : u"wss"_s);
+    url.setScheme(u"ws"_s);
     url.setHost(service.host());
     url.setPort(service.port());
+    // Plain only where the configuration asked for it and the host is loopback.
+    if (service.scheme().compare(u"ws"_s, Qt::CaseInsensitive) != 0 || !isTransportAllowed(url))
+        url.setScheme(u"wss"_s);
     url.setPath(TutorProtocol::kLivePath.toString());
     // Percent-encoded as a URI component and handed over as encoded text, so that no "+",
     // "/" or "=" of the token is read as anything else.

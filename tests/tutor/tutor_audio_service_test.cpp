@@ -78,7 +78,9 @@ TEST_F(TutorAudioServiceTest, LiveUrlCarriesTheEncodedTokenOnTheFixedPath) {
     EXPECT_EQ(url.toString(QUrl::FullyEncoded),
               u"wss://live.example.com:8443/ws/google.ai.generativelanguage.v1alpha."
               u"GenerativeService.BidiGenerateContentConstrained?access_token=a%2Bb%2Fc%3Dd"_s);
-    // A plain scheme is kept only as the configuration gave it (it allows it for loopback).
+    // Plain text travels only to a loopback host.
+    EXPECT_EQ(TutorAudioService::liveUrl(QUrl(u"ws://live.example.com"_s), u"t"_s).scheme(),
+              u"wss"_s);
     EXPECT_EQ(TutorAudioService::liveUrl(QUrl(u"ws://127.0.0.1:4000/tutor"_s), u""_s)
                   .toString(QUrl::FullyEncoded),
               u"ws://127.0.0.1:4000/ws/google.ai.generativelanguage.v1alpha."

@@ -13,6 +13,7 @@
 #include "support/wait_until.h"
 #include "tutor/tutor_audio_service.h"
 #include "tutor/tutor_connection.h"
+#include "tutor/tutor_protocol.h"
 #include "tutor_fakes.h"
 
 using namespace Qt::StringLiterals;
@@ -119,4 +120,50 @@ TEST_F(TutorLiveLocalCloudTest, InjectedSetupFailuresEndConnectInError) {
         ASSERT_TRUE(runTask(service.disconnect()).ok());
     }
     EXPECT_EQ(usageRows(u"user-1"_s), 0);
+}
+
+TEST_F(TutorLiveLocalCloudTest, LearnerTurnIsAnsweredAndCountedInTheUsage) {
+    ASSERT_TRUE(runTask(service.connect(learner())).ok());
+    ASSERT_TRUE(waitUntil([&] { return !service.lastTranscript().isEmpty(); }));
+    const qint64 greetingPrompt = service.tokenCounts().first;
+
+    ASSERT_TRUE(runTask(service.startMicrophone()).ok());
+    ASSERT_TRUE(audio.capture);
+    // One second of learner speech.
+    for (int chunk = 0; chunk < 10; ++chunk) audio.capture(QByteArray(3200, '\x20'));
+    ASSERT_TRUE(runTask(service.stopMicrophone()).ok());
+    ASSERT_TRUE(waitUntil(
+        [&] { return service.lastTranscript() == localcloud::LiveTutorEndpoint::reply(u"de"_s); }));
+    EXPECT_GT(service.tokenCounts().first, greetingPrompt);
+
+    const auto [prompt, candidates] = service.tokenCounts();
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+    SqliteStatement query = cloud.cloud().store().database().prepare(
+        "SELECT audio_input_tokens, audio_output_tokens, model_id FROM tutor_usage");
+    ASSERT_TRUE(query.step());
+    EXPECT_EQ(query.integer(0), prompt);
+    EXPECT_EQ(query.integer(1), candidates);
+    EXPECT_EQ(query.text(2), u"gemini-2.5-flash-native-audio-free"_s);
+}
+
+TEST_F(TutorLiveLocalCloudTest, ResumingWithAnotherLearnersHandleIsRefused) {
+    ASSERT_TRUE(runTask(service.connect(learner())).ok());
+    ASSERT_TRUE(waitUntil([&] { return service.resumptionHandle().has_value(); }));
+    const QString handle = *service.resumptionHandle();
+
+    auto otherClient = cloud.makeClient(u"user-2"_s);
+    AmplifyTutorRepository other(*otherClient);
+    const auto started = runTask(other.startTutorSession(TutorSessionArguments(learner())));
+    ASSERT_TRUE(started.ok()) << started.errorText().toStdString();
+    WebSocketTutorConnection link;
+    QSignalSpy frames(&link, &ITutorConnection::textReceived);
+    QSignalSpy ended(&link, &ITutorConnection::ended);
+    const QUrl url =
+        TutorAudioService::liveUrl(cloud.configuration().tutorUrl, started.value->token());
+    ASSERT_TRUE(runTask(link.connect(url)).ok());
+    link.send(TutorProtocol::setupFrame(handle));
+    ASSERT_TRUE(waitUntil([&] { return ended.size() > 0; }));
+    EXPECT_EQ(link.closeCode(), 1008);
+    EXPECT_EQ(frames.size(), 0);
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
 }
