@@ -167,3 +167,16 @@ TEST_F(TutorLiveLocalCloudTest, ResumingWithAnotherLearnersHandleIsRefused) {
     EXPECT_EQ(frames.size(), 0);
     ASSERT_TRUE(runTask(service.disconnect()).ok());
 }
+
+TEST(WebSocketTutorConnectionTest, ErrorTextsNeverCarryTheAddressQuery) {
+    EXPECT_EQ(WebSocketTutorConnection::withoutQuery(
+                  u"Host wss://h/ws/x?access_token=abc%2B1 not found"_s),
+              u"Host wss://h/ws/x not found"_s);
+    // Nothing listens on port 1.
+    WebSocketTutorConnection link;
+    const QUrl url = TutorAudioService::liveUrl(QUrl(u"ws://127.0.0.1:1"_s), u"secret-token"_s);
+    const auto outcome = runTask(link.connect(url));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_FALSE(outcome.errorMessage().contains(u"secret-token"_s))
+        << outcome.errorText().toStdString();
+}
