@@ -80,6 +80,10 @@ public:
     // The live address for a token: never logged, it carries the credential.
     [[nodiscard]] static QUrl liveUrl(const QUrl &service, const QString &token);
 
+    // The arguments every reconnect of the session starts with.
+    [[nodiscard]] const std::optional<TutorSessionArguments> &sessionArguments() const {
+        return _sessionArgs;
+    }
     [[nodiscard]] ConnectionState connectionState() const { return _connectionState; }
     [[nodiscard]] const QString &lastTranscript() const { return _lastTranscript; }
     [[nodiscard]] const QString &lastUserTranscript() const { return _lastUserTranscript; }

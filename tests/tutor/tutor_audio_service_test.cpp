@@ -325,6 +325,13 @@ TEST_F(TutorAudioServiceTest, CorrectionModeKeepsTheGuestIdentityAndNotifiesARea
     ASSERT_TRUE(waitUntil([&] { return started.finished(); }));
     service.updateCorrectionMode(false);
     EXPECT_EQ(connection.sent.last(), TutorProtocol::correctionNoticeFrame(false));
+    ASSERT_TRUE(service.sessionArguments().has_value());
+    const TutorSessionArguments::Fields &kept = service.sessionArguments()->fields();
+    EXPECT_FALSE(kept.correctionMode);
+    EXPECT_EQ(kept.intent, u"welcome"_s);
+    EXPECT_EQ(kept.guestId, u"g-1"_s);
+    EXPECT_EQ(kept.guestToken, u"gt"_s);
+    EXPECT_TRUE(service.sessionArguments()->isGuest());
     ASSERT_TRUE(runTask(service.disconnect()).ok());
 }
 

@@ -180,3 +180,18 @@ TEST(WebSocketTutorConnectionTest, ErrorTextsNeverCarryTheAddressQuery) {
     EXPECT_FALSE(outcome.errorMessage().contains(u"secret-token"_s))
         << outcome.errorText().toStdString();
 }
+
+TEST_F(TutorLiveLocalCloudTest, GuestWelcomeConversationIsGreetedInTheGuestsSession) {
+    const QJsonObject issued = cloud.hook(u"guestSession"_s, {});
+    auto fields = learner();
+    fields.intent = u"welcome"_s;
+    fields.guestId = issued.value(u"guestId").toString();
+    fields.guestToken = issued.value(u"guestToken").toString();
+    fields.targetLanguage = u"es"_s;
+    const auto connected = runTask(service.connect(fields));
+    ASSERT_TRUE(connected.ok()) << connected.errorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !service.lastTranscript().isEmpty(); }));
+    EXPECT_EQ(service.lastTranscript(), localcloud::LiveTutorEndpoint::greeting(u"es"_s));
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+    EXPECT_EQ(service.connectionState(), ConnectionState::Disconnected);
+}
