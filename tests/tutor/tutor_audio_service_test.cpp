@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QSignalSpy>
 
 #include "support/manual_time.h"
@@ -212,11 +213,24 @@ TEST_F(TutorAudioServiceTest, ScriptedModelTurnIsHandledInOrder) {
                      [&](const QString &text) { order.append(u"user:"_s + text); });
     QObject::connect(&service, &TutorAudioService::transcriptReceived,
                      [&](const QString &text) { order.append(u"ai:"_s + text); });
+    // A tool call is handed on before the frame's content is read, which is read at once.
+    QObject::connect(&service, &TutorAudioService::toolCallReceived, [&](const QJsonObject &call) {
+        order.append(
+            u"tool:"_s +
+            call.value(u"functionCalls").toArray().at(0).toObject().value(u"name").toString());
+        order.append(u"buffer:"_s + service.userTranscriptBuffer());
+    });
+    connection.deliver(
+        uR"({"toolCall":{"functionCalls":[{"id":"c1","name":"awardXp","args":{}}]},)"
+        uR"("serverContent":{"inputTranscription":{"text":"x"}}})"_s);
+    EXPECT_EQ(order, (QStringList{u"tool:awardXp"_s, u"buffer:"_s}));
+    EXPECT_EQ(service.userTranscriptBuffer(), u"x"_s);
+    order.clear();
 
     // A turn end while the model is silent ends nothing.
     connection.deliver(content(uR"("inputTranscription":{"text":"early"},"turnComplete":true)"_s));
     EXPECT_TRUE(order.isEmpty());
-    EXPECT_EQ(service.userTranscriptBuffer(), u"early"_s);
+    EXPECT_EQ(service.userTranscriptBuffer(), u"xearly"_s);
 
     connection.deliver(content(uR"("inputTranscription":{"text":" <b>Ich</b>   gehe"})"_s));
     connection.deliver(content(uR"("outputTranscription":{"text":"Schön"})"_s));
@@ -238,7 +252,7 @@ TEST_F(TutorAudioServiceTest, ScriptedModelTurnIsHandledInOrder) {
     EXPECT_EQ(service.tokenCounts(), (std::pair<qint64, qint64>{30, 12}));
     connection.deliver(content(uR"("generationComplete":true)"_s));
 
-    EXPECT_EQ(order, (QStringList{u"user:early Ich gehe"_s, u"ai:Sehr gut!"_s}));
+    EXPECT_EQ(order, (QStringList{u"user:xearly Ich gehe"_s, u"ai:Sehr gut!"_s}));
     EXPECT_FALSE(service.modelResponding());
     EXPECT_FALSE(service.speaking());
     connection.deliver(content(uR"("turnComplete":true)"_s));
