@@ -13,6 +13,7 @@
 #include "localcloud/dictionary/corpus_words.h"
 #include "localcloud/graphql_call.h"
 #include "localcloud/local_cloud.h"
+#include "localcloud/log_line.h"
 
 using namespace Qt::StringLiterals;
 
@@ -381,6 +382,7 @@ OrderedJson enrollLessonVocabulary(SqliteDatabase &db, const QString &owner,
     try {
         words = JsonRead::parseValue(text(variables, u"words").toUtf8());
     } catch (const FormatException &) {
+        invalid(u"words must be a JSON array"_s);
     }
     if (!words.isArray()) invalid(u"words must be a JSON array"_s);
     SqliteTransaction transaction(db);
@@ -456,6 +458,7 @@ OrderedJson recordVocabularyReview(SqliteDatabase &db, const QString &owner,
         try {
             examples = JsonRead::parseValue(text(variables, u"examples").toUtf8());
         } catch (const FormatException &) {
+            logLine(u"a word's examples are not JSON; it is saved without them"_s);
         }
         insert.bind(1, owner)
             .bind(2, target)

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/lifetime.h"
-#include "data/graphql/graphql_client.h"
+#include "data/account/account_repository.h"
 #include "data/storage/local_storage_service.h"
 
 // The other sign-in providers under which the signed-in person also holds accounts.
@@ -17,12 +17,9 @@ struct AccountAdvice {
 class AccountAdvisorService final {
 public:
     static constexpr QStringView kDismissedKey = u"account_advisor_dismissed_for_sub";
-    static constexpr QStringView kCheckOtherAccountsDocument =
-        u"query CheckOtherAccounts { checkOtherAccounts { hasOtherAccounts otherProviders "
-        u"reason } }";
 
-    AccountAdvisorService(GraphQLClient &graphql, LocalStorageService &storage)
-        : _graphql(graphql), _storage(storage) {}
+    AccountAdvisorService(IAccountRepository &accounts, LocalStorageService &storage)
+        : _accounts(accounts), _storage(storage) {}
 
     // Nothing when dismissed for this identity, when there are no other accounts, and on
     // any failure.
@@ -31,7 +28,7 @@ public:
     [[nodiscard]] QCoro::Task<void> dismiss(QString sub);
 
 private:
-    GraphQLClient &_graphql;
+    IAccountRepository &_accounts;
     LocalStorageService &_storage;
     Lifetime _lifetime;
 };

@@ -148,16 +148,20 @@ QCoro::Task<void> AmplifyGuestSessionService::clearSession() {
     _session.reset();
     try {
         co_await _storage.remove(guestIdKey());
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        diag::print(kComponent, u"Removing the guest id failed: "_s + describeException(error));
     }
     alive.check();
     try {
         co_await _secureStore.remove(guestTokenKey());
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        diag::print(kComponent, u"Removing the guest token failed: "_s + describeException(error));
     }
     alive.check();
     try {
         co_await _storage.remove(guestExpiresAtKey());
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        diag::print(kComponent,
+                    u"Removing the guest session's expiry failed: "_s + describeException(error));
     }
 }

@@ -48,7 +48,7 @@ void AuthBloc::onStatusChanged(AuthStatus status) {
 }
 
 QCoro::Task<> AuthBloc::readUser(std::uint64_t event) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     QPointer repository = _repository;
     if (!repository) co_return;
     AuthState next = AuthUnauthenticated{};
@@ -58,7 +58,8 @@ QCoro::Task<> AuthBloc::readUser(std::uint64_t event) {
     } catch (...) {
         next = AuthUnauthenticated{};
     }
-    if (!self || _closed || event != _latestStatusEvent) co_return;
+    alive.check();
+    if (_closed || event != _latestStatusEvent) co_return;
     emitState(std::move(next));
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "core/lifetime.h"
 #include "domain/auth_user.h"
 
 class IAuthRepository;
@@ -66,6 +67,7 @@ private:
     AuthState _state = AuthUnknown{};
     bool _published = false;
     bool _closed = false;
+    Lifetime _lifetime;
     // The latest status event: a user read started by an earlier one is discarded.
     std::uint64_t _latestStatusEvent = 0;
 };

@@ -1,6 +1,5 @@
 #include "account/user_context_service.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 
 #include "account/user_profile_cubit.h"
@@ -181,28 +180,29 @@ void UserContextService::prepareSessionForStart() {
 }
 
 QCoro::Task<> UserContextService::refreshUserProfile() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     IUserPoolClient *userPool = &_userPool;
     CurrentUser *currentUser = &_currentUser;
     UserPoolUser user;
     QString sub;
     try {
         user = co_await userPool->getCurrentUser();
-        if (!self) co_return;
+        alive.check();
         sub = co_await currentUser->sub();
     } catch (...) {
         co_return;
     }
-    if (!self) co_return;
+    alive.check();
     _userId = sub;
     UserAttributes attributes;
     try {
         attributes = co_await userPool->fetchUserAttributes();
     } catch (...) {
-        if (self) _userName = user.username;
+        alive.check();
+        _userName = user.username;
         co_return;
     }
-    if (!self) co_return;
+    alive.check();
     _userEmail = attribute(attributes, u"email");
     std::optional<QString> candidate;
     const std::optional<QString> displayName = _profile.state().displayName;

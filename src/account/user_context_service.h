@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "core/ordered_json.h"
 #include "domain/learning_profile.h"
 #include "domain/tutor_records.h"
@@ -94,4 +95,5 @@ private:
     std::optional<QString> _userName;
     std::optional<QString> _userId;
     std::optional<QString> _userEmail;
+    Lifetime _lifetime;
 };

@@ -1,6 +1,5 @@
 #include "account/user_profile_cubit.h"
 
-#include <QPointer>
 #include <algorithm>
 
 #include "account/user_profile_service.h"
@@ -86,23 +85,25 @@ void UserProfileCubit::scheduleCloudSync() {
 }
 
 QCoro::Task<> UserProfileCubit::syncToCloud() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const ProfileSyncInput profile = _state.get();
     UserProfileService *service = &_profileService;
     LocalPreferencesService *preferences = &_preferences;
     const Clock *clock = &_clock;
     try {
         const bool synced = co_await service->syncProfile(profile);
-        if (!synced || !self) co_return;
+        if (!synced) co_return;
+        alive.check();
         const DateTime now = clock->now().toUtc();
         co_await preferences->setProfileSyncedAt(now);
     } catch (const std::exception &error) {
+        alive.check();
         VAMU_DEBUG(u"[UserProfileCubit] Cloud sync failed: "_s + describeException(error));
     }
 }
 
 QCoro::Task<> UserProfileCubit::initialize() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     _isInitializing = true;
     _signedOut = false;
     // A push still waiting belongs to the profile being replaced.
@@ -111,21 +112,23 @@ QCoro::Task<> UserProfileCubit::initialize() {
     try {
         co_await load();
     } catch (const std::exception &error) {
+        alive.check();
         VAMU_DEBUG(u"[UserProfileCubit] Initialize failed: "_s + describeException(error));
-        if (!self) co_return;
         _isInitializing = false;
         emitState(_state.get().copyWith({.isLoading = false}));
     }
-    if (self) _isInitializing = false;
+    alive.check();
+    _isInitializing = false;
 }
 
 QCoro::Task<std::optional<Roadmap>> UserProfileCubit::recoverFromBackend() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     IAuthRepository *auth = &_auth;
     IRoadmapRepository *roadmaps = &_roadmaps;
     try {
         const AuthUser user = co_await auth->getCurrentUser();
-        if (!self || user.isEmpty()) co_return std::nullopt;
+        alive.check();
+        if (user.isEmpty()) co_return std::nullopt;
         QList<Roadmap> found = co_await roadmaps->listByUser(user.userId);
         if (found.isEmpty()) co_return std::nullopt;
         std::stable_sort(found.begin(), found.end(), [](const Roadmap &a, const Roadmap &b) {
@@ -136,86 +139,87 @@ QCoro::Task<std::optional<Roadmap>> UserProfileCubit::recoverFromBackend() {
         });
         co_return found.first();
     } catch (const std::exception &error) {
+        alive.check();
         VAMU_DEBUG(u"[UserProfileCubit] Backend recovery failed: "_s + describeException(error));
         co_return std::nullopt;
     }
 }
 
 QCoro::Task<> UserProfileCubit::load() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     LocalPreferencesService *prefs = &_preferences;
     UserProfileService *profileService = &_profileService;
     const Clock *clock = &_clock;
 
     co_await prefs->purgeLegacyKeys();
-    if (!self) co_return;
+    alive.check();
     co_await prefs->ensureOwnerIsCurrentUser();
-    if (!self) co_return;
+    alive.check();
 
     std::optional<QString> native = co_await prefs->getNativeLanguage();
-    if (!self) co_return;
+    alive.check();
     std::optional<QString> target = co_await prefs->getTargetLanguage();
-    if (!self) co_return;
+    alive.check();
     std::optional<QString> level = co_await prefs->getCefrLevel();
-    if (!self) co_return;
+    alive.check();
     std::optional<QString> motivation = co_await prefs->getMotivation();
-    if (!self) co_return;
+    alive.check();
     std::optional<std::int64_t> dailyGoal = co_await prefs->getDailyGoalMinutes();
-    if (!self) co_return;
+    alive.check();
     QStringList interests = co_await prefs->getInterests();
-    if (!self) co_return;
+    alive.check();
     QStringList hobbies = co_await prefs->getHobbies();
-    if (!self) co_return;
+    alive.check();
     std::optional<QString> profession = co_await prefs->getProfession();
-    if (!self) co_return;
+    alive.check();
     QStringList objectives = co_await prefs->getLearningObjectives();
-    if (!self) co_return;
+    alive.check();
     QStringList topics = co_await prefs->getPreferredTopics();
-    if (!self) co_return;
+    alive.check();
     std::optional<QString> displayName = co_await prefs->getDisplayName();
-    if (!self) co_return;
+    alive.check();
     std::optional<QString> avatarId = co_await prefs->getAvatarId();
-    if (!self) co_return;
+    alive.check();
     std::optional<QString> ageGroup = co_await prefs->getAgeGroup();
-    if (!self) co_return;
+    alive.check();
     std::optional<QString> gender = co_await prefs->getGender();
-    if (!self) co_return;
+    alive.check();
     std::optional<QString> correctionStyle = co_await prefs->getCorrectionStyle();
-    if (!self) co_return;
+    alive.check();
     std::optional<QString> tutorPersonality = co_await prefs->getTutorPersonality();
-    if (!self) co_return;
+    alive.check();
     std::optional<DateTime> completedAt = co_await prefs->getOnboardingCompletedAt();
-    if (!self) co_return;
+    alive.check();
 
     const bool configured = present(native) && present(target) && present(level);
     if (configured && !completedAt) {
         co_await prefs->markOnboardingCompleted();
-        if (!self) co_return;
+        alive.check();
         completedAt = co_await prefs->getOnboardingCompletedAt();
-        if (!self) co_return;
+        alive.check();
     }
 
     bool restoredFromRoadmap = false;
     if (!configured) {
         const std::optional<Roadmap> roadmap = co_await recoverFromBackend();
-        if (!self) co_return;
+        alive.check();
         if (roadmap) {
             restoredFromRoadmap = true;
             if (present(roadmap->targetLanguage)) {
                 co_await prefs->setTargetLanguage(*roadmap->targetLanguage);
-                if (!self) co_return;
+                alive.check();
                 target = roadmap->targetLanguage;
             }
             if (present(roadmap->cefrLevel)) {
                 co_await prefs->setCefrLevel(*roadmap->cefrLevel);
-                if (!self) co_return;
+                alive.check();
                 level = roadmap->cefrLevel;
             }
             if (!completedAt) {
                 co_await prefs->markOnboardingCompleted();
-                if (!self) co_return;
+                alive.check();
                 completedAt = co_await prefs->getOnboardingCompletedAt();
-                if (!self) co_return;
+                alive.check();
             }
             VAMU_DEBUG(u"[UserProfileCubit] ✅ Recovered profile from backend roadmap (target="_s +
                        target.value_or(QString()) + u", cefr=" + level.value_or(QString()) + u')');
@@ -226,11 +230,11 @@ QCoro::Task<> UserProfileCubit::load() {
         // The whole selection is read before anything is written: an installation that is
         // being replaced may claim and clear it at the same time.
         const std::optional<QString> pendingTarget = co_await prefs->getPendingTargetLanguage();
-        if (!self) co_return;
+        alive.check();
         const std::optional<QString> pendingNative = co_await prefs->getPendingNativeLanguage();
-        if (!self) co_return;
+        alive.check();
         const std::optional<DateTime> savedAt = co_await prefs->getPendingSavedAt();
-        if (!self) co_return;
+        alive.check();
         const std::int64_t lifetime =
             std::chrono::duration_cast<std::chrono::microseconds>(kWelcomeSelectionLifetime)
                 .count();
@@ -239,11 +243,11 @@ QCoro::Task<> UserProfileCubit::load() {
             clock->now().microsecondsSinceEpoch() - savedAt->microsecondsSinceEpoch() < lifetime;
         if (present(pendingTarget) && fresh) {
             co_await prefs->setTargetLanguage(*pendingTarget);
-            if (!self) co_return;
+            alive.check();
             target = pendingTarget;
             if (!present(native) && present(pendingNative)) {
                 co_await prefs->setNativeLanguage(*pendingNative);
-                if (!self) co_return;
+                alive.check();
                 native = pendingNative;
             }
             VAMU_DEBUG(u"[UserProfileCubit] ✅ Claimed pending welcome selection (target="_s +
@@ -251,20 +255,20 @@ QCoro::Task<> UserProfileCubit::load() {
         }
         if (pendingTarget) {
             co_await prefs->clearPendingOnboardingSelection();
-            if (!self) co_return;
+            alive.check();
         }
     }
 
     const std::optional<CloudUserProfile> cloud = co_await profileService->fetchUserProfile();
-    if (!self) co_return;
+    alive.check();
     if (cloud && present(cloud->nativeLanguage) && cloud->nativeLanguage != native) {
         co_await prefs->setNativeLanguage(*cloud->nativeLanguage);
-        if (!self) co_return;
+        alive.check();
         native = cloud->nativeLanguage;
     }
 
     const std::optional<DateTime> syncedAt = co_await prefs->getProfileSyncedAt();
-    if (!self) co_return;
+    alive.check();
     if (cloud && cloud->updatedAt && (!syncedAt || cloud->updatedAt->isAfter(*syncedAt))) {
         motivation = cloudOr(cloud->motivation, motivation);
         dailyGoal = cloudOr(cloud->dailyGoalMinutes, dailyGoal);
@@ -281,71 +285,71 @@ QCoro::Task<> UserProfileCubit::load() {
         topics = cloudOr(cloud->preferredTopics, topics);
         if (motivation) {
             co_await prefs->setMotivation(*motivation);
-            if (!self) co_return;
+            alive.check();
         }
         if (dailyGoal) {
             co_await prefs->setDailyGoalMinutes(*dailyGoal);
-            if (!self) co_return;
+            alive.check();
         }
         if (profession) {
             co_await prefs->setProfession(*profession);
-            if (!self) co_return;
+            alive.check();
         }
         if (displayName) {
             co_await prefs->setDisplayName(*displayName);
-            if (!self) co_return;
+            alive.check();
         }
         if (avatarId) {
             co_await prefs->setAvatarId(*avatarId);
-            if (!self) co_return;
+            alive.check();
         }
         if (ageGroup) {
             co_await prefs->setAgeGroup(*ageGroup);
-            if (!self) co_return;
+            alive.check();
         }
         if (gender) {
             co_await prefs->setGender(*gender);
-            if (!self) co_return;
+            alive.check();
         }
         if (correctionStyle) {
             co_await prefs->setCorrectionStyle(*correctionStyle);
-            if (!self) co_return;
+            alive.check();
         }
         if (tutorPersonality) {
             co_await prefs->setTutorPersonality(*tutorPersonality);
-            if (!self) co_return;
+            alive.check();
         }
         co_await prefs->setInterests(interests);
-        if (!self) co_return;
+        alive.check();
         co_await prefs->setHobbies(hobbies);
-        if (!self) co_return;
+        alive.check();
         co_await prefs->setLearningObjectives(objectives);
-        if (!self) co_return;
+        alive.check();
         co_await prefs->setPreferredTopics(topics);
-        if (!self) co_return;
+        alive.check();
         co_await prefs->setProfileSyncedAt(*cloud->updatedAt);
-        if (!self) co_return;
+        alive.check();
     }
 
     if (restoredFromRoadmap && !present(native)) {
         const QString english = u"en"_s;
         co_await prefs->setNativeLanguage(english);
-        if (!self) co_return;
+        alive.check();
         native = english;
     }
 
     std::optional<LevelEstimate> estimate;
     if (!completedAt) estimate = co_await prefs->getPlacementEstimate();
-    if (!self) co_return;
+    alive.check();
     const bool placementPending = co_await prefs->isPlacementPending();
-    if (!self) co_return;
+    alive.check();
     if (estimate) {
         co_await prefs->clearPlacementEstimate();
-        if (!self) co_return;
+        alive.check();
         VAMU_DEBUG(u"[UserProfileCubit] ✅ Claimed placement estimate (band="_s +
                    estimate->cefrBand + u", confidence=" + estimate->confidence + u')');
     }
-    if (!self) co_return;
+    alive.check();
 
     UserProfileState next;
     next.nativeLanguageCode = present(native) ? LanguageConstants::normalize(*native) : QString();
@@ -374,69 +378,79 @@ QCoro::Task<> UserProfileCubit::load() {
 }
 
 QCoro::Task<> UserProfileCubit::setNativeLanguage(QString code) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const QString normalized = LanguageConstants::normalize(code);
     co_await _preferences.setNativeLanguage(normalized);
-    if (self) emitState(_state.get().copyWith({.nativeLanguageCode = normalized}));
+    alive.check();
+    emitState(_state.get().copyWith({.nativeLanguageCode = normalized}));
 }
 
 QCoro::Task<> UserProfileCubit::setTargetLanguage(QString code) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const QString normalized = LanguageConstants::normalize(code);
     co_await _preferences.setTargetLanguage(normalized);
-    if (self) emitState(_state.get().copyWith({.targetLanguageCode = normalized}));
+    alive.check();
+    emitState(_state.get().copyWith({.targetLanguageCode = normalized}));
 }
 
 QCoro::Task<> UserProfileCubit::setCefrLevel(QString level) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const QString upper = level.toUpper();
     co_await _preferences.setCefrLevel(upper);
-    if (self) emitState(_state.get().copyWith({.cefrLevel = upper}));
+    alive.check();
+    emitState(_state.get().copyWith({.cefrLevel = upper}));
 }
 
 QCoro::Task<> UserProfileCubit::setMotivation(QString code) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await _preferences.setMotivation(code);
-    if (self) emitState(_state.get().copyWith({.motivation = code}));
+    alive.check();
+    emitState(_state.get().copyWith({.motivation = code}));
 }
 
 QCoro::Task<> UserProfileCubit::setProfession(QString text) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await _preferences.setProfession(text);
-    if (self) emitState(_state.get().copyWith({.profession = text}));
+    alive.check();
+    emitState(_state.get().copyWith({.profession = text}));
 }
 
 QCoro::Task<> UserProfileCubit::setInterests(QStringList interests) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await _preferences.setInterests(interests);
-    if (self) emitState(_state.get().copyWith({.interests = interests}));
+    alive.check();
+    emitState(_state.get().copyWith({.interests = interests}));
 }
 
 QCoro::Task<> UserProfileCubit::setDailyGoalMinutes(std::int64_t minutes) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await _preferences.setDailyGoalMinutes(minutes);
-    if (self) emitState(_state.get().copyWith({.dailyGoalMinutes = minutes}));
+    alive.check();
+    emitState(_state.get().copyWith({.dailyGoalMinutes = minutes}));
 }
 
 QCoro::Task<> UserProfileCubit::markOnboardingCompleted() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     LocalPreferencesService *prefs = &_preferences;
     co_await prefs->markOnboardingCompleted();
-    if (!self) co_return;
+    alive.check();
     const std::optional<DateTime> completedAt = co_await prefs->getOnboardingCompletedAt();
-    if (self) emitState(_state.get().copyWith({.onboardingCompletedAt = completedAt}));
+    alive.check();
+    emitState(_state.get().copyWith({.onboardingCompletedAt = completedAt}));
 }
 
 QCoro::Task<> UserProfileCubit::markPlacementPending() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await _preferences.setPlacementPending(true);
-    if (self) emitState(_state.get().copyWith({.placementPending = true}));
+    alive.check();
+    emitState(_state.get().copyWith({.placementPending = true}));
 }
 
 QCoro::Task<> UserProfileCubit::clearPlacementPending() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await _preferences.setPlacementPending(false);
-    if (self) emitState(_state.get().copyWith({.placementPending = false}));
+    alive.check();
+    emitState(_state.get().copyWith({.placementPending = false}));
 }
 
 QCoro::Task<> UserProfileCubit::persistWelcomeSelection(QString nativeCode, QString targetCode) {
@@ -446,7 +460,8 @@ QCoro::Task<> UserProfileCubit::persistWelcomeSelection(QString nativeCode, QStr
 }
 
 QCoro::Task<> UserProfileCubit::clearProfile() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await _preferences.clearProfile();
-    if (self) emitState(UserProfileState::empty());
+    alive.check();
+    emitState(UserProfileState::empty());
 }

@@ -8,6 +8,7 @@
 
 #include "account/user_profile_state.h"
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "core/state_cell.h"
 #include "core/timer_source.h"
 #include "domain/roadmap.h"
@@ -84,6 +85,7 @@ private:
     StateCell<UserProfileState> _state;
     QMetaObject::Connection _authSubscription;
     std::unique_ptr<ScheduledCall> _syncCall;
+    Lifetime _lifetime;
     bool _isInitializing = false;
     // Between a sign-out and the next initialize no state is pushed to the cloud.
     bool _signedOut = false;

@@ -1,7 +1,5 @@
 #include "app/app_reactions.h"
 
-#include <QPointer>
-
 #include "account/user_profile_cubit.h"
 #include "core/current_user.h"
 #include "core/diagnostics.h"
@@ -35,17 +33,20 @@ void AppReactions::onProfileState(const UserProfileState &state) {
 }
 
 QCoro::Task<> AppReactions::syncReminder(QString targetLanguage) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     LocalPreferencesService *preferences = _services.preferences;
     NotificationSync *notifications = _services.notifications;
     if (!preferences || !notifications) co_return;
     try {
         const bool prompted = co_await preferences->hasPromptedReminderOptIn();
-        if (!prompted || !self) co_return;
+        alive.check();
+        if (!prompted) co_return;
         const bool enabled = co_await preferences->getLocalReminderEnabled();
-        if (!enabled || !self) co_return;
+        alive.check();
+        if (!enabled) co_return;
         co_await notifications->syncLocalReminder(targetLanguage);
     } catch (const std::exception &error) {
+        alive.check();
         diag::print(u"Notifications", u"Reminder sync failed: "_s + describeException(error));
     }
 }
@@ -62,7 +63,7 @@ void AppReactions::tryRecordDailyStreak() {
 }
 
 QCoro::Task<> AppReactions::recordDailyStreak(QString targetLanguage, QString date, QString key) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     IProgressRepository *progress = &_services.progress;
     ILearningProgressService *learningProgress = &_services.learningProgress;
     try {
@@ -71,20 +72,22 @@ QCoro::Task<> AppReactions::recordDailyStreak(QString targetLanguage, QString da
         const QString action = u"daily_login"_s;
         const LearningProgress awarded =
             co_await progress->awardXp(action, targetLanguage, options);
-        if (!self) co_return;
+        alive.check();
         _lastStreakKey = key;
         co_await learningProgress->loadProgress(targetLanguage);
         diag::print(u"[Streak] Recorded daily app-open streak for "_s + targetLanguage + u": " +
                     QString::number(awarded.currentStreak));
     } catch (const std::exception &error) {
+        alive.check();
         diag::print(u"[Streak] Failed to record daily app-open streak: "_s +
                     describeException(error));
     }
-    if (self && _streakKeyInFlight == key) _streakKeyInFlight.reset();
+    alive.check();
+    if (_streakKeyInFlight == key) _streakKeyInFlight.reset();
 }
 
 QCoro::Task<> AppReactions::handleAuthenticatedOwner() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     CurrentUser *currentUser = &_services.currentUser;
     QString sub;
     try {
@@ -92,7 +95,7 @@ QCoro::Task<> AppReactions::handleAuthenticatedOwner() {
     } catch (...) {
         co_return;
     }
-    if (!self) co_return;
+    alive.check();
     if (!_ownerSub) {
         _ownerSub = sub;
         co_return;

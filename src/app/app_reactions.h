@@ -8,6 +8,7 @@
 #include "account/auth_bloc.h"
 #include "account/user_profile_state.h"
 #include "core/clock.h"
+#include "core/lifetime.h"
 
 class CurrentUser;
 class ILearningProgressService;
@@ -64,4 +65,5 @@ private:
     std::optional<QString> _ownerSub;
     std::optional<QString> _streakKeyInFlight;
     std::optional<QString> _lastStreakKey;
+    Lifetime _lifetime;
 };

@@ -68,9 +68,10 @@ QCoro::Task<bool> ConnectivityService::isWifiConnected() {
 }
 
 QCoro::Task<> ConnectivityService::checkCurrentLinks() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const QList<LinkKind> links = co_await _connectivity->currentLinks();
-    if (self) handleReport(links);
+    alive.check();
+    handleReport(links);
 }
 
 void ConnectivityService::handleReport(const QList<LinkKind> &links) {
@@ -90,7 +91,7 @@ void ConnectivityService::announce(bool online) {
 }
 
 QCoro::Task<> ConnectivityService::probe() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     QNetworkRequest request(_probeUrl);
     request.setTransferTimeout(static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(kProbeLimit).count()));
@@ -101,7 +102,7 @@ QCoro::Task<> ConnectivityService::probe() {
     }
     NetworkReplyPtr reply(_client->head(request));
     co_await reply.get();
-    if (!self) co_return;
+    alive.check();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError && status == 0) {
         diag::print(u"Connectivity", u"Verification failed: " + reply->errorString());

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <memory>
 
+#include "core/lifetime.h"
+
 enum class LinkKind { None, Wifi, Ethernet, Mobile, Other };
 
 // The platform's view of the network links. Reports arrive as the list of current kinds.
@@ -69,4 +71,5 @@ private:
     QUrl _probeUrl;
     bool _isOnline = true;
     bool _initialized = false;
+    Lifetime _lifetime;
 };

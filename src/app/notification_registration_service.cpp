@@ -5,24 +5,9 @@
 
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
-#include "core/json_read.h"
 #include "data/storage/local_preferences_service.h"
 
 namespace {
-
-const QString kRegisterDocument = QStringLiteral(
-    "mutation RegisterNotificationDevice($token: String, $platform: String, "
-    "$targetLanguage: String, $email: AWSEmail, $pushEnabled: Boolean, "
-    "$localReminderEnabled: Boolean, $emailEnabled: Boolean, $streakAlertsEnabled: Boolean, "
-    "$reviewDueEnabled: Boolean, $reminderMinuteOfDay: Int, $timezoneOffsetMinutes: Int, "
-    "$reminderBucket: String) {\n"
-    "  registerNotificationDevice(token: $token, platform: $platform, "
-    "targetLanguage: $targetLanguage, email: $email, pushEnabled: $pushEnabled, "
-    "localReminderEnabled: $localReminderEnabled, emailEnabled: $emailEnabled, "
-    "streakAlertsEnabled: $streakAlertsEnabled, reviewDueEnabled: $reviewDueEnabled, "
-    "reminderMinuteOfDay: $reminderMinuteOfDay, timezoneOffsetMinutes: $timezoneOffsetMinutes, "
-    "reminderBucket: $reminderBucket)\n"
-    "}");
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -37,10 +22,10 @@ DesktopNotificationClient &DesktopNotificationClient::instance() {
 
 NotificationRegistrationService::NotificationRegistrationService(
     LocalPreferencesService &preferences, LocalNotificationClient &localNotifications,
-    GraphQLClient &graphql, OffsetSource utcOffsetMinutes)
+    INotificationRepository &devices, OffsetSource utcOffsetMinutes)
     : _preferences(preferences),
       _localNotifications(localNotifications),
-      _graphql(graphql),
+      _devices(devices),
       _utcOffsetMinutes(utcOffsetMinutes ? std::move(utcOffsetMinutes) : systemUtcOffsetMinutes) {}
 
 QString NotificationRegistrationService::utcReminderBucket(int minuteOfDay, int offsetMinutes) {
@@ -107,33 +92,15 @@ QCoro::Task<> NotificationRegistrationService::registerWithBackend(
                                   .join(u'|');
     if (_lastRegistrationSignature == signature) co_return;
 
-    OrderedJson variables = OrderedJson::Object{};
-    if (token) variables.insert(QStringLiteral("token"), *token);
-    variables.insert(QStringLiteral("platform"), QStringLiteral("windows"));
-    if (snapshot.targetLanguage)
-        variables.insert(QStringLiteral("targetLanguage"), *snapshot.targetLanguage);
-    if (snapshot.email) variables.insert(QStringLiteral("email"), *snapshot.email);
-    variables.insert(QStringLiteral("pushEnabled"), snapshot.pushEnabled);
-    variables.insert(QStringLiteral("localReminderEnabled"), snapshot.localReminderEnabled);
-    variables.insert(QStringLiteral("emailEnabled"), snapshot.emailEnabled);
-    variables.insert(QStringLiteral("streakAlertsEnabled"), snapshot.streakAlertsEnabled);
-    variables.insert(QStringLiteral("reviewDueEnabled"), snapshot.reviewDueEnabled);
-    variables.insert(QStringLiteral("reminderMinuteOfDay"), snapshot.reminderMinuteOfDay);
-    variables.insert(QStringLiteral("timezoneOffsetMinutes"), offsetMinutes);
-    variables.insert(QStringLiteral("reminderBucket"), bucket);
-
-    GraphQLRequest request(kRegisterDocument, std::move(variables));
+    NotificationDeviceRegistration registration;
+    registration.preferences = snapshot;
+    registration.token = token;
+    registration.platform = QStringLiteral("windows");
+    registration.timezoneOffsetMinutes = offsetMinutes;
+    registration.reminderBucket = bucket;
     const Lifetime::Watch alive = _lifetime.watch();
-    const GraphQLResponse response = co_await _graphql.mutate(std::move(request));
-    if (!response.errors.isEmpty()) {
-        QStringList messages;
-        for (const GraphQLError &error : response.errors) messages.append(error.message);
-        throw Exception(u"registerNotificationDevice errors: [" + messages.join(u", ") + u']');
-    }
+    co_await _devices.registerDevice(std::move(registration));
     alive.check();
-    const QJsonValue root = response.rootField(u"registerNotificationDevice");
-    if (root.isNull())
-        throw Exception(QStringLiteral("registerNotificationDevice returned empty response"));
     _lastRegistrationSignature = signature;
 }
 

@@ -6,20 +6,9 @@
 #include <optional>
 
 #include "core/lifetime.h"
-#include "data/graphql/graphql_client.h"
+#include "data/notifications/notification_repository.h"
 
 class LocalPreferencesService;
-
-struct NotificationPreferenceSnapshot {
-    bool pushEnabled = false;
-    bool localReminderEnabled = false;
-    bool emailEnabled = false;
-    bool streakAlertsEnabled = false;
-    bool reviewDueEnabled = false;
-    int reminderMinuteOfDay = 0;
-    std::optional<QString> targetLanguage;
-    std::optional<QString> email;
-};
 
 struct NotificationRegistrationResult {
     bool registered = false;
@@ -61,7 +50,8 @@ public:
 
     NotificationRegistrationService(LocalPreferencesService &preferences,
                                     LocalNotificationClient &localNotifications,
-                                    GraphQLClient &graphql, OffsetSource utcOffsetMinutes = {});
+                                    INotificationRepository &devices,
+                                    OffsetSource utcOffsetMinutes = {});
 
     QCoro::Task<NotificationRegistrationResult> syncDevice(NotificationPreferenceSnapshot snapshot);
     QCoro::Task<NotificationRegistrationResult> syncLocalReminder(
@@ -78,7 +68,7 @@ private:
 
     LocalPreferencesService &_preferences;
     LocalNotificationClient &_localNotifications;
-    GraphQLClient &_graphql;
+    INotificationRepository &_devices;
     OffsetSource _utcOffsetMinutes;
     bool _localNotificationsInitialized = false;
     std::optional<QString> _lastRegistrationSignature;

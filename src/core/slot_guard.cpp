@@ -12,8 +12,8 @@ void reportEscapedException(QStringView component, const std::exception_ptr &err
         } catch (const ReleasedError &) {
             return;
         } catch (...) {
+            diag::print(component, describeException(error));
         }
-        diag::print(component, describeException(error));
     } catch (...) {
         // Logging itself failed (out of memory): nothing more can be said safely.
     }

@@ -122,12 +122,12 @@ QCoro::Task<> LessonFlowCubit::loadScenario(QString scenarioId, std::optional<QS
 }
 
 QCoro::Task<> LessonFlowCubit::loadScenarioAsync(QString scenarioId) {
-    Guard self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const LessonFlowServices services = _services;
-    const auto alive = [&self] { return self && !self->isClosed(); };
     try {
         std::optional<Scenario> found = co_await services.scenarios.getScenario(scenarioId);
-        if (!alive()) co_return;
+        alive.check();
+        if (isClosed()) co_return;
         if (!found) {
             emitState(LessonFlowState::error(kScenarioNotFound));
             co_return;
@@ -135,7 +135,8 @@ QCoro::Task<> LessonFlowCubit::loadScenarioAsync(QString scenarioId) {
         const Scenario scenario = std::move(*found);
         const QString targetLanguage = scenario.targetLanguage;
         co_await services.learningProgress.loadProgress(targetLanguage);
-        if (!alive()) co_return;
+        alive.check();
+        if (isClosed()) co_return;
 
         saveToHistory(&services.history, historyItemOf(scenario, services.clock.now().toLocal()));
 
@@ -150,13 +151,15 @@ QCoro::Task<> LessonFlowCubit::loadScenarioAsync(QString scenarioId) {
         QList<VocabularyWord> lessonWords = first.vocabulary;
         const QList<VocabularyWord> words =
             co_await mergeSaveAndEnrol(services, scenario, std::move(lessonWords));
-        if (!alive()) co_return;
+        alive.check();
+        if (isClosed()) co_return;
         Active withWords = first;
         withWords.vocabulary = words;
         afterThisTurn([this, withWords] { warmLessonWords(withWords); });
 
         const std::optional<LessonProgressSnapshot> snapshot = co_await std::move(savedProgress);
-        if (!alive()) co_return;
+        alive.check();
+        if (isClosed()) co_return;
         // The lesson was open meanwhile: what the learner did since stays, the saved progress
         // only adds to it.
         const Active *now = shown();
@@ -196,7 +199,8 @@ QCoro::Task<> LessonFlowCubit::loadScenarioAsync(QString scenarioId) {
         });
     } catch (...) {
         const QString text = describeException(std::current_exception());
-        if (!alive()) co_return;
+        alive.check();
+        if (isClosed()) co_return;
         diag::print(kComponent, u"Loading failed: "_s + text);
         if (!_state.get().isActive()) emitState(LessonFlowState::error(text));
     }
@@ -331,8 +335,7 @@ void LessonFlowCubit::goToFirstSkipped() {
 }
 
 QCoro::Task<> LessonFlowCubit::goToNextSentence(std::optional<SpeechAssessment> assessment) {
-    Guard self(this);
-    const auto alive = [&self] { return self && !self->isClosed(); };
+    const Lifetime::Watch alive = _lifetime.watch();
     const Active *active = shown();
     if (!active || active->currentStep != LessonStep::Practice) co_return;
     try {
@@ -351,7 +354,8 @@ QCoro::Task<> LessonFlowCubit::goToNextSentence(std::optional<SpeechAssessment> 
             {u"totalSentences"_s, count},
         };
         co_await updateStepProgress(LessonStep::Practice, std::move(report));
-        if (!alive()) co_return;
+        alive.check();
+        if (isClosed()) co_return;
         const Active *current = shown();
         if (!current) co_return;
         Active next = *current;
@@ -362,14 +366,16 @@ QCoro::Task<> LessonFlowCubit::goToNextSentence(std::optional<SpeechAssessment> 
             if (!completed.contains(LessonStep::Practice)) completed.append(LessonStep::Practice);
             QVariantMap done{{u"completed"_s, true}, {u"completedSentences"_s, assessed}};
             co_await updateStepProgress(LessonStep::Practice, std::move(done));
-            if (!alive()) co_return;
+            alive.check();
+            if (isClosed()) co_return;
         }
         next.assessmentHistory = std::move(assessments);
         next.completedSteps = std::move(completed);
         if (passed) {
             const Active checked = next;
             co_await completeLessonIfEligible(checked);
-            if (!alive()) co_return;
+            alive.check();
+            if (isClosed()) co_return;
         }
         if (index + 1 < count) {
             next.currentSentenceIndex = index + 1;
@@ -380,6 +386,8 @@ QCoro::Task<> LessonFlowCubit::goToNextSentence(std::optional<SpeechAssessment> 
             emitActive(next);
             if (passed) nextStep();
         }
+    } catch (const ReleasedError &) {
+        throw;
     } catch (...) {
         diag::print(kComponent,
                     u"Next sentence failed: "_s + describeException(std::current_exception()));
@@ -389,7 +397,7 @@ QCoro::Task<> LessonFlowCubit::goToNextSentence(std::optional<SpeechAssessment> 
 // --- exercise games ------------------------------------------------------------------------
 
 QCoro::Task<> LessonFlowCubit::startExercise(ExerciseType type) {
-    Guard self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const Active *active = shown();
     if (!active) co_return;
     const Active before = *active;
@@ -401,7 +409,7 @@ QCoro::Task<> LessonFlowCubit::startExercise(ExerciseType type) {
         diag::print(kComponent,
                     u"Exercise fetch failed: "_s + describeException(std::current_exception()));
     }
-    if (!self) co_return;
+    alive.check();
     const Active *current = shown();
     if (!content || !current || current->scenario.id != before.scenario.id) co_return;
     Active next = before;
@@ -411,7 +419,7 @@ QCoro::Task<> LessonFlowCubit::startExercise(ExerciseType type) {
 }
 
 QCoro::Task<> LessonFlowCubit::completeExercise() {
-    Guard self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const Active *active = shown();
     if (!active) co_return;
     if (!active->activeExercise) {
@@ -434,7 +442,7 @@ QCoro::Task<> LessonFlowCubit::completeExercise() {
         diag::print(kComponent, u"Completing the exercise failed: "_s +
                                     describeException(std::current_exception()));
     }
-    if (!self) co_return;
+    alive.check();
     cancelExercise();
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/lifetime.h"
 #include "core/state_cell.h"
 #include "lesson/lesson_flow_services.h"
 #include "lesson/lesson_flow_state.h"
@@ -120,7 +121,6 @@ Q_SIGNALS:
     void stateChanged(const LessonFlowState &state);
 
 private:
-    using Guard = QPointer<LessonFlowCubit>;
     using Active = LessonFlowState::Active;
     struct PendingCompletion;
     struct RoadmapTarget {
@@ -199,4 +199,5 @@ private:
     QSet<QString> _completedScenarioIds;
     QSet<QString> _celebratedSteps;
     QSet<QString> _celebratedLessons;
+    Lifetime _lifetime;
 };

@@ -32,7 +32,7 @@ struct LessonFlowCubit::PendingCompletion {
 // --- progress reports and saving -----------------------------------------------------------
 
 QCoro::Task<> LessonFlowCubit::updateStepProgress(LessonStep step, QVariantMap report) {
-    Guard self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const Active *active = shown();
     if (!active) co_return;
     QVariantMap merged = active->progressOf(step);
@@ -47,7 +47,7 @@ QCoro::Task<> LessonFlowCubit::updateStepProgress(LessonStep step, QVariantMap r
 
     ILessonProgressRepository *repository = &_services.lessonProgress;
     co_await saveProgress(repository, next.scenario.id, next.completedSteps, next.stepProgress);
-    if (!self) co_return;
+    alive.check();
     completeLessonIfEligibleInBackground(next);
 }
 
@@ -119,7 +119,7 @@ QCoro::Task<bool> LessonFlowCubit::completeLessonIfEligible(Active state) {
 QCoro::Task<> LessonFlowCubit::runCompletion(Scenario scenario,
                                              std::shared_ptr<PendingCompletion> pending,
                                              std::optional<RoadmapTarget> target) {
-    Guard self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const LessonFlowServices services = _services;
     const QPointer<RoadmapCubit> roadmapCubit = _roadmapCubit;
     const QString scenarioId = scenario.id;
@@ -127,13 +127,13 @@ QCoro::Task<> LessonFlowCubit::runCompletion(Scenario scenario,
     try {
         const bool already = co_await services.lessonProgress.isCompleted(scenarioId);
         if (already) {
-            if (self) _completedScenarioIds.insert(scenarioId);
+            if (alive.alive()) _completedScenarioIds.insert(scenarioId);
         } else {
             const bool marked = co_await services.lessonProgress.markCompleted(scenarioId);
             // Not kept anywhere: the next trigger completes the lesson again, and the XP and the
             // roadmap step wait for it, since awarding now would award that retry a second time.
             if (!marked) throw StateError(u"The lesson's completion was not saved"_s);
-            if (self) _completedScenarioIds.insert(scenarioId);
+            if (alive.alive()) _completedScenarioIds.insert(scenarioId);
             const QString activity = u"lesson_complete"_s;
             const QJsonObject metadata{{u"scenarioId"_s, scenarioId},
                                        {u"completionPolicy"_s, u"core_gates"_s}};
@@ -149,7 +149,7 @@ QCoro::Task<> LessonFlowCubit::runCompletion(Scenario scenario,
                                     describeException(std::current_exception()));
     }
     // The holder may be gone: the completion still ends for whoever waits on it.
-    if (self && _completionsInFlight.value(scenarioId) == pending)
+    if (alive.alive() && _completionsInFlight.value(scenarioId) == pending)
         _completionsInFlight.remove(scenarioId);
     pending->result = completed;
     pending->finished.fire();

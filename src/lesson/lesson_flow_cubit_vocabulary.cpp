@@ -29,7 +29,7 @@ void LessonFlowCubit::addDefinedWord(VocabularyWord word) {
 }
 
 QCoro::Task<> LessonFlowCubit::recordFlashcardReview(QString wordId, int rating) {
-    Guard self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const Active *active = shown();
     if (!active) co_return;
     if (_isPlacementMode) {
@@ -56,13 +56,13 @@ QCoro::Task<> LessonFlowCubit::recordFlashcardReview(QString wordId, int rating)
                                                .isHardWord = set(card.isHard)});
     try {
         co_await services.localVocabulary.saveWord(reviewed, target, source);
-        if (!self) co_return;
+        alive.check();
         const std::optional<QString> learnedFrom(u"scenario"_s);
         const std::optional<QString> sourceLanguage(source);
         const std::optional<VocabularyWord> answer =
             co_await services.vocabulary.recordVocabularyReview(learnedFrom, rating, sourceLanguage,
                                                                 target, before);
-        if (!self) co_return;
+        alive.check();
         if (answer) {
             // The cloud's schedule wins over the one computed here.
             reviewed = reviewed.copyWith({.interval = set(answer->interval),
@@ -71,8 +71,10 @@ QCoro::Task<> LessonFlowCubit::recordFlashcardReview(QString wordId, int rating)
                                           .nextReview = set(answer->nextReview),
                                           .isHardWord = set(answer->isHardWord)});
             co_await services.localVocabulary.saveWord(reviewed, target, source);
-            if (!self) co_return;
+            alive.check();
         }
+    } catch (const ReleasedError &) {
+        throw;
     } catch (...) {
         diag::print(kComponent,
                     u"Flashcard review failed: "_s + describeException(std::current_exception()));
@@ -112,7 +114,7 @@ void LessonFlowCubit::recordFlashcardInteraction() {
 QCoro::Task<> LessonFlowCubit::syncEnrichedVocabulary(QList<VocabularyWord> words,
                                                       QString targetLanguage,
                                                       QString sourceLanguage) {
-    Guard self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const LessonFlowServices services = _services;
     QStringList lemmas;
     for (const VocabularyWord &word : words)
@@ -122,19 +124,22 @@ QCoro::Task<> LessonFlowCubit::syncEnrichedVocabulary(QList<VocabularyWord> word
         const std::optional<QString> source(sourceLanguage);
         const QList<VocabularyWord> entries =
             co_await services.vocabulary.getWordsByLemmas(lemmas, source, targetLanguage);
-        if (!self || entries.isEmpty()) co_return;
+        alive.check();
+        if (entries.isEmpty()) co_return;
         const Active *active = shown();
         if (!active) co_return;
         const QList<VocabularyWord> enriched =
             LessonVocabulary::enrich(active->vocabulary, entries);
         if (enriched == active->vocabulary) co_return;
         co_await services.localVocabulary.saveWordsBatch(enriched, targetLanguage, sourceLanguage);
-        if (!self) co_return;
+        alive.check();
         const Active *current = shown();
         if (!current) co_return;
         Active next = *current;
         next.vocabulary = LessonVocabulary::enrich(current->vocabulary, entries);
         emitActive(next);
+    } catch (const ReleasedError &) {
+        throw;
     } catch (...) {
         VAMU_DEBUG(u"[LessonFlow] Enrichment failed: "_s +
                    describeException(std::current_exception()));

@@ -63,7 +63,7 @@ void LessonFlowCubit::warmPracticeTtsAhead(std::optional<int> fromIndex) {
 }
 
 QCoro::Task<> LessonFlowCubit::prefetchSentences(bool fallbackOnly, QString fallbackVoice) {
-    Guard self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const Active *active = shown();
     if (!active) co_return;
     const Scenario scenario = active->scenario;
@@ -81,12 +81,12 @@ QCoro::Task<> LessonFlowCubit::prefetchSentences(bool fallbackOnly, QString fall
             VAMU_DEBUG(u"[LessonFlow] Sentence prefetch failed: "_s +
                        describeException(std::current_exception()));
         }
-        if (!self) co_return;
+        alive.check();
     }
 }
 
 QCoro::Task<> LessonFlowCubit::warmAhead(int fromIndex) {
-    Guard self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const Active *active = shown();
     if (!active || active->scenario.sentences.isEmpty()) co_return;
     const Scenario scenario = active->scenario;
@@ -107,8 +107,10 @@ QCoro::Task<> LessonFlowCubit::warmAhead(int fromIndex) {
         try {
             cached = co_await tts->isCached(text, scenario.targetLanguage, voiceId);
         } catch (...) {
+            VAMU_DEBUG(u"[LessonFlow] Sentence cache check failed: "_s +
+                       describeException(std::current_exception()));
         }
-        if (!self) co_return;
+        alive.check();
         if (cached) continue;
         try {
             co_await tts->preload(text, scenario.targetLanguage, voiceId, true);
@@ -116,10 +118,10 @@ QCoro::Task<> LessonFlowCubit::warmAhead(int fromIndex) {
             VAMU_DEBUG(u"[LessonFlow] Sentence warm-up failed: "_s +
                        describeException(std::current_exception()));
         }
-        if (!self) co_return;
+        alive.check();
         if (i < last) {
             co_await sleeper->sleep(wait);
-            if (!self) co_return;
+            alive.check();
             wait = std::min(wait * 2, kLongestWarmUpWait);
         }
     }

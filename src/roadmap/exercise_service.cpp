@@ -1,7 +1,5 @@
 #include "roadmap/exercise_service.h"
 
-#include <QPointer>
-
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
@@ -134,17 +132,18 @@ void ExerciseService::onTick() {
 }
 
 QCoro::Task<> ExerciseService::checkAvailability(QString scenarioId) {
-    QPointer<ExerciseService> self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
         const std::optional<ExerciseContent> exercise =
             co_await getExercise(scenarioId, ExerciseType::fillInBlank);
-        if (!self) co_return;
+        alive.check();
         // A run restarted for another scenario owns the availability now.
-        if (self->_polledScenarioId && *self->_polledScenarioId != scenarioId) co_return;
+        if (_polledScenarioId && *_polledScenarioId != scenarioId) co_return;
         if (!exercise) co_return;
-        self->setAvailability(scenarioId, ExerciseAvailability::ready);
-        self->stopExercisePolling();
+        setAvailability(scenarioId, ExerciseAvailability::ready);
+        stopExercisePolling();
     } catch (const std::exception &error) {
+        alive.check();
         diag::print(u"Error checking exercise availability: " + describeException(error));
     }
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <variant>
 
+#include "core/lifetime.h"
 #include "core/timer_source.h"
 #include "domain/exercise.h"
 #include "domain/phrase_card.h"
@@ -108,4 +109,5 @@ private:
     std::optional<QString> _polledScenarioId;
     std::unique_ptr<ScheduledCall> _tick;
     int _ticks = 0;
+    Lifetime _lifetime;
 };

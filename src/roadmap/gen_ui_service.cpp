@@ -62,19 +62,18 @@ OrderedJson textList(const OrderedJson &value) {
 // Counts the jobs running for the service as long as the service is there.
 class JobCount final {
 public:
-    JobCount(int &count, std::weak_ptr<const bool> alive)
-        : _count(count), _alive(std::move(alive)) {
+    JobCount(int &count, Lifetime::Watch alive) : _count(count), _alive(std::move(alive)) {
         ++_count;
     }
     ~JobCount() {
-        if (!_alive.expired()) --_count;
+        if (_alive.alive()) --_count;
     }
     JobCount(const JobCount &) = delete;
     JobCount &operator=(const JobCount &) = delete;
 
 private:
     int &_count;
-    std::weak_ptr<const bool> _alive;
+    Lifetime::Watch _alive;
 };
 
 }  // namespace
@@ -137,18 +136,18 @@ QCoro::Task<GenUiService::HistorySummary> GenUiService::readHistory(QString targ
 
 QCoro::Task<std::optional<Roadmap>> GenUiService::generateStartRoadmap(
     std::optional<QString> cefrLevel, QString targetLanguage, int stepOffset) {
-    const std::weak_ptr<const bool> alive = _alive;
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
         if (targetLanguage.isEmpty()) throw Exception(u"Target language cannot be empty"_s);
         const QString level = cefrLevel.value_or(u"A1"_s);
         const LearningProgress progress = co_await _progress.getProgress(targetLanguage);
-        if (alive.expired()) co_return std::nullopt;
+        alive.check();
         const QString normalized = normalizeToCefr(level, progress.level);
         const UserProfile profile =
             UserProfile::fromLearningProfile(_userContext.learningProfile());
         const OrderedJson personalization = _userContext.personalizationInput();
         const HistorySummary history = co_await readHistory(targetLanguage);
-        if (alive.expired()) co_return std::nullopt;
+        alive.check();
 
         OrderedJson::Array topics;
         for (const QString &topic : history.topicsCompleted) topics.emplace_back(topic);
@@ -167,22 +166,25 @@ QCoro::Task<std::optional<Roadmap>> GenUiService::generateStartRoadmap(
             {u"stepLimit"_s, 1},
         });
         const std::optional<QJsonObject> generated = co_await generateRoadmapAsync(context);
-        if (!generated || alive.expired()) co_return std::nullopt;
+        alive.check();
+        if (!generated) co_return std::nullopt;
         co_return Roadmap::fromJson(*generated);
     } catch (const std::exception &error) {
+        // A service gone meanwhile ends the generation without a roadmap.
+        if (!alive.alive()) co_return std::nullopt;
         VAMU_DEBUG(u"Error generating roadmap: "_s + describeException(error));
-        if (!alive.expired()) _quota.signalIfExceeded(error);
+        _quota.signalIfExceeded(error);
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QJsonObject>> GenUiService::generateRoadmapAsync(OrderedJson context) {
-    const std::weak_ptr<const bool> alive = _alive;
+    const Lifetime::Watch alive = _lifetime.watch();
     const JobCount count(_jobsInFlight, alive);
     GraphQLRequest start(kStartDocument,
                          OrderedJson::object({{u"contextData"_s, context.toJsonString()}}));
     const GraphQLResponse answer = co_await _graphql.mutate(std::move(start));
-    if (alive.expired()) co_return std::nullopt;
+    alive.check();
     QJsonObject started;
     try {
         started = rootObject(answer, u"startRoadmapGeneration"_s, u"startRoadmapGeneration");
@@ -196,7 +198,7 @@ QCoro::Task<std::optional<QJsonObject>> GenUiService::generateRoadmapAsync(Order
 }
 
 QCoro::Task<std::optional<QJsonObject>> GenUiService::pollJob(QString jobId) {
-    const std::weak_ptr<const bool> alive = _alive;
+    const Lifetime::Watch alive = _lifetime.watch();
     const DateTime deadline = _clock.now().addSeconds(kJobTimeLimit.count());
     [[maybe_unused]] int polls = 0;
     int consecutiveFailures = 0;
@@ -204,12 +206,12 @@ QCoro::Task<std::optional<QJsonObject>> GenUiService::pollJob(QString jobId) {
     for (;;) {
         if (!_clock.now().isBefore(deadline)) break;
         co_await _sleeper.sleep(kPollInterval);
-        if (alive.expired()) co_return std::nullopt;
+        alive.check();
         ++polls;
         try {
             GraphQLRequest poll(kStatusDocument, OrderedJson::object({{u"jobId"_s, jobId}}));
             const GraphQLResponse answer = co_await _graphql.query(std::move(poll));
-            if (alive.expired()) co_return std::nullopt;
+            alive.check();
             (void)GraphQLResponseGuard::unwrapDataOrThrow(answer, u"getRoadmapStatus"_s);
             consecutiveFailures = 0;
             const QJsonObject job = rootObject(answer, u"getRoadmapStatus"_s, u"getRoadmapStatus");
@@ -227,7 +229,7 @@ QCoro::Task<std::optional<QJsonObject>> GenUiService::pollJob(QString jobId) {
                 co_return std::nullopt;
             }
         } catch (const std::exception &error) {
-            if (alive.expired()) co_return std::nullopt;
+            alive.check();
             ++consecutiveFailures;
             VAMU_DEBUG(u"[GenUI] Poll "_s + QString::number(polls) + u" of roadmap job " + jobId +
                        u" failed: " + describeException(error));
@@ -245,27 +247,30 @@ QCoro::Task<std::optional<QJsonObject>> GenUiService::pollJob(QString jobId) {
 }
 
 QCoro::Task<> GenUiService::prefetchNextLevel(QString nextLevel, QString targetLanguage) {
-    const std::weak_ptr<const bool> alive = _alive;
+    const Lifetime::Watch alive = _lifetime.watch();
     const QString key = nextLevel.toUpper() + u'|' + targetLanguage;
     if (_prefetching.contains(key)) co_return;
     _prefetching.insert(key);
     try {
         co_await prefetchOnce(nextLevel, targetLanguage);
     } catch (const std::exception &error) {
+        alive.check();
         VAMU_DEBUG(u"[GenUI] Prefetch error: "_s + describeException(error));
     }
-    if (!alive.expired()) _prefetching.remove(key);
+    alive.check();
+    _prefetching.remove(key);
 }
 
 QCoro::Task<> GenUiService::prefetchOnce(QString nextLevel, QString targetLanguage) {
-    const std::weak_ptr<const bool> alive = _alive;
+    const Lifetime::Watch alive = _lifetime.watch();
     const QString userId = _userContext.userId().value_or(QString());
     const std::optional<Roadmap> existing =
         co_await _roadmaps.getRoadmapByLevel(nextLevel, targetLanguage, userId);
-    if (existing || alive.expired()) co_return;
+    alive.check();
+    if (existing) co_return;
 
     const LearningProgress progress = co_await _progress.getProgress(targetLanguage);
-    if (alive.expired()) co_return;
+    alive.check();
     const UserProfile profile = UserProfile::fromLearningProfile(_userContext.learningProfile());
     const OrderedJson personalization = _userContext.personalizationInput();
     OrderedJson::Array badgeIds;
@@ -287,7 +292,8 @@ QCoro::Task<> GenUiService::prefetchOnce(QString nextLevel, QString targetLangua
         {u"isPrefetch"_s, true},
     });
     const std::optional<QJsonObject> generated = co_await generateRoadmapAsync(context);
-    if (!generated || alive.expired()) co_return;
+    alive.check();
+    if (!generated) co_return;
     try {
         Roadmap roadmap = Roadmap::fromJson(*generated);
         if (!userId.isEmpty() && !roadmap.userId) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "core/ordered_json.h"
 #include "core/sleeper.h"
 #include "domain/learning_profile.h"
@@ -99,5 +100,5 @@ private:
     QSet<QString> _prefetching;
     int _jobsInFlight = 0;
     // Gone with the service: polls that outlive it stop at their next step.
-    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+    Lifetime _lifetime;
 };

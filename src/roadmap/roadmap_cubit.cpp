@@ -216,7 +216,8 @@ QCoro::Task<std::optional<Roadmap>> RoadmapCubit::getCachedRoadmap(QString targe
     if (!alive(self) || key.isEmpty()) co_return std::nullopt;
     try {
         co_await _storage.remove(key);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        debugLine(u"Removing the unreadable cached roadmap failed: "_s + describeException(error));
     }
     co_return std::nullopt;
 }

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QSaveFile>
 
 #include "core/diagnostics.h"
@@ -161,29 +160,32 @@ BackendTtsService::Lookup BackendTtsService::memoryEntry(const QString &key) con
 
 QCoro::Task<> BackendTtsService::speak(QString text, QString languageCode,
                                        std::optional<QString> voiceId, TtsMode mode) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
         QString voice = voiceId.value_or(TtsCacheKey::defaultVoice(languageCode));
         Subject subject =
             subjectOf(std::move(text), std::move(languageCode), std::move(voice), mode);
         const Lookup entry = co_await ensureGenerated(std::move(subject), true);
-        if (!self || !entry) co_return;
+        alive.check();
+        if (!entry) co_return;
 
         if (_activePlayback) std::exchange(_activePlayback, nullptr)->fire();
         co_await _player->stop();
-        if (!self) co_return;
+        alive.check();
 
         auto completion = std::make_shared<OneShotNotice>();
         _activePlayback = completion;
         const QUrl source = QUrl::fromLocalFile(entry->filePath);
         co_await _player->play(source);
-        if (!self) co_return;
+        alive.check();
         if (!completion->hasFired()) {
             OneShotNotice *ended = completion.get();
             co_await qCoro(ended, &OneShotNotice::fired);
         }
-        if (!self) co_return;
+        alive.check();
         if (_activePlayback == completion) _activePlayback.reset();
+    } catch (const ReleasedError &) {
+        throw;
     } catch (...) {
         log(u"Speak failed: " + describeCurrent());
         throw;
@@ -191,9 +193,9 @@ QCoro::Task<> BackendTtsService::speak(QString text, QString languageCode,
 }
 
 QCoro::Task<> BackendTtsService::stop() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await _player->stop();
-    if (!self) co_return;
+    alive.check();
     if (_activePlayback) std::exchange(_activePlayback, nullptr)->fire();
     Q_EMIT stateChanged(TtsState::stopped);
 }
@@ -228,7 +230,7 @@ QCoro::Task<BackendTtsService::Lookup> BackendTtsService::ensureGenerated(Subjec
         co_return joined;
     }
 
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const QString key = subject.key.value;
     auto flight = std::make_shared<InFlight>();
     _inFlight.insert(key, flight);
@@ -237,7 +239,7 @@ QCoro::Task<BackendTtsService::Lookup> BackendTtsService::ensureGenerated(Subjec
     } catch (...) {
         flight->error = std::current_exception();
     }
-    if (self && _inFlight.value(key) == flight) _inFlight.remove(key);
+    if (alive.alive() && _inFlight.value(key) == flight) _inFlight.remove(key);
     flight->finished.fire();
     if (flight->error) std::rethrow_exception(flight->error);
     // A copy: QCoro moves from a non-const lvalue that is co_returned, and joiners still
@@ -248,12 +250,12 @@ QCoro::Task<BackendTtsService::Lookup> BackendTtsService::ensureGenerated(Subjec
 
 QCoro::Task<BackendTtsService::Lookup> BackendTtsService::awaitInFlightOrFallback(
     std::shared_ptr<InFlight> flight, Subject subject, bool generateIfMissing) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     if (!flight->finished.hasFired()) {
         OneShotNotice *finished = &flight->finished;
         co_await qCoro(finished, &OneShotNotice::fired);
     }
-    if (!self) co_return std::nullopt;
+    alive.check();
     if (flight->error)
         log(u"in-flight generation failed: " + describeException(flight->error));
     else if (flight->result) {
@@ -268,7 +270,7 @@ QCoro::Task<BackendTtsService::Lookup> BackendTtsService::awaitInFlightOrFallbac
 
 QCoro::Task<BackendTtsService::Lookup> BackendTtsService::runEnsureGeneration(
     Subject subject, bool generateIfMissing) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     if (Lookup stored = getFromStorage(subject.key.fileStem, subject.languageCode, subject.voice)) {
         log(u"✓ Local storage cache HIT"_s);
         _memoryCache.insert(subject.key.value, *stored);
@@ -281,7 +283,7 @@ QCoro::Task<BackendTtsService::Lookup> BackendTtsService::runEnsureGeneration(
     } catch (...) {
         log(u"S3 prefetch errored (will fall through): " + describeCurrent());
     }
-    if (!self) co_return std::nullopt;
+    alive.check();
     if (Lookup hit = memoryEntry(subject.key.value)) {
         log(u"✓ S3 cache HIT"_s);
         co_return hit;
@@ -293,11 +295,11 @@ QCoro::Task<BackendTtsService::Lookup> BackendTtsService::runEnsureGeneration(
 
 QCoro::Task<BackendTtsService::AudioCacheResult> BackendTtsService::generateAndStore(
     Subject subject) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const QString shown = subject.text.size() > 30 ? subject.text.left(30) + u"..." : subject.text;
     log(u"Generating via API for: \"" + shown + u'"');
     const QJsonObject answer = co_await generateSpeech(subject);
-    if (!self) throw StateError(u"The speech service was closed"_s);
+    alive.check();
 
     const QJsonValue audio = answer.value(u"audio");
     if (!audio.isString() || audio.toString().isEmpty())
@@ -321,11 +323,11 @@ QCoro::Task<BackendTtsService::AudioCacheResult> BackendTtsService::generateAndS
 }
 
 QCoro::Task<QJsonObject> BackendTtsService::generateSpeech(Subject subject) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
         const std::optional<QString> wireTag = TtsCacheKey::wireTag(subject.mode);
         GraphQLResponse response = co_await sendGenerateSpeechRequest(subject, wireTag);
-        if (!self) throw StateError(u"The speech service was closed"_s);
+        alive.check();
         if (wireTag) {
             const bool unknownMode = std::any_of(
                 response.errors.cbegin(), response.errors.cend(), [](const GraphQLError &error) {
@@ -337,7 +339,7 @@ QCoro::Task<QJsonObject> BackendTtsService::generateSpeech(Subject subject) {
                 log(u"generateSpeech mode argument unsupported by schema; retrying legacy query"_s);
                 const std::optional<QString> noTag;
                 response = co_await sendGenerateSpeechRequest(subject, noTag);
-                if (!self) throw StateError(u"The speech service was closed"_s);
+                alive.check();
             }
         }
         if (!response.errors.isEmpty()) log(u"GraphQL errors: " + errorsText(response.errors));
@@ -366,6 +368,8 @@ QCoro::Task<QJsonObject> BackendTtsService::generateSpeech(Subject subject) {
         if (!taken.contains(u"audio"))
             throw Exception(u"TTS response missing audio field. Response: " + compactText(taken));
         co_return taken;
+    } catch (const ReleasedError &) {
+        throw;
     } catch (...) {
         log(u"API call failed: " + describeCurrent());
         throw;
@@ -391,7 +395,7 @@ QCoro::Task<> BackendTtsService::prefetchFromCacheOnly(QStringList texts, QStrin
                                                        std::optional<QString> voiceId,
                                                        TtsMode mode) {
     if (texts.isEmpty()) co_return;
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const QString voice = voiceId.value_or(TtsCacheKey::defaultVoice(languageCode));
     QStringList missing;
     for (const QString &text : std::as_const(texts)) {
@@ -427,7 +431,7 @@ QCoro::Task<> BackendTtsService::prefetchFromCacheOnly(QStringList texts, QStrin
             QCoro::Task<GraphQLResponse> call = _graphql.query(std::move(request));
             QCoro::Task<GraphQLResponse> limited = finishWithin(std::move(call), _prefetchTimeout);
             const GraphQLResponse response = co_await limited;
-            if (!self) co_return;
+            alive.check();
             storePrefetchAnswer(response, languageCode, voice, mode);
             co_return;
         } catch (const TimeoutException &error) {
@@ -436,7 +440,7 @@ QCoro::Task<> BackendTtsService::prefetchFromCacheOnly(QStringList texts, QStrin
         } catch (...) {
             failure = describeCurrent();
         }
-        if (!self) co_return;
+        alive.check();
         const QString attemptText =
             QString::number(attempt + 1) + u'/' + QString::number(kPrefetchAttempts);
         log((timedOut ? u"Prefetch timeout (attempt "_s : u"Prefetch error (attempt "_s) +
@@ -444,7 +448,7 @@ QCoro::Task<> BackendTtsService::prefetchFromCacheOnly(QStringList texts, QStrin
         if (attempt + 1 < kPrefetchAttempts) {
             const std::chrono::milliseconds wait{(1 << attempt) * 200};
             co_await _sleeper.sleep(wait);
-            if (!self) co_return;
+            alive.check();
         }
     }
     log(u"Prefetch failed after "_s + QString::number(kPrefetchAttempts) + u" attempts");

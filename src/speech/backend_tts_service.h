@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/documents_directory.h"
+#include "core/lifetime.h"
 #include "core/one_shot_notice.h"
 #include "core/sleeper.h"
 #include "data/graphql/graphql_client.h"
@@ -102,4 +103,5 @@ private:
     // Fired when the playback of the speak call that owns the player ends: played out,
     // stopped, or taken over by a later speak.
     std::shared_ptr<OneShotNotice> _activePlayback;
+    Lifetime _lifetime;
 };

@@ -65,7 +65,7 @@ QCoro::Task<> QtAudioPlayer::play(QUrl source) {
         throw Exception(QStringLiteral("No audio output device"));
     ensurePlayer();
 
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     auto outcome = std::make_shared<StartOutcome>();
     QMediaPlayer *player = _player.get();
     // The lambdas die with their context, the outcome's own notice.
@@ -97,11 +97,10 @@ QCoro::Task<> QtAudioPlayer::play(QUrl source) {
         OneShotNotice *settled = &outcome->settled;
         co_await qCoro(settled, &OneShotNotice::fired, kStartTimeout);
     }
-    if (self) {
-        disconnect(started);
-        disconnect(ended);
-        disconnect(failed);
-    }
+    alive.check();
+    disconnect(started);
+    disconnect(ended);
+    disconnect(failed);
     if (!outcome->error.isEmpty()) throw Exception(outcome->error);
     if (!outcome->settled.hasFired()) throw Exception(QStringLiteral("Playback did not start"));
 }

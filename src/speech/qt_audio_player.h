@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 
+#include "core/lifetime.h"
 #include "speech/audio_player.h"
 
 class QAudioOutput;
@@ -30,4 +31,5 @@ private:
     std::unique_ptr<QAudioOutput> _output;
     std::unique_ptr<QMediaPlayer> _player;
     bool _released = false;
+    Lifetime _lifetime;
 };

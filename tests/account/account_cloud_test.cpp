@@ -19,6 +19,7 @@
 #include "account/user_pool_session_source.h"
 #include "account/user_profile_service.h"
 #include "core/diagnostics.h"
+#include "data/account/amplify_account_repository.h"
 #include "data/auth/amplify_auth_repository.h"
 #include "data/auth/http_user_pool_client.h"
 #include "data/auth/oauth_pkce.h"
@@ -254,7 +255,8 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
 
     // Deletion removes the account and its profile.
     ASSERT_TRUE(runTask(app->repository.signIn(kEmail, kNewPassword)).ok());
-    AccountDeletionService deletion(app->graphql);
+    AmplifyAccountRepository accounts(app->graphql);
+    AccountDeletionService deletion(accounts);
     const auto deleted = runTask(deletion.requestAccountDeletion());
     ASSERT_TRUE(deleted.ok()) << deleted.errorText().toStdString();
     EXPECT_EQ(deleted.value->status, u"COMPLETED"_s);
@@ -361,7 +363,8 @@ TEST_F(AccountCloudTest, WebSignInThroughTheStandInPage) {
     QTemporaryDir preferences;
     LocalStorageService storage(preferences.filePath(u"preferences.json"_s));
     ASSERT_TRUE(runTask(storage.load()).ok());
-    AccountAdvisorService advisor(app.graphql, storage);
+    AmplifyAccountRepository accounts(app.graphql);
+    AccountAdvisorService advisor(accounts, storage);
     EXPECT_EQ(runTask(advisor.check(signedIn->user.userId)).value,
               std::optional(std::optional(AccountAdvice{{u"Email"_s}})));
 }

@@ -7,6 +7,7 @@
 #include "account/account_deletion_service.h"
 #include "account/amplify_guest_session_service.h"
 #include "account/user_profile_service.h"
+#include "data/account/amplify_account_repository.h"
 #include "support/account_fakes.h"
 #include "support/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
@@ -256,7 +257,8 @@ TEST_F(StorageTest, WithoutASecureStoreTheGuestTokenIsNotPersisted) {
 }
 
 TEST_F(StorageTest, AccountAdviceRespectsTheDismissal) {
-    AccountAdvisorService advisor(graphql, storage);
+    AmplifyAccountRepository accounts(graphql);
+    AccountAdvisorService advisor(accounts, storage);
     graphql.setHandler([](const GraphQLRequest &request) {
         EXPECT_EQ(request.authorizationMode(), AuthorizationMode::UserPool);
         return GraphQLResponse::withDataText(
@@ -309,7 +311,8 @@ TEST(AccountDeletionService, AcceptsAnObjectOrItsTextAndReportsEverythingElse) {
         SCOPED_TRACE(c.name);
         FakeGraphQLClient graphql;
         graphql.enqueue(c.response);
-        AccountDeletionService service(graphql);
+        AmplifyAccountRepository accounts(graphql);
+        AccountDeletionService service(accounts);
         const auto outcome = runTask(service.requestAccountDeletion());
         if (c.failure.isEmpty()) {
             ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();

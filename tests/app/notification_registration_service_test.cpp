@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "data/notifications/amplify_notification_repository.h"
 #include "data/storage/local_preferences_service.h"
 #include "support/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
@@ -38,7 +39,7 @@ protected:
     }
 
     NotificationRegistrationService makeService(int offset = 60) {
-        return NotificationRegistrationService(preferences, notifications, graphql,
+        return NotificationRegistrationService(preferences, notifications, devices,
                                                [offset] { return offset; });
     }
 
@@ -48,6 +49,7 @@ protected:
     LocalPreferencesService preferences{storage, user};
     CountingNotifications notifications;
     FakeGraphQLClient graphql;
+    AmplifyNotificationRepository devices{graphql};
 };
 
 }  // namespace
@@ -139,7 +141,9 @@ TEST_F(NotificationRegistration, LocalRemindersAreCancelledAndUnsupported) {
 TEST_F(NotificationRegistration, RegistersWithTheLocalCloud) {
     LocalCloudFixture cloud;
     auto client = cloud.makeClient(u"learner-7"_s);
-    NotificationRegistrationService service(preferences, notifications, *client, [] { return 0; });
+    AmplifyNotificationRepository cloudDevices(*client);
+    NotificationRegistrationService service(preferences, notifications, cloudDevices,
+                                            [] { return 0; });
     const auto result = runTask(service.syncDevice(
         {.emailEnabled = true, .reminderMinuteOfDay = 480, .email = u"learner@example.com"_s}));
     ASSERT_TRUE(result.ok());

@@ -129,7 +129,8 @@ struct ClosedMidwayCase {
 };
 
 // Each operation is left waiting on its collaborator, the page closes (or destroys) the holder,
-// the answer comes: nothing more is published and the operation ends.
+// the answer comes: nothing more is published and the operation ends (a destroyed holder's
+// operation may end by raising ReleasedError, which touches nothing of it).
 TEST_F(LessonFlowCubitTest, AHolderClosedMidOperationPublishesNothingMore) {
     const QList<ClosedMidwayCase> cases{
         {"a_review_awaiting_the_cloud",
@@ -170,11 +171,15 @@ TEST_F(LessonFlowCubitTest, AHolderClosedMidOperationPublishesNothingMore) {
             load();
             settle();
             bool ended = false;
-            auto watch = [](QCoro::Task<> task, bool *done) -> QCoro::Task<> {
-                co_await std::move(task);
+            auto watch = [](QCoro::Task<> task, bool *done, bool released) -> QCoro::Task<> {
+                try {
+                    co_await std::move(task);
+                } catch (const ReleasedError &) {
+                    if (!released) throw;
+                }
                 *done = true;
             };
-            auto running = watch(c.start(&gate), &ended);
+            auto running = watch(c.start(&gate), &ended, destroyed);
             settle();
             ASSERT_FALSE(ended) << "the operation waits on its collaborator";
             const qsizetype published = states().size();

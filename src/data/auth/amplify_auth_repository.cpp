@@ -1,7 +1,6 @@
 #include "data/auth/amplify_auth_repository.h"
 
 #include <QJsonArray>
-#include <QPointer>
 #include <QTimer>
 
 #include "core/diagnostics.h"
@@ -60,16 +59,17 @@ void AmplifyAuthRepository::announce(AuthStatus status) {
 }
 
 QCoro::Task<> AmplifyAuthRepository::initialCheck() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     IUserPoolClient *client = &_client;
     UserPoolSession session;
     try {
         session = co_await client->fetchAuthSession();
     } catch (...) {
-        if (self) announce(AuthStatus::Unknown);
+        alive.check();
+        announce(AuthStatus::Unknown);
         co_return;
     }
-    if (!self) co_return;
+    alive.check();
     if (!session.isSignedIn) {
         announce(AuthStatus::Unauthenticated);
         co_return;
@@ -80,7 +80,7 @@ QCoro::Task<> AmplifyAuthRepository::initialCheck() {
     } catch (...) {
         stale = true;
     }
-    if (!self) co_return;
+    alive.check();
     if (!stale) {
         announce(AuthStatus::Authenticated);
         co_return;
@@ -89,8 +89,11 @@ QCoro::Task<> AmplifyAuthRepository::initialCheck() {
     try {
         co_await client->signOut();
     } catch (...) {
+        log(u"Signing out the stale session failed: " +
+            describeException(std::current_exception()));
     }
-    if (self) announce(AuthStatus::Unauthenticated);
+    alive.check();
+    announce(AuthStatus::Unauthenticated);
 }
 
 std::exception_ptr AmplifyAuthRepository::mapClientFailure(const UserPoolException &failure) {
@@ -133,15 +136,15 @@ QCoro::Task<AuthUser> AmplifyAuthRepository::getCurrentUser() {
                            kUserCacheSeconds * 1'000'000)
         co_return AuthUser(*_cachedUser);
 
-    QPointer self(this);
-    QPointer<IUserPoolClient> client(&_client);
+    const Lifetime::Watch alive = _lifetime.watch();
+    IUserPoolClient *client = &_client;
     try {
         const UserPoolUser current = co_await client->getCurrentUser();
-        if (!client) throw UnknownAuthFailure();
+        alive.check();
         const UserAttributes attributes = co_await client->fetchUserAttributes();
-        if (!client) throw UnknownAuthFailure();
+        alive.check();
         const UserPoolSession session = co_await client->fetchAuthSession();
-        if (!self) throw UnknownAuthFailure();
+        alive.check();
 
         AuthUser user;
         user.userId = current.userId;
@@ -166,6 +169,8 @@ QCoro::Task<AuthUser> AmplifyAuthRepository::getCurrentUser() {
         _cachedUser = user;
         _cachedAt = _clock.now();
         co_return user;
+    } catch (const ReleasedError &) {
+        throw;
     } catch (const AuthFailure &) {
         throw;
     } catch (const UserPoolException &failure) {
@@ -202,7 +207,7 @@ QCoro::Task<void> AmplifyAuthRepository::signInAttempt(QString email, QString pa
 QCoro::Task<void> AmplifyAuthRepository::signIn(QString email, QString password) {
     log(QStringLiteral("Sign in attempted"));
     IUserPoolClient *client = &_client;
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     std::optional<UserPoolException> failure;
     try {
         co_await signInAttempt(email, password);
@@ -226,10 +231,11 @@ QCoro::Task<void> AmplifyAuthRepository::signIn(QString email, QString password)
         try {
             co_await client->signOut();
             log(QStringLiteral("Signed out stale session, retrying sign in..."));
-            if (!self) throw UnknownAuthFailure();
+            alive.check();
             co_await signInAttempt(email, password);
             retried = true;
         } catch (const std::exception &error) {
+            alive.check();
             log(u"Error signing out stale session: " + describeException(error));
         }
         if (retried) co_return;
@@ -239,12 +245,15 @@ QCoro::Task<void> AmplifyAuthRepository::signIn(QString email, QString password)
 }
 
 QCoro::Task<void> AmplifyAuthRepository::webSignIn(WebSignInProvider provider) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
         const SignInResult result = co_await _client.signInWithWebUI(provider);
         log(u"Web sign in finished, signed in: " + (result.isSignedIn ? u"true"_s : u"false"_s) +
             u", next step: " + signInStepText(result.nextStep));
-        if (result.isSignedIn && self) announce(AuthStatus::Authenticated);
+        alive.check();
+        if (result.isSignedIn) announce(AuthStatus::Authenticated);
+    } catch (const ReleasedError &) {
+        throw;
     } catch (const UserPoolException &failure) {
         if (failure.message().contains(u"User canceled") ||
             failure.message().contains(u"User cancelled")) {

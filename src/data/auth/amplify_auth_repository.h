@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "data/auth/auth_repository.h"
 #include "data/auth/user_pool_client.h"
 
@@ -48,4 +49,5 @@ private:
     const Clock &_clock;
     std::optional<AuthUser> _cachedUser;
     DateTime _cachedAt;
+    Lifetime _lifetime;
 };

@@ -8,7 +8,6 @@
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QUrlQuery>
 #include <memory>
 
@@ -177,10 +176,10 @@ QCoro::Task<QJsonObject> HttpUserPoolClient::call(QString action, QJsonObject bo
 }
 
 QCoro::Task<void> HttpUserPoolClient::ensureRestored() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     while (_restoring) {
         co_await qCoro(this, &HttpUserPoolClient::restoreFinished);
-        if (!self) co_return;
+        alive.check();
     }
     if (_restored) co_return;
     _restoring = true;
@@ -193,7 +192,7 @@ QCoro::Task<void> HttpUserPoolClient::ensureRestored() {
         diag::print(kComponent,
                     u"Could not read the stored session: "_s + describeException(error));
     }
-    if (!self) co_return;
+    alive.check();
     _restoring = false;
     _restored = true;
     if (stored && generation == _sessionGeneration && !_session) {
@@ -272,7 +271,7 @@ QCoro::Task<void> HttpUserPoolClient::adoptTokens(QString idToken, QString acces
 }
 
 QCoro::Task<void> HttpUserPoolClient::refresh() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const QString refreshToken = _session->refreshToken;
     const quint64 generation = _sessionGeneration;
     QJsonObject answer;
@@ -288,14 +287,15 @@ QCoro::Task<void> HttpUserPoolClient::refresh() {
         revoked = error.kind() == Kind::ServiceNotAuthorized;
     }
     if (failure) {
-        if (self && revoked && generation == _sessionGeneration) {
+        if (alive.alive() && revoked && generation == _sessionGeneration) {
             diag::print(kComponent, u"The session has expired"_s);
             co_await forgetSession();
-            if (self) Q_EMIT authEvent(AuthEvents::kSessionExpired.toString());
+            alive.check();
+            Q_EMIT authEvent(AuthEvents::kSessionExpired.toString());
         }
         std::rethrow_exception(failure);
     }
-    if (!self) co_return;
+    alive.check();
     if (generation != _sessionGeneration) co_return;  // signed out or in meanwhile
     const QJsonObject result = JsonLoose::object(answer, u"AuthenticationResult");
     const QString idToken = JsonLoose::string(result, u"IdToken");
@@ -308,22 +308,25 @@ QCoro::Task<void> HttpUserPoolClient::refresh() {
 }
 
 QCoro::Task<HttpUserPoolClient::Session> HttpUserPoolClient::freshSession() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await ensureRestored();
-    if (!self || !_session) throw signedOut();
+    alive.check();
+    if (!_session) throw signedOut();
     const DateTime deadline = _clock.now().toUtc().addSeconds(kRefreshMarginSeconds);
     if (!_session->expiresAt.isAfter(deadline)) {
         co_await refresh();
-        if (!self || !_session) throw signedOut();
+        alive.check();
+        if (!_session) throw signedOut();
     }
     co_return Session(*_session);
 }
 
 QCoro::Task<UserPoolSession> HttpUserPoolClient::fetchAuthSession() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await ensureRestored();
     UserPoolSession answer;
-    if (!self || !_session) {
+    alive.check();
+    if (!_session) {
         answer.tokensError = std::make_exception_ptr(signedOut());
         co_return answer;
     }
@@ -338,7 +341,8 @@ QCoro::Task<UserPoolSession> HttpUserPoolClient::fetchAuthSession() {
         answer.tokens = tokens;
     } catch (const UserPoolException &failure) {
         // A refresh that failed on the way (no network) leaves the user signed in.
-        answer.isSignedIn = self && _session.has_value();
+        alive.check();
+        answer.isSignedIn = _session.has_value();
         answer.tokensError = std::current_exception();
         Q_UNUSED(failure);
     }
@@ -346,9 +350,10 @@ QCoro::Task<UserPoolSession> HttpUserPoolClient::fetchAuthSession() {
 }
 
 QCoro::Task<UserPoolUser> HttpUserPoolClient::getCurrentUser() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await ensureRestored();
-    if (!self || !_session) throw signedOut();
+    alive.check();
+    if (!_session) throw signedOut();
     const QString sub = JsonLoose::string(_session->idClaims, u"sub");
     if (sub.isEmpty()) throw UserPoolException(Kind::Unknown, u"The ID token has no subject"_s);
     QString username = JsonLoose::string(_session->idClaims, u"cognito:username");
@@ -389,17 +394,18 @@ QCoro::Task<SignInResult> HttpUserPoolClient::finishAuthentication(QJsonObject a
     const QString refreshToken = JsonLoose::string(result, u"RefreshToken");
     if (idToken.isEmpty() || accessToken.isEmpty() || refreshToken.isEmpty())
         throw UserPoolException(Kind::Unknown, u"The sign-in answered no tokens"_s);
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const qint64 expiresIn = JsonLoose::integer(result, u"ExpiresIn", 3600);
     co_await adoptTokens(idToken, accessToken, refreshToken, expiresIn);
-    if (self) Q_EMIT authEvent(AuthEvents::kSignedIn.toString());
+    alive.check();
+    Q_EMIT authEvent(AuthEvents::kSignedIn.toString());
     co_return SignInResult{true, SignInStep::Done};
 }
 
 QCoro::Task<SignInResult> HttpUserPoolClient::signIn(QString username, QString password) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await ensureRestored();
-    if (!self) throw UserPoolException(Kind::Unknown, u"The client is gone"_s);
+    alive.check();
     if (_session)
         throw UserPoolException(Kind::InvalidState, u"A user is already signed in."_s,
                                 u"Sign out before signing in again."_s);
@@ -417,7 +423,7 @@ QCoro::Task<SignInResult> HttpUserPoolClient::signIn(QString username, QString p
             co_return SignInResult{false, SignInStep::ResetPassword};
         throw;
     }
-    if (!self) throw UserPoolException(Kind::Unknown, u"The client is gone"_s);
+    alive.check();
     co_return co_await finishAuthentication(answer, username);
 }
 
@@ -484,9 +490,9 @@ QCoro::Task<QJsonObject> HttpUserPoolClient::exchangeCode(QString code, QString 
 }
 
 QCoro::Task<SignInResult> HttpUserPoolClient::signInWithWebUI(WebSignInProvider provider) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await ensureRestored();
-    if (!self) throw UserPoolException(Kind::Unknown, u"The client is gone"_s);
+    alive.check();
     if (_session)
         throw UserPoolException(Kind::InvalidState, u"A user is already signed in."_s,
                                 u"Sign out before signing in again."_s);
@@ -519,7 +525,7 @@ QCoro::Task<SignInResult> HttpUserPoolClient::signInWithWebUI(WebSignInProvider 
         throw UserPoolException(Kind::Unknown, u"The browser could not be opened."_s);
 
     const std::optional<QUrlQuery> redirect = co_await receiver.waitForRedirect(_webSignInTimeout);
-    if (!self) throw UserPoolException(Kind::Unknown, u"The client is gone"_s);
+    alive.check();
     if (!redirect) throw UserPoolException(Kind::Unknown, u"User canceled the sign-in."_s);
     if (redirect->queryItemValue(u"state"_s, QUrl::FullyDecoded) != state)
         throw UserPoolException(Kind::Unknown, u"The sign-in answer does not match the request."_s);
@@ -533,7 +539,7 @@ QCoro::Task<SignInResult> HttpUserPoolClient::signInWithWebUI(WebSignInProvider 
         throw UserPoolException(Kind::Unknown, u"The sign-in answer has no code."_s);
 
     const QJsonObject tokens = co_await exchangeCode(code, redirectUri, verifier);
-    if (!self) throw UserPoolException(Kind::Unknown, u"The client is gone"_s);
+    alive.check();
     const QString idToken = JsonLoose::string(tokens, u"id_token");
     const QString accessToken = JsonLoose::string(tokens, u"access_token");
     const QString refreshToken = JsonLoose::string(tokens, u"refresh_token");
@@ -541,7 +547,8 @@ QCoro::Task<SignInResult> HttpUserPoolClient::signInWithWebUI(WebSignInProvider 
         throw UserPoolException(Kind::Unknown, u"The sign-in answered no tokens"_s);
     const qint64 expiresIn = JsonLoose::integer(tokens, u"expires_in", 3600);
     co_await adoptTokens(idToken, accessToken, refreshToken, expiresIn);
-    if (self) Q_EMIT authEvent(AuthEvents::kSignedIn.toString());
+    alive.check();
+    Q_EMIT authEvent(AuthEvents::kSignedIn.toString());
     co_return SignInResult{true, SignInStep::Done};
 }
 
@@ -583,9 +590,10 @@ QCoro::Task<void> HttpUserPoolClient::updateUserAttributes(UserAttributes attrib
 }
 
 QCoro::Task<void> HttpUserPoolClient::signOut() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     co_await ensureRestored();
-    if (!self || !_session) co_return;
+    alive.check();
+    if (!_session) co_return;
     const QString accessToken = _session->accessToken;
     co_await forgetSession();
     try {
@@ -595,15 +603,17 @@ QCoro::Task<void> HttpUserPoolClient::signOut() {
     } catch (const std::exception &error) {
         diag::print(kComponent, u"Global sign-out failed: "_s + describeException(error));
     }
-    if (self) Q_EMIT authEvent(AuthEvents::kSignedOut.toString());
+    alive.check();
+    Q_EMIT authEvent(AuthEvents::kSignedOut.toString());
 }
 
 QCoro::Task<void> HttpUserPoolClient::deleteUser() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const Session session = co_await freshSession();
     const QJsonObject request = jsonObject(u"AccessToken"_s, session.accessToken);
     co_await call(kDeleteUser, request);
-    if (!self) co_return;
+    alive.check();
     co_await forgetSession();
-    if (self) Q_EMIT authEvent(AuthEvents::kSignedOut.toString());
+    alive.check();
+    Q_EMIT authEvent(AuthEvents::kSignedOut.toString());
 }

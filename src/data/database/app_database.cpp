@@ -263,6 +263,9 @@ QCoro::Task<> AppDatabase::close() {
             QFuture<void> opening = _opening;
             co_await opening;
         } catch (...) {
+            // The opening reported its own failure; the close goes on with what is there.
+            diag::print(u"AppDatabase", u"Closing after a failed opening: "_s +
+                                            describeException(std::current_exception()));
         }
         if (!alive.alive()) co_return;
     }
@@ -276,6 +279,8 @@ QCoro::Task<> AppDatabase::close() {
         try {
             co_await worker->run(std::move(closing));
         } catch (...) {
+            diag::print(u"AppDatabase", u"Closing the local database failed: "_s +
+                                            describeException(std::current_exception()));
         }
     }
 }

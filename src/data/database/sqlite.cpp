@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "core/slot_guard.h"
+
 SqliteDatabase::SqliteDatabase(const QString &path) {
     const int code =
         sqlite3_open_v2(path.toUtf8().constData(), &_db,
@@ -219,6 +221,8 @@ SqliteTransaction::~SqliteTransaction() {
         try {
             _db.execute("ROLLBACK");
         } catch (...) {
+            // SQLite ends a transaction left open when the connection closes.
+            reportEscapedException(u"Sqlite", std::current_exception());
         }
     }
 }

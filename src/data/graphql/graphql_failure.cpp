@@ -93,6 +93,7 @@ GraphQLFailureKind graphQLFailureKind(const std::exception_ptr &failure) {
     } catch (const std::exception &error) {
         return graphQLFailureKind(error);
     } catch (...) {
+        return GraphQLFailureKind::Other;
     }
     return GraphQLFailureKind::Other;
 }

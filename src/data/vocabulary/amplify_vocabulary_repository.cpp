@@ -292,7 +292,9 @@ VocabularyWord AmplifyVocabularyRepository::mapTrainingWord(const QJsonObject &i
         try {
             const QJsonValue decoded = parseJsonText(grammar.toString());
             if (decoded.isObject()) word.grammar = decoded.toObject();
-        } catch (const FormatException &) {
+        } catch (const FormatException &error) {
+            VAMU_DEBUG(u"[VocabularyRepo] A grammar text that is not JSON was dropped: "_s +
+                       describeException(error));
         }
     }
     word.examples = normaliseExampleField(item.value(u"example"));
@@ -532,7 +534,9 @@ QCoro::Task<QList<VocabularyWord>> AmplifyVocabularyRepository::getForTraining(
             if (value->isString()) {
                 try {
                     value = parseJsonText(value->toString());
-                } catch (const FormatException &) {
+                } catch (const FormatException &error) {
+                    VAMU_DEBUG(u"[VocabularyRepo] The training data text is not JSON: "_s +
+                               describeException(error));
                 }
             }
         }
@@ -543,7 +547,9 @@ QCoro::Task<QList<VocabularyWord>> AmplifyVocabularyRepository::getForTraining(
             if (!element.isObject()) continue;
             try {
                 words.append(mapTrainingWord(element.toObject()));
-            } catch (const Exception &) {
+            } catch (const Exception &error) {
+                VAMU_DEBUG(u"[VocabularyRepo] A training word was skipped: "_s +
+                           describeException(error));
             }
         }
         co_return words;

@@ -149,19 +149,19 @@ void VocabularyStatsWatch::refresh() {
 }
 
 QCoro::Task<> VocabularyStatsWatch::computeAndEmit() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     _computing = true;
     do {
         _stale = false;
         try {
             const VocabularyStats stats = co_await _compute();
-            if (!self) co_return;
+            alive.check();
             Q_EMIT statsChanged(stats);
         } catch (...) {
-            if (!self) co_return;
+            alive.check();
             Q_EMIT statsFailed(describeException(std::current_exception()));
         }
-        if (!self) co_return;
+        alive.check();
     } while (_stale);
     _computing = false;
 }

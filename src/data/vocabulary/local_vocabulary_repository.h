@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "domain/vocabulary_stats.h"
 #include "domain/vocabulary_word.h"
 
@@ -40,6 +41,7 @@ private:
     Compute _compute;
     bool _computing = false;
     bool _stale = false;
+    Lifetime _lifetime;
 };
 
 // The learner's words and their review schedule in the per-user database. Database failures

@@ -1,9 +1,9 @@
 #include "frame/state/active_languages_cubit.h"
 
 #include <QMap>
-#include <QPointer>
 
 #include "account/user_profile_cubit.h"
+#include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/auth/auth_repository.h"
 #include "data/roadmap/roadmap_repository.h"
@@ -55,7 +55,7 @@ void ActiveLanguagesCubit::emitState(ActiveLanguagesState next) {
 }
 
 QCoro::Task<> ActiveLanguagesCubit::loadFromRoadmaps() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     IAuthRepository *auth = &_auth;
     IRoadmapRepository *roadmaps = &_roadmaps;
     ActiveLanguagesState loading = _state.get();
@@ -63,7 +63,7 @@ QCoro::Task<> ActiveLanguagesCubit::loadFromRoadmaps() {
     emitState(loading);
     try {
         const AuthUser user = co_await auth->getCurrentUser();
-        if (!self) co_return;
+        alive.check();
         if (user.isEmpty()) {
             ActiveLanguagesState none = _state.get();
             none.languages.clear();
@@ -73,7 +73,7 @@ QCoro::Task<> ActiveLanguagesCubit::loadFromRoadmaps() {
             co_return;
         }
         const QList<Roadmap> found = co_await roadmaps->listByUser(user.userId);
-        if (!self) co_return;
+        alive.check();
         const UserProfileState &profile = _profile.state();
         const QString fallbackLevel = profile.cefrLevel.value_or(QString());
         QMap<QString, QString> levels;  // ordered by code
@@ -95,7 +95,7 @@ QCoro::Task<> ActiveLanguagesCubit::loadFromRoadmaps() {
         next.isInitialLoading = false;
         emitState(next);
     } catch (const std::exception &) {
-        if (!self) co_return;
+        alive.check();
         ActiveLanguagesState failed = _state.get();
         failed.isInitialLoading = false;
         emitState(failed);
@@ -103,7 +103,7 @@ QCoro::Task<> ActiveLanguagesCubit::loadFromRoadmaps() {
 }
 
 QCoro::Task<> ActiveLanguagesCubit::switchTo(QString code) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const ActiveLanguagesState &current = _state.get();
     const SwitchPhase phase = current.switchStatus.phase;
     if (phase == SwitchPhase::Switching || phase == SwitchPhase::RestartPending) co_return;
@@ -122,12 +122,12 @@ QCoro::Task<> ActiveLanguagesCubit::switchTo(QString code) {
     std::exception_ptr failure;
     try {
         co_await profile->setTargetLanguage(code);
-        if (!self) co_return;
+        alive.check();
         co_await profile->setCefrLevel(entry->cefrLevel);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) co_return;
+    alive.check();
     if (!failure) {
         requestRestart(code);
         co_return;
@@ -136,8 +136,11 @@ QCoro::Task<> ActiveLanguagesCubit::switchTo(QString code) {
         try {
             co_await profile->setTargetLanguage(*previous);
         } catch (...) {
+            diag::print(u"ActiveLanguagesCubit",
+                        u"The previous language could not be restored: "_s +
+                            describeException(std::current_exception()));
         }
-        if (!self) co_return;
+        alive.check();
     }
     ActiveLanguagesState failed = _state.get();
     failed.switchStatus = {SwitchPhase::Error, code, describeException(failure)};

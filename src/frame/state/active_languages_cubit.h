@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
+#include "core/lifetime.h"
 #include "core/state_cell.h"
 #include "frame/state/active_languages_state.h"
 
@@ -39,4 +40,5 @@ private:
     IRoadmapRepository &_roadmaps;
     UserProfileCubit &_profile;
     StateCell<ActiveLanguagesState> _state;
+    Lifetime _lifetime;
 };

@@ -1,7 +1,5 @@
 #include "frame/state/language_cubit.h"
 
-#include <QPointer>
-
 #include "data/storage/local_storage_service.h"
 #include "domain/language_constants.h"
 
@@ -24,15 +22,16 @@ void LanguageCubit::emitState(LanguageState next) {
 }
 
 QCoro::Task<> LanguageCubit::restore() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     LocalStorageService *storage = &_storage;
     try {
         const QString uiKey = kUiLanguageKey.toString();
         const QString nativeKey = kNativeLanguageKey.toString();
         std::optional<QString> code = co_await storage->getString(uiKey);
-        if (!self) co_return;
+        alive.check();
         if (!code) code = co_await storage->getString(nativeKey);
-        if (!self || !code) co_return;
+        alive.check();
+        if (!code) co_return;
         if (const std::optional<Language> language = LanguageConstants::getByCode(*code))
             emitState({language->locale});
     } catch (const std::exception &) {
@@ -41,10 +40,11 @@ QCoro::Task<> LanguageCubit::restore() {
 }
 
 QCoro::Task<> LanguageCubit::changeLanguage(QString code) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const std::optional<Language> language = LanguageConstants::getByCode(code);
     if (!language) co_return;
     const QString key = kUiLanguageKey.toString();
     co_await _storage.setString(key, language->code);
-    if (self) emitState({language->locale});
+    alive.check();
+    emitState({language->locale});
 }

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QObject>
 
+#include "core/lifetime.h"
 #include "core/state_cell.h"
 #include "domain/language.h"
 
@@ -43,4 +44,5 @@ private:
 
     LocalStorageService &_storage;
     StateCell<LanguageState> _state;
+    Lifetime _lifetime;
 };

@@ -1,7 +1,7 @@
 #include "frame/state/sidebar_cubit.h"
 
-#include <QPointer>
-
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
 #include "data/storage/local_storage_service.h"
 
 SidebarCubit::SidebarCubit(LocalStorageService &storage, QObject *parent)
@@ -14,15 +14,18 @@ void SidebarCubit::emitState(bool next) {
 }
 
 QCoro::Task<> SidebarCubit::restore() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     LocalStorageService *storage = &_storage;
     std::optional<bool> stored;
     try {
         const QString key = kCollapsedKey.toString();
         stored = co_await storage->getBool(key);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        diag::print(u"SidebarCubit",
+                    u"The stored sidebar state could not be read: " + describeException(error));
     }
-    if (self && stored) emitState(*stored);
+    alive.check();
+    if (stored) emitState(*stored);
 }
 
 QCoro::Task<> SidebarCubit::setCollapsed(bool collapsed) {

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
+#include "core/lifetime.h"
 #include "core/state_cell.h"
 
 class LocalStorageService;
@@ -31,4 +32,5 @@ private:
 
     LocalStorageService &_storage;
     StateCell<bool> _state{false};
+    Lifetime _lifetime;
 };

@@ -1,7 +1,7 @@
 #include "frame/state/theme_cubit.h"
 
-#include <QPointer>
-
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
 #include "data/storage/local_storage_service.h"
 
 using namespace Qt::StringLiterals;
@@ -28,15 +28,18 @@ void ThemeCubit::emitState(ThemeState next) {
 }
 
 QCoro::Task<> ThemeCubit::restore() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     LocalStorageService *storage = &_storage;
     std::optional<QString> stored;
     try {
         const QString key = kThemeModeKey.toString();
         stored = co_await storage->getString(key);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        diag::print(u"ThemeCubit",
+                    u"The stored theme could not be read: "_s + describeException(error));
     }
-    if (!self || !stored) co_return;
+    alive.check();
+    if (!stored) co_return;
     ThemeMode mode = ThemeMode::Light;
     for (const ThemeMode candidate : {ThemeMode::System, ThemeMode::Light, ThemeMode::Dark})
         if (themeModeText(candidate) == *stored) mode = candidate;
@@ -44,9 +47,10 @@ QCoro::Task<> ThemeCubit::restore() {
 }
 
 QCoro::Task<> ThemeCubit::setTheme(ThemeMode mode) {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const QString text = themeModeText(mode);
     const QString key = kThemeModeKey.toString();
     co_await _storage.setString(key, text);
-    if (self) emitState({mode});
+    alive.check();
+    emitState({mode});
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include "core/lifetime.h"
 #include "core/state_cell.h"
 
 class LocalStorageService;
@@ -41,4 +42,5 @@ private:
 
     LocalStorageService &_storage;
     StateCell<ThemeState> _state;
+    Lifetime _lifetime;
 };

@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/lifetime.h"
+
 class ILearningProgressService;
 
 class IFlashcardPerformanceService {
@@ -19,4 +21,5 @@ public:
 
 private:
     ILearningProgressService &_progress;
+    Lifetime _lifetime;
 };

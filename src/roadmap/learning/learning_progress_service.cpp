@@ -63,13 +63,12 @@ QCoro::Task<LearningProgress> LearningProgressService::getProgress(QString targe
         const LearningProgress cached = *_current;
         co_return cached;
     }
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const auto fetched = co_await _repository.getProgress(targetLanguage);
     if (!fetched) co_return LearningProgress{};
-    if (self) {
-        _language = targetLanguage;
-        publish(*fetched);
-    }
+    alive.check();
+    _language = targetLanguage;
+    publish(*fetched);
     co_return *fetched;
 }
 

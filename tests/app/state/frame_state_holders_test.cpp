@@ -1,3 +1,6 @@
+#include <functional>
+#include <memory>
+
 #include "app/frame_fixture.h"
 #include "frame/state/active_languages_cubit.h"
 #include "frame/state/language_cubit.h"
@@ -173,6 +176,76 @@ TEST_F(FrameStateHolders, AFailedSwitchRestoresTheTargetAndShowsTheError) {
     EXPECT_EQ(profile.state().targetLanguageCode, u"de"_s);
     cubit.dismissError();
     EXPECT_EQ(cubit.state().switchStatus, SwitchStatus{});
+}
+
+// Each holder is released while its write waits on the store: the write stands, the holder's
+// call ends by raising ReleasedError, and nothing of the released holder is touched (the
+// sanitizers would name a use after its release).
+TEST_F(FrameStateHolders, AHolderReleasedWhileItsWriteWaitsEndsThere) {
+    struct Case {
+        const char *name;
+        // Makes the holder into `holder` and starts the write.
+        std::function<StartedTask<void>(std::unique_ptr<QObject> &)> start;
+        // Whether the write reached the store.
+        std::function<bool()> written;
+    };
+    const Case cases[] = {
+        {"the theme",
+         [this](std::unique_ptr<QObject> &holder) {
+             auto cubit = std::make_unique<ThemeCubit>(storage);
+             settle(*cubit);
+             StartedTask<void> write = startTask(cubit->setTheme(ThemeMode::Dark));
+             holder = std::move(cubit);
+             return write;
+         },
+         [this] { return await(storage.getString(u"theme_mode"_s)) == u"ThemeMode.dark"_s; }},
+        {"the interface language",
+         [this](std::unique_ptr<QObject> &holder) {
+             auto cubit = std::make_unique<LanguageCubit>(storage, QLocale(u"en_US"_s));
+             settle(*cubit);
+             StartedTask<void> write = startTask(cubit->changeLanguage(u"de"_s));
+             holder = std::move(cubit);
+             return write;
+         },
+         [this] { return await(storage.getString(u"uiLanguageCode"_s)) == u"de"_s; }},
+        {"the learner profile",
+         [this](std::unique_ptr<QObject> &holder) {
+             auto cubit = std::make_unique<UserProfileCubit>(auth, preferences, profileService,
+                                                             roadmaps, time, time);
+             StartedTask<void> write = startTask(cubit->setMotivation(u"travel"_s));
+             holder = std::move(cubit);
+             return write;
+         },
+         [this] { return await(preferences.getMotivation()) == u"travel"_s; }},
+        {"a language switch",
+         [this](std::unique_ptr<QObject> &holder) {
+             storeFinishedProfile(u"de"_s);
+             signIn();
+             roadmaps.roadmaps = {roadmap(u"de"_s, u"A2"_s), roadmap(u"fr"_s, u"B2"_s)};
+             auto cubit = std::make_unique<ActiveLanguagesCubit>(auth, roadmaps, profile);
+             await(cubit->loadFromRoadmaps());
+             StartedTask<void> write = startTask(cubit->switchTo(u"fr"_s));
+             holder = std::move(cubit);
+             return write;
+         },
+         [this] {
+             // The target was written; the level that follows it was not.
+             return profile.state().targetLanguageCode == u"fr"_s &&
+                    profile.state().cefrLevel == u"A2"_s;
+         }},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<QObject> holder;
+        StartedTask<void> write = row.start(holder);
+        ASSERT_FALSE(write.finished()) << "the write waits on the store";
+        holder.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return write.finished(); }));
+        EXPECT_TRUE(write.outcome->failedWith<ReleasedError>())
+            << write.outcome->errorText().toStdString();
+        EXPECT_TRUE(runTask(storage.flush()).ok());
+        EXPECT_TRUE(row.written());
+    }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "account/ui/auth_widgets.h"
 #include "app/ui/my_app.h"
 #include "app/ui/page_wrapper.h"
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
 #include "data/auth/auth_repository.h"
 #include "frame/router/app_router.h"
 #include "frame/service_registry.h"
@@ -78,6 +80,8 @@ void ensurePendingAccount(SceneContext &context) {
         try {
             co_await auth.signUp(kPendingEmail, u"Pat"_s, u"Pending"_s, kPassword);
         } catch (...) {
+            diag::print(u"Screenshots", u"The pending account could not be made: "_s +
+                                            describeException(std::current_exception()));
         }
         done = true;
     }(context.registry.get<IAuthRepository>(), done);

@@ -1,8 +1,9 @@
-#include "account/account_deletion_service.h"
+#include "data/account/amplify_account_repository.h"
 
 #include <QJsonArray>
 
 #include "core/json_read.h"
+#include "data/graphql/graphql_client.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,10 +35,26 @@ AccountDeletionResult AccountDeletionResult::fromJson(const QJsonObject &json) {
     return result;
 }
 
-QCoro::Task<AccountDeletionResult> AccountDeletionService::requestAccountDeletion() {
+QCoro::Task<std::optional<QStringList>> AmplifyAccountRepository::otherAccountProviders() {
+    GraphQLRequest request(kCheckOtherAccountsDocument.toString(), OrderedJson::Object{},
+                           AuthorizationMode::UserPool);
+    const GraphQLResponse response = co_await _client.query(std::move(request));
+    if (!response.data) co_return std::nullopt;
+    const QJsonValue answer = response.rootField(u"checkOtherAccounts");
+    if (!answer.isObject()) co_return std::nullopt;
+    const QJsonObject report = answer.toObject();
+    if (report.value(u"hasOtherAccounts") != QJsonValue(true)) co_return std::nullopt;
+    QStringList providers;
+    for (const QJsonValue &provider : report.value(u"otherProviders").toArray())
+        providers.append(provider.isString() ? provider.toString()
+                                             : provider.toVariant().toString());
+    co_return providers;
+}
+
+QCoro::Task<AccountDeletionResult> AmplifyAccountRepository::requestAccountDeletion() {
     GraphQLRequest request(kRequestAccountDeletionDocument.toString(), OrderedJson::Object{},
                            AuthorizationMode::UserPool);
-    const GraphQLResponse response = co_await _graphql.mutate(std::move(request));
+    const GraphQLResponse response = co_await _client.mutate(std::move(request));
     if (!response.errors.isEmpty()) {
         QStringList messages;
         for (const GraphQLError &error : response.errors) messages.append(error.message);
