@@ -555,7 +555,7 @@ void PracticeStepBody::react(const PracticeState &previous, const PracticeState 
 
 QList<CoachTarget> PracticeStepBody::buildCoachTargets() {
     const auto tr = [](const char *key) { return Transloco::tr(key); };
-    return {
+    QList<CoachTarget> targets{
         coachTarget(CoachAlign::Bottom, tr("practice.coach.method.body"), u"sentenceArea"_s,
                     _sentenceArea, CoachShape::RoundedRect, tr("practice.coach.method.title"),
                     false, 24),
@@ -569,6 +569,9 @@ QList<CoachTarget> PracticeStepBody::buildCoachTargets() {
         coachTarget(CoachAlign::Top, tr("practice.coach.next.body"), u"nextButton"_s, _next,
                     CoachShape::Circle, tr("practice.coach.next.title"), true),
     };
+    // The listen pill is there only before the first attempt of the first phase.
+    targets.removeIf([](const CoachTarget &target) { return !target.key; });
+    return targets;
 }
 
 PracticeStepBody *makeLessonPracticeStep(const LessonFlowState::Active &state,
