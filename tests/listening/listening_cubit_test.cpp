@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
+#include <QMediaDevices>
 #include <QTemporaryDir>
 #include <cmath>
 #include <functional>
@@ -11,6 +13,7 @@
 #include "data/listening/listening_cache_service.h"
 #include "listening/session_fakes.h"
 #include "roadmap/roadmap_cubit_fixture.h"
+#include "speech/qt_audio_player.h"
 #include "support/fake_audio_player.h"
 #include "support/listening_samples.h"
 #include "support/roadmap_builders.h"
@@ -271,6 +274,25 @@ TEST_F(ListeningCubitTest, AudioOfFewerThanFourBytesPlaysFromATemporaryMp3) {
     const QString temporary = player->played().value(0).toLocalFile();
     EXPECT_TRUE(temporary.endsWith(u".mp3")) << temporary.toStdString();
     QFile::remove(temporary);
+}
+
+TEST_F(ListeningCubitTest, TheRealPlayerWithoutAnAudioDeviceFailsWithTheTextAtOnce) {
+    const ListeningSession session = sessionOf({1});
+    storeAudio(session.id, 0, wavOf(QList<qint16>(1600, 1000)));
+    repository.sessions.insert(session.id, session);
+    holder = std::make_unique<ListeningCubit>(
+        ListeningCubit::Services{repository, *cache, progress, store, cubit.get(), celebrations},
+        roadmapArgs(), std::make_unique<QtAudioPlayer>());
+    ASSERT_TRUE(holder->state().is<ListeningReady>());
+    run(holder->start());
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        EXPECT_EQ(holder->state(),
+                  ListeningState{ListeningError{
+                      u"Audio playback failed: Exception: No audio output device"_s}});
+    } else {
+        EXPECT_TRUE(holder->state().is<ListeningListening>() ||
+                    holder->state().is<ListeningQuestions>());
+    }
 }
 
 TEST_F(ListeningCubitTest, PlaybackFailuresBecomeTheirErrors) {
