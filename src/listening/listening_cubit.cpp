@@ -14,6 +14,7 @@
 #include "data/roadmap/roadmap_repository.h"
 #include "domain/listening_constants.h"
 #include "listening/audio_playback_helper.h"
+#include "listening/session_rules.h"
 #include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/roadmap_cubit.h"
@@ -31,21 +32,6 @@ QString optionalText(const std::optional<QString> &value) { return value ? *valu
 
 QString optionalNumber(const std::optional<int> &value) {
     return value ? QString::number(*value) : u"null"_s;
-}
-
-// m of n as a whole percentage, halves away from zero; 0 when there is nothing to count.
-qint64 percentOf(qint64 part, qint64 whole) {
-    if (whole <= 0) return 0;
-    return std::lround(static_cast<double>(part) / static_cast<double>(whole) * 100.0);
-}
-
-// Runs a task nobody waits for to its end; what escapes is logged.
-QCoro::Task<> unattended(QCoro::Task<> task) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        reportEscapedException(kComponent, std::current_exception());
-    }
 }
 
 QCoro::Task<> recordQuietly(ILearningProgressService *progress, QString activity,
@@ -99,7 +85,7 @@ ListeningCubit::ListeningCubit(Services services, SessionArgs args,
         return;
     }
     log(u"sessionId not null, calling loadSessionById"_s);
-    unattended(loadSessionById(*_args.sessionId));
+    SessionRules::unattended(kComponent, loadSessionById(*_args.sessionId));
 }
 
 ListeningCubit::~ListeningCubit() {
@@ -239,13 +225,13 @@ QCoro::Task<> ListeningCubit::playBackendAudio(ListeningSession session, qint64 
             co_await AudioPlaybackHelper::playAudio(_player.get(), audio);
         }
         alive.check();
-        unattended(loadEnvelope(session.id, sectionIndex, envelopeBytes));
+        SessionRules::unattended(kComponent, loadEnvelope(session.id, sectionIndex, envelopeBytes));
         // A clip that already ended while it started has moved on to its questions.
         if (!playback->completed)
             emitState(
                 {ListeningListening{session, sectionIndex, AudioStatus::playing, 0, false, 0, 1}});
         if (sectionIndex + 1 < session.sections.size())
-            unattended(preloadAudio(session, sectionIndex + 1));
+            SessionRules::unattended(kComponent, preloadAudio(session, sectionIndex + 1));
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
@@ -428,7 +414,7 @@ void ListeningCubit::submitAnswers() {
     _sectionResults.append({index, correct, total});
     const bool isLast = index == questions->session.sections.size() - 1;
     emitState({ListeningFeedback{questions->session, index, std::move(answers),
-                                 percentOf(correct, total), isLast}});
+                                 SessionRules::wholePercent(correct, total), isLast}});
 }
 
 void ListeningCubit::nextSection() {
@@ -437,7 +423,7 @@ void ListeningCubit::nextSection() {
     const qint64 next = feedback->currentSectionIndex + 1;
     if (next < feedback->session.sections.size()) {
         emitState({ListeningReady{feedback->session, next}});
-        unattended(start());
+        SessionRules::unattended(kComponent, start());
         return;
     }
     const ListeningSession session = feedback->session;
@@ -464,7 +450,7 @@ bool ListeningCubit::hasPassedEveryExpectedSection(const ListeningSession &sessi
             std::find_if(_sectionResults.cbegin(), _sectionResults.cend(),
                          [index](const SectionResult &result) { return result.section == index; });
         if (found == _sectionResults.cend() || found->total < 1 ||
-            percentOf(found->score, found->total) < kPassPercent)
+            SessionRules::wholePercent(found->score, found->total) < kPassPercent)
             return false;
     }
     return true;
@@ -477,7 +463,7 @@ void ListeningCubit::finishSession(const ListeningSession &session) {
         scores += result.score;
         totals += result.total;
     }
-    const qint64 overall = percentOf(scores, totals);
+    const qint64 overall = SessionRules::wholePercent(scores, totals);
     const bool fullyAvailable = session.isComplete || session.status == u"READY";
     const bool passed =
         overall >= kPassPercent && fullyAvailable && hasPassedEveryExpectedSection(session);
@@ -485,7 +471,8 @@ void ListeningCubit::finishSession(const ListeningSession &session) {
         const QJsonObject metadata{{u"score"_s, overall},
                                    {u"topic"_s, session.topic},
                                    {u"difficulty"_s, session.cefrLevel}};
-        unattended(recordQuietly(&_services.learningProgress, u"listening_complete"_s, metadata));
+        SessionRules::unattended(kComponent, recordQuietly(&_services.learningProgress,
+                                                           u"listening_complete"_s, metadata));
         if (_args.roadmapId && _args.stepIndex) {
             try {
                 if (_services.roadmapCubit) {
@@ -500,8 +487,9 @@ void ListeningCubit::finishSession(const ListeningSession &session) {
                 log(u"Failed to mark roadmap listening activity completed: "_s +
                     describeException(std::current_exception()));
             }
-            unattended(saveCompletion(&_services.roadmapRepository, *_args.roadmapId,
-                                      *_args.stepIndex, _args.satelliteIndex));
+            SessionRules::unattended(kComponent,
+                                     saveCompletion(&_services.roadmapRepository, *_args.roadmapId,
+                                                    *_args.stepIndex, _args.satelliteIndex));
         }
         if (_args.satelliteIndex)
             _services.celebrations.celebrateSatellite(u"listening"_s);
@@ -512,7 +500,8 @@ void ListeningCubit::finishSession(const ListeningSession &session) {
                                    {u"topic"_s, session.topic},
                                    {u"difficulty"_s, session.cefrLevel},
                                    {u"feature"_s, u"listening"_s}};
-        unattended(recordQuietly(&_services.learningProgress, u"partial_session"_s, metadata));
+        SessionRules::unattended(
+            kComponent, recordQuietly(&_services.learningProgress, u"partial_session"_s, metadata));
     }
     emitState({ListeningInitial{}});
 }

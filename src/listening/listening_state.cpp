@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "listening/session_rules.h"
+
 using namespace Qt::StringLiterals;
 
 QString toString(AudioStatus status) {
@@ -19,13 +21,6 @@ QString toString(AudioStatus status) {
 namespace {
 
 QString text(bool value) { return value ? u"true"_s : u"false"_s; }
-
-QString chosenList(const QList<std::optional<qint64>> &answers) {
-    QStringList parts;
-    for (const std::optional<qint64> &answer : answers)
-        parts.append(answer ? QString::number(*answer) : u"null"_s);
-    return u'[' + parts.join(u", ") + u']';
-}
 
 QString answerList(const QList<QuestionAnswer> &answers) {
     QStringList parts;
@@ -56,7 +51,7 @@ struct Describe {
     QString operator()(const ListeningQuestions &state) const {
         return u"ListeningState.questions(session: " + state.session.toString() +
                u", currentSectionIndex: " + QString::number(state.currentSectionIndex) +
-               u", answers: " + chosenList(state.answers) + u')';
+               u", answers: " + SessionRules::chosenOptionsText(state.answers) + u')';
     }
     QString operator()(const ListeningFeedback &state) const {
         return u"ListeningState.feedback(session: " + state.session.toString() +

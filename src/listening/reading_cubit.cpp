@@ -10,6 +10,7 @@
 #include "data/reading/reading_repository.h"
 #include "data/roadmap/roadmap_repository.h"
 #include "frame/analytics_service.h"
+#include "listening/session_rules.h"
 #include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/roadmap_cubit.h"
@@ -20,14 +21,6 @@ namespace {
 
 constexpr QStringView kComponent = u"ReadingCubit";
 
-QCoro::Task<> unattended(QCoro::Task<> task) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        reportEscapedException(kComponent, std::current_exception());
-    }
-}
-
 }  // namespace
 
 ReadingCubit::ReadingCubit(Services services, SessionArgs args, QObject *parent)
@@ -35,7 +28,7 @@ ReadingCubit::ReadingCubit(Services services, SessionArgs args, QObject *parent)
       _services(services),
       _args(std::move(args)),
       _state(ReadingState{ReadingInitial{}}) {
-    if (_args.sessionId) unattended(loadSessionById(*_args.sessionId));
+    if (_args.sessionId) SessionRules::unattended(kComponent, loadSessionById(*_args.sessionId));
 }
 
 ReadingCubit::~ReadingCubit() { _lifetime.release(); }
@@ -166,9 +159,7 @@ QCoro::Task<> ReadingCubit::submitAnswers() {
         answers.append({i, chosen, isCorrect});
     }
     const qint64 total = session.questions.size();
-    const qint64 score =
-        total == 0 ? 0
-                   : std::lround(static_cast<double>(correct) / static_cast<double>(total) * 100.0);
+    const qint64 score = SessionRules::wholePercent(correct, total);
     if (!_state.isClosed()) emitState({ReadingFeedback{session, std::move(answers), score}});
     const bool passed = score >= kPassPercent;
     const bool partial = !passed && score >= kPartialPercent;
@@ -219,7 +210,8 @@ QCoro::Task<> ReadingCubit::submitAnswers() {
             1000;
         _startTime.reset();
     }
-    unattended(services.analytics.logFeatureUsed(u"reading"_s, duration, true));
+    SessionRules::unattended(kComponent,
+                             services.analytics.logFeatureUsed(u"reading"_s, duration, true));
 }
 
 void ReadingCubit::close() {

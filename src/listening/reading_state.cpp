@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "listening/session_rules.h"
+
 using namespace Qt::StringLiterals;
 
 QString ReadingQuestionAnswer::toString() const {
@@ -11,13 +13,6 @@ QString ReadingQuestionAnswer::toString() const {
 }
 
 namespace {
-
-QString chosenList(const QList<std::optional<qint64>> &answers) {
-    QStringList parts;
-    for (const std::optional<qint64> &answer : answers)
-        parts.append(answer ? QString::number(*answer) : u"null"_s);
-    return u'[' + parts.join(u", ") + u']';
-}
 
 struct Describe {
     QString operator()(const ReadingInitial &) const { return u"ReadingState.initial()"_s; }
@@ -34,7 +29,7 @@ struct Describe {
     }
     QString operator()(const ReadingQuestions &state) const {
         return u"ReadingState.questions(session: " + state.session.toString() + u", answers: " +
-               chosenList(state.answers) + u')';
+               SessionRules::chosenOptionsText(state.answers) + u')';
     }
     QString operator()(const ReadingFeedback &state) const {
         QStringList answers;

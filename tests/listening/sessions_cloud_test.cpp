@@ -208,4 +208,19 @@ TEST_F(SessionsCloudTest, ContentStillBeingMadeIsNotReady) {
         << listening->state().toString().toStdString();
 }
 
+TEST_F(SessionsCloudTest, AQuotaRefusalEndsTheLoadWithoutASession) {
+    for (const QString &operation : {u"FetchListeningContentById"_s, u"GetReadingContentById"_s})
+        lc.inject({.operation = operation,
+                   .kind = localcloud::FaultKind::Errors,
+                   .errors = {{u"Monthly AI quota exceeded"_s, u"QuotaExceededError"_s}}});
+    openListening({u"listening-pt-b1-3"_s, {}, {}, {}});
+    openReading({u"reading-pt-b1-3"_s, {}, {}, {}});
+    const ListeningState listeningMissing{ListeningError{u"Session not found"_s}};
+    const ReadingState readingMissing{ReadingError{u"Session not found"_s}};
+    EXPECT_TRUE(waitUntil([&] { return listening->state() == listeningMissing; }))
+        << listening->state().toString().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return reading->state() == readingMissing; }))
+        << reading->state().toString().toStdString();
+}
+
 }  // namespace
