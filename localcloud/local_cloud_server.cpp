@@ -294,8 +294,11 @@ const LocalCloudServer::SocketHandler *LocalCloudServer::socketRouteOf(
     if (parts.size() != 3 || parts[0] != "GET") return nullptr;
     const QByteArray &target = parts[1];
     const qsizetype query = target.indexOf('?');
-    const auto route =
-        _socketRoutes.constFind(QString::fromLatin1(query < 0 ? target : target.left(query)));
+    QByteArray path = query < 0 ? target : target.left(query);
+    // The live service's public client joins its base address, which ends in "/", with the
+    // socket path, and the service takes "//ws/..." as "/ws/...".
+    while (path.startsWith("//")) path.remove(0, 1);
+    const auto route = _socketRoutes.constFind(QString::fromLatin1(path));
     return route == _socketRoutes.cend() ? nullptr : &*route;
 }
 

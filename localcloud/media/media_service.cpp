@@ -76,7 +76,8 @@ RouteOutcome MediaService::handle(const HttpCall &call) {
                               SpeechSynthesizer::variantFor(line.gender, perGender[line.gender]++));
             lines.append({voices.value(line.speaker), line.text});
         }
-        const auto wav = _synthesizer.speak(section->language, lines);
+        const auto wav =
+            _synthesizer.speak(SpeechLibrary::espeakLanguage(section->language), lines);
         if (!wav)
             return RouteOutcome::answerWith(
                 xmlError(500, "InternalError", "The audio could not be produced."));

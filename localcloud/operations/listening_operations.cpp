@@ -10,32 +10,16 @@
 #include "localcloud/media/media_service.h"
 #include "localcloud/operations/roadmap_operations.h"
 #include "localcloud/operations/session_content.h"
+#include "localcloud/operations/session_scripts.h"
 
 using namespace Qt::StringLiterals;
 
 namespace localcloud {
 namespace {
 
-using SessionContent::Question;
-
-struct Turn {
-    int speaker = 0;
-    QString text;
-};
-
-struct ScriptSection {
-    QString title;
-    QList<Turn> turns;
-    QList<Question> questions;
-};
-
-struct Script {
-    QString language;
-    QString topic;
-    QString title;
-    QStringList speakers;
-    QList<ScriptSection> sections;
-};
+using Turn = SessionScripts::Turn;
+using ScriptSection = SessionScripts::ListeningPart;
+using Script = SessionScripts::ListeningScript;
 
 // Listening scripts of localcloud: per language, topics of two sections with speaker turns
 // and questions. Speaker 0 is female, speaker 1 male.
@@ -149,7 +133,9 @@ const QList<Script> kListeningScripts = {
 QString genderOf(int speaker) { return speaker == 0 ? u"female"_s : u"male"_s; }
 
 const Script &scriptFor(const QString &id, const QString &language) {
-    return SessionContent::pickInLanguage(kListeningScripts, language, id);
+    static const QList<Script> scripts =
+        kListeningScripts + SessionScripts::worldListeningScripts();
+    return SessionContent::pickInLanguage(scripts, language, id);
 }
 
 }  // namespace
@@ -226,9 +212,14 @@ QString audioKey(const QString &sessionId, int sectionIndex) {
 OrderedJson sessionFor(const QString &id, CloudStore *store) {
     const IdTraits traits = traitsOf(id, store);
     const Script &script = scriptFor(id, traits.language);
+    const SessionContent::Readiness readiness = SessionContent::readinessOf(id);
+    const bool generating = readiness == SessionContent::Readiness::generating;
     OrderedJson::Array sections;
     for (qsizetype i = 0; i < script.sections.size(); ++i) {
         const ScriptSection &section = script.sections.at(i);
+        // A "pending" session's last part is still being made: no audio yet.
+        const bool made = !generating && !(readiness == SessionContent::Readiness::pending &&
+                                           i == script.sections.size() - 1);
         QStringList spoken;
         QStringList transcript;
         for (const Turn &turn : section.turns) {
@@ -246,15 +237,15 @@ OrderedJson sessionFor(const QString &id, CloudStore *store) {
             {u"title"_s, section.title},
             {u"content"_s, content},
             {u"transcript"_s, transcript.join(u'\n')},
-            {u"audioKey"_s, audioKey(id, static_cast<int>(i))},
+            {u"audioKey"_s, made ? OrderedJson(audioKey(id, static_cast<int>(i))) : OrderedJson()},
             {u"speakers"_s, OrderedJson(std::move(speakers))},
             {u"questions"_s, SessionContent::questionsJson(section.questions)},
             {u"wordCount"_s, words},
             {u"difficultyLevel"_s, i == 0 ? u"intro"_s : u"core"_s},
             {u"estimatedDurationSeconds"_s, std::max<qint64>(5, (words * 60 + 119) / 120)},
-            {u"status"_s, u"ready"_s},
-            {u"audioStatus"_s, u"READY"_s},
-            {u"audioRetryable"_s, false},
+            {u"status"_s, made ? u"ready"_s : u"generating"_s},
+            {u"audioStatus"_s, made ? u"READY"_s : u"GENERATING"_s},
+            {u"audioRetryable"_s, !made},
         }));
     }
     return OrderedJson::object({
@@ -265,10 +256,10 @@ OrderedJson sessionFor(const QString &id, CloudStore *store) {
         {u"topic"_s, script.topic},
         {u"title"_s, script.title},
         {u"sections"_s, OrderedJson(std::move(sections))},
-        {u"isComplete"_s, true},
+        {u"isComplete"_s, readiness == SessionContent::Readiness::ready},
         {u"isWelcome"_s, false},
         {u"usageCount"_s, 0},
-        {u"status"_s, u"READY"_s},
+        {u"status"_s, generating ? u"AUDIO_GENERATING"_s : u"READY"_s},
         {u"createdAt"_s, SessionContent::kFixedTime},
         {u"updatedAt"_s, SessionContent::kFixedTime},
     });

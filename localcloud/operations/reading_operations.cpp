@@ -7,6 +7,7 @@
 #include "localcloud/operations/listening_operations.h"
 #include "localcloud/operations/roadmap_operations.h"
 #include "localcloud/operations/session_content.h"
+#include "localcloud/operations/session_scripts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,13 +16,7 @@ namespace {
 
 using SessionContent::Question;
 
-struct Article {
-    QString language;
-    QString topic;
-    QString title;
-    QString content;
-    QList<Question> questions;
-};
+using Article = SessionScripts::ReadingArticle;
 
 // Reading texts of localcloud: per language, short articles with three questions each.
 // clang-format off
@@ -108,7 +103,11 @@ namespace LocalReading {
 
 OrderedJson sessionFor(const QString &id, CloudStore *store) {
     const LocalListening::IdTraits traits = LocalListening::traitsOf(id, store);
-    const Article &article = SessionContent::pickInLanguage(kReadingArticles, traits.language, id);
+    static const QList<Article> articles =
+        kReadingArticles + SessionScripts::worldReadingArticles();
+    const Article &article = SessionContent::pickInLanguage(articles, traits.language, id);
+    const bool generating =
+        SessionContent::readinessOf(id) == SessionContent::Readiness::generating;
     const qint64 words = SessionContent::wordCount(article.content);
     return OrderedJson::object({
         {u"id"_s, id},
@@ -120,7 +119,7 @@ OrderedJson sessionFor(const QString &id, CloudStore *store) {
         {u"questions"_s, SessionContent::questionsJson(article.questions).toJsonString()},
         {u"wordCount"_s, words},
         {u"estimatedDurationSeconds"_s, std::max<qint64>(30, (words * 60 + 179) / 180)},
-        {u"status"_s, u"READY"_s},
+        {u"status"_s, generating ? u"GENERATING"_s : u"READY"_s},
         {u"createdAt"_s, SessionContent::kFixedTime},
         {u"updatedAt"_s, SessionContent::kFixedTime},
     });

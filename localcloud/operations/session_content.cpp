@@ -23,7 +23,17 @@ OrderedJson questionsJson(const QList<Question> &questions) {
 }
 
 bool hasSessionsIn(const QString &language) {
-    return language == u"es" || language == u"fr" || language == u"de" || language == u"en";
+    static const QStringList kLanguages{u"es"_s, u"fr"_s, u"de"_s, u"en"_s, u"it"_s, u"pt"_s,
+                                        u"ru"_s, u"el"_s, u"sq"_s, u"ar"_s, u"ja"_s, u"zh"_s};
+    return kLanguages.contains(language);
+}
+
+Readiness readinessOf(const QString &id) {
+    static const QRegularExpression kParts(u"[^a-z0-9]+"_s);
+    const QStringList parts = id.toLower().split(kParts, Qt::SkipEmptyParts);
+    if (parts.contains(u"generating")) return Readiness::generating;
+    if (parts.contains(u"pending")) return Readiness::pending;
+    return Readiness::ready;
 }
 
 qint64 wordCount(const QString &text) {

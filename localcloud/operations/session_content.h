@@ -21,6 +21,12 @@ struct Question {
 // The languages that have listening and reading sessions of their own; others get English.
 [[nodiscard]] bool hasSessionsIn(const QString &language);
 
+// How far a generated session is, read from its id: a part "generating" gives a session still
+// being made (listening "AUDIO_GENERATING" without audio, reading "GENERATING"); a part
+// "pending" a listening session whose last part has no audio yet; otherwise ready.
+enum class Readiness { ready, pending, generating };
+[[nodiscard]] Readiness readinessOf(const QString &id);
+
 // "createdAt" and "updatedAt" of every generated session.
 inline const QString kFixedTime = QStringLiteral("2024-01-01T00:00:00.000Z");
 

@@ -92,7 +92,9 @@ TutorSessionTokens::TutorSessionTokens(LocalCloud &cloud) : _cloud(cloud) {
 
 std::pair<QString, DateTime> TutorSessionTokens::issue(const QString &owner,
                                                        const QJsonObject &settings) {
-    const QString token = u"lt-" + randomHex(32);
+    // Named as the live service names its ephemeral tokens: its public client picks the
+    // constrained socket and the access_token parameter by this prefix.
+    const QString token = u"auth_tokens/" + randomHex(32);
     const DateTime now = _cloud.clock().now().toUtc();
     const DateTime expiresAt = now.addSeconds(kLifetime.count());
     SqliteDatabase &db = _cloud.store().database();

@@ -56,6 +56,8 @@ void QtAudioPlayer::ensurePlayer() {
                 Q_EMIT stateChanged(AudioPlayerState::completed);
                 Q_EMIT playbackCompleted();
             });
+    connect(_player.get(), &QMediaPlayer::positionChanged, this,
+            [this](qint64 position) { Q_EMIT positionChanged(position); });
 }
 
 QCoro::Task<> QtAudioPlayer::play(QUrl source) {
@@ -119,4 +121,17 @@ void QtAudioPlayer::release() {
         _output.reset();
     }
     Q_EMIT stateChanged(AudioPlayerState::disposed);
+}
+
+void QtAudioPlayer::pause() {
+    if (_player) _player->pause();
+}
+
+void QtAudioPlayer::resume() {
+    if (_player && _player->playbackState() == QMediaPlayer::PausedState) _player->play();
+}
+
+std::optional<std::chrono::milliseconds> QtAudioPlayer::duration() const {
+    if (!_player || _player->duration() <= 0) return std::nullopt;
+    return std::chrono::milliseconds(_player->duration());
 }

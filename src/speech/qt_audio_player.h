@@ -24,6 +24,9 @@ public:
     QCoro::Task<> play(QUrl source) override;
     QCoro::Task<> stop() override;
     void release() override;
+    void pause() override;
+    void resume() override;
+    [[nodiscard]] std::optional<std::chrono::milliseconds> duration() const override;
 
 private:
     void ensurePlayer();

@@ -71,11 +71,8 @@ TEST(RoadmapGenerator, EveryLanguageAndLevelWalksThroughRealLessons) {
                     EXPECT_FALSE(satellite.description.isEmpty());
                     EXPECT_FALSE(satellite.context.isEmpty());
                 }
-                const bool sessions = graded || language.code == u"en";
-                const QStringList expected =
-                    sessions ? QStringList{u"listening"_s, u"reading"_s, u"tutor_bot"_s}
-                             : QStringList{u"tutor_bot"_s};
-                EXPECT_EQ(types, expected);
+                // Every taught language has listening and reading sessions of its own.
+                EXPECT_EQ(types, (QStringList{u"listening"_s, u"reading"_s, u"tutor_bot"_s}));
             }
         }
     }
@@ -110,11 +107,11 @@ TEST(RoadmapGenerator, MandatorySatellitesAndFramingFollowTheLevel) {
                   u"C2"_s,
                   u"Warm-up: Should we fly less?"_s,
                   {u"reading"_s, u"tutor_bot"_s}},
-             Case{"a language without graded lessons leans on the tutor",
+             Case{"a language with only first lessons warms up on them, with its own sessions",
                   u"it"_s,
                   u"B2"_s,
                   u"Warm-up: Breakfast at the bar"_s,
-                  {u"tutor_bot"_s}},
+                  {u"listening"_s, u"reading"_s}},
              Case{"a lesson written for Spanish speakers is named by its topic",
                   u"en"_s,
                   u"A1"_s,

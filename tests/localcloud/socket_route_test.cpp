@@ -53,11 +53,24 @@ TEST_F(SocketRouteTest, AGetOfTheSocketPathLeavesWithItsRequestUnread) {
     EXPECT_EQ(arrived, "GE" + rest);
 }
 
+TEST_F(SocketRouteTest, ADoubledLeadingSlashNamesTheSamePath) {
+    auto client = connectClient();
+    const QByteArray request = "GET //live?access_token=t HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    client->write(request);
+    QByteArray arrived;
+    ASSERT_TRUE(waitUntil([&] {
+        if (taken) arrived += taken->readAll();
+        return arrived.size() == request.size();
+    }));
+    EXPECT_EQ(arrived, request);
+}
+
 TEST_F(SocketRouteTest, OtherRequestsStayWithTheHttpServer) {
     const std::pair<QByteArray, QByteArray> cases[] = {
         {"POST /live HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404"},
         {"GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 200"},
         {"GET /livex HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 404"},
+        {"GET /x//live HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 404"},
     };
     for (const auto &[request, status] : cases) {
         auto client = connectClient();

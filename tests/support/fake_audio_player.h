@@ -3,6 +3,7 @@
 #include <QList>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
 #include <optional>
 
 #include "core/exceptions.h"
@@ -38,6 +39,25 @@ public:
         Q_EMIT stateChanged(AudioPlayerState::disposed);
     }
 
+    void pause() override {
+        ++_pauses;
+        if (_playing) Q_EMIT stateChanged(AudioPlayerState::paused);
+    }
+    void resume() override {
+        ++_resumes;
+        if (_playing) Q_EMIT stateChanged(AudioPlayerState::playing);
+    }
+    [[nodiscard]] std::optional<std::chrono::milliseconds> duration() const override {
+        return _duration;
+    }
+
+    // The length the player reports from now on (none: unknown).
+    void setDuration(std::optional<std::chrono::milliseconds> length) { _duration = length; }
+    // The playback reached `position`.
+    void reach(std::chrono::milliseconds position) {
+        Q_EMIT positionChanged(static_cast<qint64>(position.count()));
+    }
+
     // The source played to its end.
     void finish() {
         if (!_playing) return;
@@ -54,6 +74,8 @@ public:
     [[nodiscard]] bool isPlaying() const { return _playing; }
     [[nodiscard]] int stops() const { return _stops; }
     [[nodiscard]] bool isReleased() const { return _released; }
+    [[nodiscard]] int pauses() const { return _pauses; }
+    [[nodiscard]] int resumes() const { return _resumes; }
 
 private:
     QList<QUrl> _played;
@@ -62,4 +84,7 @@ private:
     bool _released = false;
     bool _finishesAtOnce = false;
     int _stops = 0;
+    int _pauses = 0;
+    int _resumes = 0;
+    std::optional<std::chrono::milliseconds> _duration;
 };

@@ -16,12 +16,16 @@
 #include "frame/service_registry.h"
 #include "lesson/lesson_flow_cubit_factory.h"
 #include "lesson/lesson_summary_cubit.h"
+#include "practice/practice_cubit_factory.h"
+#include "practice/qt_audio_input.h"
+#include "practice/stt_service.h"
 #include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/exercise_service.h"
 #include "roadmap/gen_ui_service.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/learning/spaced_repetition_service.h"
 #include "roadmap/roadmap_cubit.h"
+#include "speech/sound_service.h"
 #include "speech/tts_service.h"
 
 void installLesson(ServiceRegistry &registry, const AppSeams &seams) {
@@ -82,5 +86,24 @@ void installLesson(ServiceRegistry &registry, const AppSeams &seams) {
             .analytics = r.find<IAnalyticsService>(),
             .notifications = r.find<NotificationSync>(),
         });
+    });
+
+    // The practice step: recognition (this desktop build has no recogniser), a practice holder
+    // for each lesson page with sounds of its own, and the microphone of the microphone check.
+    registry.publishLazy<ISpeechRecognitionService>([](ServiceRegistry &) {
+        return std::make_unique<SttService>(std::make_unique<UnavailableSpeechRecognizer>());
+    });
+    registry.publishLazy<PracticeCubitFactory>([seams](ServiceRegistry &r) {
+        ILearningProgressService *progress = &r.get<ILearningProgressService>();
+        auto record = [progress](QString type, QJsonObject metadata) {
+            progress->recordActivity(std::move(type), std::move(metadata));
+        };
+        return std::make_unique<PracticeCubitFactory>(
+            r.get<ISpeechRecognitionService>(), *seams.sleeper, std::move(record),
+            [] { return std::make_unique<SoundService>(); });
+    });
+    registry.publishLazy<AudioInputSource>([](ServiceRegistry &) {
+        return std::make_unique<AudioInputSource>(
+            AudioInputSource{[] { return std::make_unique<QtAudioInput>(); }});
     });
 }

@@ -367,6 +367,7 @@ void LessonFlowPage::refreshContent(const Active &state) {
     ContentKey key{state.currentStep, std::nullopt, false};
     if (state.activeExercise && state.activeExerciseData) key.game = state.activeExercise;
     key.calibration = !key.game && state.currentStep == LessonStep::Summary && placement;
+    if (!key.game && key.step == LessonStep::Practice) key.sentence = state.currentSentenceIndex;
     // The sheet stays while its decision is applied, even once the placement has ended.
     if (calibrating() && _contentKey && _contentKey->calibration) key = *_contentKey;
     if (!_contentKey || *_contentKey != key) {
@@ -378,6 +379,7 @@ void LessonFlowPage::refreshContent(const Active &state) {
             previous->hide();
             previous->deleteLater();
         }
+    } else if (refreshLessonPracticeStep(_content, state)) {
     } else if (auto *summary = qobject_cast<LessonSummaryComponent *>(_content)) {
         summary->setValues({state.scenario.sentences, state.assessmentHistory, state.vocabulary});
     }
@@ -423,6 +425,8 @@ QWidget *LessonFlowPage::makeContent(const Active &state, ContentKey key) {
             });
     }
     const LessonStep step = key.step;
+    if (step == LessonStep::Practice && _services.practice)
+        return makeLessonPracticeStep(state, *lesson, *_services.practice, _dark);
     return new LessonStepPlaceholder(emojiOf(step), stepName(step),
                                      Transloco::tr(D::subtitleKey(step)), _dark, [self, lesson] {
                                          // The step's own activity is not here: what it would

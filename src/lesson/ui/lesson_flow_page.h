@@ -10,6 +10,7 @@
 #include "domain/exercise.h"
 #include "domain/placement_decision.h"
 #include "lesson/lesson_flow_state.h"
+#include "lesson/ui/practice_step_body.h"
 
 class AppRouter;
 class ILearningProgressService;
@@ -41,6 +42,8 @@ struct LessonFlowPageServices {
     AppRouter &router;
     // The "roadmapId" of the lesson's location, as given.
     std::optional<QString> roadmapId;
+    // Without it the practice step shows its placeholder.
+    std::optional<PracticeStepServices> practice;
 };
 
 // The lesson at "/conversation/:id": nothing before loading, a spinner while loading, the
@@ -94,6 +97,8 @@ private:
         LessonStep step = LessonStep::Reading;
         std::optional<ExerciseType> game;
         bool calibration = false;
+        // The practice step's sentence: each one gets a screen of its own.
+        int sentence = -1;
         bool operator==(const ContentKey &) const = default;
     };
     struct Drag {

@@ -4,13 +4,16 @@
 #include "account/placement_level_service.h"
 #include "account/user_profile_cubit.h"
 #include "frame/analytics_service.h"
+#include "frame/coach/coach_marks.h"
 #include "frame/service_registry.h"
 #include "lesson/lesson_flow_cubit_factory.h"
 #include "lesson/lesson_summary_cubit.h"
 #include "lesson/placement_calibration_cubit.h"
 #include "lesson/ui/lesson_flow_page.h"
+#include "practice/practice_cubit_factory.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "speech/sound_service.h"
+#include "speech/tts_service.h"
 
 namespace {
 
@@ -31,10 +34,15 @@ QWidget *lessonPage(const RouteMatch &match, RouteContext &context, PageScope &s
     auto &placementLevel = scope.own(std::make_unique<PlacementLevelCubit>(placementLevels));
     auto &summary = scope.own(
         std::make_unique<LessonSummaryCubit>(registry.get<LessonSummaryCubit::Services>(), lesson));
+    PracticeCubit &practice = scope.own(registry.get<PracticeCubitFactory>().make());
+    auto &progress = registry.get<ILearningProgressService>();
+    PracticeStepServices practiceStep{practice, &registry.get<ITtsService>(),
+                                      &registry.get<ICoachMarks>(), &progress,
+                                      registry.get<AudioInputSource>()};
     lesson.loadScenario(args.id, args.roadmapId, args.stepIndex, args.satelliteIndex);
-    return new LessonFlowPage({lesson, calibration, placementLevel, summary, profile,
-                               registry.get<ILearningProgressService>(),
-                               registry.get<SoundService>(), context.router, args.roadmapId});
+    return new LessonFlowPage({lesson, calibration, placementLevel, summary, profile, progress,
+                               registry.get<SoundService>(), context.router, args.roadmapId,
+                               std::move(practiceStep)});
 }
 
 }  // namespace

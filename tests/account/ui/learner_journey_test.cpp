@@ -31,6 +31,7 @@
 #include "roadmap/ui/roadmap_painted.h"
 #include "roadmap/ui/roadmap_probe_view.h"
 #include "ui/alert_dialog.h"
+#include "ui/vamu_button.h"
 
 using namespace Qt::StringLiterals;
 
@@ -225,7 +226,17 @@ TEST_F(LearnerJourney, FromTheWelcomeFlowThroughThePlacementLessonToTheRoadmap) 
             ASSERT_NE(next, nullptr);
             QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
         }
-        click(u"stepContinueButton"_s);
+        if (before == LessonStep::Practice) {
+            // The practice step has no continue of its own; the placement lets the learner
+            // past its gate once the learner says why.
+            lesson->advanceStep();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, kPatience));
+            QWidget *skip = openDialog()->button(u"skip"_s);
+            ASSERT_NE(skip, nullptr);
+            QTest::mouseClick(skip, Qt::LeftButton, {}, skip->rect().center());
+        } else {
+            click(u"stepContinueButton"_s);
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return step() != before; }, kPatience))
             << lessonStepName(before).toStdString();
     }

@@ -100,16 +100,16 @@ TEST_F(RoadmapCloudTest, EachKindOfContentTakesItsOwnTimeAndEndsInContentOfTheRo
     EXPECT_EQ(ready->failureMessage, std::nullopt);
 
     // A language without sessions of its own gets its lesson, and says why the rest fails.
-    const Roadmap italian = saved(draft(u"it"_s, u"A1"_s));
-    const QString italianJob =
-        (**runTask(repository.ensureNodeContent(*italian.id, 0, u"en"_s)).value).id;
-    (void)runTask(repository.getContentJob(italianJob));
-    const auto partial = *runTask(repository.getContentJob(italianJob)).value;
+    const Roadmap korean = saved(draft(u"ko"_s, u"A1"_s));
+    const QString koreanJob =
+        (**runTask(repository.ensureNodeContent(*korean.id, 0, u"en"_s)).value).id;
+    (void)runTask(repository.getContentJob(koreanJob));
+    const auto partial = *runTask(repository.getContentJob(koreanJob)).value;
     EXPECT_TRUE(partial->isScenarioReady());
     EXPECT_TRUE(partial->isListeningFailed() && partial->isReadingFailed());
     EXPECT_EQ(partial->status, u"PARTIAL"_s);
     EXPECT_EQ(partial->failureMessage,
-              u"Listening and reading sessions are not available in Italian yet."_s);
+              u"Listening and reading sessions are not available in ko yet."_s);
 
     // A scripted failure, with or without a message.
     lc.hook(localcloud::kRoadmapJobsHook.toString(),

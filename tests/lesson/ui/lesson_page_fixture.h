@@ -14,6 +14,7 @@
 #include "frame/router/app_router.h"
 #include "frame/router/routes.h"
 #include "frame/service_registry.h"
+#include "frame/ui/coach_tour.h"
 #include "journey/app_window_fixture.h"
 #include "lesson/lesson_flow_cubit.h"
 #include "lesson/ui/lesson_flow_page.h"
@@ -154,6 +155,13 @@ protected:
             [&] { return (button = visible(page(), QStringLiteral("stepContinueButton"))); },
             kPatience));
         click(button);
+    }
+
+    // The practice step's tour shows the first time the step does; the test ends it.
+    void endPracticeTour() {
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return CoachTourMixin::currentTour() != nullptr; }, kPatience));
+        CoachTourMixin::dismissActiveTour();
     }
 
     void key(int which) {

@@ -11,7 +11,9 @@
 #include "lesson/ui/lesson_page_fixture.h"
 #include "lesson/ui/lesson_summary_component.h"
 #include "lesson/ui/placement_calibration_sheet.h"
+#include "lesson/ui/practice_step_body.h"
 #include "lesson/ui/xp_award_overlay.h"
+#include "practice/ui/practice_controls.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/roadmap_cubit.h"
 #include "roadmap/ui/roadmap_page.h"
@@ -85,12 +87,25 @@ TEST_F(LessonPageTest, FromTheRoadmapThroughEveryStepAndBackToTheStepDone) {
         continueStep();
         ASSERT_EQ(step(), expected) << lessonStepName(expected).toStdString();
     }
-    continueStep();
+    // The practice step is the real one: on this device the microphone tells the learner
+    // so, and the step moves on only through its gate, once the sentences are assessed.
+    auto *practice = qobject_cast<PracticeStepBody *>(lesson->content());
+    ASSERT_NE(practice, nullptr);
+    EXPECT_EQ(visible(page(), u"stepContinueButton"_s), nullptr);
+    endPracticeTour();
+    click(practice->recordButton());
+    EXPECT_EQ(practice->errorText(), u"Speech practice is not available on this device yet."_s);
+    page()->advanceStep();
+    EXPECT_EQ(step(), LessonStep::Practice) << "the gate holds";
+    clearSnack();
+    const SpeechAssessment passed{u"Clear."_s, 90, 90, {}};
+    for (int i = 0; i < shown().sentenceCount() && step() == LessonStep::Practice; ++i)
+        ASSERT_TRUE(runTask(lesson->lesson().goToNextSentence(passed)).ok());
     ASSERT_EQ(step(), LessonStep::Summary);
     EXPECT_EQ(shown().completedSteps.size(), 6);
     auto *summary = qobject_cast<LessonSummaryComponent *>(lesson->content());
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->scores().pronunciation, 0) << "nothing was assessed";
+    EXPECT_EQ(summary->scores().pronunciation, 90) << "every sentence passed in practice";
     const QList<QWidget *> items = summary->findChildren<QWidget *>(u"feedbackItem"_s);
     EXPECT_EQ(items.size(), shown().scenario.sentences.size());
     EXPECT_FALSE(summary->findChildren<QWidget *>(u"wordChip"_s).isEmpty());
@@ -314,7 +329,10 @@ TEST_F(LessonPageTest, APlacementLessonEndsInTheLevelDecision) {
     click(card->findChild<QWidget *>(u"coachNext"_s));
     EXPECT_TRUE(noDialog());
     continueStep();
-    continueStep();
+    ASSERT_EQ(step(), LessonStep::Practice);
+    endPracticeTour();
+    page()->advanceStep();
+    click(dialog()->button(u"skip"_s));
     ASSERT_EQ(step(), LessonStep::Summary);
 
     // The summary is the calibration: its pill waits for both answers.

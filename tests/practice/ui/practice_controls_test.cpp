@@ -1,0 +1,145 @@
+#include "practice/ui/practice_controls.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include "core/diagnostics.h"
+#include "practice/ui/flying_animation_overlay.h"
+#include "ui/motion.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(PracticeWordDisplayTest, AHiddenWordKeepsABoxForItsLength) {
+    EXPECT_EQ(PracticeWordDisplay::hiddenBox(u"casa"_s), QSize(48, 22));
+    PracticeWordDisplay hidden(u"casa"_s, PracticeWordState::initial, true, false);
+    EXPECT_EQ(hidden.sizeHint(), QSize(56, 38));
+    PracticeWordDisplay shown(u"casa"_s, PracticeWordState::initial, false, false);
+    EXPECT_NE(shown.sizeHint(), hidden.sizeHint());
+    EXPECT_EQ(shown.accessibleName(), u"casa"_s);
+}
+
+TEST(PulseRippleButtonTest, TheGlyphFollowsTheAttempt) {
+    using Glyph = PulseRippleButton::Glyph;
+    struct Row {
+        const char *why;
+        bool recording;
+        bool processing;
+        std::optional<PulseButtonResult> result;
+        Glyph glyph;
+        bool ripple;
+    };
+    const Row rows[] = {
+        {"idle", false, false, std::nullopt, Glyph::mic, false},
+        {"recording ripples", true, false, std::nullopt, Glyph::stop, true},
+        {"processing", false, true, std::nullopt, Glyph::processing, false},
+        {"a result wins over recording, without ripple", true, false, PulseButtonResult::success,
+         Glyph::success, false},
+        {"retry", false, false, PulseButtonResult::retry, Glyph::retry, false},
+        {"processing wins over a result", false, true, PulseButtonResult::retry, Glyph::processing,
+         false},
+    };
+    PulseRippleButton button;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        button.setLook(row.recording, row.processing, row.result);
+        EXPECT_EQ(button.glyph(), row.glyph);
+        EXPECT_EQ(button.isRippling(), row.ripple);
+    }
+}
+
+TEST(PracticePhaseHeaderTest, SixStarsWithTheEarnedOnesLit) {
+    PracticePhaseHeader header(false);
+    header.setValues(MasteryPhase::fade, 3, 6, 120, 2);
+    EXPECT_EQ(header.litStars(), 3);
+    EXPECT_EQ(header.starsText(), u"3/6"_s);
+    EXPECT_EQ(header.xpChip()->text(), u"+120 XP"_s);
+    EXPECT_EQ(header.phaseText(), u"PRACTICE.PHASE_HEADER.FADE"_s.toUpper())
+        << "no table in force: the key, upper-cased";
+}
+
+TEST(DrillProgressBarTest, PillsJumpOnlyWithATapAction) {
+    QList<int> tapped;
+    DrillProgressBar bar(false, [&](int index) { tapped.append(index); });
+    bar.resize(300, 20);
+    bar.setValues(4, 1, {1, 2});
+    ASSERT_EQ(bar.pills().size(), 4);
+    bar.show();
+    QTest::mouseClick(bar.pills()[2], Qt::LeftButton);
+    EXPECT_EQ(tapped, QList<int>{2});
+    EXPECT_EQ(bar.pills()[0]->focusPolicy(), Qt::StrongFocus);
+    bar.setValues(2, 0, {});
+    EXPECT_EQ(bar.pills().size(), 2);
+
+    DrillProgressBar display(false, {});
+    display.setValues(3, 0, {});
+    for (QAbstractButton *pill : display.pills()) {
+        EXPECT_FALSE(pill->isEnabled());
+        EXPECT_EQ(pill->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+TEST(DrillNavIconTest, WithoutAnActionItIsInactive) {
+    int pressed = 0;
+    DrillNavIcon next(
+        Icon::chevronRight, [&] { ++pressed; }, u"Next sentence"_s, false);
+    DrillNavIcon previous(Icon::chevronLeft, {}, u"Back"_s, false);
+    EXPECT_TRUE(next.isEnabled());
+    EXPECT_FALSE(previous.isEnabled());
+    EXPECT_EQ(next.accessibleName(), u"Next sentence"_s);
+    next.show();
+    QTest::keyClick(&next, Qt::Key_Space);
+    EXPECT_EQ(pressed, 1);
+}
+
+struct FlightFixture : ::testing::Test {
+    FlightFixture() {
+        window.resize(400, 400);
+        from = new QWidget(&window);
+        from->setGeometry(10, 10, 20, 20);
+        to = new QWidget(&window);
+        to->setGeometry(300, 300, 20, 20);
+        window.show();
+    }
+    QWidget window;
+    QWidget *from;
+    QWidget *to;
+};
+
+TEST_F(FlightFixture, AControlNotOnScreenEndsTheFlightAtOnce) {
+    diag::ScopedCapture log;
+    to->hide();
+    int done = 0;
+    FlyingAnimationOverlay::show(from, 3, from, to, Icon::star, [&] { ++done; });
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(FlyingAnimationOverlay::flyingOn(&window).isEmpty());
+    EXPECT_TRUE(log.contains(u"FlyingAnimationOverlay: Keys not found"));
+}
+
+TEST_F(FlightFixture, ThreeStarsFlyForElevenHundredMilliseconds) {
+    Motion::ManualClock clock;
+    Motion::setClockForTesting(&clock);
+    Motion::setReduced(false);
+    int done = 0;
+    FlyingAnimationOverlay::show(from, 3, from, to, Icon::star, [&] { ++done; });
+    const QList<FlyingAnimationOverlay *> flying = FlyingAnimationOverlay::flyingOn(&window);
+    ASSERT_EQ(flying.size(), 1);
+    const QList<FlyingItem> &items = flying.first()->items();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[2].delay, 200ms);
+    EXPECT_EQ(items[0].start, QPointF(20, 20));
+    EXPECT_EQ(items[0].end, QPointF(310, 310));
+    EXPECT_TRUE(flying.first()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    clock.advance(1090ms);
+    EXPECT_EQ(done, 0);
+    clock.advance(20ms);
+    EXPECT_EQ(done, 1);
+    Motion::setReduced(true);
+    Motion::setClockForTesting(nullptr);
+}
+
+}  // namespace
