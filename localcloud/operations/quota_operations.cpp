@@ -124,8 +124,7 @@ QJsonArray QuotaMeter::creditRequests(const QString &owner) {
         "SELECT variables_json FROM credit_requests WHERE owner = ? ORDER BY id");
     query.bind(1, owner);
     QJsonArray requests;
-    while (query.step())
-        requests.append(QJsonDocument::fromJson(query.text(0).toUtf8()).object());
+    while (query.step()) requests.append(QJsonDocument::fromJson(query.text(0).toUtf8()).object());
     return requests;
 }
 

@@ -172,8 +172,9 @@ QCoro::Task<> FlashcardsCubit::recordCardReview(QString cardId, int quality) {
     }
     const std::optional<QString> learnedFrom =
         reviewed.scenarioId ? QStringLiteral("scenario") : QStringLiteral("flashcard");
-    const std::optional<VocabularyWord> synced = co_await _cloud.recordVocabularyReview(
-        learnedFrom, quality, source, target.value_or(QString()), reviewed);
+    const QString targetCode = target.value_or(QString());
+    const std::optional<VocabularyWord> synced =
+        co_await _cloud.recordVocabularyReview(learnedFrom, quality, source, targetCode, reviewed);
     alive.check();
     if (!synced || !target) co_return;
     const VocabularyWord scheduled = updated.copyWith({.interval = set(synced->interval),

@@ -29,12 +29,12 @@ QCoro::Task<QList<VocabularyWord>> orEmpty(QCoro::Task<QList<VocabularyWord>> re
 }
 
 // The report is the lasting record, but the drill never waits for it nor fails with it.
-QCoro::Task<> reportReview(IVocabularyRepository &cloud, int grade, QString nativeLanguage,
+QCoro::Task<> reportReview(IVocabularyRepository *cloud, int grade, QString nativeLanguage,
                            QString targetCode, VocabularyWord word) {
     try {
         const std::optional<QString> learnedFrom = QStringLiteral("pronunciation");
         const std::optional<QString> source = nativeLanguage;
-        co_await cloud.recordVocabularyReview(learnedFrom, grade, source, targetCode, word);
+        co_await cloud->recordVocabularyReview(learnedFrom, grade, source, targetCode, word);
     } catch (...) {
     }
 }
@@ -131,7 +131,7 @@ void VocabularyPracticeSessionCubit::recordResult(
     next.currentIndex = current.currentIndex + 1;
     next.status =
         next.currentIndex < next.words.size() ? SessionStatus::active : SessionStatus::summary;
-    reportReview(_cloud, grade, _nativeLanguage, LanguageConstants::normalize(_targetLanguage),
+    reportReview(&_cloud, grade, _nativeLanguage, LanguageConstants::normalize(_targetLanguage),
                  *word);
     emitState(std::move(next));
 }

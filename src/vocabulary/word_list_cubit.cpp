@@ -28,20 +28,20 @@ QList<VocabularyWord> matchingQuery(const QList<VocabularyWord> &words, const QS
 }
 
 // Neither the save nor the prefetch holds the holder: they finish after a closed screen.
-QCoro::Task<> saveInBackground(LocalVocabularyRepository &local, QList<VocabularyWord> words,
+QCoro::Task<> saveInBackground(LocalVocabularyRepository *local, QList<VocabularyWord> words,
                                QString targetLanguage, QString sourceLanguage) {
     try {
-        co_await local.saveAll(words, targetLanguage, sourceLanguage);
+        co_await local->saveAll(words, targetLanguage, sourceLanguage);
     } catch (...) {
         diag::print(kComponent,
                     u"Saving the words failed: " + describeException(std::current_exception()));
     }
 }
 
-QCoro::Task<> prefetchInBackground(ITtsService &tts, QStringList texts, QString languageCode) {
+QCoro::Task<> prefetchInBackground(ITtsService *tts, QStringList texts, QString languageCode) {
     const qsizetype count = texts.size();
     try {
-        co_await tts.prefetchFromCacheOnly(texts, languageCode, std::nullopt, TtsMode::vocab);
+        co_await tts->prefetchFromCacheOnly(texts, languageCode, std::nullopt, TtsMode::vocab);
         diag::print(kComponent, u"Prefetch complete for " + QString::number(count) + u" words");
     } catch (...) {
         diag::print(kComponent, u"Prefetch failed: " + describeException(std::current_exception()));
@@ -175,7 +175,7 @@ QCoro::Task<> VocabularyCubit::loadWords(bool refresh) {
             if (merged != _words) {
                 sortByLowerCasedWord(merged);
                 _words = std::move(merged);
-                saveInBackground(_local, _words, targetLanguage, sourceLanguage);
+                saveInBackground(&_local, _words, targetLanguage, sourceLanguage);
             }
             startSpeechPrefetch(page.items);
         }
@@ -194,5 +194,5 @@ void VocabularyCubit::startSpeechPrefetch(const QList<VocabularyWord> &pageWords
         preview += u" (+" + QString::number(texts.size() - kPrefetchPreview) + u" more)";
     diag::print(kComponent, u"Prefetching " + QString::number(texts.size()) + u" words for " +
                                 _targetLanguage + u": " + preview);
-    prefetchInBackground(_tts, texts, _targetLanguage);
+    prefetchInBackground(&_tts, texts, _targetLanguage);
 }

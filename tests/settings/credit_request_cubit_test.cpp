@@ -46,7 +46,8 @@ TEST_F(CreditRequestTest, TheAnswerPicksTheTextShown) {
     const QList<Row> rows{
         {"granted", {true, true, false}, u"quota.limit_reached.request_sent"_s},
         {"asked recently", {true, false, true}, u"quota.limit_reached.request_already"_s},
-        {"not ok and not asked recently still reads as sent", {false, false, false},
+        {"not ok and not asked recently still reads as sent",
+         {false, false, false},
          u"quota.limit_reached.request_sent"_s},
     };
     for (const Row &row : rows) {
@@ -71,10 +72,11 @@ TEST_F(CreditRequestTest, AFailureIsLoggedAndShownAsTheErrorView) {
     repository->creditFailure = u"requestMoreCredit errors: [boom]"_s;
     requests.request();
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
-    EXPECT_EQ(states.states(), (QList<CreditRequestState>{{.phase = Phase::loading},
-                                                          {.phase = Phase::error}}));
-    EXPECT_TRUE(log.contains(u"[KeepGoingCta] The credit request failed: Exception: "
-                             u"requestMoreCredit errors: [boom]"));
+    EXPECT_EQ(states.states(),
+              (QList<CreditRequestState>{{.phase = Phase::loading}, {.phase = Phase::error}}));
+    EXPECT_TRUE(
+        log.contains(u"[KeepGoingCta] The credit request failed: Exception: "
+                     u"requestMoreCredit errors: [boom]"));
 }
 
 TEST_F(CreditRequestTest, ARequestIsSentOnceWhateverIsTapped) {

@@ -46,8 +46,7 @@ protected:
                                           enrolled(u"w-haus"_s, u"Haus"_s, u"house"_s),
                                           enrolled(u"w-apfel"_s, u"Apfel"_s, u"apple"_s)};
         ASSERT_TRUE(
-            runTask(cloudWords.enrollLessonVocabulary(std::nullopt, u"en"_s, u"de"_s, words))
-                .ok());
+            runTask(cloudWords.enrollLessonVocabulary(std::nullopt, u"en"_s, u"de"_s, words)).ok());
     }
 
     LocalCloudFixture cloud;
@@ -68,7 +67,8 @@ TEST_F(WordStudyCloudTest, TheLearnersWordsLoadSortedAndASearchNarrowsThem) {
     EXPECT_EQ(textsOf(loaded->words), (QStringList{u"Apfel"_s, u"Haus"_s, u"Hund"_s}));
     EXPECT_FALSE(loaded->hasMore);
     ASSERT_TRUE(waitUntil([&] {
-        return runTask(local.getAllWords(u"de"_s, u"en"_s)).value.value_or(QList<VocabularyWord>{})
+        return runTask(local.getAllWords(u"de"_s, u"en"_s))
+                   .value.value_or(QList<VocabularyWord>{})
                    .size() == 3;
     }));
 
@@ -100,9 +100,8 @@ TEST_F(WordStudyCloudTest, AFlashcardSessionIsRatedThroughAndItsReviewsReadBack)
     EXPECT_EQ(performance.awards, (QList<std::pair<qint64, qint64>>{{3, 2}}));
 
     // The known words are scheduled ahead on the server; only the missed one is due again.
-    const QList<VocabularyWord> due =
-        runTask(cloudWords.getReviewQueue(std::nullopt, 20, u"de"_s)).value.value_or(
-            QList<VocabularyWord>{});
+    const QList<VocabularyWord> due = runTask(cloudWords.getReviewQueue(std::nullopt, 20, u"de"_s))
+                                          .value.value_or(QList<VocabularyWord>{});
     EXPECT_EQ(textsOf(due), QStringList{u"Haus"_s});
     // And the local rows carry the server's schedule.
     const QList<VocabularyWord> stored =
@@ -118,7 +117,8 @@ TEST_F(WordStudyCloudTest, ADrillTakesTheLearnersWordsWithExamplesAndReportsEach
     SpacedRepetitionService spacedRepetition{clock};
     VocabularyPracticeSessionCubit drill{cloudWords, spacedRepetition, u"en"_s, u"de"_s};
     ASSERT_TRUE(runTask(drill.startSession({})).ok());
-    ASSERT_EQ(drill.state().status, SessionStatus::active) << drill.state().toString().toStdString();
+    ASSERT_EQ(drill.state().status, SessionStatus::active)
+        << drill.state().toString().toStdString();
     QStringList drilled = textsOf(drill.state().words);
     drilled.sort();
     EXPECT_EQ(drilled, (QStringList{u"Apfel"_s, u"Haus"_s, u"Hund"_s}));

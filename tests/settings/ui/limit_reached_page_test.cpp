@@ -71,8 +71,8 @@ TEST_F(LimitReachedPageTest, NotNowBeforeAskingNoWayOutWhileAskingAndDoneWithThe
     EXPECT_FALSE(shown(u"doneButton"_s));
 
     tap(u"keepGoingButton"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requests.state().phase ==
-                                             CreditRequestState::Phase::loading; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return requests.state().phase == CreditRequestState::Phase::loading; }));
     EXPECT_FALSE(child<QAbstractButton>(u"keepGoingButton"_s)->isEnabled());
     EXPECT_FALSE(shown(u"notNowButton"_s));
     EXPECT_FALSE(shown(u"doneButton"_s));

@@ -42,8 +42,8 @@ protected:
         root->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen() != nullptr; }, kPatience));
         const int restarts = root->restartCount();
-        const auto signedIn = runTask(
-            registry()->get<IAuthRepository>().signIn(email, u"Journey-Password-42"_s));
+        const auto signedIn =
+            runTask(registry()->get<IAuthRepository>().signIn(email, u"Journey-Password-42"_s));
         ASSERT_TRUE(signedIn.ok()) << signedIn.errorText().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return root->restartCount() > restarts; }, kPatience));
         ASSERT_TRUE(waitForPath(u"/dashboard"_s));
