@@ -47,7 +47,9 @@ protected:
         ASSERT_TRUE(runTask(local.saveWordsBatch(stored, u"de"_s, u"en"_s)).ok());
     }
     std::optional<VocabularyWord> stored(const QString &id) {
-        for (const VocabularyWord &w : *runTask(local.getAllWords(u"de"_s, u"en"_s)).value)
+        const QList<VocabularyWord> all =
+            runTask(local.getAllWords(u"de"_s, u"en"_s)).value.value_or(QList<VocabularyWord>{});
+        for (const VocabularyWord &w : all)
             if (w.id == id) return w;
         return std::nullopt;
     }

@@ -49,7 +49,8 @@ public:
                                                       QString target) override {
         calls.append(u"getWords " + target + u'/' + source.value_or(QStringLiteral("-")) + u' ' +
                      QString::number(limit));
-        co_return dictionary;
+        PagedResult<VocabularyWord> answer = dictionary;
+        co_return answer;
     }
     QCoro::Task<> enrollLessonVocabulary(std::optional<QString>, std::optional<QString>, QString,
                                          QList<VocabularyWord>) override {
@@ -60,7 +61,8 @@ public:
         QString targetLanguage, VocabularyWord word) override {
         reviews.append({learnedFrom, quality, sourceLanguage, targetLanguage, word});
         if (failReviews) throw std::runtime_error("review refused");
-        co_return reviewAnswer;
+        std::optional<VocabularyWord> answer = reviewAnswer;
+        co_return answer;
     }
     QCoro::Task<QList<VocabularyWord>> getReviewQueue(std::optional<bool> hardOnly, int limit,
                                                       QString target) override {
@@ -68,7 +70,8 @@ public:
         calls.append(u"getReviewQueue " + target + (hard ? u" hard " : u" all ") +
                      QString::number(limit));
         if (failQueues) throw std::runtime_error("queue unavailable");
-        co_return hard ? hardQueue : queue;
+        QList<VocabularyWord> answer = hard ? hardQueue : queue;
+        co_return answer;
     }
     QCoro::Task<PagedResult<VocabularyWord>> getUserWords(std::optional<QString> nextToken,
                                                           int limit, std::optional<QString>,
@@ -85,7 +88,8 @@ public:
                                                       std::optional<QString> source) override {
         calls.append(u"getForTraining " + target + u'/' + source.value_or(QStringLiteral("-")) +
                      u' ' + QString::number(limit));
-        co_return trainingPool;
+        QList<VocabularyWord> answer = trainingPool;
+        co_return answer;
     }
 
     QQueue<PagedResult<VocabularyWord>> pages;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
 
 #include "data/graphql/http_graphql_client.h"
+#include "data/quota/quota_signal.h"
 #include "data/vocabulary/amplify_vocabulary_repository.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
 #include "roadmap/learning/flashcard_adapter_service.h"
@@ -99,17 +102,28 @@ TEST_F(WordStudyCloudTest, AFlashcardSessionIsRatedThroughAndItsReviewsReadBack)
     EXPECT_EQ(runTask(session.finishSession()).value, 10);
     EXPECT_EQ(performance.awards, (QList<std::pair<qint64, qint64>>{{3, 2}}));
 
-    // The known words are scheduled ahead on the server; only the missed one is due again.
-    const QList<VocabularyWord> due = runTask(cloudWords.getReviewQueue(std::nullopt, 20, u"de"_s))
-                                          .value.value_or(QList<VocabularyWord>{});
-    EXPECT_EQ(textsOf(due), QStringList{u"Haus"_s});
-    // And the local rows carry the server's schedule.
+    // Every rated word is scheduled ahead, the missed one for tomorrow; the server's schedule
+    // is what the cloud lists and what the local rows keep.
+    EXPECT_TRUE(runTask(cloudWords.getReviewQueue(std::nullopt, 20, u"de"_s))
+                    .value.value_or(QList<VocabularyWord>{{}})
+                    .isEmpty());
+    const PagedResult<VocabularyWord> listed =
+        runTask(
+            cloudWords.getUserWords(std::nullopt, 20, std::nullopt, std::nullopt, u"en"_s, u"de"_s))
+            .value.value_or(PagedResult<VocabularyWord>{});
     const QList<VocabularyWord> stored =
         runTask(local.getAllWords(u"de"_s, u"en"_s)).value.value_or(QList<VocabularyWord>{});
-    for (const VocabularyWord &word : stored) {
+    ASSERT_EQ(listed.items.size(), 3);
+    for (const VocabularyWord &word : listed.items) {
         SCOPED_TRACE(word.word.toStdString());
         EXPECT_EQ(word.repetitions, word.word == u"Haus"_s ? 0 : 1);
-        EXPECT_EQ(word.nextReview.has_value(), true);
+        EXPECT_EQ(word.interval, 1);
+        const auto local = std::find_if(stored.begin(), stored.end(),
+                                        [&](const VocabularyWord &w) { return w.id == word.id; });
+        ASSERT_NE(local, stored.end());
+        EXPECT_EQ(local->repetitions, word.repetitions);
+        EXPECT_EQ(local->interval, word.interval);
+        EXPECT_EQ(local->isHardWord, word.isHardWord);
     }
 }
 
@@ -119,16 +133,67 @@ TEST_F(WordStudyCloudTest, ADrillTakesTheLearnersWordsWithExamplesAndReportsEach
     ASSERT_TRUE(runTask(drill.startSession({})).ok());
     ASSERT_EQ(drill.state().status, SessionStatus::active)
         << drill.state().toString().toStdString();
-    QStringList drilled = textsOf(drill.state().words);
-    drilled.sort();
-    EXPECT_EQ(drilled, (QStringList{u"Apfel"_s, u"Haus"_s, u"Hund"_s}));
-    for (int i = 0; i < 3; ++i) drill.recordResult(SpeechAssessment{.score = 95});
+    // The review queue comes first; the training pool fills the drill up to five.
+    const QList<VocabularyWord> words = drill.state().words;
+    ASSERT_EQ(words.size(), 5);
+    QStringList fromQueue = textsOf(words.first(3));
+    fromQueue.sort();
+    EXPECT_EQ(fromQueue, (QStringList{u"Apfel"_s, u"Haus"_s, u"Hund"_s}));
+    for (int i = 0; i < 5; ++i) drill.recordResult(SpeechAssessment{.score = 95});
     EXPECT_EQ(drill.state().status, SessionStatus::summary);
     ASSERT_TRUE(waitUntil([&] {
         return runTask(cloudWords.getReviewQueue(std::nullopt, 20, u"de"_s))
             .value.value_or(QList<VocabularyWord>{{}})
             .isEmpty();
     }));
+}
+
+}  // namespace
+
+namespace {
+
+// Enrichment is metered like the other AI operations: a spent budget refuses it with the text
+// the application recognises as a quota refusal, and writes nothing.
+TEST(EnrichmentQuota, ASpentBudgetRefusesEnrichment) {
+    LocalCloudFixture cloud;
+    const auto enrich = [&cloud](const QString &lemma) {
+        const QJsonObject body{
+            {u"query"_s,
+             u"mutation EnrichVocabulary($lemmas: [String!]!, $targetLanguage: String!, "
+             u"$sourceLanguage: String!, $cefrLevel: String!) { enrichVocabulary(lemmas: "
+             u"$lemmas, targetLanguage: $targetLanguage, sourceLanguage: $sourceLanguage, "
+             u"cefrLevel: $cefrLevel) }"_s},
+            {u"variables"_s, QJsonObject{{u"lemmas"_s, QJsonArray{lemma}},
+                                         {u"targetLanguage"_s, u"de"_s},
+                                         {u"sourceLanguage"_s, u"en"_s},
+                                         {u"cefrLevel"_s, u"A1"_s}}},
+            {u"operationName"_s, u"EnrichVocabulary"_s}};
+        return cloud
+            .post(u"/graphql"_s, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                  cloud.tokenHeaders(u"learner-1"_s))
+            .json();
+    };
+    EXPECT_FALSE(enrich(u"fernweh"_s).contains(u"errors"_s));
+    const QJsonObject statusQuery{{u"query"_s, u"query GetMyQuotaStatus { getMyQuotaStatus }"_s},
+                                  {u"variables"_s, QJsonObject{}},
+                                  {u"operationName"_s, u"GetMyQuotaStatus"_s}};
+    const QJsonObject status =
+        cloud
+            .post(u"/graphql"_s, QJsonDocument(statusQuery).toJson(QJsonDocument::Compact),
+                  cloud.tokenHeaders(u"learner-1"_s))
+            .json();
+    const QJsonValue field = status.value(u"data"_s).toObject().value(u"getMyQuotaStatus"_s);
+    const QJsonObject meter = field.isObject()
+                                  ? field.toObject()
+                                  : QJsonDocument::fromJson(field.toString().toUtf8()).object();
+    EXPECT_DOUBLE_EQ(meter.value(u"spentUsd"_s).toDouble(), 0.002);  // one lemma
+
+    cloud.hook(u"quotaSpent"_s, {{u"sub"_s, u"learner-1"_s}, {u"spentUsd"_s, 5.0}});
+    const QJsonObject refused = enrich(u"sehnsucht"_s);
+    const QString message =
+        refused.value(u"errors"_s).toArray().at(0).toObject().value(u"message"_s).toString();
+    EXPECT_EQ(message, u"Monthly AI quota exceeded"_s);
+    EXPECT_TRUE(isQuotaExceededSignal(message));
 }
 
 }  // namespace
