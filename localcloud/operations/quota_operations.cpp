@@ -27,6 +27,12 @@ QuotaMeter::QuotaMeter(LocalCloud &cloud) : _cloud(cloud) {
                                 " bonus_usd REAL NOT NULL DEFAULT 0,"
                                 " last_credit_request INTEGER,"
                                 " PRIMARY KEY (owner, period));");
+    _cloud.store().ensureSchema(u"quota_credit_requests_v1",
+                                "CREATE TABLE credit_requests ("
+                                " id INTEGER PRIMARY KEY,"
+                                " owner TEXT NOT NULL,"
+                                " variables_json TEXT NOT NULL,"
+                                " requested_at INTEGER NOT NULL);");
 }
 
 QString QuotaMeter::currentPeriod() const {
@@ -76,12 +82,18 @@ void QuotaMeter::record(const QString &owner, double costUsd) {
         .run();
 }
 
-QuotaMeter::CreditAnswer QuotaMeter::requestCredit(const QString &owner) {
+QuotaMeter::CreditAnswer QuotaMeter::requestCredit(const QString &owner,
+                                                   const QJsonObject &variables) {
     const QString period = currentPeriod();
     const std::int64_t now = _cloud.clock().now().microsecondsSinceEpoch() / 1'000'000;
     SqliteDatabase &db = _cloud.store().database();
     SqliteTransaction transaction(db);
     ensureRow(owner, period);
+    db.prepare("INSERT INTO credit_requests (owner, variables_json, requested_at) VALUES (?, ?, ?)")
+        .bind(1, owner)
+        .bind(2, QString::fromUtf8(QJsonDocument(variables).toJson(QJsonDocument::Compact)))
+        .bind(3, now)
+        .run();
     SqliteStatement query = db.prepare(
         "SELECT bonus_usd, last_credit_request FROM quota_usage WHERE owner = ? AND period = ?");
     query.bind(1, owner).bind(2, period);
@@ -91,6 +103,7 @@ QuotaMeter::CreditAnswer QuotaMeter::requestCredit(const QString &owner) {
     CreditAnswer answer;
     if (last && now - *last < kCreditRequestCooldownSeconds) {
         answer.alreadyRequestedRecently = true;
+        transaction.commit();
         return answer;
     }
     answer.bonusGranted = bonus == 0.0;
@@ -104,6 +117,15 @@ QuotaMeter::CreditAnswer QuotaMeter::requestCredit(const QString &owner) {
         .run();
     transaction.commit();
     return answer;
+}
+
+QJsonArray QuotaMeter::creditRequests(const QString &owner) {
+    SqliteStatement query = _cloud.store().database().prepare(
+        "SELECT variables_json FROM credit_requests WHERE owner = ? ORDER BY id");
+    query.bind(1, owner);
+    QJsonArray requests;
+    while (query.step()) requests.append(QJsonDocument::fromJson(query.text(0).toUtf8()).object());
+    return requests;
 }
 
 void QuotaMeter::setSpentForTesting(const QString &owner, double spentUsd) {
@@ -141,7 +163,7 @@ void registerQuotaOperations(LocalCloud &cloud) {
                 throw OperationFailure(QStringLiteral("platform must be a text"),
                                        kValidationErrorType.toString());
             }
-            const QuotaMeter::CreditAnswer answer = meter->requestCredit(owner);
+            const QuotaMeter::CreditAnswer answer = meter->requestCredit(owner, call.variables);
             return OperationResult::ok(
                 QStringLiteral("requestMoreCredit"),
                 jsonScalarText(QJsonObject{
@@ -159,6 +181,10 @@ void registerQuotaOperations(LocalCloud &cloud) {
         const QuotaMeter::Status status = meter->status(owner);
         return QJsonObject{{QStringLiteral("spentUsd"), status.spentUsd},
                            {QStringLiteral("limitUsd"), status.limitUsd}};
+    });
+    cloud.registerTestHook(QStringLiteral("creditRequests"), [meter](const QJsonObject &body) {
+        const QString owner = JsonRead::requiredString(body, u"sub");
+        return QJsonObject{{QStringLiteral("requests"), meter->creditRequests(owner)}};
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
 #include "core/date_time.h"
@@ -15,6 +17,8 @@ public:
     static constexpr double kMonthlyBudgetUsd = 5.0;
     static constexpr double kCreditBonusUsd = 1.0;
     static constexpr std::int64_t kCreditRequestCooldownSeconds = 24 * 60 * 60;
+    // What one enriched dictionary lemma costs.
+    static constexpr double kEnrichmentCostUsd = 0.002;
     // The text of a refusal, which the app recognises as a spent quota.
     static constexpr QStringView kRefusalMessage = u"Monthly AI quota exceeded";
     static constexpr QStringView kRefusalErrorType = u"QuotaExceededError";
@@ -38,7 +42,10 @@ public:
     void spend(const QString &owner, double costUsd);
     // Adds a cost that was already incurred, even past the budget.
     void record(const QString &owner, double costUsd);
-    [[nodiscard]] CreditAnswer requestCredit(const QString &owner);
+    // Keeps the request's variables as sent, answered or not, for the test hook.
+    [[nodiscard]] CreditAnswer requestCredit(const QString &owner, const QJsonObject &variables);
+    // Every credit request of the owner, oldest first: the variables as sent.
+    [[nodiscard]] QJsonArray creditRequests(const QString &owner);
     void setSpentForTesting(const QString &owner, double spentUsd);
 
 private:
@@ -48,7 +55,7 @@ private:
     LocalCloud &_cloud;
 };
 
-// GetMyQuotaStatus, RequestMoreCredit and the test hook "quotaSpent".
+// GetMyQuotaStatus, RequestMoreCredit and the test hooks "quotaSpent" and "creditRequests".
 void registerQuotaOperations(LocalCloud &cloud);
 
 }  // namespace localcloud

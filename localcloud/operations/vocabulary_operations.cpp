@@ -14,6 +14,7 @@
 #include "localcloud/graphql_call.h"
 #include "localcloud/local_cloud.h"
 #include "localcloud/log_line.h"
+#include "localcloud/operations/quota_operations.h"
 
 using namespace Qt::StringLiterals;
 
@@ -615,7 +616,14 @@ void registerVocabularyOperations(LocalCloud &cloud) {
     add(u"ListGlobalDictionaries"_s, [](SqliteDatabase &db, const GraphQLCall &call) {
         return listDictionary(db, call.variables);
     });
-    add(u"EnrichVocabulary"_s, [](SqliteDatabase &db, const GraphQLCall &call) {
+    // Enrichment is generated text: each lemma costs the signed-in learner a little budget,
+    // and a spent budget refuses the whole request before anything is written.
+    auto meter = std::make_shared<QuotaMeter>(cloud);
+    add(u"EnrichVocabulary"_s, [meter](SqliteDatabase &db, const GraphQLCall &call) {
+        if (call.identity) {
+            const auto lemmas = call.variables.value(u"lemmas").toArray().size();
+            meter->spend(call.identity->sub, double(lemmas) * QuotaMeter::kEnrichmentCostUsd);
+        }
         return enrichVocabulary(db, call.variables);
     });
     add(u"EnrollLessonVocabulary"_s, [&cloud](SqliteDatabase &db, const GraphQLCall &call) {

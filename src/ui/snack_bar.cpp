@@ -106,10 +106,16 @@ void SnackBarHost::show(Icon icon, const QColor &iconColor, const QString &text)
     look.borderColor = theme.colors.borderStrong;
     look.blur = 16;
     look.boxShadow = theme.colors.shadowElevated;
-    auto *bar = new GlassContainer(row, look, _page);
+    auto *bar = new GlassContainer(row, look);
     bar->setObjectName(QStringLiteral("glassSnackBar"));
-    _bar = bar;
+    showBar(bar, standardDuration());
     _label = label;
+}
+
+void SnackBarHost::showBar(QWidget *bar, std::chrono::milliseconds stay) {
+    hideCurrent();
+    bar->setParent(_page);
+    _bar = bar;
     place();
     bar->show();
     bar->raise();
@@ -126,7 +132,7 @@ void SnackBarHost::show(Icon icon, const QColor &iconColor, const QString &text)
                 [bar] { bar->setGraphicsEffect(nullptr); });
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     }
-    _stay.start(standardDuration());
+    _stay.start(stay);
 }
 
 void SnackBarHost::place() {

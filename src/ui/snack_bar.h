@@ -24,6 +24,8 @@ public:
 
     // Hides the message on screen and shows this one for the standard duration.
     void show(Icon icon, const QColor &iconColor, const QString &text);
+    // Hides the message on screen and floats `bar` (a message of its own look) for `stay`.
+    void showBar(QWidget *bar, std::chrono::milliseconds stay);
     void hideCurrent();
     [[nodiscard]] bool isShowing() const { return _bar != nullptr; }
     [[nodiscard]] QString currentText() const;

@@ -237,14 +237,20 @@ public:
         if (!status) throw Exception(QStringLiteral("quota unavailable"));
         co_return QuotaStatus(*status);
     }
+    // Answers `creditAnswer`, or fails with `creditFailure`, once `creditGate` opens.
     QCoro::Task<CreditRequestResult> requestMoreCredit(QString platform) override {
         platforms.append(platform);
-        co_return CreditRequestResult{};
+        if (creditGate) co_await creditGate->pass();
+        if (creditFailure) throw Exception(*creditFailure);
+        co_return CreditRequestResult(creditAnswer);
     }
 
     std::optional<QuotaStatus> status;
     int reads = 0;
     QStringList platforms;
+    CreditRequestResult creditAnswer;
+    std::optional<QString> creditFailure;
+    QPointer<TestGate> creditGate;
 };
 
 // Records the notification syncs the frame asks for.

@@ -21,6 +21,7 @@
 #include "frame/ui/placeholder_page.h"
 #include "lesson/ui/lesson_routes.h"
 #include "roadmap/ui/roadmap_routes.h"
+#include "settings/ui/settings_routes.h"
 
 namespace {
 
@@ -88,5 +89,6 @@ RouteFactories appRouteFactories() {
     addRoadmapRoutes(routes);
     addAccountRoutes(routes);
     addLessonRoutes(routes);
+    addSettingsRoutes(routes);
     return routes;
 }

@@ -1,7 +1,5 @@
 #include "settings/quota/quota_cubit.h"
 
-#include <QPointer>
-
 #include "data/quota/quota_repository.h"
 #include "data/quota/quota_signal.h"
 
@@ -29,14 +27,15 @@ void QuotaCubit::scheduleTick() {
 }
 
 QCoro::Task<std::optional<QuotaStatus>> QuotaCubit::refresh() {
-    QPointer self(this);
+    const Lifetime::Watch alive = _lifetime.watch();
     const std::shared_ptr<IQuotaRepository> repository = _repository;
     std::optional<QuotaStatus> read;
     try {
         read = co_await repository->getStatus();
     } catch (...) {
+        // A failed read keeps the status known so far; the next tick or signal tries again.
     }
-    if (!self) co_return read;
+    if (!alive.alive()) co_return read;
     if (!read) co_return _state.get();
     if (_state.update(read)) Q_EMIT stateChanged(_state.get());
     co_return read;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/lifetime.h"
 #include "core/state_cell.h"
 #include "core/timer_source.h"
 #include "domain/quota_status.h"
@@ -43,4 +44,5 @@ private:
     StateCell<std::optional<QuotaStatus>> _state;
     QMetaObject::Connection _signalSubscription;
     std::unique_ptr<ScheduledCall> _tick;
+    Lifetime _lifetime;
 };

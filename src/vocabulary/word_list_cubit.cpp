@@ -1,0 +1,198 @@
+#include "vocabulary/word_list_cubit.h"
+
+#include <QSet>
+#include <algorithm>
+
+#include "core/diagnostics.h"
+#include "core/exceptions.h"
+#include "core/slot_guard.h"
+#include "data/vocabulary/local_vocabulary_repository.h"
+#include "data/vocabulary/vocabulary_repository.h"
+#include "domain/canonical_word_id.h"
+#include "domain/language_constants.h"
+#include "speech/tts_service.h"
+
+namespace {
+
+constexpr QStringView kComponent = u"VocabularyCubit";
+constexpr int kPrefetchPreview = 5;
+
+QList<VocabularyWord> matchingQuery(const QList<VocabularyWord> &words, const QString &query) {
+    const QString needle = query.toLower();
+    QList<VocabularyWord> kept;
+    for (const VocabularyWord &word : words) {
+        if (word.word.toLower().contains(needle) || word.translation.toLower().contains(needle))
+            kept.append(word);
+    }
+    return kept;
+}
+
+// Neither the save nor the prefetch holds the holder: they finish after a closed screen.
+QCoro::Task<> saveInBackground(LocalVocabularyRepository *local, QList<VocabularyWord> words,
+                               QString targetLanguage, QString sourceLanguage) {
+    try {
+        co_await local->saveAll(words, targetLanguage, sourceLanguage);
+    } catch (...) {
+        diag::print(kComponent,
+                    u"Saving the words failed: " + describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<> prefetchInBackground(ITtsService *tts, QStringList texts, QString languageCode) {
+    const qsizetype count = texts.size();
+    try {
+        co_await tts->prefetchFromCacheOnly(texts, languageCode, std::nullopt, TtsMode::vocab);
+        diag::print(kComponent, u"Prefetch complete for " + QString::number(count) + u" words");
+    } catch (...) {
+        diag::print(kComponent, u"Prefetch failed: " + describeException(std::current_exception()));
+    }
+}
+
+}  // namespace
+
+QList<VocabularyWord> distinctByLemma(const QList<VocabularyWord> &words) {
+    QList<VocabularyWord> kept;
+    QSet<QString> lemmas;
+    for (const VocabularyWord &word : words) {
+        const QString lemma = CanonicalWordId::normalizeLemma(word.word);
+        if (lemmas.contains(lemma)) continue;
+        lemmas.insert(lemma);
+        kept.append(word);
+    }
+    return kept;
+}
+
+void sortByLowerCasedWord(QList<VocabularyWord> &words) {
+    QList<std::pair<QString, VocabularyWord>> keyed;
+    keyed.reserve(words.size());
+    for (VocabularyWord &word : words) keyed.append({word.word.toLower(), std::move(word)});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    words.clear();
+    for (auto &entry : keyed) words.append(std::move(entry.second));
+}
+
+QList<VocabularyWord> mergeCloudPage(const QList<VocabularyWord> &words,
+                                     const QList<VocabularyWord> &page) {
+    QList<VocabularyWord> merged = distinctByLemma(words);
+    for (const VocabularyWord &cloudWord : page) {
+        const QString lemma = CanonicalWordId::normalizeLemma(cloudWord.word);
+        const auto match = std::find_if(merged.begin(), merged.end(), [&](const auto &entry) {
+            return entry.id == cloudWord.id || CanonicalWordId::normalizeLemma(entry.word) == lemma;
+        });
+        if (match == merged.end())
+            merged.append(cloudWord);
+        else
+            *match = cloudWord;
+    }
+    return merged;
+}
+
+VocabularyCubit::VocabularyCubit(IVocabularyRepository &cloud, LocalVocabularyRepository &local,
+                                 ITtsService &tts, const QString &targetLanguage,
+                                 const QString &nativeLanguage, TimerSource &timers,
+                                 QObject *parent)
+    : QObject(parent),
+      _cloud(cloud),
+      _local(local),
+      _tts(tts),
+      _timers(timers),
+      _targetLanguage(targetLanguage),
+      _sourceLanguage(LanguageConstants::normalize(nativeLanguage)) {}
+
+VocabularyCubit::~VocabularyCubit() { close(); }
+
+void VocabularyCubit::close() {
+    _searchDebounce.reset();
+    _state.close();
+    _lifetime.release();
+}
+
+void VocabularyCubit::emitState(VocabularyState next) {
+    if (_state.update(std::move(next))) Q_EMIT stateChanged(_state.get());
+}
+
+void VocabularyCubit::emitWords(bool hasMore) {
+    emitState(VocabularyState::loaded(_words, hasMore));
+}
+
+void VocabularyCubit::updateSearch(const QString &query) {
+    if (_searchQuery == query) return;
+    _searchQuery = query;
+    _searchDebounce = _timers.callAfter(
+        kSearchDebounce, [this] { guardSlot(kComponent, [&] { loadWords(true); }); });
+}
+
+QCoro::Task<> VocabularyCubit::loadWords(bool refresh) {
+    const Lifetime::Watch alive = _lifetime.watch();
+    if (!alive.alive()) co_return;
+    if (refresh) {
+        ++_generation;
+        _nextToken.reset();
+        _words.clear();
+        _hasMore = true;
+        emitState(VocabularyState::initial());
+    }
+    if (!_hasMore && !refresh) co_return;
+    const quint64 generation = _generation;
+    const auto overtaken = [&alive, generation, this] {
+        return !alive.alive() || generation != _generation;
+    };
+    const QString targetLanguage = _targetLanguage;
+    const QString sourceLanguage = _sourceLanguage;
+    try {
+        if (_words.isEmpty()) {
+            emitState(VocabularyState::loading());
+            try {
+                const std::optional<QString> source = sourceLanguage;
+                QList<VocabularyWord> local = co_await _local.getAllWords(targetLanguage, source);
+                if (overtaken()) co_return;
+                if (_searchQuery && !_searchQuery->isEmpty())
+                    local = matchingQuery(local, *_searchQuery);
+                if (!local.isEmpty()) {
+                    diag::print(kComponent,
+                                u"Loaded " + QString::number(local.size()) + u" local words");
+                    _words = distinctByLemma(local);
+                    sortByLowerCasedWord(_words);
+                    emitWords(true);
+                }
+            } catch (...) {
+                if (overtaken()) co_return;
+                diag::print(kComponent, u"Reading the local words failed: " +
+                                            describeException(std::current_exception()));
+            }
+        }
+        const std::optional<QString> nextToken = _nextToken;
+        const std::optional<QString> search = _searchQuery;
+        const std::optional<QString> source = sourceLanguage;
+        const PagedResult<VocabularyWord> page = co_await _cloud.getUserWords(
+            nextToken, kPageSize, std::nullopt, search, source, targetLanguage);
+        if (overtaken()) co_return;
+        _nextToken = page.nextToken;
+        _hasMore = page.nextToken.has_value();
+        if (!page.items.isEmpty()) {
+            QList<VocabularyWord> merged = mergeCloudPage(_words, page.items);
+            if (merged != _words) {
+                sortByLowerCasedWord(merged);
+                _words = std::move(merged);
+                saveInBackground(&_local, _words, targetLanguage, sourceLanguage);
+            }
+            startSpeechPrefetch(page.items);
+        }
+        emitWords(_hasMore);
+    } catch (...) {
+        if (overtaken()) co_return;
+        emitState(VocabularyState::error(describeException(std::current_exception())));
+    }
+}
+
+void VocabularyCubit::startSpeechPrefetch(const QList<VocabularyWord> &pageWords) {
+    QStringList texts;
+    for (const VocabularyWord &word : pageWords) texts.append(word.word);
+    QString preview = texts.first(std::min<qsizetype>(texts.size(), kPrefetchPreview)).join(u", ");
+    if (texts.size() > kPrefetchPreview)
+        preview += u" (+" + QString::number(texts.size() - kPrefetchPreview) + u" more)";
+    diag::print(kComponent, u"Prefetching " + QString::number(texts.size()) + u" words for " +
+                                _targetLanguage + u": " + preview);
+    prefetchInBackground(&_tts, texts, _targetLanguage);
+}
