@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "data/vocabulary/vocabulary_repository.h"
@@ -85,7 +86,8 @@ public:
     QList<Enrolment> enrolments;
 };
 
-// Speech that records what it was asked to say; a gate holds each playback until opened.
+// Speech that records what it was asked to say. With `holdPlayback` each playback lasts until
+// stop() or finishPlayback(), as a real one ends when stopped or when it has been heard.
 class ScriptedTts final : public ITtsService {
 public:
     struct Spoken {
@@ -100,7 +102,11 @@ public:
         spoken.append({text, languageCode, voiceId, mode});
         if (speakFailure) std::rethrow_exception(speakFailure);
         Q_EMIT stateChanged(TtsState::playing);
-        if (playbackGate) co_await playbackGate->pass();
+        if (holdPlayback) {
+            auto gate = std::make_shared<TestGate>();
+            _playing = gate;
+            co_await gate->pass();
+        }
         Q_EMIT stateChanged(TtsState::stopped);
     }
     QCoro::Task<> preload(QString text, QString, std::optional<QString>, bool generate) override {
@@ -112,7 +118,15 @@ public:
     }
     QCoro::Task<> stop() override {
         ++stops;
+        finishPlayback();
         co_return;
+    }
+    void finishPlayback() {
+        if (const auto gate = _playing.lock()) gate->open();
+    }
+    [[nodiscard]] bool isPlaying() const {
+        const auto gate = _playing.lock();
+        return gate && !gate->isOpen();
     }
     QCoro::Task<> prefetchFromCacheOnly(QStringList, QString, std::optional<QString>,
                                         TtsMode) override {
@@ -131,5 +145,8 @@ public:
     QStringList preloads;
     int stops = 0;
     std::exception_ptr speakFailure;
-    QPointer<TestGate> playbackGate;
+    bool holdPlayback = false;
+
+private:
+    std::weak_ptr<TestGate> _playing;
 };
