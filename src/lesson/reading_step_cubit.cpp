@@ -1,10 +1,12 @@
 #include "lesson/reading_step_cubit.h"
 
+#include <QTimer>
 #include <QVariantMap>
 #include <memory>
 
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "core/slot_guard.h"
 #include "data/quota/quota_signal.h"
 #include "lesson/lesson_flow_cubit.h"
 #include "speech/tts_service.h"
@@ -92,10 +94,15 @@ void ReadingStepCubit::leave() {
     const qint64 seconds = micros / 1'000'000;
     if (_dictionary) _dictionary->close();
     _state.close();
-    if (seconds > 0) {
-        QVariantMap report{{u"durationInSeconds"_s, seconds}};
-        _lesson.updateStepProgress(LessonStep::Reading, std::move(report));
-    }
+    if (seconds <= 0) return;
+    // Later, not now: the step is left while the lesson's page may be taking itself down.
+    LessonFlowCubit *lesson = &_lesson;
+    QTimer::singleShot(0, lesson, [lesson, seconds] {
+        guardSlot(kComponent, [&] {
+            QVariantMap report{{u"durationInSeconds"_s, seconds}};
+            lesson->updateStepProgress(LessonStep::Reading, std::move(report));
+        });
+    });
 }
 
 QCoro::Task<> ReadingStepCubit::checkAllCached() {

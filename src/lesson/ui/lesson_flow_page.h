@@ -14,6 +14,7 @@
 class AppRouter;
 class ILearningProgressService;
 class LessonFlowCubit;
+class LessonFlowCubitFactory;
 class LessonHeaderBar;
 class LessonNavigationBar;
 class LessonStepsSidebar;
@@ -41,6 +42,8 @@ struct LessonFlowPageServices {
     AppRouter &router;
     // The "roadmapId" of the lesson's location, as given.
     std::optional<QString> roadmapId;
+    // Makes the holders of the steps' own activities; none shows placeholders.
+    const LessonFlowCubitFactory *steps = nullptr;
 };
 
 // The lesson at "/conversation/:id": nothing before loading, a spinner while loading, the

@@ -34,7 +34,8 @@ QWidget *lessonPage(const RouteMatch &match, RouteContext &context, PageScope &s
     lesson.loadScenario(args.id, args.roadmapId, args.stepIndex, args.satelliteIndex);
     return new LessonFlowPage({lesson, calibration, placementLevel, summary, profile,
                                registry.get<ILearningProgressService>(),
-                               registry.get<SoundService>(), context.router, args.roadmapId});
+                               registry.get<SoundService>(), context.router, args.roadmapId,
+                               &registry.get<LessonFlowCubitFactory>()});
 }
 
 }  // namespace
