@@ -398,7 +398,7 @@ void ReadingStepView::updateWidth() {
     const bool wide = windowWidth >= L::kWideLayoutWidth;
     const int margin = windowWidth >= L::kCompactWidth ? kWideMargin : kNarrowMargin;
     layout()->setContentsMargins(margin, 0, margin, margin);
-    if (wide == _wide && _side->isVisible() == wide) return;
+    if (wide == _wide && _side->isHidden() == !wide) return;
     _wide = wide;
     _side->setVisible(wide);
     _lessonWordsButton->setVisible(!wide);

@@ -60,6 +60,7 @@ TEST_F(ReadingStepPageTest, AWordTappedOnANarrowWindowIsDefinedAndSaved) {
     ASSERT_NE(reading(), nullptr);
     EXPECT_FALSE(reading()->isWide());
     EXPECT_TRUE(visible(reading(), u"lessonWordsButton"_s));
+    EXPECT_FALSE(reading()->sidePanel()->isVisible());
     const QString word = tapFirstPlainWord();
     WindowOverlay *sheet = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
