@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "localcloud/corpus/lesson_corpus.h"
 #include "localcloud/operations/speech_operations.h"
@@ -43,7 +44,35 @@ const Index &index() {
     return built;
 }
 
+// Every word of every lesson sentence, by language and lower-case word: its first sentence.
+const QHash<QString, SentenceUse> &sentenceIndex() {
+    static const QHash<QString, SentenceUse> built = [] {
+        // The word pattern the application taps words by.
+        const QRegularExpression word(QStringLiteral("[\\p{L}\\p{M}][\\p{L}\\p{M}'\u2019-]*"),
+                                      QRegularExpression::UseUnicodePropertiesOption);
+        QHash<QString, SentenceUse> index;
+        for (const LessonCorpus::Entry &entry : LessonCorpus::entries()) {
+            for (const Sentence &sentence : entry.scenario.sentences) {
+                QRegularExpressionMatchIterator it = word.globalMatch(sentence.target.text);
+                while (it.hasNext()) {
+                    const QString key =
+                        keyOf(entry.scenario.targetLanguage, it.next().captured().toLower());
+                    if (!index.contains(key))
+                        index.insert(key, {sentence.target.text, sentence.source.text});
+                }
+            }
+        }
+        return index;
+    }();
+    return built;
+}
+
 }  // namespace
+
+const SentenceUse *sentenceWith(const QString &language, const QString &word) {
+    const auto found = sentenceIndex().constFind(keyOf(language, word));
+    return found == sentenceIndex().cend() ? nullptr : &*found;
+}
 
 const QList<CorpusWord> &all() { return index().words; }
 

@@ -25,6 +25,14 @@ namespace CorpusWords {
 // The word of the language whose lemma equals the given (lower-case) lemma.
 [[nodiscard]] const CorpusWord *find(const QString &language, const QString &lemma);
 
+// The first lesson sentence of the language that holds the (lower-case) word, and its
+// translation: where a learner who taps any word of a lesson met it.
+struct SentenceUse {
+    QString sentence;
+    QString translation;
+};
+[[nodiscard]] const SentenceUse *sentenceWith(const QString &language, const QString &word);
+
 // The pronunciation of a text in IPA as espeak-ng gives it (run with an argument list, never
 // through a shell), remembered per language and text; nothing when the program is missing or
 // fails.

@@ -350,12 +350,20 @@ OrderedJson enrichVocabulary(SqliteDatabase &db, const QJsonObject &variables) {
             richData = entry.richData;
             entryLevel = lesson->cefrLevel;
         } else {
-            // A word the built-in dictionary lacks gets a plain, predictable entry.
+            // A word the built-in dictionary lacks gets a plain, predictable entry; one met in a
+            // lesson sentence also gets its pronunciation and that sentence as its example.
             translation = lemma;
             const QString definition = u"Generated entry for \u201c"_s + lemma + u"\u201d.";
-            richData = OrderedJson::object({{u"definition"_s, definition},
-                                            {u"examples"_s, OrderedJson(OrderedJson::Array{})}})
-                           .toJsonString();
+            OrderedJson rich = OrderedJson::object({{u"definition"_s, definition}});
+            OrderedJson::Array examples;
+            if (const CorpusWords::SentenceUse *use = CorpusWords::sentenceWith(target, lemma)) {
+                if (const auto ipa = CorpusWords::ipaOf(target, lemma))
+                    rich.insert(u"phonetics"_s, OrderedJson::object({{u"ipa"_s, *ipa}}));
+                examples.push_back(OrderedJson::object(
+                    {{u"sentence"_s, use->sentence}, {u"translation"_s, use->translation}}));
+            }
+            rich.insert(u"examples"_s, OrderedJson(std::move(examples)));
+            richData = rich.toJsonString();
         }
         insert.reset();
         insert.bind(1, entryId(target, source, lemma))

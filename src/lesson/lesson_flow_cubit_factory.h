@@ -4,6 +4,7 @@
 
 #include "lesson/lesson_flow_cubit.h"
 #include "lesson/lesson_flow_services.h"
+#include "lesson/reading_step_cubit.h"
 
 // Makes the state holder of one lesson page over the application's services; the lesson
 // route's factory asks for a fresh one each time the page is opened.
@@ -20,6 +21,19 @@ public:
         LessonFlowServices services = _services;
         services.roadmapCubit = openedFromRoadmap ? &_roadmapCubit : nullptr;
         return std::make_unique<LessonFlowCubit>(services, placementMode);
+    }
+
+    // The holder of the lesson's reading step while it is shown.
+    [[nodiscard]] std::unique_ptr<ReadingStepCubit> makeReadingStep(LessonFlowCubit &lesson,
+                                                                    Scenario scenario) const {
+        const LessonFlowServices services = _services;
+        auto makeLookup = [services] {
+            return std::make_unique<DefineWordCubit>(services.vocabulary, services.localVocabulary,
+                                                     services.tts, services.clock);
+        };
+        return std::make_unique<ReadingStepCubit>(
+            ReadingStepCubit::Services{services.tts, services.sleeper, services.clock, makeLookup},
+            lesson, std::move(scenario));
     }
 
 private:

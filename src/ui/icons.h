@@ -82,6 +82,9 @@ enum class Icon : char16_t {
     smartphone = 0xe32c,
     sportsEsports = 0xea28,
     star = 0xe838,
+    stop = 0xe047,
+    repeat = 0xe040,
+    bookmark = 0xe866,
 };
 
 namespace Icons {

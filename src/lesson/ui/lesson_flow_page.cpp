@@ -20,6 +20,7 @@
 #include "frame/router/app_router.h"
 #include "frame/ui/coach_tour.h"
 #include "lesson/lesson_flow_cubit.h"
+#include "lesson/lesson_flow_cubit_factory.h"
 #include "lesson/lesson_step_display.h"
 #include "lesson/lesson_summary_cubit.h"
 #include "lesson/placement_calibration_cubit.h"
@@ -29,6 +30,7 @@
 #include "lesson/ui/lesson_summary_component.h"
 #include "lesson/ui/lesson_surfaces.h"
 #include "lesson/ui/placement_calibration_sheet.h"
+#include "lesson/ui/reading_step_view.h"
 #include "lesson/ui/xp_award_overlay.h"
 #include "ui/alert_dialog.h"
 #include "ui/frame_button.h"
@@ -382,6 +384,8 @@ void LessonFlowPage::refreshContent(const Active &state) {
     } else if (refreshLessonPracticeStep(_content, state)) {
     } else if (auto *summary = qobject_cast<LessonSummaryComponent *>(_content)) {
         summary->setValues({state.scenario.sentences, state.assessmentHistory, state.vocabulary});
+    } else if (auto *reading = qobject_cast<ReadingStepView *>(_content)) {
+        reading->setLessonWords(state.vocabulary);
     }
     if (key.game) return;
     if (key.step == LessonStep::Flashcards && placement) maybeShowFlashcardsBrief();
@@ -427,6 +431,11 @@ QWidget *LessonFlowPage::makeContent(const Active &state, ContentKey key) {
     const LessonStep step = key.step;
     if (step == LessonStep::Practice && _services.practice)
         return makeLessonPracticeStep(state, *lesson, *_services.practice, _dark);
+    if (step == LessonStep::Reading && _services.steps)
+        return new ReadingStepView(_services.steps->makeReadingStep(*lesson, state.scenario),
+                                   state.vocabulary, _dark, [self, lesson] {
+                                       if (self) lesson->nextStep();
+                                   });
     return new LessonStepPlaceholder(emojiOf(step), stepName(step),
                                      Transloco::tr(D::subtitleKey(step)), _dark, [self, lesson] {
                                          // The step's own activity is not here: what it would

@@ -15,6 +15,7 @@
 class AppRouter;
 class ILearningProgressService;
 class LessonFlowCubit;
+class LessonFlowCubitFactory;
 class LessonHeaderBar;
 class LessonNavigationBar;
 class LessonStepsSidebar;
@@ -44,6 +45,9 @@ struct LessonFlowPageServices {
     std::optional<QString> roadmapId;
     // Without it the practice step shows its placeholder.
     std::optional<PracticeStepServices> practice;
+    // Makes the holders of the steps' own activities; without it the reading step shows its
+    // placeholder.
+    const LessonFlowCubitFactory *steps = nullptr;
 };
 
 // The lesson at "/conversation/:id": nothing before loading, a spinner while loading, the

@@ -42,7 +42,7 @@ QWidget *lessonPage(const RouteMatch &match, RouteContext &context, PageScope &s
     lesson.loadScenario(args.id, args.roadmapId, args.stepIndex, args.satelliteIndex);
     return new LessonFlowPage({lesson, calibration, placementLevel, summary, profile, progress,
                                registry.get<SoundService>(), context.router, args.roadmapId,
-                               std::move(practiceStep)});
+                               std::move(practiceStep), &registry.get<LessonFlowCubitFactory>()});
 }
 
 }  // namespace

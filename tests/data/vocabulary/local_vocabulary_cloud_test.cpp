@@ -112,6 +112,24 @@ TEST_F(VocabularyCloudTest, EnrichmentCreatesAMissingEntryOnce) {
     EXPECT_EQ(cloud.operationNames().size(), 4) << "the second look-up finds the stored entry";
 }
 
+TEST_F(VocabularyCloudTest, AnyWordOfALessonSentenceIsDefinedWithItsSentence) {
+    // Italian has no built-in dictionary; "cappuccino" is no highlighted word of its lesson.
+    const auto found = runTask(repository.defineWord(u"A1"_s, u"cappuccino"_s, u"en"_s, u"it"_s));
+    ASSERT_TRUE(found.ok() && *found.value);
+    const VocabularyWord &word = **found.value;
+    EXPECT_EQ(word.word, u"cappuccino"_s);
+    ASSERT_TRUE(word.ipa);
+    EXPECT_FALSE(word.ipa->isEmpty());
+    ASSERT_EQ(word.examples.size(), 1);
+    EXPECT_TRUE(word.examples[0].contains(u"cappuccino"_s)) << word.examples[0].toStdString();
+    EXPECT_TRUE(word.examples[0].contains(u"A cappuccino and a croissant"_s));
+    // A word of no lesson stays a plain entry.
+    const auto plain = runTask(repository.defineWord(u"A1"_s, u"zzyzx"_s, u"en"_s, u"it"_s));
+    ASSERT_TRUE(plain.ok() && *plain.value);
+    EXPECT_FALSE((*plain.value)->ipa);
+    EXPECT_TRUE((*plain.value)->examples.isEmpty());
+}
+
 TEST_F(VocabularyCloudTest, PagesCoverTheLanguageOnce) {
     const auto page = runTask(repository.getWords(5, u"en"_s, u"fr"_s));
     ASSERT_TRUE(page.ok());

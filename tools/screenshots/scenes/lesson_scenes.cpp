@@ -16,6 +16,7 @@
 #include "lesson/lesson_flow_cubit.h"
 #include "lesson/ui/lesson_chrome.h"
 #include "lesson/ui/lesson_flow_page.h"
+#include "lesson_scene_support.h"
 #include "ui/alert_dialog.h"
 
 using namespace Qt::StringLiterals;
@@ -94,6 +95,14 @@ void endPlacement(SceneContext &context) {
 void noReminderPrompt(SceneContext &context) {
     finish(context.registry.get<LocalPreferencesService>().markReminderOptInPrompted());
 }
+
+}  // namespace
+
+LessonFlowPage *openLessonAtStep(SceneContext &context, QWidget &view, LessonStep step) {
+    return openLesson(context, view, step);
+}
+
+namespace {
 
 const SceneRegistrar lessonScenes([](QList<Scene> &scenes) {
     scenes.append({.name = u"lesson-loading"_s,

@@ -1,0 +1,551 @@
+#include "lesson/ui/reading_step_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/slot_guard.h"
+#include "frame/i18n/transloco.h"
+#include "lesson/ui/lesson_style.h"
+#include "lesson/ui/lesson_surfaces.h"
+#include "roadmap/ui/roadmap_painted.h"
+#include "ui/glass_container.h"
+#include "ui/icons.h"
+#include "ui/progress_ring.h"
+#include "ui/style/frame_tokens.h"
+#include "ui/style/theme.h"
+#include "ui/style/tokens.h"
+#include "ui/style/vamu_colors.h"
+#include "ui/vamu_button.h"
+#include "ui/window_overlay.h"
+#include "vocabulary/ui/reading_dictionary_panel.h"
+#include "vocabulary/ui/tts_sound_button.h"
+#include "vocabulary/ui/word_card.h"
+#include "vocabulary/ui/word_definition_view.h"
+#include "vocabulary/ui/word_text_view.h"
+
+using namespace Qt::StringLiterals;
+namespace L = LessonStyle;
+
+namespace {
+
+constexpr int kSpeakerSize = 40;
+constexpr int kSpeakerGlyph = 18;
+constexpr int kBadgeSize = 20;
+constexpr int kTextSize = 18;
+constexpr int kTranslationSize = 16;
+constexpr int kActiveBar = 4;
+constexpr int kWideMargin = 24;
+constexpr int kNarrowMargin = 16;
+constexpr int kSheetMaxWidth = 640;
+constexpr qreal kSheetHeightShare = 0.8;
+const QColor kBlue{0x3B, 0x82, 0xF6};
+const QColor kGreen{0x10, 0xB9, 0x81};
+const QColor kStopRed{0xEF, 0x44, 0x44};
+const QColor kLightBlue{0xDB, 0xEA, 0xFE};
+const QColor kLightRed{0xFE, 0xE2, 0xE2};
+
+QString css(const QColor &color) { return color.name(QColor::HexArgb); }
+
+// A round button of one glyph, named for screen readers.
+QToolButton *roundButton(const QString &name, const QString &accessible, int size) {
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setAccessibleName(accessible);
+    button->setToolTip(accessible);
+    button->setFixedSize(size, size);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+void styleRound(QToolButton *button, Icon icon, const QColor &glyph, const QColor &fill,
+                int glyphSize) {
+    button->setIcon(Icons::make(icon, glyph, glyphSize));
+    button->setIconSize(QSize(glyphSize, glyphSize));
+    button->setStyleSheet(
+        u"QToolButton { background: %1; border: none; border-radius: %2px; }"_s.arg(css(fill)).arg(
+            button->width() / 2));
+}
+
+// A sentence's row: the active one on a light blue ground with a bar at its leading edge.
+class SentenceRow final : public QWidget {
+public:
+    void setActive(bool active, bool dark) {
+        _active = active;
+        _dark = dark;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (!_active) return;
+        QPainter painter(this);
+        painter.fillRect(rect(), _dark ? withOpacity(kBlue, 0.16) : withOpacity(kBlue, 0.08));
+        const int x = layoutDirection() == Qt::RightToLeft ? width() - kActiveBar : 0;
+        painter.fillRect(QRect(x, 0, kActiveBar, height()), kBlue);
+    }
+
+private:
+    bool _active = false;
+    bool _dark = false;
+};
+
+}  // namespace
+
+QWidget *makeLessonWordList(const QList<VocabularyWord> &words, bool dark) {
+    auto *list = new QWidget;
+    list->setObjectName(u"lessonWordList"_s);
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    for (const VocabularyWord &word : words) {
+        auto *row = new QWidget;
+        row->setObjectName(u"lessonWordRow"_s);
+        auto *layout = new QVBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
+        layout->addWidget(WordViews::label(word.word, 16, L::textStrong(dark), true));
+        if (!word.translation.isEmpty())
+            layout->addWidget(WordViews::label(word.translation, 14, L::textBody(dark)));
+        column->addWidget(row);
+    }
+    column->addStretch(1);
+    return list;
+}
+
+// --- side panel ------------------------------------------------------------------------------
+
+ReadingSidePanel::ReadingSidePanel(ReadingStepCubit &step, bool dark, QWidget *parent)
+    : QWidget(parent), _step(step), _dark(dark), _pages(new QStackedWidget) {
+    setObjectName(u"readingSidePanel"_s);
+    setFixedWidth(kWidth);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    RoundedFrame *card = makeLessonCard(dark);
+    outer->addWidget(card);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    auto *tabRow = new QHBoxLayout;
+    tabRow->setSpacing(8);
+    const QList<std::pair<Icon, QString>> tabs{{Icon::menuBook, u"reading.tab_lesson_words"_s},
+                                               {Icon::bookmark, u"reading.tab_defined_words"_s}};
+    for (int i = 0; i < tabs.size(); ++i) {
+        auto *tab = new QPushButton(Transloco::tr(tabs[i].second));
+        tab->setObjectName(i == 0 ? u"lessonWordsTab"_s : u"definedWordsTab"_s);
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setProperty("vamuIcon", static_cast<int>(tabs[i].first));
+        ReadingStepCubit *holder = &_step;
+        connect(tab, &QPushButton::clicked, this,
+                [holder, i] { guardSlot(u"ReadingMode", [&] { holder->setSidePanelTab(i); }); });
+        tabRow->addWidget(tab, 1);
+        _tabs.append(tab);
+    }
+    column->addLayout(tabRow);
+    _lessonWords = new QWidget;
+    auto *wordsColumn = new QVBoxLayout(_lessonWords);
+    wordsColumn->setContentsMargins(0, 0, 0, 0);
+    _pages->addWidget(makeLessonScrollArea(_lessonWords));
+    ReadingStepCubit *holder = &_step;
+    _dictionary = new ReadingDictionaryPanel(
+        step.dictionary(), step.scenario().targetLanguage, dark,
+        [holder](const VocabularyWord &word) { holder->dictionaryWordResolved(word); });
+    _pages->addWidget(makeLessonScrollArea(_dictionary));
+    column->addWidget(_pages, 1);
+    render(step.state());
+}
+
+void ReadingSidePanel::setLessonWords(const QList<VocabularyWord> &words) {
+    QLayout *layout = _lessonWords->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout->addWidget(makeLessonWordList(words, _dark));
+}
+
+void ReadingSidePanel::render(const ReadingStepState &state) {
+    _dictionary->setHistory(state.definedWords);
+    if (_tab == state.sidePanelTab) return;
+    _tab = state.sidePanelTab;
+    _pages->setCurrentIndex(_tab);
+    for (int i = 0; i < _tabs.size(); ++i) {
+        const bool selected = i == _tab;
+        const QColor text = selected ? Tokens::kWhite : L::textBody(_dark);
+        _tabs[i]->setIcon(
+            Icons::make(static_cast<Icon>(_tabs[i]->property("vamuIcon").toInt()), text, 16));
+        _tabs[i]->setStyleSheet(
+            u"QPushButton { color: %1; background: %2; border: none; border-radius: 12px; "
+            "padding: 8px 10px; font-weight: 600; }"_s.arg(
+                css(text), css(selected ? kBlue : withOpacity(kBlue, _dark ? 0.12 : 0.06))));
+    }
+}
+
+// --- the step --------------------------------------------------------------------------------
+
+ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
+                                 QList<VocabularyWord> lessonWords, bool dark,
+                                 std::function<void()> onContinue, QWidget *parent)
+    : QWidget(parent),
+      _step(std::move(step)),
+      _lessonWords(std::move(lessonWords)),
+      _dark(dark),
+      _onContinue(std::move(onContinue)) {
+    setObjectName(u"readingStep"_s);
+    const Scenario &scenario = _step->scenario();
+    auto *row = new QHBoxLayout(this);
+    row->setSpacing(16);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(12);
+    row->addLayout(left, 1);
+
+    // Controls bar.
+    RoundedFrame *bar = makeLessonCard(dark);
+    bar->setObjectName(u"readingControls"_s);
+    auto *controls = new QHBoxLayout(bar);
+    controls->setContentsMargins(14, 10, 14, 10);
+    auto *translation = new QPushButton(Transloco::tr("reading.show_translations"));
+    translation->setObjectName(u"translationToggle"_s);
+    translation->setCheckable(true);
+    translation->setCursor(Qt::PointingHandCursor);
+    _translationToggle = translation;
+    connect(translation, &QPushButton::clicked, this, [this](bool checked) {
+        guardSlot(u"ReadingMode", [&] { _step->setTranslationShown(checked); });
+    });
+    controls->addWidget(translation);
+    controls->addStretch(1);
+    auto *lessonWordsButton = new QPushButton;
+    lessonWordsButton->setObjectName(u"lessonWordsButton"_s);
+    lessonWordsButton->setCursor(Qt::PointingHandCursor);
+    _lessonWordsButton = lessonWordsButton;
+    connect(lessonWordsButton, &QPushButton::clicked, this,
+            [this] { guardSlot(u"ReadingMode", [this] { openLessonWordsSheet(); }); });
+    controls->addWidget(lessonWordsButton);
+    controls->addSpacing(8);
+    auto *play = new QWidget;
+    play->setFixedSize(kSpeakerSize + kBadgeSize / 2, kSpeakerSize + kBadgeSize / 2);
+    _playAll =
+        roundButton(u"playAllButton"_s, Transloco::tr("reading.listen_button"), kSpeakerSize);
+    _playAll->setParent(play);
+    _playAll->move(0, 0);
+    connect(_playAll, &QToolButton::clicked, this,
+            [this] { guardSlot(u"ReadingMode", [this] { _step->playAll(); }); });
+    _autoplay = roundButton(u"autoplayBadge"_s, u"Autoplay"_s, kBadgeSize);
+    _autoplay->setParent(play);
+    _autoplay->move(kSpeakerSize - kBadgeSize / 2, kSpeakerSize - kBadgeSize / 2);
+    connect(_autoplay, &QToolButton::clicked, this,
+            [this] { guardSlot(u"ReadingMode", [this] { _step->toggleAutoplay(); }); });
+    controls->addWidget(play);
+    controls->addStretch(1);
+    _continue =
+        new VamuButton(Transloco::tr("reading.continue_button"), VamuButton::Variant::Outlined);
+    _continue->setObjectName(u"stepContinueButton"_s);
+    _continue->setIcon(Icon::chevronRight);
+    _continue->setAccent(Tokens::kViolet);
+    connect(_continue, &QAbstractButton::clicked, this, [this] {
+        guardSlot(u"ReadingMode", [this] {
+            if (_onContinue) _onContinue();
+        });
+    });
+    controls->addWidget(_continue);
+    left->addWidget(bar);
+
+    // The sentences.
+    RoundedFrame *card = makeLessonCard(dark);
+    card->setObjectName(u"readingCard"_s);
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(4, 8, 4, 8);
+    auto *list = new QWidget;
+    list->setObjectName(u"readingSentences"_s);
+    auto *sentences = new QVBoxLayout(list);
+    sentences->setContentsMargins(0, 0, 0, 0);
+    sentences->setSpacing(0);
+    for (int i = 0; i < scenario.sentences.size(); ++i) {
+        const Sentence &sentence = scenario.sentences[i];
+        SentenceItem item;
+        auto *sentenceRow = new SentenceRow;
+        sentenceRow->setObjectName(u"readingSentence"_s);
+        item.row = sentenceRow;
+        auto *rowLayout = new QHBoxLayout(sentenceRow);
+        rowLayout->setContentsMargins(18, 14, 14, 14);
+        rowLayout->setSpacing(12);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(6);
+        WordTextView::Look look{
+            kTextSize, L::textStrong(dark), dark ? QColor(0x93, 0xC5, 0xFD) : kBlue, QColor(),
+            false,     Qt::AlignLeading};
+        item.text = new WordTextView(sentence.target.text, sentence.target.highlightedWords, look);
+        item.text->setObjectName(u"sentenceText"_s);
+        texts->addWidget(item.text);
+        item.translation = WordViews::label(sentence.source.text, kTranslationSize,
+                                            L::textBody(dark), false, true);
+        item.translation->setObjectName(u"sentenceTranslation"_s);
+        texts->addWidget(item.translation);
+        rowLayout->addLayout(texts, 1);
+        TtsSoundButton::Look speakerLook;
+        speakerLook.variant = TtsSoundButton::Variant::circle;
+        speakerLook.size = kSpeakerSize;
+        speakerLook.iconSize = kSpeakerGlyph;
+        speakerLook.color = Tokens::kWhite;
+        speakerLook.backgroundColor = kBlue;
+        speakerLook.cachedBackgroundColor = kGreen;
+        speakerLook.tooltip = Transloco::tr("reading.listen_button");
+        item.speaker = new TtsSoundButton(nullptr,
+                                          {sentence.target.text, scenario.targetLanguage,
+                                           _step->voiceFor(i), TtsMode::defaultMode, false},
+                                          speakerLook);
+        item.speaker->setObjectName(u"sentenceSpeaker"_s);
+        item.speaker->setOnPlay([this, i] { _step->tapSpeaker(i); });
+        rowLayout->addWidget(item.speaker, 0, Qt::AlignTop);
+        item.stop = roundButton(u"sentenceStop"_s, u"Stop"_s, kSpeakerSize);
+        connect(item.stop, &QToolButton::clicked, this,
+                [this] { guardSlot(u"ReadingMode", [this] { _step->stopAll(); }); });
+        rowLayout->addWidget(item.stop, 0, Qt::AlignTop);
+        auto *ring = new ProgressRing({kSpeakerGlyph, 2, kBlue}, item.stop);
+        ring->setObjectName(u"sentencePreparing"_s);
+        ring->setAttribute(Qt::WA_TransparentForMouseEvents);
+        ring->setGeometry((kSpeakerSize - kSpeakerGlyph) / 2, (kSpeakerSize - kSpeakerGlyph) / 2,
+                          kSpeakerGlyph, kSpeakerGlyph);
+        sentences->addWidget(sentenceRow);
+        if (i + 1 < scenario.sentences.size()) {
+            auto *divider = new QFrame;
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(u"background: %1;"_s.arg(css(L::track(dark))));
+            item.divider = divider;
+            sentences->addWidget(divider);
+        }
+        WordTextView *view = item.text;
+        connect(view, &WordTextView::wordTapped, this, [this](const QString &word) {
+            guardSlot(u"ReadingMode", [&] { onWordTapped(word); });
+        });
+        connect(view, &WordTextView::highlightTapped, this,
+                [this, view](qsizetype highlight, const QRect &box) {
+                    guardSlot(u"ReadingMode", [&] { openCardFor(view, highlight, box, true); });
+                });
+        connect(view, &WordTextView::highlightRested, this,
+                [this, view](qsizetype highlight, const QRect &box) {
+                    guardSlot(u"ReadingMode", [&] { openCardFor(view, highlight, box, false); });
+                });
+        connect(view, &WordTextView::backgroundTapped, this,
+                [this] { guardSlot(u"ReadingMode", [this] { closeCard(); }); });
+        _items.append(item);
+    }
+    sentences->addStretch(1);
+    _scroll = makeLessonScrollArea(list);
+    _scroll->setObjectName(u"readingScroll"_s);
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { guardSlot(u"ReadingMode", [this] { closeCard(); }); });
+    cardColumn->addWidget(_scroll);
+    left->addWidget(card, 1);
+
+    _side = new ReadingSidePanel(*_step, dark);
+    _side->setLessonWords(_lessonWords);
+    row->addWidget(_side);
+
+    connect(_step.get(), &ReadingStepCubit::stateChanged, this,
+            [this](const ReadingStepState &state) {
+                guardSlot(u"ReadingMode", [&] { render(state); });
+            });
+    updateWidth();
+    renderLessonWordsButton();
+    render(_step->state());
+    _step->open();
+}
+
+ReadingStepView::~ReadingStepView() {
+    closeCard();
+    _step->leave();
+}
+
+WordCard *ReadingStepView::openCard() const { return _card; }
+
+QList<WordTextView *> ReadingStepView::sentenceTexts() const {
+    QList<WordTextView *> views;
+    for (const SentenceItem &item : _items) views.append(item.text);
+    return views;
+}
+
+void ReadingStepView::setLessonWords(QList<VocabularyWord> words) {
+    if (words == _lessonWords) return;
+    _lessonWords = std::move(words);
+    _side->setLessonWords(_lessonWords);
+    renderLessonWordsButton();
+}
+
+void ReadingStepView::renderLessonWordsButton() {
+    QString text = Transloco::tr("reading.lesson_words_button");
+    if (!_lessonWords.isEmpty()) text += u"  "_s + QString::number(_lessonWords.size());
+    auto *button = static_cast<QPushButton *>(_lessonWordsButton);
+    button->setText(text);
+    button->setIcon(Icons::make(Icon::menuBook, kBlue, 18));
+    button->setStyleSheet(
+        u"QPushButton { color: %1; background: %2; border: none; "
+        "border-radius: 18px; padding: 8px 14px; font-weight: 600; }"_s.arg(
+            css(L::textStrong(_dark)), css(withOpacity(kBlue, 0.10))));
+}
+
+void ReadingStepView::updateWidth() {
+    const int windowWidth = window() ? window()->width() : width();
+    const bool wide = windowWidth >= L::kWideLayoutWidth;
+    const int margin = windowWidth >= L::kCompactWidth ? kWideMargin : kNarrowMargin;
+    layout()->setContentsMargins(margin, 0, margin, margin);
+    if (wide == _wide && _side->isHidden() == !wide) return;
+    _wide = wide;
+    _side->setVisible(wide);
+    _lessonWordsButton->setVisible(!wide);
+}
+
+void ReadingStepView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    guardSlot(u"ReadingMode", [this] { updateWidth(); });
+}
+
+void ReadingStepView::mousePressEvent(QMouseEvent *event) {
+    closeCard();
+    QWidget::mousePressEvent(event);
+}
+
+void ReadingStepView::render(const ReadingStepState &state) {
+    if (state.quotaRefusals > _quotaRefusals) showPlaybackQuotaNotice(this);
+    _quotaRefusals = state.quotaRefusals;
+    _translationToggle->setChecked(state.translationShown);
+    const QColor toggleColor = state.translationShown ? kBlue : L::textMuted(_dark);
+    _translationToggle->setIcon(Icons::make(
+        state.translationShown ? Icon::visibility : Icon::visibilityOff, toggleColor, 18));
+    _translationToggle->setStyleSheet(
+        u"QPushButton { color: %1; background: transparent; border: none; padding: 6px; "
+        "font-weight: 600; }"_s.arg(css(toggleColor)));
+    if (state.playingAll)
+        styleRound(_playAll, Icon::stop, kStopRed, kLightRed, 22);
+    else
+        styleRound(_playAll, Icon::playArrow, Tokens::kWhite, kBlue, 22);
+    styleRound(_autoplay, Icon::repeat, state.autoplay ? Tokens::kWhite : kBlue,
+               state.autoplay ? kBlue : (_dark ? QColor(0x1E, 0x29, 0x3B) : Tokens::kWhite), 12);
+    _autoplay->setAccessibleDescription(state.autoplay ? u"on"_s : u"off"_s);
+    for (int i = 0; i < _items.size(); ++i) renderSentence(i, state);
+    _side->render(state);
+    if (state.activeSentence >= 0 && state.activeSentence != _lastActive)
+        centre(state.activeSentence);
+    _lastActive = state.activeSentence;
+}
+
+void ReadingStepView::renderSentence(int index, const ReadingStepState &state) {
+    SentenceItem &item = _items[index];
+    const bool active = state.activeSentence == index;
+    static_cast<SentenceRow *>(item.row)->setActive(active, _dark);
+    item.translation->setVisible(state.translationShown && !item.translation->text().isEmpty());
+    SpeechRequest request = item.speaker->request();
+    const bool cached = index < state.cached.size() && state.cached[index];
+    if (request.cached != cached) {
+        request.cached = cached;
+        item.speaker->setRequest(request);
+    }
+    item.speaker->setVisible(!active);
+    item.stop->setVisible(active);
+    const bool loading = index < state.loading.size() && state.loading[index];
+    auto *ring = item.stop->findChild<ProgressRing *>();
+    if (active) {
+        if (loading) {
+            item.stop->setIcon(QIcon());
+            item.stop->setStyleSheet(
+                u"QToolButton { background: %1; border: none; "
+                "border-radius: %2px; }"_s.arg(css(kLightBlue))
+                    .arg(kSpeakerSize / 2));
+        } else {
+            styleRound(item.stop, Icon::stop, kStopRed, kLightBlue, kSpeakerGlyph);
+        }
+    }
+    if (ring) ring->setVisible(active && loading);
+}
+
+void ReadingStepView::centre(int index) {
+    if (index < 0 || index >= _items.size()) return;
+    QPointer<ReadingStepView> self(this);
+    QTimer::singleShot(0, this, [self, index] {
+        if (!self) return;
+        guardSlot(u"ReadingMode", [&] {
+            QWidget *row = self->_items[index].row;
+            QScrollBar *bar = self->_scroll->verticalScrollBar();
+            const int middle =
+                row->y() + row->height() / 2 - self->_scroll->viewport()->height() / 2;
+            bar->setValue(std::clamp(middle, bar->minimum(), bar->maximum()));
+        });
+    });
+}
+
+void ReadingStepView::onWordTapped(const QString &word) {
+    closeCard();
+    if (_wide) {
+        _step->defineInPanel(word);
+        return;
+    }
+    QPointer<ReadingStepCubit> step(_step.get());
+    showWordDefinition(this, _step->makeLookup(), _step->requestFor(word),
+                       [step](const VocabularyWord &resolved) {
+                           if (step) step->sheetWordResolved(resolved);
+                       });
+}
+
+void ReadingStepView::openCardFor(WordTextView *view, qsizetype highlight, const QRect &box,
+                                  bool fromTap) {
+    const bool same = _card && _cardOwner == view && _cardHighlight == highlight;
+    if (same) {
+        if (fromTap) closeCard();
+        return;
+    }
+    closeCard();
+    int index = -1;
+    for (int i = 0; i < _items.size(); ++i)
+        if (_items[i].text == view) index = i;
+    if (index < 0) return;
+    const QList<HighlightedWord> &words =
+        _step->scenario().sentences[index].target.highlightedWords;
+    if (highlight < 0 || highlight >= words.size()) return;
+    _card = new WordCard(view, box, words[highlight], _step->scenario().targetLanguage,
+                         &_step->speech());
+    _cardOwner = view;
+    _cardHighlight = highlight;
+}
+
+void ReadingStepView::closeCard() {
+    if (_card) _card->close();
+    _card = nullptr;
+    _cardOwner = nullptr;
+    _cardHighlight = -1;
+}
+
+void ReadingStepView::openLessonWordsSheet() {
+    auto *body = new QWidget;
+    body->setObjectName(u"lessonWordsSheetBody"_s);
+    body->setMaximumWidth(kSheetMaxWidth);
+    const QWidget *top = window();
+    body->setMinimumWidth(std::min(kSheetMaxWidth, std::max(top->width() - 32, 0)));
+    body->setFixedHeight(qRound(top->height() * kSheetHeightShare));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *header = new QHBoxLayout;
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::make(Icon::menuBook, kBlue, 22).pixmap(22, 22));
+    header->addWidget(icon);
+    header->addWidget(WordViews::label(Transloco::tr("reading.lesson_words_button") +
+                                           u" \u00B7 "_s + QString::number(_lessonWords.size()),
+                                       18, L::textStrong(_dark), true),
+                      1);
+    QToolButton *close = roundButton(u"lessonWordsClose"_s, Transloco::tr("side_menu.close"), 36);
+    styleRound(close, Icon::close, L::textBody(_dark), Qt::transparent, 20);
+    header->addWidget(close);
+    column->addLayout(header);
+    column->addWidget(makeLessonScrollArea(makeLessonWordList(_lessonWords, _dark)), 1);
+    WindowOverlay *overlay =
+        WordViews::openSheet(this, body, L::solidCard(_dark), u"lessonWordsSheet"_s);
+    connect(close, &QToolButton::clicked, overlay, [overlay] { overlay->close(); });
+}
