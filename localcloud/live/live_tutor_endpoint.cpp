@@ -185,6 +185,11 @@ private:
             speak(greeting(language));
         } else if (_heardSpeech) {
             _heardSpeech = false;
+            if (_endpoint._cloud.faults().take(kTurnFault.toString())) {
+                _socket->close(QWebSocketProtocol::CloseCodeBadOperation,
+                               QStringLiteral("Injected failure"));
+                return;
+            }
             speak(reply(language));
         }
     }

@@ -23,13 +23,16 @@ class LocalCloud;
 // language: transcription pieces, 24 kHz speech from espeak-ng, the session's usage and the
 // turn's end. Faults for its setup come from the usual injection hook under the operation
 // name kSetupFault: "Drop" closes without setupComplete, "Delay" holds setupComplete back,
-// any other kind answers an error frame and closes.
+// any other kind answers an error frame and closes. Under kTurnFault, the learner's next turn
+// is answered by closing the socket with code 1011, as the live service does when it breaks
+// mid-session.
 class LiveTutorEndpoint final : public QObject {
 public:
     static constexpr QStringView kPath =
         u"/ws/"
         u"google.ai.generativelanguage.v1alpha.GenerativeService.BidiGenerateContentConstrained";
     static constexpr QStringView kSetupFault = u"LiveTutorSetup";
+    static constexpr QStringView kTurnFault = u"LiveTutorTurn";
     static constexpr int kOutputSampleRate = 24000;
     // 200 ms of model speech per audio frame.
     static constexpr qsizetype kAudioChunkBytes = kOutputSampleRate * 2 / 5;

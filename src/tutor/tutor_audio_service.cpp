@@ -17,6 +17,7 @@
 #include "tutor/tutor_audio_port.h"
 #include "tutor/tutor_connection.h"
 #include "tutor/tutor_protocol.h"
+#include "tutor/tutor_tool_calls.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +32,10 @@ void log(const QString &message) { diag::print(kComponent, message); }
 
 QString cut(const QString &text, qsizetype length, QStringView ellipsis) {
     return text.size() > length ? text.left(length) + ellipsis : text;
+}
+
+qint64 msBetween(const DateTime &from, const DateTime &to) {
+    return (to.microsecondsSinceEpoch() - from.microsecondsSinceEpoch()) / 1000;
 }
 
 QString boolText(bool value) { return value ? u"true"_s : u"false"_s; }
@@ -87,6 +92,7 @@ TutorAudioService::TutorAudioService(Ports ports, QObject *parent)
       _liveService(std::move(ports.liveService)),
       _clock(ports.clock),
       _timers(ports.timers),
+      _random(ports.random),
       _lastSendAt(_clock.now()),
       _lastServerMessageAt(_clock.now()),
       _playbackEndsAt(_clock.now()) {
@@ -129,6 +135,8 @@ QCoro::Task<> TutorAudioService::connect(TutorSessionArguments::Fields fields) {
     const Lifetime::Watch alive = _lifetime.watch();
     TutorSessionArguments arguments(std::move(fields));
     _sessionArgs = arguments;
+    _sessionGeneration += 1;
+    _reconnectTimer.reset();
     _disposed = false;
     _setupEverSucceeded = false;
     _modelResponding = false;
@@ -196,6 +204,7 @@ QCoro::Task<> TutorAudioService::openLink(QString token) {
         if (!wait->outcome.isSettled()) co_await qCoro(&wait->outcome, &RaceOutcome::settled);
         alive.check();
         if (wait->error) std::rethrow_exception(wait->error);
+        startKeepalive();
         if (!_resumptionHandle) {
             _kickStart = _timers.callAfter(
                 kKickStartDelay, [this] { guardSlot(kComponent, [this] { sendKickStart(); }); });
@@ -233,7 +242,9 @@ void TutorAudioService::sendKickStart() {
 bool TutorAudioService::guardedSend(const QString &frame) {
     if (!_sessionReady) return false;
     if (!_connection.send(frame)) {
+        log(u"Send failed: the live link refused the frame"_s);
         _sessionReady = false;
+        if (!_disposed) attemptReconnect();
         return false;
     }
     _lastSendAt = _clock.now();
@@ -243,6 +254,9 @@ bool TutorAudioService::guardedSend(const QString &frame) {
 QCoro::Task<> TutorAudioService::disconnect() {
     const Lifetime::Watch alive = _lifetime.watch();
     _disposed = true;
+    _sessionGeneration += 1;
+    _reconnectTimer.reset();
+    stopUpkeep();
     _turnEndWatchdog.reset();
     _micEnableTimer.reset();
     _kickStart.reset();
@@ -418,6 +432,7 @@ void TutorAudioService::handleFrame(const QByteArray &utf8) {
             if (frame.contains(u"toolCall"_s)) {
                 const QJsonObject toolCall = frame.value(u"toolCall").toObject();
                 Q_EMIT toolCallReceived(toolCall);
+                processToolCalls(frame.value(u"toolCall"));
             }
             if (content.isObject()) handleServerContent(content.toObject());
         } catch (const std::exception &error) {
@@ -515,7 +530,22 @@ void TutorAudioService::handleLinkFailure(const QString &error) {
     guardSlot(kComponent, [&] {
         if (!_linkLive) return;
         log(u"Link error: "_s + error);
-        if (_setupWait) _setupWait->settle(std::make_exception_ptr(Exception(error)));
+        dumpCloseDiagnostics(u"onError"_s, error, QString());
+        // While a link opens, its opening owns the failure.
+        if (_setupWait && !_setupWait->outcome.isSettled()) {
+            _setupWait->settle(std::make_exception_ptr(Exception(error)));
+            return;
+        }
+        if (_disposed) return;
+        // The failed link is retired, so its end that may follow schedules nothing more.
+        _linkLive = false;
+        _sessionReady = false;
+        if (_setupEverSucceeded) {
+            attemptReconnect();
+            return;
+        }
+        log(u"Setup never succeeded: failing without reconnecting"_s);
+        setConnectionState(ConnectionState::Error);
     });
 }
 
@@ -524,22 +554,325 @@ void TutorAudioService::handleLinkEnd() {
         if (!_linkLive) return;
         _linkLive = false;
         _sessionReady = false;
-        const QString code =
-            _connection.closeCode() ? QString::number(*_connection.closeCode()) : u"none"_s;
+        const std::optional<int> closeCode = _connection.closeCode();
+        const QString code = closeCode ? QString::number(*closeCode) : u"none"_s;
         const QString reason = _connection.closeReason().value_or(QString());
-        log(u"Link closed (code="_s + code + u")"_s);
+        log(u"Link closed (code="_s + code + u", reason="_s + reason + u")"_s);
+        dumpCloseDiagnostics(u"onDone"_s, code, reason);
+
+        const DateTime now = _clock.now();
+        const std::optional<qint64> sinceSetupMs =
+            _setupCompletedAt ? std::optional<qint64>(msBetween(*_setupCompletedAt, now))
+                              : std::nullopt;
+        const bool abnormal = !closeCode || (*closeCode != 1000 && *closeCode != 1005);
+        const bool early = sinceSetupMs && *sinceSetupMs / 1000 < kEarlyClose.count();
+        const bool neverReady = !_setupCompletedAt;
+        if (_resumptionHandle && (neverReady || (abnormal && early))) {
+            const QString since = sinceSetupMs ? QString::number(*sinceSetupMs) : u"none"_s;
+            if (_failedResumptionHandle == _resumptionHandle) {
+                _resumptionHandle.reset();
+                _failedResumptionHandle.reset();
+                log(u"Resumption handle discarded after 2 consecutive failures (code="_s + code +
+                    u", sinceSetupMs="_s + since + u", neverReady="_s + boolText(neverReady) +
+                    u")"_s);
+            } else {
+                _failedResumptionHandle = _resumptionHandle;
+                log(u"Resumption handle failed once (code="_s + code + u", sinceSetupMs="_s +
+                    since + u"); it will be tried again"_s);
+            }
+        }
+
+        // While a link opens, its opening owns the failure.
         if (_setupWait && !_setupWait->outcome.isSettled()) {
             _setupWait->settle(std::make_exception_ptr(
                 Exception(u"Connection closed before setup complete (code="_s + code +
-                          u", reason="_s + reason + u")"_s)));
+                          u" reason=\""_s + reason + u"\")"_s)));
             return;
         }
         if (_disposed) {
             setConnectionState(ConnectionState::Disconnected);
+        } else if (_setupEverSucceeded) {
+            attemptReconnect();
         } else {
+            log(u"Connection closed before setup ever succeeded: failing without reconnecting"_s);
             setConnectionState(ConnectionState::Error);
         }
     });
+}
+
+void TutorAudioService::processToolCalls(const QJsonValue &toolCall) {
+    const QJsonValue calls = toolCall.toObject().value(u"functionCalls");
+    if (calls.isUndefined() || calls.isNull()) return;
+    QList<TutorProtocol::FunctionResponse> responses;
+    try {
+        if (!calls.isArray()) throw FormatException(u"functionCalls is not a list"_s);
+        for (const QJsonValue &value : calls.toArray()) {
+            const TutorToolCalls::Call call = TutorToolCalls::readCall(value);
+            if (!call.name) continue;
+            if (!call.id) {
+                log(u"Tool call "_s + *call.name + u" without an id dropped"_s);
+                continue;
+            }
+            // The handlers finish before they return, so no call can outlast its limit;
+            // each still answers for itself.
+            bool ok = true;
+            try {
+                runToolHandler(*call.name, call.arguments);
+            } catch (const std::exception &error) {
+                log(u"Tool call "_s + *call.name + u" ("_s + *call.id + u") failed: "_s +
+                    describeException(error));
+                ok = false;
+            }
+            responses.append({.id = *call.id, .name = *call.name, .ok = ok});
+        }
+    } catch (const std::exception &error) {
+        log(u"Malformed tool call frame dropped: "_s + describeException(error));
+        return;
+    }
+    if (!responses.isEmpty()) sendToolResponse(responses);
+}
+
+void TutorAudioService::runToolHandler(const QString &name, const QJsonValue &arguments) {
+    const auto object = [&] {
+        return TutorToolCalls::argumentObject({.id = {}, .name = name, .arguments = arguments});
+    };
+    const QString stamp = _clock.now().toUtcSecondsText();
+    if (name == u"recordLanguageTip") {
+        QList<TutorTip> tips = _tips;
+        tips.append(TutorToolCalls::languageTip(object(), stamp));
+        setTips(std::move(tips));
+    } else if (name == u"provideSuggestions") {
+        std::optional<QStringList> suggestions = TutorToolCalls::suggestions(object());
+        if (!suggestions) return;
+        _pendingSuggestions = std::move(*suggestions);
+        log(u"Suggestions buffered until the turn ends: "_s +
+            QString::number(_pendingSuggestions.size()));
+    } else if (name == u"recordSpeechScore") {
+        setSpeechScore(TutorToolCalls::speechScore(object(), stamp));
+    } else if (name == u"recordFluencyAssessment") {
+        setSpeechScore(TutorToolCalls::fluencyAssessment(object(), stamp));
+    } else if (name == u"recordSessionOutcome") {
+        const QJsonObject values = object();
+        log(u"Session outcome: "_s +
+            QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
+        _sessionOutcome = TutorToolCalls::sessionOutcome(values);
+        Q_EMIT sessionOutcomeReceived(_sessionOutcome);
+    } else if (name == u"awardXp") {
+        const std::optional<XpAward> award = TutorToolCalls::xpAward(object(), stamp);
+        if (!award) {
+            log(u"XP award dropped: the amount is not positive"_s);
+            return;
+        }
+        log(u"XP award: "_s + QString::number(award->amount) + u" ("_s + award->reason + u")"_s);
+        Q_EMIT xpAwardReceived(*award);
+    } else if (name == u"showEncouragement") {
+        const std::optional<Encouragement> encouragement =
+            TutorToolCalls::encouragement(object(), stamp);
+        if (!encouragement) {
+            log(u"Encouragement dropped: its text is empty"_s);
+            return;
+        }
+        log(u"Encouragement: "_s + encouragement->text);
+        Q_EMIT encouragementReceived(*encouragement);
+    } else if (name == u"recordLevelEstimate") {
+        // A faulty estimate is the model's mistake, not the call's failure.
+        try {
+            const QJsonObject values = object();
+            const LevelEstimate estimate = TutorToolCalls::levelEstimate(values, _clock.now());
+            const QString signals =
+                TutorToolCalls::textForm(values.value(u"signals")).value_or(QString());
+            if (!estimate.isValid()) {
+                log(u"Invalid level estimate: "_s + estimate.cefrBand + u" / "_s +
+                    estimate.confidence);
+                return;
+            }
+            log(u"Level estimate: "_s + estimate.cefrBand + u" ("_s + estimate.confidence +
+                u") "_s + signals);
+            Q_EMIT levelEstimateReceived(estimate);
+        } catch (const std::exception &error) {
+            log(u"Level estimate failed: "_s + describeException(error));
+        }
+    } else if (name == u"handoffToSignup") {
+        Q_EMIT handoffRequested();
+    }
+}
+
+void TutorAudioService::sendToolResponse(const QList<TutorProtocol::FunctionResponse> &responses) {
+    if (!_sessionReady) {
+        log(u"Tool responses dropped: the session is not ready"_s);
+        return;
+    }
+    if (guardedSend(TutorProtocol::toolResponseFrame(responses)))
+        log(u"Answered "_s + QString::number(responses.size()) + u" tool calls"_s);
+    else
+        log(u"Tool responses could not be sent"_s);
+}
+
+void TutorAudioService::startKeepalive() {
+    armKeepalive();
+    startHealthCheck();
+}
+
+void TutorAudioService::armKeepalive() {
+    _keepaliveTimer = _timers.callAfter(kKeepaliveInterval, [this] {
+        guardSlot(kComponent, [this] {
+            // Re-armed first, so that a tick which ends the upkeep cancels the next one.
+            armKeepalive();
+            keepaliveTick();
+        });
+    });
+}
+
+void TutorAudioService::startHealthCheck() {
+    _healthCheckTimer = _timers.callAfter(kHealthCheckInterval, [this] {
+        guardSlot(kComponent, [this] {
+            startHealthCheck();
+            healthTick();
+        });
+    });
+}
+
+void TutorAudioService::stopUpkeep() {
+    _keepaliveTimer.reset();
+    _healthCheckTimer.reset();
+}
+
+void TutorAudioService::keepaliveTick() {
+    if (!_sessionReady) return;
+    const qint64 idleSeconds = msBetween(_lastSendAt, _clock.now()) / 1000;
+    if (idleSeconds < kKeepaliveIdle.count()) return;
+    log(u"Keep-alive after "_s + QString::number(idleSeconds) + u" s idle"_s);
+    guardedSend(TutorProtocol::keepAliveFrame());
+}
+
+void TutorAudioService::healthTick() {
+    if (!_sessionReady) return;
+    const qint64 silentSeconds = msBetween(_lastServerMessageAt, _clock.now()) / 1000;
+    if (silentSeconds <= kSilenceLimit.count()) return;
+    log(u"No message received for "_s + QString::number(silentSeconds) +
+        u" s: the connection may be dead"_s);
+    if (!_disposed) attemptReconnect();
+}
+
+void TutorAudioService::attemptReconnect() {
+    stopUpkeep();
+    if (_reconnectAttempts >= kMaxReconnectAttempts) {
+        log(u"Max reconnect attempts reached"_s);
+        _reconnectTimer.reset();
+        setReconnectStatus(u"tutor.reconnectFailed"_s);
+        setConnectionState(ConnectionState::Error);
+        return;
+    }
+    const int attempt = ++_reconnectAttempts;
+    SystemRandomSource systemRandom;
+    RandomSource &random = _random ? *_random : systemRandom;
+    const auto jitter = static_cast<qint64>((random.nextDouble() - 0.5) * 1000.0);
+    const std::chrono::milliseconds delay{attempt * 1000LL + jitter};
+    log(u"Attempting reconnect "_s + QString::number(attempt) + u"/"_s +
+        QString::number(kMaxReconnectAttempts) + u" in "_s + QString::number(delay.count()) +
+        u"ms (handle="_s + (_resumptionHandle ? u"present"_s : u"none"_s) + u")"_s);
+    setReconnectStatus(u"tutor.reconnectingAttempt|"_s + QString::number(attempt) + u"|"_s +
+                       QString::number(kMaxReconnectAttempts));
+    setConnectionState(ConnectionState::Connecting);
+    _reconnectTimer = _timers.callAfter(delay, [this] {
+        guardSlot(kComponent, [this] {
+            _reconnectTimer.reset();
+            reconnectAttempt();
+        });
+    });
+}
+
+QCoro::Task<> TutorAudioService::reconnectAttempt() {
+    // Started without being awaited: nothing may leave it.
+    try {
+        co_await runReconnectAttempt();
+    } catch (...) {
+        reportEscapedException(kComponent, std::current_exception());
+    }
+}
+
+bool TutorAudioService::superseded(quint64 generation) const {
+    return _disposed || generation != _sessionGeneration;
+}
+
+QCoro::Task<> TutorAudioService::runReconnectAttempt() {
+    const Lifetime::Watch alive = _lifetime.watch();
+    const quint64 generation = _sessionGeneration;
+    // The old link is retired before it closes: its end must not schedule another attempt.
+    _linkLive = false;
+    try {
+        co_await _connection.close();
+    } catch (const ReleasedError &) {
+        throw;
+    } catch (...) {
+        // A link that cannot even close is replaced all the same.
+    }
+    alive.check();
+    if (superseded(generation)) co_return;
+    _sessionReady = false;
+    _setupWait.reset();
+    _setupCompletedAt.reset();
+    _recentServerFrames.clear();
+    _modelResponding = false;
+    _voiceActive = false;
+    _userTranscriptBuffer.clear();
+    _aiTranscriptBuffer.clear();
+    if (!_sessionArgs) co_return;
+    std::exception_ptr failure;
+    try {
+        const TutorSessionArguments arguments = *_sessionArgs;
+        const TutorSessionResponse response = co_await _repository.startTutorSession(arguments);
+        alive.check();
+        if (superseded(generation)) co_return;
+        const QString token = response.token();
+        co_await openLink(token);
+        alive.check();
+        if (superseded(generation)) co_return;
+        setConnectionState(ConnectionState::Connected);
+        _reconnectAttempts = 0;
+        setReconnectStatus(std::nullopt);
+        _modelResponding = false;
+        _micActive = false;
+        co_await _audio.start();
+        alive.check();
+        co_await startMicrophone();
+        alive.check();
+        log(u"Reconnected and restarted audio"_s);
+    } catch (const ReleasedError &) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || superseded(generation)) co_return;
+    log(u"Reconnect attempt failed: "_s + describeException(failure));
+    attemptReconnect();
+}
+
+void TutorAudioService::dumpCloseDiagnostics(const QString &trigger, const QString &detail,
+                                             const QString &reason) const {
+    const DateTime now = _clock.now();
+    const QString sinceSetup = _setupCompletedAt
+                                   ? QString::number(msBetween(*_setupCompletedAt, now)) + u"ms"_s
+                                   : u"never (setup did not complete)"_s;
+    const QString sinceFrame =
+        _recentServerFrames.isEmpty()
+            ? u"no server frames ever"_s
+            : QString::number(msBetween(_recentServerFrames.last().second, now)) + u"ms"_s;
+    QStringList frames;
+    for (const auto &[keys, at] : _recentServerFrames)
+        frames.append(u"+"_s + QString::number(msBetween(_recentServerFrames.first().second, at)) +
+                      u"ms:["_s + keys + u"]"_s);
+    log(u"Close diagnostics ("_s + trigger + u"): code/error="_s + detail + u" reason="_s + reason +
+        u" sinceSetup="_s + sinceSetup + u" sinceLastFrame="_s + sinceFrame +
+        u" modelResponding="_s + boolText(_modelResponding) + u" sessionReady="_s +
+        boolText(_sessionReady) + u" micActive="_s + boolText(_micActive) +
+        u" reconnectAttempts="_s + QString::number(_reconnectAttempts) + u" handle="_s +
+        (_resumptionHandle ? u"present"_s : u"none"_s) + u" lastFrames="_s + frames.join(u" → "_s));
+}
+
+void TutorAudioService::setReconnectStatus(std::optional<QString> status) {
+    _reconnectStatus = std::move(status);
+    Q_EMIT reconnectStatusChanged(_reconnectStatus);
 }
 
 void TutorAudioService::setConnectionState(ConnectionState state) {

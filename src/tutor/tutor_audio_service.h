@@ -18,9 +18,11 @@
 #include "core/clock.h"
 #include "core/date_time.h"
 #include "core/lifetime.h"
+#include "core/random_source.h"
 #include "core/timer_source.h"
 #include "domain/tutor_records.h"
 #include "domain/tutor_session_arguments.h"
+#include "tutor/tutor_protocol.h"
 
 class ILearningProgressService;
 class ITutorAudio;
@@ -46,6 +48,12 @@ public:
     static constexpr std::chrono::milliseconds kDrainMargin{120};
     static constexpr std::chrono::milliseconds kMaxDrainWait{15'000};
     static constexpr qsizetype kRecentFrames = 8;
+    static constexpr std::chrono::milliseconds kKeepaliveInterval{15'000};
+    static constexpr std::chrono::seconds kKeepaliveIdle{10};
+    static constexpr std::chrono::milliseconds kHealthCheckInterval{30'000};
+    static constexpr std::chrono::seconds kSilenceLimit{60};
+    static constexpr std::chrono::seconds kEarlyClose{10};
+    static constexpr int kMaxReconnectAttempts = 5;
 
     struct Ports {
         ITutorRepository &repository;
@@ -59,6 +67,8 @@ public:
         QUrl liveService;
         const Clock &clock = SystemClock::instance();
         TimerSource &timers = QtTimerSource::instance();
+        // The jitter of the reconnect delays; none takes the system's generator.
+        RandomSource *random = nullptr;
     };
 
     explicit TutorAudioService(Ports ports, QObject *parent = nullptr);
@@ -85,6 +95,9 @@ public:
         return _sessionArgs;
     }
     [[nodiscard]] ConnectionState connectionState() const { return _connectionState; }
+    // "tutor.reconnectingAttempt|n|5" while attempt n waits or runs, "tutor.reconnectFailed"
+    // once no attempt is left, none after a link came back.
+    [[nodiscard]] const std::optional<QString> &reconnectStatus() const { return _reconnectStatus; }
     [[nodiscard]] const QString &lastTranscript() const { return _lastTranscript; }
     [[nodiscard]] const QString &lastUserTranscript() const { return _lastUserTranscript; }
     [[nodiscard]] const QStringList &suggestions() const { return _suggestions; }
@@ -109,6 +122,7 @@ public:
 
 Q_SIGNALS:
     void connectionStateChanged(ConnectionState state);
+    void reconnectStatusChanged(const std::optional<QString> &status);
     void transcriptReceived(const QString &text);
     void userTranscriptReceived(const QString &text);
     void suggestionsReceived(const QStringList &suggestions);
@@ -122,6 +136,10 @@ Q_SIGNALS:
     void sessionOutcomeReceived(const std::optional<SessionOutcome> &outcome);
     // The model's tool calls, handed on without waiting for them.
     void toolCallReceived(const QJsonObject &toolCall);
+    void xpAwardReceived(const XpAward &award);
+    void encouragementReceived(const Encouragement &encouragement);
+    void levelEstimateReceived(const LevelEstimate &estimate);
+    void handoffRequested();
 
 private:
     struct SetupWait;
@@ -134,6 +152,22 @@ private:
     void handleServerContent(const QJsonObject &content);
     void handleLinkFailure(const QString &error);
     void handleLinkEnd();
+    void processToolCalls(const QJsonValue &toolCall);
+    void runToolHandler(const QString &name, const QJsonValue &arguments);
+    void sendToolResponse(const QList<TutorProtocol::FunctionResponse> &responses);
+    void startKeepalive();
+    void armKeepalive();
+    void startHealthCheck();
+    void keepaliveTick();
+    void healthTick();
+    void stopUpkeep();
+    void attemptReconnect();
+    QCoro::Task<> reconnectAttempt();
+    QCoro::Task<> runReconnectAttempt();
+    [[nodiscard]] bool superseded(quint64 generation) const;
+    void dumpCloseDiagnostics(const QString &trigger, const QString &detail,
+                              const QString &reason) const;
+    void setReconnectStatus(std::optional<QString> status);
     void failSetup(std::exception_ptr error);
     void handleTurnEnd(const QString &reason);
     void completeUserTurn();
@@ -156,6 +190,7 @@ private:
     QUrl _liveService;
     const Clock &_clock;
     TimerSource &_timers;
+    RandomSource *_random;
 
     std::optional<TutorSessionArguments> _sessionArgs;
     bool _sessionReady = false;
@@ -170,6 +205,13 @@ private:
     std::optional<QString> _resumptionHandle;
     std::optional<QString> _failedResumptionHandle;
     int _reconnectAttempts = 0;
+    // Moves on at every connect and disconnect, so a reconnect attempt that waited across
+    // either gives up instead of acting on a session that is no longer its own.
+    quint64 _sessionGeneration = 0;
+    std::unique_ptr<ScheduledCall> _reconnectTimer;
+    std::unique_ptr<ScheduledCall> _keepaliveTimer;
+    std::unique_ptr<ScheduledCall> _healthCheckTimer;
+    std::optional<QString> _reconnectStatus;
     DateTime _lastSendAt;
     DateTime _lastServerMessageAt;
     bool _micActive = false;

@@ -37,7 +37,8 @@ protected:
                 .connection = connection,
                 .liveService = QUrl(u"wss://live.example.com"_s),
                 .clock = time,
-                .timers = time};
+                .timers = time,
+                .random = &random};
     }
 
     // Starts connect and lets the setup frame go out.
@@ -57,6 +58,7 @@ protected:
     }
 
     ManualTime time;
+    FixedRandom random;
     FakeTutorRepository repository;
     LoadingProgress progress;
     FakeTutorAudio audio;
@@ -178,7 +180,7 @@ TEST_F(TutorAudioServiceTest, CloseBeforeSetupFailsConnectWithTheCloseCode) {
     connection.endFromPeer(1008, u"Unauthorized"_s);
     ASSERT_TRUE(waitUntil([&] { return started.finished(); }));
     EXPECT_EQ(started.outcome->errorMessage(),
-              u"Connection closed before setup complete (code=1008, reason=Unauthorized)"_s);
+              uR"(Connection closed before setup complete (code=1008 reason="Unauthorized"))"_s);
     EXPECT_EQ(service.connectionState(), ConnectionState::Error);
 }
 
@@ -365,4 +367,284 @@ TEST_F(TutorAudioServiceTest, PlaybackDrainWaitsForQueuedAudioWithinItsLimit) {
     auto capped = startTask(service.awaitPlaybackDrained());
     time.advance(TutorAudioService::kMaxDrainWait);
     EXPECT_TRUE(waitUntil([&] { return capped.finished(); }));
+}
+
+namespace {
+
+int keepAlives(const QStringList &sent) {
+    return static_cast<int>(sent.count(TutorProtocol::keepAliveFrame()));
+}
+
+QString attemptStatus(int attempt) {
+    return u"tutor.reconnectingAttempt|"_s + QString::number(attempt) + u"|5"_s;
+}
+
+}  // namespace
+
+TEST_F(TutorAudioServiceTest, KeepAliveGoesOutOnTicksOnlyAfterTenIdleSeconds) {
+    connectReady();
+    time.advance(TutorAudioService::kKeepaliveInterval);
+    EXPECT_EQ(keepAlives(connection.sent), 1);
+    // Another frame 10 s later keeps the link busy enough for the next tick.
+    time.advance(10s);
+    service.updateCorrectionMode(false);
+    time.advance(5s);
+    EXPECT_EQ(keepAlives(connection.sent), 1);
+    time.advance(TutorAudioService::kKeepaliveInterval);
+    EXPECT_EQ(keepAlives(connection.sent), 2);
+    EXPECT_EQ(service.reconnectStatus(), std::nullopt);
+
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+    const int sent = static_cast<int>(connection.sent.size());
+    time.advance(5min);
+    EXPECT_EQ(connection.sent.size(), sent);
+}
+
+TEST_F(TutorAudioServiceTest, ModelSilenceOfMoreThanSixtySecondsStartsAReconnect) {
+    // The health ticks come 30, 60 and 90 s after setup; the last frame is 60 or 61 s old at
+    // the third. The quiet case comes first: a reconnect status outlives its session.
+    const std::pair<std::chrono::milliseconds, std::optional<QString>> cases[] = {
+        {30s, std::nullopt},
+        {29s, attemptStatus(1)},
+    };
+    for (const auto &[lastFrameAt, status] : cases) {
+        connection.sent.clear();
+        connectReady();
+        time.advance(lastFrameAt);
+        connection.deliver(uR"({"sessionResumptionUpdate":{}})"_s);
+        time.advance(90s - lastFrameAt);
+        EXPECT_EQ(service.reconnectStatus(), status) << lastFrameAt.count();
+        ASSERT_TRUE(runTask(service.disconnect()).ok());
+    }
+}
+
+TEST_F(TutorAudioServiceTest, AFailedSendStartsOneReconnectAfterItsJitteredDelay) {
+    random.value = 0.0;
+    connectReady();
+    connection.open = false;
+    service.updateCorrectionMode(false);
+    EXPECT_FALSE(service.sessionReady());
+    EXPECT_EQ(service.reconnectStatus(), attemptStatus(1));
+    EXPECT_EQ(service.connectionState(), ConnectionState::Connecting);
+    service.updateCorrectionMode(true);
+    EXPECT_EQ(service.reconnectStatus(), attemptStatus(1));
+
+    // 1 s less half a second of jitter.
+    time.advance(499ms);
+    EXPECT_EQ(connection.urls.size(), 1);
+    time.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return connection.urls.size() == 2; }));
+    EXPECT_EQ(repository.started.size(), 2);
+    EXPECT_TRUE(repository.started.last().fields().correctionMode);
+    time.advance(TutorAudioService::kSetupPause);
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
+struct LinkEnding {
+    const char *name;
+    int code;
+    std::chrono::milliseconds afterSetup;
+    // Whether this ending counts as a failure of the held resumption handle.
+    bool failsHandle;
+};
+
+class LinkEndingTest : public TutorAudioServiceTest,
+                       public ::testing::WithParamInterface<LinkEnding> {
+protected:
+    // Lets the pending attempt open its link and send the setup frame.
+    void runAttempt(std::chrono::milliseconds delay) {
+        const qsizetype urls = connection.urls.size();
+        time.advance(delay);
+        ASSERT_TRUE(waitUntil([&] { return connection.urls.size() == urls + 1; }));
+        const qsizetype sent = connection.sent.size();
+        time.advance(TutorAudioService::kSetupPause);
+        ASSERT_TRUE(waitUntil([&] { return connection.sent.size() == sent + 1; }));
+    }
+};
+
+TEST_P(LinkEndingTest, ReconnectsAndResumesOrDropsTheHandle) {
+    const LinkEnding &ending = GetParam();
+    connectReady();
+    ASSERT_TRUE(runTask(service.startMicrophone()).ok());
+    connection.deliver(uR"({"sessionResumptionUpdate":{"newHandle":"h1"}})"_s);
+    // The model keeps talking, so the health check stays quiet.
+    for (auto left = ending.afterSetup; left > 0ms; left -= 20s) {
+        time.advance(std::min<std::chrono::milliseconds>(left, 20s));
+        connection.deliver(content(uR"("turnComplete":false)"_s));
+    }
+    connection.endFromPeer(ending.code, u"bye"_s);
+    EXPECT_EQ(service.connectionState(), ConnectionState::Connecting);
+    EXPECT_EQ(service.reconnectStatus(), attemptStatus(1));
+
+    // The first attempt resumes with the handle; its link ends before setupComplete, which
+    // counts against the handle too.
+    runAttempt(1s);
+    EXPECT_EQ(repository.started.size(), 2);
+    EXPECT_EQ(connection.sent.last(), TutorProtocol::setupFrame(u"h1"_s));
+    connection.endFromPeer(1011, u""_s);
+    ASSERT_TRUE(waitUntil([&] { return service.reconnectStatus() == attemptStatus(2); }));
+    const std::optional<QString> kept =
+        ending.failsHandle ? std::nullopt : std::optional<QString>(u"h1"_s);
+    EXPECT_EQ(service.resumptionHandle(), kept);
+
+    runAttempt(2s);
+    EXPECT_EQ(connection.sent.last(), TutorProtocol::setupFrame(kept));
+    connection.deliver(kSetupComplete);
+    ASSERT_TRUE(waitUntil([&] { return service.connectionState() == ConnectionState::Connected; }));
+    ASSERT_TRUE(waitUntil([&] { return service.microphoneEnabled(); }));
+    EXPECT_EQ(service.reconnectStatus(), std::nullopt);
+    // A fresh conversation is greeted again; a resumed one is not.
+    const qsizetype sent = connection.sent.size();
+    time.advance(TutorAudioService::kKickStartDelay);
+    EXPECT_EQ(connection.sent.size(), ending.failsHandle ? sent + 1 : sent);
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, LinkEndingTest,
+                         ::testing::Values(LinkEnding{"normal1000AnHourOn", 1000, 1h, false},
+                                           LinkEnding{"normal1005Early", 1005, 3s, false},
+                                           LinkEnding{"abnormal1011Early", 1011, 3s, true},
+                                           LinkEnding{"abnormal1011Late", 1011, 10s, false}),
+                         [](const ::testing::TestParamInfo<LinkEnding> &info) {
+                             return info.param.name;
+                         });
+
+TEST_F(TutorAudioServiceTest, FiveFailedAttemptsEndInReconnectFailed) {
+    connectReady();
+    QStringList statuses;
+    QObject::connect(
+        &service, &TutorAudioService::reconnectStatusChanged,
+        [&](const std::optional<QString> &status) { statuses.append(status.value_or(u"none"_s)); });
+    connection.endFromPeer(1011, u""_s);
+    connection.refuse = true;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        time.advance(std::chrono::seconds(attempt));
+        const QString next = attempt < 5 ? attemptStatus(attempt + 1) : u"tutor.reconnectFailed"_s;
+        ASSERT_TRUE(waitUntil([&] { return service.reconnectStatus() == next; })) << attempt;
+    }
+    EXPECT_EQ(statuses,
+              (QStringList{attemptStatus(1), attemptStatus(2), attemptStatus(3), attemptStatus(4),
+                           attemptStatus(5), u"tutor.reconnectFailed"_s}));
+    EXPECT_EQ(service.connectionState(), ConnectionState::Error);
+    time.advance(1min);
+    EXPECT_EQ(connection.urls.size(), 6);
+    EXPECT_EQ(repository.started.size(), 6);
+}
+
+TEST_F(TutorAudioServiceTest, TheEndOfAReplacedLinkAndADisconnectScheduleNothing) {
+    connectReady();
+    // An error retires the link and schedules one attempt; the link's own end follows.
+    Q_EMIT connection.failed(u"socket reset"_s);
+    EXPECT_EQ(service.reconnectStatus(), attemptStatus(1));
+    states.clear();
+    connection.endFromPeer(1006, u""_s);
+    EXPECT_TRUE(states.isEmpty());
+    EXPECT_EQ(service.reconnectStatus(), attemptStatus(1));
+
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+    time.advance(1min);
+    EXPECT_EQ(connection.urls.size(), 1);
+    EXPECT_EQ(service.connectionState(), ConnectionState::Disconnected);
+}
+
+TEST_F(TutorAudioServiceTest, ALinkThatEndsBeforeAnySetupNeverReconnects) {
+    auto started = startConnect();
+    Q_EMIT connection.failed(u"handshake reset"_s);
+    ASSERT_TRUE(waitUntil([&] { return started.finished(); }));
+    EXPECT_EQ(started.outcome->errorMessage(), u"handshake reset"_s);
+    time.advance(1min);
+    EXPECT_EQ(service.reconnectStatus(), std::nullopt);
+    EXPECT_EQ(connection.urls.size(), 1);
+    EXPECT_EQ(service.connectionState(), ConnectionState::Error);
+}
+
+TEST_F(TutorAudioServiceTest, OneFrameOfToolCallsIsAnsweredInOneResponseInCallOrder) {
+    connectReady();
+    QList<XpAward> awards;
+    QObject::connect(&service, &TutorAudioService::xpAwardReceived,
+                     [&](const XpAward &award) { awards.append(award); });
+    QSignalSpy handoffs(&service, &TutorAudioService::handoffRequested);
+    const qsizetype sent = connection.sent.size();
+    connection.deliver(
+        uR"({"toolCall":{"functionCalls":[)"
+        uR"({"id":"c1","name":"awardXp","args":{"amount":7,"reason":"good"}},)"
+        uR"({"name":"recordLanguageTip","args":{}},)"
+        uR"({"id":"c2"},)"
+        uR"({"id":"c3","name":"recordLanguageTip","args":{"category":5}},)"
+        uR"({"id":"c4","name":"recordLevelProbe"},)"
+        uR"({"id":"c5","name":"handoffToSignup","args":"ignored"},)"
+        uR"({"id":"c6","name":"recordLevelEstimate","args":"not an object"})"
+        uR"(]}})"_s);
+    ASSERT_EQ(connection.sent.size(), sent + 1);
+    EXPECT_EQ(connection.sent.last(),
+              TutorProtocol::toolResponseFrame({
+                  {.id = u"c1"_s, .name = u"awardXp"_s, .ok = true},
+                  {.id = u"c3"_s, .name = u"recordLanguageTip"_s, .ok = false},
+                  {.id = u"c4"_s, .name = u"recordLevelProbe"_s, .ok = true},
+                  {.id = u"c5"_s, .name = u"handoffToSignup"_s, .ok = true},
+                  {.id = u"c6"_s, .name = u"recordLevelEstimate"_s, .ok = true},
+              }));
+    ASSERT_EQ(awards.size(), 1);
+    EXPECT_EQ(awards.first(),
+              (XpAward{.amount = 5, .reason = u"good"_s, .timestamp = u"2026-03-07T09:00:00Z"_s}));
+    EXPECT_EQ(handoffs.size(), 1);
+    EXPECT_TRUE(service.tips().isEmpty());
+}
+
+TEST_F(TutorAudioServiceTest, MalformedToolCallFramesAndUnreadySessionsSendNoResponse) {
+    connectReady();
+    const QString frames[] = {
+        uR"({"toolCall":{"functionCalls":{"id":"c1","name":"awardXp"}}})"_s,
+        uR"({"toolCall":{"functionCalls":[{"id":"c1","name":"awardXp"},{"id":"c2","name":7}]}})"_s,
+        uR"({"toolCall":{"functionCalls":[{"id":2,"name":"awardXp"}]}})"_s,
+        uR"({"toolCall":{}})"_s,
+        uR"({"toolCall":{"functionCalls":[{"name":"awardXp"}]}})"_s,
+    };
+    const qsizetype sent = connection.sent.size();
+    for (const QString &frame : frames) connection.deliver(frame);
+    EXPECT_EQ(connection.sent.size(), sent);
+
+    // A call on a link that is no longer ready is still handled; its answer is lost.
+    connection.open = false;
+    service.updateCorrectionMode(false);
+    ASSERT_FALSE(service.sessionReady());
+    connection.deliver(
+        uR"({"toolCall":{"functionCalls":[{"id":"c1","name":"recordSpeechScore",)"
+        uR"("args":{"score":87.5}}]}})"_s);
+    ASSERT_TRUE(service.speechScore().has_value());
+    EXPECT_EQ(service.speechScore()->pronunciationScore, 88);
+    EXPECT_EQ(connection.sent.size(), sent);
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
+TEST_F(TutorAudioServiceTest, ToolCallsFeedTipsOutcomesAndTheSuggestionsOfTheTurnEnd) {
+    connectReady();
+    ASSERT_TRUE(runTask(service.startMicrophone()).ok());
+    QList<Encouragement> encouragements;
+    QObject::connect(&service, &TutorAudioService::encouragementReceived,
+                     [&](const Encouragement &item) { encouragements.append(item); });
+    QSignalSpy estimates(&service, &TutorAudioService::levelEstimateReceived);
+    connection.deliver(audioFrame(QByteArray(480, '\1')));
+    connection.deliver(
+        uR"({"toolCall":{"functionCalls":[)"
+        uR"({"id":"a","name":"recordLanguageTip","args":{"category":"vocabulary"}},)"
+        uR"({"id":"b","name":"recordLanguageTip","arguments":{"explanation":"Dativ"}},)"
+        uR"({"id":"c","name":"provideSuggestions","args":{"suggestions":["Ja","<b>Nein</b>"]}},)"
+        uR"({"id":"d","name":"recordSessionOutcome","args":{"goalMet":"partial"}},)"
+        uR"({"id":"e","name":"showEncouragement","args":{"text":"Weiter so!"}},)"
+        uR"({"id":"f","name":"recordLevelEstimate","args":{"cefrBand":"A2","confidence":"low"}})"
+        uR"(]}})"_s);
+    ASSERT_EQ(service.tips().size(), 2);
+    EXPECT_EQ(service.tips().at(0).category, TipCategory::Vocabulary);
+    EXPECT_EQ(service.tips().at(1).explanation, u"Dativ"_s);
+    ASSERT_TRUE(service.sessionOutcome().has_value());
+    EXPECT_EQ(service.sessionOutcome()->goalMet, SessionGoalMet::Partial);
+    ASSERT_EQ(encouragements.size(), 1);
+    EXPECT_EQ(encouragements.first().text, u"Weiter so!"_s);
+    EXPECT_EQ(estimates.size(), 1);
+    // The suggestions wait for the end of the model's turn.
+    EXPECT_TRUE(service.suggestions().isEmpty());
+    connection.deliver(content(uR"("turnComplete":true)"_s));
+    EXPECT_EQ(service.suggestions(), (QStringList{u"Ja"_s, u"Nein"_s}));
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/exceptions.h"
+#include "core/random_source.h"
 #include "data/tutor/tutor_repository.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "tutor/tutor_audio_port.h"
@@ -114,4 +115,13 @@ public:
 
     bool fail = false;
     QStringList loaded;
+};
+
+// Always the same draw, so the reconnect delays are exact.
+class FixedRandom final : public RandomSource {
+public:
+    [[nodiscard]] std::uint32_t nextInt(std::uint32_t) override { return 0; }
+    [[nodiscard]] double nextDouble() override { return value; }
+
+    double value = 0.5;
 };

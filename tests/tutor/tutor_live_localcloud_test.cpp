@@ -114,7 +114,7 @@ TEST_F(TutorLiveLocalCloudTest, InjectedSetupFailuresEndConnectInError) {
         const auto outcome = runTask(service.connect(learner()));
         EXPECT_EQ(
             outcome.errorMessage(),
-            u"Connection closed before setup complete (code=1011, reason="_s + reason + u")"_s);
+            u"Connection closed before setup complete (code=1011 reason=\""_s + reason + u"\")"_s);
         EXPECT_EQ(service.connectionState(), ConnectionState::Error);
         EXPECT_EQ(audio.stops, stops + 1);
         ASSERT_TRUE(runTask(service.disconnect()).ok());
@@ -194,4 +194,37 @@ TEST_F(TutorLiveLocalCloudTest, GuestWelcomeConversationIsGreetedInTheGuestsSess
     EXPECT_EQ(service.lastTranscript(), localcloud::LiveTutorEndpoint::greeting(u"es"_s));
     ASSERT_TRUE(runTask(service.disconnect()).ok());
     EXPECT_EQ(service.connectionState(), ConnectionState::Disconnected);
+}
+
+TEST_F(TutorLiveLocalCloudTest, ALinkClosedMidSessionIsResumedWithItsHandle) {
+    diag::ScopedCapture log;
+    ASSERT_TRUE(runTask(service.connect(learner())).ok());
+    ASSERT_TRUE(waitUntil([&] { return service.resumptionHandle().has_value(); }));
+    QStringList statuses;
+    QObject::connect(
+        &service, &TutorAudioService::reconnectStatusChanged,
+        [&](const std::optional<QString> &status) { statuses.append(status.value_or(u"none"_s)); });
+    QStringList transcripts;
+    QObject::connect(&service, &TutorAudioService::transcriptReceived,
+                     [&](const QString &text) { transcripts.append(text); });
+    cloud.inject({.operation = localcloud::LiveTutorEndpoint::kTurnFault.toString(),
+                  .kind = localcloud::FaultKind::Drop});
+
+    ASSERT_TRUE(runTask(service.startMicrophone()).ok());
+    for (int chunk = 0; chunk < 10; ++chunk) audio.capture(QByteArray(3200, '\x20'));
+    ASSERT_TRUE(runTask(service.stopMicrophone()).ok());
+    ASSERT_TRUE(waitUntil([&] { return statuses.size() == 2; }))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(u"(handle=present)"));
+    EXPECT_EQ(statuses, (QStringList{u"tutor.reconnectingAttempt|1|5"_s, u"none"_s}));
+    EXPECT_EQ(service.connectionState(), ConnectionState::Connected);
+    EXPECT_TRUE(service.microphoneEnabled());
+    // The resumed conversation is not greeted again, and answers the next turn.
+    for (int chunk = 0; chunk < 10; ++chunk) audio.capture(QByteArray(3200, '\x20'));
+    ASSERT_TRUE(runTask(service.stopMicrophone()).ok());
+    ASSERT_TRUE(waitUntil(
+        [&] { return service.lastTranscript() == localcloud::LiveTutorEndpoint::reply(u"de"_s); }));
+    EXPECT_EQ(transcripts, QStringList{localcloud::LiveTutorEndpoint::reply(u"de"_s)});
+    EXPECT_FALSE(log.contains(u"Reconnect attempt failed"));
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
 }
