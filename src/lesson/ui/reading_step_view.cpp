@@ -17,6 +17,7 @@
 #include "lesson/ui/lesson_style.h"
 #include "lesson/ui/lesson_surfaces.h"
 #include "roadmap/ui/roadmap_painted.h"
+#include "settings/ui/quota_playback_notice.h"
 #include "ui/glass_container.h"
 #include "ui/icons.h"
 #include "ui/progress_ring.h"
@@ -415,7 +416,7 @@ void ReadingStepView::mousePressEvent(QMouseEvent *event) {
 }
 
 void ReadingStepView::render(const ReadingStepState &state) {
-    if (state.quotaRefusals > _quotaRefusals) showPlaybackQuotaNotice(this);
+    if (state.quotaRefusals > _quotaRefusals) showQuotaPlaybackNotice(this);
     _quotaRefusals = state.quotaRefusals;
     _translationToggle->setChecked(state.translationShown);
     const QColor toggleColor = state.translationShown ? kBlue : L::textMuted(_dark);

@@ -5,9 +5,9 @@
 
 #include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
+#include "settings/ui/quota_playback_notice.h"
 #include "ui/icons.h"
 #include "ui/progress_ring.h"
-#include "ui/snack_bar.h"
 #include "ui/style/tokens.h"
 #include "ui/style/vamu_colors.h"
 
@@ -21,12 +21,6 @@ constexpr qreal kFillOpacity = 0.10;
 constexpr qreal kOutlineOpacity = 0.35;
 
 }  // namespace
-
-void showPlaybackQuotaNotice(const QWidget *context) {
-    showGlassSnackBar(context, Icon::warning, Tokens::kWarningAmber,
-                      Transloco::tr("quota.playback_notice.title") + u" \u00B7 "_s +
-                          Transloco::tr("quota.playback_notice.body"));
-}
 
 TtsSoundButton::TtsSoundButton(ITtsService *tts, SpeechRequest request, Look look, QWidget *parent)
     : QAbstractButton(parent), _speech(tts), _request(std::move(request)), _look(std::move(look)) {
@@ -107,7 +101,7 @@ void TtsSoundButton::handleTap() {
 }
 
 void TtsSoundButton::render(const SpeechButtonState &state) {
-    if (state.quotaRefusals > _quotaRefusals) showPlaybackQuotaNotice(this);
+    if (state.quotaRefusals > _quotaRefusals) showQuotaPlaybackNotice(this);
     _quotaRefusals = state.quotaRefusals;
     const int ring = _ring->width();
     QRect glyph(0, 0, ring, ring);

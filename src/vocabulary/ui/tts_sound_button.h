@@ -66,6 +66,3 @@ private:
     ProgressRing *_ring = nullptr;
     int _quotaRefusals = 0;
 };
-
-// Tells the learner that playback is paused until the quota resets.
-void showPlaybackQuotaNotice(const QWidget *context);
