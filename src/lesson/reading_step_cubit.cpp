@@ -194,13 +194,14 @@ QCoro::Task<> ReadingStepCubit::speakSentence(int index, bool isManualClick) {
             s.loading[index] = !cached;
         });
         if (!cached) {
+            const int sentence = index;
             *listening = connect(&_services.tts, &ITtsService::stateChanged, this,
-                                 [this, index, listening](TtsState played) {
+                                 [this, sentence, listening](TtsState played) {
                                      if (played != TtsState::playing) return;
                                      disconnect(*listening);
                                      change([&](ReadingStepState &s) {
                                          s.preparing = false;
-                                         s.loading[index] = false;
+                                         s.loading[sentence] = false;
                                      });
                                  });
         }

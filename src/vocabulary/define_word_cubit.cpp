@@ -106,7 +106,8 @@ QCoro::Task<> DefineWordCubit::define(DefineWordRequest request) {
                 log(u"Enrollment failed: "_s + describeException(std::current_exception()));
             }
             try {
-                co_await localVocabulary->saveWord(enrolled, target, source.value_or(QString()));
+                const QString sourceLanguage = source.value_or(QString());
+                co_await localVocabulary->saveWord(enrolled, target, sourceLanguage);
                 log(u"Saved locally "_s + quoted(enrolled.word));
             } catch (const ReleasedError &) {
                 throw;
