@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "core/diagnostics.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
 #include "support/fixed_time.h"
 #include "support/test_database.h"
@@ -108,6 +109,23 @@ TEST_F(WordViewsTest, SpeechButtonTellsAQuotaRefusalAndSwallowsIt) {
     click(button);
     ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBarHost::of(&window)->isShowing(); }, 3000));
     EXPECT_FALSE(button->isLoading());
+}
+
+TEST_F(WordViewsTest, SpeechButtonLogsAnyOtherFailureAndStaysUsable) {
+    diag::ScopedCapture log;
+    tts.speakFailure = std::make_exception_ptr(Exception(u"decoder gone"_s));
+    TtsSoundButton::Look look;
+    auto *button = new TtsSoundButton(
+        &tts, {u"hola"_s, u"es"_s, std::nullopt, TtsMode::vocab, true}, look, &window);
+    button->show();
+    click(button);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(u"[TtsSoundButton]"); }, 3000));
+    EXPECT_TRUE(log.contains(u"decoder gone"));
+    EXPECT_FALSE(button->isLoading());
+    EXPECT_FALSE(SnackBarHost::of(&window)->isShowing());
+    tts.speakFailure = nullptr;
+    click(button);
+    EXPECT_EQ(tts.spoken.size(), 2);
 }
 
 TEST_F(WordViewsTest, EveryWordOfAParagraphCanBeTapped) {
