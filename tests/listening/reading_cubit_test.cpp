@@ -263,7 +263,9 @@ TEST_F(ReadingCubitTest, SubmittingGradesSavesCompletesAndRecordsByTheScore) {
         EXPECT_EQ(store.progressWrites, row.writes);
         QCoreApplication::processEvents();
         EXPECT_EQ(celebrated.isEmpty(), row.celebration.isEmpty());
-        if (!celebrated.isEmpty()) EXPECT_EQ(celebrated.last().titleKey, row.celebration);
+        if (!celebrated.isEmpty()) {
+            EXPECT_EQ(celebrated.last().titleKey, row.celebration);
+        }
         const RoadmapStep first = cubit->state().roadmap->steps.at(0);
         EXPECT_EQ(first.status, row.mainStatus);
         EXPECT_EQ(first.satelliteSteps->at(0).status, row.satelliteStatus);

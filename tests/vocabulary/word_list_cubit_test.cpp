@@ -205,9 +205,10 @@ TEST_F(WordListTest, ALoadOvertakenByASearchPublishesNothingAndKeepsTheNewToken)
         return cubit.state() == VocabularyState::loaded({word(u"new"_s, u"neu"_s)}, true);
     }));
     for (const VocabularyState &state : states.states()) {
-        if (const auto *loaded = state.asLoaded())
+        if (const auto *loaded = state.asLoaded()) {
             EXPECT_FALSE(textsOf(loaded->words).contains(u"alt"_s))
                 << state.toString().toStdString();
+        }
     }
     load();
     EXPECT_EQ(cloud.pageRequests.last().nextToken, u"new-token"_s);
