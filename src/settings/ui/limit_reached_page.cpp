@@ -1,5 +1,6 @@
 #include "settings/ui/limit_reached_page.h"
 
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -48,11 +49,13 @@ LimitReachedPage::LimitReachedPage(CreditRequestCubit &requests, AppRouter &rout
     backgroundLayout->addWidget(scroll);
 
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *centring = new QVBoxLayout(content);
     centring->setContentsMargins(Tokens::Space::kL, Tokens::Space::kXl, Tokens::Space::kL,
                                  Tokens::Space::kXl);
     scroll->setWidget(content);
+    // The area makes its content fill its background when it takes it: the gradient shows
+    // through only when this comes after.
+    content->setAutoFillBackground(false);
 
     auto *card = new QWidget;
     auto *column = new QVBoxLayout(card);
@@ -88,8 +91,14 @@ LimitReachedPage::LimitReachedPage(CreditRequestCubit &requests, AppRouter &rout
     auto *glass = new GlassContainer(card, look);
     glass->setObjectName(QStringLiteral("limitReachedCard"));
     glass->setMaximumWidth(QuotaTokens::kCardMaxWidth);
+    // Centred by stretches rather than an alignment, so the card is as tall as its wrapped
+    // texts need at the width it gets.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(glass, 4);
+    row->addStretch(1);
     centring->addStretch(1);
-    centring->addWidget(glass, 0, Qt::AlignHCenter);
+    centring->addLayout(row);
     centring->addStretch(1);
 
     for (VamuButton *button : {_notNow, _done}) {
