@@ -12,6 +12,7 @@
 #include "core/state_cell.h"
 #include "frame/router/routes.h"
 #include "listening/listening_state.h"
+#include "listening/session_rules.h"
 
 class IAudioPlayer;
 class IListeningRepository;
@@ -31,8 +32,8 @@ public:
     static constexpr int kEnvelopeBuckets = 240;
     // A progress change smaller than this publishes nothing.
     static constexpr double kProgressStep = 0.005;
-    static constexpr qint64 kPassPercent = 70;
-    static constexpr qint64 kPartialPercent = 40;
+    static constexpr qint64 kPassPercent = SessionRules::kPassPercent;
+    static constexpr qint64 kPartialPercent = SessionRules::kPartialPercent;
 
     // The application's services it works with.
     struct Services {

@@ -12,6 +12,7 @@
 #include "core/timer_source.h"
 #include "frame/router/routes.h"
 #include "listening/reading_state.h"
+#include "listening/session_rules.h"
 
 class IAnalyticsService;
 class ILearningProgressService;
@@ -29,8 +30,8 @@ public:
     static constexpr qint64 kWordsPerMinute = 200;
     static constexpr qint64 kMinReadingSeconds = 30;
     static constexpr qint64 kMaxReadingSeconds = 600;
-    static constexpr qint64 kPassPercent = 70;
-    static constexpr qint64 kPartialPercent = 40;
+    static constexpr qint64 kPassPercent = SessionRules::kPassPercent;
+    static constexpr qint64 kPartialPercent = SessionRules::kPartialPercent;
 
     // The application's services it works with.
     struct Services {

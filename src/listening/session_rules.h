@@ -9,6 +9,10 @@
 // What the listening and reading holders share.
 namespace SessionRules {
 
+// A session passes from this score, and counts as partly done from the lower one.
+inline constexpr qint64 kPassPercent = 70;
+inline constexpr qint64 kPartialPercent = 40;
+
 // part of whole as a whole percentage, halves away from zero; 0 when whole is 0.
 [[nodiscard]] qint64 wholePercent(qint64 part, qint64 whole);
 
