@@ -49,8 +49,12 @@ public:
 
 constexpr std::chrono::milliseconds kHeldAnswer{8000};
 constexpr int kHeldCalls = 10;
-// The cloud requests that wait on the stand-in whatever the device holds.
+// The cloud requests that wait on the stand-in whatever the device holds: on the wire or queued
+// behind them in the client.
 constexpr qsizetype kMinimumHeld = 12;
+// The network client opens six connections to one host; the requests behind them wait in its
+// queue until one of the held answers comes, so no more than these reach the stand-in at first.
+constexpr qsizetype kConnectionsPerHost = 6;
 const QByteArray kEchoBody = R"({"query":"query Echo { echo }","operationName":"Echo"})";
 
 // Every operation the requests below send, held by the stand-in well past the restart.
@@ -233,7 +237,7 @@ TEST_F(RestartWithRequestsInFlight, EveryRequestEndsWithItsComposition) {
     QList<InFlight> requests = startCloudRequests(services);
     // Until the requests that go to the stand-in wait on its answers. Reads the device can
     // answer and saves the device decides end on their own; the rest must be held.
-    ASSERT_TRUE(waitUntil([&] { return heldCallsTaken() >= kMinimumHeld; }))
+    ASSERT_TRUE(waitUntil([&] { return heldCallsTaken() >= kConnectionsPerHost; }))
         << heldCallsTaken() << " of " << requests.size() << " requests reached the stand-in";
     const qsizetype firstLocal = requests.size();
     requests += startLocalRequests(services);
