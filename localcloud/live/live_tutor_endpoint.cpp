@@ -190,11 +190,45 @@ private:
                                QStringLiteral("Injected failure"));
                 return;
             }
-            speak(reply(language));
+            speak(reply(language), true);
         }
     }
 
-    void speak(const QString &text) {
+    // Each spoken turn is judged as the live model does it through its tools: a guest's
+    // welcome conversation is handed to sign-up, any other conversation is granted a little
+    // XP and its goal reported as met.
+    void callTools() {
+        _toolCalls += 1;
+        const QString suffix = QString::number(_toolCalls);
+        QJsonArray calls;
+        if (setting(u"intent") == u"welcome") {
+            calls.append(
+                QJsonObject{{QStringLiteral("id"), QString(QStringLiteral("lc-handoff-") + suffix)},
+                            {QStringLiteral("name"), QStringLiteral("handoffToSignup")},
+                            {QStringLiteral("args"), QJsonObject{}}});
+        } else {
+            calls.append(QJsonObject{
+                {QStringLiteral("id"), QString(QStringLiteral("lc-xp-") + suffix)},
+                {QStringLiteral("name"), QStringLiteral("awardXp")},
+                {QStringLiteral("args"), QJsonObject{{QStringLiteral("amount"), 3},
+                                                     {QStringLiteral("reason"),
+                                                      QStringLiteral("Spoke a full sentence")}}}});
+            calls.append(QJsonObject{
+                {QStringLiteral("id"), QString(QStringLiteral("lc-outcome-") + suffix)},
+                {QStringLiteral("name"), QStringLiteral("recordSessionOutcome")},
+                {QStringLiteral("args"),
+                 QJsonObject{{QStringLiteral("goalMet"), QStringLiteral("yes")},
+                             {QStringLiteral("reason"), QStringLiteral("The learner answered")},
+                             {QStringLiteral("strengths"),
+                              QJsonArray{QStringLiteral("Answered in full sentences")}},
+                             {QStringLiteral("areasToImprove"), QJsonArray{}},
+                             {QStringLiteral("usedTargetWords"), QJsonArray{}}}}});
+        }
+        send(QJsonObject{
+            {QStringLiteral("toolCall"), QJsonObject{{QStringLiteral("functionCalls"), calls}}}});
+    }
+
+    void speak(const QString &text, bool withTools = false) {
         const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
         for (qsizetype at = 0; at < words.size(); at += kWordsPerPiece) {
             const QString piece = (at == 0 ? QString() : QStringLiteral(" ")) +
@@ -213,6 +247,8 @@ private:
             send(serverContent(QStringLiteral("modelTurn"),
                                QJsonObject{{QStringLiteral("parts"), parts}}));
         }
+        // As the live model does, the tools are called while its words are still playing.
+        if (withTools) callTools();
         _outputSamples += audio.size() / 2;
         const qint64 prompt =
             kSetupPromptTokens + _inputBytes / kInputBytesPerToken + _textTurns * kTextTurnTokens;
@@ -238,6 +274,7 @@ private:
     bool _heardSpeech = false;
     qint64 _inputBytes = 0;
     qint64 _outputSamples = 0;
+    qint64 _toolCalls = 0;
     qint64 _textTurns = 0;
 };
 

@@ -21,11 +21,12 @@ class LocalCloud;
 // setup (and a resuming setup with a handle it gave the same owner), greets after the
 // kick-start and answers each learner turn, always with the same words for the same
 // language: transcription pieces, 24 kHz speech from espeak-ng, the session's usage and the
-// turn's end. Faults for its setup come from the usual injection hook under the operation
-// name kSetupFault: "Drop" closes without setupComplete, "Delay" holds setupComplete back,
-// any other kind answers an error frame and closes. Under kTurnFault, the learner's next turn
-// is answered by closing the socket with code 1011, as the live service does when it breaks
-// mid-session.
+// turn's end; a spoken turn also brings tool calls (the hand-off to sign-up for a guest's
+// welcome, else XP and the goal reported met). Faults for its setup come from the usual injection
+// hook under the operation name kSetupFault: "Drop" closes without setupComplete, "Delay" holds
+// setupComplete back, any other kind answers an error frame and closes. Under kTurnFault, the
+// learner's next turn is answered by closing the socket with code 1011, as the live service does
+// when it breaks mid-session.
 class LiveTutorEndpoint final : public QObject {
 public:
     static constexpr QStringView kPath =

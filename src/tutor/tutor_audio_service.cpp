@@ -14,6 +14,7 @@
 #include "data/graphql/cloud_configuration.h"
 #include "data/tutor/tutor_repository.h"
 #include "roadmap/learning/learning_progress_service.h"
+#include "tutor/timer_wait.h"
 #include "tutor/tutor_audio_port.h"
 #include "tutor/tutor_connection.h"
 #include "tutor/tutor_protocol.h"
@@ -191,7 +192,7 @@ QCoro::Task<> TutorAudioService::openLink(QString token) {
         co_await _connection.connect(url);
         alive.check();
         _linkLive = true;
-        co_await pause(kSetupPause);
+        co_await waitFor(_timers, kSetupPause);
         alive.check();
         auto wait = std::make_shared<SetupWait>();
         _setupWait = wait;
@@ -223,13 +224,6 @@ QCoro::Task<> TutorAudioService::openLink(QString token) {
     co_await _connection.close();
     alive.check();
     std::rethrow_exception(failure);
-}
-
-QCoro::Task<> TutorAudioService::pause(std::chrono::milliseconds duration) {
-    auto done = std::make_shared<RaceOutcome>();
-    const std::unique_ptr<ScheduledCall> call =
-        _timers.callAfter(duration, [done] { done->settle(); });
-    if (!done->isSettled()) co_await qCoro(done.get(), &RaceOutcome::settled);
 }
 
 void TutorAudioService::sendKickStart() {
@@ -373,7 +367,7 @@ QCoro::Task<> TutorAudioService::awaitPlaybackDrained() {
         kDrainMargin.count();
     if (remainingMs <= 0) co_return;
     const auto wait = std::min(std::chrono::milliseconds(remainingMs), kMaxDrainWait);
-    co_await pause(wait);
+    co_await waitFor(_timers, wait);
 }
 
 void TutorAudioService::handleFrame(const QByteArray &utf8) {

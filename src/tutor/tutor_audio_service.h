@@ -22,17 +22,13 @@
 #include "core/timer_source.h"
 #include "domain/tutor_records.h"
 #include "domain/tutor_session_arguments.h"
+#include "tutor/connection_state.h"
 #include "tutor/tutor_protocol.h"
 
 class ILearningProgressService;
 class ITutorAudio;
 class ITutorConnection;
 class ITutorRepository;
-
-enum class ConnectionState { Idle, Connecting, Connected, Disconnected, Error };
-
-// "ConnectionState." followed by the value's name.
-[[nodiscard]] QString toString(ConnectionState state);
 
 // The engine of the live voice tutor: starts a session through the backend, opens the live
 // link to the speech model with the session's short-lived token, handles the model's frames
@@ -145,7 +141,6 @@ private:
     struct SetupWait;
 
     QCoro::Task<> openLink(QString token);
-    QCoro::Task<> pause(std::chrono::milliseconds duration);
     void sendKickStart();
     bool guardedSend(const QString &frame);
     void handleFrame(const QByteArray &utf8);

@@ -113,7 +113,7 @@ public:
 
     QCoro::Task<> loadProgress(QString targetLanguage) override {
         loaded.append(targetLanguage);
-        co_return;
+        if (loadGate) co_await loadGate->pass();
     }
     QCoro::Task<LearningProgress> getProgress(QString targetLanguage) override {
         reads.append(targetLanguage);
@@ -145,6 +145,8 @@ public:
     QStringList reads;
     QList<Activity> activities;
     QPointer<TestGate> gate;
+    // When set, loads wait until it opens.
+    QPointer<TestGate> loadGate;
 };
 
 // A roadmap store that only lists: the roadmaps the test sets, or its failure.
@@ -175,12 +177,25 @@ public:
     QCoro::Task<std::optional<ContentGenerationJob>> getContentJob(QString) override {
         return unused<std::optional<ContentGenerationJob>>();
     }
-    QCoro::Task<Roadmap> updateNodeProgress(QString, int, QString, NodeProgressOptions) override {
-        return unused<Roadmap>();
+    // Progress writes are recorded as "node <roadmap> <step> <status>" and "satellite <roadmap>
+    // <step> <satellite> <status>", and answer `progressFailure` after `progressGate` opens.
+    QCoro::Task<Roadmap> updateNodeProgress(QString roadmapId, int stepIndex, QString status,
+                                            NodeProgressOptions) override {
+        progressWrites.append(QStringLiteral("node ") + roadmapId + u' ' +
+                              QString::number(stepIndex) + u' ' + status);
+        if (progressGate) co_await progressGate->pass();
+        if (progressFailure) std::rethrow_exception(progressFailure);
+        co_return Roadmap();
     }
-    QCoro::Task<Roadmap> updateSatelliteProgress(QString, int, int, QString,
+    QCoro::Task<Roadmap> updateSatelliteProgress(QString roadmapId, int stepIndex,
+                                                 int satelliteIndex, QString status,
                                                  SatelliteProgressOptions) override {
-        return unused<Roadmap>();
+        progressWrites.append(QStringLiteral("satellite ") + roadmapId + u' ' +
+                              QString::number(stepIndex) + u' ' + QString::number(satelliteIndex) +
+                              u' ' + status);
+        if (progressGate) co_await progressGate->pass();
+        if (progressFailure) std::rethrow_exception(progressFailure);
+        co_return Roadmap();
     }
 
     QList<Roadmap> roadmaps;
@@ -188,6 +203,9 @@ public:
     QStringList listedFor;
     // When set, listing waits until it opens.
     QPointer<TestGate> gate;
+    QStringList progressWrites;
+    std::exception_ptr progressFailure;
+    QPointer<TestGate> progressGate;
 
 private:
     template <typename T>
