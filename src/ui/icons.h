@@ -85,6 +85,10 @@ enum class Icon : char16_t {
     stop = 0xe047,
     repeat = 0xe040,
     bookmark = 0xe866,
+    headset = 0xe310,
+    pause = 0xe034,
+    person = 0xe7fd,
+    touchApp = 0xe913,
 };
 
 namespace Icons {
