@@ -22,6 +22,7 @@
 #include "lesson/ui/lesson_routes.h"
 #include "roadmap/ui/roadmap_routes.h"
 #include "settings/ui/settings_routes.h"
+#include "vocabulary/ui/vocabulary_routes.h"
 
 namespace {
 
@@ -90,5 +91,6 @@ RouteFactories appRouteFactories() {
     addAccountRoutes(routes);
     addLessonRoutes(routes);
     addSettingsRoutes(routes);
+    addVocabularyRoutes(routes);
     return routes;
 }
