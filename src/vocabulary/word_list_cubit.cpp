@@ -11,21 +11,12 @@
 #include "domain/canonical_word_id.h"
 #include "domain/language_constants.h"
 #include "speech/tts_service.h"
+#include "vocabulary/word_presentation.h"
 
 namespace {
 
 constexpr QStringView kComponent = u"VocabularyCubit";
 constexpr int kPrefetchPreview = 5;
-
-QList<VocabularyWord> matchingQuery(const QList<VocabularyWord> &words, const QString &query) {
-    const QString needle = query.toLower();
-    QList<VocabularyWord> kept;
-    for (const VocabularyWord &word : words) {
-        if (word.word.toLower().contains(needle) || word.translation.toLower().contains(needle))
-            kept.append(word);
-    }
-    return kept;
-}
 
 // Neither the save nor the prefetch holds the holder: they finish after a closed screen.
 QCoro::Task<> saveInBackground(LocalVocabularyRepository *local, QList<VocabularyWord> words,
@@ -148,7 +139,7 @@ QCoro::Task<> VocabularyCubit::loadWords(bool refresh) {
                 QList<VocabularyWord> local = co_await _local.getAllWords(targetLanguage, source);
                 if (overtaken()) co_return;
                 if (_searchQuery && !_searchQuery->isEmpty())
-                    local = matchingQuery(local, *_searchQuery);
+                    local = WordPresentation::filterWords(local, *_searchQuery);
                 if (!local.isEmpty()) {
                     diag::print(kComponent,
                                 u"Loaded " + QString::number(local.size()) + u" local words");

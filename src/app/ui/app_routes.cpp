@@ -23,6 +23,7 @@
 #include "listening/ui/listening_routes.h"
 #include "roadmap/ui/roadmap_routes.h"
 #include "settings/ui/settings_routes.h"
+#include "vocabulary/ui/vocabulary_routes.h"
 
 namespace {
 
@@ -92,5 +93,6 @@ RouteFactories appRouteFactories() {
     addLessonRoutes(routes);
     addListeningRoutes(routes);
     addSettingsRoutes(routes);
+    addVocabularyRoutes(routes);
     return routes;
 }

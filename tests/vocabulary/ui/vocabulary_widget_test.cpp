@@ -1,0 +1,196 @@
+// The word list panel in the lesson's local-filter mode and the word details, without a cloud.
+#include "vocabulary/ui/vocabulary_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "frame/i18n/transloco.h"
+#include "vocabulary/ui/vocabulary_list.h"
+#include "vocabulary/ui/vocabulary_pager.h"
+#include "vocabulary/ui/word_detail_view.h"
+#include "vocabulary/vocabulary_fakes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+VocabularyWord word(const QString &id, const QString &text, const QString &translation) {
+    return {.id = id, .word = text, .translation = translation};
+}
+
+QStringList idsOf(const QList<VocabularyWord> &words) {
+    QStringList ids;
+    for (const VocabularyWord &w : words) ids.append(w.id);
+    return ids;
+}
+
+class VocabularyWidgetTest : public ::testing::Test {
+protected:
+    VocabularyWidget &place(int width, bool startWithList, QList<VocabularyWord> words) {
+        VocabularyWidgetConfig config;
+        config.languageCode = u"de"_s;
+        config.startWithList = startWithList;
+        panel = std::make_unique<VocabularyWidget>(std::move(words), config, &tts);
+        panel->resize(width, 700);
+        panel->show();
+        return *panel;
+    }
+    void type(const QString &text) {
+        auto *search = panel->findChild<QLineEdit *>(u"vocabularySearch"_s);
+        ASSERT_NE(search, nullptr);
+        search->setText(text);
+    }
+    bool shown(const QString &name) {
+        auto *found = panel->findChild<QWidget *>(name);
+        return found && found->isVisibleTo(panel.get());
+    }
+
+    ScriptedTts tts;
+    std::unique_ptr<VocabularyWidget> panel;
+    const QList<VocabularyWord> words{word(u"1"_s, u"Hand"_s, u"hand"_s),
+                                      word(u"2"_s, u"Schatten"_s, u"shade"_s),
+                                      word(u"3"_s, u"Baum"_s, u"tree"_s)};
+};
+
+TEST_F(VocabularyWidgetTest, TwoPanesStartAtExactly768Pixels) {
+    EXPECT_TRUE(place(768, false, words).isTwoPane());
+    EXPECT_FALSE(place(767, false, words).isTwoPane());
+    panel->resize(900, 700);
+    EXPECT_TRUE(panel->isTwoPane());
+}
+
+TEST_F(VocabularyWidgetTest, ALocalFilterMovesTheSelectionToTheFirstWordLeft) {
+    place(1000, false, words);
+    ASSERT_EQ(panel->selectedWord(), words[0]);
+    type(u"S"_s);  // "Schatten", and "shade"
+    EXPECT_EQ(idsOf(panel->filteredWords()), QStringList{u"2"_s});
+    EXPECT_EQ(panel->selectedWord(), words[1]);
+    type(u"zzz"_s);
+    EXPECT_TRUE(panel->filteredWords().isEmpty());
+    EXPECT_FALSE(panel->selectedWord());
+    EXPECT_TRUE(shown(u"noWordsFound"_s));
+    EXPECT_FALSE(shown(u"wordList"_s));
+    type(u"HA"_s);
+    EXPECT_EQ(idsOf(panel->filteredWords()), (QStringList{u"1"_s, u"2"_s}));
+    EXPECT_FALSE(panel->selectedWord()) << "nothing selected stays nothing selected";
+    type(u" ha"_s);
+    EXPECT_TRUE(panel->filteredWords().isEmpty()) << "the blank is kept";
+}
+
+TEST_F(VocabularyWidgetTest, StartingWithTheListShowsThePromptUntilAWordIsTapped) {
+    place(1000, true, words);
+    EXPECT_FALSE(panel->selectedWord());
+    // Below 1280 pixels of window width nothing shows beside the list.
+    EXPECT_TRUE(shown(u"selectWordPrompt"_s));
+    EXPECT_EQ(panel->findChild<QLabel *>(u"selectWordPrompt"_s)->text(),
+              Transloco::tr("vocabulary.select_word"));
+    panel->resize(1300, 700);
+    EXPECT_EQ(panel->shownWord(), words[0]) << "a wide window shows the first word";
+    EXPECT_FALSE(panel->selectedWord());
+
+    place(600, true, words);
+    EXPECT_TRUE(shown(u"wordList"_s));
+    EXPECT_EQ(panel->findChild<VocabularyDetailPager *>(), nullptr);
+}
+
+TEST_F(VocabularyWidgetTest, ANewWordListSelectsItsFirstWordOnlyWhenNothingIsSelected) {
+    place(1000, false, {});
+    EXPECT_FALSE(panel->selectedWord());
+    EXPECT_TRUE(shown(u"noWordsFound"_s));
+    panel->setWords(words, true);
+    EXPECT_EQ(panel->selectedWord(), words[0]);
+    // The empty filtered list has no load-more row.
+    type(u"zzz"_s);
+    EXPECT_EQ(panel->findChild<VocabularyListView *>()->model()->rowCount(), 0);
+    type(QString());
+    EXPECT_EQ(panel->findChild<VocabularyListView *>()->model()->rowCount(), 4);
+}
+
+TEST_F(VocabularyWidgetTest, OneWordInThePagerHasNoDots) {
+    place(600, false, {words[2]});
+    auto *scroll = panel->findChild<QWidget *>(u"pageDotsScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->isVisibleTo(panel.get()));
+}
+
+class WordDetailTest : public ::testing::Test {
+protected:
+    WordDetailView &show(const VocabularyWord &shown, bool mobile, int width = 700) {
+        WordDetailOptions options;
+        options.isMobile = mobile;
+        options.languageCode = u"de"_s;
+        options.tts = &tts;
+        if (mobile) options.onBackToList = [this] { ++backs; };
+        view = std::make_unique<WordDetailView>(shown, options);
+        view->resize(width, 900);
+        view->show();
+        return *view;
+    }
+    QStringList texts(const QString &name) {
+        QStringList found;
+        for (QLabel *label : view->findChildren<QLabel *>(name)) found.append(label->text());
+        return found;
+    }
+
+    ScriptedTts tts;
+    std::unique_ptr<WordDetailView> view;
+    int backs = 0;
+};
+
+TEST_F(WordDetailTest, AVerbShowsItsRowsExamplesAndTheSpeakerSpeaksTheWord) {
+    VocabularyWord gehen{.id = u"g"_s, .word = u"gehen"_s, .translation = u"to go"_s};
+    gehen.ipa = u"/ˈɡeːən/"_s;
+    gehen.partOfSpeech = u"verb"_s;
+    gehen.cefrLevel = u" b1 "_s;
+    gehen.grammar = QJsonDocument::fromJson(
+                        R"({"conjugation":{"past_tense":"ging","infinitive":"gehen"},
+                            "notes":"strong verb"})")
+                        .object();
+    gehen.examples = {u"Ich gehe. | I go. | extra"_s, u"Geh!"_s};
+    show(gehen, false);
+    EXPECT_EQ(texts(u"heroIpa"_s), QStringList{u"/ˈɡeːən/"_s});
+    EXPECT_EQ(texts(u"heroLevel"_s), QStringList{u"b1"_s});
+    EXPECT_EQ(texts(u"grammarValue"_s), QStringList{u"past: ging, inf: gehen"_s});
+    EXPECT_EQ(texts(u"grammarNotes"_s), QStringList{u"strong verb"_s});
+    EXPECT_EQ(texts(u"exampleSentence"_s), (QStringList{u"Ich gehe."_s, u"Geh!"_s}));
+    EXPECT_EQ(texts(u"exampleTranslation"_s), QStringList{u"I go."_s});
+    EXPECT_EQ(view->findChild<QToolButton *>(u"backToListButton"_s), nullptr);
+
+    auto *speaker = view->findChild<QAbstractButton *>(u"detailSpeaker"_s);
+    ASSERT_NE(speaker, nullptr);
+    QTest::mouseClick(speaker, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tts.spoken.isEmpty(); }));
+    EXPECT_EQ(tts.spoken.first().text, u"gehen"_s);
+    EXPECT_EQ(tts.spoken.first().language, u"de"_s);
+}
+
+TEST_F(WordDetailTest, ABareWordShowsA2NoPronunciationNoRowsAndNoContext) {
+    show({.id = u"x"_s, .word = u"Haus"_s, .translation = u"house"_s}, true);
+    EXPECT_EQ(texts(u"heroLevel"_s), QStringList{u"A2"_s});
+    EXPECT_TRUE(texts(u"heroIpa"_s).isEmpty());
+    EXPECT_TRUE(view->findChildren<GrammarDetailRow *>().isEmpty());
+    EXPECT_EQ(view->findChild<QWidget *>(u"grammarPill"_s), nullptr);
+    EXPECT_EQ(view->findChild<QWidget *>(u"contextCard"_s), nullptr);
+    auto *back = view->findChild<QToolButton *>(u"backToListButton"_s);
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(WordDetailTest, GrammarRowsStackBelow310Pixels) {
+    GrammarDetailRow row(u"GENDER"_s, u"n (das)"_s, false);
+    row.resize(310, 60);
+    row.show();
+    EXPECT_FALSE(row.isStacked());
+    row.resize(309, 60);
+    EXPECT_TRUE(row.isStacked());
+    row.resize(500, 60);
+    EXPECT_FALSE(row.isStacked());
+}
+
+}  // namespace
