@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <functional>
 
 #include "core/diagnostics.h"
+#include "support/manual_time.h"
 #include "support/run_task.h"
+#include "support/tutor_learner.h"
+#include "tutor/tutor_audio_io_qt.h"
+#include "tutor/tutor_audio_service.h"
 #include "tutor_audio_io_fakes.h"
+#include "tutor_fakes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -129,4 +136,29 @@ TEST_F(AudioIoAdapterTest, StopGoesOnPastFailuresOfTheRecorderAndTheOutput) {
         u"[AudioIoAdapter] Output teardown error (non-fatal): Exception: engine gone"));
     EXPECT_EQ(speaker.teardowns, 1);
     EXPECT_FALSE(adapter->started());
+}
+
+TEST(QtTutorAudioTest, WithoutAnAudioDeviceTheSessionFailsToStartAndNothingHangs) {
+    if (!QMediaDevices::audioInputs().isEmpty() && !QMediaDevices::audioOutputs().isEmpty())
+        GTEST_SKIP() << "this machine has audio devices";
+    ManualTime time;
+    FakeTutorRepository repository;
+    LoadingProgress progress;
+    FakeTutorConnection connection;
+    const std::unique_ptr<ITutorAudio> audio = makeQtTutorAudio();
+    TutorAudioService service({.repository = repository,
+                               .progress = progress,
+                               .userEmail = [] { return std::optional<QString>(); },
+                               .audio = *audio,
+                               .connection = connection,
+                               .liveService = QUrl(u"wss://live.example.com"_s),
+                               .clock = time,
+                               .timers = time});
+    diag::ScopedCapture log;
+    const auto outcome = runTask(service.connect(learner()));
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_TRUE(log.contains(u"[AudioIoAdapter] Audio error: "));
+    EXPECT_EQ(service.connectionState(), ConnectionState::Error);
+    EXPECT_TRUE(repository.started.isEmpty());
+    EXPECT_TRUE(connection.urls.isEmpty());
 }
