@@ -42,6 +42,71 @@ quint16 readLe16(const QByteArray &bytes, qsizetype at) {
     return qFromLittleEndian<quint16>(bytes.constData() + at);
 }
 
+// Speech is louder than a level of 0.015 of full scale: a mean square above 0.000225.
+constexpr double kSpeechEnergy = 0.000225;
+constexpr qint64 kInputBytesPerMs = LiveTutorEndpoint::kInputSampleRate * 2 / 1000;
+
+bool isSpeech(const QByteArray &pcm) {
+    const qsizetype count = pcm.size() / 2;
+    if (count == 0) return false;
+    double sum = 0.0;
+    for (qsizetype index = 0; index < count; ++index) {
+        const double sample = qFromLittleEndian<qint16>(pcm.constData() + index * 2) / 32768.0;
+        sum += sample * sample;
+    }
+    return sum / static_cast<double>(count) > kSpeechEnergy;
+}
+
+QJsonObject functionCall(const QString &id, const QString &name, const QJsonObject &args) {
+    return QJsonObject{
+        {QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("args"), args}};
+}
+
+// What the tutor notices about the learner's n-th spoken turn.
+QJsonArray scriptedCalls(int turn, int outcomeTurn, bool welcome, const QString &heardText) {
+    const QString prefix = u"call-" + QString::number(turn) + u'-';
+    QJsonArray calls{
+        functionCall(prefix + u"tip", QStringLiteral("recordLanguageTip"),
+                     {{QStringLiteral("category"), QStringLiteral("grammar")},
+                      {QStringLiteral("original_sentence"), heardText},
+                      {QStringLiteral("corrected_sentence"), heardText},
+                      {QStringLiteral("explanation"), QStringLiteral("Well formed.")}}),
+        functionCall(prefix + u"suggestions", QStringLiteral("provideSuggestions"),
+                     {{QStringLiteral("suggestions"),
+                       QJsonArray{QStringLiteral("Tell me more"), QStringLiteral("Why?")}}}),
+        functionCall(prefix + u"score", QStringLiteral("recordSpeechScore"),
+                     {{QStringLiteral("pronunciation_score"), 82},
+                      {QStringLiteral("fluency_score"), 76},
+                      {QStringLiteral("feedback"), QStringLiteral("Clear and steady.")}}),
+        functionCall(
+            prefix + u"fluency", QStringLiteral("recordFluencyAssessment"),
+            {{QStringLiteral("pronunciation_score"), 80}, {QStringLiteral("fluency_score"), 78}}),
+        functionCall(prefix + u"xp", QStringLiteral("awardXp"),
+                     {{QStringLiteral("amount"), 2},
+                      {QStringLiteral("reason"), QStringLiteral("A full sentence")}}),
+        functionCall(prefix + u"cheer", QStringLiteral("showEncouragement"),
+                     {{QStringLiteral("text"), QStringLiteral("Great job!")}}),
+        functionCall(prefix + u"level", QStringLiteral("recordLevelEstimate"),
+                     {{QStringLiteral("cefrBand"), QStringLiteral("A2")},
+                      {QStringLiteral("confidence"), QStringLiteral("medium")},
+                      {QStringLiteral("signals"), QStringLiteral("short sentences")}}),
+    };
+    if (turn == outcomeTurn) {
+        if (welcome) {
+            calls.append(functionCall(prefix + u"handoff", QStringLiteral("handoffToSignup"), {}));
+        } else {
+            calls.append(functionCall(
+                prefix + u"outcome", QStringLiteral("recordSessionOutcome"),
+                {{QStringLiteral("goalMet"), QStringLiteral("yes")},
+                 {QStringLiteral("reason"), QStringLiteral("Held a conversation")},
+                 {QStringLiteral("strengths"), QJsonArray{QStringLiteral("pronunciation")}},
+                 {QStringLiteral("areasToImprove"), QJsonArray{QStringLiteral("word order")}},
+                 {QStringLiteral("usedTargetWords"), QJsonArray{}}}));
+        }
+    }
+    return calls;
+}
+
 }  // namespace
 
 // One live conversation on one socket.
@@ -55,7 +120,16 @@ public:
         connect(_socket, &QWebSocket::binaryMessageReceived, this,
                 [this](const QByteArray &bytes) { receive(bytes); });
         connect(_socket, &QWebSocket::disconnected, this, &QObject::deleteLater);
+        _endpoint._sessions.append(this);
     }
+
+    // Closes with the code after the time, as a live service that breaks.
+    void closeAfter(int delayMs, int code, const QString &reason) {
+        QTimer::singleShot(delayMs, this, [this, code, reason] {
+            _socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
+        });
+    }
+    void sendRaw(const QString &text) { _socket->sendTextMessage(text); }
 
 private:
     [[nodiscard]] QString setting(QStringView key) const {
@@ -141,6 +215,10 @@ private:
 
     void completeSetup() {
         if (_socket->state() != QAbstractSocket::ConnectedState) return;
+        if (_endpoint._withholdSetup) {
+            logLine(QStringLiteral("live: setupComplete withheld"));
+            return;
+        }
         _ready = true;
         // The first handle comes with the first turn's end: a client holding a handle right
         // after the setup takes its session for a resumed one and asks for no greeting.
@@ -159,7 +237,38 @@ private:
         const QByteArray audio = QByteArray::fromBase64(
             input.value(u"audio").toObject().value(u"data").toString().toLatin1());
         _inputBytes += audio.size();
-        if (audio.count('\0') != audio.size()) _heardSpeech = true;
+        if (isSpeech(audio)) {
+            _speechBytes += audio.size();
+            _silenceBytes = 0;
+            return;
+        }
+        if (_speechBytes == 0) return;
+        _silenceBytes += audio.size();
+        if (_speechBytes >= kMinSpeechMs * kInputBytesPerMs &&
+            _silenceBytes >= kEndSilenceMs * kInputBytesPerMs)
+            answerLearner();
+    }
+
+    // The learner's turn is over: what was heard, what the tutor notices, and the reply.
+    void answerLearner() {
+        _speechBytes = 0;
+        _silenceBytes = 0;
+        if (_endpoint._cloud.faults().take(kTurnFault.toString())) {
+            _socket->close(QWebSocketProtocol::CloseCodeBadOperation,
+                           QStringLiteral("Injected failure"));
+            return;
+        }
+        _learnerTurns += 1;
+        const QString language = setting(u"targetLanguage");
+        const QString words = heard(language);
+        send(serverContent(QStringLiteral("inputTranscription"),
+                           QJsonObject{{QStringLiteral("text"), words}}));
+        const bool welcome = setting(u"intent") == u"welcome";
+        send(QJsonObject{
+            {QStringLiteral("toolCall"),
+             QJsonObject{{QStringLiteral("functionCalls"),
+                          scriptedCalls(_learnerTurns, _endpoint._outcomeTurn, welcome, words)}}}});
+        speak(reply(language));
     }
 
     void takeTurn(const QJsonObject &content) {
@@ -183,52 +292,12 @@ private:
         } else if (kickStart && !_greeted && !_resumed) {
             _greeted = true;
             speak(greeting(language));
-        } else if (_heardSpeech) {
-            _heardSpeech = false;
-            if (_endpoint._cloud.faults().take(kTurnFault.toString())) {
-                _socket->close(QWebSocketProtocol::CloseCodeBadOperation,
-                               QStringLiteral("Injected failure"));
-                return;
-            }
-            speak(reply(language), true);
+        } else if (_speechBytes > 0) {
+            answerLearner();
         }
     }
 
-    // Each spoken turn is judged as the live model does it through its tools: a guest's
-    // welcome conversation is handed to sign-up, any other conversation is granted a little
-    // XP and its goal reported as met.
-    void callTools() {
-        _toolCalls += 1;
-        const QString suffix = QString::number(_toolCalls);
-        QJsonArray calls;
-        if (setting(u"intent") == u"welcome") {
-            calls.append(
-                QJsonObject{{QStringLiteral("id"), QString(QStringLiteral("lc-handoff-") + suffix)},
-                            {QStringLiteral("name"), QStringLiteral("handoffToSignup")},
-                            {QStringLiteral("args"), QJsonObject{}}});
-        } else {
-            calls.append(QJsonObject{
-                {QStringLiteral("id"), QString(QStringLiteral("lc-xp-") + suffix)},
-                {QStringLiteral("name"), QStringLiteral("awardXp")},
-                {QStringLiteral("args"), QJsonObject{{QStringLiteral("amount"), 3},
-                                                     {QStringLiteral("reason"),
-                                                      QStringLiteral("Spoke a full sentence")}}}});
-            calls.append(QJsonObject{
-                {QStringLiteral("id"), QString(QStringLiteral("lc-outcome-") + suffix)},
-                {QStringLiteral("name"), QStringLiteral("recordSessionOutcome")},
-                {QStringLiteral("args"),
-                 QJsonObject{{QStringLiteral("goalMet"), QStringLiteral("yes")},
-                             {QStringLiteral("reason"), QStringLiteral("The learner answered")},
-                             {QStringLiteral("strengths"),
-                              QJsonArray{QStringLiteral("Answered in full sentences")}},
-                             {QStringLiteral("areasToImprove"), QJsonArray{}},
-                             {QStringLiteral("usedTargetWords"), QJsonArray{}}}}});
-        }
-        send(QJsonObject{
-            {QStringLiteral("toolCall"), QJsonObject{{QStringLiteral("functionCalls"), calls}}}});
-    }
-
-    void speak(const QString &text, bool withTools = false) {
+    void speak(const QString &text) {
         const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
         for (qsizetype at = 0; at < words.size(); at += kWordsPerPiece) {
             const QString piece = (at == 0 ? QString() : QStringLiteral(" ")) +
@@ -247,8 +316,6 @@ private:
             send(serverContent(QStringLiteral("modelTurn"),
                                QJsonObject{{QStringLiteral("parts"), parts}}));
         }
-        // As the live model does, the tools are called while its words are still playing.
-        if (withTools) callTools();
         _outputSamples += audio.size() / 2;
         const qint64 prompt =
             kSetupPromptTokens + _inputBytes / kInputBytesPerToken + _textTurns * kTextTurnTokens;
@@ -262,7 +329,10 @@ private:
         offerHandle();
     }
 
-    void send(const QJsonObject &frame) { _socket->sendTextMessage(frameText(frame)); }
+    void send(const QJsonObject &frame) {
+        if (_endpoint._silent) return;
+        _socket->sendTextMessage(frameText(frame));
+    }
 
     LiveTutorEndpoint &_endpoint;
     QWebSocket *_socket;
@@ -271,10 +341,11 @@ private:
     bool _ready = false;
     bool _resumed = false;
     bool _greeted = false;
-    bool _heardSpeech = false;
+    qint64 _speechBytes = 0;
+    qint64 _silenceBytes = 0;
+    int _learnerTurns = 0;
     qint64 _inputBytes = 0;
     qint64 _outputSamples = 0;
-    qint64 _toolCalls = 0;
     qint64 _textTurns = 0;
 };
 
@@ -301,6 +372,10 @@ void LiveTutorEndpoint::acceptPending() {
             grant = _tokens.verify(token);
         } catch (const std::exception &error) {
             logLine(u"live: token check failed: " + describeException(error));
+        }
+        if (grant && _refuseTokens > 0) {
+            _refuseTokens -= 1;
+            grant.reset();
         }
         if (!grant) {
             logLine(QStringLiteral("live: refused a connection without a valid token"));
@@ -336,6 +411,35 @@ QString LiveTutorEndpoint::greeting(const QString &languageCode) {
     return greetings.value(
         SpeechLibrary::espeakLanguage(languageCode),
         QStringLiteral("Hello! Nice to see you. What would you like to talk about today?"));
+}
+
+QString LiveTutorEndpoint::heard(const QString &languageCode) {
+    static const QHash<QString, QString> heardTexts{
+        {QStringLiteral("de"), QStringLiteral("Ich möchte über Reisen sprechen.")},
+        {QStringLiteral("es"), QStringLiteral("Quiero hablar de viajes.")},
+        {QStringLiteral("fr"), QStringLiteral("Je veux parler de voyages.")},
+    };
+    return heardTexts.value(SpeechLibrary::espeakLanguage(languageCode),
+                            QStringLiteral("I would like to talk about travel."));
+}
+
+QJsonObject LiveTutorEndpoint::steer(const QJsonObject &knobs) {
+    _sessions.removeAll(nullptr);
+    if (knobs.contains(u"withholdSetup")) _withholdSetup = knobs.value(u"withholdSetup").toBool();
+    if (knobs.contains(u"silent")) _silent = knobs.value(u"silent").toBool();
+    if (knobs.contains(u"refuseTokens")) _refuseTokens = knobs.value(u"refuseTokens").toInt();
+    if (knobs.contains(u"outcomeTurn")) _outcomeTurn = knobs.value(u"outcomeTurn").toInt();
+    if (knobs.contains(u"closeAfterMs")) {
+        const int code = knobs.value(u"code").toInt(QWebSocketProtocol::CloseCodeBadOperation);
+        const QString reason = knobs.value(u"reason").toString();
+        for (const QPointer<Session> &session : std::as_const(_sessions))
+            session->closeAfter(knobs.value(u"closeAfterMs").toInt(), code, reason);
+    }
+    if (knobs.value(u"rawFrame").isString()) {
+        for (const QPointer<Session> &session : std::as_const(_sessions))
+            session->sendRaw(knobs.value(u"rawFrame").toString());
+    }
+    return QJsonObject{{QStringLiteral("sessions"), static_cast<int>(_sessions.size())}};
 }
 
 QString LiveTutorEndpoint::reply(const QString &languageCode) {
@@ -392,6 +496,10 @@ void registerLiveTutorEndpoint(LocalCloud &cloud) {
     auto endpoint = std::make_shared<LiveTutorEndpoint>(cloud);
     cloud.addSocketRoute(LiveTutorEndpoint::kPath.toString(),
                          [endpoint](QTcpSocket *socket) { endpoint->take(socket); });
+    if (cloud.testHooksEnabled())
+        cloud.registerTestHook(QStringLiteral("liveTutor"), [endpoint](const QJsonObject &body) {
+            return endpoint->steer(body);
+        });
 }
 
 }  // namespace localcloud

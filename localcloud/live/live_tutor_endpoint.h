@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QWebSocketServer>
 
@@ -21,12 +24,21 @@ class LocalCloud;
 // setup (and a resuming setup with a handle it gave the same owner), greets after the
 // kick-start and answers each learner turn, always with the same words for the same
 // language: transcription pieces, 24 kHz speech from espeak-ng, the session's usage and the
-// turn's end; a spoken turn also brings tool calls (the hand-off to sign-up for a guest's
-// welcome, else XP and the goal reported met). Faults for its setup come from the usual injection
-// hook under the operation name kSetupFault: "Drop" closes without setupComplete, "Delay" holds
-// setupComplete back, any other kind answers an error frame and closes. Under kTurnFault, the
-// learner's next turn is answered by closing the socket with code 1011, as the live service does
-// when it breaks mid-session.
+// turn's end. Faults for its setup come from the usual injection hook under the operation
+// name kSetupFault: "Drop" closes without setupComplete, "Delay" holds setupComplete back,
+// any other kind answers an error frame and closes. Under kTurnFault, the learner's next turn
+// is answered by closing the socket with code 1011, as the live service does when it breaks
+// mid-session.
+//
+// A learner's turn ends when the client says so (a turn-complete frame) or, as the live
+// service's own voice detection does, after kEndSilenceMs of quiet 16 kHz input following at
+// least kMinSpeechMs of speech; zero samples (the client's keep-alive) are quiet. The answer
+// is the learner's words as an input transcription, one frame of scripted tool calls (a tip,
+// suggestions, both scores, XP, an encouragement and a level estimate, and at the
+// kOutcomeTurn-th turn the session outcome, or for a guest's welcome conversation the
+// hand-off to sign-up), then the reply.
+//
+// With test hooks on, the hook "liveTutor" steers it (see `steer`).
 class LiveTutorEndpoint final : public QObject {
 public:
     static constexpr QStringView kPath =
@@ -37,6 +49,10 @@ public:
     static constexpr int kOutputSampleRate = 24000;
     // 200 ms of model speech per audio frame.
     static constexpr qsizetype kAudioChunkBytes = kOutputSampleRate * 2 / 5;
+    static constexpr int kInputSampleRate = 16000;
+    static constexpr qint64 kMinSpeechMs = 300;
+    static constexpr qint64 kEndSilenceMs = 800;
+    static constexpr int kOutcomeTurn = 3;
 
     explicit LiveTutorEndpoint(LocalCloud &cloud);
     ~LiveTutorEndpoint() override;
@@ -47,6 +63,16 @@ public:
     // The greeting and the answer to a learner's turn in a language (English for others).
     [[nodiscard]] static QString greeting(const QString &languageCode);
     [[nodiscard]] static QString reply(const QString &languageCode);
+    // What the learner is heard to say in a spoken turn.
+    [[nodiscard]] static QString heard(const QString &languageCode);
+
+    // The test knobs, each optional in `knobs`: "withholdSetup" (bool: setups get no
+    // setupComplete), "silent" (bool: open and later sessions answer nothing), "refuseTokens"
+    // (n: the next n connections are refused as unauthorised), "closeAfterMs" with "code" and
+    // "reason" (the open sessions close with that code after that time), "rawFrame" (text
+    // sent as it is to the open sessions), "outcomeTurn" (n: the spoken turn that brings the
+    // outcome or the hand-off, kOutcomeTurn by default). Answers the number of open sessions.
+    QJsonObject steer(const QJsonObject &knobs);
     // Mono 16-bit PCM at kOutputSampleRate from a mono 16-bit WAV file; empty for anything
     // else.
     [[nodiscard]] static QByteArray pcm24k(const QByteArray &wav);
@@ -65,6 +91,11 @@ private:
     QWebSocketServer _server;
     // Resumption handle -> the owner it was given to.
     QHash<QString, QString> _handles;
+    QList<QPointer<Session>> _sessions;
+    bool _withholdSetup = false;
+    bool _silent = false;
+    int _refuseTokens = 0;
+    int _outcomeTurn = kOutcomeTurn;
 };
 
 void registerLiveTutorEndpoint(LocalCloud &cloud);

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QTimer>
 #include <QUrlQuery>
-#include <QtEndian>
+#include <algorithm>
 #include <cmath>
 
 #include "core/diagnostics.h"
@@ -19,6 +19,7 @@
 #include "tutor/tutor_connection.h"
 #include "tutor/tutor_protocol.h"
 #include "tutor/tutor_tool_calls.h"
+#include "tutor/voice_activity.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,16 +42,11 @@ qint64 msBetween(const DateTime &from, const DateTime &to) {
 
 QString boolText(bool value) { return value ? u"true"_s : u"false"_s; }
 
-// The root-mean-square level of 16-bit samples, from 0 to 1.
-double rmsLevel(const QByteArray &pcm) {
-    const qsizetype count = pcm.size() / 2;
-    if (count == 0) return 0.0;
-    double sum = 0.0;
-    for (qsizetype index = 0; index < count; ++index) {
-        const double sample = qFromLittleEndian<qint16>(pcm.constData() + index * 2) / 32768.0;
-        sum += sample * sample;
-    }
-    return std::min(1.0, std::sqrt(sum / static_cast<double>(count)));
+constexpr int kLoggedSentEvery = 100;
+
+std::chrono::milliseconds clampedMs(qint64 value, std::chrono::milliseconds low,
+                                    std::chrono::milliseconds high) {
+    return std::chrono::milliseconds(std::clamp<qint64>(value, low.count(), high.count()));
 }
 
 }  // namespace
@@ -141,7 +137,7 @@ QCoro::Task<> TutorAudioService::connect(TutorSessionArguments::Fields fields) {
     _disposed = false;
     _setupEverSucceeded = false;
     _modelResponding = false;
-    _voiceActive = false;
+    _voice.reset();
     _reconnectAttempts = 0;
     _promptTokenCount = 0;
     _candidatesTokenCount = 0;
@@ -197,7 +193,9 @@ QCoro::Task<> TutorAudioService::openLink(QString token) {
         auto wait = std::make_shared<SetupWait>();
         _setupWait = wait;
         const QString setup = TutorProtocol::setupFrame(_resumptionHandle);
-        _connection.send(setup);
+        // A socket that the service closed at once (a refused token) has ended already: the
+        // wait for a setupComplete that cannot come would only run into its time-out.
+        if (!_connection.send(setup)) throw closedBeforeSetup();
         const std::unique_ptr<ScheduledCall> timeout = _timers.callAfter(kSetupTimeout, [wait] {
             wait->settle(std::make_exception_ptr(
                 Exception(u"Session setup timeout - no setupComplete received"_s)));
@@ -303,25 +301,24 @@ QCoro::Task<> TutorAudioService::logSessionUsage() {
 }
 
 QCoro::Task<> TutorAudioService::startMicrophone() {
-    if (_micActive) {
+    if (_micActive && _captureInstalled) {
         log(u"Microphone already active"_s);
         co_return;
     }
     if (!_sessionReady) throw Exception(u"Session is not ready"_s);
     try {
         _audio.setOnAudioCaptured([this](const QByteArray &chunk) {
-            guardSlot(kComponent, [&] {
-                if (_micActive && !_modelResponding)
-                    guardedSend(TutorProtocol::audioInputFrame(chunk));
-            });
+            guardSlot(kComponent, [&] { handleCapturedChunk(chunk); });
         });
     } catch (...) {
         _micActive = false;
         setMicrophoneEnabled(false);
         throw;
     }
+    _captureInstalled = true;
     _micActive = true;
     setMicrophoneEnabled(true);
+    _voice.reset();
     _userTranscriptBuffer.clear();
     _aiTranscriptBuffer.clear();
     setVoiceActive(false);
@@ -333,15 +330,37 @@ QCoro::Task<> TutorAudioService::stopMicrophone() {
     setMicrophoneEnabled(false);
     completeUserTurn();
     _audio.setOnAudioCaptured({});
+    _captureInstalled = false;
     co_return;
 }
 
 void TutorAudioService::completeUserTurn() {
-    setVoiceActive(false);
+    _voice.reset();
+    _micActive = false;
     setMicrophoneEnabled(false);
-    setSuggestions({});
     if (_sessionReady) guardedSend(TutorProtocol::turnCompleteFrame());
+    // The turn is the model's until it has answered.
+    _modelResponding = true;
+    setSuggestions({});
+    setVoiceActive(false);
     Q_EMIT userTurnCompleted();
+}
+
+void TutorAudioService::handleCapturedChunk(const QByteArray &chunk) {
+    // The learner's audio is held back while the model holds the turn.
+    if (!_micActive || _modelResponding) return;
+    trackVoiceActivity(chunk);
+    if (!_sessionReady || !_micActive) return;
+    if (!guardedSend(TutorProtocol::audioInputFrame(chunk))) return;
+    _sentChunks += 1;
+    if (_sentChunks % kLoggedSentEvery == 0)
+        log(u"Sent "_s + QString::number(_sentChunks) + u" microphone chunks"_s);
+}
+
+void TutorAudioService::trackVoiceActivity(const QByteArray &chunk) {
+    const VoiceActivityTracker::Reading reading = _voice.feed(chunk, _clock.now());
+    Q_EMIT amplitudeChanged(reading.level);
+    if (reading.changed) setVoiceActive(*reading.changed);
 }
 
 void TutorAudioService::updateCorrectionMode(bool correctionMode) {
@@ -465,13 +484,7 @@ void TutorAudioService::handleServerContent(const QJsonObject &content) {
                 setSpeaking(true);
             }
             _micEnableTimer.reset();
-            const QByteArray pcm = QByteArray::fromBase64(data.toString().toLatin1());
-            _modelChunkCount += 1;
-            const DateTime now = _clock.now();
-            const DateTime start = _playbackEndsAt.isAfter(now) ? _playbackEndsAt : now;
-            _playbackEndsAt = start.addMicroseconds(pcm.size() * 1'000'000 / kOutputBytesPerSecond);
-            Q_EMIT amplitudeChanged(rmsLevel(pcm));
-            _audio.playAudio(pcm);
+            playAudioChunk(data.toString());
         }
     }
 
@@ -491,17 +504,74 @@ void TutorAudioService::handleServerContent(const QJsonObject &content) {
                       u" generationComplete="_s + boolText(generationComplete) + u")"_s);
 }
 
+void TutorAudioService::playAudioChunk(const QString &base64) {
+    if (_disposed) return;
+    try {
+        auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) throw FormatException(u"Model audio is not Base64"_s);
+        const QByteArray pcm = std::move(*decoded);
+        _modelChunkCount += 1;
+        if (_modelChunkCount == 1)
+            log(u"First model audio chunk of the turn: "_s + QString::number(pcm.size()) +
+                u" bytes"_s);
+        const DateTime now = _clock.now();
+        const DateTime start = _playbackEndsAt.isAfter(now) ? _playbackEndsAt : now;
+        _playbackEndsAt = start.addMicroseconds(pcm.size() * 1'000'000 / kOutputBytesPerSecond);
+        _audio.playAudio(pcm);
+        if (pcm.size() >= 2) Q_EMIT amplitudeChanged(std::min(1.0, std::sqrt(pcm16Energy(pcm))));
+        armTurnEndWatchdog();
+    } catch (const std::exception &error) {
+        log(u"Model audio chunk skipped: "_s + describeException(error));
+    }
+}
+
+qint64 TutorAudioService::playbackRestMs() const {
+    return (_playbackEndsAt.microsecondsSinceEpoch() - _clock.now().microsecondsSinceEpoch()) /
+           1000;
+}
+
+void TutorAudioService::armTurnEndWatchdog() {
+    if (_disposed) return;
+    _turnEndWatchdog.reset();
+    const std::chrono::milliseconds delay =
+        clampedMs(playbackRestMs() + kDrainMargin.count() + kTurnEndGrace.count(), kMinWatchdog,
+                  kMaxWatchdog);
+    _turnEndWatchdog = _timers.callAfter(delay, [this] {
+        guardSlot(kComponent, [this] {
+            if (_modelResponding && !_disposed) handleTurnEnd(u"watchdog"_s);
+        });
+    });
+}
+
 void TutorAudioService::handleTurnEnd(const QString &reason) {
+    if (!_modelResponding) return;
     log(u"Model turn ended: "_s + reason);
     _turnEndWatchdog.reset();
-    _modelResponding = false;
-    _modelChunkCount = 0;
+    _micEnableTimer.reset();
     flushUserTranscript();
     flushAiTranscript();
+    // The microphone comes back once the answer has been heard, so the tutor's own voice is
+    // not sent back to it.
+    const std::chrono::milliseconds delay = clampedMs(
+        playbackRestMs() + kDrainMargin.count(), std::chrono::milliseconds(0), kMaxMicrophoneDelay);
+    if (delay.count() == 0) {
+        enableMicrophoneAfterTurn();
+        return;
+    }
+    _micEnableTimer = _timers.callAfter(
+        delay, [this] { guardSlot(kComponent, [this] { enableMicrophoneAfterTurn(); }); });
+}
+
+void TutorAudioService::enableMicrophoneAfterTurn() {
+    _modelResponding = false;
     setSpeaking(false);
+    _voice.reset();
+    _modelChunkCount = 0;
     QStringList suggestions = std::exchange(_pendingSuggestions, {});
     setSuggestions(std::move(suggestions));
-    if (_micActive) setMicrophoneEnabled(true);
+    _micActive = true;
+    setMicrophoneEnabled(true);
 }
 
 void TutorAudioService::flushUserTranscript() {
@@ -578,9 +648,7 @@ void TutorAudioService::handleLinkEnd() {
 
         // While a link opens, its opening owns the failure.
         if (_setupWait && !_setupWait->outcome.isSettled()) {
-            _setupWait->settle(std::make_exception_ptr(
-                Exception(u"Connection closed before setup complete (code="_s + code +
-                          u" reason=\""_s + reason + u"\")"_s)));
+            _setupWait->settle(std::make_exception_ptr(closedBeforeSetup()));
             return;
         }
         if (_disposed) {
@@ -592,6 +660,14 @@ void TutorAudioService::handleLinkEnd() {
             setConnectionState(ConnectionState::Error);
         }
     });
+}
+
+Exception TutorAudioService::closedBeforeSetup() const {
+    const std::optional<int> closeCode = _connection.closeCode();
+    const QString code = closeCode ? QString::number(*closeCode) : u"none"_s;
+    const QString reason = _connection.closeReason().value_or(QString());
+    return Exception(u"Connection closed before setup complete (code="_s + code + u" reason=\""_s +
+                     reason + u"\")"_s);
 }
 
 void TutorAudioService::processToolCalls(const QJsonValue &toolCall) {
@@ -808,7 +884,7 @@ QCoro::Task<> TutorAudioService::runReconnectAttempt() {
     _setupCompletedAt.reset();
     _recentServerFrames.clear();
     _modelResponding = false;
-    _voiceActive = false;
+    _voice.reset();
     _userTranscriptBuffer.clear();
     _aiTranscriptBuffer.clear();
     if (!_sessionArgs) co_return;

@@ -17,6 +17,7 @@
 
 #include "core/clock.h"
 #include "core/date_time.h"
+#include "core/exceptions.h"
 #include "core/lifetime.h"
 #include "core/random_source.h"
 #include "core/timer_source.h"
@@ -24,6 +25,7 @@
 #include "domain/tutor_session_arguments.h"
 #include "tutor/connection_state.h"
 #include "tutor/tutor_protocol.h"
+#include "tutor/voice_activity.h"
 
 class ILearningProgressService;
 class ITutorAudio;
@@ -42,6 +44,11 @@ public:
     static constexpr std::chrono::milliseconds kKickStartDelay{500};
     static constexpr std::chrono::milliseconds kInterruptionHold{800};
     static constexpr std::chrono::milliseconds kDrainMargin{120};
+    // The model's turn ends by itself this long after its audio should have finished.
+    static constexpr std::chrono::milliseconds kTurnEndGrace{1'500};
+    static constexpr std::chrono::milliseconds kMinWatchdog{200};
+    static constexpr std::chrono::milliseconds kMaxWatchdog{30'000};
+    static constexpr std::chrono::milliseconds kMaxMicrophoneDelay{3'000};
     static constexpr std::chrono::milliseconds kMaxDrainWait{15'000};
     static constexpr qsizetype kRecentFrames = 8;
     static constexpr std::chrono::milliseconds kKeepaliveInterval{15'000};
@@ -164,7 +171,15 @@ private:
                               const QString &reason) const;
     void setReconnectStatus(std::optional<QString> status);
     void failSetup(std::exception_ptr error);
+    [[nodiscard]] Exception closedBeforeSetup() const;
+    void handleCapturedChunk(const QByteArray &chunk);
+    void trackVoiceActivity(const QByteArray &chunk);
+    void playAudioChunk(const QString &base64);
+    // Milliseconds until the queued model audio has played; negative once it has.
+    [[nodiscard]] qint64 playbackRestMs() const;
+    void armTurnEndWatchdog();
     void handleTurnEnd(const QString &reason);
+    void enableMicrophoneAfterTurn();
     void completeUserTurn();
     void flushUserTranscript();
     void flushAiTranscript();
@@ -210,8 +225,14 @@ private:
     DateTime _lastSendAt;
     DateTime _lastServerMessageAt;
     bool _micActive = false;
+    // The capture function is installed: a re-enable after a turn sets `_micActive` without
+    // installing it, so the microphone's start must not take that flag for a running stream.
+    bool _captureInstalled = false;
     bool _modelResponding = false;
+    // The last value published on the voice indicator; the tracker holds its own.
     bool _voiceActive = false;
+    VoiceActivityTracker _voice;
+    int _sentChunks = 0;
     DateTime _playbackEndsAt;
     int _modelChunkCount = 0;
     std::unique_ptr<ScheduledCall> _kickStart;

@@ -255,6 +255,10 @@ TEST_F(TutorAudioServiceTest, ScriptedModelTurnIsHandledInOrder) {
     connection.deliver(content(uR"("generationComplete":true)"_s));
 
     EXPECT_EQ(order, (QStringList{u"user:xearly Ich gehe"_s, u"ai:Sehr gut!"_s}));
+    // The turn is the model's until its 100 ms of speech and the margin have passed.
+    time.advance(219ms);
+    EXPECT_TRUE(service.modelResponding());
+    time.advance(1ms);
     EXPECT_FALSE(service.modelResponding());
     EXPECT_FALSE(service.speaking());
     connection.deliver(content(uR"("turnComplete":true)"_s));
@@ -645,6 +649,216 @@ TEST_F(TutorAudioServiceTest, ToolCallsFeedTipsOutcomesAndTheSuggestionsOfTheTur
     // The suggestions wait for the end of the model's turn.
     EXPECT_TRUE(service.suggestions().isEmpty());
     connection.deliver(content(uR"("turnComplete":true)"_s));
+    EXPECT_TRUE(service.suggestions().isEmpty());
+    time.advance(TutorAudioService::kDrainMargin + 10ms);
     EXPECT_EQ(service.suggestions(), (QStringList{u"Ja"_s, u"Nein"_s}));
     ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
+namespace {
+
+// 16 kHz chunks of 20 ms: one loud enough to count as voice, and silence.
+const QByteArray kVoiceChunk(640, '\x40');
+const QByteArray kSilentChunk(640, '\0');
+
+// Seconds of 24 kHz model speech.
+QByteArray speech(double seconds) { return QByteArray(static_cast<qsizetype>(48000 * seconds), 1); }
+
+int audioFramesSent(const QStringList &sent) {
+    int count = 0;
+    for (const QString &frame : sent)
+        if (frame.startsWith(u"{\"realtimeInput\""_s) && frame != TutorProtocol::keepAliveFrame())
+            count += 1;
+    return count;
+}
+
+}  // namespace
+
+TEST_F(TutorAudioServiceTest, LearnerAudioIsSentOnlyInTheLearnersTurn) {
+    connectReady();
+    ASSERT_TRUE(runTask(service.startMicrophone()).ok());
+    audio.capture(kVoiceChunk);
+    EXPECT_EQ(audioFramesSent(connection.sent), 1);
+
+    // The model speaks for one second: the learner's audio is held back until it has been
+    // heard, whatever the server says about the end of its turn.
+    connection.deliver(audioFrame(speech(1.0)));
+    audio.capture(kVoiceChunk);
+    time.advance(500ms);
+    connection.deliver(content(uR"("turnComplete":true)"_s));
+    audio.capture(kVoiceChunk);
+    time.advance(619ms);
+    audio.capture(kVoiceChunk);
+    EXPECT_EQ(audioFramesSent(connection.sent), 1);
+    time.advance(1ms);
+    EXPECT_TRUE(service.microphoneEnabled());
+    audio.capture(kVoiceChunk);
+    EXPECT_EQ(audioFramesSent(connection.sent), 2);
+    EXPECT_EQ(connection.sent.last(), TutorProtocol::audioInputFrame(kVoiceChunk));
+
+    // Ending the learner's turn hands it to the model.
+    QSignalSpy turns(&service, &TutorAudioService::userTurnCompleted);
+    ASSERT_TRUE(runTask(service.stopMicrophone()).ok());
+    EXPECT_EQ(connection.sent.last(), TutorProtocol::turnCompleteFrame());
+    EXPECT_TRUE(service.modelResponding());
+    EXPECT_EQ(turns.size(), 1);
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
+TEST_F(TutorAudioServiceTest, TheMicrophoneReturnsWhenTheAnswerHasPlayedWithinThreeSeconds) {
+    // From the server's turn end: the rest of the queued audio plus 120 ms, at most 3 s, at
+    // once when it has long been played.
+    const std::pair<double, std::chrono::milliseconds> cases[] = {
+        {2.0, 2120ms},
+        {5.0, 3000ms},
+        {0.0, 0ms},
+    };
+    for (const auto &[seconds, delay] : cases) {
+        connection.sent.clear();
+        connectReady();
+        ASSERT_TRUE(runTask(service.startMicrophone()).ok());
+        connection.deliver(audioFrame(seconds > 0 ? speech(seconds) : speech(0.01)));
+        if (seconds == 0) time.advance(200ms);
+        QSignalSpy enabled(&service, &TutorAudioService::microphoneEnabledChanged);
+        connection.deliver(content(uR"("turnComplete":true)"_s));
+        if (delay > 0ms) {
+            time.advance(delay - 1ms);
+            EXPECT_TRUE(enabled.isEmpty()) << seconds;
+            time.advance(1ms);
+        }
+        ASSERT_EQ(enabled.size(), 1) << seconds;
+        EXPECT_TRUE(enabled.first().at(0).toBool());
+        EXPECT_FALSE(service.speaking());
+        ASSERT_TRUE(runTask(service.disconnect()).ok());
+        time.advance(1min);
+    }
+}
+
+TEST_F(TutorAudioServiceTest, AudioDuringTheWaitKeepsTheModelsTurnGoing) {
+    connectReady();
+    ASSERT_TRUE(runTask(service.startMicrophone()).ok());
+    connection.deliver(audioFrame(speech(1.0)));
+    connection.deliver(content(uR"("turnComplete":true)"_s));
+    time.advance(1s);
+    connection.deliver(audioFrame(speech(1.0)));
+    time.advance(1s);
+    EXPECT_TRUE(service.modelResponding());
+    // Nothing closes the second stretch but the watchdog: 1.62 s after its end.
+    time.advance(1619ms);
+    EXPECT_TRUE(service.modelResponding());
+    time.advance(1ms);
+    // The watchdog's turn end waits for nothing more: the audio has played.
+    EXPECT_FALSE(service.modelResponding());
+    EXPECT_TRUE(service.microphoneEnabled());
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
+TEST_F(TutorAudioServiceTest, TheWatchdogEndsATurnTheModelNeverClosesWithinItsLimits) {
+    // The watchdog waits for the audio's end plus 1.62 s, at most 30 s.
+    const std::pair<double, std::chrono::milliseconds> cases[] = {
+        {1.0, 2620ms},
+        {60.0, 30000ms},
+    };
+    for (const auto &[seconds, delay] : cases) {
+        connection.sent.clear();
+        connectReady();
+        QStringList transcripts;
+        const auto listening =
+            QObject::connect(&service, &TutorAudioService::transcriptReceived,
+                             [&](const QString &text) { transcripts.append(text); });
+        connection.deliver(content(uR"("outputTranscription":{"text":"Hallo"})"_s));
+        connection.deliver(audioFrame(speech(seconds)));
+        time.advance(delay - 1ms);
+        EXPECT_TRUE(transcripts.isEmpty()) << seconds;
+        time.advance(1ms);
+        EXPECT_EQ(transcripts, QStringList{u"Hallo"_s}) << seconds;
+        QObject::disconnect(listening);
+        ASSERT_TRUE(runTask(service.disconnect()).ok());
+        time.advance(1min);
+    }
+}
+
+TEST_F(TutorAudioServiceTest, SuggestionsArePublishedAtEachReenable) {
+    connectReady();
+    ASSERT_TRUE(runTask(service.startMicrophone()).ok());
+    QList<QStringList> published;
+    QObject::connect(&service, &TutorAudioService::suggestionsReceived,
+                     [&](const QStringList &list) { published.append(list); });
+    // Given during the learner's turn, they wait for the end of the next model turn.
+    connection.deliver(
+        uR"({"toolCall":{"functionCalls":[{"id":"s","name":"provideSuggestions",)"
+        uR"("args":{"suggestions":["Ja, gern",""]}}]}})"_s);
+    EXPECT_TRUE(published.isEmpty());
+    for (int turn = 0; turn < 2; ++turn) {
+        connection.deliver(audioFrame(speech(0.1)));
+        connection.deliver(content(uR"("turnComplete":true)"_s));
+        time.advance(1s);
+    }
+    EXPECT_EQ(published, (QList<QStringList>{{u"Ja, gern"_s}, {}}));
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
+TEST_F(TutorAudioServiceTest, TheVoiceIndicatorFollowsTheLearnersChunks) {
+    connectReady();
+    ASSERT_TRUE(runTask(service.startMicrophone()).ok());
+    QList<bool> changes;
+    QObject::connect(&service, &TutorAudioService::voiceActivityChanged,
+                     [&](bool active) { changes.append(active); });
+    QSignalSpy levels(&service, &TutorAudioService::amplitudeChanged);
+    for (int index = 0; index < 3; ++index) {
+        time.advance(20ms);
+        audio.capture(kVoiceChunk);
+    }
+    EXPECT_EQ(changes, QList<bool>{true});
+    for (int index = 0; index < 70; ++index) {
+        time.advance(20ms);
+        audio.capture(kSilentChunk);
+    }
+    EXPECT_EQ(changes, (QList<bool>{true, false}));
+    EXPECT_EQ(levels.size(), 73);
+    EXPECT_NEAR(levels.first().at(0).toDouble(), 0x4040 / 32768.0, 1e-9);
+    EXPECT_EQ(levels.last().at(0).toDouble(), 0.0);
+    // Held-back chunks are not examined.
+    connection.deliver(audioFrame(speech(0.5)));
+    const qsizetype examined = levels.size();
+    audio.capture(kVoiceChunk);
+    EXPECT_EQ(levels.size(), examined);
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
+TEST_F(TutorAudioServiceTest, AGreetingThatEndsBeforeTheMicrophoneStartsLeavesItStartable) {
+    connectReady();
+    connection.deliver(audioFrame(speech(0.1)));
+    connection.deliver(content(uR"("turnComplete":true)"_s));
+    time.advance(1s);
+    EXPECT_TRUE(service.microphoneEnabled());
+    // The turn's end re-enabled a microphone whose stream was never taken in.
+    ASSERT_TRUE(runTask(service.startMicrophone()).ok());
+    ASSERT_TRUE(audio.capture);
+    audio.capture(kVoiceChunk);
+    EXPECT_EQ(connection.sent.last(), TutorProtocol::audioInputFrame(kVoiceChunk));
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
+TEST_F(TutorAudioServiceTest, UndecodableModelAudioIsSkipped) {
+    connectReady();
+    connection.deliver(
+        content(uR"("modelTurn":{"parts":[{"inlineData":{"data":"@@not base64@@"}},)"
+                uR"({"inlineData":{"data":")"_s +
+                QString::fromLatin1(speech(0.1).toBase64()) + uR"("}}]})"_s));
+    EXPECT_EQ(audio.played, QList<QByteArray>{speech(0.1)});
+    EXPECT_TRUE(service.modelResponding());
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
+TEST_F(TutorAudioServiceTest, ASocketClosedBeforeItsSetupFailsTheStartAtOnce) {
+    auto started = startTask(service.connect(learner()));
+    ASSERT_TRUE(waitUntil([&] { return connection.open; }));
+    connection.endFromPeer(1008, u"Unauthorized"_s);
+    time.advance(TutorAudioService::kSetupPause);
+    ASSERT_TRUE(waitUntil([&] { return started.finished(); }));
+    EXPECT_EQ(started.outcome->errorMessage(),
+              uR"(Connection closed before setup complete (code=1008 reason="Unauthorized"))"_s);
+    EXPECT_TRUE(connection.sent.isEmpty());
+    EXPECT_EQ(service.connectionState(), ConnectionState::Error);
 }

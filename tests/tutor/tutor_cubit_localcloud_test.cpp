@@ -32,6 +32,9 @@ protected:
         return false;
     }
 
+    // The stand-in's scripted tutor judges the conversation at the first spoken turn.
+    void judgeAtFirstTurn() { cloud.hook(u"liveTutor"_s, {{u"outcomeTurn"_s, 1}}); }
+
     // One second of learner speech, then the end of the learner's turn.
     void speak() {
         ASSERT_TRUE(waitUntil([&] { return cubit.state().isUserTurn && bool(audio.capture); }));
@@ -62,6 +65,7 @@ protected:
 }  // namespace
 
 TEST_F(TutorCubitLocalCloudTest, ARoadmapConversationTalksStopsAndCompletesItsStep) {
+    judgeAtFirstTurn();
     cubit.setRoadmapContext(u"rm-1"_s, 2, std::nullopt);
     QSignalSpy autoComplete(&cubit, &TutorCubit::sessionAutoComplete);
     ASSERT_TRUE(runTask(cubit.startTalking()).ok());
@@ -76,7 +80,7 @@ TEST_F(TutorCubitLocalCloudTest, ARoadmapConversationTalksStopsAndCompletesItsSt
     }));
     // The goal reported met ends the conversation once the reply has been spoken.
     ASSERT_TRUE(waitUntil([&] { return autoComplete.size() == 1; }));
-    EXPECT_EQ(cubit.sessionXp(), 3);
+    EXPECT_EQ(cubit.sessionXp(), 2);
 
     const auto stopped = runTask(cubit.stopConversation());
     ASSERT_TRUE(stopped.ok()) << stopped.errorText().toStdString();
@@ -87,12 +91,13 @@ TEST_F(TutorCubitLocalCloudTest, ARoadmapConversationTalksStopsAndCompletesItsSt
     EXPECT_EQ(roadmaps.progressWrites, QStringList{u"node rm-1 2 completed"_s});
     ASSERT_TRUE(cubit.lastRecap().has_value());
     EXPECT_EQ(cubit.lastRecap()->goalMet, SessionGoalMet::Yes);
-    EXPECT_EQ(cubit.lastRecap()->strengths, QStringList{u"Answered in full sentences"_s});
-    // Three from the tutor, topped up to the fifteen of a completed lesson.
+    EXPECT_EQ(cubit.lastRecap()->strengths, QStringList{u"pronunciation"_s});
+    // Two from the tutor, topped up to the fifteen of a completed lesson.
     EXPECT_EQ(cubit.lastRecap()->totalXp, 15);
 }
 
 TEST_F(TutorCubitLocalCloudTest, AGuestWelcomeConversationRunsToTheHandOff) {
+    judgeAtFirstTurn();
     const QJsonObject issued = cloud.hook(u"guestSession"_s, {});
     cubit.setGuestWelcome(issued.value(u"guestId").toString(),
                           issued.value(u"guestToken").toString(), u"welcome"_s, u"en"_s, u"es"_s);

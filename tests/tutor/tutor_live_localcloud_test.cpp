@@ -66,7 +66,8 @@ TEST_F(TutorLiveLocalCloudTest, SessionHearsTheGreetingAndLogsItsUsageOnce) {
     // Spoken audio, 24 kHz 16-bit: more than half a second of it.
     EXPECT_GT(bytes, localcloud::LiveTutorEndpoint::kOutputSampleRate);
     EXPECT_EQ(bytes % 2, 0);
-    EXPECT_FALSE(service.modelResponding());
+    // The turn is the model's until its speech has played.
+    EXPECT_TRUE(waitUntil([&] { return !service.modelResponding(); }));
     EXPECT_TRUE(service.resumptionHandle().has_value());
 
     ASSERT_TRUE(runTask(service.disconnect()).ok());
@@ -129,6 +130,8 @@ TEST_F(TutorLiveLocalCloudTest, LearnerTurnIsAnsweredAndCountedInTheUsage) {
 
     ASSERT_TRUE(runTask(service.startMicrophone()).ok());
     ASSERT_TRUE(audio.capture);
+    // The microphone is taken in once the greeting has been heard.
+    ASSERT_TRUE(waitUntil([&] { return !service.modelResponding(); }));
     // One second of learner speech.
     for (int chunk = 0; chunk < 10; ++chunk) audio.capture(QByteArray(3200, '\x20'));
     ASSERT_TRUE(runTask(service.stopMicrophone()).ok());
@@ -211,6 +214,7 @@ TEST_F(TutorLiveLocalCloudTest, ALinkClosedMidSessionIsResumedWithItsHandle) {
                   .kind = localcloud::FaultKind::Drop});
 
     ASSERT_TRUE(runTask(service.startMicrophone()).ok());
+    ASSERT_TRUE(waitUntil([&] { return !service.modelResponding(); }));
     for (int chunk = 0; chunk < 10; ++chunk) audio.capture(QByteArray(3200, '\x20'));
     ASSERT_TRUE(runTask(service.stopMicrophone()).ok());
     ASSERT_TRUE(waitUntil([&] { return statuses.size() == 2; }))

@@ -11,6 +11,8 @@ const { clientDocuments } = require('./client_documents');
 const { startStandIn, runSteps } = require('./stand_in');
 
 const GREETING_DE = 'Hallo! Schön, dich zu sehen. Worüber möchtest du heute sprechen?';
+const HEARD_DE = 'Ich möchte über Reisen sprechen.';
+const REPLY_DE = 'Sehr gut! Erzähl mir mehr davon.';
 const OUTPUT_RATE = 24000;
 const WAIT_MS = 20000;
 
@@ -124,6 +126,33 @@ async function main() {
       const [update] = (await live.until((m) => m.sessionResumptionUpdate)).slice(-1);
       assert.equal(update.sessionResumptionUpdate.resumable, true);
       assert.ok(update.sessionResumptionUpdate.newHandle);
+    }],
+    ['a spoken turn is transcribed, scored through tool calls and answered', async () => {
+      // A second of a 220 Hz tone, then a second of silence, in 20 ms chunks.
+      for (let chunk = 0; chunk < 100; chunk += 1) {
+        const pcm = Buffer.alloc(640);
+        if (chunk < 50) {
+          for (let index = 0; index < 320; index += 1) {
+            const t = (chunk * 320 + index) / 16000;
+            pcm.writeInt16LE(Math.round(8000 * Math.sin(2 * Math.PI * 220 * t)), index * 2);
+          }
+        }
+        live.session.sendRealtimeInput({ audio: { data: pcm.toString('base64'), mimeType: 'audio/pcm;rate=16000' } });
+      }
+      const heard = await live.until((m) => m.toolCall);
+      const words = heard.map((m) => m.serverContent?.inputTranscription?.text ?? '').join('');
+      assert.equal(words, HEARD_DE);
+      const calls = heard[heard.length - 1].toolCall.functionCalls;
+      assert.deepEqual(calls.map((c) => c.name), [
+        'recordLanguageTip', 'provideSuggestions', 'recordSpeechScore', 'recordFluencyAssessment',
+        'awardXp', 'showEncouragement', 'recordLevelEstimate',
+      ]);
+      live.session.sendToolResponse({
+        functionResponses: calls.map((c) => ({ id: c.id, name: c.name, response: { result: 'ok' } })),
+      });
+      const turn = await live.until((message) => message.serverContent && message.serverContent.turnComplete);
+      const transcript = turn.map((m) => m.serverContent?.outputTranscription?.text ?? '').join('');
+      assert.equal(transcript, REPLY_DE);
       live.session.close();
     }],
     ['a token localcloud did not issue is refused before setup', async () => {
