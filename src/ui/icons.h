@@ -98,7 +98,6 @@ enum class Icon : char16_t {
     bookmark = 0xe866,
     headset = 0xe310,
     pause = 0xe034,
-    person = 0xe7fd,
     touchApp = 0xe913,
 };
 
