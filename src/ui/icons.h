@@ -85,9 +85,6 @@ enum class Icon : char16_t {
     stop = 0xe047,
     repeat = 0xe040,
     bookmark = 0xe866,
-    headset = 0xe310,
-    deleteOutline = 0xe872,
-    deleteSweep = 0xe16c,
 };
 
 namespace Icons {

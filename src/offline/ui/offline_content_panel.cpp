@@ -244,7 +244,7 @@ void OfflineEntryRow::paintEvent(QPaintEvent *) {
         painter.setBrush(kRed);
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
         const QRectF bin(width() - 40, (height() - 24) / 2.0, 24, 24);
-        Icons::paint(painter, Icon::deleteOutline, bin, Qt::white);
+        Icons::paint(painter, Icon::close, bin, Qt::white);
     }
     paintFocusRing(painter, *this, 12);
 }
@@ -320,7 +320,7 @@ QColor OfflineContentPanel::typeColor(OfflineContentType type) {
 Icon OfflineContentPanel::typeIcon(OfflineContentType type) {
     switch (type) {
         case OfflineContentType::listening:
-            return Icon::headset;
+            return Icon::volumeUp;
         case OfflineContentType::reading:
             return Icon::menuBook;
         case OfflineContentType::vocabularyPack:
@@ -373,7 +373,7 @@ OfflineContentPanel::OfflineContentPanel(OfflineCubit &cubit, std::function<void
         });
     });
     column->addWidget(_download);
-    _cleanup = new OfflineActionTile(Icon::deleteSweep);
+    _cleanup = new OfflineActionTile(Icon::autoAwesome);
     _cleanup->setObjectName(u"offlineCleanupTile"_s);
     _cleanup->setTexts(Transloco::tr("offline.actions.cleanup"),
                        Transloco::tr("offline.actions.cleanup_subtitle"));
@@ -432,7 +432,7 @@ OfflineContentPanel::OfflineContentPanel(OfflineCubit &cubit, std::function<void
     divider->setStyleSheet(u"color: "_s + theme.divider.name(QColor::HexArgb));
     column->addWidget(divider);
 
-    auto *clearAll = new OfflineActionTile(Icon::deleteOutline);
+    auto *clearAll = new OfflineActionTile(Icon::close);
     clearAll->setObjectName(u"offlineClearAll"_s);
     _clearAll = clearAll;
     _clearAllSubtitle = nullptr;
@@ -487,7 +487,8 @@ void OfflineContentPanel::renderRows(const OfflineState &state) {
     if (_rowsShown && state.cachedItems == _shownItems) return;
     _rowsShown = true;
     _shownItems = state.cachedItems;
-    const bool hadFocus = std::any_of(rows().begin(), rows().end(),
+    const QList<OfflineEntryRow *> shown = rows();
+    const bool hadFocus = std::any_of(shown.begin(), shown.end(),
                                       [](const OfflineEntryRow *row) { return row->hasFocus(); });
     while (QLayoutItem *item = _rows->takeAt(0)) {
         if (QWidget *widget = item->widget()) widget->deleteLater();
@@ -516,7 +517,7 @@ void OfflineContentPanel::openClearDialog() {
     });
 }
 
-WindowOverlay *OfflineContentPanel::show(QWidget *context, OfflineCubit &cubit,
+WindowOverlay *OfflineContentPanel::open(QWidget *context, OfflineCubit &cubit,
                                          std::function<void()> onDownload) {
     const bool dark = Theme::isDark();
     auto *panel = new OfflineContentPanel(cubit, std::move(onDownload));

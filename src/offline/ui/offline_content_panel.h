@@ -110,7 +110,7 @@ public:
                         QWidget *parent = nullptr);
 
     // Opens the panel as a sheet over context's window, 85 % of its height.
-    static WindowOverlay *show(QWidget *context, OfflineCubit &cubit,
+    static WindowOverlay *open(QWidget *context, OfflineCubit &cubit,
                                std::function<void()> onDownload);
 
     // "today", "yesterday", "N days ago" up to six days, then month/day; empty without a date.

@@ -480,7 +480,7 @@ void RoadmapPage::startFirstLesson() {
 
 void RoadmapPage::openOfflinePanel() {
     if (!_services.offline) return;
-    OfflineContentPanel::show(this, *_services.offline, [this] { downloadForOffline(); });
+    OfflineContentPanel::open(this, *_services.offline, [this] { downloadForOffline(); });
 }
 
 void RoadmapPage::downloadForOffline() {

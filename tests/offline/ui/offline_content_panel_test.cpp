@@ -9,6 +9,7 @@
 #include "offline/offline_fixture.h"
 #include "support/wait_until.h"
 #include "ui/alert_dialog.h"
+#include "ui/download_button_widget.h"
 #include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
@@ -65,7 +66,7 @@ TEST_F(OfflineContentPanelTest, ListsEntriesAndDeletesThemByKeyAndBySwipe) {
     panel->show();
     ASSERT_EQ(panel->rows().size(), 2);
     OfflineEntryRow *first = panel->rows().first();
-    EXPECT_TRUE(first->subtitle().endsWith(u"common.date.today"));
+    EXPECT_TRUE(first->subtitle().endsWith(u" • 5/1"));
     EXPECT_EQ(first->statusButton()->status(), OfflineDownloadStatus::downloaded);
 
     first->setFocus();
@@ -119,7 +120,7 @@ TEST(OfflineContentPanelDates, TodayYesterdayDaysAgoAndMonthDay) {
 }
 
 TEST_F(OfflineContentPanelTest, ShowOpensASheetOnTheWindow) {
-    auto *overlay = OfflineContentPanel::show(&window, cubit, {});
+    auto *overlay = OfflineContentPanel::open(&window, cubit, {});
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(WindowOverlay::openOn(&window).size(), 1);
     EXPECT_NE(overlay->findChild<OfflineContentPanel *>(), nullptr);

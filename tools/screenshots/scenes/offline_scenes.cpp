@@ -29,7 +29,7 @@ void openWith(SceneContext &context, QWidget &window, const QList<OfflineContent
     finish(context.registry.get<OfflineContentService>().clearAllContent());
     for (const OfflineContentSave &save : entries) finish(catalogue.saveContent(save));
     finish(cubit.loadCachedContent());
-    OfflineContentPanel::show(&window, cubit, {});
+    OfflineContentPanel::open(&window, cubit, {});
 }
 
 void clearAll(SceneContext &context) {
