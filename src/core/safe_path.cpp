@@ -46,6 +46,10 @@ QString plainForm(const QString &text) {
     return plain;
 }
 
+bool isPlainName(const QString &text) {
+    return text.size() <= kMaxComponentLength && isPlain(text);
+}
+
 bool isSafeComponent(const QString &text) {
     if (text.isEmpty() || text == u"." || text == u"..") return false;
     for (const QChar ch : text) {

@@ -22,6 +22,10 @@ inline constexpr qsizetype kMaxComponentLength = 200;
 // any file name, but not reversible, so callers keep something else that tells texts apart.
 [[nodiscard]] QString plainForm(const QString &text);
 
+// True for a plain name ([A-Za-z0-9_-]+) of at most kMaxComponentLength characters: the strict
+// form an id from outside must have to name a file or folder without encoding.
+[[nodiscard]] bool isPlainName(const QString &text);
+
 // True for a text usable as one path component as it stands: not empty, not "." or "..",
 // no separator, no NUL or control character, no drive colon.
 [[nodiscard]] bool isSafeComponent(const QString &text);

@@ -110,18 +110,18 @@ QCoro::Task<QString> currentDbOwner(CurrentUser *currentUser) {
     co_return owner.identity;
 }
 
+QString ownerComponent(const DbOwner &owner) {
+    if (!owner.signedIn) return kGuest.toString();
+    QString component = SafePath::encodeComponent(owner.identity);
+    // The encoded form of "guest" itself: "~" never starts a plain name, so it cannot meet
+    // the guest's name nor another identity's.
+    if (component == kGuest)
+        component = u'~' + QString::fromLatin1(owner.identity.toUtf8().toHex());
+    return component;
+}
+
 QString databaseFileName(const DbOwner &owner) {
-    QString component;
-    if (!owner.signedIn) {
-        component = kGuest.toString();
-    } else {
-        component = SafePath::encodeComponent(owner.identity);
-        // The encoded form of "guest" itself: "~" never starts a plain name, so it cannot
-        // meet the guest's file nor another identity's.
-        if (component == kGuest)
-            component = u'~' + QString::fromLatin1(owner.identity.toUtf8().toHex());
-    }
-    return u"vamu_app_db_" + component + u".sqlite";
+    return u"vamu_app_db_" + ownerComponent(owner) + u".sqlite";
 }
 
 AppDatabase::AppDatabase(const DocumentsDirectory &documents, CurrentUser &currentUser,

@@ -43,6 +43,10 @@ private:
 [[nodiscard]] QCoro::Task<QString> currentDbOwner(CurrentUser *currentUser);
 [[nodiscard]] QCoro::Task<DbOwner> findDbOwner(CurrentUser *currentUser);
 
+// The owner as one file-name component: "guest" for the guest, else the encoded identity.
+// Everything kept per owner on disk (the database, offline audio) is named by it.
+[[nodiscard]] QString ownerComponent(const DbOwner &owner);
+
 // "vamu_app_db_" + owner + ".sqlite". The identity passes through SafePath::encodeComponent,
 // and a signed-in identity that reads "guest" is written in the encoded form, so no
 // identity can name another owner's file or leave the folder.

@@ -8,6 +8,7 @@
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "core/safe_path.h"
+#include "data/database/app_database.h"
 #include "data/offline/file_work.h"
 
 using namespace Qt::StringLiterals;
@@ -20,8 +21,9 @@ void prepare(const QString &folder, bool firstUse) {
     if (firstUse && !QDir().mkpath(folder)) throw Exception(u"Cannot create the folder " + folder);
 }
 
-// The session's folder inside the audio folder, or nothing for an unusable id.
+// The session's folder inside the audio folder, or nothing for an id that is not a plain name.
 std::optional<QString> sessionFolder(const QString &folder, const QString &sessionId) {
+    if (!SafePath::isPlainName(sessionId)) return std::nullopt;
     return SafePath::childPath(folder, sessionId);
 }
 
@@ -31,22 +33,29 @@ QString sectionFileName(qint64 sectionIndex) {
 
 }  // namespace
 
-LocalListeningAudioRepository::LocalListeningAudioRepository(const DocumentsDirectory &documents)
-    : _documents(documents) {}
+LocalListeningAudioRepository::LocalListeningAudioRepository(const DocumentsDirectory &documents,
+                                                             CurrentUser &owner)
+    : _documents(documents), _owner(owner) {}
 
-LocalListeningAudioRepository::Folder LocalListeningAudioRepository::cacheDir() {
-    if (_cacheDir) return {*_cacheDir, false};
+QCoro::Task<LocalListeningAudioRepository::Folder> LocalListeningAudioRepository::cacheDir() {
+    const Lifetime::Watch alive = _lifetime.watch();
+    if (_cacheDir) co_return Folder{QString(*_cacheDir), false};
     const QString documents = _documents.path();
     if (documents.isEmpty())
         throw Exception(QStringLiteral("The documents directory is not available"));
-    _cacheDir = QDir(documents).filePath(u"offline_audio"_s);
-    return {*_cacheDir, true};
+    const DbOwner owner = co_await findDbOwner(&_owner);
+    alive.check();
+    const std::optional<QString> folder =
+        SafePath::childPath(QDir(documents).filePath(u"offline_audio"_s), ownerComponent(owner));
+    if (!folder) throw Exception(QStringLiteral("The owner has no usable folder name"));
+    _cacheDir = *folder;
+    co_return Folder{QString(*folder), true};
 }
 
 QCoro::Task<QString> LocalListeningAudioRepository::saveAudio(QByteArray audioBytes,
                                                               qint64 sectionIndex,
                                                               QString sessionId) {
-    const Folder folder = cacheDir();
+    const Folder folder = co_await cacheDir();
     auto job = [folder, sessionName = sessionId, section = sectionIndex,
                 bytes = audioBytes]() -> QString {
         prepare(folder.path, folder.firstUse);
@@ -71,7 +80,7 @@ QCoro::Task<QString> LocalListeningAudioRepository::saveAudio(QByteArray audioBy
 
 QCoro::Task<bool> LocalListeningAudioRepository::isAudioCached(qint64 sectionIndex,
                                                                QString sessionId) {
-    const Folder folder = cacheDir();
+    const Folder folder = co_await cacheDir();
     auto job = [folder, sessionName = sessionId, section = sectionIndex] {
         prepare(folder.path, folder.firstUse);
         const auto session = sessionFolder(folder.path, sessionName);
@@ -81,7 +90,7 @@ QCoro::Task<bool> LocalListeningAudioRepository::isAudioCached(qint64 sectionInd
 }
 
 QCoro::Task<qint64> LocalListeningAudioRepository::getSessionCacheSize(QString sessionId) {
-    const Folder folder = cacheDir();
+    const Folder folder = co_await cacheDir();
     auto job = [folder, sessionName = sessionId] {
         prepare(folder.path, folder.firstUse);
         const auto session = sessionFolder(folder.path, sessionName);
@@ -95,7 +104,7 @@ QCoro::Task<qint64> LocalListeningAudioRepository::getSessionCacheSize(QString s
 }
 
 QCoro::Task<qint64> LocalListeningAudioRepository::getTotalCacheSize() {
-    const Folder folder = cacheDir();
+    const Folder folder = co_await cacheDir();
     auto job = [folder] {
         prepare(folder.path, folder.firstUse);
         if (!QFileInfo(folder.path).isDir()) return 0LL;
@@ -111,7 +120,7 @@ QCoro::Task<qint64> LocalListeningAudioRepository::getTotalCacheSize() {
 }
 
 QCoro::Task<> LocalListeningAudioRepository::deleteSessionAudio(QString sessionId) {
-    const Folder folder = cacheDir();
+    const Folder folder = co_await cacheDir();
     auto job = [folder, sessionName = sessionId] {
         prepare(folder.path, folder.firstUse);
         const auto session = sessionFolder(folder.path, sessionName);
@@ -129,7 +138,7 @@ QCoro::Task<> LocalListeningAudioRepository::deleteSessionAudio(QString sessionI
 }
 
 QCoro::Task<> LocalListeningAudioRepository::clearAll() {
-    const Folder folder = cacheDir();
+    const Folder folder = co_await cacheDir();
     auto job = [folder] {
         prepare(folder.path, folder.firstUse);
         const QDir dir(folder.path);

@@ -7,14 +7,20 @@
 #include <optional>
 
 #include "core/documents_directory.h"
+#include "core/lifetime.h"
 
-// Audio of listening content saved for offline use: "offline_audio/<session id>/section_<i>.wav"
-// under the documents directory, shared by every user of the machine. A session id that is
-// not a plain file name (empty, ".", "..", a separator) never reaches the disk: a save of it
+class CurrentUser;
+
+// Audio of listening content saved for offline use:
+// "offline_audio/<owner>/<session id>/section_<i>.wav" under the documents directory. Each
+// owner (signed-in identity or guest, named as the database file is) has a folder of its own,
+// so clearing or deleting one account's downloads never touches another's. A session id that
+// is not a plain name ([A-Za-z0-9_-], as backend ids are) never reaches the disk: a save of it
 // raises, reads answer false or 0, a delete does nothing. Other file failures reach the caller.
 class LocalListeningAudioRepository final {
 public:
-    explicit LocalListeningAudioRepository(const DocumentsDirectory &documents);
+    // The owner is read at the first call, as the database reads it.
+    LocalListeningAudioRepository(const DocumentsDirectory &documents, CurrentUser &owner);
 
     // Writes the section's file, replacing an earlier one, and answers its full path.
     QCoro::Task<QString> saveAudio(QByteArray audioBytes, qint64 sectionIndex, QString sessionId);
@@ -32,8 +38,10 @@ private:
         QString path;
         bool firstUse = false;  // the job creates it
     };
-    [[nodiscard]] Folder cacheDir();
+    QCoro::Task<Folder> cacheDir();
 
     const DocumentsDirectory &_documents;
+    CurrentUser &_owner;
     std::optional<QString> _cacheDir;
+    Lifetime _lifetime;
 };

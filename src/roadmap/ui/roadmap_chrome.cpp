@@ -185,7 +185,8 @@ RoadmapLoadingView::RoadmapLoadingView(bool dark, std::function<void()> onDashbo
 // --- RoadmapBottomNav ----------------------------------------------------------------------
 
 RoadmapBottomNav::RoadmapBottomNav(bool dark, std::function<void()> onHome,
-                                   std::function<void()> onSettings, QWidget *parent)
+                                   std::function<void()> onSettings,
+                                   std::function<void()> onOffline, QWidget *parent)
     : QWidget(parent), _dark(dark) {
     setObjectName(u"roadmapBottomNav"_s);
     setFixedHeight(S::kBottomBarHeight + 16);
@@ -212,6 +213,8 @@ RoadmapBottomNav::RoadmapBottomNav(bool dark, std::function<void()> onHome,
         row->addStretch(1);
     };
     item(Icon::home, u"homeButton"_s, u"Dashboard"_s, std::move(onHome));
+    if (onOffline)
+        item(Icon::cloudDownload, u"offlineButton"_s, u"Offline content"_s, std::move(onOffline));
     item(Icon::settings, u"settingsButton"_s, u"Settings"_s, std::move(onSettings));
 }
 

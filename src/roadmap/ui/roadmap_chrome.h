@@ -67,12 +67,13 @@ public:
     [[nodiscard]] static const QStringList &messages();
 };
 
-// The page's floating bar outside the application shell: home and settings.
+// The page's floating bar outside the application shell: home, the offline downloads panel
+// (when the page has one) and settings.
 class RoadmapBottomNav final : public QWidget {
     Q_OBJECT
 public:
     RoadmapBottomNav(bool dark, std::function<void()> onHome, std::function<void()> onSettings,
-                     QWidget *parent = nullptr);
+                     std::function<void()> onOffline = {}, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -16,6 +16,8 @@
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
 #include "frame/ui/shell_frame.h"
+#include "offline/offline_cubit.h"
+#include "offline/ui/offline_content_panel.h"
 #include "roadmap/roadmap_cubit.h"
 #include "roadmap/roadmap_state_helpers.h"
 #include "roadmap/ui/lesson_loading_overlay.h"
@@ -61,6 +63,17 @@ RoadmapPage::RoadmapPage(RoadmapPageServices services, QWidget *parent)
             [this](const UserProfileState &state) {
                 guardSlot(u"RoadmapPage", [&] { onProfileState(state); });
             });
+    if (_services.offline) {
+        connect(_services.offline, &OfflineCubit::cascadeFinished, this,
+                [this](CascadeDownloadResult result) {
+                    guardSlot(u"RoadmapPage", [&] {
+                        const QString message = cascadeMessage(result);
+                        if (!message.isEmpty())
+                            showGlassSnackBar(this, Icon::cloudDownload, Theme::current().primary,
+                                              message);
+                    });
+                });
+    }
     connect(&Theme::instance(), &Theme::changed, this,
             [this] { guardSlot(u"RoadmapPage", [this] { render(); }); });
     connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
@@ -238,9 +251,12 @@ void RoadmapPage::render() {
         if (!_bottomNav || frameChanged) {
             dropWidget(_bottomNav);
             AppRouter *router = &_services.router;
+            std::function<void()> onOffline;
+            if (_services.offline) onOffline = [this] { openOfflinePanel(); };
             _bottomNav = new RoadmapBottomNav(
                 frame.dark, [router] { router->go(locationOf(RoutePaths::kDashboard)); },
-                [router] { router->go(locationOf(RoutePaths::kSettings)); }, this);
+                [router] { router->go(locationOf(RoutePaths::kSettings)); }, std::move(onOffline),
+                this);
             _bottomNav->show();
         }
     } else if (_bottomNav) {
@@ -460,6 +476,36 @@ void RoadmapPage::startFirstLesson() {
     if (!_state.roadmap || _state.roadmap->steps.isEmpty()) return;
     logActivationStep(_services.analytics, 3, u"first_lesson_started"_s);
     _services.roadmap.startStep(_state.roadmap->steps.first(), 0);
+}
+
+void RoadmapPage::openOfflinePanel() {
+    if (!_services.offline) return;
+    OfflineContentPanel::open(this, *_services.offline, [this] { downloadForOffline(); });
+}
+
+void RoadmapPage::downloadForOffline() {
+    const std::optional<Roadmap> roadmap = _services.roadmap.state().roadmap;
+    if (!roadmap || !_services.offline) return;
+    _services.offline->downloadCurrentAndNext(*roadmap);
+}
+
+QString RoadmapPage::cascadeMessage(CascadeDownloadResult result) {
+    switch (result) {
+        case CascadeDownloadResult::success:
+            return Transloco::tr("offline.cascade_complete");
+        case CascadeDownloadResult::offline:
+            return u"You are offline."_s;
+        case CascadeDownloadResult::wifiRequired:
+            return u"Downloads are restricted to WiFi."_s;
+        case CascadeDownloadResult::nothingToDownload:
+        case CascadeDownloadResult::busy:
+            return {};
+        case CascadeDownloadResult::currentFailed:
+        case CascadeDownloadResult::nextFailed:
+        case CascadeDownloadResult::nextNotReady:
+            return Transloco::tr("offline.cascade_next_failed");
+    }
+    return {};
 }
 
 void RoadmapPage::retry() {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/lifetime.h"
+#include "offline/offline_content_service.h"
 #include "roadmap/roadmap_screen_model.h"
 #include "roadmap/ui/roadmap_actions.h"
 
@@ -14,6 +15,7 @@ class AppRouter;
 class QAbstractScrollArea;
 class IAnalyticsService;
 class LessonLoadingOverlay;
+class OfflineCubit;
 class PlacementLevelCubit;
 class PlacementLifesaver;
 class QLabel;
@@ -34,6 +36,8 @@ struct RoadmapPageServices {
     PlacementLevelCubit &placement;
     AppRouter &router;
     IAnalyticsService *analytics = nullptr;
+    // The app-wide offline downloads; none where the page is shown without them.
+    OfflineCubit *offline = nullptr;
 };
 
 // The learning path at "/roadmap": a loading face and an error face while there is no
@@ -58,6 +62,8 @@ public:
     [[nodiscard]] PlacementLifesaver *lifesaver() const { return _lifesaver; }
     [[nodiscard]] std::optional<int> focusedStepIndex() const { return _focusedStepIndex; }
     [[nodiscard]] bool showsAllEarlierSteps() const { return _showAllEarlierSteps; }
+    // What the snack bar says after a two-step download; empty for none.
+    [[nodiscard]] static QString cascadeMessage(CascadeDownloadResult result);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -92,6 +98,9 @@ private:
     void onScroll(int value, int maximum);
     void scrollToCurrentStepOnce();
     void startFirstLesson();
+    void openOfflinePanel();
+    // The two-step download of the shown roadmap, told in a snack bar.
+    void downloadForOffline();
     void retry();
 
     RoadmapPageServices _services;

@@ -5,6 +5,7 @@
 #include "account/user_profile_cubit.h"
 #include "frame/analytics_service.h"
 #include "frame/service_registry.h"
+#include "offline/offline_cubit.h"
 #include "roadmap/roadmap_cubit.h"
 #include "roadmap/ui/roadmap_page.h"
 
@@ -16,8 +17,8 @@ QWidget *roadmapPage(const RouteMatch &, RouteContext &context, PageScope &scope
     auto &placement =
         scope.own(std::make_unique<PlacementLevelCubit>(registry.get<PlacementLevelService>()));
     auto &roadmap = registry.get<RoadmapCubit>();
-    return new RoadmapPage(
-        {roadmap, profile, placement, context.router, registry.find<IAnalyticsService>()});
+    return new RoadmapPage({roadmap, profile, placement, context.router,
+                            registry.find<IAnalyticsService>(), registry.find<OfflineCubit>()});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "core/diagnostics.h"
+#include "support/fixed_current_user.h"
 #include "support/run_task.h"
 
 using namespace Qt::StringLiterals;
@@ -17,7 +18,7 @@ namespace {
 class LocalListeningAudioRepositoryTest : public ::testing::Test {
 protected:
     QString documents() const { return _root.path() + u"/documents"; }
-    QString audioFolder() const { return documents() + u"/offline_audio"; }
+    QString audioFolder() const { return documents() + u"/offline_audio/user-1"; }
     void writeFile(const QString &path, qint64 size) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
@@ -35,7 +36,8 @@ protected:
 
     QTemporaryDir _root;
     FixedDocumentsDirectory _documents{documents()};
-    LocalListeningAudioRepository _audio{_documents};
+    FixedCurrentUser _user{u"user-1"_s};
+    LocalListeningAudioRepository _audio{_documents, _user};
 };
 
 TEST_F(LocalListeningAudioRepositoryTest, SavesOneFilePerSectionAndReplacesIt) {
@@ -65,7 +67,8 @@ TEST_F(LocalListeningAudioRepositoryTest, SessionSizeStaysAtTheTopWhileTheTotalG
 
 TEST_F(LocalListeningAudioRepositoryTest, ASessionWithoutAFolderCreatesOnlyTheAudioFolder) {
     EXPECT_EQ(*runTask(_audio.getSessionCacheSize(u"missing"_s)).value, 0);
-    EXPECT_EQ(everything(), (QStringList{u"/documents"_s, u"/documents/offline_audio"_s}));
+    EXPECT_EQ(everything(), (QStringList{u"/documents"_s, u"/documents/offline_audio"_s,
+                                         u"/documents/offline_audio/user-1"_s}));
     diag::ScopedCapture log;
     ASSERT_TRUE(runTask(_audio.deleteSessionAudio(u"missing"_s)).ok());
     EXPECT_TRUE(log.lines().isEmpty());
@@ -101,7 +104,8 @@ TEST_F(LocalListeningAudioRepositoryTest, UnusableSessionIdsNeverReachTheDisk) {
     writeFile(_root.path() + u"/sibling/section_0.wav", 4);
     ASSERT_TRUE(runTask(_audio.getTotalCacheSize()).ok());
     const QStringList before = everything();
-    for (const QString &id : {u""_s, u"."_s, u".."_s, u"../sibling"_s, u"a/b"_s, u"a\\b"_s}) {
+    for (const QString &id : {u""_s, u"."_s, u".."_s, u"../sibling"_s, u"a/b"_s, u"a\\b"_s,
+                              u"/tmp/abs"_s, u"a b"_s, u"~61"_s, QString(201, u'a')}) {
         SCOPED_TRACE(id.toStdString());
         EXPECT_FALSE(runTask(_audio.saveAudio("RIFF", 0, id)).ok());
         EXPECT_FALSE(*runTask(_audio.isAudioCached(0, id)).value);
@@ -109,6 +113,27 @@ TEST_F(LocalListeningAudioRepositoryTest, UnusableSessionIdsNeverReachTheDisk) {
         ASSERT_TRUE(runTask(_audio.deleteSessionAudio(id)).ok());
     }
     EXPECT_EQ(everything(), before);
+}
+
+TEST_F(LocalListeningAudioRepositoryTest, EachOwnerKeepsAndClearsOnlyItsOwnAudio) {
+    FixedCurrentUser other(u"../user-1"_s);
+    LocalListeningAudioRepository otherAudio(_documents, other);
+    FixedCurrentUser signedOut{QString()};
+    LocalListeningAudioRepository guestAudio(_documents, signedOut);
+    ASSERT_TRUE(runTask(_audio.saveAudio("mine", 0, u"abc"_s)).ok());
+    ASSERT_TRUE(runTask(otherAudio.saveAudio("theirs", 0, u"abc"_s)).ok());
+    ASSERT_TRUE(runTask(guestAudio.saveAudio("guest", 0, u"abc"_s)).ok());
+    EXPECT_EQ(*runTask(otherAudio.getTotalCacheSize()).value, 6);
+
+    ASSERT_TRUE(runTask(otherAudio.clearAll()).ok());
+    ASSERT_TRUE(runTask(guestAudio.deleteSessionAudio(u"abc"_s)).ok());
+    EXPECT_TRUE(*runTask(_audio.isAudioCached(0, u"abc"_s)).value);
+    EXPECT_EQ(*runTask(_audio.getTotalCacheSize()).value, 4);
+    EXPECT_FALSE(*runTask(otherAudio.isAudioCached(0, u"abc"_s)).value);
+    EXPECT_FALSE(*runTask(guestAudio.isAudioCached(0, u"abc"_s)).value);
+    // The hostile identity is encoded into one folder beside the others, never a path.
+    EXPECT_EQ(QDir(documents() + u"/offline_audio").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{u"guest"_s, u"user-1"_s, u"~2e2e2f757365722d31"_s}));
 }
 
 TEST_F(LocalListeningAudioRepositoryTest, ALinkedSessionFolderIsNotWrittenThrough) {
