@@ -154,8 +154,12 @@ TEST_F(DrillStepsTest, ADeepDiveDoneCardByCardOpensItsGate) {
             click(dive->saveButton());
             const QString id =
                 u"phrase_"_s + shown().scenario.targetLanguage + u'_' + card.phrase.toLower();
+            // The lesson keeps one word per form: a phrase it has already stays as it was.
             EXPECT_TRUE(std::any_of(shown().vocabulary.begin(), shown().vocabulary.end(),
-                                    [&](const VocabularyWord &word) { return word.id == id; }));
+                                    [&](const VocabularyWord &word) {
+                                        return word.id == id ||
+                                               word.word.toLower() == card.phrase.toLower();
+                                    }));
         } else {
             click(dive->continueButton());
         }
