@@ -51,12 +51,20 @@ OperationResult getScenario(CloudStore &store, const GraphQLCall &call) {
     return OperationResult::ok(QStringLiteral("getScenario"), record);
 }
 
-// How long a scenario's exercises take to generate, counted in asks.
+// How long a scenario's exercises take to generate, counted in asks: of any exercise, or of
+// one named exercise counted on its own.
 struct ExerciseReadiness {
     qint64 notReadyAsks = 0;
     QHash<QString, qint64> asks;
+    QHash<QString, qint64> notReadyAsksByName;
+    QHash<QString, qint64> asksByName;
 
-    [[nodiscard]] bool ready(const QString &scenarioId) {
+    [[nodiscard]] bool ready(const QString &scenarioId, const QString &exerciseName) {
+        if (notReadyAsksByName.contains(exerciseName)) {
+            const qint64 delay = notReadyAsksByName.value(exerciseName);
+            const qint64 asked = ++asksByName[scenarioId + u'/' + exerciseName];
+            return delay >= 0 && asked > delay;
+        }
         const qint64 asked = ++asks[scenarioId];
         return notReadyAsks >= 0 && asked > notReadyAsks;
     }
@@ -68,7 +76,8 @@ OperationResult getExerciseForScenario(CloudStore &store, ExerciseReadiness &rea
     const QString exerciseType = requiredText(call, QStringLiteral("exerciseType"), u"String!");
     const QString rootField = QStringLiteral("getExerciseForScenario");
     checkRoadmapContentOwner(store, scenarioId, call, rootField);
-    if (!readiness.ready(scenarioId)) return OperationResult::ok(rootField, QJsonValue::Null);
+    if (!readiness.ready(scenarioId, exerciseType))
+        return OperationResult::ok(rootField, QJsonValue::Null);
     const LessonCorpus::Entry *entry = findLesson(store, scenarioId);
     if (!entry) return OperationResult::ok(rootField, QJsonValue::Null);
     const auto content = LessonExercises::content(*entry, exerciseType);
@@ -93,7 +102,15 @@ void registerLessonContentOperations(LocalCloud &cloud) {
                                      return getExerciseForScenario(store, *readiness, call);
                                  });
     cloud.registerTestHook(kExerciseReadinessHook.toString(), [readiness](const QJsonObject &body) {
-        readiness->notReadyAsks = JsonRead::integer(body, u"notReadyAsks", 0);
+        const qint64 delay = JsonRead::integer(body, u"notReadyAsks", 0);
+        const QString name = JsonRead::string(body, u"exerciseType", QString());
+        if (!name.isEmpty()) {
+            readiness->notReadyAsksByName.insert(name, delay);
+            readiness->asksByName.clear();
+            return QJsonObject{{QStringLiteral("exerciseType"), name},
+                               {QStringLiteral("notReadyAsks"), delay}};
+        }
+        readiness->notReadyAsks = delay;
         readiness->asks.clear();
         return QJsonObject{{QStringLiteral("notReadyAsks"), readiness->notReadyAsks}};
     });

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "lesson/deep_dive_cubit.h"
+#include "lesson/focus_drill_cubit.h"
 #include "lesson/lesson_flow_cubit.h"
 #include "lesson/lesson_flow_services.h"
 #include "lesson/reading_step_cubit.h"
@@ -34,6 +36,23 @@ public:
         return std::make_unique<ReadingStepCubit>(
             ReadingStepCubit::Services{services.tts, services.sleeper, services.clock, makeLookup},
             lesson, std::move(scenario));
+    }
+
+    // The holder of the lesson's deep-dive step while it is shown.
+    [[nodiscard]] std::unique_ptr<DeepDiveCubit> makeDeepDiveStep(LessonFlowCubit &lesson,
+                                                                  Scenario scenario) const {
+        return std::make_unique<DeepDiveCubit>(
+            DeepDiveCubit::Services{_services.exercises, _services.timers}, &lesson,
+            std::move(scenario));
+    }
+
+    // The holder of one sentence of the lesson's focus drill while it is shown.
+    [[nodiscard]] std::unique_ptr<FocusDrillCubit> makeFocusDrillStep(
+        LessonFlowCubit &lesson, PracticeCubit *practice, Scenario scenario, int index,
+        std::optional<QString> voiceName) const {
+        return std::make_unique<FocusDrillCubit>(
+            FocusDrillCubit::Services{lesson, practice, &_services.tts, nullptr},
+            std::move(scenario), index, std::move(voiceName));
     }
 
 private:

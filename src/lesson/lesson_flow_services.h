@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/sleeper.h"
+#include "core/timer_source.h"
 
 class IExerciseService;
 class IGenUiService;
@@ -38,4 +39,5 @@ struct LessonFlowServices {
     RoadmapCubit *roadmapCubit = nullptr;
     const Clock &clock = SystemClock::instance();
     Sleeper &sleeper = TimerSleeper::instance();
+    TimerSource &timers = QtTimerSource::instance();
 };

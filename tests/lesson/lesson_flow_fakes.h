@@ -64,13 +64,21 @@ public:
         if (gate) co_await gate->pass();
         co_return contents.contains(type) ? std::optional(contents.value(type)) : std::nullopt;
     }
-    QCoro::Task<std::optional<PhraseDrill>> getPhraseDrill(QString) override {
-        co_return std::nullopt;
+    // None for the first `drillAfterAsks` asks, then `drill`.
+    QCoro::Task<std::optional<PhraseDrill>> getPhraseDrill(QString scenarioId) override {
+        drillAsks.append(scenarioId);
+        const qsizetype asked = drillAsks.size();
+        if (drillGate) co_await drillGate->pass();
+        co_return asked > drillAfterAsks ? drill : std::nullopt;
     }
     void markExerciseCompleted(QString, ExerciseType type) override { finished.append(type); }
 
     QHash<ExerciseType, ExerciseContent> contents;
     QPointer<TestGate> gate;
+    std::optional<PhraseDrill> drill;
+    qsizetype drillAfterAsks = 0;
+    QStringList drillAsks;
+    QPointer<TestGate> drillGate;
     QStringList fetched;
     QList<ExerciseType> finished;
 };

@@ -243,6 +243,13 @@ TEST_F(ExerciseServiceTest, ThePhraseDrillIsReadWhenItIsAnObject) {
         {"a list is no drill", answerWith(OrderedJson::array({})), false, false},
         {"malformed text", u"{\"getExerciseForScenario\":\"[1,\"}"_s, false, true},
         {"text of the wrong type", u"{\"getExerciseForScenario\":7}"_s, false, true},
+        {"an object where its text belongs", u"{\"getExerciseForScenario\":{}}"_s, false, true},
+        {"JSON text that is no object", u"{\"getExerciseForScenario\":\"42\"}"_s, false, false},
+        {"a card with a number for its phrase",
+         answerWith(OrderedJson::object(
+             {{u"phrases"_s, OrderedJson::array({OrderedJson::object({{u"phrase"_s, 3}})})}})),
+         false, true},
+        {"not generated yet", u"{\"getExerciseForScenario\":null}"_s, false, false},
     };
     for (const Case &row : rows) {
         SCOPED_TRACE(row.why);
@@ -285,6 +292,29 @@ TEST(ExerciseServiceCloud, ALessonsGamesBecomeReadyWhileThePollRuns) {
     const auto game = runTask(service.getExercise(lesson, ExerciseType::matchingPairs));
     ASSERT_TRUE(game.ok() && game.value->has_value());
     EXPECT_FALSE(std::get<MatchingPairsExercise>(**game.value).correctPairs.isEmpty());
+}
+
+// The stand-in can hold one exercise back on its own: the deep dive waits while the games are
+// there.
+TEST(ExerciseServiceCloud, APhraseDrillCanBeHeldBackWhileTheGamesAreReady) {
+    LocalCloudFixture lc;
+    const std::unique_ptr<HttpGraphQLClient> http = lc.makeClient(u"learner-1"_s);
+    AmplifyExerciseRepository repository(*http);
+    ExerciseService service(repository);
+    (void)lc.hook(localcloud::kExerciseReadinessHook.toString(),
+                  {{u"exerciseType"_s, u"phraseDrill"_s}, {u"notReadyAsks"_s, 2}});
+    const QString lesson = LessonCorpus::scenarioIdFor(u"es"_s, u"A1"_s, 0);
+    for (int ask = 1; ask <= 3; ++ask) {
+        SCOPED_TRACE(ask);
+        const auto drill = runTask(service.getPhraseDrill(lesson));
+        ASSERT_TRUE(drill.ok());
+        EXPECT_EQ(drill.value->has_value(), ask == 3);
+        if (ask == 3) {
+            EXPECT_FALSE((*drill.value)->phrases.isEmpty());
+        }
+        const auto game = runTask(service.getExercise(lesson, ExerciseType::fillInBlank));
+        ASSERT_TRUE(game.ok() && game.value->has_value()) << "the games are not held back";
+    }
 }
 
 }  // namespace

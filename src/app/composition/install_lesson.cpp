@@ -75,6 +75,7 @@ void installLesson(ServiceRegistry &registry, const AppSeams &seams) {
             .roadmapCubit = nullptr,
             .clock = *seams.clock,
             .sleeper = *seams.sleeper,
+            .timers = *seams.timers,
         };
         return std::make_unique<LessonFlowCubitFactory>(services, r.get<RoadmapCubit>());
     });

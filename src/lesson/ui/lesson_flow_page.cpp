@@ -24,6 +24,8 @@
 #include "lesson/lesson_step_display.h"
 #include "lesson/lesson_summary_cubit.h"
 #include "lesson/placement_calibration_cubit.h"
+#include "lesson/ui/deep_dive_step_body.h"
+#include "lesson/ui/focus_drill_step_body.h"
 #include "lesson/ui/lesson_chrome.h"
 #include "lesson/ui/lesson_step_placeholder.h"
 #include "lesson/ui/lesson_style.h"
@@ -369,7 +371,8 @@ void LessonFlowPage::refreshContent(const Active &state) {
     ContentKey key{state.currentStep, std::nullopt, false};
     if (state.activeExercise && state.activeExerciseData) key.game = state.activeExercise;
     key.calibration = !key.game && state.currentStep == LessonStep::Summary && placement;
-    if (!key.game && key.step == LessonStep::Practice) key.sentence = state.currentSentenceIndex;
+    if (!key.game && (key.step == LessonStep::Practice || key.step == LessonStep::FocusDrill))
+        key.sentence = state.currentSentenceIndex;
     // The sheet stays while its decision is applied, even once the placement has ended.
     if (calibrating() && _contentKey && _contentKey->calibration) key = *_contentKey;
     if (!_contentKey || *_contentKey != key) {
@@ -382,6 +385,7 @@ void LessonFlowPage::refreshContent(const Active &state) {
             previous->deleteLater();
         }
     } else if (refreshLessonPracticeStep(_content, state)) {
+    } else if (refreshLessonFocusDrillStep(_content, state)) {
     } else if (auto *summary = qobject_cast<LessonSummaryComponent *>(_content)) {
         summary->setValues({state.scenario.sentences, state.assessmentHistory, state.vocabulary});
     } else if (auto *reading = qobject_cast<ReadingStepView *>(_content)) {
@@ -431,6 +435,21 @@ QWidget *LessonFlowPage::makeContent(const Active &state, ContentKey key) {
     const LessonStep step = key.step;
     if (step == LessonStep::Practice && _services.practice)
         return makeLessonPracticeStep(state, *lesson, *_services.practice, _dark);
+    if (step == LessonStep::FocusDrill && _services.steps && _services.practice) {
+        const PracticeStepServices &practice = *_services.practice;
+        return makeLessonFocusDrillStep(
+            state, *lesson, *_services.steps,
+            {&practice.practice, practice.tts, practice.coachMarks, practice.audioInput}, _dark,
+            [self] {
+                if (self) self->advanceStep();
+            });
+    }
+    if (step == LessonStep::DeepDive && _services.steps)
+        return new DeepDiveStepBody(_services.steps->makeDeepDiveStep(*lesson, state.scenario),
+                                    _services.practice ? _services.practice->tts : nullptr, _dark,
+                                    [self] {
+                                        if (self) self->advanceStep();
+                                    });
     if (step == LessonStep::Reading && _services.steps)
         return new ReadingStepView(_services.steps->makeReadingStep(*lesson, state.scenario),
                                    state.vocabulary, _dark, [self, lesson] {

@@ -226,9 +226,10 @@ TEST_F(LearnerJourney, FromTheWelcomeFlowThroughThePlacementLessonToTheRoadmap) 
             ASSERT_NE(next, nullptr);
             QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
         }
-        if (before == LessonStep::Practice) {
-            // The practice step has no continue of its own; the placement lets the learner
-            // past its gate once the learner says why.
+        if (before == LessonStep::Practice || before == LessonStep::DeepDive ||
+            before == LessonStep::FocusDrill) {
+            // These steps move on only through their gates; the placement lets the learner
+            // past a gate once the learner says why.
             lesson->advanceStep();
             ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, kPatience));
             QWidget *skip = openDialog()->button(u"skip"_s);

@@ -7,6 +7,8 @@
 
 #include "account/ui/placement_lifesaver.h"
 #include "data/storage/local_preferences_service.h"
+#include "lesson/ui/deep_dive_step_body.h"
+#include "lesson/ui/focus_drill_step_body.h"
 #include "lesson/ui/lesson_chrome.h"
 #include "lesson/ui/lesson_page_fixture.h"
 #include "lesson/ui/lesson_summary_component.h"
@@ -36,6 +38,20 @@ bool sheetOpen(LessonFlowPage *lesson) {
 
 QString lockedHint(const char *stepKey) {
     return Transloco::tr("lesson_flow.locked_step_hint", {{u"step"_s, Transloco::tr(stepKey)}});
+}
+
+// The deep dive and the focus drill are walked by their own tests; here their gates are met by
+// the reports their bodies would send, and the page moves on.
+void passByReport(LessonFlowPage *lesson) {
+    const LessonFlowState::Active *shown = lesson->lesson().state().asActive();
+    ASSERT_NE(shown, nullptr);
+    const LessonStep step = shown->currentStep;
+    const QVariantMap report = step == LessonStep::DeepDive
+                                   ? QVariantMap{{u"totalPhrases"_s, 0}}
+                                   : QVariantMap{{u"completedSentences"_s, shown->sentenceCount()}};
+    ASSERT_TRUE(runTask(lesson->lesson().updateStepProgress(step, report)).ok());
+    lesson->advanceStep();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(LessonPageTest, FromTheRoadmapThroughEveryStepAndBackToTheStepDone) {
@@ -68,9 +84,15 @@ TEST_F(LessonPageTest, FromTheRoadmapThroughEveryStepAndBackToTheStepDone) {
     key(Qt::Key_Right);
     EXPECT_EQ(step(), LessonStep::DeepDive);
     EXPECT_EQ(snackText(), lockedHint("progress_bar.focus_drill"));
+    EXPECT_NE(qobject_cast<DeepDiveStepBody *>(lesson->content()), nullptr);
+    passByReport(lesson);
+    ASSERT_EQ(step(), LessonStep::FocusDrill);
+    EXPECT_NE(qobject_cast<FocusDrillStepBody *>(lesson->content()), nullptr);
+    passByReport(lesson);
+    ASSERT_EQ(step(), LessonStep::Exercises);
     auto *title = visible<QLabel>(lesson->content(), u"placeholderTitle"_s);
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), tr("progress_bar.deep_dive"));
+    EXPECT_EQ(title->text(), tr("progress_bar.exercises"));
     // The emoji above the title sits on the same centre line.
     auto *placeholder = title->parentWidget();
     QLabel *emoji = nullptr;
@@ -82,8 +104,7 @@ TEST_F(LessonPageTest, FromTheRoadmapThroughEveryStepAndBackToTheStepDone) {
     EXPECT_LE(std::abs(emojiCentre - titleCentre), 1) << emojiCentre << " against " << titleCentre;
 
     // The placeholder bodies move on; every step is completed on the way.
-    for (const LessonStep expected : {LessonStep::FocusDrill, LessonStep::Exercises,
-                                      LessonStep::Flashcards, LessonStep::Practice}) {
+    for (const LessonStep expected : {LessonStep::Flashcards, LessonStep::Practice}) {
         continueStep();
         ASSERT_EQ(step(), expected) << lessonStepName(expected).toStdString();
     }
@@ -174,7 +195,7 @@ TEST_F(LessonPageTest, BackSwipesAndTheSystemBack) {
 
     // Back one step with the mouse's back button and the header's arrow.
     key(Qt::Key_Right);
-    continueStep();
+    passByReport(lesson);
     ASSERT_EQ(step(), LessonStep::FocusDrill);
     mouseBack();
     EXPECT_EQ(step(), LessonStep::DeepDive);
