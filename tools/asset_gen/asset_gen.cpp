@@ -423,6 +423,9 @@ int main(int argc, char **argv) {
         save(roadmapPage(true), out.filePath(QStringLiteral("res/roadmap_page_bg_dark.png"))) && ok;
     ok = save(roadmapPage(false), out.filePath(QStringLiteral("res/roadmap_page_bg_light.png"))) &&
          ok;
+    // The dashboard's backdrop, which the flashcards page shares.
+    ok = save(roadmapPage(false), out.filePath(QStringLiteral("res/dashboard-bg.png"))) && ok;
+    ok = save(roadmapPage(true), out.filePath(QStringLiteral("res/dashboard-dark-bg.png"))) && ok;
     ok = save(loginHero(1200, 1400), out.filePath(QStringLiteral("res/images/login_hero.jpg"))) &&
          ok;
     ok = save(loginHero(900, 1600),

@@ -24,6 +24,7 @@
 #include "lesson/lesson_step_display.h"
 #include "lesson/lesson_summary_cubit.h"
 #include "lesson/placement_calibration_cubit.h"
+#include "lesson/ui/flashcards_step_body.h"
 #include "lesson/ui/lesson_chrome.h"
 #include "lesson/ui/lesson_step_placeholder.h"
 #include "lesson/ui/lesson_style.h"
@@ -429,6 +430,9 @@ QWidget *LessonFlowPage::makeContent(const Active &state, ContentKey key) {
             });
     }
     const LessonStep step = key.step;
+    if (step == LessonStep::Flashcards)
+        return makeLessonFlashcardsStep(state, *lesson,
+                                        _services.practice ? _services.practice->tts : nullptr);
     if (step == LessonStep::Practice && _services.practice)
         return makeLessonPracticeStep(state, *lesson, *_services.practice, _dark);
     if (step == LessonStep::Reading && _services.steps)
