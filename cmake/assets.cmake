@@ -97,6 +97,7 @@ set(VAMU_GENERATED_IMAGES
     ${VAMU_ASSET_DIR}/res/roadmap_page_bg_dark.png
     ${VAMU_ASSET_DIR}/res/roadmap_page_bg_light.png
     ${VAMU_ASSET_DIR}/res/dashboard-bg.png
+    ${VAMU_ASSET_DIR}/res/dashboard-dark-bg.png
     ${VAMU_ASSET_DIR}/res/images/login_hero.jpg
     ${VAMU_ASSET_DIR}/res/images/login_background_mobile.png)
 # The landing page's cities and testimonial portraits.

@@ -184,13 +184,14 @@ void AlertDialog::paintEvent(QPaintEvent *) {
 
 void AlertDialog::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    if (_card && !_card->geometry().contains(event->position().toPoint())) finish(std::nullopt);
+    if (_dismissible && _card && !_card->geometry().contains(event->position().toPoint()))
+        finish(std::nullopt);
 }
 
 void AlertDialog::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
-        finish(std::nullopt);
+        if (_dismissible) finish(std::nullopt);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -50,6 +50,8 @@ public:
     [[nodiscard]] static QList<AlertDialog *> openOn(const QWidget *widget);
 
     void finish(std::optional<QString> value);
+    // False: a tap beside the card and Escape leave it open, so only its actions answer.
+    void setDismissible(bool dismissible) { _dismissible = dismissible; }
     [[nodiscard]] QWidget *card() const { return _card; }
     // The button of the action with that value.
     [[nodiscard]] VamuButton *button(const QString &value) const;
@@ -73,4 +75,5 @@ private:
     Answer _answer;
     QWidget *_card = nullptr;
     bool _answered = false;
+    bool _dismissible = true;
 };

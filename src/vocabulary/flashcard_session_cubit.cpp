@@ -209,3 +209,17 @@ QCoro::Task<qint64> FlashcardsCubit::finishSession() {
     const qint64 correct = _correctCount;
     co_return co_await _performance.awardSessionXp(reviewed, correct);
 }
+
+QCoro::Task<> FlashcardsCubit::completeSession() {
+    const Lifetime::Watch alive = _lifetime.watch();
+    qint64 xp = 0;
+    try {
+        xp = co_await finishSession();
+        alive.check();
+    } catch (const ReleasedError &) {
+        throw;
+    } catch (...) {
+        log(QStringLiteral("session XP unavailable: ") + failureText());
+    }
+    if (!_state.isClosed()) Q_EMIT sessionFinished(xp);
+}

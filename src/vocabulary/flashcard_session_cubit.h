@@ -42,10 +42,13 @@ public:
     QCoro::Task<> recordCardReview(QString cardId, int quality);
     // The XP the session earned; 0 without a rating.
     QCoro::Task<qint64> finishSession();
+    // Finishes the session and announces its XP with sessionFinished, unless closed by then.
+    QCoro::Task<> completeSession();
     void close();
 
 Q_SIGNALS:
     void stateChanged(const FlashcardsState &state);
+    void sessionFinished(qint64 xp);
 
 private:
     void emitState(FlashcardsState next);

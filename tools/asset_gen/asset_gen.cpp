@@ -423,8 +423,10 @@ int main(int argc, char **argv) {
         save(roadmapPage(true), out.filePath(QStringLiteral("res/roadmap_page_bg_dark.png"))) && ok;
     ok = save(roadmapPage(false), out.filePath(QStringLiteral("res/roadmap_page_bg_light.png"))) &&
          ok;
-    // The light pages of the signed-in learner (dashboard, vocabulary) share the soft glows.
+    // The light pages of the signed-in learner (dashboard, vocabulary, flashcards) share the
+    // soft glows; the dark dashboard backdrop is the flashcards page's too.
     ok = save(roadmapPage(false), out.filePath(QStringLiteral("res/dashboard-bg.png"))) && ok;
+    ok = save(roadmapPage(true), out.filePath(QStringLiteral("res/dashboard-dark-bg.png"))) && ok;
     ok = save(loginHero(1200, 1400), out.filePath(QStringLiteral("res/images/login_hero.jpg"))) &&
          ok;
     ok = save(loginHero(900, 1600),

@@ -16,13 +16,20 @@
 #include "core/random_source.h"
 #include "dashboard/home_cubit.h"
 #include "dashboard/ui/home_page.h"
+#include "frame/coach/coach_marks.h"
 #include "frame/service_registry.h"
 #include "frame/state/theme_cubit.h"
 #include "frame/ui/placeholder_page.h"
 #include "lesson/ui/lesson_routes.h"
+#include "lesson/ui/practice_step_body.h"
 #include "listening/ui/listening_routes.h"
+#include "practice/practice_cubit_factory.h"
+#include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/ui/roadmap_routes.h"
 #include "settings/ui/settings_routes.h"
+#include "speech/tts_service.h"
+#include "ui/style/theme.h"
+#include "vocabulary/ui/flashcard_routes.h"
 #include "vocabulary/ui/vocabulary_routes.h"
 
 namespace {
@@ -80,6 +87,29 @@ QWidget *tutor(const RouteMatch &match, RouteContext &context, PageScope &) {
     return new PlaceholderPage(RoutePaths::kTutor.toString(), AppLocation::text(match.location));
 }
 
+// The review pages' top bar, and the drill's speaking practice: the lesson's, one sentence at a
+// time, each with a fresh holder.
+WordReviewFrame wordReviewFrame() {
+    WordReviewFrame frame;
+    frame.makeHeader = [](RouteContext &context, std::function<void()> onBack) -> QWidget * {
+        return new Header(FrameServices::resolve(context.registry, context.router),
+                          {.showBackButton = true, .onBack = std::move(onBack)});
+    };
+    frame.makePractice = [](RouteContext &context) -> MakeDrillPractice {
+        ServiceRegistry *registry = &context.registry;
+        return [registry](const Sentence &sentence, const QString &targetLanguage,
+                          std::function<void(std::optional<SpeechAssessment>)> onComplete) {
+            SingleSentencePracticeServices services{
+                &registry->get<ITtsService>(), &registry->get<ICoachMarks>(),
+                &registry->get<ILearningProgressService>(), registry->get<AudioInputSource>()};
+            return makeSingleSentencePractice(
+                sentence, targetLanguage, registry->get<PracticeCubitFactory>().make(),
+                std::move(services), std::move(onComplete), Theme::isDark());
+        };
+    };
+    return frame;
+}
+
 }  // namespace
 
 RouteFactories appRouteFactories() {
@@ -94,5 +124,6 @@ RouteFactories appRouteFactories() {
     addListeningRoutes(routes);
     addSettingsRoutes(routes);
     addVocabularyRoutes(routes);
+    addWordReviewRoutes(routes, wordReviewFrame());
     return routes;
 }

@@ -38,6 +38,7 @@ const QList<RouteDefinition> &appRoutes() {
         {RoutePaths::kReading.toString(), Slide},
         {RoutePaths::kFlashcards.toString(), Slide},
         {RoutePaths::kVocabulary.toString(), Slide},
+        {RoutePaths::kVocabularyPractice.toString(), Slide},
         {RoutePaths::kOnboarding.toString(), Standard, false},
         {RoutePaths::kAddLanguage.toString(), Slide},
         {RoutePaths::kRoadmap.toString(), Fade},

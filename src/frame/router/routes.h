@@ -64,6 +64,8 @@ inline constexpr QStringView kListening = u"/listening";
 inline constexpr QStringView kReading = u"/reading";
 inline constexpr QStringView kFlashcards = u"/flashcards";
 inline constexpr QStringView kVocabulary = u"/vocabulary";
+// The pronunciation drill, pushed with its words as the navigation's extra value.
+inline constexpr QStringView kVocabularyPractice = u"/vocabulary-practice";
 inline constexpr QStringView kOnboarding = u"/onboarding";
 inline constexpr QStringView kAddLanguage = u"/add-language";
 inline constexpr QStringView kRoadmap = u"/roadmap";

@@ -25,6 +25,7 @@
 #include "lesson/lesson_summary_cubit.h"
 #include "lesson/placement_calibration_cubit.h"
 #include "lesson/ui/deep_dive_step_body.h"
+#include "lesson/ui/flashcards_step_body.h"
 #include "lesson/ui/focus_drill_step_body.h"
 #include "lesson/ui/lesson_chrome.h"
 #include "lesson/ui/lesson_step_placeholder.h"
@@ -433,6 +434,9 @@ QWidget *LessonFlowPage::makeContent(const Active &state, ContentKey key) {
             });
     }
     const LessonStep step = key.step;
+    if (step == LessonStep::Flashcards)
+        return makeLessonFlashcardsStep(state, *lesson,
+                                        _services.practice ? _services.practice->tts : nullptr);
     if (step == LessonStep::Practice && _services.practice)
         return makeLessonPracticeStep(state, *lesson, *_services.practice, _dark);
     if (step == LessonStep::FocusDrill && _services.steps && _services.practice) {

@@ -627,3 +627,47 @@ bool refreshLessonPracticeStep(QWidget *content, const LessonFlowState::Active &
     body->setCompletedSentenceIds(std::move(ids));
     return true;
 }
+
+namespace {
+
+// Holds a practice view and the holder it drives; the view goes first, then the holder closes.
+class OwnedPractice final : public QWidget {
+public:
+    explicit OwnedPractice(std::unique_ptr<PracticeCubit> practice)
+        : _practice(std::move(practice)) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    ~OwnedPractice() override {
+        delete _body;
+        _practice->close();
+    }
+    [[nodiscard]] PracticeCubit &practice() const { return *_practice; }
+    void setBody(QWidget *body) {
+        _body = body;
+        layout()->addWidget(body);
+    }
+
+private:
+    std::unique_ptr<PracticeCubit> _practice;
+    QPointer<QWidget> _body;
+};
+
+}  // namespace
+
+QWidget *makeSingleSentencePractice(Sentence sentence, QString targetLanguage,
+                                    std::unique_ptr<PracticeCubit> practice,
+                                    SingleSentencePracticeServices services,
+                                    std::function<void(std::optional<SpeechAssessment>)> onComplete,
+                                    bool dark) {
+    auto *owner = new OwnedPractice(std::move(practice));
+    PracticeStepInputs inputs;
+    inputs.sentence = std::move(sentence);
+    inputs.targetLanguage = std::move(targetLanguage);
+    inputs.onComplete = std::move(onComplete);
+    inputs.sentenceIds = {inputs.sentence.id};
+    PracticeStepServices stepServices{owner->practice(), services.tts, services.coachMarks,
+                                      services.progress, std::move(services.audioInput)};
+    owner->setBody(new PracticeStepBody(std::move(inputs), std::move(stepServices), dark));
+    return owner;
+}

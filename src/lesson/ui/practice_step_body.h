@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "domain/scenario.h"
@@ -142,5 +143,20 @@ private:
 [[nodiscard]] PracticeStepBody *makeLessonPracticeStep(const LessonFlowState::Active &state,
                                                        LessonFlowCubit &lesson,
                                                        PracticeStepServices services, bool dark);
+// What the practice of a sentence on its own works with, beside its holder.
+struct SingleSentencePracticeServices {
+    ITtsService *tts = nullptr;
+    ICoachMarks *coachMarks = nullptr;
+    ILearningProgressService *progress = nullptr;
+    AudioInputSource audioInput;
+};
+
+// The practice of one sentence on its own (a drill word's example): no other sentences to move
+// to, `onComplete` once the learner is through. The view owns `practice` and closes it when it
+// goes.
+[[nodiscard]] QWidget *makeSingleSentencePractice(
+    Sentence sentence, QString targetLanguage, std::unique_ptr<PracticeCubit> practice,
+    SingleSentencePracticeServices services,
+    std::function<void(std::optional<SpeechAssessment>)> onComplete, bool dark);
 // Brings a shown practice body up to date; false when `content` is none.
 bool refreshLessonPracticeStep(QWidget *content, const LessonFlowState::Active &state);

@@ -14,7 +14,7 @@ RouteMatch matched(const QString &location) {
     return match.value_or(RouteMatch{});
 }
 
-TEST(Routes, TheTableHoldsTheTwentyTwoRoutesInOrder) {
+TEST(Routes, TheTableHoldsTheTwentyThreeRoutesInOrder) {
     QStringList patterns;
     for (const RouteDefinition &route : appRoutes()) patterns.append(route.pattern);
     EXPECT_EQ(patterns, (QStringList{u"/"_s,
@@ -36,6 +36,7 @@ TEST(Routes, TheTableHoldsTheTwentyTwoRoutesInOrder) {
                                      u"/reading"_s,
                                      u"/flashcards"_s,
                                      u"/vocabulary"_s,
+                                     u"/vocabulary-practice"_s,
                                      u"/onboarding"_s,
                                      u"/add-language"_s,
                                      u"/roadmap"_s}));

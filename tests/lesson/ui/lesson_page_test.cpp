@@ -7,6 +7,7 @@
 
 #include "account/ui/placement_lifesaver.h"
 #include "data/storage/local_preferences_service.h"
+#include "lesson/lesson_gates.h"
 #include "lesson/ui/deep_dive_step_body.h"
 #include "lesson/ui/focus_drill_step_body.h"
 #include "lesson/ui/lesson_chrome.h"
@@ -25,11 +26,22 @@
 #include "ui/state_views.h"
 #include "ui/vamu_button.h"
 #include "ui/window_overlay.h"
+#include "vocabulary/ui/flashcards_widget.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Turns and rates every card of the deck from the keyboard with that rating's digit.
+void rateTheDeck(FlashcardsWidget &deck, Qt::Key rating) {
+    for (qsizetype i = 0; i < deck.flashcards().size(); ++i) {
+        ASSERT_NE(deck.card(), nullptr);
+        deck.card()->setFocus();
+        QTest::keyClick(deck.card(), Qt::Key_Space);
+        QTest::keyClick(deck.card(), rating);
+    }
+}
 
 bool sheetOpen(LessonFlowPage *lesson) {
     WindowOverlay *sheet = lesson->navigationBar() ? lesson->navigationBar()->menuSheet() : nullptr;
@@ -103,11 +115,28 @@ TEST_F(LessonPageTest, FromTheRoadmapThroughEveryStepAndBackToTheStepDone) {
     const int titleCentre = title->mapTo(placeholder, title->rect().center()).x();
     EXPECT_LE(std::abs(emojiCentre - titleCentre), 1) << emojiCentre << " against " << titleCentre;
 
-    // The placeholder bodies move on; every step is completed on the way.
-    for (const LessonStep expected : {LessonStep::Flashcards, LessonStep::Practice}) {
-        continueStep();
-        ASSERT_EQ(step(), expected) << lessonStepName(expected).toStdString();
-    }
+    // The placeholder body moves on; every step is completed on the way.
+    continueStep();
+    ASSERT_EQ(step(), LessonStep::Flashcards);
+    // The flashcards step is the lesson's words as a deck, turned and rated from the keyboard;
+    // every rating counts towards the gate and the end of the deck moves on.
+    auto *deck = lesson->content()->findChild<FlashcardsWidget *>();
+    ASSERT_NE(deck, nullptr);
+    const qsizetype cards = deck->flashcards().size();
+    ASSERT_GT(cards, 0);
+    EXPECT_EQ(cards, shown().vocabulary.size());
+    EXPECT_EQ(visible(page(), u"stepContinueButton"_s), nullptr);
+    rateTheDeck(*deck, Qt::Key_3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step() == LessonStep::Practice; }, kPatience));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return LessonGates::integer(shown().progressOf(LessonStep::Flashcards),
+                                        u"reviewedCount"_s) == cards;
+        },
+        kPatience));
+    EXPECT_TRUE(shown().completedSteps.contains(LessonStep::Flashcards));
+    EXPECT_EQ(LessonGates::integer(shown().progressOf(LessonStep::Flashcards), u"flippedCount"_s),
+              cards);
     // The practice step is the real one: on this device the microphone tells the learner
     // so, and the step moves on only through its gate, once the sentences are assessed.
     auto *practice = qobject_cast<PracticeStepBody *>(lesson->content());
@@ -349,8 +378,10 @@ TEST_F(LessonPageTest, APlacementLessonEndsInTheLevelDecision) {
     ASSERT_NE(card, nullptr);
     click(card->findChild<QWidget *>(u"coachNext"_s));
     EXPECT_TRUE(noDialog());
-    continueStep();
-    ASSERT_EQ(step(), LessonStep::Practice);
+    auto *deck = lesson->content()->findChild<FlashcardsWidget *>();
+    ASSERT_NE(deck, nullptr);
+    rateTheDeck(*deck, Qt::Key_1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step() == LessonStep::Practice; }, kPatience));
     endPracticeTour();
     page()->advanceStep();
     click(dialog()->button(u"skip"_s));
