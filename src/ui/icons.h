@@ -103,7 +103,6 @@ enum class Icon : char16_t {
     bookmark = 0xe866,
     headset = 0xe310,
     pause = 0xe034,
-    touchApp = 0xe913,
 };
 
 namespace Icons {
