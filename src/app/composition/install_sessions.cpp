@@ -2,7 +2,13 @@
 #include "data/listening/amplify_listening_repository.h"
 #include "data/listening/listening_cache_service.h"
 #include "data/reading/amplify_reading_repository.h"
+#include "data/roadmap/roadmap_repository.h"
+#include "frame/analytics_service.h"
 #include "frame/service_registry.h"
+#include "listening/reading_cubit_factory.h"
+#include "roadmap/celebration/step_celebration_service.h"
+#include "roadmap/learning/learning_progress_service.h"
+#include "roadmap/roadmap_cubit.h"
 
 void installSessions(ServiceRegistry &registry, const AppSeams &seams) {
     // The listening repository's cache is its own: no other service shares its entries.
@@ -13,4 +19,17 @@ void installSessions(ServiceRegistry &registry, const AppSeams &seams) {
     registry.publishOwned<IReadingRepository>(std::make_unique<AmplifyReadingRepository>(
         *seams.graphql, *seams.currentUser, *seams.clock));
     registry.publishOwned(std::make_unique<ListeningCacheService>(*seams.documents));
+    // What the reading route needs to make the holder of each reading page.
+    registry.publishLazy<ReadingCubitFactory>([seams](ServiceRegistry &r) {
+        return std::make_unique<ReadingCubitFactory>(ReadingCubit::Services{
+            .repository = r.get<IReadingRepository>(),
+            .roadmapRepository = r.get<IRoadmapRepository>(),
+            .roadmapCubit = r.find<RoadmapCubit>(),
+            .learningProgress = r.get<ILearningProgressService>(),
+            .analytics = r.get<IAnalyticsService>(),
+            .celebrations = r.get<StepCelebrationService>(),
+            .clock = *seams.clock,
+            .timers = *seams.timers,
+        });
+    });
 }

@@ -20,6 +20,7 @@
 #include "frame/state/theme_cubit.h"
 #include "frame/ui/placeholder_page.h"
 #include "lesson/ui/lesson_routes.h"
+#include "listening/ui/reading_routes.h"
 #include "roadmap/ui/roadmap_routes.h"
 #include "settings/ui/settings_routes.h"
 
@@ -89,6 +90,7 @@ RouteFactories appRouteFactories() {
     addRoadmapRoutes(routes);
     addAccountRoutes(routes);
     addLessonRoutes(routes);
+    addReadingRoutes(routes);
     addSettingsRoutes(routes);
     return routes;
 }
