@@ -4,12 +4,10 @@
 #include <QVBoxLayout>
 
 #include "../scene.h"
-#include "data/auth/auth_repository.h"
-#include "data/roadmap/roadmap_repository.h"
-#include "domain/content_generation_job.h"
 #include "frame/router/app_router.h"
 #include "frame/router/routes.h"
 #include "frame/service_registry.h"
+#include "lesson_scene_support.h"
 #include "listening/reading_cubit.h"
 #include "listening/ui/reading_feedback_view.h"
 #include "listening/ui/reading_page.h"
@@ -27,18 +25,9 @@ namespace {
 const QString &preparedSession(SceneContext &context) {
     static std::optional<QString> prepared;
     if (prepared) return *prepared;
-    IRoadmapRepository &roadmaps = context.registry.get<IRoadmapRepository>();
-    const QString userId = finish(context.registry.get<IAuthRepository>().getCurrentUser()).userId;
-    QString roadmapId;
-    for (const Roadmap &roadmap : finish(roadmaps.listByUser(userId)))
-        if (roadmap.targetLanguage == u"es"_s && roadmap.id) roadmapId = *roadmap.id;
-    if (roadmapId.isEmpty()) throw StateError(u"The learner has no Spanish path"_s);
-    std::optional<ContentGenerationJob> job =
-        finish(roadmaps.ensureNodeContent(roadmapId, 0, u"en"_s));
-    for (int poll = 0; poll < 20 && job && !job->isReadingReady(); ++poll)
-        job = finish(roadmaps.getContentJob(job->id));
-    if (!job || !job->readingContentId) throw StateError(u"No reading text was prepared"_s);
-    prepared = *job->readingContentId;
+    const PreparedStep step = prepareFirstStep(context, &ContentGenerationJob::isReadingReady);
+    if (!step.job.readingContentId) throw StateError(u"No reading text was prepared"_s);
+    prepared = *step.job.readingContentId;
     return *prepared;
 }
 
