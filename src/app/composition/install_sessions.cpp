@@ -5,8 +5,10 @@
 #include "data/roadmap/roadmap_repository.h"
 #include "data/vocabulary/local_vocabulary_repository.h"
 #include "data/vocabulary/vocabulary_repository.h"
+#include "frame/analytics_service.h"
 #include "frame/service_registry.h"
 #include "listening/listening_cubit_factory.h"
+#include "listening/reading_cubit_factory.h"
 #include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/roadmap_cubit.h"
@@ -49,6 +51,20 @@ void installSessions(ServiceRegistry &registry, const AppSeams &seams) {
                     return std::make_unique<DefineWordCubit>(*vocabulary, *localVocabulary, *tts,
                                                              *clock);
                 },
+        });
+    });
+
+    // What the reading route needs to make the holder of each reading page.
+    registry.publishLazy<ReadingCubitFactory>([seams](ServiceRegistry &r) {
+        return std::make_unique<ReadingCubitFactory>(ReadingCubit::Services{
+            .repository = r.get<IReadingRepository>(),
+            .roadmapRepository = r.get<IRoadmapRepository>(),
+            .roadmapCubit = r.find<RoadmapCubit>(),
+            .learningProgress = r.get<ILearningProgressService>(),
+            .analytics = r.get<IAnalyticsService>(),
+            .celebrations = r.get<StepCelebrationService>(),
+            .clock = *seams.clock,
+            .timers = *seams.timers,
         });
     });
 }

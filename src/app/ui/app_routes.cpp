@@ -23,6 +23,7 @@
 #include "lesson/ui/lesson_routes.h"
 #include "lesson/ui/practice_step_body.h"
 #include "listening/ui/listening_routes.h"
+#include "listening/ui/reading_routes.h"
 #include "practice/practice_cubit_factory.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/ui/roadmap_routes.h"
@@ -122,6 +123,7 @@ RouteFactories appRouteFactories() {
     addAccountRoutes(routes);
     addLessonRoutes(routes);
     addListeningRoutes(routes);
+    addReadingRoutes(routes);
     addSettingsRoutes(routes);
     addVocabularyRoutes(routes);
     addWordReviewRoutes(routes, wordReviewFrame());

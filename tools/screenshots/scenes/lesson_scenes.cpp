@@ -32,18 +32,9 @@ struct PreparedLesson {
 const PreparedLesson &preparedLesson(SceneContext &context) {
     static std::optional<PreparedLesson> prepared;
     if (prepared) return *prepared;
-    IRoadmapRepository &roadmaps = context.registry.get<IRoadmapRepository>();
-    const QString userId = finish(context.registry.get<IAuthRepository>().getCurrentUser()).userId;
-    QString roadmapId;
-    for (const Roadmap &roadmap : finish(roadmaps.listByUser(userId)))
-        if (roadmap.targetLanguage == u"es"_s && roadmap.id) roadmapId = *roadmap.id;
-    if (roadmapId.isEmpty()) throw StateError(u"The learner has no Spanish path"_s);
-    std::optional<ContentGenerationJob> job =
-        finish(roadmaps.ensureNodeContent(roadmapId, 0, u"en"_s));
-    for (int poll = 0; poll < 20 && job && !job->isScenarioReady(); ++poll)
-        job = finish(roadmaps.getContentJob(job->id));
-    if (!job || !job->scenarioContentId) throw StateError(u"The first lesson was not prepared"_s);
-    prepared = PreparedLesson{roadmapId, *job->scenarioContentId};
+    const PreparedStep step = prepareFirstStep(context, &ContentGenerationJob::isScenarioReady);
+    if (!step.job.scenarioContentId) throw StateError(u"The first lesson was not prepared"_s);
+    prepared = PreparedLesson{step.roadmapId, *step.job.scenarioContentId};
     return *prepared;
 }
 
@@ -97,6 +88,21 @@ void noReminderPrompt(SceneContext &context) {
 }
 
 }  // namespace
+
+PreparedStep prepareFirstStep(SceneContext &context, bool (ContentGenerationJob::*ready)() const) {
+    IRoadmapRepository &roadmaps = context.registry.get<IRoadmapRepository>();
+    const QString userId = finish(context.registry.get<IAuthRepository>().getCurrentUser()).userId;
+    QString roadmapId;
+    for (const Roadmap &roadmap : finish(roadmaps.listByUser(userId)))
+        if (roadmap.targetLanguage == u"es"_s && roadmap.id) roadmapId = *roadmap.id;
+    if (roadmapId.isEmpty()) throw StateError(u"The learner has no Spanish path"_s);
+    std::optional<ContentGenerationJob> job =
+        finish(roadmaps.ensureNodeContent(roadmapId, 0, u"en"_s));
+    for (int poll = 0; poll < 20 && job && !((*job).*ready)(); ++poll)
+        job = finish(roadmaps.getContentJob(job->id));
+    if (!job) throw StateError(u"The first step's content was not asked for"_s);
+    return {roadmapId, *job};
+}
 
 LessonFlowPage *openLessonAtStep(SceneContext &context, QWidget &view, LessonStep step) {
     return openLesson(context, view, step);
