@@ -5,5 +5,6 @@
 
 #include "core/timer_source.h"
 
-// Completes after `duration` on the given timers (a test's manual time moves it by hand).
-QCoro::Task<> waitFor(TimerSource &timers, std::chrono::milliseconds duration);
+// Completes after `duration` on the given timers, which must outlive the wait (a test's manual time
+// moves it by hand).
+QCoro::Task<> waitFor(TimerSource *timers, std::chrono::milliseconds duration);

@@ -188,7 +188,7 @@ QCoro::Task<> TutorAudioService::openLink(QString token) {
         co_await _connection.connect(url);
         alive.check();
         _linkLive = true;
-        co_await waitFor(_timers, kSetupPause);
+        co_await waitFor(&_timers, kSetupPause);
         alive.check();
         auto wait = std::make_shared<SetupWait>();
         _setupWait = wait;
@@ -386,7 +386,7 @@ QCoro::Task<> TutorAudioService::awaitPlaybackDrained() {
         kDrainMargin.count();
     if (remainingMs <= 0) co_return;
     const auto wait = std::min(std::chrono::milliseconds(remainingMs), kMaxDrainWait);
-    co_await waitFor(_timers, wait);
+    co_await waitFor(&_timers, wait);
 }
 
 void TutorAudioService::handleFrame(const QByteArray &utf8) {

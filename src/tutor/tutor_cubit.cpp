@@ -407,7 +407,7 @@ QCoro::Task<> TutorCubit::connectAndOpenMicrophone(TutorSessionArguments::Fields
         co_await engine->disconnect();
         co_return;
     }
-    co_await waitFor(*timers, kMicrophonePause);
+    co_await waitFor(timers, kMicrophonePause);
     if (!alive.alive() || _state.isClosed()) {
         co_await engine->disconnect();
         co_return;
