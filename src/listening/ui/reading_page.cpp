@@ -1,7 +1,6 @@
 #include "listening/ui/reading_page.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -23,6 +22,7 @@
 #include "listening/ui/reading_ready_view.h"
 #include "listening/ui/reading_style.h"
 #include "listening/ui/reading_view.h"
+#include "listening/ui/session_bottom_nav.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "ui/state_views.h"
 #include "ui/style/theme.h"
@@ -34,8 +34,6 @@ namespace S = ReadingStyle;
 namespace {
 
 constexpr QStringView kComponent = u"ReadingPage";
-constexpr int kNavItemSize = 48;
-constexpr int kNavIconSize = 24;
 
 ReadingPage::Face faceOf(const ReadingState &state) {
     using Face = ReadingPage::Face;
@@ -46,37 +44,6 @@ ReadingPage::Face faceOf(const ReadingState &state) {
     if (state.is<ReadingFeedback>()) return Face::feedback;
     if (state.is<ReadingError>()) return Face::error;
     return Face::initial;
-}
-
-// One item of the bottom bar: an icon, in the accent colour on a frosted pill when selected.
-FrameButton *navItem(Icon icon, const QString &name, bool selected, std::function<void()> onTap) {
-    FrameButton::Look look;
-    look.radius = Tokens::Radius::kPill;
-    look.fill = [selected](const AppTheme &, bool hovered) {
-        if (selected) return withOpacity(Tokens::kWhite, 0.22);
-        return hovered ? withOpacity(Tokens::kWhite, 0.10) : QColor(Qt::transparent);
-    };
-    look.border = [selected](const AppTheme &, bool) {
-        return selected ? withOpacity(Tokens::kWhite, 0.45) : QColor(Qt::transparent);
-    };
-    auto *item = new FrameButton(look);
-    item->setObjectName(u"readingNavItem"_s);
-    item->setFixedSize(kNavItemSize, kNavItemSize);
-    item->setAccessibleName(name);
-    item->setToolTip(name);
-    item->setCheckable(true);
-    item->setChecked(selected);
-    const QColor ink = selected ? L::kAccentLight : Tokens::kWhite;
-    item->add(new FrameIcon(icon, kNavIconSize, [ink](const AppTheme &) { return ink; }), 0,
-              Qt::AlignCenter);
-    QObject::connect(item, &QAbstractButton::clicked, item,
-                     [item, selected, tap = std::move(onTap)] {
-                         guardSlot(kComponent, [&] {
-                             item->setChecked(selected);
-                             tap();
-                         });
-                     });
-    return item;
 }
 
 }  // namespace
@@ -120,26 +87,9 @@ ReadingPage::ReadingPage(ReadingPageServices services, QWidget *parent)
     contentLayout->setContentsMargins(0, 0, 0, 0);
     _xp = new XpAwardOverlay(_services.progress, this);
 
-    auto *bar = new QWidget(this);
+    auto *bar = new SessionBottomNav(
+        [this](const QString &location) { navigate(AppLocation::fromText(location)); }, this);
     bar->setObjectName(u"readingBottomNav"_s);
-    RoundedFrame::Look barLook = glassLook(true, Tokens::Radius::kPill);
-    barLook.fill = withOpacity(QColor(0x1B, 0x22, 0x38), 0.55);
-    barLook.border = withOpacity(Tokens::kWhite, 0.25);
-    barLook.shadow.reset();
-    auto *frame = new RoundedFrame(barLook);
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(18, 8, 18, 8);
-    row->addWidget(navItem(Icon::home, Transloco::tr("nav.home"), false,
-                           [this] { navigate(locationOf(RoutePaths::kDashboard)); }));
-    row->addStretch(1);
-    row->addWidget(navItem(Icon::timeline, Transloco::tr("nav.roadmap"), true,
-                           [this] { navigate(locationOf(RoutePaths::kRoadmap)); }));
-    row->addStretch(1);
-    row->addWidget(navItem(Icon::settings, Transloco::tr("nav.settings"), false,
-                           [this] { navigate(locationOf(RoutePaths::kSettings)); }));
-    auto *barLayout = new QVBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addWidget(frame);
     bar->hide();
     _bottomBar = bar;
 

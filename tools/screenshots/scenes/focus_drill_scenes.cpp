@@ -2,7 +2,6 @@
 // mode with this device's notice, the wait for the phrase drill, a card and a saved phrase.
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QTest>
 
 #include "../scene.h"
 #include "frame/ui/coach_tour.h"

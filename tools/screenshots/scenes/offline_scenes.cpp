@@ -2,6 +2,8 @@
 // entries, and with the storage budget nearly used up.
 #include "../scene.h"
 #include "data/offline/local_offline_content_repository.h"
+#include "frame/router/routes.h"
+#include "frame/service_registry.h"
 #include "offline/offline_content_service.h"
 #include "offline/offline_cubit.h"
 #include "offline/ui/offline_content_panel.h"
