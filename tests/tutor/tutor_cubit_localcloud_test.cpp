@@ -37,7 +37,10 @@ protected:
 
     // One second of learner speech, then the end of the learner's turn.
     void speak() {
-        ASSERT_TRUE(waitUntil([&] { return cubit.state().isUserTurn && bool(audio.capture); }));
+        // The microphone comes back once the tutor's words have been heard.
+        ASSERT_TRUE(waitUntil([&] {
+            return cubit.state().isUserTurn && bool(audio.capture) && !engine.modelResponding();
+        }));
         for (int chunk = 0; chunk < 10; ++chunk) audio.capture(QByteArray(3200, '\x20'));
         ASSERT_TRUE(runTask(engine.stopMicrophone()).ok());
     }
@@ -92,8 +95,9 @@ TEST_F(TutorCubitLocalCloudTest, ARoadmapConversationTalksStopsAndCompletesItsSt
     ASSERT_TRUE(cubit.lastRecap().has_value());
     EXPECT_EQ(cubit.lastRecap()->goalMet, SessionGoalMet::Yes);
     EXPECT_EQ(cubit.lastRecap()->strengths, QStringList{u"pronunciation"_s});
-    // Two from the tutor, topped up to the fifteen of a completed lesson.
-    EXPECT_EQ(cubit.lastRecap()->totalXp, 15);
+    // Two from the tutor, topped up to a completed lesson's fifteen and the bonus of the
+    // average score (81: four more).
+    EXPECT_EQ(cubit.lastRecap()->totalXp, 19);
 }
 
 TEST_F(TutorCubitLocalCloudTest, AGuestWelcomeConversationRunsToTheHandOff) {

@@ -171,6 +171,8 @@ TEST_F(TutorCubitTest, FirstStateComesFromTheServicesAndFollowsTheEngine) {
     connection.deliver(
         uR"({"serverContent":{"outputTranscription":{"text":"Tschüss"},"modelTurn":{"parts":[{"inlineData":{"data":"AAAA"}}]}}})"_s);
     connection.deliver(uR"({"serverContent":{"turnComplete":true}})"_s);
+    // The turn is over once its audio has been played out.
+    time.advance(1s);
     ASSERT_EQ(engine.lastTranscript(), u"Tschüss"_s);
     runTask(holder.close());
     cubit.reset();
