@@ -117,9 +117,10 @@ ListeningQuestionsView::ListeningQuestionsView(const ListeningQuestions &state, 
 void ListeningQuestionsView::present(const QList<std::optional<qint64>> &answers) {
     _answers = answers;
     for (qsizetype i = 0; i < _options.size(); ++i) {
-        const std::optional<qint64> chosen = i < answers.size() ? answers.at(i) : std::nullopt;
+        // No option has a negative index: -1 stands for no answer.
+        const qint64 chosen = i < answers.size() ? answers.at(i).value_or(-1) : -1;
         for (qsizetype j = 0; j < _options.at(i).size(); ++j)
-            _options.at(i).at(j)->setLook({.selected = chosen && *chosen == j});
+            _options.at(i).at(j)->setLook({.selected = chosen == j});
     }
     _submit->setEnabled(ListeningRules::allAnswered(answers));
 }

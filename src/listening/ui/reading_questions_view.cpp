@@ -181,7 +181,8 @@ void ReadingQuestionsView::setAnswers(const QList<std::optional<qint64>> &answer
                                ? static_cast<qreal>(answered) / static_cast<qreal>(_questionCount)
                                : 0.0);
     for (qsizetype q = 0; q < _rows.size(); ++q) {
-        const std::optional<qint64> chosen = q < answers.size() ? answers.at(q) : std::nullopt;
+        // No option has a negative index: -1 stands for no answer.
+        const qint64 chosen = q < answers.size() ? answers.at(q).value_or(-1) : -1;
         for (qsizetype o = 0; o < _rows.at(q).size(); ++o)
             _rows.at(q).at(o)->setChosen(chosen == o);
     }
