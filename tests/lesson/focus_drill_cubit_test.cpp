@@ -79,7 +79,9 @@ TEST_F(FocusDrillTest, TheScrambleJudgesOriginalPositions) {
         if (row.sentence == 0) {
             EXPECT_EQ(shown.state().wordBank, (QList<ScrambledToken>{{0, u"Hallo"_s}}));
         }
-        if (row.sentence == 2) EXPECT_EQ(shown.tokens().size(), 3);
+        if (row.sentence == 2) {
+            EXPECT_EQ(shown.tokens().size(), 3);
+        }
         shown.setMode(FocusDrillState::Mode::scramble);
         place(row.order);
         shown.check();
