@@ -62,8 +62,15 @@ void passByReport(LessonFlowPage *lesson) {
                                    ? QVariantMap{{u"totalPhrases"_s, 0}}
                                    : QVariantMap{{u"completedSentences"_s, shown->sentenceCount()}};
     ASSERT_TRUE(runTask(lesson->lesson().updateStepProgress(step, report)).ok());
-    lesson->advanceStep();
-    QCoreApplication::processEvents();
+    // The report reaches the gate through the holder's state; move on once it has.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            lesson->advanceStep();
+            QCoreApplication::processEvents();
+            const LessonFlowState::Active *now = lesson->lesson().state().asActive();
+            return now && now->currentStep != step;
+        },
+        20'000));
 }
 
 TEST_F(LessonPageTest, FromTheRoadmapThroughEveryStepAndBackToTheStepDone) {
