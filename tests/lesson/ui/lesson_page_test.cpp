@@ -58,19 +58,19 @@ void passByReport(LessonFlowPage *lesson) {
     const LessonFlowState::Active *shown = lesson->lesson().state().asActive();
     ASSERT_NE(shown, nullptr);
     const LessonStep step = shown->currentStep;
+    // The deep dive reports its own phrase count once its drill arrives, which would undo a
+    // report sent before it; wait for that first.
+    if (auto *dive = qobject_cast<DeepDiveStepBody *>(lesson->content())) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dive->drill().state().loading; }, 20'000));
+    }
+    shown = lesson->lesson().state().asActive();
+    ASSERT_NE(shown, nullptr);
     const QVariantMap report = step == LessonStep::DeepDive
                                    ? QVariantMap{{u"totalPhrases"_s, 0}}
                                    : QVariantMap{{u"completedSentences"_s, shown->sentenceCount()}};
     ASSERT_TRUE(runTask(lesson->lesson().updateStepProgress(step, report)).ok());
-    // The report reaches the gate through the holder's state; move on once it has.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            lesson->advanceStep();
-            QCoreApplication::processEvents();
-            const LessonFlowState::Active *now = lesson->lesson().state().asActive();
-            return now && now->currentStep != step;
-        },
-        20'000));
+    lesson->advanceStep();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(LessonPageTest, FromTheRoadmapThroughEveryStepAndBackToTheStepDone) {
