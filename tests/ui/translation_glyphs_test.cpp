@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,6 +68,24 @@ TEST(TranslationGlyphs, EveryTextOfEveryLanguageHasItsGlyphsInEveryFace) {
         }
     }
     AppFonts::setInterfaceLanguage(u"en");
+}
+
+// A line given its fitting width is painted whole: eliding works on the fractional width, which
+// a whole-pixel advance can fall short of.
+TEST(TranslationGlyphs, ATextGivenItsFittingWidthIsNeverElided) {
+    AppFonts::ensureRegistered();
+    const QStringList texts = {u"Back"_s,        u"Questions"_s,
+                               u"Part 1 of 2"_s, u"Domande"_s,
+                               u"Fortschritt"_s, u"\u0627\u0644\u0639\u0648\u062f\u0629"_s};
+    for (const QStringView family : {AppFonts::kSans, AppFonts::kDisplay})
+        for (const int size : {11, 12, 14, 17})
+            for (const int weight : {500, 700, 800})
+                for (const QString &text : texts) {
+                    const QFont font = AppFonts::font(family.toString(), size, weight);
+                    const int width = AppFonts::fittingWidth(font, text);
+                    EXPECT_EQ(QFontMetrics(font).elidedText(text, Qt::ElideRight, width), text)
+                        << text.toStdString() << " " << size << " " << weight;
+                }
 }
 
 }  // namespace

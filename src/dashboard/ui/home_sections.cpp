@@ -134,8 +134,8 @@ public:
         connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
     }
     [[nodiscard]] QSize sizeHint() const override {
-        const QFontMetrics metrics(Theme::current().font(_role));
-        return {metrics.horizontalAdvance(_text), metrics.height()};
+        const QFont font = Theme::current().font(_role);
+        return {AppFonts::fittingWidth(font, _text), QFontMetrics(font).height()};
     }
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 

@@ -336,10 +336,7 @@ void ListeningPage::layoutChildren() {
 void ListeningPage::updateBottomNav() {
     const bool shown = showsBottomNav(_services.cubit.state(), window()->width());
     if (shown) {
-        const int barWidth = std::min(width() - 2 * kBottomNavMargin, kBottomNavMaxWidth);
-        const int barHeight = _bottomNav->sizeHint().height();
-        _bottomNav->setGeometry((width() - barWidth) / 2, height() - barHeight - kBottomNavMargin,
-                                barWidth, barHeight);
+        _bottomNav->placeIn(rect(), kBottomNavMargin, kBottomNavMaxWidth);
         _bottomNav->raise();
     }
     _bottomNav->setVisible(shown);

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 #include "core/slot_guard.h"
 #include "listening/ui/listening_style.h"
@@ -110,16 +111,29 @@ void ListeningPill::setPassive() {
 QFont ListeningPill::labelFont() const { return sans(_compact ? 12 : 14, 700); }
 
 QSize ListeningPill::sizeHint() const {
-    const QFontMetrics metrics(labelFont());
-    int width = 2 * kPillPadding + metrics.horizontalAdvance(text());
+    int width = 2 * kPillPadding + AppFonts::fittingWidth(labelFont(), text());
     if (_icon) width += kPillIcon + kPillGap;
-    if (!_badge.isEmpty())
-        width += kPillGap + 2 * kPillGap + QFontMetrics(sans(11, 700)).horizontalAdvance(_badge);
+    width += badgeRoom();
     return {width, _compact ? kPillHeightCompact : kPillHeight};
 }
 
 QSize ListeningPill::minimumSizeHint() const {
     return {2 * kPillPadding + (_icon ? kPillIcon : 0), sizeHint().height()};
+}
+
+int ListeningPill::badgeRoom() const {
+    return _badge.isEmpty()
+               ? 0
+               : kPillGap + 2 * kPillGap + AppFonts::fittingWidth(sans(11, 700), _badge);
+}
+
+int ListeningPill::textWidth() const {
+    const int lead = kPillPadding + (_icon ? kPillIcon + kPillGap : 0);
+    return std::max(0, width() - lead - kPillPadding - badgeRoom());
+}
+
+QString ListeningPill::shownText() const {
+    return QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, textWidth());
 }
 
 void ListeningPill::paintEvent(QPaintEvent *) {
@@ -142,11 +156,9 @@ void ListeningPill::paintEvent(QPaintEvent *) {
     painter.setFont(font);
     painter.setPen(S::textStrong(_dark));
     const QFontMetrics metrics(font);
-    qreal badgeRoom = 0;
-    if (!_badge.isEmpty())
-        badgeRoom = kPillGap + 2 * kPillGap + QFontMetrics(sans(11, 700)).horizontalAdvance(_badge);
-    const int room = static_cast<int>(width() - x - kPillPadding - badgeRoom);
-    const QString shown = metrics.elidedText(text(), Qt::ElideRight, std::max(0, room));
+    const int badgeRoom = this->badgeRoom();
+    const int room = textWidth();
+    const QString shown = shownText();
     painter.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeading, shown);
     if (_badge.isEmpty()) return;
     const qreal badgeX = x + metrics.horizontalAdvance(shown) + kPillGap;

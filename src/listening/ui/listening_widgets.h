@@ -36,6 +36,8 @@ public:
     void setPassive();
     void setCompact(bool compact) { _compact = compact; }
     [[nodiscard]] const QString &badge() const { return _badge; }
+    // The label as painted at the pill's present width.
+    [[nodiscard]] QString shownText() const;
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
@@ -44,6 +46,8 @@ protected:
 
 private:
     [[nodiscard]] QFont labelFont() const;
+    [[nodiscard]] int badgeRoom() const;
+    [[nodiscard]] int textWidth() const;
     std::optional<Icon> _icon;
     bool _dark;
     QColor _iconColor;

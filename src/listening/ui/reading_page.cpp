@@ -209,11 +209,7 @@ void ReadingPage::placeLayers() {
     const bool showBar = showsBottomBar(_face, top ? top->width() : this->width());
     _bottomBar->setVisible(showBar);
     if (showBar) {
-        const int barWidth =
-            std::min(this->width() - 2 * S::kBottomBarMargin, S::kBottomBarMaxWidth);
-        _bottomBar->setGeometry((this->width() - barWidth) / 2,
-                                height() - S::kBottomBarMargin - S::kBottomBarHeight, barWidth,
-                                S::kBottomBarHeight);
+        _bottomBar->placeIn(rect(), S::kBottomBarMargin, S::kBottomBarMaxWidth);
         _bottomBar->raise();
     }
     _xp->raise();

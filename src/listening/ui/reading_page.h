@@ -13,6 +13,7 @@ class ReadingFeedbackView;
 class ReadingQuestionsView;
 class ReadingReadyView;
 class ReadingView;
+class SessionBottomNav;
 class XpAwardOverlay;
 struct ReadingState;
 
@@ -91,7 +92,7 @@ private:
     bool _light = false;
     QWidget *_content = nullptr;
     QWidget *_view = nullptr;
-    QWidget *_bottomBar = nullptr;
+    SessionBottomNav *_bottomBar = nullptr;
     XpAwardOverlay *_xp = nullptr;
     ReadingPageBackground *_background = nullptr;
 };

@@ -21,6 +21,8 @@ constexpr int kPillWidth = 56;
 constexpr int kPillHeight = 36;
 constexpr qreal kBarRadius = 24;
 const QColor kActive{0x22, 0xD3, 0xEE};
+// The shadow falls 8 px down with a 24 px blur; a widget no larger than the bar would cut it off.
+const QMargins kShadowRoom{24, 16, 24, 32};
 
 }  // namespace
 
@@ -28,7 +30,8 @@ SessionBottomNav::SessionBottomNav(std::function<void(const QString &)> go, QWid
     : QWidget(parent) {
     setObjectName(u"sessionBottomNav"_s);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kBarMargin, 0, kBarMargin, 0);
+    row->setContentsMargins(kBarMargin + kShadowRoom.left(), kShadowRoom.top(),
+                            kBarMargin + kShadowRoom.right(), kShadowRoom.bottom());
     const struct {
         Icon icon;
         QString name;
@@ -52,13 +55,22 @@ SessionBottomNav::SessionBottomNav(std::function<void(const QString &)> go, QWid
     }
 }
 
-QSize SessionBottomNav::sizeHint() const { return {360, kBarHeight}; }
+QSize SessionBottomNav::sizeHint() const { return QSize(360, kBarHeight).grownBy(kShadowRoom); }
+
+void SessionBottomNav::placeIn(const QRect &area, int margin, int maxWidth) {
+    const int width = std::min(area.width() - 2 * margin, maxWidth);
+    const QRect bar((area.width() - width) / 2, area.height() - margin - kBarHeight, width,
+                    kBarHeight);
+    setGeometry(bar.marginsAdded(kShadowRoom));
+}
+
+QRect SessionBottomNav::barRect() const { return rect().marginsRemoved(kShadowRoom); }
 
 void SessionBottomNav::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = Theme::isDark();
-    const QRectF bar = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF bar = QRectF(barRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     BoxShadow::paint(painter, bar, kBarRadius,
                      {ShadowToken{withOpacity(Tokens::kBlack, dark ? 0.35 : 0.12), {0, 8}, 24, 0}});
     painter.setPen(QPen(withOpacity(Tokens::kWhite, dark ? 0.14 : 0.9), 1));

@@ -16,6 +16,11 @@ public:
                               QWidget *parent = nullptr);
 
     [[nodiscard]] QSize sizeHint() const override;
+    // Floats the bar at the bottom of `area`, `margin` from its edges and at most `maxWidth`
+    // wide; the widget reaches past the bar by the room its shadow needs.
+    void placeIn(const QRect &area, int margin, int maxWidth);
+    // The bar itself, in the widget's coordinates.
+    [[nodiscard]] QRect barRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -604,8 +604,7 @@ ElidedLabel::ElidedLabel(const QString &text, const QFont &font, const QColor &c
 }
 
 QSize ElidedLabel::sizeHint() const {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(_text), metrics.height()};
+    return {AppFonts::fittingWidth(font(), _text), QFontMetrics(font()).height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const { return {0, QFontMetrics(font()).height()}; }

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QSet>
+#include <cmath>
 
 namespace {
 
@@ -82,6 +84,10 @@ QFont AppFonts::font(const QString &family, int pixelSize, int weight, qreal let
     if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
+}
+
+int AppFonts::fittingWidth(const QFont &font, const QString &text) {
+    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 1;
 }
 
 QFont AppFonts::iconFont(int pixelSize) {

@@ -28,6 +28,10 @@ void setInterfaceLanguage(QStringView languageCode);
 [[nodiscard]] QFont font(const QString &family, int pixelSize, int weight, qreal letterSpacing = 0);
 [[nodiscard]] QFont iconFont(int pixelSize);
 
+// The whole pixels a one-line text needs so that eliding against its fractional width never
+// cuts it; a plain horizontalAdvance() can fall a fraction short.
+[[nodiscard]] int fittingWidth(const QFont &font, const QString &text);
+
 // The families that were registered from the bundle (for the gallery and tests).
 [[nodiscard]] QStringList registeredFamilies();
 

@@ -8,6 +8,7 @@
 #include "listening/ui/listening_feedback_view.h"
 #include "listening/ui/listening_sound_halo.h"
 #include "listening/ui/listening_widgets.h"
+#include "listening/ui/session_bottom_nav.h"
 #include "support/listening_samples.h"
 #include "ui/icon_badge.h"
 #include "ui/ui_test_support.h"
@@ -57,6 +58,45 @@ TEST(ListeningSoundHaloTest, EasesWhilePlayingAndSinksToRestWhenHeld) {
     halo.setInput(true, 0.5);
     EXPECT_TRUE(halo.isAnimating());
     EXPECT_NEAR(halo.phase(), restingPhase, 1e-9);
+}
+
+// Laid out at its own size hint, a pill shows its whole label: the painter elides against the
+// text's fractional width, which a whole-pixel measure can fall short of.
+TEST(ListeningPillTest, AtItsSizeHintTheLabelIsNeverCut) {
+    struct Case {
+        std::optional<Icon> icon;
+        QString label;
+        QString badge;
+        bool compact;
+    };
+    const QList<Case> cases = {
+        {Icon::arrowBack, u"Back"_s, {}, false},
+        {Icon::arrowBack, u"Back"_s, {}, true},
+        {Icon::headset, u"Part 1 of 2"_s, u"Intro"_s, false},
+        {Icon::headset, u"Parte 10 di 12"_s, u"Avanzato"_s, true},
+        {std::nullopt, u"Riprova"_s, {}, false},
+    };
+    for (const Case &c : cases) {
+        ListeningPill pill(c.icon, c.label, false);
+        pill.setCompact(c.compact);
+        if (!c.badge.isEmpty()) pill.setBadge(c.badge);
+        pill.resize(pill.sizeHint());
+        EXPECT_EQ(pill.shownText(), c.label) << c.label.toStdString();
+    }
+}
+
+// The floating bar keeps its place over the page while the widget reaches past it far enough
+// for the shadow that falls below it, which a widget cut to the bar would clip off.
+TEST(SessionBottomNavTest, FloatsAtTheBottomWithRoomForItsShadow) {
+    QWidget page;
+    page.resize(800, 900);
+    SessionBottomNav bar([](const QString &) {}, &page);
+    bar.placeIn(page.rect(), 16, 480);
+    const QRect shown(bar.mapTo(&page, bar.barRect().topLeft()), bar.barRect().size());
+    EXPECT_EQ(shown, QRect(160, 900 - 16 - 64, 480, 64));
+    EXPECT_GE(bar.geometry().bottom(), shown.bottom() + 16 + 8) << "offset and most of the blur";
+    EXPECT_LT(bar.geometry().left(), shown.left());
+    EXPECT_GT(bar.geometry().right(), shown.right());
 }
 
 TEST(ListeningSoundHaloTest, ALoadingOrPausedPlaybackNeverStartsTheClock) {
