@@ -34,7 +34,7 @@ namespace S = ListeningStyle;
 namespace {
 
 constexpr QStringView kComponent = u"ListeningPage";
-constexpr int kBottomNavMargin = 16;
+constexpr int kBottomNavMargin = SessionStyle::kBottomBarMargin;
 constexpr int kBottomNavMaxWidth = 480;
 
 }  // namespace

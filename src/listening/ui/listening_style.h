@@ -3,6 +3,7 @@
 #include <QColor>
 #include <chrono>
 
+#include "listening/ui/session_style.h"
 #include "ui/style/tokens.h"
 #include "ui/style/vamu_colors.h"
 
@@ -10,9 +11,9 @@
 namespace ListeningStyle {
 
 // Page.
-inline constexpr int kContentMaxWidth = Tokens::Width::kContent;
-inline constexpr int kWideContentMaxWidth = Tokens::Width::kWideContent;
-inline constexpr int kReadyMaxWidth = 720;
+inline constexpr int kContentMaxWidth = SessionStyle::kContentMaxWidth;
+inline constexpr int kWideContentMaxWidth = SessionStyle::kWideContentMaxWidth;
+inline constexpr int kReadyMaxWidth = SessionStyle::kReadyMaxWidth;
 inline constexpr int kQuestionsMaxWidth = 560;
 // The error card's column is at least the window height less this.
 inline constexpr int kErrorColumnSlack = 100;
@@ -27,15 +28,15 @@ inline const QColor kBackdropTint{0x00, 0x00, 0x00, 0x1F};
 inline constexpr qreal kBackdropBlur = 8;
 
 // Accents.
-inline const QColor kAccentLight{0x06, 0xB6, 0xD4};
+inline const QColor kAccentLight = Tokens::kCyan;
 inline const QColor kAccentDark{0x22, 0xD3, 0xEE};
 inline const QColor kSecondLight{0x63, 0x66, 0xF1};
 inline const QColor kSecondDark{0xA7, 0x8B, 0xFA};
-inline const QColor kOptionAccent{0xC0, 0x84, 0xFC};
-inline const QColor kGreen{0x10, 0xB9, 0x81};
-inline const QColor kAmber{0xF5, 0x9E, 0x0B};
-inline const QColor kRed{0xEF, 0x44, 0x44};
-inline const QColor kCyanAction{0x06, 0xB6, 0xD4};
+inline const QColor kOptionAccent = SessionStyle::kOptionAccent;
+inline const QColor kGreen = Tokens::kSuccessGreen;
+inline const QColor kAmber = Tokens::kWarningAmber;
+inline const QColor kRed = Tokens::kDangerRed;
+inline const QColor kCyanAction = Tokens::kCyan;
 inline const QColor kPink{0xEC, 0x48, 0x99};
 inline const QColor kBlue{0x3B, 0x82, 0xF6};
 inline const QColor kNeutralAvatar{0x94, 0xA3, 0xB8};
@@ -75,7 +76,7 @@ inline constexpr int kBadgeIcon = 40;
 inline constexpr int kTitleSize = 26;
 inline constexpr int kTitleSizeNarrow = 21;
 inline constexpr int kTitleSizeSmallest = 18;
-inline constexpr int kScoreCircle = 120;
+inline constexpr int kScoreCircle = SessionStyle::kScoreCircle;
 inline constexpr int kAvatar = 36;
 inline constexpr int kPlayButton = 72;
 

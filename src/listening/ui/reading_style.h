@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+#include "listening/ui/session_style.h"
 #include "ui/style/tokens.h"
 #include "ui/style/vamu_colors.h"
 
@@ -9,15 +10,15 @@
 namespace ReadingStyle {
 
 // Page.
-inline constexpr int kShellContentMaxWidth = Tokens::Width::kWideContent;
-inline constexpr int kContentMaxWidth = Tokens::Width::kContent;
+inline constexpr int kShellContentMaxWidth = SessionStyle::kWideContentMaxWidth;
+inline constexpr int kContentMaxWidth = SessionStyle::kContentMaxWidth;
 // Below this window width the bottom bar floats over the ready view.
 inline constexpr int kBottomBarBelow = 850;
 // From this window width the part indicator shows its level badge.
 inline constexpr int kLevelBadgeFrom = 390;
 inline constexpr int kLevelBadgeMaxWidth = 88;
-inline constexpr int kBottomBarHeight = 64;
-inline constexpr int kBottomBarMargin = 16;
+inline constexpr int kBottomBarHeight = SessionStyle::kBottomBarHeight;
+inline constexpr int kBottomBarMargin = SessionStyle::kBottomBarMargin;
 inline constexpr int kBottomBarMaxWidth = 420;
 inline const QColor kBackgroundTop{0xE9, 0xE2, 0xFB};     // pale lavender
 inline const QColor kBackgroundMiddle{0xD6, 0xEC, 0xFB};  // pale sky blue
@@ -28,7 +29,7 @@ inline constexpr qreal kBackgroundMiddleAt = 0.58;
 inline const QColor kVeil{0x0B, 0x12, 0x2B, 0xD0};
 
 // Ready view.
-inline constexpr int kReadyMaxWidth = 720;
+inline constexpr int kReadyMaxWidth = SessionStyle::kReadyMaxWidth;
 inline constexpr int kReadyCompactMaxWidth = 760;
 inline constexpr int kCompactWidth = Tokens::Breakpoint::kCompact;
 inline constexpr int kCompactHeight = 760;
@@ -42,7 +43,7 @@ inline constexpr int kWideFrom = Tokens::Breakpoint::kWideContent;
 inline constexpr int kMediumMaxWidth = 720;
 inline constexpr int kWideMaxWidth = 780;
 inline const QColor kTeal{0x14, 0xB8, 0xA6};
-inline const QColor kRunningOut{0xEF, 0x44, 0x44};
+inline const QColor kRunningOut = Tokens::kDangerRed;
 inline constexpr int kChipTintAlpha = 38;
 // The countdown turns red below this many seconds.
 inline constexpr qint64 kRunningOutBelow = 30;
@@ -59,7 +60,7 @@ inline constexpr int kParagraphGap = 16;
 inline const QColor kGreen{0x66, 0xBB, 0x6A};
 inline const QColor kOrange{0xFF, 0xA7, 0x26};
 inline const QColor kRed{0xEF, 0x53, 0x50};
-inline const QColor kViolet{0xC0, 0x84, 0xFC};
+inline const QColor kViolet = SessionStyle::kOptionAccent;
 inline const QColor kCoral{0xFF, 0x6B, 0x6B};
 inline const QColor kWrongText{0xB9, 0x1C, 0x1C};
 inline const QColor kWrongField{0xFE, 0xE2, 0xE2};
@@ -68,7 +69,7 @@ inline const QColor kRightField{0xDC, 0xFC, 0xE7};
 inline constexpr qreal kDisabledOpacity = 0.4;
 inline constexpr qreal kResultBorderOpacity = 0.5;
 inline constexpr int kProgressHeight = 4;
-inline constexpr int kScoreCircle = 120;
+inline constexpr int kScoreCircle = SessionStyle::kScoreCircle;
 inline constexpr int kCardMaxWidth = 760;
 
 }  // namespace ReadingStyle

@@ -5,6 +5,7 @@
 
 #include "core/slot_guard.h"
 #include "frame/router/routes.h"
+#include "listening/ui/session_style.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kBarHeight = 64;
+constexpr int kBarHeight = SessionStyle::kBottomBarHeight;
 constexpr int kBarMargin = 16;
 constexpr int kItemWidth = 72;
 constexpr int kIconSize = 26;
