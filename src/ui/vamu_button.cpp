@@ -24,6 +24,15 @@ VamuButton::VamuButton(const QString &text, Variant variant, QWidget *parent)
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
+VamuButton *VamuButton::make(const QString &objectName, const QString &text, Variant variant,
+                             std::optional<Icon> icon, std::optional<QColor> accent) {
+    auto *button = new VamuButton(text, variant);
+    button->setObjectName(objectName);
+    button->setIcon(icon);
+    button->setAccent(std::move(accent));
+    return button;
+}
+
 void VamuButton::setIcon(std::optional<Icon> icon) {
     _icon = icon;
     updateGeometry();

@@ -12,6 +12,10 @@ public:
     enum class Variant { Filled, Outlined, Text };
 
     VamuButton(const QString &text, Variant variant, QWidget *parent = nullptr);
+    // A button named for tests and styles, with its icon and accent, as most screens make them.
+    [[nodiscard]] static VamuButton *make(const QString &objectName, const QString &text,
+                                          Variant variant, std::optional<Icon> icon,
+                                          std::optional<QColor> accent);
     void setIcon(std::optional<Icon> icon);
     // Overrides the theme's accent (fill of Filled, outline and label of the others).
     void setAccent(std::optional<QColor> accent);

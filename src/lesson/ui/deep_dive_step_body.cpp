@@ -30,15 +30,6 @@ namespace {
 
 constexpr int kMaxWidth = 620;
 
-VamuButton *button(const QString &name, const QString &text, VamuButton::Variant variant,
-                   std::optional<Icon> icon, const QColor &accent) {
-    auto *made = new VamuButton(text, variant);
-    made->setObjectName(name);
-    made->setIcon(icon);
-    made->setAccent(accent);
-    return made;
-}
-
 }  // namespace
 
 QString highlightedPhraseHtml(const QString &sentence, const QString &phrase,
@@ -156,8 +147,8 @@ QWidget *DeepDiveStepBody::makeLoading(const DeepDiveState &state) {
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     if (state.canSkip()) {
-        _skip = button(u"deepDiveSkip"_s, Transloco::tr("deep_dive.skip"),
-                       VamuButton::Variant::Text, std::nullopt, L::accent(_dark));
+        _skip = VamuButton::make(u"deepDiveSkip"_s, Transloco::tr("deep_dive.skip"),
+                                 VamuButton::Variant::Text, std::nullopt, L::accent(_dark));
         connect(_skip, &QAbstractButton::clicked, this,
                 [this] { guardSlot(u"DeepDive", [this] { _drill->skip(); }); });
         column->addWidget(_skip, 0, Qt::AlignHCenter);
@@ -177,8 +168,9 @@ QWidget *DeepDiveStepBody::makeEmpty() {
     auto *text = makePracticeLabel(Transloco::tr("deep_dive.empty"), 16, 600, C::text(_dark));
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
-    _emptyContinue = button(u"deepDiveEmptyContinue"_s, Transloco::tr("reading.continue_button"),
-                            VamuButton::Variant::Filled, Icon::arrowForward, L::accent(_dark));
+    _emptyContinue =
+        VamuButton::make(u"deepDiveEmptyContinue"_s, Transloco::tr("reading.continue_button"),
+                         VamuButton::Variant::Filled, Icon::arrowForward, L::accent(_dark));
     connect(_emptyContinue, &QAbstractButton::clicked, this, [this] {
         guardSlot(u"DeepDive", [this] {
             if (_onContinue) _onContinue();
@@ -241,10 +233,11 @@ QWidget *DeepDiveStepBody::makeCard(const DeepDiveState &state) {
                 look == OptionState::correct ? std::optional(Icon::check)
                 : look == OptionState::wrong ? std::optional(Icon::close)
                                              : std::nullopt;
-            auto *tile = button(u"deepDiveOption%1"_s.arg(i), card.meaningChoice.options[i],
-                                look == OptionState::neutral ? VamuButton::Variant::Outlined
-                                                             : VamuButton::Variant::Filled,
-                                icon, accent);
+            auto *tile =
+                VamuButton::make(u"deepDiveOption%1"_s.arg(i), card.meaningChoice.options[i],
+                                 look == OptionState::neutral ? VamuButton::Variant::Outlined
+                                                              : VamuButton::Variant::Filled,
+                                 icon, accent);
             tile->setFullWidth(true);
             tile->setProperty("optionState", int(look));
             if (!answered)
@@ -311,13 +304,14 @@ QWidget *DeepDiveStepBody::makeCard(const DeepDiveState &state) {
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     const bool more = state.queue.size() > 1;
-    _practiceAgain = button(u"deepDivePracticeAgain"_s, Transloco::tr("deep_dive.practice_again"),
-                            VamuButton::Variant::Outlined, Icon::replay, L::textBody(_dark));
-    _save = button(u"deepDiveSave"_s, Transloco::tr("deep_dive.save"),
-                   VamuButton::Variant::Outlined, Icon::bookmark, C::kAmber);
-    _continue = button(u"deepDiveContinue"_s, Transloco::tr("deep_dive.continue"),
-                       VamuButton::Variant::Filled, more ? Icon::arrowForward : Icon::check,
-                       L::accent(_dark));
+    _practiceAgain =
+        VamuButton::make(u"deepDivePracticeAgain"_s, Transloco::tr("deep_dive.practice_again"),
+                         VamuButton::Variant::Outlined, Icon::replay, L::textBody(_dark));
+    _save = VamuButton::make(u"deepDiveSave"_s, Transloco::tr("deep_dive.save"),
+                             VamuButton::Variant::Outlined, Icon::bookmark, C::kAmber);
+    _continue = VamuButton::make(u"deepDiveContinue"_s, Transloco::tr("deep_dive.continue"),
+                                 VamuButton::Variant::Filled,
+                                 more ? Icon::arrowForward : Icon::check, L::accent(_dark));
     connect(_practiceAgain, &QAbstractButton::clicked, this,
             [this] { guardSlot(u"DeepDive", [this] { _drill->practiceAgain(); }); });
     connect(_save, &QAbstractButton::clicked, this,

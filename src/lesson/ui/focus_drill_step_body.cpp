@@ -63,12 +63,9 @@ QWidget *sentencePanel(const QString &name, const QString &label, const QColor &
 
 VamuButton *actionButton(const QString &name, const QString &text, Icon icon, const QColor &colour,
                          bool filled) {
-    auto *button =
-        new VamuButton(text, filled ? VamuButton::Variant::Filled : VamuButton::Variant::Outlined);
-    button->setObjectName(name);
-    button->setIcon(icon);
-    button->setAccent(colour);
-    return button;
+    return VamuButton::make(name, text,
+                            filled ? VamuButton::Variant::Filled : VamuButton::Variant::Outlined,
+                            icon, colour);
 }
 
 }  // namespace

@@ -140,11 +140,8 @@ PracticeStepBody::PracticeStepBody(PracticeStepInputs inputs, PracticeStepServic
     errorLayout->addWidget(_error);
     inside->addWidget(_errorBox);
 
-    auto *listen =
-        new VamuButton(Transloco::tr("reading.listen_button"), VamuButton::Variant::Outlined);
-    listen->setObjectName(u"practiceListenPill"_s);
-    listen->setIcon(Icon::volumeUp);
-    listen->setAccent(L::accent(dark));
+    auto *listen = VamuButton::make(u"practiceListenPill"_s, Transloco::tr("reading.listen_button"),
+                                    VamuButton::Variant::Outlined, Icon::volumeUp, L::accent(dark));
     connect(listen, &QAbstractButton::clicked, this,
             [this] { guardSlot(u"PracticeCubit", [this] { startListen(); }); });
     _listen = listen;
@@ -185,21 +182,17 @@ PracticeStepBody::PracticeStepBody(PracticeStepInputs inputs, PracticeStepServic
     warning->addWidget(_unfinishedText, 1);
     panel->addLayout(warning);
     auto *choices = new QHBoxLayout;
-    _finishRemaining = new VamuButton(Transloco::tr("practice.incomplete.finish_remaining"),
-                                      VamuButton::Variant::Filled);
-    _finishRemaining->setObjectName(u"practiceFinishRemaining"_s);
-    _finishRemaining->setIcon(Icon::arrowBack);
-    _finishRemaining->setAccent(C::kViolet);
+    _finishRemaining = VamuButton::make(u"practiceFinishRemaining"_s,
+                                        Transloco::tr("practice.incomplete.finish_remaining"),
+                                        VamuButton::Variant::Filled, Icon::arrowBack, C::kViolet);
     connect(_finishRemaining, &QAbstractButton::clicked, this, [this] {
         guardSlot(u"PracticeCubit", [this] {
             if (_inputs.onGoToFirstSkipped) _inputs.onGoToFirstSkipped();
         });
     });
-    auto *endAnyway = new VamuButton(Transloco::tr("practice.incomplete.end_anyway"),
-                                     VamuButton::Variant::Outlined);
-    endAnyway->setObjectName(u"practiceEndAnyway"_s);
-    endAnyway->setIcon(Icon::close);
-    endAnyway->setAccent(C::text(dark));
+    auto *endAnyway =
+        VamuButton::make(u"practiceEndAnyway"_s, Transloco::tr("practice.incomplete.end_anyway"),
+                         VamuButton::Variant::Outlined, Icon::close, C::text(dark));
     connect(endAnyway, &QAbstractButton::clicked, this, [this] {
         guardSlot(u"PracticeCubit", [this] {
             if (_inputs.onEndIncomplete) _inputs.onEndIncomplete();
