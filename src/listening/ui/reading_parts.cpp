@@ -165,10 +165,17 @@ QSize CountdownChip::sizeHint() const {
                 kChipPadding.bottom()};
 }
 
-void CountdownChip::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
+const QPixmap &CountdownChip::face(const QColor &ink) {
+    const qreal ratio = devicePixelRatioF();
+    if (!_face.isNull() && _faceInk == ink && _face.deviceIndependentSize() == QSizeF(size()) &&
+        qFuzzyCompare(_face.devicePixelRatio(), ratio))
+        return _face;
+    _face = QPixmap((QSizeF(size()) * ratio).toSize());
+    _face.setDevicePixelRatio(ratio);
+    _face.fill(Qt::transparent);
+    _faceInk = ink;
+    QPainter painter(&_face);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = colour();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor tint = ink;
     tint.setAlpha(S::kChipTintAlpha);
@@ -177,15 +184,47 @@ void CountdownChip::paintEvent(QPaintEvent *) {
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     const QRectF icon(kChipPadding.left(), (height() - kChipIcon) / 2.0, kChipIcon, kChipIcon);
     Icons::paint(painter, Icon::schedule, icon, ink);
+    return _face;
+}
+
+const CountdownChip::Glyphs &CountdownChip::glyphs() {
+    if (_glyphs) return *_glyphs;
     const QFont font = textFont();
     const QFontMetricsF metrics(font);
-    const qreal cell = digitCell(metrics);
-    painter.setFont(font);
+    Glyphs made;
+    made.cell = digitCell(metrics);
+    for (int digit = 0; digit < 10; ++digit) {
+        made.digits[digit].setText(QString::number(digit));
+        made.digits[digit].prepare(QTransform(), font);
+    }
+    made.other.setText(u":"_s);
+    made.other.prepare(QTransform(), font);
+    made.otherAdvance = metrics.horizontalAdvance(u':');
+    return _glyphs.emplace(std::move(made));
+}
+
+void CountdownChip::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const QColor ink = colour();
+    painter.drawPixmap(QPointF(0, 0), face(ink));
+    const Glyphs &laid = glyphs();
+    painter.setFont(textFont());
     painter.setPen(ink);
-    qreal x = icon.right() + kChipGap;
+    qreal x = kChipPadding.left() + kChipIcon + kChipGap;
     for (const QChar c : text()) {
-        const qreal advance = c.isDigit() ? cell : metrics.horizontalAdvance(c);
-        painter.drawText(QRectF(x, 0, advance, height()), Qt::AlignCenter, QString(c));
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!digit && c != u':') {
+            // A sign, should the time ever run below zero: rare enough to lay out each time.
+            const qreal advance = QFontMetricsF(painter.font()).horizontalAdvance(c);
+            painter.drawText(QRectF(x, 0, advance, height()), Qt::AlignCenter, QString(c));
+            x += advance;
+            continue;
+        }
+        const QStaticText &glyph = digit ? laid.digits[c.unicode() - u'0'] : laid.other;
+        const qreal advance = digit ? laid.cell : laid.otherAdvance;
+        const QSizeF size = glyph.size();
+        painter.drawStaticText(
+            QPointF(x + (advance - size.width()) / 2, (height() - size.height()) / 2), glyph);
         x += advance;
     }
 }

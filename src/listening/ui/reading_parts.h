@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPixmap>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -46,8 +49,21 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The chip's face without its time, and the time's characters laid out once: a tick then
+    // only copies pixels and places glyphs.
+    struct Glyphs {
+        qreal cell = 0;
+        std::array<QStaticText, 10> digits;
+        QStaticText other;
+        qreal otherAdvance = 0;
+    };
     [[nodiscard]] QFont textFont() const;
+    [[nodiscard]] const QPixmap &face(const QColor &ink);
+    [[nodiscard]] const Glyphs &glyphs();
     qint64 _seconds;
+    QPixmap _face;
+    QColor _faceInk;
+    std::optional<Glyphs> _glyphs;
 };
 
 // A thin bar filled to a fraction.
