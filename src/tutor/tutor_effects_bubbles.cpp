@@ -1,5 +1,6 @@
 #include "tutor/tutor_effects_bubbles.h"
 
+#include <QRectF>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>

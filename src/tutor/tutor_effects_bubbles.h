@@ -80,6 +80,11 @@ public:
                 RandomSource &random);
     // A fresh set at once, the old one dropped without a fade.
     void show(const QStringList &texts, QSizeF window, double bottomInset, RandomSource &random);
+    // Every bubble gone at once, without a fade.
+    void clear() {
+        _bubbles.clear();
+        _hiding = false;
+    }
     // The clock (re)started at zero.
     void restartClock() { _lastElapsed = 0; }
     [[nodiscard]] Tick tick(double elapsed, QSizeF window, double topLimit, double bottomInset);

@@ -150,8 +150,7 @@ void SuggestionsOverlay::setInputs(const QStringList &suggestions, bool visible,
     }
     if (_field.hiding() && Motion::reduced()) {
         // Nothing moves under reduced motion: the bubbles go at once instead of fading.
-        _field.tick(_frames->seconds() + SuggestionPhysics::kFadeOut + 1, size(), _topLimit,
-                    _bottomInset);
+        _field.clear();
         _frames->stop();
         repaintBubbles();
     }
