@@ -145,7 +145,7 @@ void SuggestionsOverlay::setInputs(const QStringList &suggestions, bool visible,
     }
     _pendingShow = false;
     if (_field.update(suggestions, visible, size(), bottomInset, _random)) {
-        show(suggestions);
+        showFresh();
         return;
     }
     if (_field.hiding() && Motion::reduced()) {
@@ -176,7 +176,7 @@ void SuggestionsOverlay::showPendingSoon() {
     });
 }
 
-void SuggestionsOverlay::show(const QStringList &) {
+void SuggestionsOverlay::showFresh() {
     measureBubbles();
     if (Motion::reduced()) {
         // A still picture: every bubble where it starts, fully shown.

@@ -61,7 +61,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void show(const QStringList &suggestions);
+    void showFresh();
     void onFrame();
     void measureBubbles();
     void repaintBubbles();
