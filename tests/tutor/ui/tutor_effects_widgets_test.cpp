@@ -260,7 +260,8 @@ TEST_F(TutorEffectsTest, AtRestNoEffectRunsATimerOrPaints) {
     EXPECT_TRUE(halo->isTicking());
     EXPECT_TRUE(ripple->isTicking());
     EXPECT_TRUE(xp->isTicking());
-    EXPECT_GT(activeTimers(&window), 0);
+    EXPECT_TRUE(celebration->controller().isTicking());
+    EXPECT_TRUE(start->isAnimating());
 
     // Quiet values bring the loudness to rest; the grant, the praise and the card run out.
     for (int i = 0; i < 30; ++i) {
@@ -274,6 +275,10 @@ TEST_F(TutorEffectsTest, AtRestNoEffectRunsATimerOrPaints) {
     EXPECT_FALSE(ripple->isTicking());
     EXPECT_FALSE(xp->isTicking());
     EXPECT_EQ(xp->bubbleCount(), 0);
+    EXPECT_FALSE(celebration->controller().isTicking());
+    EXPECT_FALSE(start->isAnimating());
+    EXPECT_FALSE(counter->isAnimating());
+    EXPECT_FALSE(suggestions->isTicking());
     EXPECT_EQ(activeTimers(&window), 0);
 
     QApplication::processEvents();
