@@ -21,20 +21,25 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The background filling the view, with one effect laid over it by a placing rule.
-class Stage final : public TutorBackground {
+class Stage final : public QWidget {
 public:
     using Place = std::function<void(QWidget &effect, QSize size)>;
-    Stage(QWidget *effect, Place place) : _effect(effect), _place(std::move(place)) {
-        if (_effect) _effect->setParent(this);
+    Stage(QWidget *effect, Place place)
+        : _background(new TutorBackground(this)), _effect(effect), _place(std::move(place)) {
+        _effect->setParent(this);
+        _effect->raise();
+        _effect->show();
     }
 
 protected:
     void resizeEvent(QResizeEvent *event) override {
-        TutorBackground::resizeEvent(event);
-        if (_effect) _place(*_effect, event->size());
+        QWidget::resizeEvent(event);
+        _background->setGeometry(rect());
+        _place(*_effect, event->size());
     }
 
 private:
+    TutorBackground *_background;
     QWidget *_effect;
     Place _place;
 };
