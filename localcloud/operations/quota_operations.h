@@ -33,17 +33,36 @@ public:
         bool bonusGranted = false;
         bool alreadyRequestedRecently = false;
     };
+    // One AI cost as the usage log keeps it.
+    struct UsageEntry {
+        QString owner;
+        QString functionality;
+        double costUsd = 0.0;
+        DateTime at;
+    };
+    // The credit tiers an administrator can grant, in US dollars of extra budget.
+    static constexpr int kGrantTiers[] = {5, 10};
 
     explicit QuotaMeter(LocalCloud &cloud);
 
     [[nodiscard]] Status status(const QString &owner);
     // Refuses with OperationFailure (the refusal text) once the budget is spent; otherwise
     // adds the cost.
-    void spend(const QString &owner, double costUsd);
-    // Adds a cost that was already incurred, even past the budget.
-    void record(const QString &owner, double costUsd);
-    // Keeps the request's variables as sent, answered or not, for the test hook.
-    [[nodiscard]] CreditAnswer requestCredit(const QString &owner, const QJsonObject &variables);
+    void spend(const QString &owner, double costUsd, QStringView functionality = u"other");
+    // Adds a cost that was already incurred, even past the budget. Every cost also joins the
+    // usage log under its functionality.
+    void record(const QString &owner, double costUsd, QStringView functionality = u"other");
+    [[nodiscard]] QList<UsageEntry> usageLog();
+    // Keeps the request's variables as sent, answered or not, for the test hook, and the
+    // request itself as pending for the administrators.
+    [[nodiscard]] CreditAnswer requestCredit(const QString &owner, const QJsonObject &variables,
+                                             const QString &email = {});
+    // Every credit request, newest first, at most `limit`, as the administrators list them.
+    [[nodiscard]] QJsonArray listCreditRequests(int limit);
+    // Adds the tier to the user's budget of this month and marks the user's pending requests
+    // granted, in one transaction; refuses (OperationFailure) a tier that is not offered and a
+    // user without a pending request, so a repeated grant adds nothing.
+    [[nodiscard]] Status grantCredit(const QString &owner, int tier);
     // Every credit request of the owner, oldest first: the variables as sent.
     [[nodiscard]] QJsonArray creditRequests(const QString &owner);
     void setSpentForTesting(const QString &owner, double spentUsd);

@@ -3,6 +3,7 @@
 #include "localcloud/live/live_tutor_endpoint.h"
 #include "localcloud/local_cloud.h"
 #include "localcloud/operations/account_operations.h"
+#include "localcloud/operations/admin_operations.h"
 #include "localcloud/operations/history_operations.h"
 #include "localcloud/operations/lesson_content_operations.h"
 #include "localcloud/operations/lesson_progress_operations.h"
@@ -35,6 +36,7 @@ void registerAllOperations(LocalCloud &cloud) {
     registerVocabularyOperations(cloud);
     registerAccountOperations(cloud);
     registerSpeechOperations(cloud);
+    registerAdminOperations(cloud);
 }
 
 }  // namespace localcloud

@@ -74,7 +74,7 @@ OperationResult GenerationJobs::start(const GraphQLCall &call) {
     } catch (const FormatException &) {
         throw OperationFailure::invalid(u"Variable 'contextData' has an invalid value"_s);
     }
-    _meter.spend(owner, kRoadmapGenerationCostUsd);
+    _meter.spend(owner, kRoadmapGenerationCostUsd, u"scenario_generation");
 
     SqliteStatement insert = db().prepare(
         "INSERT INTO roadmap_generation_jobs (id, owner, context, polls_until_done, outcome) "

@@ -169,7 +169,7 @@ void registerSpeechOperations(LocalCloud &cloud) {
             std::optional<QByteArray> audio = library->cached(request);
             const bool wasCached = audio.has_value();
             if (!audio) {
-                meter->spend(owner, SpeechLibrary::kGenerationCostUsd);
+                meter->spend(owner, SpeechLibrary::kGenerationCostUsd, u"tts");
                 audio = library->generate(request);
             }
             const QString key = SpeechLibrary::mediaKey(request);
@@ -238,7 +238,8 @@ void registerSpeechOperations(LocalCloud &cloud) {
             }
             if (!missing.isEmpty())
                 meter->spend(
-                    owner, SpeechLibrary::kGenerationCostUsd * static_cast<double>(missing.size()));
+                    owner, SpeechLibrary::kGenerationCostUsd * static_cast<double>(missing.size()),
+                    u"tts");
             for (const SpeechLibrary::Request &request : std::as_const(missing))
                 (void)library->generate(request);
             return OperationResult::ok(u"prewarmWordTts"_s, jsonScalarText(QJsonObject{

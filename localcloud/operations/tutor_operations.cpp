@@ -149,7 +149,7 @@ void registerTutorOperations(LocalCloud &cloud) {
                 call.authMode != CallAuthMode::ApiKey)
                 throw OperationFailure::invalid(
                     QStringLiteral("The welcome conversation is for guests"));
-            meter->spend(owner, kTutorSessionStartUsd);
+            meter->spend(owner, kTutorSessionStartUsd, u"tutor");
             const auto [token, expiresAt] = tokens->issue(owner, settings);
             const QJsonObject answer{
                 {QStringLiteral("geminiClientToken"), token},
@@ -183,8 +183,10 @@ void registerTutorOperations(LocalCloud &cloud) {
                 .bind(4, static_cast<std::int64_t>(output))
                 .bind(5, timestamp)
                 .run();
-            meter->record(owner, static_cast<double>(input) * kTutorInputTokenUsd +
-                                     static_cast<double>(output) * kTutorOutputTokenUsd);
+            meter->record(owner,
+                          static_cast<double>(input) * kTutorInputTokenUsd +
+                              static_cast<double>(output) * kTutorOutputTokenUsd,
+                          u"tutor");
             return OperationResult::ok(QStringLiteral("logTutorUsage"), true);
         });
 

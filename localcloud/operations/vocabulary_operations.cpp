@@ -630,7 +630,8 @@ void registerVocabularyOperations(LocalCloud &cloud) {
     add(u"EnrichVocabulary"_s, [meter](SqliteDatabase &db, const GraphQLCall &call) {
         if (call.identity) {
             const auto lemmas = call.variables.value(u"lemmas").toArray().size();
-            meter->spend(call.identity->sub, double(lemmas) * QuotaMeter::kEnrichmentCostUsd);
+            meter->spend(call.identity->sub, double(lemmas) * QuotaMeter::kEnrichmentCostUsd,
+                         u"vocabulary");
         }
         return enrichVocabulary(db, call.variables);
     });

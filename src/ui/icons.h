@@ -103,6 +103,10 @@ enum class Icon : char16_t {
     bookmark = 0xe866,
     headset = 0xe310,
     pause = 0xe034,
+    computer = 0xe30a,
+    today = 0xe8df,
+    functions = 0xe24a,
+    insertChart = 0xe24b,
 };
 
 namespace Icons {

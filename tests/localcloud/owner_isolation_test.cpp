@@ -237,6 +237,11 @@ QJsonObject quotaOfA(Calls &calls) {
     return status;
 }
 
+void requestCreditAsA(Calls &calls) {
+    (void)calls.ok(kUserA, u"RequestMoreCredit"_s,
+                   u"mutation RequestMoreCredit { requestMoreCredit }"_s, u"requestMoreCredit"_s);
+}
+
 // --- verdicts ------------------------------------------------------------------------------
 
 using Verdict = std::function<void(const QJsonObject &answer)>;
@@ -641,6 +646,27 @@ const IsolationRow kIsolationRows[] = {
                          {{u"userId"_s, kUserA}});
      },
      acceptedAsOwn()},
+    // The administrators' operations see every user's requests and usage; a learner is refused.
+    {"GetUsageSummaryAsLearner", u"GetUsageSummary"_s, requestCreditAsA, quotaOfA,
+     [](Calls &calls) {
+         return calls.as(kUserB, u"GetUsageSummary"_s,
+                         u"query GetUsageSummary { getGeminiUsageSummary }"_s, {});
+     },
+     unauthorized(u"getGeminiUsageSummary"_s, u"Query"_s)},
+    {"ListCreditRequestsAsLearner", u"ListCreditRequests"_s, requestCreditAsA, quotaOfA,
+     [](Calls &calls) {
+         return calls.as(kUserB, u"ListCreditRequests"_s,
+                         u"query ListCreditRequests { listCreditRequests { items { userId } } }"_s,
+                         {});
+     },
+     unauthorized(u"listCreditRequests"_s, u"Query"_s)},
+    {"GrantCreditTierToAAsLearner", u"GrantCreditTier"_s, requestCreditAsA, quotaOfA,
+     [](Calls &calls) {
+         return calls.as(kUserB, u"GrantCreditTier"_s,
+                         u"mutation GrantCreditTier { grantCreditTier }"_s,
+                         {{u"userId"_s, kUserA}, {u"tier"_s, 10}});
+     },
+     unauthorized(u"grantCreditTier"_s, u"Mutation"_s)},
 };
 
 // Operations that keep no record of one user another could name: shared content (the

@@ -47,13 +47,15 @@ public:
 
     QCoro::Task<QString> userPoolToken() override {
         if (_sub.isEmpty()) throw StateError(QStringLiteral("No user pool tokens"));
-        co_return _cloud.mintToken(_sub);
+        co_return _cloud.mintToken(_sub, _groups);
     }
     void setSub(const QString &sub) { _sub = sub; }
+    void setGroups(const QStringList &groups) { _groups = groups; }
 
 private:
     localcloud::LocalCloud &_cloud;
     QString _sub;
+    QStringList _groups;
 };
 
 LocalCloudFixture::LocalCloudFixture() : _cloud(std::make_unique<localcloud::LocalCloud>()) {
@@ -95,6 +97,8 @@ std::unique_ptr<HttpGraphQLClient> LocalCloudFixture::makeClient(
 }
 
 void LocalCloudFixture::setSub(const QString &sub) { _tokens->setSub(sub); }
+
+void LocalCloudFixture::setGroups(const QStringList &groups) { _tokens->setGroups(groups); }
 
 RawHttpAnswer LocalCloudFixture::post(const QString &path, const QByteArray &body,
                                       const HttpHeaders &headers) {

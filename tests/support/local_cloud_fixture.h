@@ -62,6 +62,8 @@ public:
         std::chrono::milliseconds transferTimeout = HttpGraphQLClient::kDefaultTransferTimeout);
     // An empty sub makes the token source throw StateError, like a signed-out session.
     void setSub(const QString &sub);
+    // The groups the current user's tokens carry, such as "admins"; none at first.
+    void setGroups(const QStringList &groups);
 
     // Raw POST to a path of the stand-in.
     [[nodiscard]] RawHttpAnswer post(const QString &path, const QByteArray &body,

@@ -11,6 +11,8 @@
 #include "frame/notification_sync.h"
 #include "frame/service_registry.h"
 #include "offline/offline_content_service.h"
+#include "settings/admin_cost_repository.h"
+#include "settings/credit_requests_repository.h"
 #include "settings/notification_registrar.h"
 #include "settings/quota/quota_cubit.h"
 #include "settings/settings_cubit.h"
@@ -88,5 +90,12 @@ void installSettings(ServiceRegistry &registry, const AppSeams &seams) {
     registry.publishLazy<QuotaCubit>([seams](ServiceRegistry &) {
         return std::make_unique<QuotaCubit>(
             std::make_unique<AmplifyQuotaRepository>(*seams.graphql, *seams.clock), *seams.timers);
+    });
+    // The administrators' repositories; the backend answers them for admins only.
+    registry.publishLazy<ICostRepository>([seams](ServiceRegistry &) {
+        return std::make_unique<AmplifyCostRepository>(*seams.graphql);
+    });
+    registry.publishLazy<ICreditRequestAdminRepository>([seams](ServiceRegistry &) {
+        return std::make_unique<AmplifyCreditRequestAdminRepository>(*seams.graphql);
     });
 }
