@@ -287,11 +287,11 @@ TEST(DashboardRules, WordOfTheDayIndexAcrossYearsAndZones) {
         {{2026, 3, 30}, 400, 88}, {{2026, 1, 1}, 0, std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(wordOfTheDayIndex(c.date, c.pool), c.expected) << c.date.toString();
+        EXPECT_EQ(wordOfTheDayIndex(c.date, c.pool), c.expected) << c.date.toString().toStdString();
 
     // One instant is still 31 December in Honolulu and already 1 January in Tokyo: each
     // learner's own calendar day picks the word.
-    const QDateTime instant(QDate(2027, 1, 1), QTime(2, 0), QTimeZone::UTC);
+    const QDateTime instant(QDate(2027, 1, 1), QTime(2, 0), QTimeZone::utc());
     const QDate honolulu = instant.toTimeZone(QTimeZone("Pacific/Honolulu")).date();
     const QDate tokyo = instant.toTimeZone(QTimeZone("Asia/Tokyo")).date();
     EXPECT_EQ(wordOfTheDayIndex(honolulu, 30), 364 % 30);
