@@ -267,7 +267,8 @@ void DashboardPage::rebuild() {
         auto *greeting = label(u"welcomeGreeting"_s, 18, true);
         card->column()->addWidget(greeting);
         auto *language = label(u"welcomeLanguage"_s, 0, false, true);
-        if (!mobile) card->column()->addWidget(language);
+        card->column()->addWidget(language);
+        language->setVisible(!mobile);
         auto *tiles = new QGridLayout;
         tiles->setSpacing(mobile ? 12 : 16);
         card->column()->addLayout(tiles);
@@ -642,7 +643,7 @@ void DashboardPage::rebuild() {
     auto addWordOfTheDay = [&](QVBoxLayout *column) {
         auto *card = new DashboardCard(u"wordOfTheDayCard"_s, false);
         auto *header = label(u"wordHeader"_s, 0, true, true);
-        header->setText(u"\u2728 "_s + Transloco::tr("dashboard.word_of_the_day.title"));
+        header->setText(Transloco::tr("dashboard.word_of_the_day.title"));
         auto *row = new QHBoxLayout;
         auto *word = label(u"wordText"_s, 20, true);
         auto *speak = new VamuButton(QString(), VamuButton::Variant::Filled);
