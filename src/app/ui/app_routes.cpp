@@ -14,7 +14,9 @@
 #include "app/ui/root_gate_page.h"
 #include "app/ui/splash_screen.h"
 #include "core/random_source.h"
+#include "dashboard/dashboard_cubit_factory.h"
 #include "dashboard/home_cubit.h"
+#include "dashboard/ui/dashboard_page.h"
 #include "dashboard/ui/home_page.h"
 #include "frame/coach/coach_marks.h"
 #include "frame/service_registry.h"
@@ -69,6 +71,12 @@ QWidget *rootGate(const RouteMatch &match, RouteContext &context, PageScope &sco
         [args, routeContext, pageScope] { return makeHomePage(args, *routeContext, *pageScope); });
 }
 
+// The signed-in home; its holder lives as long as the page.
+QWidget *dashboard(const RouteMatch &, RouteContext &context, PageScope &scope) {
+    DashboardCubit &cubit = scope.own(makeDashboardCubit(context.registry, context.router));
+    return new DashboardPage(cubit);
+}
+
 // "/onboarding" has no screen: while a signed-in learner's profile loads it shows the splash
 // until the redirect moves on.
 QWidget *formerOnboarding(const RouteMatch &, RouteContext &context, PageScope &) {
@@ -119,6 +127,7 @@ RouteFactories appRouteFactories() {
     routes.add(RoutePaths::kHome.toString(), rootGate);
     routes.add(RoutePaths::kOnboarding.toString(), formerOnboarding);
     routes.add(RoutePaths::kTutor.toString(), tutor);
+    routes.add(RoutePaths::kDashboard.toString(), dashboard);
     addRoadmapRoutes(routes);
     addAccountRoutes(routes);
     addLessonRoutes(routes);

@@ -1,0 +1,797 @@
+#include "dashboard/ui/dashboard_page.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/slot_guard.h"
+#include "domain/language_constants.h"
+#include "frame/i18n/transloco.h"
+#include "frame/router/routes.h"
+#include "ui/alert_dialog.h"
+#include "ui/icons.h"
+#include "ui/style/theme.h"
+#include "ui/vamu_button.h"
+
+using namespace Qt::StringLiterals;
+using namespace DashboardRules;
+
+namespace {
+
+constexpr QStringView kComponent = u"DashboardPage";
+
+QColor textColor() { return Theme::isDark() ? QColor(Qt::white) : QColor(0x0F172A); }
+QColor mutedColor() { return Theme::isDark() ? QColor(255, 255, 255, 170) : QColor(0x64748B); }
+
+// A frosted card; pressable ones take the keyboard's focus and answer Enter and Space.
+class DashboardCard final : public QAbstractButton {
+public:
+    DashboardCard(const QString &name, bool pressable, QColor tint = {})
+        : _tint(tint), _pressable(pressable) {
+        setObjectName(name);
+        setAccessibleName(name);
+        setFocusPolicy(pressable ? Qt::StrongFocus : Qt::NoFocus);
+        setCursor(pressable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(18, 16, 18, 16);
+        layout->setSpacing(6);
+    }
+    QVBoxLayout *column() const { return static_cast<QVBoxLayout *>(layout()); }
+    [[nodiscard]] bool pressable() const { return _pressable; }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = Theme::isDark();
+        QColor fill = dark ? QColor(30, 41, 59, 200) : QColor(255, 255, 255, 215);
+        if (_tint.isValid()) {
+            fill = _tint;
+            fill.setAlpha(dark ? 200 : 230);
+        }
+        painter.setPen(QPen(dark ? QColor(255, 255, 255, 40) : QColor(15, 23, 42, 25), 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+    }
+    void mousePressEvent(QMouseEvent *event) override {
+        if (_pressable) QAbstractButton::mousePressEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        if (_pressable) QAbstractButton::keyPressEvent(event);
+    }
+
+private:
+    QColor _tint;
+    bool _pressable;
+};
+
+// A thin bar filled to a fraction.
+class FillBar final : public QWidget {
+public:
+    explicit FillBar(int height = 8) { setFixedHeight(height); }
+    void set(double fraction, QColor color) {
+        _fraction = fraction;
+        _color = color;
+        update();
+    }
+    [[nodiscard]] double fraction() const { return _fraction; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::isDark() ? QColor(255, 255, 255, 30) : QColor(15, 23, 42, 20));
+        const qreal r = height() / 2.0;
+        painter.drawRoundedRect(rect(), r, r);
+        painter.setBrush(_color);
+        painter.drawRoundedRect(QRectF(0, 0, width() * _fraction, height()), r, r);
+    }
+
+private:
+    double _fraction = 0;
+    QColor _color = QColor(0x22D3EE);
+};
+
+// The current level's ring: filled to the level's share, its label in the middle.
+class LevelRing final : public QWidget {
+public:
+    LevelRing() { setFixedSize(64, 64); }
+    void set(double fraction, QColor color, QString label) {
+        _fraction = fraction;
+        _color = color;
+        _label = std::move(label);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
+        QColor track = _color;
+        track.setAlpha(45);
+        painter.setPen(QPen(track, 5));
+        painter.drawEllipse(box);
+        painter.setPen(QPen(_color, 5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(box, 90 * 16, static_cast<int>(-360 * 16 * _fraction));
+        painter.setPen(_color);
+        QFont font = painter.font();
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(rect(), Qt::AlignCenter, _label);
+    }
+
+private:
+    double _fraction = 0;
+    QColor _color;
+    QString _label;
+};
+
+// Seven bars of the reviews due on the next days.
+class ForecastBars final : public QWidget {
+public:
+    ForecastBars() {
+        setObjectName(u"forecastChart"_s);
+        setFixedHeight(80);
+    }
+    void set(const std::array<double, 7> &heights) {
+        _heights = heights;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal slot = width() / 7.0;
+        for (int i = 0; i < 7; ++i) {
+            const qreal h = 60 * _heights[i];
+            const QRectF bar(i * slot + slot * 0.2, 60 - h, slot * 0.6, h);
+            QLinearGradient gradient(bar.topLeft(), bar.bottomLeft());
+            gradient.setColorAt(0, QColor(0x38BDF8));
+            gradient.setColorAt(1, QColor(0x6366F1));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(gradient);
+            painter.drawRoundedRect(bar, 4, 4);
+            painter.setPen(mutedColor());
+            painter.drawText(QRectF(i * slot, 62, slot, 18), Qt::AlignCenter,
+                             u"+"_s + QString::number(i + 1) +
+                                 Transloco::tr("dashboard.memory_card.day_abbrev"));
+        }
+    }
+
+private:
+    std::array<double, 7> _heights{};
+};
+
+QLabel *label(const QString &name, int pointSize = 0, bool bold = false, bool muted = false) {
+    auto *text = new QLabel;
+    text->setObjectName(name);
+    text->setWordWrap(true);
+    QFont font = text->font();
+    if (pointSize > 0) font.setPointSize(pointSize);
+    font.setBold(bold);
+    text->setFont(font);
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, muted ? mutedColor() : textColor());
+    text->setPalette(palette);
+    return text;
+}
+
+QString keyOrText(const QString &text, bool isKey) { return isKey ? Transloco::tr(text) : text; }
+
+}  // namespace
+
+DashboardPage::DashboardPage(DashboardCubit &cubit, QWidget *parent)
+    : QWidget(parent), _cubit(cubit) {
+    setObjectName(u"dashboardPage"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _scroll = new QScrollArea(this);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setStyleSheet(
+        u"QScrollArea, QScrollArea > QWidget > QWidget { background: "
+        "transparent; }"_s);
+    layout->addWidget(_scroll);
+    connect(&_cubit, &DashboardCubit::stateChanged, this,
+            [this](const DashboardState &state) { guardSlot(kComponent, [&] { render(state); }); });
+}
+
+DashboardPage::~DashboardPage() {
+    if (_unlockDialog) _unlockDialog->finish(std::nullopt);
+    if (_motivationDialog) _motivationDialog->finish(std::nullopt);
+}
+
+int DashboardPage::windowWidth() const { return window() ? window()->width() : width(); }
+
+void DashboardPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!_built) {
+        _class = widthClassFor(windowWidth());
+        rebuild();
+        _cubit.start();
+    }
+}
+
+void DashboardPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const WidthClass next = widthClassFor(windowWidth());
+    if (_built && next != _class) {
+        _class = next;
+        rebuild();
+    }
+}
+
+void DashboardPage::rebuild() {
+    _built = true;
+    _updaters.clear();
+    delete _bottomBar;
+    _bottomBar = nullptr;
+    const bool mobile = _class == WidthClass::mobile;
+    auto *content = new QWidget;
+    content->setObjectName(u"dashboardContent"_s);
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(mobile ? 12 : 24, 16, mobile ? 12 : 24, mobile ? 100 : 24);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(16);
+    outer->addLayout(left, 1);
+    QVBoxLayout *right = left;
+    if (_class == WidthClass::desktop) {
+        right = new QVBoxLayout;
+        right->setSpacing(16);
+        auto *rightBox = new QWidget;
+        rightBox->setFixedWidth(340);
+        rightBox->setLayout(right);
+        outer->addSpacing(16);
+        outer->addWidget(rightBox, 0, Qt::AlignTop);
+    }
+    DashboardCubit *cubit = &_cubit;
+    auto guarded = [](std::function<void()> action) {
+        return [action = std::move(action)] { guardSlot(kComponent, action); };
+    };
+
+    // Welcome card.
+    {
+        auto *card = new DashboardCard(u"welcomeCard"_s, false);
+        auto *greeting = label(u"welcomeGreeting"_s, 18, true);
+        card->column()->addWidget(greeting);
+        auto *language = label(u"welcomeLanguage"_s, 0, false, true);
+        card->column()->addWidget(language);
+        language->setVisible(!mobile);
+        auto *tiles = new QGridLayout;
+        tiles->setSpacing(mobile ? 12 : 16);
+        card->column()->addLayout(tiles);
+        QList<QLabel *> tileLabels;
+        const int tileCount = mobile ? 2 : 4;
+        const int perRow = mobile ? 2 : statTilesPerRow(windowWidth() - 120);
+        for (int i = 0; i < tileCount; ++i) {
+            auto *tile = label(u"statTile"_s + QString::number(i));
+            tiles->addWidget(tile, i / perRow, i % perRow);
+            tileLabels.append(tile);
+        }
+        FillBar *goalBar = nullptr;
+        if (mobile) {
+            goalBar = new FillBar(6);
+            goalBar->setObjectName(u"dailyGoalBar"_s);
+            tiles->addWidget(goalBar, 1, 0);
+        }
+        auto *next = new DashboardCard(u"nextStepButton"_s, true, QColor(0x4F46E5));
+        auto *caption = label(u"nextStepCaption"_s, 0, false, true);
+        auto *title = label(u"nextStepTitle"_s, 14, true);
+        next->column()->addWidget(caption);
+        next->column()->addWidget(title);
+        connect(next, &QAbstractButton::clicked, this, guarded([cubit] { cubit->tapNextStep(); }));
+        card->column()->addWidget(next);
+        left->addWidget(card);
+        _updaters.push_back([=](const DashboardState &s) {
+            const NextStepButton button = nextStepButton(s.roadmap, mobile);
+            caption->setText(Transloco::tr(button.captionKey));
+            title->setText((button.loading ? u"\u23F3 "_s : u"\u25B6 "_s) +
+                           keyOrText(button.title, button.titleIsKey));
+            next->setProperty("loading", button.loading);
+            next->setAccessibleName(title->text());
+            if (mobile)
+                greeting->setText(s.userName.isEmpty()
+                                      ? Transloco::tr("dashboard.welcome_card.title")
+                                      : Transloco::tr("dashboard.welcome_card.welcome_back") +
+                                            u", "_s + s.userName + u"!"_s);
+            else
+                greeting->setText(s.userName.isEmpty()
+                                      ? Transloco::tr("dashboard.welcome_card.title")
+                                      : Transloco::tr("dashboard.welcome_card.welcome_back_named",
+                                                      {{"name", s.userName}}));
+            const std::optional<Language> known = LanguageConstants::getByCode(s.targetLanguage);
+            language->setText(s.targetLanguage.isEmpty() ? u"language"_s
+                              : known                    ? known->nativeName
+                                                         : s.targetLanguage);
+            const LearningProgress &p = s.progress;
+            const VocabularyStats stats = s.stats.value_or(VocabularyStats{});
+            const QString days = QString::number(p.currentStreak);
+            if (mobile) {
+                tileLabels[0]->setText(Transloco::tr("dashboard.welcome_card.daily_goal") +
+                                       u"\n"_s + QString::number(p.todayXp) + u"/50 XP"_s);
+                goalBar->set(dailyGoalFraction(p.todayXp), QColor(0x22D3EE));
+                const QString unit =
+                    Transloco::tr("dashboard.welcome_card.streak_days", {{"days", ""}}).trimmed();
+                tileLabels[1]->setText(Transloco::tr("dashboard.welcome_card.current_streak") +
+                                       u"\n\U0001F525 "_s + days +
+                                       (p.currentStreak < 1 ? QString() : u" "_s + unit));
+                return;
+            }
+            QString dailyGoal = Transloco::tr("dashboard.welcome_card.daily_goal");
+            dailyGoal.remove(u':');
+            tileLabels[0]->setText(dailyGoal + u"\n"_s + QString::number(p.todayXp) +
+                                   u" / 50 XP\n"_s +
+                                   Transloco::tr("dashboard.welcome_card.total_xp",
+                                                 {{"xp", QString::number(p.totalXp)}}));
+            const QString sub = p.currentStreak < p.longestStreak
+                                    ? Transloco::tr("dashboard.welcome_card.best_streak",
+                                                    {{"days", QString::number(p.longestStreak)}})
+                                    : Transloco::tr("dashboard.welcome_card.keep_it_up");
+            tileLabels[1]->setText(
+                u"\U0001F525 "_s + Transloco::tr("dashboard.welcome_card.current_streak") +
+                u"\n"_s + Transloco::tr("dashboard.welcome_card.streak_days", {{"days", days}}) +
+                u"\n"_s + sub);
+            tileLabels[2]->setText(
+                Transloco::tr("dashboard.welcome_card.words_learning") + u"\n"_s +
+                QString::number(stats.learningCount) + u"\n"_s +
+                Transloco::tr("dashboard.welcome_card.retention_label",
+                              {{"pct", QString::number(stats.retentionPercent)}}));
+            tileLabels[3]->setText(Transloco::tr("dashboard.welcome_card.mastered") + u"\n"_s +
+                                   QString::number(stats.masteredCount) + u"\n"_s +
+                                   Transloco::tr("dashboard.welcome_card.getting_started"));
+        });
+    }
+
+    // The roadmap card: inactive while a roadmap is generated.
+    auto addRoadmapCard = [&] {
+        auto *card = new DashboardCard(u"roadmapCard"_s, true, QColor(0x1E1B4B));
+        auto *badge = label(u"roadmapBadge"_s, 0, true);
+        badge->setText(Transloco::tr("dashboard.roadmap_card.badge"));
+        auto *title = label(u"roadmapTitle"_s, 16, true);
+        title->setText(Transloco::tr("dashboard.roadmap_card.title"));
+        auto *desc = label(u"roadmapDesc"_s, 0, false, true);
+        desc->setText(Transloco::tr(mobile ? "dashboard.roadmap_card.desc_mobile"
+                                           : "dashboard.roadmap_card.desc_desktop"));
+        auto *generating = label(u"roadmapGenerating"_s, 0, true);
+        generating->setText(Transloco::tr("dashboard.roadmap_card.generating"));
+        for (QWidget *w : {static_cast<QWidget *>(badge), static_cast<QWidget *>(title),
+                           static_cast<QWidget *>(desc), static_cast<QWidget *>(generating)})
+            card->column()->addWidget(w);
+        card->setMinimumHeight(mobile ? 120 : 140);
+        card->setAccessibleName(title->text());
+        connect(card, &QAbstractButton::clicked, this, guarded([cubit] { cubit->openRoadmap(); }));
+        left->addWidget(card);
+        _updaters.push_back([=](const DashboardState &s) {
+            generating->setVisible(s.roadmap.isGenerating);
+            card->setEnabled(!s.roadmap.isGenerating);
+        });
+    };
+
+    // The tutor card: only its start button reacts.
+    auto addTutorCard = [&] {
+        auto *card = new DashboardCard(u"aiTutorCard"_s, false, QColor(0x0F172A));
+        auto *row = new QHBoxLayout;
+        auto *texts = new QVBoxLayout;
+        auto *title = label(u"aiTutorTitle"_s, 16, true);
+        title->setText(Transloco::tr("dashboard.ai_tutor_card.free_title"));
+        QPalette palette = title->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        title->setPalette(palette);
+        auto *subtitle = label(u"aiTutorSubtitle"_s);
+        subtitle->setPalette(palette);
+        subtitle->setText(Transloco::tr(mobile ? "dashboard.ai_tutor_card.subtitle_mobile"
+                                               : "dashboard.ai_tutor_card.subtitle_desktop"));
+        texts->addWidget(title);
+        texts->addWidget(subtitle);
+        row->addLayout(texts, 1);
+        auto *start = new VamuButton(Transloco::tr("dashboard.ai_tutor_card.start_session"),
+                                     VamuButton::Variant::Filled);
+        start->setObjectName(u"startTutorButton"_s);
+        start->setIcon(Icon::headset);
+        connect(start, &QAbstractButton::clicked, this, guarded([cubit] { cubit->openTutor(); }));
+        row->addWidget(start, 0, Qt::AlignVCenter);
+        card->column()->addLayout(row);
+        card->setMinimumHeight(mobile ? 100 : 160);
+        left->addWidget(card);
+    };
+
+    // The learning grid.
+    auto addLearningGrid = [&] {
+        if (!mobile) {
+            auto *heading = label(u"learningHeading"_s, 18, true);
+            heading->setText(Transloco::tr("dashboard.learning_possibilities"));
+            left->addWidget(heading);
+        }
+        struct Entry {
+            const char *title;
+            const char *desc;
+            QRgb color;
+            const char *badge;
+        };
+        static const Entry entries[] = {
+            {"dashboard.learning_options.flashcards", "dashboard.learning_options.flashcards_desc",
+             0xFF4F46E5, "dashboard.badges.new"},
+            {"dashboard.learning_options.hard_words", "dashboard.learning_options.hard_words_desc",
+             0xFFDC2626, "dashboard.badges.cram"},
+            {"dashboard.learning_options.vocabulary", "dashboard.learning_options.vocabulary_desc",
+             0xFF3B82F6, nullptr},
+            {"dashboard.learning_options.practice_drill",
+             "dashboard.learning_options.practice_drill_desc", 0xFF3B82F6, "dashboard.badges.new"},
+        };
+        const GridGeometry geometry = learningGridGeometry(_class, 0);
+        auto *grid = new QGridLayout;
+        grid->setSpacing(geometry.gap);
+        for (int i = 0; i < 4; ++i) {
+            const Entry &entry = entries[i];
+            auto *card = new DashboardCard(u"learningOption"_s + QString::number(i), true,
+                                           QColor::fromRgba(entry.color));
+            if (entry.badge) {
+                auto *badge = label(u"optionBadge"_s);
+                badge->setText(Transloco::tr(entry.badge));
+                card->column()->addWidget(badge, 0, Qt::AlignRight);
+            }
+            card->column()->addStretch(1);
+            auto *title = label(u"optionTitle"_s, 13, true);
+            title->setText(Transloco::tr(entry.title));
+            QPalette palette = title->palette();
+            palette.setColor(QPalette::WindowText, Qt::white);
+            title->setPalette(palette);
+            card->column()->addWidget(title);
+            if (!mobile) {
+                auto *desc = label(u"optionDesc"_s);
+                desc->setPalette(palette);
+                desc->setText(Transloco::tr(entry.desc));
+                card->column()->addWidget(desc);
+            }
+            card->setAccessibleName(title->text());
+            card->setFixedHeight(geometry.cellHeight);
+            connect(card, &QAbstractButton::clicked, this,
+                    guarded([cubit, i] { cubit->openLearningOption(i); }));
+            grid->addWidget(card, i / geometry.columns, i % geometry.columns);
+        }
+        left->addLayout(grid);
+    };
+
+    auto addPathOverview = [&](QVBoxLayout *column) {
+        auto *card = new DashboardCard(u"learningPathCard"_s, true);
+        auto *calibrating = label(u"calibratingCard"_s, 0, true);
+        auto *row = new QHBoxLayout;
+        auto *ring = new LevelRing;
+        ring->setObjectName(u"levelRing"_s);
+        auto *lines = label(u"pathLines"_s);
+        row->addWidget(ring);
+        row->addWidget(lines, 1);
+        auto *stepper = label(u"levelStepper"_s);
+        stepper->setTextFormat(Qt::RichText);
+        auto *body = new QWidget;
+        auto *bodyLayout = new QVBoxLayout(body);
+        bodyLayout->setContentsMargins(0, 0, 0, 0);
+        bodyLayout->addLayout(row);
+        bodyLayout->addWidget(stepper);
+        card->column()->addWidget(calibrating);
+        card->column()->addWidget(body);
+        connect(card, &QAbstractButton::clicked, this, guarded([cubit] {
+                    if (!cubit->state().placementPending) cubit->openRoadmap();
+                }));
+        column->addWidget(card);
+        _updaters.push_back([=](const DashboardState &s) {
+            calibrating->setVisible(s.placementPending);
+            body->setVisible(!s.placementPending);
+            calibrating->setText(
+                Transloco::tr("dashboard.learning_path_card.calibrating_title") + u"\n"_s +
+                Transloco::tr("dashboard.learning_path_card.calibrating_subtitle"));
+            const PathOverview o = pathOverview(s.roadmap.roadmap, s.cefrLevel);
+            const QString levelLabel =
+                CefrLevel(static_cast<CefrLevel::Value>(o.levelIndex)).label();
+            ring->set(o.ringFraction, levelColor(o.levelIndex), levelLabel);
+            lines->setText(Transloco::tr("dashboard.learning_path_card.subtitle") + u"\n"_s +
+                           Transloco::tr("dashboard.learning_path_card.step_title",
+                                         {{"current", QString::number(o.completedInLevel)},
+                                          {"total", QString::number(o.stepsPerLevel)}}) +
+                           u"\n"_s +
+                           Transloco::tr("dashboard.learning_path_card.lessons_meta",
+                                         {{"current", QString::number(o.overallCurrent)},
+                                          {"total", QString::number(o.overallTotal)},
+                                          {"from", "A1"},
+                                          {"to", "C1"}}));
+            QStringList nodes;
+            for (int i = 0; i < kPathLevels; ++i) {
+                const QString name = CefrLevel(static_cast<CefrLevel::Value>(i)).label();
+                const bool reached = stepperNodeReached(i, o.levelIndex);
+                nodes.append(
+                    reached ? u"<b style='color:%1'>\u2714 %2</b>"_s.arg(levelColor(i).name(), name)
+                            : u"<span style='color:%1'>\u25CB %2</span>"_s.arg(mutedColor().name(),
+                                                                               name));
+            }
+            stepper->setText(nodes.join(u" \u2014 "_s));
+            card->setFocusPolicy(s.placementPending ? Qt::NoFocus : Qt::StrongFocus);
+        });
+    };
+
+    auto addGoalCard = [&](QVBoxLayout *column) {
+        auto *card = new DashboardCard(u"goalProgressCard"_s, true);
+        auto *title = label(u"goalTitle"_s, 0, true);
+        auto *bar = new FillBar;
+        card->column()->addWidget(title);
+        card->column()->addWidget(bar);
+        connect(card, &QAbstractButton::clicked, this, guarded([cubit] { cubit->openRoadmap(); }));
+        column->addWidget(card);
+        _updaters.push_back([=](const DashboardState &s) {
+            const GoalProgress goal = goalProgress(s.roadmap.roadmap, s.cefrLevel);
+            title->setText(Transloco::tr("progress.goal_reach", {{"level", goal.goalLabel}}) +
+                           u"\n"_s + Transloco::tr("progress.overall_progress") + u"  "_s +
+                           QString::number(goal.percent) + u"%"_s);
+            bar->set(goal.fraction, QColor(0x22D3EE));
+        });
+    };
+
+    auto addMemoryCard = [&](QVBoxLayout *column) {
+        auto *card = new DashboardCard(u"memoryCard"_s, false);
+        auto *title = label(u"memoryTitle"_s, 0, true);
+        title->setText(Transloco::tr("dashboard.memory_card.title") + u" \u00B7 "_s +
+                       Transloco::tr("dashboard.memory_card.timeframe"));
+        auto *figures = label(u"memoryFigures"_s);
+        auto *forecastTitle = label(u"forecastTitle"_s, 0, false, true);
+        forecastTitle->setText(Transloco::tr("dashboard.memory_card.forecast_title"));
+        auto *bars = new ForecastBars;
+        for (QWidget *w : {static_cast<QWidget *>(title), static_cast<QWidget *>(figures),
+                           static_cast<QWidget *>(forecastTitle), static_cast<QWidget *>(bars)})
+            card->column()->addWidget(w);
+        column->addWidget(card);
+        _updaters.push_back([=](const DashboardState &s) {
+            const bool waiting = s.statsFollowed && !s.stats;
+            const VocabularyStats stats = s.stats.value_or(VocabularyStats{});
+            figures->setText(waiting
+                                 ? u"\u2026"_s
+                                 : QString::number(stats.retentionPercent) + u"% "_s +
+                                       Transloco::tr("dashboard.memory_card.retention") + u"   "_s +
+                                       QString::number(stats.masteredCount) + u" "_s +
+                                       Transloco::tr("dashboard.memory_card.mastered") + u"   "_s +
+                                       QString::number(stats.learningCount) + u" "_s +
+                                       Transloco::tr("dashboard.memory_card.learning"));
+            const QList<qint64> forecast(stats.dueForecast.cbegin(), stats.dueForecast.cend());
+            bars->set(forecastBarHeights(s.stats ? forecast : QList<qint64>{}));
+        });
+    };
+
+    auto addBadgesCard = [&](QVBoxLayout *column) {
+        auto *card = new DashboardCard(u"badgesCard"_s, false);
+        auto *header = label(u"badgesHeader"_s, 0, true);
+        auto *chips = new QHBoxLayout;
+        QList<QLabel *> chipLabels;
+        for (const BadgeSpec &spec : knownBadges()) {
+            auto *chip = label(u"badgeChip_"_s + spec.id);
+            chip->setAlignment(Qt::AlignCenter);
+            chip->setFixedSize(46, 46);
+            chip->setToolTip(Transloco::tr(u"dashboard.badges."_s + spec.id + u".name"_s));
+            chips->addWidget(chip);
+            chipLabels.append(chip);
+        }
+        card->column()->addWidget(header);
+        card->column()->addLayout(chips);
+        column->addWidget(card);
+        _updaters.push_back([=](const DashboardState &s) {
+            header->setText(u"\U0001F3C6 "_s + Transloco::tr("dashboard.badges.title") + u"   "_s +
+                            QString::number(earnedBadgeCount(s.progress.earnedBadges)) + u"/6"_s);
+            QSet<QString> earned;
+            for (const Badge &badge : s.progress.earnedBadges) earned.insert(badge.badgeId);
+            for (int i = 0; i < chipLabels.size(); ++i) {
+                const BadgeSpec &spec = knownBadges().at(i);
+                const bool has = earned.contains(spec.id);
+                QColor tint = has ? spec.color : mutedColor();
+                tint.setAlpha(has ? 41 : 20);
+                chipLabels[i]->setProperty("earned", has);
+                chipLabels[i]->setText(has ? u"\u2605"_s : u"\U0001F512"_s);
+                chipLabels[i]->setStyleSheet(
+                    u"border-radius: 23px; background: %1; color: %2;"_s.arg(
+                        tint.name(QColor::HexArgb), (has ? spec.color : mutedColor()).name()));
+            }
+        });
+    };
+
+    auto addQuotaCard = [&](QVBoxLayout *column) {
+        auto *card = new DashboardCard(u"quotaCard"_s, false);
+        auto *title = label(u"quotaTitle"_s, 0, true);
+        title->setText(Transloco::tr("quota.usage_card.title"));
+        auto *line = label(u"quotaLine"_s);
+        auto *bar = new FillBar;
+        bar->setObjectName(u"quotaBar"_s);
+        auto *support = label(u"quotaSupport"_s, 0, false, true);
+        support->setText(Transloco::tr("quota.usage_card.support"));
+        for (QWidget *w : {static_cast<QWidget *>(title), static_cast<QWidget *>(line),
+                           static_cast<QWidget *>(bar), static_cast<QWidget *>(support)})
+            card->column()->addWidget(w);
+        column->addWidget(card);
+        _updaters.push_back([=](const DashboardState &s) {
+            const QuotaUsage usage = quotaUsage(s.quota);
+            const QColor color = quotaColor(usage.exceeded, Theme::isDark());
+            line->setText(Transloco::tr(usage.exceeded ? "quota.usage_card.disabled"
+                                                       : "quota.usage_card.ai_usage") +
+                          u"  "_s + QString::number(usage.percent) + u"%"_s);
+            bar->set(usage.fraction, color);
+            support->setVisible(usage.exceeded);
+        });
+    };
+
+    auto addInspiration = [&](QVBoxLayout *column) {
+        auto *card = new DashboardCard(u"dailyInspirationCard"_s, false);
+        auto *title = label(u"inspirationTitle"_s, 0, true);
+        title->setText(Transloco::tr("dashboard.daily_inspiration.title").toUpper());
+        auto *quote = label(u"inspirationQuote"_s);
+        QFont font = quote->font();
+        font.setItalic(true);
+        quote->setFont(font);
+        quote->setText(u"\u201C"_s + Transloco::tr("dashboard.daily_inspiration.quote") +
+                       u"\u201D"_s);
+        card->column()->addWidget(title);
+        card->column()->addWidget(quote);
+        column->addWidget(card);
+    };
+
+    auto addWordOfTheDay = [&](QVBoxLayout *column) {
+        auto *card = new DashboardCard(u"wordOfTheDayCard"_s, false);
+        auto *header = label(u"wordHeader"_s, 0, true, true);
+        header->setText(Transloco::tr("dashboard.word_of_the_day.title"));
+        auto *row = new QHBoxLayout;
+        auto *word = label(u"wordText"_s, 20, true);
+        auto *speak = new VamuButton(QString(), VamuButton::Variant::Filled);
+        speak->setObjectName(u"pronounceButton"_s);
+        speak->setIcon(Icon::volumeUp);
+        speak->setAccessibleName(Transloco::tr("dashboard.word_of_the_day.title"));
+        connect(speak, &QAbstractButton::clicked, this,
+                guarded([cubit] { cubit->pronounceWord(); }));
+        row->addWidget(word, 1);
+        row->addWidget(speak);
+        auto *details = label(u"wordDetails"_s);
+        card->column()->addWidget(header);
+        card->column()->addLayout(row);
+        card->column()->addWidget(details);
+        column->addWidget(card);
+        _updaters.push_back([=](const DashboardState &s) {
+            const bool shown = s.word.has_value();
+            word->setVisible(shown);
+            speak->setVisible(shown);
+            if (!shown) {
+                details->setText(s.wordLoading ? u"\u2026"_s
+                                               : Transloco::tr("dashboard.word_of_the_day.empty"));
+                return;
+            }
+            word->setText(s.word->word);
+            QStringList lines;
+            if (s.word->ipa && !s.word->ipa->isEmpty()) lines.append(ipaText(*s.word->ipa));
+            QString meaning = s.word->translation;
+            if (s.word->partOfSpeech && !s.word->partOfSpeech->isEmpty())
+                meaning = u"["_s + *s.word->partOfSpeech + u"] "_s + meaning;
+            lines.append(meaning);
+            if (!s.word->examples.isEmpty()) lines.append(s.word->examples.first());
+            details->setText(lines.join(u"\n"_s));
+        });
+    };
+
+    // Order of each layout.
+    if (mobile) {
+        addRoadmapCard();
+        addTutorCard();
+        addLearningGrid();
+        addGoalCard(left);
+        addBadgesCard(left);
+        addQuotaCard(left);
+    } else {
+        addTutorCard();
+        addRoadmapCard();
+        addLearningGrid();
+        addPathOverview(right);
+        if (_class == WidthClass::desktop) {
+            addMemoryCard(right);
+            addBadgesCard(right);
+            addQuotaCard(right);
+            addInspiration(right);
+            addWordOfTheDay(right);
+        } else {
+            addBadgesCard(right);
+            addQuotaCard(right);
+            addInspiration(right);
+            addMemoryCard(right);
+        }
+    }
+    left->addStretch(1);
+    if (right != left) right->addStretch(1);
+    _scroll->setWidget(content);
+
+    if (mobile) {
+        _bottomBar = new QWidget(this);
+        _bottomBar->setObjectName(u"dashboardBottomNav"_s);
+        auto *bar = new QHBoxLayout(_bottomBar);
+        struct Item {
+            Icon icon;
+            const char *name;
+            QStringView location;
+        };
+        const Item items[] = {{Icon::home, "nav.home", RoutePaths::kDashboard},
+                              {Icon::timeline, "nav.roadmap", RoutePaths::kRoadmap},
+                              {Icon::settings, "nav.settings", RoutePaths::kSettings}};
+        for (const Item &item : items) {
+            auto *button = new VamuButton(QString(), VamuButton::Variant::Text);
+            button->setIcon(item.icon);
+            button->setObjectName(u"navItem_"_s + item.location.mid(1).toString());
+            button->setAccessibleName(Transloco::tr(item.name));
+            button->setCheckable(true);
+            button->setChecked(item.location == RoutePaths::kDashboard);
+            const QString location = item.location.toString();
+            connect(button, &QAbstractButton::clicked, this,
+                    guarded([cubit, location] { cubit->goTo(location); }));
+            bar->addWidget(button);
+        }
+        _bottomBar->setGeometry(20, height() - 84, std::max(0, width() - 40), 64);
+        _bottomBar->show();
+    }
+    render(_cubit.state());
+}
+
+void DashboardPage::render(const DashboardState &state) {
+    for (const auto &update : _updaters) update(state);
+    if (_bottomBar) _bottomBar->setGeometry(20, height() - 84, std::max(0, width() - 40), 64);
+    renderDialogs(state);
+}
+
+void DashboardPage::renderDialogs(const DashboardState &state) {
+    DashboardCubit *cubit = &_cubit;
+    if (state.unlockedBadge != _unlockShown) {
+        if (_unlockDialog) _unlockDialog->finish(std::nullopt);
+        _unlockShown = state.unlockedBadge;
+        if (state.unlockedBadge) {
+            const BadgeSpec spec = badgeSpec(*state.unlockedBadge);
+            const QString base = u"dashboard.badges."_s + spec.id;
+            AlertDialog::Content content;
+            content.title = Transloco::tr("dashboard.badges.unlocked");
+            content.titleEmoji = u"\U0001F3C6"_s;
+            content.body =
+                Transloco::tr(base + u".name"_s) + u"\n"_s + Transloco::tr(base + u".desc"_s);
+            content.accent = spec.color;
+            content.actions = {{Transloco::tr("dashboard.badges.nice"), u"nice"_s,
+                                VamuButton::Variant::Filled, QColor(0x4F46E5)}};
+            const QString id = *state.unlockedBadge;
+            _unlockDialog = AlertDialog::show(this, content, [cubit, id](std::optional<QString>) {
+                guardSlot(kComponent, [&] {
+                    if (cubit->state().unlockedBadge == id) cubit->closeUnlockDialog();
+                });
+            });
+            _unlockDialog->setObjectName(u"badgeUnlockDialog"_s);
+        }
+    }
+    const quint64 handle = state.motivation ? state.motivation->handle : 0;
+    if (handle != _motivationShown) {
+        // Only this pop-up's own dialog is closed, whatever else lies on top.
+        if (_motivationDialog) _motivationDialog->finish(std::nullopt);
+        _motivationShown = handle;
+        if (state.motivation) {
+            const Motivation &m = state.motivation->motivation;
+            AlertDialog::Content content;
+            content.title = m.title;
+            content.titleEmoji =
+                m.type == Motivation::Type::streakMilestone ? u"\U0001F525"_s : u"\u2B50"_s;
+            content.body = m.message;
+            content.accent = motivationAccent(m.type);
+            content.actions = {
+                {u"Awesome!"_s, u"ok"_s, VamuButton::Variant::Filled, motivationAccent(m.type)}};
+            _motivationDialog =
+                AlertDialog::show(this, content, [cubit, handle](std::optional<QString>) {
+                    guardSlot(kComponent, [&] { cubit->dismissMotivation(handle); });
+                });
+            _motivationDialog->setObjectName(u"motivationDialog"_s);
+            _motivationDialog->setDismissible(false);
+        }
+    }
+}
