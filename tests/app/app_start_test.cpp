@@ -22,13 +22,13 @@
 #include "app/ui/page_wrapper.h"
 #include "app/ui/restart_widget.h"
 #include "app/ui/root_gate_page.h"
+#include "dashboard/ui/dashboard_page.h"
 #include "dashboard/ui/home_page.h"
 #include "data/graphql/cloud_clients.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
 #include "frame/state/language_cubit.h"
 #include "frame/state/theme_cubit.h"
-#include "frame/ui/placeholder_page.h"
 #include "journey/app_window_fixture.h"
 #include "journey/journey_fixture.h"
 #include "roadmap/celebration/step_celebration_service.h"
@@ -56,11 +56,10 @@ protected:
         return gate ? qobject_cast<HomePage *>(gate->currentView()) : nullptr;
     }
 
-    static QString placeholderRoute(RestartWidget &root) {
+    static bool showsDashboard(RestartWidget &root) {
         QWidget *shown = screen(root);
         if (auto *gate = qobject_cast<RootGatePage *>(shown)) shown = gate->currentView();
-        auto *placeholder = qobject_cast<PlaceholderPage *>(shown);
-        return placeholder ? placeholder->route() : QString();
+        return qobject_cast<DashboardPage *>(shown) != nullptr;
     }
 };
 
@@ -114,7 +113,7 @@ TEST_F(AppStart, SigningInRebindsTheAppToTheLearnerAndLandsOnTheDashboard) {
     // Started signed out, the local data belonged to the guest: the tree is rebuilt for the
     // learner, whose profile comes back from the roadmap.
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.restartCount() == 1; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(root) == u"/dashboard"_s; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsDashboard(root); }, 10000));
     MyApp &rebuilt = *app(root);
     EXPECT_EQ(rebuilt.state().reactions()->ownerSub(), userId);
     const UserProfileState &profile = rebuilt.state().registry()->get<UserProfileCubit>().state();
@@ -136,13 +135,13 @@ TEST_F(AppStart, AStartWithTheLearnerSignedInBuildsTheTreeOnce) {
         IAuthRepository &auth = app(first)->state().registry()->get<IAuthRepository>();
         ASSERT_TRUE(runTask(auth.signIn(email, u"Journey-Password-42"_s)).ok());
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return placeholderRoute(first) == u"/dashboard"_s; }, 10000));
+            QTest::qWaitFor([&] { return showsDashboard(first); }, 10000));
     }
 
     // The next start finds the session: its first tree is already the learner's.
     RestartWidget root([this](QWidget *parent) { return new MyApp(environment, parent); });
     root.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderRoute(root) == u"/dashboard"_s; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsDashboard(root); }, 10000));
     QTest::qWait(200);
     EXPECT_EQ(root.restartCount(), 0);
 }
