@@ -134,8 +134,7 @@ TEST_F(AppStart, AStartWithTheLearnerSignedInBuildsTheTreeOnce) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return landingPage(first) != nullptr; }, 10000));
         IAuthRepository &auth = app(first)->state().registry()->get<IAuthRepository>();
         ASSERT_TRUE(runTask(auth.signIn(email, u"Journey-Password-42"_s)).ok());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return showsDashboard(first); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return showsDashboard(first); }, 10000));
     }
 
     // The next start finds the session: its first tree is already the learner's.
