@@ -103,6 +103,20 @@ enum class Icon : char16_t {
     bookmark = 0xe866,
     headset = 0xe310,
     pause = 0xe034,
+    // The settings screen.
+    accountCircle = 0xe853,
+    adminPanelSettings = 0xef3d,
+    bugReport = 0xe868,
+    contentCopy = 0xe14d,
+    contrast = 0xeb37,
+    dashboard = 0xe871,
+    deleteIcon = 0xe872,
+    edit = 0xe3c9,
+    logout = 0xe9ba,
+    manageAccounts = 0xf02e,
+    notifications = 0xe7f4,
+    route = 0xeacd,
+    storage = 0xe1db,
 };
 
 namespace Icons {
