@@ -377,11 +377,14 @@ QCoro::Task<> SettingsCubit::clearStorage(bool includeDownloads) {
         SettingsState done = state();
         done.isLoading = false;
         emitState(std::move(done));
+        Q_EMIT storageCleared(includeDownloads, std::nullopt);
     } catch (const std::exception &error) {
         if (!alive.alive()) co_return;
         SettingsState failed = state();
         failed.isLoading = false;
-        failed.errorMessage = u"Failed to clear storage: " + describeException(error);
+        const QString text = u"Failed to clear storage: " + describeException(error);
+        failed.errorMessage = text;
         emitState(std::move(failed));
+        Q_EMIT storageCleared(includeDownloads, text);
     }
 }

@@ -64,6 +64,8 @@ public:
 
 Q_SIGNALS:
     void stateChanged(const SettingsState &state);
+    // A clearing of storage ended: no failure when it succeeded, else its text.
+    void storageCleared(bool includedDownloads, const std::optional<QString> &failure);
 
 private:
     enum class SyncKind { device, localReminder };

@@ -107,6 +107,20 @@ enum class Icon : char16_t {
     today = 0xe8df,
     functions = 0xe24a,
     insertChart = 0xe24b,
+    // The settings screen.
+    accountCircle = 0xe853,
+    adminPanelSettings = 0xef3d,
+    bugReport = 0xe868,
+    contentCopy = 0xe14d,
+    contrast = 0xeb37,
+    dashboard = 0xe871,
+    deleteIcon = 0xe872,
+    edit = 0xe3c9,
+    logout = 0xe9ba,
+    manageAccounts = 0xf02e,
+    notifications = 0xe7f4,
+    route = 0xeacd,
+    storage = 0xe1db,
 };
 
 namespace Icons {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "data/account/account_repository.h"
@@ -244,11 +245,18 @@ TEST_F(SettingsCubitTest, ClearingStorageKeepsOrRemovesTheDownloads) {
     download();
     ASSERT_TRUE(runTask(cubit.initialize()).ok());
     const qint64 downloads = cubit.state().offlineContentBytes;
+    QSignalSpy cleared(&cubit, &SettingsCubit::storageCleared);
     ASSERT_TRUE(runTask(cubit.clearStorage(false)).ok());
+    // The outcome is told once the figures are measured again, not before.
+    ASSERT_EQ(cleared.size(), 1);
+    EXPECT_EQ(cleared.at(0).at(0).toBool(), false);
+    EXPECT_FALSE(cleared.at(0).at(1).value<std::optional<QString>>());
     EXPECT_EQ(cubit.state().temporaryCacheBytes, 0);
     EXPECT_EQ(cubit.state().offlineContentBytes, downloads);
     EXPECT_EQ(cubit.state().savedItemsCount, 1);
     ASSERT_TRUE(runTask(cubit.clearStorage(true)).ok());
+    ASSERT_EQ(cleared.size(), 2);
+    EXPECT_EQ(cleared.at(1).at(0).toBool(), true);
     EXPECT_EQ(cubit.state().offlineContentBytes, 0);
     EXPECT_EQ(cubit.state().savedItemsCount, 0);
     EXPECT_FALSE(cubit.state().isLoading);

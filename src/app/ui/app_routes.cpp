@@ -11,6 +11,7 @@
 #include "app/ui/footer.h"
 #include "app/ui/frame_services.h"
 #include "app/ui/header.h"
+#include "app/ui/language_switching.h"
 #include "app/ui/root_gate_page.h"
 #include "app/ui/splash_screen.h"
 #include "core/random_source.h"
@@ -20,6 +21,7 @@
 #include "dashboard/ui/home_page.h"
 #include "frame/coach/coach_marks.h"
 #include "frame/service_registry.h"
+#include "frame/state/active_languages_cubit.h"
 #include "frame/state/theme_cubit.h"
 #include "frame/ui/placeholder_page.h"
 #include "lesson/ui/lesson_routes.h"
@@ -119,6 +121,18 @@ WordReviewFrame wordReviewFrame() {
     return frame;
 }
 
+// The settings screen's top bar outside the shell, and the language switch sheet.
+SettingsFrame settingsFrame() {
+    SettingsFrame frame;
+    frame.makeHeader = [](RouteContext &context) -> QWidget * {
+        return new Header(FrameServices::resolve(context.registry, context.router), {});
+    };
+    frame.askLanguageSwitch = [](RouteContext &context, QWidget *from, const QString &code) {
+        showLanguageSwitchSheet(from, code, context.registry.get<ActiveLanguagesCubit>());
+    };
+    return frame;
+}
+
 }  // namespace
 
 RouteFactories appRouteFactories() {
@@ -133,7 +147,7 @@ RouteFactories appRouteFactories() {
     addLessonRoutes(routes);
     addListeningRoutes(routes);
     addReadingRoutes(routes);
-    addSettingsRoutes(routes);
+    addSettingsRoutes(routes, settingsFrame());
     addVocabularyRoutes(routes);
     addWordReviewRoutes(routes, wordReviewFrame());
     return routes;

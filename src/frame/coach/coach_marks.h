@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // The tour ids of the screens that carry a coach-mark tour.
@@ -22,4 +23,10 @@ public:
     [[nodiscard]] virtual QCoro::Task<bool> hasSeen(QString tourId) = 0;
     // Raises when the flag cannot be written; the tour then shows again next time.
     [[nodiscard]] virtual QCoro::Task<void> markSeen(QString tourId) = 0;
+    // Forgets that these tours were seen, so each shows again next time; raises when a flag
+    // cannot be removed. Where nothing is stored there is nothing to forget.
+    [[nodiscard]] virtual QCoro::Task<void> resetAll(QStringList tourIds) {
+        Q_UNUSED(tourIds);
+        co_return;
+    }
 };

@@ -20,3 +20,7 @@ QCoro::Task<bool> StoredCoachMarks::hasSeen(QString tourId) {
 QCoro::Task<void> StoredCoachMarks::markSeen(QString tourId) {
     co_await _service->markSeen(std::move(tourId));
 }
+
+QCoro::Task<void> StoredCoachMarks::resetAll(QStringList tourIds) {
+    co_await _service->resetAll(std::move(tourIds));
+}

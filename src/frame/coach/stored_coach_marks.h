@@ -17,6 +17,7 @@ public:
 
     QCoro::Task<bool> hasSeen(QString tourId) override;
     QCoro::Task<void> markSeen(QString tourId) override;
+    QCoro::Task<void> resetAll(QStringList tourIds) override;
 
 private:
     std::unique_ptr<CoachMarkService> _service;
