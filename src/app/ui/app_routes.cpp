@@ -31,6 +31,7 @@
 #include "practice/practice_cubit_factory.h"
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/ui/roadmap_routes.h"
+#include "settings/ui/admin_tab_factory.h"
 #include "settings/ui/settings_routes.h"
 #include "speech/tts_service.h"
 #include "ui/style/theme.h"
@@ -129,6 +130,9 @@ SettingsFrame settingsFrame() {
     };
     frame.askLanguageSwitch = [](RouteContext &context, QWidget *from, const QString &code) {
         showLanguageSwitchSheet(from, code, context.registry.get<ActiveLanguagesCubit>());
+    };
+    frame.makeAdminTab = [](RouteContext &context, PageScope &, QWidget *parent) {
+        return adminTabMaker(context.registry)(parent);
     };
     return frame;
 }

@@ -1,6 +1,7 @@
 // The settings screen: every tab at the four width classes (phone with its bottom bar, narrow,
 // standard, desktop with its rail), in both themes and in Arabic.
 #include "../scene.h"
+#include "frame/router/routes.h"
 #include "frame/service_registry.h"
 #include "frame/state/language_cubit.h"
 #include "settings/settings_cubit.h"
