@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QSlider>
 #include <QTimeEdit>
 #include <QTimer>
@@ -94,18 +93,7 @@ GeneralTab::GeneralTab(SettingsPageServices &services, int windowWidth, QWidget 
     : QWidget(parent), _services(services), _compact(SettingsRules::isCompact(windowWidth)) {
     setObjectName(u"generalTab"_s);
     const bool wide = SettingsRules::isWide(windowWidth);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    const int padding = _compact ? 16 : 24;
-    column->setContentsMargins(padding, padding, padding, padding);
+    QVBoxLayout *column = settingsScrollingColumn(this, _compact);
     column->setSpacing(18);
     column->addWidget(profileCard(_compact));
     QWidget *appearance = appearanceSection(_compact);
@@ -123,8 +111,6 @@ GeneralTab::GeneralTab(SettingsPageServices &services, int windowWidth, QWidget 
     column->addWidget(offlineSection(_compact));
     column->addWidget(accountSection(_compact));
     column->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
 
     connect(&_services.settings, &SettingsCubit::stateChanged, this,
             [this](const SettingsState &state) { guardSlot(kComponent, [&] { render(state); }); });

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "account/user_profile_cubit.h"
@@ -63,18 +62,8 @@ LearningTab::LearningTab(SettingsPageServices &services, int windowWidth, QWidge
     : QWidget(parent), _services(services), _compact(SettingsRules::isCompact(windowWidth)) {
     setObjectName(u"learningTab"_s);
     const SettingsPalette palette = SettingsPalette::of();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
+    QVBoxLayout *column = settingsScrollingColumn(this, _compact);
     const int padding = _compact ? 16 : 24;
-    column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(16);
 
     _languages = slotWidget();
@@ -105,8 +94,6 @@ LearningTab::LearningTab(SettingsPageServices &services, int windowWidth, QWidge
     column->addWidget(settingsCard(Transloco::tr("settings.learning.tutorials_title"), std::nullopt,
                                    replay, padding));
     column->addStretch(1);
-    scroll->setWidget(page);
-    page->setAutoFillBackground(false);
 
     connect(&_services.languages, &ActiveLanguagesCubit::stateChanged, this,
             [this](const ActiveLanguagesState &state) {

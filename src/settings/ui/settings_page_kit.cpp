@@ -111,6 +111,30 @@ private:
 
 }  // namespace
 
+QVBoxLayout *transparentScrollingColumn(QWidget *host, QMargins outer, QMargins padding,
+                                        QScrollArea **scrollOut) {
+    auto *hostLayout = new QVBoxLayout(host);
+    hostLayout->setContentsMargins(outer);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    scroll->viewport()->setAutoFillBackground(false);
+    hostLayout->addWidget(scroll);
+    auto *page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(padding);
+    scroll->setWidget(page);
+    if (scrollOut) *scrollOut = scroll;
+    return column;
+}
+
+QVBoxLayout *settingsScrollingColumn(QWidget *tab, bool compact) {
+    const int padding = compact ? 16 : 24;
+    return transparentScrollingColumn(tab, {}, {padding, padding, padding, padding});
+}
+
 QWidget *settingsCard(const QString &title, std::optional<Icon> icon, QWidget *content,
                       int padding) {
     auto *inner = new QWidget;
@@ -386,17 +410,8 @@ void openSettingsChoiceSheet(QWidget *context, const QString &objectName,
                              std::function<void(const QString &)> onChoose) {
     auto *card = new QWidget;
     card->setObjectName(objectName);
-    auto *outer = new QVBoxLayout(card);
-    outer->setContentsMargins(0, 20, 0, 20);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *list = new QWidget;
-    list->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(8, 0, 8, 0);
+    QScrollArea *scroll = nullptr;
+    QVBoxLayout *column = transparentScrollingColumn(card, {0, 20, 0, 20}, {8, 0, 8, 0}, &scroll);
     column->setSpacing(2);
     auto dialog = std::make_shared<QPointer<AlertDialog>>();
     QWidget *first = nullptr;
@@ -412,10 +427,7 @@ void openSettingsChoiceSheet(QWidget *context, const QString &objectName,
         });
     }
     column->addStretch(1);
-    scroll->setWidget(list);
-    list->setAutoFillBackground(false);
     scroll->setMinimumHeight(std::min<int>(static_cast<int>(choices.size()) * 50, 420));
-    outer->addWidget(scroll);
     *dialog = AlertDialog::showSheet(
         context, card, 520, [onChoose = std::move(onChoose)](std::optional<QString> value) {
             if (value && onChoose) onChoose(*value);

@@ -12,6 +12,8 @@
 #include "ui/icons.h"
 
 class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 
 // The named colours of the settings screen in its light and dark variant, and the accent
 // gradient of selected tabs, rail entries and switches.
@@ -41,6 +43,13 @@ struct SettingsPalette {
     // Left to right across box.
     [[nodiscard]] static QLinearGradient accent(const QRectF &box);
 };
+
+// A frameless, see-through scroll area filling `host` (inside `outer`), around a column padded
+// by `padding`; content goes into the returned column. `scrollOut` receives the scroll area.
+QVBoxLayout *transparentScrollingColumn(QWidget *host, QMargins outer, QMargins padding,
+                                        QScrollArea **scrollOut = nullptr);
+// A tab's body: the scrolling column padded for the width class.
+QVBoxLayout *settingsScrollingColumn(QWidget *tab, bool compact);
 
 // A frosted card with a short accent bar, an optional icon and the title in capitals above
 // its content.

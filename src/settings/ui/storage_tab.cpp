@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/slot_guard.h"
@@ -79,18 +78,8 @@ StorageTab::StorageTab(SettingsPageServices &services, int windowWidth, QWidget 
     setObjectName(u"storageTab"_s);
     const bool compact = SettingsRules::isCompact(windowWidth);
     const SettingsPalette palette = SettingsPalette::of();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-    auto *page = new QWidget;
-    auto *pageColumn = new QVBoxLayout(page);
+    QVBoxLayout *pageColumn = settingsScrollingColumn(this, compact);
     const int padding = compact ? 16 : 24;
-    pageColumn->setContentsMargins(padding, padding, padding, padding);
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -166,8 +155,6 @@ StorageTab::StorageTab(SettingsPageServices &services, int windowWidth, QWidget 
     pageColumn->addWidget(
         settingsCard(Transloco::tr("settings.storage.card_title"), std::nullopt, content, padding));
     pageColumn->addStretch(1);
-    scroll->setWidget(page);
-    page->setAutoFillBackground(false);
 
     connect(&_services.settings, &SettingsCubit::stateChanged, this,
             [this](const SettingsState &state) { guardSlot(kComponent, [&] { render(state); }); });
