@@ -34,6 +34,7 @@
 #include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
+#include "support/scripted_http_server.h"
 #include "support/state_recorder.h"
 
 using namespace Qt::StringLiterals;
@@ -293,6 +294,23 @@ TEST_F(AccountCloudTest, TheRemainingFailureMessagesAgainstTheStandIn) {
     AmplifyAuthRepository offlineRepository(offline, clock);
     EXPECT_EQ(runTask(offlineRepository.resetPassword(kEmail)).errorMessage(),
               u"Please check your internet connection."_s);
+}
+
+// A call still waiting when its client goes ends with the client: the network manager would
+// otherwise delete the reply unanswered and leave the call suspended for good.
+TEST_F(AccountCloudTest, ReleasingTheClientEndsTheCallsItIsWaitingOn) {
+    ScriptedHttpServer silent({{200, {}, true}});
+    CloudConfiguration config = cloud.configuration();
+    config.userPoolEndpoint = silent.url(u"/"_s);
+    QNetworkAccessManager network;
+    auto client = std::make_unique<HttpUserPoolClient>(config, &network, secrets, browser, clock);
+    StartedTask<void> reset = startTask(client->resetPassword(kEmail));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.requestCount() == 1; }, 10000));
+    EXPECT_FALSE(reset.finished());
+
+    client.reset();
+    ASSERT_TRUE(reset.finished());
+    EXPECT_TRUE(reset.outcome->failedWith<ReleasedError>()) << reset.outcome->errorText().toStdString();
 }
 
 TEST_F(AccountCloudTest, SignInAttemptsAreLimitedAndCodesExpire) {

@@ -126,6 +126,13 @@ HttpUserPoolClient::HttpUserPoolClient(CloudConfiguration config, NetworkAccess 
       _launcher(launcher),
       _clock(clock) {}
 
+HttpUserPoolClient::~HttpUserPoolClient() {
+    // Aborting resumes the waiting calls at once; released first, they end with ReleasedError
+    // instead of touching what is being destroyed.
+    _lifetime.release();
+    _requests.close();
+}
+
 void HttpUserPoolClient::requireEndpoint() const {
     if (!_config.userPoolEndpoint.isValid() || !isTransportAllowed(_config.userPoolEndpoint))
         throw UserPoolException(Kind::Unknown,
@@ -133,6 +140,7 @@ void HttpUserPoolClient::requireEndpoint() const {
 }
 
 QCoro::Task<QJsonObject> HttpUserPoolClient::call(QString action, QJsonObject body) {
+    const Lifetime::Watch alive = _lifetime.watch();
     requireEndpoint();
     QNetworkRequest http(_config.userPoolEndpoint);
     http.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-amz-json-1.1"_ba);
@@ -143,7 +151,9 @@ QCoro::Task<QJsonObject> HttpUserPoolClient::call(QString action, QJsonObject bo
     if (!body.contains(u"AccessToken")) body.insert(u"ClientId"_s, _config.userPoolClientId);
 
     NetworkReplyPtr reply(_network->post(http, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    _requests.track(reply.get());
     co_await reply.get();
+    alive.check();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) {
@@ -458,6 +468,7 @@ QUrl HttpUserPoolClient::oauthBase() const {
 
 QCoro::Task<QJsonObject> HttpUserPoolClient::exchangeCode(QString code, QString redirectUri,
                                                           QString verifier) {
+    const Lifetime::Watch alive = _lifetime.watch();
     QUrl tokenUrl = oauthBase();
     tokenUrl.setPath(u"/oauth2/token"_s);
     QNetworkRequest http(tokenUrl);
@@ -472,7 +483,9 @@ QCoro::Task<QJsonObject> HttpUserPoolClient::exchangeCode(QString code, QString 
     form.addQueryItem(u"redirect_uri"_s, QString::fromLatin1(QUrl::toPercentEncoding(redirectUri)));
     form.addQueryItem(u"code_verifier"_s, verifier);
     NetworkReplyPtr reply(_network->post(http, form.toString(QUrl::FullyEncoded).toLatin1()));
+    _requests.track(reply.get());
     co_await reply.get();
+    alive.check();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) throw networkError(u"token exchange failed"_s);
     QJsonObject answer;

@@ -12,6 +12,7 @@
 #include "data/auth/user_pool_client.h"
 #include "data/graphql/cloud_configuration.h"
 #include "data/network/network_access.h"
+#include "data/network/request_scope.h"
 
 // The user-pool client over the pool's JSON protocol (POST with "X-Amz-Target:
 // AWSCognitoIdentityProviderService.<Action>"), so it works against a real pool with
@@ -32,6 +33,7 @@ public:
     HttpUserPoolClient(CloudConfiguration config, NetworkAccess network, SecureStore &secureStore,
                        UrlLauncher &launcher, const Clock &clock = SystemClock::instance(),
                        QObject *parent = nullptr);
+    ~HttpUserPoolClient() override;
 
     QCoro::Task<UserPoolSession> fetchAuthSession() override;
     QCoro::Task<UserPoolUser> getCurrentUser() override;
@@ -103,4 +105,6 @@ private:
     quint64 _sessionGeneration = 0;
     bool _toldSessionNotKept = false;
     Lifetime _lifetime;
+    // Replies still running: the client's callers end with it rather than wait on them.
+    RequestScope _requests;
 };

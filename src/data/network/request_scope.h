@@ -7,13 +7,16 @@
 
 #include "core/composition_lifetime.h"
 
-// The network requests one composition started. Releasing the composition closes it, which
-// aborts every reply still running, so each request ends with its composition; a reply
-// started after that is aborted at once. The callers raise ReleasedError.
+// The network requests one composition (or one client) started. Releasing the composition, or
+// closing the scope, aborts every reply still running, so each request ends with its owner
+// rather than waiting for ever on a reply its manager deletes unanswered; a reply started
+// after that is aborted at once. The callers raise ReleasedError.
 class RequestScope final : public QObject {
     Q_OBJECT
 public:
     explicit RequestScope(CompositionLifetime &composition, QObject *parent = nullptr);
+    // A scope closed only by its owner.
+    explicit RequestScope(QObject *parent = nullptr) : QObject(parent) {}
     ~RequestScope() override { close(); }
 
     void track(QNetworkReply *reply);
