@@ -143,13 +143,12 @@ TEST_F(VocabularyPageTest, TheListLoadsShowsDetailsBesideItPagesAndOpensTheDrill
     EXPECT_EQ(router->stack().size(), 3);
     EXPECT_EQ(AppLocation::path(router->top().location),
               QString::fromUtf16(kVocabularyPracticePath));
-    // The drill's route hands the request on once the route table knows it.
-    if (router->top().match) {
-        const auto request = router->top().match->extra.value<VocabularyPracticeRequest>();
-        EXPECT_EQ(textsOf(request.words), textsOf(cubit.state().asLoaded()->words));
-        EXPECT_EQ(request.targetLanguage, u"de"_s);
-        EXPECT_EQ(request.nativeLanguage, u"en"_s);
-    }
+    ASSERT_TRUE(router->top().match);
+    ASSERT_TRUE(router->top().match->extra.canConvert<VocabularyPracticeRequest>());
+    const auto request = router->top().match->extra.value<VocabularyPracticeRequest>();
+    EXPECT_EQ(textsOf(request.words), textsOf(cubit.state().asLoaded()->words));
+    EXPECT_EQ(request.targetLanguage, u"de"_s);
+    EXPECT_EQ(request.nativeLanguage, u"en"_s);
 }
 
 TEST_F(VocabularyPageTest, ASearchGoesToTheServerAndPracticeTakesOnlyTheWordsFound) {
@@ -171,10 +170,8 @@ TEST_F(VocabularyPageTest, ASearchGoesToTheServerAndPracticeTakesOnlyTheWordsFou
     QTest::mouseClick(page->practiceButton(), Qt::LeftButton);
     EXPECT_EQ(AppLocation::path(router->top().location),
               QString::fromUtf16(kVocabularyPracticePath));
-    if (router->top().match) {
-        const auto request = router->top().match->extra.value<VocabularyPracticeRequest>();
-        EXPECT_EQ(request.words.size(), 10);
-    }
+    ASSERT_TRUE(router->top().match);
+    EXPECT_EQ(router->top().match->extra.value<VocabularyPracticeRequest>().words.size(), 10);
 }
 
 TEST_F(VocabularyPageTest, TheNarrowPagerOpensOnTheFirstWordAndSwipesAndGoesBackToTheList) {
