@@ -1,6 +1,7 @@
 // The listening page over the learner's first Spanish step: a part ready to start, the audio
 // playing half way with its halo, the questions with one answered, the feedback of a part
-// with a wrong answer and its transcript, and the error card. The audio plays on a player
+// with a wrong answer and its transcript, the error card, the page opened without a session
+// and a session whose audio is still being made. The audio plays on a player
 // that plays nothing and reports what the test of each picture asks.
 #include "../scene.h"
 #include "data/auth/auth_repository.h"
@@ -47,19 +48,26 @@ const QString &roadmapIdOf(SceneContext &context) {
     return roadmapId;
 }
 
-ListeningPage *openAt(SceneContext &context, QWidget &view, const QString &sessionId) {
+// The page at `location`, as soon as it is made.
+ListeningPage *goTo(SceneContext &context, QWidget &view, const QUrl &location) {
     context.registry.get<ListeningCubitFactory>().setPlayerMakerForTesting([] {
         auto player = std::make_unique<SilentPlayer>();
         lastPlayer = player.get();
         return player;
     });
-    const QString &roadmapId = roadmapIdOf(context);
     context.router.go(locationOf(RoutePaths::kDashboard));
     QCoreApplication::processEvents();
-    context.router.go(SessionArgs{sessionId, roadmapId, 0, 0}.toLocation(RoutePaths::kListening));
+    context.router.go(location);
     QCoreApplication::processEvents();
     auto *page = view.findChild<ListeningPage *>();
     if (!page) throw StateError(u"No listening page"_s);
+    return page;
+}
+
+ListeningPage *openAt(SceneContext &context, QWidget &view, const QString &sessionId) {
+    ListeningPage *page =
+        goTo(context, view,
+             SessionArgs{sessionId, roadmapIdOf(context), 0, 0}.toLocation(RoutePaths::kListening));
     waitUntil([&] {
         return page->face() != ListeningPage::Face::initial &&
                page->face() != ListeningPage::Face::loading;
@@ -131,6 +139,21 @@ const SceneRegistrar listening([](QList<Scene> &scenes) {
     scenes.append({.name = u"listening-error"_s, .act = [](SceneContext &context, QWidget &view) {
                        openAt(context, view, u"listening-nobody-knows"_s);
                    }});
+    scenes.append(
+        {.name = u"listening-no-session"_s, .act = [](SceneContext &context, QWidget &view) {
+             ListeningPage *page = goTo(context, view, locationOf(RoutePaths::kListening));
+             if (page->face() != ListeningPage::Face::initial)
+                 throw StateError(u"A session without its id"_s);
+         }});
+    // A session whose audio is still being made: the loading card with its status.
+    scenes.append(
+        {.name = u"listening-generating"_s, .act = [](SceneContext &context, QWidget &view) {
+             ListeningPage *page =
+                 goTo(context, view,
+                      SessionArgs{u"listening-es-a1-generating-1"_s, roadmapIdOf(context), 0, 0}
+                          .toLocation(RoutePaths::kListening));
+             waitUntil([&] { return page->face() == ListeningPage::Face::loading; });
+         }});
 });
 
 }  // namespace
