@@ -486,7 +486,7 @@ void RoadmapPage::openOfflinePanel() {
 void RoadmapPage::downloadForOffline() {
     const std::optional<Roadmap> roadmap = _services.roadmap.state().roadmap;
     if (!roadmap || !_services.offline) return;
-    _services.offline->downloadCurrentAndNext(*roadmap);
+    _services.offline->preloadRoadmapLessons(*roadmap);
 }
 
 QString RoadmapPage::cascadeMessage(CascadeDownloadResult result) {

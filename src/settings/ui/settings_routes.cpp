@@ -37,7 +37,7 @@ QWidget *settingsPage(const SettingsFrame &frame, const RouteMatch &match, Route
     services.downloadForOffline = [roadmap, offline] {
         if (!roadmap || !offline) return;
         const std::optional<Roadmap> current = roadmap->state().roadmap;
-        if (current) offline->downloadCurrentAndNext(*current);
+        if (current) offline->preloadRoadmapLessons(*current);
     };
     if (ICoachMarks *marks = registry.find<ICoachMarks>())
         services.replayTours = [marks](std::function<void()> done) {
