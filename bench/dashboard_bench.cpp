@@ -46,7 +46,7 @@ QList<VocabularyWord> wordsOf(int count, const DateTime &now) {
         word.interval = i % 40;
         word.easeFactor = 2.2 + (i % 7) * 0.1;
         word.repetitions = i % 6;
-        word.nextReview = now.addSecs(3600LL * 24 * (1 + i % 9));
+        word.nextReview = now.addDays(1 + i % 9);
         words.append(word);
     }
     return words;
