@@ -152,9 +152,12 @@ void registerAccountOperations(LocalCloud &cloud) {
         const auto me = pool->userBySub(call.identity->sub);
         QJsonArray providers;
         if (me) {
-            for (const PoolUser &other : pool->usersWithEmail(me->email))
-                if (other.sub != me->sub && !providers.contains(other.provider))
-                    providers.append(other.provider);
+            // The backend names providers in lower case ("google", "apple", "email").
+            for (const PoolUser &other : pool->usersWithEmail(me->email)) {
+                const QString provider = other.provider.toLower();
+                if (other.sub != me->sub && !providers.contains(provider))
+                    providers.append(provider);
+            }
         }
         const bool hasOthers = !providers.isEmpty();
         return OperationResult::ok(

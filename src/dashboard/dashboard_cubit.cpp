@@ -2,8 +2,10 @@
 
 #include <QVariant>
 
+#include "account/account_advisor_service.h"
 #include "account/user_context_service.h"
 #include "account/user_profile_cubit.h"
+#include "core/current_user.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/storage/local_preferences_service.h"
@@ -11,6 +13,7 @@
 #include "data/vocabulary/vocabulary_repository.h"
 #include "domain/language_constants.h"
 #include "domain/record_text.h"
+#include "frame/coach/coach_marks.h"
 #include "frame/router/app_location.h"
 #include "frame/router/app_router.h"
 #include "frame/router/routes.h"
@@ -35,6 +38,12 @@ QString profileTarget(const UserProfileState &profile) {
     return profile.targetLanguageCode.value_or(QString());
 }
 
+class NoCoachMarks final : public ICoachMarks {
+public:
+    QCoro::Task<bool> hasSeen(QString) override { co_return true; }
+    QCoro::Task<void> markSeen(QString) override { co_return; }
+};
+
 }  // namespace
 
 QString DashboardState::toString() const {
@@ -44,6 +53,7 @@ QString DashboardState::toString() const {
         .field(u"targetLanguage", targetLanguage)
         .field(u"unlockedBadge", unlockedBadge)
         .field(u"motivation", motivation ? motivation->motivation.title : u"null"_s)
+        .field(u"accountAdvice", accountAdvice)
         .toString();
 }
 
@@ -123,6 +133,60 @@ void DashboardCubit::start() {
     followStatistics(target);
     loadSeenBadges();
     loadWord();
+    checkAccountAdvice();
+}
+
+ICoachMarks &DashboardCubit::coachMarks() const {
+    static NoCoachMarks none;
+    return _services.coachMarks ? *_services.coachMarks : none;
+}
+
+bool DashboardCubit::coachTourWanted() const {
+    const UserProfileState &profile = _services.profile->state();
+    return profile.onboardingCompletedAt && profile.isLearningProfileConfigured();
+}
+
+QCoro::Task<> DashboardCubit::checkAccountAdvice() {
+    const Lifetime::Watch alive = _lifetime.watch();
+    AccountAdvisorService *advisor = _services.accountAdvisor;
+    CurrentUser *currentUser = _services.currentUser;
+    if (!advisor || !currentUser) co_return;
+    try {
+        const QString sub = co_await currentUser->sub();
+        alive.check();
+        const std::optional<AccountAdvice> advice = co_await advisor->check(sub);
+        alive.check();
+        if (!advice) co_return;
+        _adviceSub = sub;
+        DashboardState next = state();
+        next.accountAdvice = providerNames(advice->otherProviders);
+        emitState(next);
+    } catch (const ReleasedError &) {
+    } catch (const std::exception &) {
+        // Without an identity or an answer there is simply no advice.
+    }
+}
+
+void DashboardCubit::dismissAccountAdvice() {
+    if (!state().accountAdvice) return;
+    storeAdviceDismissal(_adviceSub);
+    closeAccountAdvice();
+}
+
+void DashboardCubit::closeAccountAdvice() {
+    DashboardState next = state();
+    next.accountAdvice.reset();
+    emitState(next);
+}
+
+QCoro::Task<> DashboardCubit::storeAdviceDismissal(QString sub) {
+    // The advisor outlives the page, so the write finishes even when the page closes first.
+    AccountAdvisorService *advisor = _services.accountAdvisor;
+    try {
+        co_await advisor->dismiss(sub);
+    } catch (const std::exception &error) {
+        diag::print(u"DashboardCubit", u"advice dismissal: "_s + describeException(error));
+    }
 }
 
 void DashboardCubit::onRoadmapState(const RoadmapState &published) {
@@ -432,6 +496,8 @@ void DashboardCubit::openRoadmap() {
     if (state().roadmap.isGenerating) return;
     push(RoutePaths::kRoadmap.toString());
 }
+
+void DashboardCubit::showRoadmap() { push(RoutePaths::kRoadmap.toString()); }
 
 void DashboardCubit::openSettings() { push(RoutePaths::kSettings.toString()); }
 

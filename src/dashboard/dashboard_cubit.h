@@ -21,7 +21,10 @@
 #include "domain/vocabulary_word.h"
 #include "roadmap/roadmap_state.h"
 
+class AccountAdvisorService;
 class AppRouter;
+class CurrentUser;
+class ICoachMarks;
 class ILearningProgressService;
 class ITtsService;
 class IVocabularyRepository;
@@ -58,6 +61,8 @@ struct DashboardState {
     // The badge whose unlock dialog is on show.
     std::optional<QString> unlockedBadge;
     std::optional<ShownMotivation> motivation;
+    // The other sign-in providers' names while the account advice is on show.
+    std::optional<QString> accountAdvice;
 
     [[nodiscard]] QString toString() const;
     bool operator==(const DashboardState &) const = default;
@@ -87,6 +92,11 @@ public:
         IVocabularyRepository *vocabulary = nullptr;
         UserContextService *userContext = nullptr;
         ITtsService *tts = nullptr;
+        // Without these the account advice is never asked for.
+        AccountAdvisorService *accountAdvisor = nullptr;
+        CurrentUser *currentUser = nullptr;
+        // The page's tour reads and marks its flag here; none shows without it.
+        ICoachMarks *coachMarks = nullptr;
     };
 
     DashboardCubit(Services services, TimerSource &timers,
@@ -102,13 +112,23 @@ public:
     // The learning grid's entries in their order (flashcards, cram, vocabulary, drill).
     void openLearningOption(int index);
     void openTutor();
-    // Nothing while a roadmap is being generated.
+    // The roadmap card: nothing while a roadmap is being generated.
     void openRoadmap();
+    // The path overview and the goal card open the roadmap page whatever it is doing.
+    void showRoadmap();
     void openSettings();
     // The bottom bar: replaces the pages shown.
     void goTo(const QString &location);
     void pronounceWord();
     void closeUnlockDialog();
+    // The advice's one button: this identity is not asked again.
+    void dismissAccountAdvice();
+    // Closed any other way: nothing is stored, so the advice comes again next visit.
+    void closeAccountAdvice();
+    // The tour is for learners who finished onboarding with a configured profile.
+    [[nodiscard]] bool coachTourWanted() const;
+    // The tour flags; where none are kept, every tour counts as seen.
+    [[nodiscard]] ICoachMarks &coachMarks() const;
     // Closes the pop-up with this handle only; a stale handle does nothing.
     void dismissMotivation(quint64 handle);
     void close();
@@ -136,6 +156,8 @@ private:
     QCoro::Task<> speak(QString word, QString language);
     QCoro::Task<> openDrill();
     QCoro::Task<> pushAndForget(QString location);
+    QCoro::Task<> checkAccountAdvice();
+    QCoro::Task<> storeAdviceDismissal(QString sub);
 
     Services _services;
     TimerSource &_timers;
@@ -155,5 +177,7 @@ private:
     std::unique_ptr<ScheduledCall> _motivationTimer;
     std::unique_ptr<VocabularyStatsWatch> _statsWatch;
     QString _statsLanguage;
+    // The identity the advice on show was asked for.
+    QString _adviceSub;
     Lifetime _lifetime;
 };

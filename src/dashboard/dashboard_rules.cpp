@@ -100,6 +100,18 @@ QString providerNames(const QStringList &providers) {
     return names.join(u", "_s);
 }
 
+QList<CoachStop> coachStops(bool mobile) {
+    const auto stop = [](const QString &id, const QString &part, bool above, bool last) {
+        const QString prefix = u"dashboard.coach."_s + part;
+        return CoachStop{id, prefix + u".title"_s, prefix + u".body"_s, above, last};
+    };
+    const CoachStop welcome = stop(u"welcome"_s, u"welcome"_s, false, false);
+    const CoachStop tutor = stop(u"aiTutor"_s, u"tutor"_s, false, false);
+    const CoachStop roadmap = stop(u"roadmap"_s, u"roadmap"_s, false, false);
+    if (mobile) return {welcome, roadmap, tutor, stop(u"bottomNav"_s, u"nav"_s, true, true)};
+    return {welcome, tutor, roadmap, stop(u"flashcardStats"_s, u"flashcards"_s, true, true)};
+}
+
 QColor levelColor(int levelIndex) {
     static constexpr std::array<QRgb, kPathLevels> colors{0xFF10B981, 0xFF06B6D4, 0xFF3B82F6,
                                                           0xFF8B5CF6, 0xFFF59E0B};

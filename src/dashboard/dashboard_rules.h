@@ -56,6 +56,20 @@ struct NextStepButton {
 // "email & password"; repeats dropped, first appearance kept, joined by ", ".
 [[nodiscard]] QString providerNames(const QStringList &providers);
 
+// One stop of the dashboard's tour: the card it focuses, its texts and where they stand.
+struct CoachStop {
+    QString id;
+    QString titleKey;
+    QString bodyKey;
+    bool above = false;
+    bool last = false;
+    bool operator==(const CoachStop &) const = default;
+};
+inline constexpr int kCoachStopRadius = 24;
+// The tour's stops in order: the wide layouts end on the memory card, the mobile one visits
+// the roadmap before the tutor and ends on the bottom bar.
+[[nodiscard]] QList<CoachStop> coachStops(bool mobile);
+
 // The path's five levels A1 to C1 and their colours.
 inline constexpr int kPathLevels = 5;
 [[nodiscard]] QColor levelColor(int levelIndex);

@@ -384,7 +384,7 @@ TEST_F(AccountCloudTest, WebSignInThroughTheStandInPage) {
     AmplifyAccountRepository accounts(app.graphql);
     AccountAdvisorService advisor(accounts, storage);
     EXPECT_EQ(runTask(advisor.check(signedIn->user.userId)).value,
-              std::optional(std::optional(AccountAdvice{{u"Email"_s}})));
+              std::optional(std::optional(AccountAdvice{{u"email"_s}})));
 }
 
 TEST_F(AccountCloudTest, GroupsOfThePoolMakeAdministratorsAndTesters) {

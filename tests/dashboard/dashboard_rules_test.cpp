@@ -154,6 +154,30 @@ TEST(DashboardRules, ProviderNames) {
     for (const auto &c : cases) EXPECT_EQ(providerNames(c.providers), c.expected);
 }
 
+TEST(DashboardRules, CoachStopsByLayout) {
+    const auto stop = [](const char *id, const char *part, bool above, bool last) {
+        const QString prefix = u"dashboard.coach."_s + QLatin1StringView(part);
+        return CoachStop{QLatin1StringView(id), prefix + u".title"_s, prefix + u".body"_s, above,
+                         last};
+    };
+    const struct {
+        const char *name;
+        bool mobile;
+        QList<CoachStop> expected;
+    } cases[] = {
+        {"wide layouts end on the memory card, texts above it",
+         false,
+         {stop("welcome", "welcome", false, false), stop("aiTutor", "tutor", false, false),
+          stop("roadmap", "roadmap", false, false),
+          stop("flashcardStats", "flashcards", true, true)}},
+        {"mobile visits the roadmap before the tutor and ends on the bottom bar",
+         true,
+         {stop("welcome", "welcome", false, false), stop("roadmap", "roadmap", false, false),
+          stop("aiTutor", "tutor", false, false), stop("bottomNav", "nav", true, true)}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(coachStops(c.mobile), c.expected) << c.name;
+}
+
 TEST(DashboardRules, PathOverviewRingAndStepper) {
     Roadmap b2 = roadmapOf({});
     b2.cefrLevel = u"B2"_s;

@@ -1,3 +1,4 @@
+#include "account/account_advisor_service.h"
 #include "account/ai_consent_service.h"
 #include "account/amplify_guest_session_service.h"
 #include "account/auth_bloc.h"
@@ -6,6 +7,8 @@
 #include "account/user_profile_cubit.h"
 #include "account/user_profile_service.h"
 #include "app/composition/installers.h"
+#include "core/current_user.h"
+#include "data/account/amplify_account_repository.h"
 #include "data/auth/amplify_auth_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "data/storage/local_preferences_service.h"
@@ -44,6 +47,13 @@ void installAccount(ServiceRegistry &registry, const AppSeams &seams) {
     registry.publishLazy<UserContextService>([seams, &profile](ServiceRegistry &) {
         return std::make_unique<UserContextService>(profile, *seams.userPool, *seams.currentUser,
                                                     *seams.clock);
+    });
+    // The dashboard's advice about the learner's accounts under other sign-in providers.
+    registry.publishValue<CurrentUser>(seams.currentUser);
+    auto &advisorAccounts =
+        registry.keep(std::make_unique<AmplifyAccountRepository>(*seams.graphql));
+    registry.publishLazy<AccountAdvisorService>([&advisorAccounts, seams](ServiceRegistry &) {
+        return std::make_unique<AccountAdvisorService>(advisorAccounts, *seams.storage);
     });
     // The learner's own way out of a pending placement, for the pages that offer it.
     registry.publishLazy<PlacementLevelService>([&profile](ServiceRegistry &r) {

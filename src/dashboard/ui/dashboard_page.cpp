@@ -12,6 +12,7 @@
 
 #include "core/slot_guard.h"
 #include "domain/language_constants.h"
+#include "frame/coach/coach_marks.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/routes.h"
 #include "ui/alert_dialog.h"
@@ -193,7 +194,7 @@ QString keyOrText(const QString &text, bool isKey) { return isKey ? Transloco::t
 }  // namespace
 
 DashboardPage::DashboardPage(DashboardCubit &cubit, QWidget *parent)
-    : QWidget(parent), _cubit(cubit) {
+    : QWidget(parent), CoachTourMixin(*this, cubit.coachMarks()), _cubit(cubit) {
     setObjectName(u"dashboardPage"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -209,6 +210,10 @@ DashboardPage::DashboardPage(DashboardCubit &cubit, QWidget *parent)
 }
 
 DashboardPage::~DashboardPage() {
+    // The dialogs closed below answer the holder, whose states must not reach this page now.
+    disconnect(&_cubit, nullptr, this, nullptr);
+    disposeCoachTour();
+    if (_adviceDialog) _adviceDialog->finish(std::nullopt);
     if (_unlockDialog) _unlockDialog->finish(std::nullopt);
     if (_motivationDialog) _motivationDialog->finish(std::nullopt);
 }
@@ -221,6 +226,7 @@ void DashboardPage::showEvent(QShowEvent *event) {
         _class = widthClassFor(windowWidth());
         rebuild();
         _cubit.start();
+        if (_cubit.coachTourWanted()) triggerCoachTour(CoachTours::kDashboard.toString());
     }
 }
 
@@ -231,18 +237,22 @@ void DashboardPage::resizeEvent(QResizeEvent *event) {
         _class = next;
         rebuild();
     }
+    centreContent();
 }
 
 void DashboardPage::rebuild() {
     _built = true;
     _updaters.clear();
+    _coachBoxes.clear();
     delete _bottomBar;
     _bottomBar = nullptr;
     const bool mobile = _class == WidthClass::mobile;
     auto *content = new QWidget;
     content->setObjectName(u"dashboardContent"_s);
     auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(mobile ? 12 : 24, 16, mobile ? 12 : 24, mobile ? 100 : 24);
+    _outer = outer;
+    _sideMargin = mobile ? 12 : 24;
+    outer->setContentsMargins(_sideMargin, 16, _sideMargin, mobile ? 100 : 24);
     auto *left = new QVBoxLayout;
     left->setSpacing(16);
     outer->addLayout(left, 1);
@@ -265,10 +275,27 @@ void DashboardPage::rebuild() {
     {
         auto *card = new DashboardCard(u"welcomeCard"_s, false);
         auto *greeting = label(u"welcomeGreeting"_s, 18, true);
-        card->column()->addWidget(greeting);
         auto *language = label(u"welcomeLanguage"_s, 0, false, true);
-        card->column()->addWidget(language);
-        language->setVisible(!mobile);
+        language->setWordWrap(false);
+        if (mobile) {
+            card->column()->addWidget(greeting);
+            card->column()->addWidget(language);
+            language->setVisible(false);
+        } else {
+            // Greeting, the language learned and the avatar that opens the settings.
+            auto *top = new QHBoxLayout;
+            top->setSpacing(12);
+            top->addWidget(greeting, 1);
+            top->addWidget(language);
+            auto *avatar = new VamuButton(QString(), VamuButton::Variant::Text);
+            avatar->setObjectName(u"welcomeAvatar"_s);
+            avatar->setIcon(Icon::person);
+            avatar->setAccessibleName(Transloco::tr("nav.settings"));
+            connect(avatar, &QAbstractButton::clicked, this,
+                    guarded([cubit] { cubit->openSettings(); }));
+            top->addWidget(avatar);
+            card->column()->addLayout(top);
+        }
         auto *tiles = new QGridLayout;
         tiles->setSpacing(mobile ? 12 : 16);
         card->column()->addLayout(tiles);
@@ -294,6 +321,7 @@ void DashboardPage::rebuild() {
         connect(next, &QAbstractButton::clicked, this, guarded([cubit] { cubit->tapNextStep(); }));
         card->column()->addWidget(next);
         left->addWidget(card);
+        _coachBoxes.insert(u"welcome"_s, card);
         _updaters.push_back([=](const DashboardState &s) {
             const NextStepButton button = nextStepButton(s.roadmap, mobile);
             caption->setText(Transloco::tr(button.captionKey));
@@ -373,6 +401,7 @@ void DashboardPage::rebuild() {
         card->setAccessibleName(title->text());
         connect(card, &QAbstractButton::clicked, this, guarded([cubit] { cubit->openRoadmap(); }));
         left->addWidget(card);
+        _coachBoxes.insert(u"roadmap"_s, card);
         _updaters.push_back([=](const DashboardState &s) {
             generating->setVisible(s.roadmap.isGenerating);
             card->setEnabled(!s.roadmap.isGenerating);
@@ -405,6 +434,7 @@ void DashboardPage::rebuild() {
         card->column()->addLayout(row);
         card->setMinimumHeight(mobile ? 100 : 160);
         left->addWidget(card);
+        _coachBoxes.insert(u"aiTutor"_s, card);
     };
 
     // The learning grid.
@@ -483,7 +513,7 @@ void DashboardPage::rebuild() {
         card->column()->addWidget(calibrating);
         card->column()->addWidget(body);
         connect(card, &QAbstractButton::clicked, this, guarded([cubit] {
-                    if (!cubit->state().placementPending) cubit->openRoadmap();
+                    if (!cubit->state().placementPending) cubit->showRoadmap();
                 }));
         column->addWidget(card);
         _updaters.push_back([=](const DashboardState &s) {
@@ -526,7 +556,7 @@ void DashboardPage::rebuild() {
         auto *bar = new FillBar;
         card->column()->addWidget(title);
         card->column()->addWidget(bar);
-        connect(card, &QAbstractButton::clicked, this, guarded([cubit] { cubit->openRoadmap(); }));
+        connect(card, &QAbstractButton::clicked, this, guarded([cubit] { cubit->showRoadmap(); }));
         column->addWidget(card);
         _updaters.push_back([=](const DashboardState &s) {
             const GoalProgress goal = goalProgress(s.roadmap.roadmap, s.cefrLevel);
@@ -550,6 +580,7 @@ void DashboardPage::rebuild() {
                            static_cast<QWidget *>(forecastTitle), static_cast<QWidget *>(bars)})
             card->column()->addWidget(w);
         column->addWidget(card);
+        _coachBoxes.insert(u"flashcardStats"_s, card);
         _updaters.push_back([=](const DashboardState &s) {
             const bool waiting = s.statsFollowed && !s.stats;
             const VocabularyStats stats = s.stats.value_or(VocabularyStats{});
@@ -709,6 +740,7 @@ void DashboardPage::rebuild() {
     left->addStretch(1);
     if (right != left) right->addStretch(1);
     _scroll->setWidget(content);
+    centreContent();
 
     if (mobile) {
         _bottomBar = new QWidget(this);
@@ -736,8 +768,19 @@ void DashboardPage::rebuild() {
         }
         _bottomBar->setGeometry(20, height() - 84, std::max(0, width() - 40), 64);
         _bottomBar->show();
+        _coachBoxes.insert(u"bottomNav"_s, _bottomBar);
     }
     render(_cubit.state());
+}
+
+void DashboardPage::centreContent() {
+    if (!_outer) return;
+    // Centred, and at most 1440 wide beside the shell (from 900 on), else 1280.
+    const int limit = windowWidth() >= 900 ? 1440 : 1280;
+    const int side = std::max(_sideMargin, (_scroll->viewport()->width() - limit) / 2);
+    const QMargins margins = _outer->contentsMargins();
+    if (margins.left() != side)
+        _outer->setContentsMargins(side, margins.top(), side, margins.bottom());
 }
 
 void DashboardPage::render(const DashboardState &state) {
@@ -746,8 +789,45 @@ void DashboardPage::render(const DashboardState &state) {
     renderDialogs(state);
 }
 
+QList<CoachTarget> DashboardPage::buildCoachTargets() {
+    // The width class is read again now: the window may have changed since the page opened.
+    const bool mobile = widthClassFor(windowWidth()) == WidthClass::mobile;
+    QList<CoachTarget> targets;
+    for (const CoachStop &stop : coachStops(mobile)) {
+        QWidget *box = _coachBoxes.value(stop.id);
+        if (!box) continue;
+        targets.append(coachTarget(stop.above ? CoachAlign::Top : CoachAlign::Bottom,
+                                   Transloco::tr(stop.bodyKey), stop.id, box,
+                                   CoachShape::RoundedRect, Transloco::tr(stop.titleKey), stop.last,
+                                   kCoachStopRadius));
+    }
+    return targets;
+}
+
 void DashboardPage::renderDialogs(const DashboardState &state) {
     DashboardCubit *cubit = &_cubit;
+    if (state.accountAdvice != _adviceShown) {
+        if (_adviceDialog) _adviceDialog->finish(std::nullopt);
+        _adviceShown = state.accountAdvice;
+        if (state.accountAdvice) {
+            AlertDialog::Content content;
+            content.title = Transloco::tr("dashboard.account_advisor.title");
+            content.body = Transloco::tr("dashboard.account_advisor.message",
+                                         {{"providers", *state.accountAdvice}});
+            content.actions = {{Transloco::tr("dashboard.account_advisor.dismiss"), u"dismiss"_s,
+                                VamuButton::Variant::Text}};
+            _adviceDialog = AlertDialog::show(this, content, [cubit](std::optional<QString> value) {
+                guardSlot(kComponent, [&] {
+                    if (!cubit->state().accountAdvice) return;
+                    if (value == u"dismiss"_s)
+                        cubit->dismissAccountAdvice();
+                    else
+                        cubit->closeAccountAdvice();
+                });
+            });
+            _adviceDialog->setObjectName(u"accountAdvisorDialog"_s);
+        }
+    }
     if (state.unlockedBadge != _unlockShown) {
         if (_unlockDialog) _unlockDialog->finish(std::nullopt);
         _unlockShown = state.unlockedBadge;

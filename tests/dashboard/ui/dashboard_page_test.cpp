@@ -1,15 +1,27 @@
-// The dashboard in a window against the stand-in: its layouts by width, the next step into a
-// lesson and back, and a level rise's pop-up.
+// The dashboard in a window against the stand-in: its layouts by width and what the keyboard
+// reaches in each, the next step into a lesson and back, a level rise's pop-up, the one-time
+// tour and the advice about the learner's other accounts.
 #include "dashboard/ui/dashboard_page.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
 #include <QLabel>
+#include <QLayout>
 #include <QTest>
+#include <QUrlQuery>
 
+#include "account/account_advisor_service.h"
+#include "data/account/amplify_account_repository.h"
+#include "frame/coach/coach_marks.h"
+#include "frame/coach/stored_coach_marks.h"
+#include "localcloud/cloud_store.h"
+#include "localcloud/local_cloud.h"
 #include "roadmap/ui/roadmap_page_fixture.h"
 #include "ui/alert_dialog.h"
+#include "ui/vamu_button.h"
 
 using namespace Qt::StringLiterals;
 using DashboardRules::WidthClass;
@@ -60,6 +72,61 @@ protected:
         return label ? label->text() : QString();
     }
     HandedProgress handed;
+
+    // The learner's own e-mail account and, in the stand-in's pool, a Google account of the
+    // same person made through the pool's sign-in page.
+    void addAdasTwoAccounts() {
+        const QString email = u"ada@example.com"_s;
+        lc.cloud()
+            .store()
+            .database()
+            .prepare(
+                "INSERT INTO pool_users (sub, username, email, provider, confirmed, attributes,"
+                " groups_json, created_at) VALUES (?, ?, ?, 'Email', 1, '{}', '[]', 0)")
+            .bind(1, u"learner-1"_s)
+            .bind(2, email)
+            .bind(3, email)
+            .run();
+        QUrlQuery form;
+        form.addQueryItem(u"client_id"_s, lc.cloud().userPoolClientId());
+        form.addQueryItem(u"response_type"_s, u"code"_s);
+        form.addQueryItem(u"redirect_uri"_s, u"http://127.0.0.1:9/callback"_s);
+        form.addQueryItem(u"identity_provider"_s, u"Google"_s);
+        form.addQueryItem(u"state"_s, u"s1"_s);
+        form.addQueryItem(u"code_challenge"_s, u"challenge"_s);
+        form.addQueryItem(u"code_challenge_method"_s, u"S256"_s);
+        form.addQueryItem(u"email"_s, email);
+        form.addQueryItem(u"action"_s, u"allow"_s);
+        const RawHttpAnswer signedIn =
+            lc.post(u"/oauth2/authorize"_s, form.toString(QUrl::FullyEncoded).toLatin1(),
+                    {{"Content-Type", "application/x-www-form-urlencoded"}});
+        EXPECT_EQ(signedIn.status, 302) << signedIn.body.toStdString();
+    }
+
+    [[nodiscard]] AlertDialog *openDialog(const QString &name) const {
+        if (!host) return nullptr;
+        for (AlertDialog *dialog : AlertDialog::openOn(host.get()))
+            if (dialog->objectName() == name) return dialog;
+        return nullptr;
+    }
+
+    // Every control that Tab reaches from the page's first one, once round.
+    QSet<QString> tabRound() {
+        QWidget *start = dashboard()->nextInFocusChain();
+        const auto takesTab = [](const QWidget *w) {
+            return (w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisible() && w->isEnabled();
+        };
+        while (start != dashboard() && !takesTab(start)) start = start->nextInFocusChain();
+        start->setFocus(Qt::TabFocusReason);
+        QSet<QString> reached;
+        QWidget *first = QApplication::focusWidget();
+        for (int i = 0; i < 80 && QApplication::focusWidget(); ++i) {
+            reached.insert(QApplication::focusWidget()->objectName());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == first) break;
+        }
+        return reached;
+    }
 
     bool waitForRest() {
         return QTest::qWaitFor(
@@ -181,6 +248,162 @@ TEST_F(DashboardPageTest, ALevelRiseShowsItsPopUpOnce) {
     EXPECT_EQ(dashboard()->cubit().waitingMotivations(), 0);
     EXPECT_EQ(dialogs(), 0);
     EXPECT_FALSE(named(u"dashboardContent"_s) == nullptr) << "the dashboard stays under it";
+}
+
+TEST_F(DashboardPageTest, TabReachesEveryControlOfEachLayout) {
+    const QStringList everywhere{u"nextStepButton"_s,  u"roadmapCard"_s,     u"startTutorButton"_s,
+                                 u"learningOption0"_s, u"learningOption1"_s, u"learningOption2"_s,
+                                 u"learningOption3"_s};
+    const struct {
+        int width;
+        QStringList more;
+    } cases[] = {{599,
+                  {u"goalProgressCard"_s, u"navItem_dashboard"_s, u"navItem_roadmap"_s,
+                   u"navItem_settings"_s}},
+                 {900, {u"welcomeAvatar"_s, u"learningPathCard"_s}},
+                 {1280, {u"welcomeAvatar"_s, u"learningPathCard"_s}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        ASSERT_NE(openDashboard({c.width, 900}), nullptr);
+        ASSERT_TRUE(waitForRest());
+        const QSet<QString> reached = tabRound();
+        for (const QString &name : everywhere + c.more)
+            EXPECT_TRUE(reached.contains(name)) << name.toStdString();
+        host.reset();
+    }
+}
+
+TEST_F(DashboardPageTest, TheTourVisitsEachLayoutsCardsOnceForTheLearner) {
+    StoredCoachMarks marks(currentUser, storage.store());
+    registry.publishValue<ICoachMarks>(&marks);
+    const struct {
+        int width;
+        QStringList stops;
+        QStringList cards;
+    } cases[] = {
+        {1280,
+         {u"welcome"_s, u"aiTutor"_s, u"roadmap"_s, u"flashcardStats"_s},
+         {u"welcomeCard"_s, u"aiTutorCard"_s, u"roadmapCard"_s, u"memoryCard"_s}},
+        {599,
+         {u"welcome"_s, u"roadmap"_s, u"aiTutor"_s, u"bottomNav"_s},
+         {u"welcomeCard"_s, u"roadmapCard"_s, u"aiTutorCard"_s, u"dashboardBottomNav"_s}},
+    };
+    const QString tourId = CoachTours::kDashboard.toString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        await(marks.resetAll({tourId}));
+        openDashboard({c.width, 900});
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return CoachTourMixin::currentTour() != nullptr; }, 10'000));
+        QPointer<CoachTourOverlay> tour = CoachTourMixin::currentTour();
+        QStringList stops;
+        QStringList cards;
+        QStringList titles;
+        while (tour && !tour->hasEnded() && stops.size() < 8) {
+            const CoachTarget *target = tour->currentTarget();
+            ASSERT_NE(target, nullptr);
+            stops << target->identify;
+            cards << (target->key ? target->key->objectName() : QString());
+            titles << tour->card()->title();
+            tour->card()->nextButton()->click();
+        }
+        EXPECT_EQ(stops, c.stops);
+        EXPECT_EQ(cards, c.cards);
+        EXPECT_EQ(titles.value(0), Transloco::tr("dashboard.coach.welcome.title"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return await(marks.hasSeen(tourId)); }, 5000));
+        ASSERT_TRUE(waitForRest());
+        host.reset();
+
+        // Seen: the next visit shows no tour.
+        openDashboard({c.width, 900});
+        ASSERT_TRUE(waitForRest());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(CoachTourMixin::currentTour(), nullptr);
+        host.reset();
+    }
+}
+
+TEST_F(DashboardPageTest, TheAccountAdviceComesBackUntilThisIdentityDismissesIt) {
+    addAdasTwoAccounts();
+    AmplifyAccountRepository accounts(cloud);
+    AccountAdvisorService advisor(accounts, storage);
+    registry.publishValue<CurrentUser>(&currentUser);
+    registry.publishValue<AccountAdvisorService>(&advisor);
+    const QString key = AccountAdvisorService::kDismissedKey.toString();
+    const auto advice = [&] { return openDialog(u"accountAdvisorDialog"_s); };
+    const auto visit = [&] {
+        host.reset();
+        cloud.clearSent();
+        openDashboard({1280, 900});
+    };
+
+    // Closed with Escape: nothing is stored and the next visit asks again.
+    visit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return advice() != nullptr; }, 10'000));
+    QStringList texts;
+    for (const QLabel *label : advice()->findChildren<QLabel *>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(Transloco::tr("dashboard.account_advisor.title")));
+    EXPECT_TRUE(texts.contains(
+        Transloco::tr("dashboard.account_advisor.message", {{"providers", "Google"}})))
+        << texts.join(u" | "_s).toStdString();
+    QTest::keyClick(advice(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return advice() == nullptr; }, 5000));
+    ASSERT_TRUE(waitForRest());
+    EXPECT_EQ(await(storage.getString(key)), std::nullopt);
+    visit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return advice() != nullptr; }, 10'000));
+
+    // Its button, from the keyboard, stores this identity.
+    VamuButton *dismiss = advice()->button(u"dismiss"_s);
+    ASSERT_NE(dismiss, nullptr);
+    dismiss->setFocus();
+    QTest::keyClick(dismiss, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return advice() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return await(storage.getString(key)) == std::optional(u"learner-1"_s); }, 5000));
+    ASSERT_TRUE(waitForRest());
+    visit();
+    ASSERT_TRUE(waitForRest());
+    EXPECT_EQ(advice(), nullptr);
+    EXPECT_EQ(cloud.count(u"CheckOtherAccounts"_s), 0) << "a dismissed identity is not asked";
+
+    // Another learner of this machine dismissing it brings it back for this one.
+    await(advisor.dismiss(u"learner-2"_s));
+    visit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return advice() != nullptr; }, 10'000));
+}
+
+TEST_F(DashboardPageTest, WhileARoadmapIsGeneratedOnlyTheRoadmapCardIsInactive) {
+    hook(u"roadmapJobs"_s, {{u"pollsUntilReady"_s, 20}});
+    openDashboard({1280, 900});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cubit->state().isGenerating; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named(u"welcomeCard"_s) != nullptr; }, 5000));
+    EXPECT_FALSE(named(u"roadmapCard"_s)->isEnabled());
+    auto *path = named<QAbstractButton>(u"learningPathCard"_s);
+    ASSERT_NE(path, nullptr);
+    path->setFocus();
+    QTest::keyClick(path, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return AppLocation::path(router->location()) == RoutePaths::kRoadmap; }, 5000))
+        << "the path overview opens the roadmap page whatever it is doing";
+}
+
+TEST_F(DashboardPageTest, TheAvatarOpensTheSettingsAndWideContentStaysCentredWithinItsLimit) {
+    openDashboard({1920, 900});
+    ASSERT_TRUE(waitForRest());
+    const QWidget *content = named(u"dashboardContent"_s);
+    ASSERT_NE(content, nullptr);
+    const QRect inner = content->layout()->contentsRect();
+    EXPECT_LE(inner.width(), 1440);
+    EXPECT_NEAR(inner.center().x(), content->rect().center().x(), 2);
+
+    auto *avatar = named<QAbstractButton>(u"welcomeAvatar"_s);
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_FALSE(avatar->accessibleName().isEmpty()) << "an icon-only button is named";
+    avatar->setFocus();
+    QTest::keyClick(avatar, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return AppLocation::path(router->location()) == RoutePaths::kSettings; }, 5000));
 }
 
 }  // namespace

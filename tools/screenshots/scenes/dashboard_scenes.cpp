@@ -1,11 +1,15 @@
 // The signed-in home at every width and theme: the learner as seeded (a first step under way),
-// the learner half-way through the roadmap, and with the AI budget spent.
+// the learner half-way through the roadmap, with the AI budget spent, on the first visit with
+// its tour, and with the advice about the learner's accounts under other sign-in providers.
 #include "../scene.h"
 #include "data/auth/auth_repository.h"
+#include "frame/coach/coach_marks.h"
 #include "frame/router/app_router.h"
 #include "frame/service_registry.h"
+#include "frame/ui/coach_tour.h"
 #include "roadmap/roadmap_cubit.h"
 #include "settings/quota/quota_cubit.h"
+#include "ui/alert_dialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,13 +17,29 @@ namespace {
 
 const QUrl kDashboard = locationOf(RoutePaths::kDashboard);
 
-// Waits until the roadmap's holder rests with a roadmap, so the cards are filled.
+// Waits until the roadmap's holder rests with a roadmap, so the cards are filled; the tour of a
+// first visit has its own scene and leaves the others.
 void waitForRoadmap(ServiceRegistry &registry) {
     RoadmapCubit &roadmap = registry.get<RoadmapCubit>();
     waitUntil([&] {
         const RoadmapState &state = roadmap.state();
         return state.roadmap && !state.isLoading && !state.isGenerating;
     });
+    CoachTourMixin::dismissActiveTour();
+}
+
+// Opens the dashboard afresh, as a new visit, after the given preparation.
+void revisit(SceneContext &context) {
+    context.router.go(locationOf(RoutePaths::kSettings));
+    waitUntil(
+        [&] { return AppLocation::path(context.router.location()) == RoutePaths::kSettings; });
+    context.router.go(kDashboard);
+}
+
+bool adviceShown(QWidget &window) {
+    for (AlertDialog *dialog : AlertDialog::openOn(&window))
+        if (dialog->objectName() == u"accountAdvisorDialog") return true;
+    return false;
 }
 
 void setSpent(SceneContext &context, double spentUsd) {
@@ -64,6 +84,32 @@ const SceneRegistrar dashboard([](QList<Scene> &scenes) {
                            waitUntil([&] { return on(RoutePaths::kDashboard); });
                        },
                    .reset = [](SceneContext &context) { setSpent(context, 0); }});
+    scenes.append({.name = u"dashboard-tour"_s,
+                   .location = kDashboard,
+                   .act = [](SceneContext &context, QWidget &) {
+                       waitForRoadmap(context.registry);
+                       const QString tour = CoachTours::kDashboard.toString();
+                       finish(context.registry.get<ICoachMarks>().resetAll({tour}));
+                       revisit(context);
+                       waitUntil([] { return CoachTourMixin::currentTour() != nullptr; }, 5000);
+                   }});
+    scenes.append(
+        {.name = u"dashboard-account-advice"_s,
+         .location = kDashboard,
+         .act = [](SceneContext &context, QWidget &) {
+             waitForRoadmap(context.registry);
+             // The learner also signed in with Google and with Apple under the same address.
+             const QString answer =
+                 uR"({"data":{"checkOtherAccounts":{"hasOtherAccounts":true,)"
+                 uR"("otherProviders":["google","apple","google"],"reason":"same_email"}}})"_s;
+             context.cloudHook(u"inject"_s, {{u"operation"_s, u"CheckOtherAccounts"_s},
+                                             {u"kind"_s, u"httpStatus"_s},
+                                             {u"status"_s, 200},
+                                             {u"body"_s, answer}});
+             revisit(context);
+             waitUntil([&] { return adviceShown(context.window); }, 5000);
+             CoachTourMixin::dismissActiveTour();
+         }});
 });
 
 }  // namespace
