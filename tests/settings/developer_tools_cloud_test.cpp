@@ -4,7 +4,6 @@
 
 #include "frame/coach/coach_marks.h"
 #include "frame/i18n/transloco.h"
-#include "localcloud/fault_injection.h"
 #include "settings/developer_tools_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -148,11 +147,7 @@ TEST_F(DeveloperToolsCloudTest, DeletingWithoutACloudRoadmapStillClearsTheDevice
 TEST_F(DeveloperToolsCloudTest, ARefusedDeletionTellsTheRefusalAndKeepsTheRoadmap) {
     const Roadmap mine = store(spanishDraft());
     openRoadmap();
-    localcloud::FaultInjection refusal;
-    refusal.operation = u"DeleteRoadmap"_s;
-    refusal.errors = {
-        {u"Not Authorized to access deleteUserRoadmap on type Mutation"_s, u"Unauthorized"_s}};
-    lc.inject(refusal);
+    refuseNextDeletion();
 
     await(tools->deleteCurrentRoadmap());
 

@@ -14,6 +14,7 @@
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "frame/coach/stored_coach_marks.h"
 #include "frame/state/active_languages_cubit.h"
+#include "localcloud/fault_injection.h"
 #include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/gen_ui_service.h"
 #include "roadmap/learning/learning_progress_service.h"
@@ -116,6 +117,16 @@ protected:
         for (const Roadmap &stored : await(cloudRoadmaps.listByUser(owner.toString())))
             await(cloudRoadmaps.deleteRoadmap(*stored.id));
         lc.setSub(kLearner.toString());
+    }
+
+    // The stand-in refuses the next roadmap deletion as it refuses another owner's.
+    void refuseNextDeletion() {
+        localcloud::FaultInjection refusal;
+        refusal.operation = QStringLiteral("DeleteRoadmap");
+        refusal.errors = {
+            {QStringLiteral("Not Authorized to access deleteUserRoadmap on type Mutation"),
+             QStringLiteral("Unauthorized")}};
+        lc.inject(refusal);
     }
 
     // Loads the learner's Spanish roadmap into the holder, as the roadmap screen does.

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "frame/i18n/transloco.h"
-#include "localcloud/fault_injection.h"
 #include "settings/developer_tools_fixture.h"
 #include "ui/alert_dialog.h"
 #include "ui/snack_bar.h"
@@ -109,11 +108,7 @@ TEST_F(DeveloperTabTest, DeletingTheRoadmapAsksWithTheLanguageAndCancellingKeeps
 TEST_F(DeveloperTabTest, ARefusedDeletionShowsTheFailureNeverTheDeletion) {
     const Roadmap mine = store(spanishDraft());
     openRoadmap();
-    localcloud::FaultInjection refusal;
-    refusal.operation = u"DeleteRoadmap"_s;
-    refusal.errors = {
-        {u"Not Authorized to access deleteUserRoadmap on type Mutation"_s, u"Unauthorized"_s}};
-    lc.inject(refusal);
+    refuseNextDeletion();
 
     press(u"devDeleteRoadmap"_s);
     answer(u"yes"_s);
