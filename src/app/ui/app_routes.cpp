@@ -32,6 +32,7 @@
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/ui/roadmap_routes.h"
 #include "settings/ui/admin_tab_factory.h"
+#include "settings/ui/developer_tab_factory.h"
 #include "settings/ui/settings_routes.h"
 #include "speech/tts_service.h"
 #include "ui/style/theme.h"
@@ -122,7 +123,8 @@ WordReviewFrame wordReviewFrame() {
     return frame;
 }
 
-// The settings screen's top bar outside the shell, and the language switch sheet.
+// The settings screen's top bar outside the shell, the language switch sheet, and the admin
+// and developer tabs.
 SettingsFrame settingsFrame() {
     SettingsFrame frame;
     frame.makeHeader = [](RouteContext &context) -> QWidget * {
@@ -133,6 +135,9 @@ SettingsFrame settingsFrame() {
     };
     frame.makeAdminTab = [](RouteContext &context, PageScope &, QWidget *parent) {
         return adminTabMaker(context.registry)(parent);
+    };
+    frame.makeDeveloperTab = [](RouteContext &context, PageScope &, QWidget *parent) {
+        return developerTabMaker(context.registry)(parent);
     };
     return frame;
 }
