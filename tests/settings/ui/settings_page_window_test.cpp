@@ -347,7 +347,7 @@ TEST_F(SettingsPageWindowTest, DISABLED_ChangedSettingsAreStoredAndHoldAfterARes
         kPatience));
 }
 
-TEST_F(SettingsPageWindowTest, DISABLED_TheTypedWordDeletesTheAccountAndLeavesForTheLandingPage) {
+TEST_F(SettingsPageWindowTest, TheTypedWordDeletesTheAccountAndLeavesForTheLandingPage) {
     openSettings();
     tap(u"deleteAccountButton"_s);
     auto *field = waitFor<QLineEdit>(u"deleteAccountField"_s);
