@@ -43,11 +43,12 @@ protected:
     void SetUp() override {
         AppWindowTest::SetUp();
         // The device-wide store outlives a test, in this process and on disk: every test starts
-        // in English, whatever language an earlier one chose.
+        // in English with the default text size, whatever an earlier one chose.
         const auto device = runTask(KeyValueStore::shared());
         ASSERT_TRUE(device.ok() && *device.value) << device.errorText().toStdString();
-        const std::uint64_t english = (*device.value)->set(u"uiLanguageCode"_s, u"en"_s);
-        ASSERT_TRUE(runTask((*device.value)->waitPersisted(english)).ok());
+        (*device.value)->set(u"uiLanguageCode"_s, u"en"_s);
+        const std::uint64_t reset = (*device.value)->remove(u"readingFontSize"_s);
+        ASSERT_TRUE(runTask((*device.value)->waitPersisted(reset)).ok());
         {
             JourneyApp otherDevice(cloud);
             userId = signUpAndSignIn(otherDevice, kEmail);
@@ -198,7 +199,7 @@ TEST_F(SettingsPageWindowTest, TheTabQueryValueIsIgnored) {
 }
 
 // Tab walks through every control of each tab, and the keyboard presses them.
-TEST_F(SettingsPageWindowTest, DISABLED_EveryControlOfTheTabsIsReachedAndPressedFromTheKeyboard) {
+TEST_F(SettingsPageWindowTest, EveryControlOfTheTabsIsReachedAndPressedFromTheKeyboard) {
     KeyboardAccess::install();
     openSettings();
     root->activateWindow();
@@ -207,7 +208,10 @@ TEST_F(SettingsPageWindowTest, DISABLED_EveryControlOfTheTabsIsReachedAndPressed
     const auto showTab = [&](int index, const QString &name) {
         settings().setActiveTab(index);
         return QTest::qWaitFor(
-            [&] { return page()->tabView() && page()->tabView()->objectName() == name; },
+            [&] {
+                return page()->tabView() && page()->tabView()->objectName() == name &&
+                       page()->tabView()->isVisible();
+            },
             kPatience);
     };
     const QList<std::pair<int, QString>> tabs{
