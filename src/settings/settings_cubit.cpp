@@ -184,8 +184,11 @@ QCoro::Task<> SettingsCubit::setUiLanguage(QString code) {
 QCoro::Task<> SettingsCubit::setReadingFontSize(double size) {
     const Lifetime::Watch alive = _lifetime.watch();
     const QString text = fontSizeText(size);
+    // Slider movements overlap and their writes may end in any order: the last movement wins.
+    const std::uint64_t request = ++_fontSizeRequests;
     co_await _services.storage.setString(kReadingFontSizeKey, text);
     alive.check();
+    if (request != _fontSizeRequests) co_return;
     SettingsState next = state();
     next.readingFontSize = size;
     emitState(std::move(next));
@@ -343,6 +346,7 @@ QCoro::Task<bool> SettingsCubit::deleteAccount() {
         failed.isDeletingAccount = false;
         failed.accountDeletionError = failure;
         emitState(std::move(failed));
+        Q_EMIT accountDeletionFinished(false);
         co_return false;
     }
     try {
@@ -355,6 +359,7 @@ QCoro::Task<bool> SettingsCubit::deleteAccount() {
     done.isDeletingAccount = false;
     done.clearUserInfo();
     emitState(std::move(done));
+    Q_EMIT accountDeletionFinished(true);
     co_return true;
 }
 

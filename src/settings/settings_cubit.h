@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <cstdint>
 #include <optional>
 
 #include "core/lifetime.h"
@@ -66,6 +67,8 @@ Q_SIGNALS:
     void stateChanged(const SettingsState &state);
     // A clearing of storage ended: no failure when it succeeded, else its text.
     void storageCleared(bool includedDownloads, const std::optional<QString> &failure);
+    // An account deletion ended; deleted when the account is gone and the user signed out.
+    void accountDeletionFinished(bool deleted);
 
 private:
     enum class SyncKind { device, localReminder };
@@ -83,5 +86,6 @@ private:
     Services _services;
     StateCell<SettingsState> _state;
     QMetaObject::Connection _authSubscription;
+    std::uint64_t _fontSizeRequests = 0;
     Lifetime _lifetime;
 };

@@ -12,12 +12,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "core/slot_guard.h"
 #include "domain/language_constants.h"
 #include "domain/text/support_handle.h"
 #include "frame/i18n/transloco.h"
+#include "frame/router/app_router.h"
 #include "frame/state/language_cubit.h"
 #include "frame/state/theme_cubit.h"
 #include "settings/settings_cubit.h"
@@ -85,6 +87,27 @@ QWidget *hbox(std::initializer_list<QWidget *> widgets, int spacing) {
     row->setSpacing(spacing);
     for (QWidget *widget : widgets) row->addWidget(widget);
     return box;
+}
+
+// The router learns of the sign-out on its own: until it has sent the user to the sign-in
+// page, the landing page would still be redirected to the dashboard.
+void leaveForLandingOnceSignedOut(AppRouter &router) {
+    const auto signedOut = [&router] {
+        return AppLocation::path(router.location()) == RoutePaths::kLogin;
+    };
+    if (signedOut()) {
+        router.go(locationOf(RoutePaths::kRoot));
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&router, &AppRouter::stackChanged, &router,
+                                   [&router, signedOut, connection] {
+                                       guardSlot(kComponent, [&] {
+                                           if (!signedOut()) return;
+                                           QObject::disconnect(*connection);
+                                           router.go(locationOf(RoutePaths::kRoot));
+                                       });
+                                   });
 }
 
 }  // namespace
@@ -544,6 +567,17 @@ void GeneralTab::confirmAccountDeletion() {
             guardSlot(kComponent, [&] {
                 // A closed tab starts nothing.
                 if (value != u"yes"_s || !self) return;
+                // The signed-out redirect closes this page before the deletion ends, so the
+                // router itself takes the deleted user on to the landing page.
+                AppRouter *router = &self->_services.router;
+                QObject::connect(
+                    &self->_services.settings, &SettingsCubit::accountDeletionFinished, router,
+                    [router](bool deleted) {
+                        guardSlot(kComponent, [&] {
+                            if (deleted) leaveForLandingOnceSignedOut(*router);
+                        });
+                    },
+                    Qt::SingleShotConnection);
                 self->_services.settings.deleteAccount();
             });
         });

@@ -2,8 +2,10 @@
 // tabs at every width class, settings that hold across a restart, the account deletion and
 // the clearing of storage.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSet>
 #include <QSlider>
 #include <QTest>
 #include <QTimeEdit>
@@ -14,6 +16,7 @@
 #include "app/ui/restart_widget.h"
 #include "data/auth/auth_repository.h"
 #include "data/roadmap/roadmap_repository.h"
+#include "data/storage/key_value_store.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
 #include "frame/service_registry.h"
@@ -23,6 +26,7 @@
 #include "settings/settings_cubit.h"
 #include "settings/ui/settings_page.h"
 #include "settings/ui/settings_page_kit.h"
+#include "ui/keyboard_access.h"
 #include "ui/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -38,6 +42,13 @@ class SettingsPageWindowTest : public AppWindowTest {
 protected:
     void SetUp() override {
         AppWindowTest::SetUp();
+        // The device-wide store outlives a test, in this process and on disk: every test starts
+        // in English with the default text size, whatever an earlier one chose.
+        const auto device = runTask(KeyValueStore::shared());
+        ASSERT_TRUE(device.ok() && *device.value) << device.errorText().toStdString();
+        (*device.value)->set(u"uiLanguageCode"_s, u"en"_s);
+        const std::uint64_t reset = (*device.value)->remove(u"readingFontSize"_s);
+        ASSERT_TRUE(runTask((*device.value)->waitPersisted(reset)).ok());
         {
             JourneyApp otherDevice(cloud);
             userId = signUpAndSignIn(otherDevice, kEmail);
@@ -128,7 +139,7 @@ protected:
     std::unique_ptr<RestartWidget> root;
 };
 
-TEST_F(SettingsPageWindowTest, DISABLED_EachTabShowsAtEachWidthClass) {
+TEST_F(SettingsPageWindowTest, EachTabShowsAtEachWidthClass) {
     struct Width {
         int width;
         WidthClass widthClass;
@@ -181,6 +192,97 @@ TEST_F(SettingsPageWindowTest, TheTabQueryValueIsIgnored) {
     openSettings(u"tab=storage"_s);
     EXPECT_EQ(page()->tabView()->objectName(), u"learningTab"_s);
     tap(u"settingsRail_storage"_s);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return page()->tabView() && page()->tabView()->objectName() == u"storageTab"_s; },
+        kPatience));
+    EXPECT_EQ(settings().state().activeTabIndex, 3);
+}
+
+// Tab walks through every control of each tab, and the keyboard presses them.
+TEST_F(SettingsPageWindowTest, EveryControlOfTheTabsIsReachedAndPressedFromTheKeyboard) {
+    KeyboardAccess::install();
+    openSettings();
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto showTab = [&](int index, const QString &name) {
+        settings().setActiveTab(index);
+        return QTest::qWaitFor(
+            [&] {
+                return page()->tabView() && page()->tabView()->objectName() == name &&
+                       page()->tabView()->isVisible();
+            },
+            kPatience);
+    };
+    const QList<std::pair<int, QString>> tabs{
+        {0, u"generalTab"_s}, {1, u"learningTab"_s}, {3, u"storageTab"_s}};
+    for (const auto &[index, name] : tabs) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(showTab(index, name));
+        QSet<QWidget *> controls;
+        for (QWidget *widget : page()->tabView()->findChildren<QWidget *>())
+            if (widget->isVisible() && widget->isEnabled() &&
+                (widget->focusPolicy() & Qt::TabFocus) &&
+                (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QSlider *>(widget)))
+                controls.insert(widget);
+        ASSERT_FALSE(controls.isEmpty());
+        QWidget *start = visible(u"settingsRail_"_s + name.chopped(3));
+        ASSERT_NE(start, nullptr);
+        start->setFocus(Qt::TabFocusReason);
+        QSet<QWidget *> reached;
+        for (int step = 0; step < 200 && reached.size() < controls.size(); ++step) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            if (controls.contains(focused())) reached.insert(focused());
+        }
+        for (QWidget *control : controls)
+            EXPECT_TRUE(reached.contains(control)) << control->objectName().toStdString();
+        EXPECT_NE(KeyboardAccess::visibleRing(), nullptr);
+    }
+
+    // Enter and Space press what Tab reaches: a switch, a picker, a dialog and a rail entry.
+    struct Press {
+        int tab;
+        QString tabName;
+        QString control;
+        Qt::Key key;
+        QString opens;
+    };
+    const QList<Press> presses{
+        {0, u"generalTab"_s, u"reminderTime"_s, Qt::Key_Return, u"reminderTimePicker"_s},
+        {0, u"generalTab"_s, u"interfaceLanguage"_s, Qt::Key_Space, u"interfaceLanguageSheet"_s},
+        {0, u"generalTab"_s, u"deleteAccountButton"_s, Qt::Key_Return, u"deleteAccountDialog"_s},
+        {1, u"learningTab"_s, u"dailyGoal"_s, Qt::Key_Space, u"dailyGoalSheet"_s},
+        {3, u"storageTab"_s, u"clearStorageButton"_s, Qt::Key_Return, u"clearStorageDialog"_s},
+    };
+    for (const Press &press : presses) {
+        SCOPED_TRACE(press.control.toStdString());
+        ASSERT_TRUE(showTab(press.tab, press.tabName));
+        QWidget *control = visible(press.control);
+        ASSERT_NE(control, nullptr);
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, press.key);
+        QWidget *opened = waitFor(press.opens);
+        ASSERT_NE(opened, nullptr);
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        // The deletion's dialog closes only from its own cancel button.
+        if (QWidget *cancel = visible(u"deleteAccountCancel"_s)) {
+            cancel->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(cancel, Qt::Key_Space);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !visible(press.opens); }, kPatience));
+    }
+    ASSERT_TRUE(showTab(0, u"generalTab"_s));
+    const bool streak = settings().state().streakAlertsEnabled;
+    QWidget *toggle = visible(u"streakAlertsToggle"_s);
+    ASSERT_NE(toggle, nullptr);
+    toggle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toggle, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings().state().streakAlertsEnabled == !streak; },
+                                kPatience));
+    QWidget *storage = visible(u"settingsRail_storage"_s);
+    ASSERT_NE(storage, nullptr);
+    storage->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(storage, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return page()->tabView() && page()->tabView()->objectName() == u"storageTab"_s; },
         kPatience));
@@ -249,7 +351,7 @@ TEST_F(SettingsPageWindowTest, DISABLED_ChangedSettingsAreStoredAndHoldAfterARes
         kPatience));
 }
 
-TEST_F(SettingsPageWindowTest, DISABLED_TheTypedWordDeletesTheAccountAndLeavesForTheLandingPage) {
+TEST_F(SettingsPageWindowTest, TheTypedWordDeletesTheAccountAndLeavesForTheLandingPage) {
     openSettings();
     tap(u"deleteAccountButton"_s);
     auto *field = waitFor<QLineEdit>(u"deleteAccountField"_s);
@@ -272,7 +374,7 @@ TEST_F(SettingsPageWindowTest, DISABLED_TheTypedWordDeletesTheAccountAndLeavesFo
     EXPECT_FALSE(again.ok());
 }
 
-TEST_F(SettingsPageWindowTest, DISABLED_ClearingStorageTellsItsOutcomeOnceDone) {
+TEST_F(SettingsPageWindowTest, ClearingStorageTellsItsOutcomeOnceDone) {
     settings().setActiveTab(3);
     openSettings();
     struct Case {
