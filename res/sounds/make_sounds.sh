@@ -34,3 +34,4 @@ sound cling 0.12 1568 2093 2637
 sound ping 0.18 1760
 sound chime-failure 0.22 440 349
 sound chime-success 0.14 523 659 784
+sound wan_a_star 0.12 659 784 1047 1319 1568

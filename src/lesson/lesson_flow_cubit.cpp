@@ -428,15 +428,21 @@ QCoro::Task<> LessonFlowCubit::completeExercise() {
     }
     const ExerciseType type = *active->activeExercise;
     const QString scenarioId = active->scenario.id;
-    const qint64 finished =
-        LessonGates::integer(active->progressOf(LessonStep::Exercises), u"completedCount"_s) + 1;
+    const QVariantMap progress = active->progressOf(LessonStep::Exercises);
+    const qint64 finished = LessonGates::integer(progress, u"completedCount"_s) + 1;
+    // Which games are done in this lesson: the hub's marks and shortcut read them, so a game
+    // finished in another lesson never counts here.
+    QStringList doneTypes = textsOf(progress.value(kCompletedTypesKey.toString()));
+    if (!doneTypes.contains(exerciseTypeWireName(type)))
+        doneTypes.append(exerciseTypeWireName(type));
     try {
         _services.exercises.markExerciseCompleted(scenarioId, type);
         const QJsonObject metadata{{u"scenarioId"_s, scenarioId},
                                    {u"exerciseType"_s, exerciseTypeWireName(type)}};
         _services.learningProgress.recordActivity(u"practice_step"_s, metadata);
         QVariantMap report{{u"completedCount"_s, finished},
-                           {u"totalCount"_s, LessonFlowCubit::kExerciseCount}};
+                           {u"totalCount"_s, LessonFlowCubit::kExerciseCount},
+                           {kCompletedTypesKey.toString(), listOf(doneTypes)}};
         co_await updateStepProgress(LessonStep::Exercises, std::move(report));
     } catch (...) {
         diag::print(kComponent, u"Completing the exercise failed: "_s +

@@ -42,6 +42,8 @@ class LessonFlowCubit final : public QObject {
 public:
     static inline const QString kScenarioNotFound = QStringLiteral("Scenario not found");
     static constexpr int kExerciseCount = 4;
+    // The exercises step's list of the games finished in this lesson (wire names, each once).
+    static constexpr QStringView kCompletedTypesKey = u"completedTypes";
 
     // `placementMode`: the learner's placement was pending when the lesson was opened; gates
     // are then passable, placement signals are counted and celebrations stay silent.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "lesson/deep_dive_cubit.h"
+#include "lesson/exercises_hub_cubit.h"
 #include "lesson/focus_drill_cubit.h"
 #include "lesson/lesson_flow_cubit.h"
 #include "lesson/lesson_flow_services.h"
@@ -44,6 +45,13 @@ public:
         return std::make_unique<DeepDiveCubit>(
             DeepDiveCubit::Services{_services.exercises, _services.timers}, &lesson,
             std::move(scenario));
+    }
+
+    // The holder of the lesson's exercises hub while it is shown.
+    [[nodiscard]] std::unique_ptr<ExercisesHubCubit> makeExercisesHub(LessonFlowCubit &lesson,
+                                                                      QString scenarioId) const {
+        return std::make_unique<ExercisesHubCubit>(_services.exercises, lesson,
+                                                   std::move(scenarioId));
     }
 
     // The holder of one sentence of the lesson's focus drill while it is shown.

@@ -486,7 +486,9 @@ TEST_F(LessonFlowCubitTest, GamesOpenFromTheirContentAndEveryFinishCounts) {
         run(lesson.completeExercise());
         EXPECT_FALSE(active().activeExercise);
         EXPECT_EQ(active().progressOf(LessonStep::Exercises),
-                  (QVariantMap{{u"completedCount"_s, round}, {u"totalCount"_s, 4}}));
+                  (QVariantMap{{u"completedCount"_s, round},
+                               {u"totalCount"_s, 4},
+                               {u"completedTypes"_s, QVariantList{u"fillInBlank"_s}}}));
     }
     EXPECT_EQ(exercises.finished, (QList{ExerciseType::fillInBlank, ExerciseType::fillInBlank}));
     EXPECT_EQ(progress.count(u"practice_step"_s), 2);

@@ -25,6 +25,8 @@
 #include "lesson/lesson_summary_cubit.h"
 #include "lesson/placement_calibration_cubit.h"
 #include "lesson/ui/deep_dive_step_body.h"
+#include "lesson/ui/exercise_games.h"
+#include "lesson/ui/exercises_hub_view.h"
 #include "lesson/ui/flashcards_step_body.h"
 #include "lesson/ui/focus_drill_step_body.h"
 #include "lesson/ui/lesson_chrome.h"
@@ -96,20 +98,6 @@ QString emojiOf(LessonStep step) {
             break;
     }
     return u"\U0001F3C1"_s;
-}
-
-QString gameKey(ExerciseType type) {
-    switch (type) {
-        case ExerciseType::sentenceScramble:
-            return u"exercises.sentence_scramble"_s;
-        case ExerciseType::fillInBlank:
-            return u"exercises.fill_in_blank"_s;
-        case ExerciseType::matchingPairs:
-            return u"exercises.matching_pairs"_s;
-        case ExerciseType::swipe:
-            break;
-    }
-    return u"exercises.swipe"_s;
 }
 
 QString stepName(LessonStep step) { return Transloco::tr(D::nameKey(step)); }
@@ -404,16 +392,7 @@ void LessonFlowPage::refreshContent(const Active &state) {
 QWidget *LessonFlowPage::makeContent(const Active &state, ContentKey key) {
     QPointer<LessonFlowPage> self(this);
     LessonFlowCubit *lesson = &_services.lesson;
-    if (key.game) {
-        const QString name = gameKey(*key.game);
-        auto *game = new LessonStepPlaceholder(u"\U0001F3B2"_s, Transloco::tr(name + u".title"_s),
-                                               Transloco::tr(name + u".description"_s), _dark,
-                                               [self, lesson] {
-                                                   if (self) lesson->completeExercise();
-                                               });
-        game->setObjectName(u"lessonGamePlaceholder"_s);
-        return game;
-    }
+    if (key.game) return makeGame(state);
     if (key.calibration) {
         PlacementCalibrationCubit *calibration = &_services.calibration;
         return new PlacementCalibrationSheet(
@@ -454,6 +433,20 @@ QWidget *LessonFlowPage::makeContent(const Active &state, ContentKey key) {
                                     [self] {
                                         if (self) self->advanceStep();
                                     });
+    if (step == LessonStep::Exercises && _services.steps)
+        return new ExercisesHubView(_services.steps->makeExercisesHub(*lesson, state.scenario.id),
+                                    _dark,
+                                    {[self, lesson](ExerciseType type) {
+                                         if (self) lesson->startExercise(type);
+                                     },
+                                     [self] {
+                                         if (self) self->advanceStep();
+                                     },
+                                     [self, lesson] {
+                                         // The games are not there: the learner may go on whatever
+                                         // the gate says.
+                                         if (self) lesson->nextStep(true);
+                                     }});
     if (step == LessonStep::Reading && _services.steps)
         return new ReadingStepView(_services.steps->makeReadingStep(*lesson, state.scenario),
                                    state.vocabulary, _dark, [self, lesson] {
@@ -465,6 +458,17 @@ QWidget *LessonFlowPage::makeContent(const Active &state, ContentKey key) {
                                          // report stays unreported, and the learner moves on.
                                          if (self) lesson->nextStep(true);
                                      });
+}
+
+QWidget *LessonFlowPage::makeGame(const Active &state) {
+    QPointer<LessonFlowPage> self(this);
+    LessonFlowCubit *lesson = &_services.lesson;
+    ExerciseGameContext context{_dark,
+                                [self, lesson] {
+                                    if (self) lesson->completeExercise();
+                                },
+                                _services.makeGamePlayer};
+    return makeExerciseGame(*state.activeExerciseData, std::move(context));
 }
 
 void LessonFlowPage::placeOverlays() {
@@ -756,21 +760,32 @@ bool LessonFlowPage::eventFilter(QObject *watched, QEvent *event) {
             systemBack();
             return true;
         }
-        trackDrag(event);
+        trackDrag(widget, event);
     } catch (const std::exception &error) {
         diag::print(u"LessonFlow", u"Input failed: "_s + describeException(error));
     }
     return false;
 }
 
-void LessonFlowPage::trackDrag(QEvent *event) {
+void LessonFlowPage::trackDrag(QWidget *widget, QEvent *event) {
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QPointF position = mouse->globalPosition();
     const qint64 time = static_cast<qint64>(mouse->timestamp());
     switch (event->type()) {
         case QEvent::MouseButtonPress:
             if (mouse->button() != Qt::LeftButton || _face != Face::active) return;
-            _drag = Drag{position, {{time, position.x()}}, false};
+            {
+                auto *game = qobject_cast<ExerciseGame *>(_content);
+                const bool overGame = game && game->takesHorizontalDrags() &&
+                                      (widget == game || game->isAncestorOf(widget));
+                // A press the child ignored reaches its parents too: it is the same press.
+                if (_drag && _drag->samples.size() == 1 && _drag->start == position &&
+                    _drag->samples.first().first == time) {
+                    _drag->overGame = _drag->overGame || overGame;
+                    return;
+                }
+                _drag = Drag{position, {{time, position.x()}}, false, overGame};
+            }
             return;
         case QEvent::MouseMove: {
             if (!_drag || !(mouse->buttons() & Qt::LeftButton)) return;
@@ -795,6 +810,14 @@ void LessonFlowPage::trackDrag(QEvent *event) {
             const qreal velocity =
                 (drag.samples.last().second - drag.samples[first].second) * 1000.0 / elapsed;
             QPointer<LessonFlowPage> self(this);
+            if (drag.overGame) {
+                // The game takes the drag: a fast one to the right ends it.
+                QPointer<ExerciseGame> game = qobject_cast<ExerciseGame *>(_content);
+                QTimer::singleShot(0, this, [game, velocity] {
+                    if (game) guardSlot(u"LessonFlow", [&] { game->fling(velocity); });
+                });
+                return;
+            }
             QTimer::singleShot(0, this, [self, velocity] {
                 if (self) guardSlot(u"LessonFlow", [&] { self->onSwipe(velocity); });
             });

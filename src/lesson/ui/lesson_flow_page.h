@@ -9,6 +9,7 @@
 
 #include "domain/exercise.h"
 #include "domain/placement_decision.h"
+#include "lesson/game_sounds.h"
 #include "lesson/lesson_flow_state.h"
 #include "lesson/ui/practice_step_body.h"
 
@@ -48,6 +49,8 @@ struct LessonFlowPageServices {
     // Makes the holders of the steps' own activities; without it the reading step shows its
     // placeholder.
     const LessonFlowCubitFactory *steps = nullptr;
+    // Each exercise game plays its sounds on a player of its own; none leaves the games silent.
+    GameSounds::MakePlayer makeGamePlayer;
 };
 
 // The lesson at "/conversation/:id": nothing before loading, a spinner while loading, the
@@ -109,6 +112,8 @@ private:
         QPointF start;
         QList<QPair<qint64, qreal>> samples;
         bool horizontal = false;
+        // Pressed over a game that takes the horizontal drags itself.
+        bool overGame = false;
     };
 
     void buildAgain();
@@ -125,6 +130,7 @@ private:
     [[nodiscard]] bool dark() const;
     [[nodiscard]] bool wantsWide(const LessonFlowState::Active &state) const;
     [[nodiscard]] QWidget *makeContent(const LessonFlowState::Active &state, ContentKey key);
+    [[nodiscard]] QWidget *makeGame(const LessonFlowState::Active &state);
     void refreshContent(const LessonFlowState::Active &state);
 
     void goForward(int fromIndex);
@@ -138,7 +144,7 @@ private:
     void navigate(const QUrl &location);
     void popRoute();
     [[nodiscard]] bool handleKey(int key);
-    void trackDrag(QEvent *event);
+    void trackDrag(QWidget *widget, QEvent *event);
 
     LessonFlowPageServices _services;
     Face _face = Face::initial;

@@ -12,6 +12,7 @@
 #include "lesson/ui/lesson_flow_page.h"
 #include "practice/practice_cubit_factory.h"
 #include "roadmap/learning/learning_progress_service.h"
+#include "speech/qt_audio_player.h"
 #include "speech/sound_service.h"
 #include "speech/tts_service.h"
 
@@ -42,7 +43,8 @@ QWidget *lessonPage(const RouteMatch &match, RouteContext &context, PageScope &s
     lesson.loadScenario(args.id, args.roadmapId, args.stepIndex, args.satelliteIndex);
     return new LessonFlowPage({lesson, calibration, placementLevel, summary, profile, progress,
                                registry.get<SoundService>(), context.router, args.roadmapId,
-                               std::move(practiceStep), &registry.get<LessonFlowCubitFactory>()});
+                               std::move(practiceStep), &registry.get<LessonFlowCubitFactory>(),
+                               [] { return std::make_unique<QtAudioPlayer>(); }});
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "data/storage/local_preferences_service.h"
 #include "lesson/lesson_gates.h"
 #include "lesson/ui/deep_dive_step_body.h"
+#include "lesson/ui/exercise_games.h"
+#include "lesson/ui/exercises_hub_view.h"
 #include "lesson/ui/focus_drill_step_body.h"
 #include "lesson/ui/lesson_chrome.h"
 #include "lesson/ui/lesson_page_fixture.h"
@@ -52,7 +54,8 @@ QString lockedHint(const char *stepKey) {
     return Transloco::tr("lesson_flow.locked_step_hint", {{u"step"_s, Transloco::tr(stepKey)}});
 }
 
-// The deep dive and the focus drill are walked by their own tests; here their gates are met by
+// The deep dive, the focus drill and the games are walked by their own tests; here their gates
+// are met by
 // the reports their bodies would send, and the page moves on.
 void passByReport(LessonFlowPage *lesson) {
     const LessonFlowState::Active *shown = lesson->lesson().state().asActive();
@@ -65,8 +68,9 @@ void passByReport(LessonFlowPage *lesson) {
     }
     shown = lesson->lesson().state().asActive();
     ASSERT_NE(shown, nullptr);
-    const QVariantMap report = step == LessonStep::DeepDive
-                                   ? QVariantMap{{u"totalPhrases"_s, 0}}
+    const QVariantMap report = step == LessonStep::DeepDive ? QVariantMap{{u"totalPhrases"_s, 0}}
+                               : step == LessonStep::Exercises
+                                   ? QVariantMap{{u"completedCount"_s, 3}}
                                    : QVariantMap{{u"completedSentences"_s, shown->sentenceCount()}};
     ASSERT_TRUE(runTask(lesson->lesson().updateStepProgress(step, report)).ok());
     lesson->advanceStep();
@@ -109,21 +113,16 @@ TEST_F(LessonPageTest, FromTheRoadmapThroughEveryStepAndBackToTheStepDone) {
     EXPECT_NE(qobject_cast<FocusDrillStepBody *>(lesson->content()), nullptr);
     passByReport(lesson);
     ASSERT_EQ(step(), LessonStep::Exercises);
-    auto *title = visible<QLabel>(lesson->content(), u"placeholderTitle"_s);
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), tr("progress_bar.exercises"));
-    // The emoji above the title sits on the same centre line.
-    auto *placeholder = title->parentWidget();
-    QLabel *emoji = nullptr;
-    for (QLabel *label : placeholder->findChildren<QLabel *>())
-        if (!label->pixmap().isNull()) emoji = label;
-    ASSERT_NE(emoji, nullptr);
-    const int emojiCentre = emoji->mapTo(placeholder, emoji->rect().center()).x();
-    const int titleCentre = title->mapTo(placeholder, title->rect().center()).x();
-    EXPECT_LE(std::abs(emojiCentre - titleCentre), 1) << emojiCentre << " against " << titleCentre;
-
-    // The placeholder body moves on; every step is completed on the way.
-    continueStep();
+    // The exercises step is the hub of the lesson's games; its gate holds until enough of them
+    // are done, and has no forced way on once the games are there.
+    auto *hub = qobject_cast<ExercisesHubView *>(lesson->content());
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(visible(page(), u"stepContinueButton"_s), nullptr);
+    page()->advanceStep();
+    EXPECT_EQ(step(), LessonStep::Exercises);
+    EXPECT_EQ(snackText(), lockedHint("progress_bar.flashcards"));
+    clearSnack();
+    passByReport(lesson);
     ASSERT_EQ(step(), LessonStep::Flashcards);
     // The flashcards step is the lesson's words as a deck, turned and rated from the keyboard;
     // every rating counts towards the gate and the end of the deck moves on.
@@ -249,7 +248,7 @@ TEST_F(LessonPageTest, BackSwipesAndTheSystemBack) {
     lesson->lesson().jumpToStep(LessonStep::Exercises);
     ASSERT_TRUE(runTask(lesson->lesson().startExercise(ExerciseType::fillInBlank)).ok());
     ASSERT_EQ(shown().activeExercise, ExerciseType::fillInBlank);
-    ASSERT_NE(visible(lesson, u"lessonGamePlaceholder"_s), nullptr);
+    ASSERT_NE(qobject_cast<FillInBlankGameView *>(lesson->content()), nullptr);
     drag(-30);
     EXPECT_EQ(shown().activeExercise, ExerciseType::fillInBlank);
     drag(30);
@@ -337,7 +336,8 @@ TEST_F(LessonPageTest, TheStepNavigatorsJumpAndNameLockedSteps) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(lesson->isWideLayout());
     EXPECT_NE(lesson->navigationBar(), nullptr);
-    click(visible(lesson, u"stepContinueButton"_s));
+    ASSERT_NE(qobject_cast<MatchingPairsGameView *>(lesson->content()), nullptr);
+    click(lesson->header()->backButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown().activeExercise; }, kPatience));
     QCoreApplication::processEvents();
     EXPECT_TRUE(lesson->isWideLayout());
@@ -375,7 +375,9 @@ TEST_F(LessonPageTest, APlacementLessonEndsInTheLevelDecision) {
     drag(-30);
     click(dialog()->button(u"skip"_s));
     EXPECT_EQ(step(), LessonStep::Exercises);
-    continueStep();
+    ASSERT_NE(qobject_cast<ExercisesHubView *>(lesson->content()), nullptr);
+    drag(-30);
+    click(dialog()->button(u"skip"_s));
     ASSERT_EQ(step(), LessonStep::Flashcards);
 
     // The flashcards brief, once per page.
