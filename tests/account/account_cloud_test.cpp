@@ -310,7 +310,8 @@ TEST_F(AccountCloudTest, ReleasingTheClientEndsTheCallsItIsWaitingOn) {
 
     client.reset();
     ASSERT_TRUE(reset.finished());
-    EXPECT_TRUE(reset.outcome->failedWith<ReleasedError>()) << reset.outcome->errorText().toStdString();
+    EXPECT_TRUE(reset.outcome->failedWith<ReleasedError>())
+        << reset.outcome->errorText().toStdString();
 }
 
 TEST_F(AccountCloudTest, SignInAttemptsAreLimitedAndCodesExpire) {

@@ -227,7 +227,8 @@ TEST_F(LearnerJourney, FromTheWelcomeFlowThroughThePlacementLessonToTheRoadmap) 
             QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
         }
         if (before == LessonStep::Practice || before == LessonStep::DeepDive ||
-            before == LessonStep::FocusDrill || before == LessonStep::Flashcards) {
+            before == LessonStep::FocusDrill || before == LessonStep::Exercises ||
+            before == LessonStep::Flashcards) {
             // These steps move on only through their gates; the placement lets the learner
             // past a gate once the learner says why.
             lesson->advanceStep();
