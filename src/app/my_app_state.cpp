@@ -98,6 +98,7 @@ QCoro::Task<> MyAppState::configureAmplify() {
         seams.notifications = &DesktopNotificationClient::instance();
         seams.platformConnectivity = _environment.platformConnectivity;
         seams.reachabilityProbeUrl = _environment.reachabilityProbeUrl;
+        seams.tutorAudio = _environment.tutorAudio;
         installBeforeCloudClients(*_registry, seams);
 
         QFuture<ConfigAssetLoad> readAhead = _environment.configAsset;
@@ -135,6 +136,7 @@ QCoro::Task<> MyAppState::configureAmplify() {
             co_return;
         }
         seams.userPool = &SignInClient::instance().client();
+        seams.tutorService = CloudClients::instance().configuration().tutorUrl;
         installOnCloudClients(*_registry, seams);
         UserProfileCubit &profile = _registry->get<UserProfileCubit>();
         profile.initialize();

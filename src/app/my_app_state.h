@@ -19,6 +19,7 @@
 #include "data/graphql/graphql_client.h"
 #include "data/network/request_scope.h"
 #include "frame/service_registry.h"
+#include "tutor/tutor_audio_port.h"
 
 enum class AppLifecycleState { Resumed, Inactive, Paused, Hidden, Detached };
 
@@ -38,6 +39,8 @@ struct AppEnvironment {
     std::shared_ptr<UrlLauncher> urlLauncher;
     std::function<std::unique_ptr<PlatformConnectivity>()> platformConnectivity;
     QUrl reachabilityProbeUrl = ConnectivityService::defaultReachabilityProbeUrl();
+    // The tutor's speaker and microphone; none takes the default devices.
+    std::function<std::unique_ptr<ITutorAudio>()> tutorAudio;
 };
 
 // The composition root's state: after the first frame it runs the installers of every

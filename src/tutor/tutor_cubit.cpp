@@ -15,6 +15,7 @@
 #include "roadmap/roadmap_cubit.h"
 #include "tutor/timer_wait.h"
 #include "tutor/tutor_audio_service.h"
+#include "tutor/unattended_task.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,15 +39,6 @@ qsizetype wordCount(const QString &text) {
 bool missing(const std::optional<QString> &value) { return !value || value->isEmpty(); }
 
 QJsonArray textArray(const QStringList &texts) { return QJsonArray::fromStringList(texts); }
-
-// A task nobody waits for: what escapes it is logged, never thrown into the event loop.
-QCoro::Task<> unattended(QCoro::Task<> task) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        reportEscapedException(kComponent, std::current_exception());
-    }
-}
 
 }  // namespace
 
@@ -702,7 +694,7 @@ QCoro::Task<> TutorCubit::startGuestTalking() {
     _guestHardCapTimer = _services.timers.callAfter(kGuestHardCap, [this] {
         guardSlot(kComponent, [this] {
             log(u"Guest welcome hard cap (200s) reached — forcing signup handoff"_s);
-            unattended(endGuestWelcomeToSignup());
+            runUnattended(kComponent, endGuestWelcomeToSignup());
         });
     });
     if (missing(_guestTargetLanguage) || missing(_guestNativeLanguage) || missing(_guestId) ||
@@ -753,7 +745,7 @@ void TutorCubit::checkSignupHandoff() {
     if (!_pendingSignupHandoff || _aiSpeaking || !sourcesOpen()) return;
     _pendingSignupHandoff = false;
     _guestHardCapTimer.reset();
-    unattended(drainThenHandoff());
+    runUnattended(kComponent, drainThenHandoff());
 }
 
 QCoro::Task<> TutorCubit::drainThenHandoff() {

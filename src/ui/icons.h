@@ -121,6 +121,10 @@ enum class Icon : char16_t {
     notifications = 0xe7f4,
     route = 0xeacd,
     storage = 0xe1db,
+    // The tutor screen.
+    callEnd = 0xe0b1,
+    chatBubbleOutline = 0xe0cb,
+    checkCircleOutline = 0xe92d,
 };
 
 namespace Icons {

@@ -12,6 +12,7 @@
 #include "frame/service_registry.h"
 #include "frame/ui/placeholder_page.h"
 #include "support/account_fakes.h"
+#include "support/practice_fakes.h"
 #include "ui/motion.h"
 
 using namespace Qt::StringLiterals;
@@ -233,6 +234,7 @@ class TutorRouteTest : public FrameFixture {
 protected:
     TutorRouteTest() : userContext(profile, userPool, currentUser, time) {
         registry.publishValue<UserContextService>(&userContext);
+        registry.publishValue<ICoachMarks>(&coachMarks);
     }
 
     // Answers the class of the screen shown.
@@ -243,6 +245,7 @@ protected:
     }
 
     FakeUserPoolClient userPool;
+    FakeCoachMarks coachMarks;
     UserContextService userContext;
     ServiceRegistry registry;
     RouteFactories routes = appRouteFactories();
@@ -253,7 +256,7 @@ TEST_F(TutorRouteTest, OpeningTheTutorSetsUpAFreeOrAGuidedSession) {
     EXPECT_EQ(userContext.config(), (TutorSessionConfig{u"scenario"_s, u"Food & Drink"_s,
                                                         u"Practicing: Food & Drink"_s, true}));
     // The guest welcome conversation has its own page and leaves the next session alone.
-    EXPECT_EQ(open(u"/tutor?guest=1&intent=welcome"_s), u"GuestTutorPlaceholderPage"_s);
+    EXPECT_EQ(open(u"/tutor?guest=1&intent=welcome"_s), u"GuestWelcomePage"_s);
     EXPECT_EQ(userContext.config().mode, u"scenario"_s);
     EXPECT_EQ(open(u"/tutor?roadmapId=r1&stepIndex=2"_s), u"PlaceholderPage"_s);
     EXPECT_EQ(userContext.config(), (TutorSessionConfig{u"free"_s, u"Food & Drink"_s,

@@ -26,6 +26,7 @@ protected:
         environment.secureStore = std::make_shared<MemorySecureStore>();
         environment.urlLauncher = std::make_shared<NoBrowser>();
         environment.currentUser = std::make_shared<SignInCurrentUser>();
+        environment.tutorAudio = ScriptedTutorAudio::maker(microphone);
     }
     void TearDown() override {
         SignInClient::instance().resetForTesting();
@@ -33,5 +34,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    // The tutor's microphone in the window, which the test speaks into.
+    std::shared_ptr<ScriptedTutorAudio::Microphone> microphone =
+        std::make_shared<ScriptedTutorAudio::Microphone>();
     AppEnvironment environment;
 };

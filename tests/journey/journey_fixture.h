@@ -29,6 +29,7 @@
 #include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
+#include "support/scripted_tutor_audio.h"
 #include "support/sign_up.h"
 #include "support/state_recorder.h"
 #include "support/wait_until.h"
@@ -61,6 +62,8 @@ public:
     [[nodiscard]] LocalStorageService &storage() { return _storage; }
     // The installation's documents folder, where its database file lies.
     [[nodiscard]] QString documentsPath() const { return _folder.path(); }
+    // The tutor's microphone, which the test speaks into.
+    [[nodiscard]] ScriptedTutorAudio::Microphone &tutorMicrophone() { return *_microphone; }
     // Every state of the published sign-in state holder, in order.
     [[nodiscard]] const QList<AuthState> &authStates() const { return _authStates->states(); }
 
@@ -89,6 +92,8 @@ private:
         _seams.notifications = &DesktopNotificationClient::instance();
         _seams.sleeper = &_sleeper;
         _seams.urlLauncher = &_browser;
+        _seams.tutorService = _config.tutorUrl;
+        _seams.tutorAudio = ScriptedTutorAudio::maker(_microphone);
         installApplication(_registry, _seams);
         _authStates =
             std::make_unique<StateRecorder<AuthState>>(get<AuthBloc>(), &AuthBloc::stateChanged);
@@ -106,6 +111,8 @@ private:
     FixedDocumentsDirectory _documents{_folder.path()};
     LocalStorageService _storage;
     RecordingSleeper _sleeper;
+    std::shared_ptr<ScriptedTutorAudio::Microphone> _microphone =
+        std::make_shared<ScriptedTutorAudio::Microphone>();
     AppSeams _seams;
     ServiceRegistry _registry;
     std::unique_ptr<StateRecorder<AuthState>> _authStates;

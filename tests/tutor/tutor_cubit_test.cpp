@@ -6,13 +6,16 @@
 #include <functional>
 
 #include "core/diagnostics.h"
+#include "frame/router/app_router.h"
 #include "roadmap/celebration/step_celebration_service.h"
 #include "roadmap/roadmap_learner_fixture.h"
 #include "support/frame_fakes.h"
 #include "support/run_task.h"
 #include "support/state_recorder.h"
 #include "support/wait_until.h"
+#include "tutor/screen_wake_lock.h"
 #include "tutor/tutor_audio_service.h"
+#include "tutor/tutor_view_cubit.h"
 #include "tutor_fakes.h"
 
 using namespace Qt::StringLiterals;
@@ -745,4 +748,112 @@ TEST_F(TutorCubitTest, EndingTheGuestConversationOutsideGuestModeDoesNothing) {
     EXPECT_TRUE(runTask(holder.endGuestWelcomeToSignup()).ok());
     EXPECT_TRUE(handoffs.isEmpty());
     EXPECT_EQ(engine.connectionState(), ConnectionState::Connected);
+}
+
+// --- the screen's holder over it ------------------------------------------------------------
+
+namespace {
+
+class RecordingWakeLock final : public IScreenWakeLock {
+public:
+    void setKeepAwake(bool keepAwake) override { calls.append(keepAwake); }
+    QList<bool> calls;
+};
+
+class TutorViewCubitTest : public TutorCubitTest {
+protected:
+    ~TutorViewCubitTest() override {
+        if (view) view->close();
+    }
+
+    TutorViewCubit &makeView(std::function<QCoro::Task<>()> recordConsent = {}) {
+        make();
+        view = std::make_unique<TutorViewCubit>(
+            TutorViewCubit::Services{.tutor = *cubit,
+                                     .router = router,
+                                     .wakeLock = wakeLock,
+                                     .timers = time,
+                                     .recordGuestConsent = std::move(recordConsent)});
+        return *view;
+    }
+
+    AppRouter router{bloc, profile, locationOf(RoutePaths::kTutor)};
+    RecordingWakeLock wakeLock;
+    std::unique_ptr<TutorViewCubit> view;
+};
+
+}  // namespace
+
+TEST_F(TutorViewCubitTest, AnOutcomeWithoutARecapLetsTheLastXpShowBeforeTheScreenIsEmptied) {
+    makeView();
+    talk();
+    // The tutor judges the goal met but has nothing to recap: no words, strengths or tips.
+    Q_EMIT engine.sessionOutcomeReceived(SessionOutcome{.goalMet = SessionGoalMet::Yes});
+    exchange(u"Hallo"_s, u"Guten Tag"_s);
+    view->exit();
+    ASSERT_TRUE(waitUntil([&] { return progress.activities.size() == 1; }));
+    EXPECT_TRUE(view->state().isExiting);
+    EXPECT_FALSE(view->state().showRecap);
+    time.advance(TutorViewCubit::kExitPause - 10ms);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cubit->state().transcripts.isEmpty()) << "still showing the final XP";
+    time.advance(10ms);
+    EXPECT_TRUE(waitUntil([&] { return cubit->state().transcripts.isEmpty(); }));
+}
+
+TEST_F(TutorViewCubitTest, ARecapHoldsTheExitUntilItIsClosedAndTwoTriggersRunOneExit) {
+    makeView();
+    talk();
+    setExchanges(2);
+    Q_EMIT engine.sessionOutcomeReceived(outcome(SessionGoalMet::Yes));
+    view->exit();
+    Q_EMIT cubit->sessionAutoComplete();
+    view->exit();
+    ASSERT_TRUE(waitUntil([&] { return view->state().showRecap; }));
+    EXPECT_EQ(progress.activities.size(), 1) << "one stop, one outcome";
+    ASSERT_TRUE(view->recapToShow().has_value());
+    EXPECT_EQ(view->recapToShow()->strengths, QStringList{u"clear questions"_s});
+    EXPECT_FALSE(cubit->state().transcripts.isEmpty());
+    view->recapClosed();
+    EXPECT_FALSE(view->state().showRecap);
+    EXPECT_TRUE(waitUntil([&] { return cubit->state().transcripts.isEmpty(); }));
+    EXPECT_TRUE(view->state().isExiting) << "never reset";
+}
+
+TEST_F(TutorViewCubitTest, LeavingWithoutASessionNeitherWaitsNorRecaps) {
+    makeView();
+    Q_EMIT engine.transcriptReceived(u"Hallo"_s);
+    ASSERT_FALSE(cubit->state().transcripts.isEmpty());
+    view->exit();
+    EXPECT_TRUE(waitUntil([&] { return cubit->state().transcripts.isEmpty(); }));
+    EXPECT_FALSE(view->state().showRecap);
+    EXPECT_TRUE(progress.activities.isEmpty());
+}
+
+TEST_F(TutorViewCubitTest, TheWakeLockFollowsChangesOfTheConnectionOnly) {
+    makeView();
+    EXPECT_TRUE(wakeLock.calls.isEmpty()) << "the state found on arrival is no change";
+    talk();
+    cubit->toggleCorrectionMode();
+    EXPECT_EQ(wakeLock.calls, (QList<bool>{true, true}));  // connecting, connected
+    (void)stop();                                          // a session that recorded nothing
+    EXPECT_EQ(wakeLock.calls.last(), false);
+    view->close();
+    EXPECT_EQ(wakeLock.calls.last(), false) << "let go when the screen goes";
+}
+
+TEST_F(TutorViewCubitTest, TheStartShowsItsCardForFourSecondsAndRecordsAGuestsConsent) {
+    int consents = 0;
+    makeView([&consents]() -> QCoro::Task<> {
+        ++consents;
+        throw Exception(u"store refused"_s);
+        co_return;
+    });
+    cubit->setGuestWelcome(u"g-1"_s, u"token"_s, u"welcome"_s, u"en"_s, u"de"_s);
+    view->startSession();
+    EXPECT_TRUE(view->state().showStartNotification);
+    EXPECT_EQ(consents, 1) << "a refused store only logs; the session starts all the same";
+    EXPECT_TRUE(advanceUntil([&] { return !connection.sent.isEmpty(); }));
+    time.advance(TutorViewCubit::kStartCardTime);
+    EXPECT_TRUE(waitUntil([&] { return !view->state().showStartNotification; }));
 }

@@ -35,6 +35,7 @@
 #include "frame/state/theme_cubit.h"
 #include "frame/ui/coach_tour.h"
 #include "scene.h"
+#include "tutor/tutor_audio_port.h"
 #include "ui/keyboard_access.h"
 #include "ui/motion.h"
 #include "ui/screenshot.h"
@@ -133,6 +134,15 @@ private:
     QNetworkAccessManager _network;
 };
 
+// The tutor's speaker and microphone of the pictures: silent, so no scene needs a device.
+class SilentTutorAudio final : public ITutorAudio {
+public:
+    QCoro::Task<> start() override { co_return; }
+    QCoro::Task<> stop() override { co_return; }
+    void playAudio(const QByteArray &) override {}
+    void setOnAudioCaptured(CaptureHandler) override {}
+};
+
 class Studio {
 public:
     Studio(QString outputDir, LocalCloudProcess &cloud, const QString &folder)
@@ -142,6 +152,7 @@ public:
         _environment.secureStore = std::make_shared<MemorySecrets>();
         _environment.urlLauncher = std::make_shared<NoBrowser>();
         _environment.currentUser = std::make_shared<SignInCurrentUser>();
+        _environment.tutorAudio = [] { return std::make_unique<SilentTutorAudio>(); };
         _root = std::make_unique<RestartWidget>(
             [this](QWidget *parent) { return new MyApp(_environment, parent); });
         _root->resize(kWidths.first(), kHeight);

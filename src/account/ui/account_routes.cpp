@@ -9,7 +9,6 @@
 #include "account/pages/welcome_cubit.h"
 #include "account/ui/add_language_page.h"
 #include "account/ui/forgot_password_page.h"
-#include "account/ui/guest_tutor_placeholder_page.h"
 #include "account/ui/login_page.h"
 #include "account/ui/signup_email_page.h"
 #include "account/ui/signup_page.h"
@@ -28,16 +27,6 @@
 #include "roadmap/roadmap_cubit.h"
 
 namespace {
-
-// The privacy page in the system browser; the launch's outcome is not awaited or shown.
-std::function<void()> privacyPageOpener(ServiceRegistry &registry) {
-    UrlLauncher *launcher = registry.find<UrlLauncher>();
-    const FrameLinks *links = registry.find<FrameLinks>();
-    const QUrl url = links ? links->privacyPageUrl : QUrl();
-    return [launcher, url] {
-        if (launcher && url.isValid()) (void)launcher->openUrl(url);
-    };
-}
 
 // The add-language commit builds the new roadmap through the app-wide roadmap holder.
 class RoadmapCubitBuilder final : public IRoadmapBuilder {
@@ -67,9 +56,14 @@ AuthFormCubit &signUpForm(RouteContext &context, PageScope &scope) {
 
 }  // namespace
 
-QWidget *makeGuestTutorPlaceholder(const RouteMatch &match, AppRouter &router) {
-    const TutorArgs args = TutorArgs::from(match);
-    return new GuestTutorPlaceholderPage(router, args.native, args.target);
+// The privacy page in the system browser; the launch's outcome is not awaited or shown.
+std::function<void()> privacyPageOpener(ServiceRegistry &registry) {
+    UrlLauncher *launcher = registry.find<UrlLauncher>();
+    const FrameLinks *links = registry.find<FrameLinks>();
+    const QUrl url = links ? links->privacyPageUrl : QUrl();
+    return [launcher, url] {
+        if (launcher && url.isValid()) (void)launcher->openUrl(url);
+    };
 }
 
 void addAccountRoutes(RouteFactories &routes) {

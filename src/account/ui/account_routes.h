@@ -1,13 +1,13 @@
 #pragma once
 
-class AppRouter;
-class QWidget;
-class RouteFactories;
-struct RouteMatch;
+#include <functional>
 
-// The account and onboarding screens: sign-in, sign-up, verification, password reset, the
-// welcome and add-language flows, and the guest tutor's stand-in page.
+class RouteFactories;
+class ServiceRegistry;
+
+// The account and onboarding screens: sign-in, sign-up, verification, password reset, and
+// the welcome and add-language flows.
 void addAccountRoutes(RouteFactories &routes);
 
-// The page of "/tutor?guest=1…" until the live tutor exists.
-[[nodiscard]] QWidget *makeGuestTutorPlaceholder(const RouteMatch &match, AppRouter &router);
+// Opens the privacy page in the system browser; the launch's outcome is not awaited or shown.
+[[nodiscard]] std::function<void()> privacyPageOpener(ServiceRegistry &registry);

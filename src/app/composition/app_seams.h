@@ -13,6 +13,7 @@ class CompositionLifetime;
 class CurrentUser;
 class DocumentsDirectory;
 class GraphQLClient;
+class ITutorAudio;
 class IUserPoolClient;
 class LocalNotificationClient;
 class LocalStorageService;
@@ -44,5 +45,9 @@ struct AppSeams {
     Sleeper *sleeper = &TimerSleeper::instance();
     TimerSource *timers = &QtTimerSource::instance();
     std::function<std::unique_ptr<PlatformConnectivity>()> platformConnectivity;
+    // The live tutor service (from the cloud configuration); read when the engine is made.
+    QUrl tutorService;
+    // The tutor's speaker and microphone; none takes the default devices.
+    std::function<std::unique_ptr<ITutorAudio>()> tutorAudio;
     QUrl reachabilityProbeUrl;
 };

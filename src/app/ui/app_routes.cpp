@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include "account/auth_bloc.h"
+#include "account/guest_session.h"
 #include "account/guest_session_service.h"
 #include "account/ui/account_routes.h"
 #include "account/user_context_service.h"
@@ -23,7 +24,6 @@
 #include "frame/service_registry.h"
 #include "frame/state/active_languages_cubit.h"
 #include "frame/state/theme_cubit.h"
-#include "frame/ui/placeholder_page.h"
 #include "lesson/ui/lesson_routes.h"
 #include "lesson/ui/practice_step_body.h"
 #include "listening/ui/listening_routes.h"
@@ -35,6 +35,10 @@
 #include "settings/ui/developer_tab_factory.h"
 #include "settings/ui/settings_routes.h"
 #include "speech/tts_service.h"
+#include "tutor/guest_welcome_cubit.h"
+#include "tutor/tutor_visit.h"
+#include "tutor/ui/guest_welcome_page.h"
+#include "tutor/ui/tutor_view.h"
 #include "ui/style/theme.h"
 #include "vocabulary/ui/flashcard_routes.h"
 #include "vocabulary/ui/vocabulary_routes.h"
@@ -87,17 +91,40 @@ QWidget *formerOnboarding(const RouteMatch &, RouteContext &context, PageScope &
     return new SplashScreen(prefersDark(context.registry));
 }
 
+// The visitor's welcome conversation: the page owns the guest holder, which makes the
+// tutor's visit once the guest session stands.
+QWidget *guestTutor(const TutorArgs &args, RouteContext &context, PageScope &scope) {
+    ServiceRegistry *registry = &context.registry;
+    AppRouter *router = &context.router;
+    auto makeVisit = [registry, router, args](const GuestSession &session) {
+        return registry->get<TutorVisitFactory>().makeGuest(session, args, *router);
+    };
+    GuestWelcomeCubit &cubit = scope.own(std::make_unique<GuestWelcomeCubit>(
+        GuestWelcomeCubit::Services{.guestSessions = registry->find<IGuestSessionService>(),
+                                    .makeVisit = std::move(makeVisit),
+                                    .router = *router},
+        args));
+    return new GuestWelcomePage(
+        {cubit, *router, registry->get<ICoachMarks>(), privacyPageOpener(*registry)});
+}
+
 // The signed-in tutor sets up the next session each time its page is made: a topic from the
 // location makes it a guided conversation, none a free one.
-QWidget *tutor(const RouteMatch &match, RouteContext &context, PageScope &) {
+QWidget *tutor(const RouteMatch &match, RouteContext &context, PageScope &scope) {
     const TutorArgs args = TutorArgs::from(match);
-    if (args.guest) return makeGuestTutorPlaceholder(match, context.router);
-    UserContextService &userContext = context.registry.get<UserContextService>();
+    if (args.guest) return guestTutor(args, context, scope);
+    ServiceRegistry &registry = context.registry;
+    UserContextService &userContext = registry.get<UserContextService>();
     if (args.topic)
         userContext.setGuidedSession(u"Practicing: " + *args.topic, *args.topic);
     else
         userContext.setMode();
-    return new PlaceholderPage(RoutePaths::kTutor.toString(), AppLocation::text(match.location));
+    TutorVisit &visit = scope.own(registry.get<TutorVisitFactory>().make(args, context.router));
+    return new TutorPage({.cubit = visit.view(),
+                          .router = context.router,
+                          .coachMarks = registry.get<ICoachMarks>(),
+                          .credits = visit.credits(),
+                          .openPrivacyPage = privacyPageOpener(registry)});
 }
 
 // The review pages' top bar, and the drill's speaking practice: the lesson's, one sentence at a

@@ -4,7 +4,6 @@
 #include "account/ui/account_screens_fixture.h"
 #include "account/ui/add_language_page.h"
 #include "account/ui/flow_widgets.h"
-#include "account/ui/guest_tutor_placeholder_page.h"
 #include "account/ui/language_pill.h"
 #include "account/ui/motivation_picker.h"
 #include "account/ui/orb_context_chip.h"
@@ -13,6 +12,7 @@
 #include "frame/state/active_languages_cubit.h"
 #include "frame/state/language_cubit.h"
 #include "roadmap/roadmap_cubit.h"
+#include "tutor/ui/guest_welcome_page.h"
 #include "ui/motion.h"
 #include "ui/style/theme.h"
 #include "ui/ui_test_support.h"
@@ -106,9 +106,18 @@ TEST_F(OnboardingScreens, WelcomeGreetsPicksBothLanguagesAndHandsOverToTheGuestT
     const auto pending = runTask(app->storage().getString(u"pendingOnboarding.targetLanguage"_s));
     EXPECT_EQ(pending.value.value_or(std::nullopt), u"de"_s);
 
-    auto *tutor = qobject_cast<GuestTutorPlaceholderPage *>(screen());
-    ASSERT_NE(tutor, nullptr);
-    click(tutor->continueButton());
+    // The guest tutor's way out, in the corner over the conversation or on the recovery panel.
+    QAbstractButton *wayOut = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto *tutor = qobject_cast<GuestWelcomePage *>(screen());
+        if (!tutor) return false;
+        if (tutor->recoveryPanel()) wayOut = tutor->recoveryPanel()->continueButton();
+        if (tutor->cornerButton() && tutor->cornerButton()->isVisible())
+            wayOut = tutor->cornerButton();
+        return wayOut != nullptr;
+    }));
+    click(wayOut);
+    ASSERT_TRUE(waitForLocation(u"/signup"_s));
     EXPECT_EQ(location(), u"/signup?source=welcome"_s);
     EXPECT_EQ(find<QLabel>(u"title"_s)->text(), u"Please sign in.\nSee you inside."_s);
 }
