@@ -1,6 +1,7 @@
 #include "tutor/tutor_cubit.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -392,21 +393,23 @@ QCoro::Task<> TutorCubit::startTalking() {
 
 QCoro::Task<> TutorCubit::connectAndOpenMicrophone(TutorSessionArguments::Fields fields) {
     const Lifetime::Watch alive = _lifetime.watch();
-    TutorAudioService *engine = &_services.engine;
+    // The engine may go with the whole composition while this waits: it is only reached
+    // again while it exists.
+    const QPointer<TutorAudioService> engine = &_services.engine;
     TimerSource *timers = &_services.timers;
     co_await engine->connect(std::move(fields));
     if (!alive.alive() || _state.isClosed()) {
-        co_await engine->disconnect();
+        if (engine) co_await engine->disconnect();
         co_return;
     }
     co_await waitFor(timers, kMicrophonePause);
     if (!alive.alive() || _state.isClosed()) {
-        co_await engine->disconnect();
+        if (engine) co_await engine->disconnect();
         co_return;
     }
     co_await engine->startMicrophone();
     if (!alive.alive() || _state.isClosed()) {
-        co_await engine->disconnect();
+        if (engine) co_await engine->disconnect();
         co_return;
     }
     TutorState next = state();
@@ -669,10 +672,11 @@ QCoro::Task<> TutorCubit::close() {
     _sourcesClosed = true;
     _state.close();
     _lastRecap.reset();
-    TutorAudioService *engine = &_services.engine;
+    // The holder is gone by now; the engine may go with the composition while this waits.
+    const QPointer<TutorAudioService> engine = &_services.engine;
     try {
         co_await engine->disconnect();
-        engine->clearSpeechData();
+        if (engine) engine->clearSpeechData();
     } catch (...) {
         log(u"Error during cleanup: "_s + describeException(std::current_exception()));
     }
