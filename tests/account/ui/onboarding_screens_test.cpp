@@ -13,6 +13,7 @@
 #include "frame/state/language_cubit.h"
 #include "roadmap/roadmap_cubit.h"
 #include "tutor/ui/guest_welcome_page.h"
+#include "ui/frame_button.h"
 #include "ui/motion.h"
 #include "ui/style/theme.h"
 #include "ui/ui_test_support.h"
