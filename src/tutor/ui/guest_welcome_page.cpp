@@ -47,7 +47,8 @@ FrameButton *guestSignupButton(GuestSignupButtonVariant variant) {
     look.padding = primary ? QMargins(Tokens::Space::kXl, 14, Tokens::Space::kXl, 14)
                            : QMargins(Tokens::Space::kM, 6, Tokens::Space::kM, 6);
     auto *button = new FrameButton(look);
-    button->setObjectName(primary ? u"guestContinue"_s : u"guestSubtleContinue"_s);
+    // One name for both ways out, whichever the screen shows.
+    button->setObjectName(u"continueButton"_s);
     QLabel *label = TutorEffectsStyle::whiteText(QString(), primary ? 16 : 12,
                                                  primary ? QFont::Bold : QFont::Medium);
     label->setWordWrap(false);

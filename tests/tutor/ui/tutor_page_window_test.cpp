@@ -46,8 +46,8 @@ protected:
     void TearDown() override {
         // Leaving the page ends the session; the start's last waits run out before the window
         // goes, so no wait of the session is left hanging on an engine that is gone.
-        if (registry() && app()->state().router()) {
-            router().go(locationOf(RoutePaths::kDashboard));
+        if (registry() && app()->state().router() && path() == RoutePaths::kTutor) {
+            router().go(locationOf(RoutePaths::kRoadmap));
             TutorAudioService *engine = registry()->find<TutorAudioService>();
             (void)QTest::qWaitFor(
                 [&] {
