@@ -165,6 +165,9 @@ QCoro::Task<> TutorAudioService::connect(TutorSessionArguments::Fields fields) {
     } catch (...) {
         failure = std::current_exception();
     }
+    // A wait that failed because the service went with its composition fails as released:
+    // nothing of the service may be touched any more.
+    alive.check();
     if (!failure) {
         setConnectionState(ConnectionState::Connected);
         co_return;
@@ -213,6 +216,7 @@ QCoro::Task<> TutorAudioService::openLink(QString token) {
     } catch (...) {
         failure = std::current_exception();
     }
+    alive.check();
     if (!failure) co_return;
     _sessionReady = false;
     // The failed link is retired and closed: nothing it still sends, nor its close, may act

@@ -210,9 +210,12 @@ TEST_F(OnboardingScreens, InArabicTheWelcomeFlowRunsRightToLeftAndSpeaksArabic) 
         [&] { return welcome() && welcome()->moment() == WelcomePage::Moment::TargetPick; }));
     clickPill(u"de"_s);
     ASSERT_TRUE(waitUntil([&] { return router->location().path() == u"/tutor"_s; }));
-    auto *note = find<QLabel>(u"placeholderNote"_s);
-    ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->text(), u"ستبدأ المحادثة المباشرة مع مدرّسك هنا قريبًا."_s);
+    QLabel *consent = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return screen() && (consent = screen()->findChild<QLabel *>(u"guestConsentText"_s));
+    }));
+    EXPECT_EQ(screen()->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(consent->text(), u"يعالج شريكنا للذكاء الاصطناعي صوتك لإجراء هذه المحادثة."_s);
 }
 
 TEST_F(OnboardingScreens, TheFirstLanguageIsCommittedAndTheAppAsksToRestartIntoIt) {
