@@ -357,12 +357,28 @@ LiveTutorEndpoint::LiveTutorEndpoint(LocalCloud &cloud)
     connect(&_server, &QWebSocketServer::newConnection, this, [this] { acceptPending(); });
 }
 
-LiveTutorEndpoint::~LiveTutorEndpoint() = default;
+LiveTutorEndpoint::~LiveTutorEndpoint() {
+    // The sessions and refused web sockets first, so that none is left holding a socket.
+    QList<QPointer<QObject>> children;
+    for (QObject *child : this->children()) children.append(child);
+    for (const QPointer<QObject> &child : std::as_const(children)) delete child.data();
+    for (const Accepted &accepted : std::as_const(_accepted)) delete accepted.socket.data();
+}
 
-void LiveTutorEndpoint::take(QTcpSocket *socket) { _server.handleConnection(socket); }
+void LiveTutorEndpoint::take(QTcpSocket *socket) {
+    _accepted.removeIf([](const Accepted &held) { return held.socket.isNull(); });
+    _accepted.append(
+        {socket, connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater)});
+    _server.handleConnection(socket);
+}
 
 void LiveTutorEndpoint::acceptPending() {
     while (QWebSocket *socket = _server.nextPendingConnection()) {
+        // The web socket now deletes its connection's socket itself.
+        for (const Accepted &held : std::as_const(_accepted))
+            if (held.socket && held.socket->peerPort() == socket->peerPort() &&
+                held.socket->peerAddress() == socket->peerAddress())
+                QObject::disconnect(held.deletion);
         // The address carries the token: it is read here and never written anywhere.
         const QString token =
             QUrlQuery(socket->requestUrl())

@@ -92,6 +92,15 @@ private:
     // Resumption handle -> the owner it was given to.
     QHash<QString, QString> _handles;
     QList<QPointer<Session>> _sessions;
+    // Every connection taken, with its socket. The socket server owns none until it has
+    // upgraded it, and an upgraded one's web socket only schedules its deletion, which never
+    // runs once the event loop has stopped: the endpoint deletes what is left when it goes.
+    struct Accepted {
+        QPointer<QTcpSocket> socket;
+        // Deletes a socket whose handshake failed; dropped once the socket is upgraded.
+        QMetaObject::Connection deletion;
+    };
+    QList<Accepted> _accepted;
     bool _withholdSetup = false;
     bool _silent = false;
     int _refuseTokens = 0;

@@ -324,7 +324,9 @@ QCoro::Task<> TutorAudioService::startMicrophone() {
     setMicrophoneEnabled(true);
     _voice.reset();
     _userTranscriptBuffer.clear();
-    _aiTranscriptBuffer.clear();
+    // The tutor's words of a turn under way (the greeting, which may start before the
+    // microphone does) belong to that turn and go out at its end; the session's start and
+    // every reconnection have already emptied what an earlier link left.
     setVoiceActive(false);
     co_return;
 }

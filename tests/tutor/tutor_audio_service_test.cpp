@@ -840,6 +840,20 @@ TEST_F(TutorAudioServiceTest, AGreetingThatEndsBeforeTheMicrophoneStartsLeavesIt
     ASSERT_TRUE(runTask(service.disconnect()).ok());
 }
 
+TEST_F(TutorAudioServiceTest, AGreetingUnderWayWhenTheMicrophoneStartsKeepsItsWords) {
+    connectReady();
+    QStringList lines;
+    QObject::connect(&service, &TutorAudioService::transcriptReceived,
+                     [&](const QString &text) { lines.append(text); });
+    connection.deliver(content(uR"("outputTranscription":{"text":"Hallo! Schön,"})"_s));
+    ASSERT_TRUE(runTask(service.startMicrophone()).ok());
+    connection.deliver(content(uR"("outputTranscription":{"text":" dich zu sehen."})"_s));
+    connection.deliver(audioFrame(speech(0.1)));
+    connection.deliver(content(uR"("turnComplete":true)"_s));
+    EXPECT_EQ(lines, QStringList{u"Hallo! Schön, dich zu sehen."_s});
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
 TEST_F(TutorAudioServiceTest, UndecodableModelAudioIsSkipped) {
     connectReady();
     connection.deliver(

@@ -16,6 +16,7 @@
 #include "frame/ui/coach_tour.h"
 #include "journey/app_window_fixture.h"
 #include "localcloud/fault_injection.h"
+#include "localcloud/live/live_tutor_endpoint.h"
 #include "roadmap/roadmap_cubit.h"
 #include "tutor/tutor_audio_service.h"
 #include "tutor/tutor_cubit.h"
@@ -196,6 +197,16 @@ TEST_F(TutorWindowTest, TheVoiceAndTheCorrectionChosenBeforeATalkReachTheSession
     markTourSeen();
     openTutor(TutorArgs{});
     ASSERT_TRUE(waitForConnection(ConnectionState::Connected));
+    // The greeting reaches the card beside the tutor's picture.
+    const QString greeting = localcloud::LiveTutorEndpoint::greeting(u"de"_s);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return view()->transcriptCard()->isVisible() &&
+                   view()->transcriptText()->text() == greeting;
+        },
+        kPatience))
+        << view()->transcriptText()->text().toStdString() << " lines "
+        << tutorState().transcripts.size() << " engine " << engine().lastTranscript().toStdString();
     EXPECT_FALSE(view()->voiceSelector()->isEnabled()) << "not while connected";
     click(view()->leftButton());  // hangs up, the screen stays
     ASSERT_TRUE(waitForConnection(ConnectionState::Disconnected));
