@@ -41,6 +41,21 @@ protected:
     }
 };
 
+// A line as wide as its words up to the bubble's limit, wrapping only beyond it: a wrapped
+// label on its own asks for a fixed guess of a width and breaks short lines early.
+class BubbleText final : public QLabel {
+public:
+    using QLabel::QLabel;
+    [[nodiscard]] QSize sizeHint() const override {
+        const QMargins margins = contentsMargins();
+        int natural = 0;
+        for (const QString &paragraph : text().split(u'\n'))
+            natural = std::max(natural, fontMetrics().horizontalAdvance(paragraph));
+        const int width = std::min(natural + margins.left() + margins.right() + 1, maximumWidth());
+        return {width, heightForWidth(width)};
+    }
+};
+
 QWidget *bubble(const TranscriptMessage &line, const std::optional<Voice> &voice, int maxWidth) {
     const bool mine = line.speaker == TranscriptMessage::kUser;
     auto *row = new QWidget;
@@ -48,7 +63,7 @@ QWidget *bubble(const TranscriptMessage &line, const std::optional<Voice> &voice
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Tokens::Space::kS);
-    auto *text = new QLabel(line.text.trimmed());
+    auto *text = new BubbleText(line.text.trimmed());
     text->setObjectName(u"chatLineText"_s);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
