@@ -38,6 +38,8 @@ public:
     // Animates out and deletes itself; runs the closed action once.
     void close();
     [[nodiscard]] bool isClosing() const { return _closing; }
+    // Places the panel again, after its card changed its height.
+    void updatePlacement() { placePanel(); }
     [[nodiscard]] GlassContainer *panel() const { return _panel; }
     // The view that opened it.
     [[nodiscard]] QWidget *context() const { return _context; }

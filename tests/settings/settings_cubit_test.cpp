@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "data/account/account_repository.h"
 #include "data/listening/listening_cache_service.h"
@@ -28,11 +29,14 @@ public:
     }
     QCoro::Task<AccountDeletionResult> requestAccountDeletion() override {
         ++deletions;
+        if (onRequest) onRequest();
         if (failure) std::rethrow_exception(failure);
         co_return AccountDeletionResult{};
     }
     std::exception_ptr failure;
     int deletions = 0;
+    // Runs when the request reaches the backend, before it answers.
+    std::function<void()> onRequest;
 };
 
 // Records each sync with the snapshot it got and answers `result`.
@@ -214,9 +218,18 @@ TEST_F(SettingsCubitTest, ARefusedDeletionLeavesEverythingLocalInPlace) {
     EXPECT_EQ(cubit.state().userId, u"user-1"_s);
 
     accounts.failure = nullptr;
+    // The backend is asked first: nothing local is touched and nobody signed out until then.
+    bool untouchedWhenAsked = false;
+    accounts.onRequest = [&] {
+        untouchedWhenAsked = cubit.state().isDeletingAccount && offline.items().size() == 1 &&
+                             *runTask(cache.getTotalCacheSize()).value > 0 &&
+                             *runTask(preferences.getTargetLanguage()).value == u"es"_s &&
+                             auth.signOuts == 0;
+    };
     StateRecorder<SettingsState> states(cubit, &SettingsCubit::stateChanged);
     const auto deleted = runTask(cubit.deleteAccount());
     EXPECT_TRUE(*deleted.value);
+    EXPECT_TRUE(untouchedWhenAsked);
     EXPECT_TRUE(states.states().first().isDeletingAccount);
     EXPECT_FALSE(states.states().first().accountDeletionError);
     EXPECT_TRUE(offline.items().isEmpty());

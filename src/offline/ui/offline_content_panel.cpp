@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
@@ -517,6 +518,94 @@ void OfflineContentPanel::openClearDialog() {
     });
 }
 
+OfflineSheetGrip::OfflineSheetGrip(std::function<void(int)> setHeight, QWidget *parent)
+    : QWidget(parent), _setHeight(std::move(setHeight)) {
+    setObjectName(u"offlineSheetGrip"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::SizeVerCursor);
+    setAccessibleName(u"Resize the offline panel"_s);
+    setAccessibleDescription(u"Up and Down arrows make the panel taller or shorter"_s);
+    setFixedHeight(sizeHint().height());
+}
+
+int OfflineSheetGrip::windowHeight() const { return window() ? window()->height() : height(); }
+
+void OfflineSheetGrip::setFraction(double fraction) {
+    _fraction = std::clamp(fraction, kSmallest, kLargest);
+    if (_setHeight) _setHeight(static_cast<int>(std::lround(windowHeight() * _fraction)));
+}
+
+void OfflineSheetGrip::showEvent(QShowEvent *) {
+    // The sheet keeps its share when the window changes its height.
+    if (window() != _watched) {
+        if (_watched) _watched->removeEventFilter(this);
+        _watched = window();
+        _watched->installEventFilter(this);
+    }
+    setFraction(_fraction);
+}
+
+bool OfflineSheetGrip::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _watched && event->type() == QEvent::Resize)
+        guardSlot(kComponent, [&] { setFraction(_fraction); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void OfflineSheetGrip::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor bar = Theme::colors().textSecondary;
+    bar.setAlphaF(hasFocus() || _pressY ? 0.8F : 0.4F);
+    painter.setBrush(bar);
+    painter.drawRoundedRect(QRectF((width() - 40) / 2.0, (height() - 5) / 2.0, 40, 5), 2.5, 2.5);
+}
+
+void OfflineSheetGrip::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+        case Qt::Key_Up:
+            setFraction(_fraction + kStep);
+            break;
+        case Qt::Key_Down:
+            setFraction(_fraction - kStep);
+            break;
+        case Qt::Key_PageUp:
+            setFraction(kLargest);
+            break;
+        case Qt::Key_PageDown:
+            setFraction(kSmallest);
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void OfflineSheetGrip::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    _pressY = event->globalPosition().y();
+    _pressFraction = _fraction;
+    update();
+    event->accept();
+}
+
+void OfflineSheetGrip::mouseMoveEvent(QMouseEvent *event) {
+    if (!_pressY || windowHeight() <= 0) return;
+    // Dragging up grows the sheet, whose bottom stays at the window's edge.
+    setFraction(_pressFraction + (*_pressY - event->globalPosition().y()) / windowHeight());
+    event->accept();
+}
+
+void OfflineSheetGrip::mouseReleaseEvent(QMouseEvent *event) {
+    _pressY.reset();
+    update();
+    event->accept();
+}
+
 WindowOverlay *OfflineContentPanel::open(QWidget *context, OfflineCubit &cubit,
                                          std::function<void()> onDownload) {
     const bool dark = Theme::isDark();
@@ -529,15 +618,28 @@ WindowOverlay *OfflineContentPanel::open(QWidget *context, OfflineCubit &cubit,
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     panel->setAutoFillBackground(false);
-    const int windowHeight = context->window()->height();
-    scroll->setFixedHeight(std::max(320, windowHeight * 85 / 100 - 28));
+    auto *sheet = new QWidget;
+    sheet->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *grip = new OfflineSheetGrip([scroll, sheet](int sheetHeight) {
+        // The card's padding and the grip take their part of the sheet.
+        scroll->setFixedHeight(std::max(160, sheetHeight - 48));
+        // The card's layout learns the new height now, so the overlay places it at once.
+        sheet->updateGeometry();
+        if (WindowOverlay *overlay = WindowOverlay::containing(scroll)) overlay->updatePlacement();
+    });
+    column->addWidget(grip);
+    column->addWidget(scroll);
+    grip->setFraction(OfflineSheetGrip::kInitial);
     GlassLook look;
     look.padding = QMargins(0, 8, 0, 8);
     look.borderRadius = 24;
     look.color = dark ? QColor(0x1E, 0x29, 0x3B) : Tokens::kWhite;
     look.borderColor = Theme::colors().borderSubtle;
     look.boxShadow = Theme::colors().shadowElevated;
-    auto *card = new GlassContainer(scroll, look);
+    auto *card = new GlassContainer(sheet, look);
     auto *overlay = new WindowOverlay(context, WindowOverlay::Placement::BottomSheet, card);
     overlay->setObjectName(u"offlinePanelOverlay"_s);
     overlay->setScrimOpacity(dark ? 0.54 : 0.26);

@@ -100,6 +100,43 @@ private:
     bool _deleted = false;
 };
 
+// The grip at the top of the panel's sheet: dragged, or moved with the arrow keys (Page Up and
+// Page Down go to the ends), it sets the sheet's height between half the window's height and
+// nearly all of it. The sheet's content gets the height through setHeight.
+class OfflineSheetGrip final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kInitial = 0.85;
+    static constexpr double kSmallest = 0.50;
+    static constexpr double kLargest = 0.95;
+    static constexpr double kStep = 0.05;
+
+    explicit OfflineSheetGrip(std::function<void(int sheetHeight)> setHeight,
+                              QWidget *parent = nullptr);
+    // The share of the window's height the sheet takes.
+    [[nodiscard]] double fraction() const { return _fraction; }
+    void setFraction(double fraction);
+    [[nodiscard]] QSize sizeHint() const override { return {48, 20}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    [[nodiscard]] int windowHeight() const;
+
+    std::function<void(int)> _setHeight;
+    double _fraction = kInitial;
+    std::optional<double> _pressY;
+    double _pressFraction = kInitial;
+    QWidget *_watched = nullptr;
+};
+
 // The offline downloads panel: connection status, storage bar, download and clean-up actions,
 // the saved entries and the offline settings. It renders its holder's state and calls its
 // methods; the download action is the caller's (it needs the roadmap on show).

@@ -10,6 +10,7 @@
 #include "support/wait_until.h"
 #include "ui/alert_dialog.h"
 #include "ui/download_button_widget.h"
+#include "ui/glass_container.h"
 #include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
@@ -124,6 +125,63 @@ TEST_F(OfflineContentPanelTest, ShowOpensASheetOnTheWindow) {
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(WindowOverlay::openOn(&window).size(), 1);
     EXPECT_NE(overlay->findChild<OfflineContentPanel *>(), nullptr);
+}
+
+// The sheet starts at 85 % of the window's height; its grip, dragged or moved with the keys,
+// sets the height between 50 % and 95 %.
+TEST_F(OfflineContentPanelTest, TheGripResizesTheSheetBetweenHalfAndNearlyAllOfTheWindow) {
+    window.resize(800, 1000);
+    auto *overlay = OfflineContentPanel::open(&window, cubit, {});
+    ASSERT_NE(overlay, nullptr);
+    auto *grip = overlay->findChild<OfflineSheetGrip *>(u"offlineSheetGrip"_s);
+    ASSERT_NE(grip, nullptr);
+    EXPECT_FALSE(grip->accessibleName().isEmpty());
+    EXPECT_TRUE(grip->focusPolicy() & Qt::TabFocus);
+    auto *scroll = overlay->findChild<QWidget *>(u"offlinePanelScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    const auto sheetShare = [&] { return grip->fraction(); };
+    EXPECT_DOUBLE_EQ(sheetShare(), 0.85);
+    const int start = scroll->height();
+    const int cardAtStart = overlay->panel()->height();
+
+    struct Key {
+        Qt::Key key;
+        double share;
+    };
+    const QList<Key> keys{{Qt::Key_Up, 0.90},       {Qt::Key_Up, 0.95},   {Qt::Key_Up, 0.95},
+                          {Qt::Key_PageDown, 0.50}, {Qt::Key_Down, 0.50}, {Qt::Key_Up, 0.55},
+                          {Qt::Key_PageUp, 0.95}};
+    grip->setFocus();
+    for (const Key &key : keys) {
+        QTest::keyClick(grip, key.key);
+        EXPECT_NEAR(sheetShare(), key.share, 1e-9) << key.key;
+    }
+    ASSERT_TRUE(waitUntil([&] { return scroll->height() > start; }));
+    const int tallest = scroll->height();
+    EXPECT_EQ(tallest - start, 100) << "ten percent of a window 1000 high";
+    EXPECT_EQ(overlay->panel()->height() - cardAtStart, 100) << "the card follows at once";
+
+    // Dragged down by 300 it stops at half the window; dragged up far it stops at 95 %.
+    const auto drag = [&](int dy) {
+        QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(10, 10));
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10 + dy),
+                         grip->mapToGlobal(QPointF(10, 10 + dy)), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(grip, &move);
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(10, 10 + dy));
+    };
+    drag(300);
+    EXPECT_NEAR(sheetShare(), 0.65, 1e-9);
+    drag(400);
+    EXPECT_NEAR(sheetShare(), 0.50, 1e-9);
+    ASSERT_TRUE(waitUntil([&] { return scroll->height() == tallest - 450; }));
+    drag(-2000);
+    EXPECT_NEAR(sheetShare(), 0.95, 1e-9);
+
+    // The sheet keeps its share of a window that changes its height.
+    window.resize(800, 800);
+    ASSERT_TRUE(waitUntil([&] { return scroll->height() == tallest - 190; }));
+    EXPECT_NEAR(sheetShare(), 0.95, 1e-9);
 }
 
 }  // namespace

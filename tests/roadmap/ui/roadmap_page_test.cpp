@@ -6,6 +6,9 @@
 
 #include "account/ui/placement_lifesaver.h"
 #include "frame/ui/interface_locale.h"
+#include "offline/offline_cubit.h"
+#include "offline/offline_fixture.h"
+#include "offline/ui/offline_content_panel.h"
 #include "roadmap/ui/lesson_loading_overlay.h"
 #include "roadmap/ui/roadmap_overview.h"
 #include "roadmap/ui/roadmap_page_fixture.h"
@@ -17,6 +20,7 @@
 #include "ui/lazy_column.h"
 #include "ui/snack_bar.h"
 #include "ui/vamu_button.h"
+#include "ui/window_overlay.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -177,6 +181,37 @@ TEST_F(RoadmapPageTest, TheLifesaverLowersTheLevelAndReturnsToTheRoadmap) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return page()->face() == RoadmapPage::Face::roadmap; }, 5000))
         << "no probe once the level is set";
     EXPECT_EQ(page()->lifesaver(), nullptr);
+}
+
+// The bottom bar's offline button opens the downloads panel, whose download tile saves the
+// roadmap the page shows.
+TEST_F(RoadmapPageTest, TheOfflineButtonOpensThePanelThatSavesTheShownRoadmap) {
+    OfflineDevice device{u"learner-1"_s};
+    OfflineCubit offline{device.service, device.connectivity};
+    registry.publishValue<OfflineCubit>(&offline);
+    // The page and its panel go before the holder they show.
+    const auto pageFirst = qScopeGuard([this] { host.reset(); });
+    RoadmapPage *shown = open();
+    ASSERT_TRUE(waitForRoadmap()) << cubit->state().toString().toStdString();
+    auto *button = shown->findChild<QAbstractButton *>(u"offlineButton"_s);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->accessibleName().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QList<WindowOverlay *> overlays = WindowOverlay::openOn(shown);
+    ASSERT_EQ(overlays.size(), 1);
+    auto *panel = overlays.first()->findChild<OfflineContentPanel *>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !offline.state().isLoading; }));
+    ASSERT_TRUE(panel->downloadTile()->isEnabled());
+    panel->downloadTile()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return !offline.state().isDownloading && !offline.state().isLoading &&
+               !offline.state().cachedItems.isEmpty();
+    }));
+    const Roadmap &roadmap = *cubit->state().roadmap;
+    EXPECT_EQ(offline.state().cachedItems.first().contentId,
+              OfflineContentService::contentIdOf(roadmap.steps.first(), 0));
+    EXPECT_EQ(panel->rows().size(), 1);
 }
 
 TEST_F(RoadmapPageTest, AnUnfinishedProfileIsSentToAddALanguage) {

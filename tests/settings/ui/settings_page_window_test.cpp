@@ -289,7 +289,7 @@ TEST_F(SettingsPageWindowTest, EveryControlOfTheTabsIsReachedAndPressedFromTheKe
     EXPECT_EQ(settings().state().activeTabIndex, 3);
 }
 
-TEST_F(SettingsPageWindowTest, DISABLED_ChangedSettingsAreStoredAndHoldAfterARestart) {
+TEST_F(SettingsPageWindowTest, ChangedSettingsAreStoredAndHoldAfterARestart) {
     openSettings();
     // Interface language, through the dropdown's sheet.
     tap(u"interfaceLanguage"_s);
