@@ -67,6 +67,8 @@ TEST(ExerciseGameLayoutTest, TheVerdictOfACheckedBlankSitsInsideTheOneCardShown)
                 const QRect action(game.actionButton()->mapTo(card, QPoint(0, 0)),
                                    game.actionButton()->size());
                 EXPECT_LE(action.bottom(), feedback.top()) << "the verdict comes under the button";
+                for (QAbstractButton *option : game.options())
+                    EXPECT_NEAR(option->height(), option->width() / 4, 1) << "four times as wide";
             }
         }
     }

@@ -118,6 +118,10 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(48);
+        // A button's fixed height would keep it at its hint inside the taller row its width asks.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setProperty("optionLook", int(look));
         setProperty(KeyboardAccess::kFocusRingRadius, 14);
     }

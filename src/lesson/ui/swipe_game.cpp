@@ -187,7 +187,7 @@ void SwipeCardStack::paintCard(QPainter &painter, const SwipeCard &card, bool to
                        local.height() / 2 - 8);
     painter.drawText(lower, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, card.translation);
     if (!top) return;
-    const auto stamp = [&](const QString &mark, qreal opacity, bool right) {
+    const auto stamp = [&](qreal opacity, bool right) {
         if (opacity <= 0) return;
         const StampLook look = stampLook(right, _dark);
         painter.save();
@@ -204,15 +204,22 @@ void SwipeCardStack::paintCard(QPainter &painter, const SwipeCard &card, bool to
         painter.setBrush(look.plate);
         const QRectF ring(-size.width() / 2, -size.height() / 2, size.width(), size.height());
         painter.drawRoundedRect(ring, 14, 14);
-        QFont stampFont = this->font();
-        stampFont.setPixelSize(40);
-        stampFont.setWeight(QFont::Black);
-        painter.setFont(stampFont);
-        painter.drawText(ring, Qt::AlignCenter, mark);
+        // Drawn strokes rather than a glyph: the fonts' "✓" and "✗" are hairlines at any weight.
+        QPen stroke(look.ink, 7);
+        stroke.setCapStyle(Qt::RoundCap);
+        stroke.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(stroke);
+        const qreal r = size.width() / 4.5;
+        if (right) {
+            painter.drawPolyline(QPolygonF{{-r, 0}, {-r / 3, r * 0.75}, {r, -r * 0.7}});
+        } else {
+            painter.drawLine(QLineF(-r * 0.8, -r * 0.8, r * 0.8, r * 0.8));
+            painter.drawLine(QLineF(-r * 0.8, r * 0.8, r * 0.8, -r * 0.8));
+        }
         painter.restore();
     };
-    stamp(u"\u2713"_s, face.approveStamp, true);
-    stamp(u"\u2717"_s, face.rejectStamp, false);
+    stamp(face.approveStamp, true);
+    stamp(face.rejectStamp, false);
 }
 
 void SwipeCardStack::paintEvent(QPaintEvent *) {

@@ -157,7 +157,9 @@ void ScrambleChip::paintEvent(QPaintEvent *) {
                      QRectF(box.right() - kCloseWidth, box.center().y() - 8, 16, 16),
                      mutedText(_dark), layoutDirection());
     }
-    painter.setPen(_kind == Kind::feedback ? _outline : strongText(_dark));
+    // The verdict's colour is too light to read on its own tint in the light theme.
+    const QColor verdictInk = _dark ? _outline : _outline.darker(165);
+    painter.setPen(_kind == Kind::feedback ? verdictInk : strongText(_dark));
     const int alignment = (_kind == Kind::answer ? Qt::AlignLeft : Qt::AlignHCenter);
     painter.drawText(wordBox(), Qt::AlignVCenter | alignment, shownWord());
 }

@@ -257,7 +257,7 @@ const SceneRegistrar exerciseScenes([](QList<Scene> &scenes) {
     scenes.append(
         {.name = u"exercises-swipe-reject"_s, .act = [](SceneContext &context, QWidget &view) {
              auto *game = openGame<SwipeGameView>(context, view, ExerciseType::swipe);
-             if (game) holdCard(game, -110);
+             if (game) holdCard(game, -140);
          }});
     scenes.append(
         {.name = u"exercises-swipe-done"_s, .act = [](SceneContext &context, QWidget &view) {
