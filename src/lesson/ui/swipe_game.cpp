@@ -182,7 +182,8 @@ void SwipeCardStack::paintCard(QPainter &painter, const SwipeCard &card, bool to
     font.setPixelSize(22);
     font.setWeight(QFont::Medium);
     painter.setFont(font);
-    painter.setPen(L::textBody(_dark));
+    // On a tint the softer body colour fades into it: the translation takes the word's ink.
+    painter.setPen(face.tint == P::Face::Tint::none ? L::textBody(_dark) : C::text(_dark));
     const QRectF lower(local.left() + 20, local.center().y() + 8, local.width() - 40,
                        local.height() / 2 - 8);
     painter.drawText(lower, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, card.translation);

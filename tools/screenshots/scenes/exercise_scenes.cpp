@@ -172,20 +172,17 @@ const SceneRegistrar exerciseScenes([](QList<Scene> &scenes) {
                  openGame<SentenceScrambleGameView>(context, view, ExerciseType::sentenceScramble),
                  false, 2);
          }});
-    scenes.append(
-        {.name = u"exercises-scramble-right"_s, .act = [](SceneContext &context, QWidget &view) {
-             auto *game =
-                 openGame<SentenceScrambleGameView>(context, view, ExerciseType::sentenceScramble);
-             placeTokens(game, false);
-             if (game) press(game->actionButton());
-         }});
-    scenes.append(
-        {.name = u"exercises-scramble-wrong"_s, .act = [](SceneContext &context, QWidget &view) {
-             auto *game =
-                 openGame<SentenceScrambleGameView>(context, view, ExerciseType::sentenceScramble);
-             placeTokens(game, true);
-             if (game) press(game->actionButton());
-         }});
+    // A whole answer checked: in order, or with its first two words swapped.
+    for (const bool right : {true, false}) {
+        scenes.append(
+            {.name = right ? u"exercises-scramble-right"_s : u"exercises-scramble-wrong"_s,
+             .act = [right](SceneContext &context, QWidget &view) {
+                 auto *game = openGame<SentenceScrambleGameView>(context, view,
+                                                                 ExerciseType::sentenceScramble);
+                 placeTokens(game, !right);
+                 if (game) press(game->actionButton());
+             }});
+    }
     scenes.append(
         {.name = u"exercises-scramble-done"_s, .act = [](SceneContext &context, QWidget &view) {
              playScramble(
