@@ -67,8 +67,11 @@ Game *openGame(SceneContext &context, QWidget &view, ExerciseType type) {
     LessonFlowPage *page = openHub(context, view);
     ExercisesHubView *hub = hubOf(page, ExercisesHubView::Face::grid);
     if (!hub) return nullptr;
+    // Pressed after the search: the game it starts takes the hub, and its cards, away.
+    ExerciseCard *chosen = nullptr;
     for (ExerciseCard *card : hub->cards())
-        if (card->type() == type) press(card);
+        if (card->type() == type) chosen = card;
+    press(chosen);
     Game *game = nullptr;
     waitUntil([&] { return (game = qobject_cast<Game *>(page->content())) != nullptr; });
     settle();
