@@ -52,11 +52,13 @@ protected:
     Game *startFromCard(ExerciseType type) {
         ExercisesHubView *shown = waitForHub();
         if (!shown) return nullptr;
+        // Pressed after the search: the game it starts takes the hub, and its cards, away.
+        ExerciseCard *chosen = nullptr;
         for (ExerciseCard *card : shown->cards())
-            if (card->type() == type) {
-                card->setFocus();
-                QTest::keyClick(card, Qt::Key_Space);
-            }
+            if (card->type() == type) chosen = card;
+        if (!chosen) return nullptr;
+        chosen->setFocus();
+        QTest::keyClick(chosen, Qt::Key_Space);
         Game *game = nullptr;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return (game = qobject_cast<Game *>(page()->content())) != nullptr; },

@@ -77,7 +77,12 @@ void ExerciseGame::showFinishedCard(const FinishedCard &card) {
             [this] { guardSlot(u"Exercises", [this] { complete(); }); });
     column->addWidget(_finishButton, 0, card.fullWidthButton ? Qt::Alignment() : Qt::AlignHCenter);
     outer->addStretch(1);
-    outer->addWidget(frame, 0, Qt::AlignHCenter);
+    // The card takes its full width where there is room, rather than shrinking to its words.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(frame, 100);
+    row->addStretch(1);
+    outer->addLayout(row);
     outer->addStretch(2);
     setBody(holder);
     _finishButton->setFocus(Qt::OtherFocusReason);

@@ -49,7 +49,12 @@ QWidget *makeDot(int size, const QColor &colour) {
 
 void clearLayout(QLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) widget->deleteLater();
+        // Hidden at once: until its deletion a taken widget would still paint where it was,
+        // and through the glass of the card that replaces it.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
 }
@@ -66,6 +71,43 @@ QScrollArea *centredScroll(QWidget *column, int maxWidth) {
     return makeLessonScrollArea(holder);
 }
 
+// How an option of the fill-in-the-blank game is drawn in one look.
+struct OptionPaint {
+    QColor frame;
+    QColor tint;  // transparent: the plain glass fill
+    QColor ink;
+    qreal width = 1.5;
+    bool bold = false;
+    qreal opacity = 1;
+};
+
+OptionPaint optionPaint(FillInBlank::OptionLook look, bool dark) {
+    using Look = FillInBlank::OptionLook;
+    // A look that marks the option: a 2 px frame and a light tint in its tone, bold ink.
+    const auto marked = [](const QColor &tone, qreal tint, const QColor &ink) {
+        return OptionPaint{tone, withOpacity(tone, tint), ink, 2, true, 1};
+    };
+    const OptionPaint plain{L::textMuted(dark), Qt::transparent, C::text(dark)};
+    switch (look) {
+        case Look::selected:
+            return marked(kSky, 0.12, kSky);
+        case Look::right:
+            return marked(C::kGreen, 0.15,
+                          dark ? QColor(0x6E, 0xE7, 0xB7) : QColor(0x06, 0x5F, 0x46));
+        case Look::wrong:
+            return marked(C::kRed, 0.15,
+                          dark ? QColor(0xFC, 0xA5, 0xA5) : QColor(0x99, 0x1B, 0x1B));
+        case Look::faded: {
+            OptionPaint faded = plain;
+            faded.opacity = 0.5;
+            return faded;
+        }
+        case Look::plain:
+            break;
+    }
+    return plain;
+}
+
 // A tappable option of the fill-in-the-blank game, drawn from its look.
 class BlankOption final : public QAbstractButton {
 public:
@@ -76,6 +118,10 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(48);
+        // A button's fixed height would keep it at its hint inside the taller row its width asks.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setProperty("optionLook", int(look));
         setProperty(KeyboardAccess::kFocusRingRadius, 14);
     }
@@ -86,53 +132,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        using Look = FillInBlank::OptionLook;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor accent = kSky;
-        QColor frame = L::textMuted(_dark);
-        QColor tint = Qt::transparent;
-        QColor ink = C::text(_dark);
-        qreal width = 1.5;
-        bool bold = false;
-        qreal opacity = 1;
-        switch (_look) {
-            case Look::selected:
-                frame = accent;
-                tint = withOpacity(accent, 0.12);
-                ink = accent;
-                width = 2;
-                bold = true;
-                break;
-            case Look::right:
-                frame = C::kGreen;
-                tint = withOpacity(C::kGreen, 0.15);
-                ink = _dark ? QColor(0x6E, 0xE7, 0xB7) : QColor(0x06, 0x5F, 0x46);
-                width = 2;
-                bold = true;
-                break;
-            case Look::wrong:
-                frame = C::kRed;
-                tint = withOpacity(C::kRed, 0.15);
-                ink = _dark ? QColor(0xFC, 0xA5, 0xA5) : QColor(0x99, 0x1B, 0x1B);
-                width = 2;
-                bold = true;
-                break;
-            case Look::faded:
-                opacity = 0.5;
-                break;
-            case Look::plain:
-                break;
-        }
-        painter.setOpacity(opacity);
-        painter.setPen(QPen(frame, width));
-        painter.setBrush(tint.alpha() ? tint : L::glassFill(_dark));
+        const OptionPaint paint = optionPaint(_look, _dark);
+        painter.setOpacity(paint.opacity);
+        painter.setPen(QPen(paint.frame, paint.width));
+        painter.setBrush(paint.tint.alpha() ? paint.tint : L::glassFill(_dark));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
         QFont font = this->font();
         font.setPixelSize(16);
-        font.setWeight(bold ? QFont::Bold : QFont::Medium);
+        font.setWeight(paint.bold ? QFont::Bold : QFont::Medium);
         painter.setFont(font);
-        painter.setPen(ink);
+        painter.setPen(paint.ink);
         painter.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignCenter | Qt::TextWordWrap, text());
     }
 

@@ -61,6 +61,17 @@ void SwipeCardStack::setCards(const SwipeCard *top, const SwipeCard *behind) {
     update();
 }
 
+QColor SwipeCardStack::cardSurface(bool dark) {
+    return dark ? QColor(0x1A, 0x22, 0x3A) : Tokens::kWhite;
+}
+
+SwipeCardStack::StampLook SwipeCardStack::stampLook(bool approve, bool dark) {
+    // Deep shades on the light card, pale ones on the dark card.
+    if (approve)
+        return {cardSurface(dark), dark ? QColor(0x6E, 0xE7, 0xB7) : QColor(0x04, 0x78, 0x57)};
+    return {cardSurface(dark), dark ? QColor(0xFC, 0xA5, 0xA5) : QColor(0xB9, 0x1C, 0x1C)};
+}
+
 QRectF SwipeCardStack::cardBox() const {
     const qreal width = std::min<qreal>(P::kCardWidth, this->width() - 20);
     const qreal height = std::min<qreal>(P::kCardHeight, this->height() - 20);
@@ -151,8 +162,16 @@ void SwipeCardStack::paintCard(QPainter &painter, const SwipeCard &card, bool to
     const QRectF box = cardBox();
     const QRectF local(-box.width() / 2, -box.height() / 2, box.width(), box.height());
     painter.setPen(QPen(L::glassBorder(_dark), 1));
-    painter.setBrush(_dark ? QColor(0x1A, 0x22, 0x3A) : Tokens::kWhite);
+    painter.setBrush(cardSurface(_dark));
     painter.drawRoundedRect(local, 24, 24);
+    // The tint colours the face under the words, which stay legible through it.
+    const P::Face face = top ? P::faceFor(dx) : P::Face{};
+    if (face.tint != P::Face::Tint::none) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(face.tint == P::Face::Tint::approve ? C::kGreen : C::kRed,
+                                     face.tintOpacity));
+        painter.drawRoundedRect(local, 24, 24);
+    }
     QFont font = this->font();
     font.setPixelSize(28);
     font.setWeight(QFont::Bold);
@@ -163,20 +182,15 @@ void SwipeCardStack::paintCard(QPainter &painter, const SwipeCard &card, bool to
     font.setPixelSize(22);
     font.setWeight(QFont::Medium);
     painter.setFont(font);
-    painter.setPen(L::textBody(_dark));
+    // On a tint the softer body colour fades into it: the translation takes the word's ink.
+    painter.setPen(face.tint == P::Face::Tint::none ? L::textBody(_dark) : C::text(_dark));
     const QRectF lower(local.left() + 20, local.center().y() + 8, local.width() - 40,
                        local.height() / 2 - 8);
     painter.drawText(lower, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, card.translation);
     if (!top) return;
-    const P::Face face = P::faceFor(dx);
-    if (face.tint != P::Face::Tint::none) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(face.tint == P::Face::Tint::approve ? C::kGreen : C::kRed,
-                                     face.tintOpacity));
-        painter.drawRoundedRect(local, 24, 24);
-    }
-    const auto stamp = [&](const QString &mark, const QColor &colour, qreal opacity, bool right) {
+    const auto stamp = [&](qreal opacity, bool right) {
         if (opacity <= 0) return;
+        const StampLook look = stampLook(right, _dark);
         painter.save();
         const QSizeF size(72, 72);
         const QPointF corner = right ? QPointF(local.right() - P::kStampInset - size.width() / 2,
@@ -186,19 +200,27 @@ void SwipeCardStack::paintCard(QPainter &painter, const SwipeCard &card, bool to
         painter.translate(corner);
         painter.rotate(qRadiansToDegrees(right ? -P::kStampTilt : P::kStampTilt));
         painter.setOpacity(painter.opacity() * opacity);
-        painter.setPen(QPen(colour, 4));
-        painter.setBrush(Qt::NoBrush);
+        // The stamp sits on the tint of its own colour: an opaque plate keeps its mark legible.
+        painter.setPen(QPen(look.ink, 4));
+        painter.setBrush(look.plate);
         const QRectF ring(-size.width() / 2, -size.height() / 2, size.width(), size.height());
         painter.drawRoundedRect(ring, 14, 14);
-        QFont stampFont = this->font();
-        stampFont.setPixelSize(40);
-        stampFont.setWeight(QFont::Black);
-        painter.setFont(stampFont);
-        painter.drawText(ring, Qt::AlignCenter, mark);
+        // Drawn strokes rather than a glyph: the fonts' "✓" and "✗" are hairlines at any weight.
+        QPen stroke(look.ink, 7);
+        stroke.setCapStyle(Qt::RoundCap);
+        stroke.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(stroke);
+        const qreal r = size.width() / 4.5;
+        if (right) {
+            painter.drawPolyline(QPolygonF{{-r, 0}, {-r / 3, r * 0.75}, {r, -r * 0.7}});
+        } else {
+            painter.drawLine(QLineF(-r * 0.8, -r * 0.8, r * 0.8, r * 0.8));
+            painter.drawLine(QLineF(-r * 0.8, r * 0.8, r * 0.8, -r * 0.8));
+        }
         painter.restore();
     };
-    stamp(u"\u2713"_s, C::kGreen, face.approveStamp, true);
-    stamp(u"\u2717"_s, C::kRed, face.rejectStamp, false);
+    stamp(face.approveStamp, true);
+    stamp(face.rejectStamp, false);
 }
 
 void SwipeCardStack::paintEvent(QPaintEvent *) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QList>
 #include <QPointF>
@@ -26,6 +27,14 @@ public:
     };
 
     SwipeCardStack(bool dark, Callbacks callbacks, QWidget *parent = nullptr);
+
+    // A stamp's opaque plate and the colour of its ring and mark.
+    struct StampLook {
+        QColor plate;
+        QColor ink;
+    };
+    [[nodiscard]] static StampLook stampLook(bool approve, bool dark);
+    [[nodiscard]] static QColor cardSurface(bool dark);
 
     void setCards(const SwipeCard *top, const SwipeCard *behind);
     // Starts a release from the current offset: a flight out towards `to` or a spring back.

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/slot_guard.h"
@@ -32,6 +33,7 @@ constexpr int kHandleWidth = 28;
 constexpr int kCloseWidth = 26;
 constexpr int kPaddingX = 14;
 constexpr int kChipHeight = 40;
+constexpr int kFrameInset = 1;
 
 QColor strongText(bool dark) { return dark ? QColor(Qt::white) : QColor(0x1B, 0x22, 0x38); }
 QColor mutedText(bool dark) {
@@ -39,13 +41,6 @@ QColor mutedText(bool dark) {
 }
 QColor neutralOutline(bool dark) {
     return dark ? withOpacity(QColor(Qt::white), 0.24) : QColor(0xCB, 0xD5, 0xE1);
-}
-
-QFont chipFont() {
-    QFont font = QApplication::font();
-    font.setPixelSize(kChipFont);
-    font.setWeight(QFont::DemiBold);
-    return font;
 }
 
 QLabel *makeLabel(const QString &text, int size, int weight, const QColor &colour) {
@@ -91,9 +86,21 @@ QString ScrambleChip::label() const {
                                  : _word.word;
 }
 
+QFont ScrambleChip::labelFont() const {
+    // From the chip's own font, which the painter resolves against: a chip sized with another
+    // family than it is drawn with elides its word.
+    QFont font = this->font();
+    font.setPixelSize(kChipFont);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
 QSize ScrambleChip::sizeHint() const {
-    const QFontMetrics metrics(chipFont());
-    int width = metrics.horizontalAdvance(_word.word) + 2 * kPaddingX;
+    const QFontMetrics metrics(labelFont());
+    // The word's exact width, rounded up: a rounded-down width is a fraction short and elides
+    // the word. The frame is drawn inside the chip's edge, so its inset is no room for the word.
+    int width = int(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(_word.word))) + 1 +
+                2 * (kPaddingX + kFrameInset);
     if (_kind == Kind::answer)
         width += kHandleWidth + kCloseWidth +
                  metrics.horizontalAdvance(QString::number(_position + 1) + u". "_s);
@@ -104,38 +111,57 @@ QSize ScrambleChip::minimumSizeHint() const {
     return _kind == Kind::answer ? QSize(kHandleWidth + kCloseWidth + 60, kChipHeight) : sizeHint();
 }
 
+QRectF ScrambleChip::frameBox() const {
+    QRectF box = QRectF(rect()).adjusted(kFrameInset, kFrameInset, -kFrameInset, -kFrameInset);
+    if (_kind == Kind::answer) box.setLeft(box.left() + kHandleWidth);
+    return box;
+}
+
+QRectF ScrambleChip::wordBox() const {
+    const QRectF box = frameBox();
+    QRectF text = box.adjusted(kPaddingX, 0, -kPaddingX, 0);
+    if (_kind == Kind::answer) {
+        text.setLeft(text.left() +
+                     QFontMetricsF(labelFont()).horizontalAdvance(numberText() + u' '));
+        text.setRight(box.right() - kCloseWidth - 4);
+    }
+    return text;
+}
+
+QString ScrambleChip::numberText() const { return QString::number(_position + 1) + u'.'; }
+
+QString ScrambleChip::shownWord() const {
+    return QFontMetrics(labelFont()).elidedText(_word.word, Qt::ElideRight, int(wordBox().width()));
+}
+
 void ScrambleChip::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF box = frameBox();
     if (_kind == Kind::answer) {
         Icons::paint(painter, Icon::menu,
-                     QRectF(box.left(), box.center().y() - 10, kHandleWidth - 6, 20),
+                     QRectF(box.left() - kHandleWidth, box.center().y() - 10, kHandleWidth - 6, 20),
                      mutedText(_dark), layoutDirection());
-        box.setLeft(box.left() + kHandleWidth);
     }
     QColor fill = _tint;
     if (isDown() || _dragging) fill = withOpacity(_outline, 0.22);
     painter.setPen(QPen(_outline, 1.5));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, kChipRadius, kChipRadius);
-    painter.setFont(chipFont());
-    const QFontMetrics metrics(painter.font());
-    QRectF text = box.adjusted(kPaddingX, 0, -kPaddingX, 0);
+    painter.setFont(labelFont());
     if (_kind == Kind::answer) {
-        const QString number = QString::number(_position + 1) + u'.';
         painter.setPen(_accent);
-        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, number);
-        text.setLeft(text.left() + metrics.horizontalAdvance(number + u' '));
+        painter.drawText(box.adjusted(kPaddingX, 0, -kPaddingX, 0),
+                         Qt::AlignVCenter | Qt::AlignLeft, numberText());
         Icons::paint(painter, Icon::close,
                      QRectF(box.right() - kCloseWidth, box.center().y() - 8, 16, 16),
                      mutedText(_dark), layoutDirection());
-        text.setRight(box.right() - kCloseWidth - 4);
     }
-    painter.setPen(_kind == Kind::feedback ? _outline : strongText(_dark));
+    // The verdict's colour is too light to read on its own tint in the light theme.
+    const QColor verdictInk = _dark ? _outline : _outline.darker(165);
+    painter.setPen(_kind == Kind::feedback ? verdictInk : strongText(_dark));
     const int alignment = (_kind == Kind::answer ? Qt::AlignLeft : Qt::AlignHCenter);
-    painter.drawText(text, Qt::AlignVCenter | alignment,
-                     metrics.elidedText(_word.word, Qt::ElideRight, int(text.width())));
+    painter.drawText(wordBox(), Qt::AlignVCenter | alignment, shownWord());
 }
 
 void ScrambleChip::mousePressEvent(QMouseEvent *event) {

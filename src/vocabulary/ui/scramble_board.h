@@ -55,6 +55,10 @@ public:
     [[nodiscard]] bool isDragging() const { return _dragging; }
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+    // The font the word is drawn in, and the word as it fits the chip (elided only when the
+    // chip is narrower than its word).
+    [[nodiscard]] QFont labelFont() const;
+    [[nodiscard]] QString shownWord() const;
 
     std::function<void(ScrambleChip &, int dy)> onDragMoved;
     std::function<void(ScrambleChip &)> onDropped;
@@ -69,6 +73,9 @@ protected:
 
 private:
     [[nodiscard]] QString label() const;
+    [[nodiscard]] QString numberText() const;
+    [[nodiscard]] QRectF frameBox() const;
+    [[nodiscard]] QRectF wordBox() const;
 
     Kind _kind;
     ScrambledToken _word;

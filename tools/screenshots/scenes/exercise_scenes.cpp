@@ -1,6 +1,6 @@
 // The lesson's exercises step: the hub while the games are generated, when they could not be
-// had, the grid without and with done marks (and the shortcut), and each game in play and at
-// its finished card.
+// had, the grid without and with done marks (and the shortcut), and each game in play, after a
+// right and a wrong answer (the swipe's card held to either side) and at its finished card.
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -67,8 +67,11 @@ Game *openGame(SceneContext &context, QWidget &view, ExerciseType type) {
     LessonFlowPage *page = openHub(context, view);
     ExercisesHubView *hub = hubOf(page, ExercisesHubView::Face::grid);
     if (!hub) return nullptr;
+    // Pressed after the search: the game it starts takes the hub, and its cards, away.
+    ExerciseCard *chosen = nullptr;
     for (ExerciseCard *card : hub->cards())
-        if (card->type() == type) press(card);
+        if (card->type() == type) chosen = card;
+    press(chosen);
     Game *game = nullptr;
     waitUntil([&] { return (game = qobject_cast<Game *>(page->content())) != nullptr; });
     settle();
@@ -172,13 +175,17 @@ const SceneRegistrar exerciseScenes([](QList<Scene> &scenes) {
                  openGame<SentenceScrambleGameView>(context, view, ExerciseType::sentenceScramble),
                  false, 2);
          }});
-    scenes.append(
-        {.name = u"exercises-scramble-wrong"_s, .act = [](SceneContext &context, QWidget &view) {
-             auto *game =
-                 openGame<SentenceScrambleGameView>(context, view, ExerciseType::sentenceScramble);
-             placeTokens(game, true);
-             if (game) press(game->actionButton());
-         }});
+    // A whole answer checked: in order, or with its first two words swapped.
+    for (const bool right : {true, false}) {
+        scenes.append(
+            {.name = right ? u"exercises-scramble-right"_s : u"exercises-scramble-wrong"_s,
+             .act = [right](SceneContext &context, QWidget &view) {
+                 auto *game = openGame<SentenceScrambleGameView>(context, view,
+                                                                 ExerciseType::sentenceScramble);
+                 placeTokens(game, !right);
+                 if (game) press(game->actionButton());
+             }});
+    }
     scenes.append(
         {.name = u"exercises-scramble-done"_s, .act = [](SceneContext &context, QWidget &view) {
              playScramble(
@@ -188,6 +195,11 @@ const SceneRegistrar exerciseScenes([](QList<Scene> &scenes) {
         {.name = u"exercises-fill-play"_s, .act = [](SceneContext &context, QWidget &view) {
              auto *game = openGame<FillInBlankGameView>(context, view, ExerciseType::fillInBlank);
              if (game && !game->options().isEmpty()) press(game->options().first());
+         }});
+    scenes.append(
+        {.name = u"exercises-fill-right"_s, .act = [](SceneContext &context, QWidget &view) {
+             answerFill(openGame<FillInBlankGameView>(context, view, ExerciseType::fillInBlank),
+                        true);
          }});
     scenes.append(
         {.name = u"exercises-fill-wrong"_s, .act = [](SceneContext &context, QWidget &view) {
@@ -215,6 +227,22 @@ const SceneRegistrar exerciseScenes([](QList<Scene> &scenes) {
              waitUntil([&] { return false; }, 800);
              press(game->findChild<QAbstractButton *>(u"matchSource_"_s + second.sourceId));
          }});
+    // A pair during its flash: the first pair right, or its left word with the next pair's
+    // right word.
+    for (const bool right : {true, false}) {
+        scenes.append(
+            {.name = right ? u"exercises-matching-right"_s : u"exercises-matching-wrong"_s,
+             .act = [right](SceneContext &context, QWidget &view) {
+                 auto *game =
+                     openGame<MatchingPairsGameView>(context, view, ExerciseType::matchingPairs);
+                 if (!game) return;
+                 const QList<CorrectPair> pairs = game->rules().exercise().correctPairs;
+                 if (pairs.size() < 2) return;
+                 press(game->findChild<QAbstractButton *>(u"matchSource_"_s + pairs[0].sourceId));
+                 press(game->findChild<QAbstractButton *>(u"matchTarget_"_s +
+                                                          pairs[right ? 0 : 1].targetId));
+             }});
+    }
     scenes.append(
         {.name = u"exercises-matching-done"_s, .act = [](SceneContext &context, QWidget &view) {
              auto *game =
@@ -225,6 +253,11 @@ const SceneRegistrar exerciseScenes([](QList<Scene> &scenes) {
         {.name = u"exercises-swipe-play"_s, .act = [](SceneContext &context, QWidget &view) {
              auto *game = openGame<SwipeGameView>(context, view, ExerciseType::swipe);
              if (game) holdCard(game, 90);
+         }});
+    scenes.append(
+        {.name = u"exercises-swipe-reject"_s, .act = [](SceneContext &context, QWidget &view) {
+             auto *game = openGame<SwipeGameView>(context, view, ExerciseType::swipe);
+             if (game) holdCard(game, -140);
          }});
     scenes.append(
         {.name = u"exercises-swipe-done"_s, .act = [](SceneContext &context, QWidget &view) {
