@@ -1,9 +1,10 @@
 // Opening the dashboard as its route does, for a learner with 5,000 words on the device and a
 // 200-step roadmap in the cache: a fresh holder and page are made, the page is shown in the
-// application's default 1280×800 window (the two-column layout), and it counts as shown once
-// every card holds its figures (the roadmap, the progress, the vocabulary statistics and the
-// word of the day) and the page has painted them. Against a bare scroll area holding as many
-// plain labels as the dashboard shows, built, laid out and painted the same way in the same run.
+// application's window at its default 1280×800 (the two-column layout; the window, like the
+// application's, outlives the pages it shows), and it counts as shown once every card holds its
+// figures (the roadmap, the progress, the vocabulary statistics and the word of the day) and the
+// page has painted them. Against a bare scroll area holding as many plain labels as the
+// dashboard shows, put in the same window, laid out and painted the same way in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -93,6 +94,32 @@ bool filled(const DashboardState &s) {
     return s.roadmap.roadmap && !s.roadmap.isLoading && s.stats && !s.wordLoading && s.word;
 }
 
+// The application's one window, which every page of a run is shown in.
+QWidget &window() {
+    static QWidget *host = [] {
+        auto *made = new QWidget;
+        auto *layout = new QVBoxLayout(made);
+        layout->setContentsMargins(0, 0, 0, 0);
+        made->setAttribute(Qt::WA_DontShowOnScreen);
+        made->resize(kWindow);
+        made->show();
+        return made;
+    }();
+    return *host;
+}
+
+// Puts the page in the window, lets the loop run until it is ready, as the window would,
+// and paints it.
+template <typename Ready>
+void present(QWidget *page, Ready ready) {
+    window().layout()->addWidget(page);
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    } while (!ready() && waited.elapsed() < 10'000);
+}
+
 void paintOnce(QWidget &view) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QImage frame = view.grab().toImage();
@@ -126,16 +153,10 @@ void openDashboard(benchmark::State &state) {
     measure(state, [&] {
         DashboardCubit cubit(screen.services(), QtTimerSource::instance(), screen.clock);
         auto *view = new DashboardPage(cubit);
-        view->setAttribute(Qt::WA_DontShowOnScreen);
-        view->resize(kWindow);
-        view->show();
-        QElapsedTimer waited;
-        waited.start();
-        while (!filled(cubit.state()) && waited.elapsed() < 10'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        present(view, [&] { return filled(cubit.state()); });
         shown = shown && filled(cubit.state()) &&
                 view->widthClass() == DashboardRules::WidthClass::desktop;
-        paintOnce(*view);
+        paintOnce(window());
         dashboardLabels() = static_cast<int>(view->findChildren<QLabel *>().size());
         delete view;
         cubit.close();
@@ -155,10 +176,8 @@ void bareLabels(benchmark::State &state) {
         for (int i = 0; i < count; ++i)
             column->addWidget(new QLabel(u"Label number "_s + QString::number(i)));
         area->setWidget(content);
-        area->setAttribute(Qt::WA_DontShowOnScreen);
-        area->resize(kWindow);
-        area->show();
-        paintOnce(*area);
+        present(area, [] { return true; });
+        paintOnce(window());
         delete area;
         flushDeletes();
     });

@@ -16,7 +16,10 @@
 #include "frame/i18n/transloco.h"
 #include "frame/router/routes.h"
 #include "ui/alert_dialog.h"
+#include "ui/flag_icon.h"
 #include "ui/icons.h"
+#include "ui/image_cache.h"
+#include "ui/painting/box_shadow.h"
 #include "ui/style/theme.h"
 #include "ui/vamu_button.h"
 
@@ -29,6 +32,32 @@ constexpr QStringView kComponent = u"DashboardPage";
 
 QColor textColor() { return Theme::isDark() ? QColor(Qt::white) : QColor(0x0F172A); }
 QColor mutedColor() { return Theme::isDark() ? QColor(255, 255, 255, 170) : QColor(0x64748B); }
+
+// Paints a rounded box (fill and hairline edge) from a picture made once per size and look for
+// the process: rasterising the antialiased curves of large translucent boxes cost more than
+// everything else on the page, on each paint of each card.
+void paintRoundedFace(QWidget &widget, QPainter &painter, const QRectF &box, qreal radius,
+                      const QColor &fill, const QColor &edge) {
+    const qreal ratio = widget.devicePixelRatioF();
+    const QString key = u"dashboardFace:%1x%2/%3/%4/%5/%6"_s.arg(box.width())
+                            .arg(box.height())
+                            .arg(radius)
+                            .arg(fill.name(QColor::HexArgb), edge.name(QColor::HexArgb))
+                            .arg(ratio);
+    const QImage face = cachedDerivedImage(key, [&] {
+        const QRectF local(QPointF(0, 0), box.size());
+        QImage image((local.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter facePainter(&image);
+        facePainter.setRenderHint(QPainter::Antialiasing);
+        facePainter.setPen(edge.alpha() > 0 ? QPen(edge, 1) : QPen(Qt::NoPen));
+        facePainter.setBrush(fill);
+        facePainter.drawRoundedRect(local.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        return image;
+    });
+    painter.drawImage(box.topLeft(), face);
+}
 
 // A frosted card; pressable ones take the keyboard's focus and answer Enter and Space.
 class DashboardCard final : public QAbstractButton {
@@ -52,16 +81,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = Theme::isDark();
         QColor fill = dark ? QColor(30, 41, 59, 200) : QColor(255, 255, 255, 215);
         if (_tint.isValid()) {
             fill = _tint;
             fill.setAlpha(dark ? 200 : 230);
         }
-        painter.setPen(QPen(dark ? QColor(255, 255, 255, 40) : QColor(15, 23, 42, 25), 1));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+        paintRoundedFace(*this, painter, QRectF(rect()), 24, fill,
+                         dark ? QColor(255, 255, 255, 40) : QColor(15, 23, 42, 25));
     }
     void mousePressEvent(QMouseEvent *event) override {
         if (_pressable) QAbstractButton::mousePressEvent(event);
@@ -101,6 +128,179 @@ protected:
 private:
     double _fraction = 0;
     QColor _color = QColor(0x22D3EE);
+};
+
+// The learned language: its flag and its own name on a faint rounded fill. A flag draws one
+// code for its life, so a new language gets a new flag.
+class LanguagePill final : public QWidget {
+public:
+    static constexpr int kFlag = 20;
+
+    explicit LanguagePill(QLabel *name) : _name(name) {
+        setObjectName(u"languagePill"_s);
+        _row = new QHBoxLayout(this);
+        _row->setContentsMargins(6, 4, 12, 4);
+        _row->setSpacing(8);
+        _flag = new FlagIcon(QString(), kFlag, kFlag, kFlag);
+        _row->addWidget(_flag);
+        _row->addWidget(name);
+    }
+    void setLanguage(const QString &code, const QString &name) {
+        _name->setText(name);
+        if (_flag->code() == code) return;
+        auto *flag = new FlagIcon(code, kFlag, kFlag, kFlag);
+        // The layout hands back the old flag's item, which is ours to delete.
+        delete _row->replaceWidget(_flag, flag);
+        delete _flag;
+        _flag = flag;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Theme::colors().borderSubtle, 1));
+        painter.setBrush(Theme::colors().glassFillSubtle);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    }
+
+private:
+    QLabel *_name;
+    QHBoxLayout *_row;
+    FlagIcon *_flag;
+};
+
+// One of the two tiles of the narrow welcome card: glass, or warm (peach to orange to red)
+// while a streak runs.
+class MobileTile final : public QWidget {
+public:
+    MobileTile(QLabel *text, FillBar *bar) : _text(text) {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(12, 10, 12, 12);
+        column->setSpacing(8);
+        column->addWidget(text);
+        column->addStretch(1);
+        column->addWidget(bar);
+    }
+    void setWarm(bool warm) {
+        if (warm == _warm) return;
+        _warm = warm;
+        QPalette palette = _text->palette();
+        palette.setColor(QPalette::WindowText, warm ? QColor(Qt::white) : textColor());
+        _text->setPalette(palette);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (_warm) {
+            QLinearGradient warm(box.topLeft(), box.bottomRight());
+            warm.setColorAt(0, QColor(0xFDBA74));
+            warm.setColorAt(0.5, QColor(0xF97316));
+            warm.setColorAt(1, QColor(0xDC2626));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(warm);
+        } else {
+            painter.setPen(QPen(Theme::colors().borderSubtle, 1));
+            painter.setBrush(Theme::colors().glassFill);
+        }
+        painter.drawRoundedRect(box, 18, 18);
+    }
+
+private:
+    QLabel *_text;
+    bool _warm = false;
+};
+
+// The framed panel around the tablet and desktop layouts: filled with the translucent surface
+// and shadowed below the wide frame, transparent from it on.
+class LayoutPanel final : public QWidget {
+public:
+    static constexpr qreal kRadius = 32;
+
+    explicit LayoutPanel(bool filled) : _filled(filled) {
+        setObjectName(u"dashboardPanel"_s);
+        setProperty("filled", filled);
+    }
+    // Room kept around the panel's box for its shadow.
+    [[nodiscard]] static QMargins bleed() {
+        const QMarginsF room = BoxShadow::bleed(Theme::colors().shadowCard);
+        return room.toMargins();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (!_filled) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).marginsRemoved(QMarginsF(bleed()));
+        BoxShadow::paint(painter, box, kRadius, Theme::colors().shadowCard);
+        QColor fill = Theme::colors().surface;
+        fill.setAlpha(Theme::isDark() ? 170 : 150);
+        paintRoundedFace(*this, painter, box, kRadius, fill, Theme::colors().borderSubtle);
+    }
+
+private:
+    bool _filled;
+};
+
+// A badge's chip: its sign on a circle tinted with its colour, painted here rather than styled,
+// as a style sheet set on every state would polish the chip anew each time.
+class BadgeChip final : public QLabel {
+public:
+    explicit BadgeChip(const QString &name) {
+        setObjectName(name);
+        setAlignment(Qt::AlignCenter);
+        setFixedSize(46, 46);
+    }
+    void set(bool earned, QColor color) {
+        if (earned == property("earned").toBool() && color == _color) return;
+        setProperty("earned", earned);
+        _color = color;
+        update();
+    }
+
+protected:
+    // The sign is an icon of the application's own icon font: the emoji faces are not found
+    // everywhere, and a missing one showed as an empty box.
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool earned = property("earned").toBool();
+        QColor tint = _color;
+        tint.setAlpha(earned ? 41 : 20);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawEllipse(QRectF(rect()));
+        const QRectF sign(QPointF(0, 0), QSizeF(22, 22));
+        Icons::paint(painter, earned ? Icon::star : Icon::lock,
+                     sign.translated(QRectF(rect()).center() - sign.center()), _color);
+    }
+
+private:
+    QColor _color;
+};
+
+// The narrow layout's floating bar: a frosted pill over the scrolling cards.
+class FloatingBar final : public QWidget {
+public:
+    FloatingBar() { setObjectName(u"dashboardBottomNav"_s); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor fill = Theme::colors().surface;
+        fill.setAlpha(235);
+        painter.setPen(QPen(Theme::colors().borderSubtle, 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    }
 };
 
 // The current level's ring: filled to the level's share, its label in the middle.
@@ -201,9 +401,9 @@ DashboardPage::DashboardPage(DashboardCubit &cubit, QWidget *parent)
     _scroll = new QScrollArea(this);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setStyleSheet(
-        u"QScrollArea, QScrollArea > QWidget > QWidget { background: "
-        "transparent; }"_s);
+    // Transparent by its own flags: a style sheet here would route every card below it
+    // through the style-sheet engine.
+    _scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(_scroll);
     connect(&_cubit, &DashboardCubit::stateChanged, this,
             [this](const DashboardState &state) { guardSlot(kComponent, [&] { render(state); }); });
@@ -253,9 +453,19 @@ void DashboardPage::rebuild() {
     _outer = outer;
     _sideMargin = mobile ? 12 : 24;
     outer->setContentsMargins(_sideMargin, 16, _sideMargin, mobile ? 100 : 24);
+    QHBoxLayout *columns = outer;
+    if (!mobile) {
+        auto *panel = new LayoutPanel(_class == WidthClass::tablet);
+        columns = new QHBoxLayout(panel);
+        const int padding = _class == WidthClass::tablet ? 20 : 0;
+        columns->setContentsMargins(LayoutPanel::bleed() +
+                                    QMargins(padding, padding, padding, padding));
+        columns->setSpacing(0);
+        outer->addWidget(panel);
+    }
     auto *left = new QVBoxLayout;
     left->setSpacing(16);
-    outer->addLayout(left, 1);
+    columns->addLayout(left, 1);
     QVBoxLayout *right = left;
     if (_class == WidthClass::desktop) {
         right = new QVBoxLayout;
@@ -263,8 +473,8 @@ void DashboardPage::rebuild() {
         auto *rightBox = new QWidget;
         rightBox->setFixedWidth(340);
         rightBox->setLayout(right);
-        outer->addSpacing(16);
-        outer->addWidget(rightBox, 0, Qt::AlignTop);
+        columns->addSpacing(16);
+        columns->addWidget(rightBox, 0, Qt::AlignTop);
     }
     DashboardCubit *cubit = &_cubit;
     auto guarded = [](std::function<void()> action) {
@@ -277,6 +487,7 @@ void DashboardPage::rebuild() {
         auto *greeting = label(u"welcomeGreeting"_s, 18, true);
         auto *language = label(u"welcomeLanguage"_s, 0, false, true);
         language->setWordWrap(false);
+        LanguagePill *pill = nullptr;
         if (mobile) {
             card->column()->addWidget(greeting);
             card->column()->addWidget(language);
@@ -286,7 +497,8 @@ void DashboardPage::rebuild() {
             auto *top = new QHBoxLayout;
             top->setSpacing(12);
             top->addWidget(greeting, 1);
-            top->addWidget(language);
+            pill = new LanguagePill(language);
+            top->addWidget(pill);
             auto *avatar = new VamuButton(QString(), VamuButton::Variant::Text);
             avatar->setObjectName(u"welcomeAvatar"_s);
             avatar->setIcon(Icon::person);
@@ -302,16 +514,24 @@ void DashboardPage::rebuild() {
         QList<QLabel *> tileLabels;
         const int tileCount = mobile ? 2 : 4;
         const int perRow = mobile ? 2 : statTilesPerRow(windowWidth() - 120);
+        FillBar *goalBar = nullptr;
+        FillBar *streakBar = nullptr;
+        MobileTile *streakTile = nullptr;
         for (int i = 0; i < tileCount; ++i) {
             auto *tile = label(u"statTile"_s + QString::number(i));
-            tiles->addWidget(tile, i / perRow, i % perRow);
             tileLabels.append(tile);
-        }
-        FillBar *goalBar = nullptr;
-        if (mobile) {
-            goalBar = new FillBar(6);
-            goalBar->setObjectName(u"dailyGoalBar"_s);
-            tiles->addWidget(goalBar, 1, 0);
+            if (!mobile) {
+                tiles->addWidget(tile, i / perRow, i % perRow);
+                continue;
+            }
+            // Two tiles of one size, each with its thin bar (the streak's only while none runs).
+            auto *bar = new FillBar(6);
+            bar->setObjectName(i == 0 ? u"dailyGoalBar"_s : u"streakBar"_s);
+            auto *box = new MobileTile(tile, bar);
+            tiles->addWidget(box, 0, i);
+            tiles->setColumnStretch(i, 1);
+            (i == 0 ? goalBar : streakBar) = bar;
+            if (i == 1) streakTile = box;
         }
         auto *next = new DashboardCard(u"nextStepButton"_s, true, QColor(0x4F46E5));
         auto *caption = label(u"nextStepCaption"_s, 0, false, true);
@@ -339,10 +559,13 @@ void DashboardPage::rebuild() {
                                       ? Transloco::tr("dashboard.welcome_card.title")
                                       : Transloco::tr("dashboard.welcome_card.welcome_back_named",
                                                       {{"name", s.userName}}));
-            const std::optional<Language> known = LanguageConstants::getByCode(s.targetLanguage);
-            language->setText(s.targetLanguage.isEmpty() ? u"language"_s
-                              : known                    ? known->nativeName
-                                                         : s.targetLanguage);
+            if (pill) {
+                const std::optional<Language> known =
+                    LanguageConstants::getByCode(s.targetLanguage);
+                pill->setLanguage(s.targetLanguage, s.targetLanguage.isEmpty() ? u"language"_s
+                                                    : known                    ? known->nativeName
+                                                                               : s.targetLanguage);
+            }
             const LearningProgress &p = s.progress;
             const VocabularyStats stats = s.stats.value_or(VocabularyStats{});
             const QString days = QString::number(p.currentStreak);
@@ -352,9 +575,13 @@ void DashboardPage::rebuild() {
                 goalBar->set(dailyGoalFraction(p.todayXp), QColor(0x22D3EE));
                 const QString unit =
                     Transloco::tr("dashboard.welcome_card.streak_days", {{"days", ""}}).trimmed();
+                const bool running = p.currentStreak >= 1;
                 tileLabels[1]->setText(Transloco::tr("dashboard.welcome_card.current_streak") +
                                        u"\n\U0001F525 "_s + days +
-                                       (p.currentStreak < 1 ? QString() : u" "_s + unit));
+                                       (running ? u" "_s + unit : QString()));
+                streakTile->setWarm(running);
+                streakBar->set(dailyGoalFraction(0), QColor(0xF59E0B));
+                streakBar->setVisible(!running);
                 return;
             }
             QString dailyGoal = Transloco::tr("dashboard.welcome_card.daily_goal");
@@ -601,11 +828,9 @@ void DashboardPage::rebuild() {
         auto *card = new DashboardCard(u"badgesCard"_s, false);
         auto *header = label(u"badgesHeader"_s, 0, true);
         auto *chips = new QHBoxLayout;
-        QList<QLabel *> chipLabels;
+        QList<BadgeChip *> chipLabels;
         for (const BadgeSpec &spec : knownBadges()) {
-            auto *chip = label(u"badgeChip_"_s + spec.id);
-            chip->setAlignment(Qt::AlignCenter);
-            chip->setFixedSize(46, 46);
+            auto *chip = new BadgeChip(u"badgeChip_"_s + spec.id);
             chip->setToolTip(Transloco::tr(u"dashboard.badges."_s + spec.id + u".name"_s));
             chips->addWidget(chip);
             chipLabels.append(chip);
@@ -621,13 +846,7 @@ void DashboardPage::rebuild() {
             for (int i = 0; i < chipLabels.size(); ++i) {
                 const BadgeSpec &spec = knownBadges().at(i);
                 const bool has = earned.contains(spec.id);
-                QColor tint = has ? spec.color : mutedColor();
-                tint.setAlpha(has ? 41 : 20);
-                chipLabels[i]->setProperty("earned", has);
-                chipLabels[i]->setText(has ? u"\u2605"_s : u"\U0001F512"_s);
-                chipLabels[i]->setStyleSheet(
-                    u"border-radius: 23px; background: %1; color: %2;"_s.arg(
-                        tint.name(QColor::HexArgb), (has ? spec.color : mutedColor()).name()));
+                chipLabels[i]->set(has, has ? spec.color : mutedColor());
             }
         });
     };
@@ -740,11 +959,12 @@ void DashboardPage::rebuild() {
     left->addStretch(1);
     if (right != left) right->addStretch(1);
     _scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     centreContent();
 
     if (mobile) {
-        _bottomBar = new QWidget(this);
-        _bottomBar->setObjectName(u"dashboardBottomNav"_s);
+        _bottomBar = new FloatingBar;
+        _bottomBar->setParent(this);
         auto *bar = new QHBoxLayout(_bottomBar);
         struct Item {
             Icon icon;

@@ -21,6 +21,7 @@
 #include "localcloud/local_cloud.h"
 #include "roadmap/ui/roadmap_page_fixture.h"
 #include "ui/alert_dialog.h"
+#include "ui/flag_icon.h"
 #include "ui/vamu_button.h"
 
 using namespace Qt::StringLiterals;
@@ -144,9 +145,11 @@ TEST_F(DashboardPageTest, AFreshLearnerGetsEachWidthsLayout) {
         int width;
         WidthClass expected;
         bool bottomBar, wordOfTheDay, goalCard, pathOverview;
-    } cases[] = {{599, WidthClass::mobile, true, false, true, false},
-                 {900, WidthClass::tablet, false, false, false, true},
-                 {1280, WidthClass::desktop, false, true, false, true}};
+        // The framed panel: none on narrow windows, filled below the wide frame.
+        std::optional<bool> panelFilled;
+    } cases[] = {{599, WidthClass::mobile, true, false, true, false, std::nullopt},
+                 {900, WidthClass::tablet, false, false, false, true, true},
+                 {1280, WidthClass::desktop, false, true, false, true, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
         DashboardPage *page = openDashboard({c.width, 900});
@@ -157,6 +160,25 @@ TEST_F(DashboardPageTest, AFreshLearnerGetsEachWidthsLayout) {
         EXPECT_EQ(named(u"wordOfTheDayCard"_s) != nullptr, c.wordOfTheDay);
         EXPECT_EQ(named(u"goalProgressCard"_s) != nullptr, c.goalCard);
         EXPECT_EQ(named(u"learningPathCard"_s) != nullptr, c.pathOverview);
+        const QWidget *panel = named(u"dashboardPanel"_s);
+        EXPECT_EQ(panel ? std::optional(panel->property("filled").toBool()) : std::nullopt,
+                  c.panelFilled);
+        if (c.expected == WidthClass::mobile) {
+            // No streak yet: the streak tile keeps its bar at the sliver.
+            const QWidget *streakBar = named(u"streakBar"_s);
+            ASSERT_NE(streakBar, nullptr);
+            EXPECT_TRUE(streakBar->isVisible());
+            EXPECT_TRUE(text(u"statTile1"_s).endsWith(u"\U0001F525 0"_s))
+                << text(u"statTile1"_s).toStdString();
+        } else {
+            // The pill carries the learned language's flag beside its name.
+            const QWidget *pill = named(u"languagePill"_s);
+            ASSERT_NE(pill, nullptr);
+            const auto *flag = pill->findChild<FlagIcon *>();
+            ASSERT_NE(flag, nullptr);
+            EXPECT_EQ(flag->code(), dashboard()->cubit().state().targetLanguage);
+            EXPECT_FALSE(flag->code().isEmpty());
+        }
         for (const QString &card :
              {u"roadmapCard"_s, u"aiTutorCard"_s, u"badgesCard"_s, u"quotaCard"_s})
             EXPECT_NE(named(card), nullptr) << card.toStdString();

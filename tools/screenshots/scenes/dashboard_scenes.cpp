@@ -16,6 +16,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QUrl kDashboard = locationOf(RoutePaths::kDashboard);
+// One width of each class: the floating bottom bar, the framed column, the two columns.
+const QList<int> kClassWidths{420, 800, 1400};
 
 // Waits until the roadmap's holder rests with a roadmap, so the cards are filled; the tour of a
 // first visit has its own scene and leaves the others.
@@ -52,7 +54,8 @@ const SceneRegistrar dashboard([](QList<Scene> &scenes) {
     scenes.append(
         {.name = u"dashboard-new-learner"_s,
          .location = kDashboard,
-         .act = [](SceneContext &context, QWidget &) { waitForRoadmap(context.registry); }});
+         .act = [](SceneContext &context, QWidget &) { waitForRoadmap(context.registry); },
+         .widths = kClassWidths});
     scenes.append({.name = u"dashboard-mid-roadmap"_s,
                    .location = kDashboard,
                    .act =
@@ -67,7 +70,8 @@ const SceneRegistrar dashboard([](QList<Scene> &scenes) {
                            RoadmapCubit &roadmap = context.registry.get<RoadmapCubit>();
                            roadmap.clearRoadmap();
                            finish(roadmap.loadRoadmap(u"es"_s, {.cefrLevel = {}, .force = true}));
-                       }});
+                       },
+                   .widths = kClassWidths});
     scenes.append({.name = u"dashboard-quota-spent"_s,
                    .location = kDashboard,
                    .act =
@@ -83,7 +87,8 @@ const SceneRegistrar dashboard([](QList<Scene> &scenes) {
                            if (on(RoutePaths::kLimitReached)) context.router.pop();
                            waitUntil([&] { return on(RoutePaths::kDashboard); });
                        },
-                   .reset = [](SceneContext &context) { setSpent(context, 0); }});
+                   .reset = [](SceneContext &context) { setSpent(context, 0); },
+                   .widths = kClassWidths});
     scenes.append({.name = u"dashboard-tour"_s,
                    .location = kDashboard,
                    .act = [](SceneContext &context, QWidget &) {
