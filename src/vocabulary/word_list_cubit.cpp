@@ -1,7 +1,10 @@
 #include "vocabulary/word_list_cubit.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <limits>
+#include <set>
 
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
@@ -63,18 +66,41 @@ void sortByLowerCasedWord(QList<VocabularyWord> &words) {
     for (auto &entry : keyed) words.append(std::move(entry.second));
 }
 
+// A cloud word replaces the first listed word with its id or its lemma, else joins the list.
+// Positions are indexed by id and by lemma so that thousands of words merge in linear time.
 QList<VocabularyWord> mergeCloudPage(const QList<VocabularyWord> &words,
                                      const QList<VocabularyWord> &page) {
     QList<VocabularyWord> merged = distinctByLemma(words);
+    QList<QString> lemmaAt;
+    lemmaAt.reserve(merged.size() + page.size());
+    QHash<QString, std::set<qsizetype>> byId;
+    QHash<QString, std::set<qsizetype>> byLemma;
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        lemmaAt.append(CanonicalWordId::normalizeLemma(merged.at(i).word));
+        byId[merged.at(i).id].insert(i);
+        byLemma[lemmaAt.last()].insert(i);
+    }
+    const auto first = [](const QHash<QString, std::set<qsizetype>> &index, const QString &key) {
+        const auto found = index.constFind(key);
+        return found == index.cend() || found->empty() ? std::numeric_limits<qsizetype>::max()
+                                                       : *found->begin();
+    };
     for (const VocabularyWord &cloudWord : page) {
         const QString lemma = CanonicalWordId::normalizeLemma(cloudWord.word);
-        const auto match = std::find_if(merged.begin(), merged.end(), [&](const auto &entry) {
-            return entry.id == cloudWord.id || CanonicalWordId::normalizeLemma(entry.word) == lemma;
-        });
-        if (match == merged.end())
+        const qsizetype match = std::min(first(byId, cloudWord.id), first(byLemma, lemma));
+        if (match == std::numeric_limits<qsizetype>::max()) {
             merged.append(cloudWord);
-        else
-            *match = cloudWord;
+            lemmaAt.append(lemma);
+            byId[cloudWord.id].insert(merged.size() - 1);
+            byLemma[lemma].insert(merged.size() - 1);
+            continue;
+        }
+        byId[merged.at(match).id].erase(match);
+        byLemma[lemmaAt.at(match)].erase(match);
+        merged[match] = cloudWord;
+        lemmaAt[match] = lemma;
+        byId[cloudWord.id].insert(match);
+        byLemma[lemma].insert(match);
     }
     return merged;
 }

@@ -141,6 +141,14 @@ TEST(WordListMerge, MergesByIdOrLemmaAndSortsByTheLowerCasedWord) {
          {word(u"r"_s, u"Яблоко"_s), word(u"g"_s, u"Ωμέγα"_s)},
          {word(u"j"_s, u"日本"_s), word(u"e"_s, u"ende"_s), word(u"r2"_s, u"яблоко"_s)},
          {u"ende"_s, u"Ωμέγα"_s, u"яблоко"_s, u"日本"_s}},
+        {"an entry replaced by one cloud word is found by the next under its new lemma",
+         {word(u"1"_s, u"Haus"_s), word(u"2"_s, u"Baum"_s)},
+         {word(u"1"_s, u"Häuser"_s), word(u"7"_s, u"häuser"_s), word(u"8"_s, u"Haus"_s)},
+         {u"Baum"_s, u"Haus"_s, u"häuser"_s}},
+        {"the first entry matching by id or lemma is the one replaced",
+         {word(u"1"_s, u"Baum"_s), word(u"2"_s, u"Haus"_s)},
+         {word(u"2"_s, u"baum"_s)},
+         {u"baum"_s, u"Haus"_s}},
     };
     for (const MergeCase &row : cases) {
         SCOPED_TRACE(row.why);

@@ -149,6 +149,8 @@ void VocabularyPage::showBody(QWidget *body) {
     }
     _body = body;
     _content->layout()->addWidget(body);
+    // Shown at the place the layout will give it, so that it lays itself out once.
+    body->setGeometry(_content->contentsRect());
     body->show();
 }
 

@@ -157,6 +157,17 @@ QColor M::averageColour(int averageScore) {
     return kGreen;
 }
 
+std::optional<M::Message> M::message(const VocabularyPracticeSessionState &state) {
+    if (state.status == SessionStatus::empty)
+        return Message{Icon::menuBook, u"No words ready to practice yet"_s,
+                       u"Learn a few more words first, then come back to practice the ones worth "
+                       u"reviewing."_s};
+    if (state.status == SessionStatus::error)
+        return Message{Icon::errorOutline, u"Could not start practice"_s,
+                       state.errorMessage.value_or(u"Something went wrong. Please try again."_s)};
+    return std::nullopt;
+}
+
 // --- the page ---------------------------------------------------------------------------------
 
 VocabularyPracticePage::VocabularyPracticePage(VocabularyPracticePageServices services,
@@ -232,15 +243,8 @@ void VocabularyPracticePage::render(const VocabularyPracticeSessionState &state)
             showBody(makeSummary(state));
             return;
         case SessionStatus::empty:
-            showBody(makeMessage(
-                Icon::menuBook, u"No words ready to practice yet"_s,
-                u"Learn a few more words first, then come back to practice the ones worth "
-                u"reviewing."_s));
-            return;
         case SessionStatus::error:
-            showBody(makeMessage(
-                Icon::errorOutline, u"Could not start practice"_s,
-                state.errorMessage.value_or(u"Something went wrong. Please try again."_s)));
+            showBody(makeMessage(*M::message(state)));
             return;
     }
 }
@@ -483,7 +487,7 @@ QWidget *VocabularyPracticePage::makeSummary(const VocabularyPracticeSessionStat
     return view;
 }
 
-QWidget *VocabularyPracticePage::makeMessage(Icon icon, const QString &title, const QString &text) {
+QWidget *VocabularyPracticePage::makeMessage(const M::Message &message) {
     auto *view = new QWidget;
     view->setObjectName(u"drillMessage"_s);
     auto *column = new QVBoxLayout(view);
@@ -493,13 +497,13 @@ QWidget *VocabularyPracticePage::makeMessage(Icon icon, const QString &title, co
     inside->setContentsMargins(32, 0, 32, 32);
     inside->setSpacing(12);
     inside->addStretch(1);
-    inside->addWidget(makeIcon(icon, muted(_dark), 56), 0, Qt::AlignHCenter);
-    auto *heading = makeLabel(title, 22, 800, ink(_dark));
+    inside->addWidget(makeIcon(message.icon, muted(_dark), 56), 0, Qt::AlignHCenter);
+    auto *heading = makeLabel(message.title, 22, 800, ink(_dark));
     heading->setObjectName(u"drillMessageTitle"_s);
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     inside->addWidget(heading);
-    auto *body = makeLabel(text, 15, 500, muted(_dark));
+    auto *body = makeLabel(message.text, 15, 500, muted(_dark));
     body->setObjectName(u"drillMessageText"_s);
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);

@@ -51,6 +51,16 @@ struct Pill {
 // Amber below 75, cyan to 89, green from 90.
 [[nodiscard]] QColor averageColour(int averageScore);
 
+// The message that stands in for the drill when there is nothing to drill or it failed.
+struct Message {
+    Icon icon;
+    QString title;
+    QString text;
+    bool operator==(const Message &) const = default;
+};
+// None while the drill runs or sums up.
+[[nodiscard]] std::optional<Message> message(const VocabularyPracticeSessionState &state);
+
 }  // namespace DrillPageModel
 
 // Makes the speaking practice of one drill word with a practice holder of its own, released
@@ -97,7 +107,7 @@ private:
     [[nodiscard]] QWidget *makeActive(const VocabularyPracticeSessionState &state);
     [[nodiscard]] QWidget *makeHeader(const VocabularyWord &word);
     [[nodiscard]] QWidget *makeSummary(const VocabularyPracticeSessionState &state);
-    [[nodiscard]] QWidget *makeMessage(Icon icon, const QString &title, const QString &text);
+    [[nodiscard]] QWidget *makeMessage(const DrillPageModel::Message &message);
     void close();
 
     VocabularyPracticePageServices _services;

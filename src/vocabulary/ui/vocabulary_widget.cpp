@@ -87,11 +87,13 @@ VocabularyWidget::VocabularyWidget(QList<VocabularyWord> words, VocabularyWidget
         guardSlot(kComponent, [this] {
             if (_dark == Theme::isDark()) return;
             _dark = Theme::isDark();
+            if (_mode == Mode::none) return;
             build(_mode);
             render();
         });
     });
-    render();
+    // The layout depends on the width, which is known only once the panel is placed: building
+    // one now would build the details of the first word for a width that is about to change.
 }
 
 VocabularyWidget::~VocabularyWidget() = default;
@@ -146,6 +148,13 @@ void VocabularyWidget::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     guardSlot(kComponent, [this] {
         if (modeFor(width()) != _mode) render();
+    });
+}
+
+void VocabularyWidget::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    guardSlot(kComponent, [this] {
+        if (_mode == Mode::none) render();
     });
 }
 

@@ -20,7 +20,9 @@
 #include "roadmap/ui/roadmap_page_fixture.h"
 #include "roadmap/ui/roadmap_timeline.h"
 #include "support/manual_time.h"
+#include "ui/progress_ring.h"
 #include "ui/state_views.h"
+#include "ui/stylish_spinner.h"
 #include "ui/vamu_button.h"
 
 using namespace Qt::StringLiterals;
@@ -434,6 +436,15 @@ TEST_F(ReadingPageSessionTest, AnUnknownSessionShowsTheErrorWithTheWayBack) {
     QCoreApplication::processEvents();
     EXPECT_EQ(readingPage()->face(), Face::initial);
     EXPECT_EQ(fakeReading.lookups, QStringList{u"missing"_s});
+    // It waits with the plain ring, its word and no way back.
+    auto *waiting = qobject_cast<AppLoadingView *>(readingPage()->view());
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->backButton(), nullptr);
+    EXPECT_NE(waiting->findChild<ProgressRing *>(), nullptr);
+    EXPECT_EQ(waiting->findChild<StylishSpinner *>(), nullptr);
+    QStringList words;
+    for (const QLabel *label : waiting->findChildren<QLabel *>()) words.append(label->text());
+    EXPECT_EQ(words, QStringList{u"Initializing..."_s});
 }
 
 }  // namespace

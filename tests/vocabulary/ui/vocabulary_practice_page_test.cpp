@@ -188,6 +188,40 @@ TEST(DrillPageModel, TheAverageTakesItsColourFromItsBand) {
     for (const auto &[average, colour] : cases) EXPECT_EQ(M::averageColour(average), colour);
 }
 
+TEST(DrillPageModel, AMessageStandsInOnlyForAnEmptyOrFailedStart) {
+    const QString emptyText =
+        u"Learn a few more words first, then come back to practice the ones worth reviewing."_s;
+    const struct {
+        const char *why;
+        VocabularyPracticeSessionState state;
+        std::optional<M::Message> shown;
+    } cases[] = {
+        {"nothing to drill",
+         {.status = SessionStatus::empty},
+         M::Message{Icon::menuBook, u"No words ready to practice yet"_s, emptyText}},
+        {"a failure shows its own text",
+         {.status = SessionStatus::error, .errorMessage = u"Exception: offline"_s},
+         M::Message{Icon::errorOutline, u"Could not start practice"_s, u"Exception: offline"_s}},
+        {"a failure without a text",
+         {.status = SessionStatus::error},
+         M::Message{Icon::errorOutline, u"Could not start practice"_s,
+                    u"Something went wrong. Please try again."_s}},
+        {"loading", {.status = SessionStatus::loading}, std::nullopt},
+        {"drilling", {.status = SessionStatus::active}, std::nullopt},
+        {"summing up", {.status = SessionStatus::summary}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::optional<M::Message> shown = M::message(c.state);
+        ASSERT_EQ(shown.has_value(), c.shown.has_value());
+        if (shown) {
+            EXPECT_EQ(shown->icon, c.shown->icon);
+            EXPECT_EQ(shown->title, c.shown->title);
+            EXPECT_EQ(shown->text, c.shown->text);
+        }
+    }
+}
+
 TEST(DrillPageModel, TheSentenceIsTheFirstCompleteExampleElseTheWord) {
     VocabularyWord word{.id = u"w1"_s, .word = u"casa"_s, .translation = u"house"_s};
     word.examples = {u"sin traducción"_s, u"Mi casa | My house"_s};

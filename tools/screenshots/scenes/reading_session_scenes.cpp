@@ -1,6 +1,7 @@
-// The reading session of the roadmap: the introduction, the article against its countdown, the
-// questions, the result with another try or the way out, a session that cannot be found, a long
-// article with the countdown running out, and an article read right to left.
+// The reading session of the roadmap: the page before and while its session loads, the
+// introduction, the article against its countdown, the questions, the result with another try
+// or the way out, a session that cannot be found, a long article with the countdown running
+// out, and an article read right to left.
 #include <QVBoxLayout>
 
 #include "../scene.h"
@@ -102,6 +103,32 @@ ReadingSession arabicArticle() {
 }
 
 const SceneRegistrar readingSessionScenes([](QList<Scene> &scenes) {
+    scenes.append({.name = u"reading-session-initializing"_s,
+                   .act = [](SceneContext &context, QWidget &view) {
+                       context.router.go(locationOf(RoutePaths::kDashboard));
+                       QCoreApplication::processEvents();
+                       context.router.go(locationOf(RoutePaths::kReading));
+                       waitUntil([&] {
+                           const ReadingPage *page = view.findChild<ReadingPage *>();
+                           return page && page->face() == Face::initial;
+                       });
+                   }});
+    // The session's text takes a while to arrive.
+    scenes.append({.name = u"reading-session-loading"_s,
+                   .act =
+                       [](SceneContext &context, QWidget &view) {
+                           const QString sessionId = preparedSession(context);
+                           context.cloudHook(u"inject"_s,
+                                             {{u"operation"_s, u"GetReadingContentById"_s},
+                                              {u"kind"_s, u"delay"_s},
+                                              {u"delayMs"_s, 3000}});
+                           openSession(context, view, sessionId, Face::loading);
+                       },
+                   .reset =
+                       [](SceneContext &context) {
+                           context.router.go(locationOf(RoutePaths::kDashboard));
+                           waitUntil([] { return false; }, 3200);
+                       }});
     scenes.append(
         {.name = u"reading-session-ready"_s, .act = [](SceneContext &context, QWidget &view) {
              openSession(context, view, preparedSession(context));
