@@ -38,6 +38,14 @@ protected:
         return {};
     }
 
+    // The first run of that kind in the lesson's text, and the sentence that holds it.
+    [[nodiscard]] std::pair<WordTextView *, qsizetype> firstRun(WordText::Run::Kind kind) const {
+        for (WordTextView *text : reading()->sentenceTexts())
+            for (qsizetype i = 0; i < text->runs().size(); ++i)
+                if (text->runs()[i].kind == kind) return {text, i};
+        return {nullptr, -1};
+    }
+
     [[nodiscard]] static QStringList labels(const QWidget *root, const QString &name) {
         QStringList texts;
         if (!root) return texts;
@@ -110,16 +118,7 @@ TEST_F(ReadingStepPageTest, AHighlightedWordOpensItsCardAndLeavingReportsTheSeco
     ASSERT_NE(reading(), nullptr);
     QElapsedTimer shownFor;
     shownFor.start();
-    WordTextView *withHighlight = nullptr;
-    qsizetype run = -1;
-    for (WordTextView *text : reading()->sentenceTexts()) {
-        for (qsizetype i = 0; i < text->runs().size() && run < 0; ++i)
-            if (text->runs()[i].kind == WordText::Run::Kind::highlighted) run = i;
-        if (run >= 0) {
-            withHighlight = text;
-            break;
-        }
-    }
+    const auto [withHighlight, run] = firstRun(WordText::Run::Kind::highlighted);
     ASSERT_NE(withHighlight, nullptr);
     reading()->scrollArea()->ensureWidgetVisible(withHighlight);
     QTest::mouseClick(withHighlight, Qt::LeftButton, {}, withHighlight->runRect(run).center());
@@ -211,16 +210,7 @@ TEST_F(ReadingStepPageTest, AWordCardStaysWhileItsWordIsInViewAndGoesWhenTheWord
     QCoreApplication::processEvents();
     QScrollArea *scroll = reading()->scrollArea();
     QScrollBar *bar = scroll->verticalScrollBar();
-    WordTextView *text = nullptr;
-    qsizetype run = -1;
-    for (WordTextView *candidate : reading()->sentenceTexts()) {
-        for (qsizetype i = 0; i < candidate->runs().size() && run < 0; ++i)
-            if (candidate->runs()[i].kind == WordText::Run::Kind::highlighted) run = i;
-        if (run >= 0) {
-            text = candidate;
-            break;
-        }
-    }
+    const auto [text, run] = firstRun(WordText::Run::Kind::highlighted);
     ASSERT_NE(text, nullptr);
     ASSERT_GT(bar->maximum(), 0) << "the text must scroll";
     const QRect box = text->runRect(run);
@@ -294,13 +284,9 @@ TEST_F(ReadingStepPageTest, TheTourWalksOverTheStepOnceAndTheWideWindowHasNoLess
         // The define stop points at the first word that can be looked up, where it stands.
         QWidget *anchor = reading()->firstWordAnchor();
         ASSERT_NE(anchor, nullptr);
-        auto *text = qobject_cast<WordTextView *>(anchor->parentWidget());
+        const auto [text, first] = firstRun(WordText::Run::Kind::word);
         ASSERT_NE(text, nullptr);
-        const qsizetype first = [&] {
-            for (qsizetype i = 0; i < text->runs().size(); ++i)
-                if (text->runs()[i].kind == WordText::Run::Kind::word) return i;
-            return qsizetype(-1);
-        }();
+        EXPECT_EQ(anchor->parentWidget(), text);
         EXPECT_EQ(anchor->geometry(), text->runRect(first));
         QStringList stops;
         QString lastTitle;
