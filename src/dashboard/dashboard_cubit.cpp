@@ -38,12 +38,6 @@ QString profileTarget(const UserProfileState &profile) {
     return profile.targetLanguageCode.value_or(QString());
 }
 
-class NoCoachMarks final : public ICoachMarks {
-public:
-    QCoro::Task<bool> hasSeen(QString) override { co_return true; }
-    QCoro::Task<void> markSeen(QString) override { co_return; }
-};
-
 }  // namespace
 
 QString DashboardState::toString() const {
@@ -137,7 +131,7 @@ void DashboardCubit::start() {
 }
 
 ICoachMarks &DashboardCubit::coachMarks() const {
-    static NoCoachMarks none;
+    static AllToursSeen none;
     return _services.coachMarks ? *_services.coachMarks : none;
 }
 

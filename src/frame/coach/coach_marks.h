@@ -30,3 +30,10 @@ public:
         co_return;
     }
 };
+
+// Where no tour may show: every tour counts as seen, and nothing is stored.
+class AllToursSeen final : public ICoachMarks {
+public:
+    [[nodiscard]] QCoro::Task<bool> hasSeen(QString) override { co_return true; }
+    [[nodiscard]] QCoro::Task<void> markSeen(QString) override { co_return; }
+};

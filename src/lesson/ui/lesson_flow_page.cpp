@@ -448,10 +448,12 @@ QWidget *LessonFlowPage::makeContent(const Active &state, ContentKey key) {
                                          if (self) lesson->nextStep(true);
                                      }});
     if (step == LessonStep::Reading && _services.steps)
-        return new ReadingStepView(_services.steps->makeReadingStep(*lesson, state.scenario),
-                                   state.vocabulary, _dark, [self, lesson] {
-                                       if (self) lesson->nextStep();
-                                   });
+        return new ReadingStepView(
+            _services.steps->makeReadingStep(*lesson, state.scenario), state.vocabulary, _dark,
+            [self, lesson] {
+                if (self) lesson->nextStep();
+            },
+            _services.coachMarks);
     return new LessonStepPlaceholder(emojiOf(step), stepName(step),
                                      Transloco::tr(D::subtitleKey(step)), _dark, [self, lesson] {
                                          // The step's own activity is not here: what it would

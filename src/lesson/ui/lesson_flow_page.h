@@ -27,6 +27,7 @@ class PlacementLifesaver;
 class ScenarioErrorPlaceholder;
 class SoundService;
 class UserProfileCubit;
+class ICoachMarks;
 class XpAwardOverlay;
 struct LessonSummaryState;
 struct PlacementCalibrationState;
@@ -51,6 +52,8 @@ struct LessonFlowPageServices {
     const LessonFlowCubitFactory *steps = nullptr;
     // Each exercise game plays its sounds on a player of its own; none leaves the games silent.
     GameSounds::MakePlayer makeGamePlayer;
+    // The steps' one-time tours; without it they never show.
+    ICoachMarks *coachMarks = nullptr;
 };
 
 // The lesson at "/conversation/:id": nothing before loading, a spinner while loading, the

@@ -44,7 +44,8 @@ QWidget *lessonPage(const RouteMatch &match, RouteContext &context, PageScope &s
     return new LessonFlowPage({lesson, calibration, placementLevel, summary, profile, progress,
                                registry.get<SoundService>(), context.router, args.roadmapId,
                                std::move(practiceStep), &registry.get<LessonFlowCubitFactory>(),
-                               [] { return std::make_unique<QtAudioPlayer>(); }});
+                               [] { return std::make_unique<QtAudioPlayer>(); },
+                               &registry.get<ICoachMarks>()});
 }
 
 }  // namespace

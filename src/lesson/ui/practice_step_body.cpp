@@ -23,6 +23,7 @@
 #include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "speech/tts_service.h"
+#include "ui/cross_fade_area.h"
 #include "ui/motion.h"
 #include "ui/vamu_button.h"
 #include "ui/wrap_layout.h"
@@ -109,7 +110,10 @@ PracticeStepBody::PracticeStepBody(PracticeStepInputs inputs, PracticeStepServic
     column->setContentsMargins(L::kSideSpace, 8, L::kSideSpace, L::kSideSpace);
     column->setSpacing(12);
 
-    if (_inputs.totalSentences > 1) {
+    // The drill of a vocabulary word: the card centred in the height, the controls under it.
+    const bool vocabulary = _inputs.vocabularyMode;
+    if (vocabulary) column->addStretch(1);
+    if (_inputs.totalSentences > 1 && !vocabulary) {
         _progressLabel = makePracticeLabel({}, 13, 700, L::textBody(dark));
         _progressLabel->setObjectName(u"practiceProgressLabel"_s);
         column->addWidget(_progressLabel);
@@ -125,12 +129,16 @@ PracticeStepBody::PracticeStepBody(PracticeStepInputs inputs, PracticeStepServic
     inside->setSpacing(14);
     _header = new PracticePhaseHeader(dark);
     inside->addWidget(_header);
+    auto *belowCard = new QWidget;
+    belowCard->setObjectName(u"practiceBelowCard"_s);
+    auto *below = vocabulary ? new QVBoxLayout(belowCard) : inside;
+    if (vocabulary) {
+        below->setContentsMargins(0, 0, 0, 0);
+        below->setSpacing(14);
+    }
 
-    _sentenceArea = new QWidget;
+    _sentenceArea = new CrossFadeArea(kFaceCrossFade, kSentenceResize, kSentenceAreaMinHeight);
     _sentenceArea->setObjectName(u"practiceSentenceArea"_s);
-    _sentenceArea->setMinimumHeight(kSentenceAreaMinHeight);
-    _sentenceLayout = new QVBoxLayout(_sentenceArea);
-    _sentenceLayout->setContentsMargins(0, 0, 0, 0);
     inside->addWidget(_sentenceArea);
 
     _errorBox = new QWidget;
@@ -161,7 +169,7 @@ PracticeStepBody::PracticeStepBody(PracticeStepInputs inputs, PracticeStepServic
     connect(_record, &QAbstractButton::clicked, this,
             [this] { guardSlot(u"PracticeCubit", [this] { pressRecord(); }); });
     controls->addWidget(_record, 0, Qt::AlignHCenter);
-    inside->addWidget(_controls);
+    below->addWidget(_controls);
 
     _unfinished = new QWidget;
     _unfinished->setObjectName(u"practiceUnfinishedPanel"_s);
@@ -203,7 +211,7 @@ PracticeStepBody::PracticeStepBody(PracticeStepInputs inputs, PracticeStepServic
         choices->addWidget(button, 1);
     }
     panel->addLayout(choices);
-    inside->addWidget(_unfinished);
+    below->addWidget(_unfinished);
 
     _ai = new VamuButton({}, VamuButton::Variant::Outlined);
     _ai->setObjectName(u"practiceAiPill"_s);
@@ -213,7 +221,7 @@ PracticeStepBody::PracticeStepBody(PracticeStepInputs inputs, PracticeStepServic
             _services.practice.setAiEvaluation(!_services.practice.state().isAiEvaluationEnabled);
         });
     });
-    inside->addWidget(_ai, 0, Qt::AlignHCenter);
+    below->addWidget(_ai, 0, Qt::AlignHCenter);
 
     auto *arrows = new QHBoxLayout;
     _previous =
@@ -228,7 +236,7 @@ PracticeStepBody::PracticeStepBody(PracticeStepInputs inputs, PracticeStepServic
     arrows->addWidget(_micHelp);
     arrows->addStretch(1);
     arrows->addWidget(_next);
-    inside->addLayout(arrows);
+    below->addLayout(arrows);
 
     auto *cardRow = new QHBoxLayout;
     cardRow->addStretch(1);
@@ -236,6 +244,20 @@ PracticeStepBody::PracticeStepBody(PracticeStepInputs inputs, PracticeStepServic
     cardRow->addWidget(card, 100);
     cardRow->addStretch(1);
     column->addLayout(cardRow);
+    if (vocabulary) {
+        if (_inputs.totalSentences > 1) {
+            _progress = new DrillProgressBar(dark, _inputs.onJumpToSentence);
+            column->addWidget(_progress);
+        }
+        auto *belowRow = new QHBoxLayout;
+        belowRow->addStretch(1);
+        belowCard->setMaximumWidth(kCardMaxWidth);
+        belowRow->addWidget(belowCard, 100);
+        belowRow->addStretch(1);
+        column->addLayout(belowRow);
+    } else {
+        delete belowCard;
+    }
     column->addStretch(1);
     outer->addWidget(makeLessonScrollArea(content));
 
@@ -298,10 +320,11 @@ void PracticeStepBody::render(const PracticeState &state) {
     _shown = state;
     _header->setValues(state.masteryPhase, state.phaseStars, PracticeState::kMaxStars, _xp,
                        state.lastAwardedStarIndex);
-    if (_progress) {
+    if (_progressLabel)
         _progressLabel->setText(Transloco::tr(
             "focus_drill.progress", {{u"current"_s, QString::number(_inputs.currentIndex + 1)},
                                      {u"total"_s, QString::number(_inputs.totalSentences)}}));
+    if (_progress) {
         QSet<int> completed;
         for (int i = 0; i < _inputs.sentenceIds.size(); ++i)
             if (_inputs.completedSentenceIds.contains(_inputs.sentenceIds[i])) completed.insert(i);
@@ -318,15 +341,30 @@ void PracticeStepBody::render(const PracticeState &state) {
 }
 
 void PracticeStepBody::renderSentenceArea(const PracticeState &state) {
-    _face = state.assessment ? u"result"_s : u"prompt-"_s + phaseName(state.masteryPhase);
+    const QString face =
+        state.assessment ? u"result"_s : u"prompt-"_s + phaseName(state.masteryPhase);
+    if (face == _face && _sentenceContent && updatePromptInPlace(state)) return;
+    // Only a new face fades; the first one is simply there, and the same face is redrawn.
+    const bool fades = _sentenceContent != nullptr && face != _face;
+    _face = face;
+    _wordViews.clear();
+    _translateInstruction = nullptr;
     QWidget *next = state.assessment ? makeResults(state) : makePrompt(state);
     next->setObjectName(_face);
-    if (_sentenceContent) {
-        _sentenceContent->hide();
-        _sentenceContent->deleteLater();
-    }
     _sentenceContent = next;
-    _sentenceLayout->addWidget(next);
+    _sentenceArea->setView(next, fades);
+}
+
+bool PracticeStepBody::updatePromptInPlace(const PracticeState &state) {
+    if (state.assessment) return false;
+    const QList<M::Word> words = M::words(_inputs.sentence.target.text, state);
+    if (words.size() != _wordViews.size()) return false;
+    for (qsizetype i = 0; i < words.size(); ++i)
+        if (words[i].hidden != _wordViews[i]->isHidden()) return false;
+    for (qsizetype i = 0; i < words.size(); ++i) _wordViews[i]->setState(words[i].state);
+    if (_translateInstruction)
+        _translateInstruction->setVisible(M::showsTranslateInstruction(state));
+    return true;
 }
 
 QWidget *PracticeStepBody::makePrompt(const PracticeState &state) {
@@ -334,9 +372,14 @@ QWidget *PracticeStepBody::makePrompt(const PracticeState &state) {
     auto *column = new QVBoxLayout(prompt);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(12);
-    column->addWidget(makePracticeLabel(u"\u201C"_s, 40, 800, withOpacity(L::accent(_dark), 0.5)));
-    if (M::showsTranslateInstruction(state)) {
-        auto *line = new QHBoxLayout;
+    const Qt::Alignment alignment = _inputs.vocabularyMode ? Qt::AlignHCenter : Qt::AlignLeading;
+    QLabel *quote = makePracticeLabel(u"\u201C"_s, 40, 800, withOpacity(L::accent(_dark), 0.5));
+    quote->setAlignment(alignment);
+    column->addWidget(quote);
+    if (state.masteryPhase == MasteryPhase::mastery) {
+        auto *instruction = new QWidget;
+        auto *line = new QHBoxLayout(instruction);
+        line->setContentsMargins(0, 0, 0, 0);
         auto *mic = new QLabel;
         mic->setPixmap(Icons::make(Icon::mic, L::accent(_dark), 18).pixmap(18, 18));
         line->addWidget(mic);
@@ -344,17 +387,23 @@ QWidget *PracticeStepBody::makePrompt(const PracticeState &state) {
                                        600, L::accent(_dark));
         text->setObjectName(u"practiceTranslateInstruction"_s);
         line->addWidget(text, 1);
-        column->addLayout(line);
+        instruction->setVisible(M::showsTranslateInstruction(state));
+        _translateInstruction = instruction;
+        column->addWidget(instruction);
     }
     auto *words = new QWidget;
     words->setObjectName(u"practiceWords"_s);
-    auto *wrap = new WrapLayout(words, 8);
-    for (const M::Word &word : M::words(_inputs.sentence.target.text, state))
-        wrap->addWidget(new PracticeWordDisplay(word.text, word.state, word.hidden, _dark));
+    auto *wrap = new WrapLayout(words, 8, _inputs.vocabularyMode);
+    for (const M::Word &word : M::words(_inputs.sentence.target.text, state)) {
+        auto *view = new PracticeWordDisplay(word.text, word.state, word.hidden, _dark);
+        _wordViews.append(view);
+        wrap->addWidget(view);
+    }
     column->addWidget(words);
     auto *source =
         makePracticeLabel(_inputs.sentence.source.text, 15, 400, L::textBody(_dark), true);
     source->setObjectName(u"practiceSourceText"_s);
+    source->setAlignment(alignment);
     column->addWidget(source);
     column->addStretch(1);
     return prompt;
@@ -658,7 +707,7 @@ QWidget *makeSingleSentencePractice(Sentence sentence, QString targetLanguage,
     inputs.sentence = std::move(sentence);
     inputs.targetLanguage = std::move(targetLanguage);
     inputs.onComplete = std::move(onComplete);
-    inputs.sentenceIds = {inputs.sentence.id};
+    inputs.vocabularyMode = true;
     PracticeStepServices stepServices{owner->practice(), services.tts, services.coachMarks,
                                       services.progress, std::move(services.audioInput)};
     owner->setBody(new PracticeStepBody(std::move(inputs), std::move(stepServices), dark));

@@ -15,6 +15,7 @@
 #include "practice/practice_cubit_factory.h"
 #include "practice/practice_state.h"
 
+class CrossFadeArea;
 class DrillErrorMessage;
 class DrillNavIcon;
 class DrillProgressBar;
@@ -25,6 +26,7 @@ class LessonFlowCubit;
 class MicHelpButton;
 class PracticeCubit;
 class PracticePhaseHeader;
+class PracticeWordDisplay;
 class PulseRippleButton;
 class QLabel;
 class QStackedWidget;
@@ -52,6 +54,8 @@ struct PracticeStepInputs {
     std::function<void()> onGoToFirstSkipped;
     std::function<void()> onEndIncomplete;
     std::function<void(int)> onJumpToSentence;
+    // A vocabulary word's drill: the card centred, the controls under it, no top bar.
+    bool vocabularyMode = false;
 };
 
 // What the practice step works with; the lesson route provides it.
@@ -71,6 +75,8 @@ class PracticeStepBody final : public QWidget, public CoachTourMixin {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kAutoAdvanceDelay{1500};
+    static constexpr std::chrono::milliseconds kFaceCrossFade{220};
+    static constexpr std::chrono::milliseconds kSentenceResize{250};
 
     PracticeStepBody(PracticeStepInputs inputs, PracticeStepServices services, bool dark,
                      QWidget *parent = nullptr);
@@ -93,6 +99,10 @@ public:
     [[nodiscard]] QString errorText() const;
     // The sentence area's face: "result" or "prompt-" and the phase.
     [[nodiscard]] QString sentenceFace() const { return _face; }
+    // The sentence area: the faces cross-fade and its height follows theirs.
+    [[nodiscard]] CrossFadeArea *sentenceArea() const { return _sentenceArea; }
+    // The words of the prompt, in order; empty while the results show.
+    [[nodiscard]] const QList<PracticeWordDisplay *> &wordViews() const { return _wordViews; }
     [[nodiscard]] bool isAutoAdvancePending() const;
 
 protected:
@@ -102,6 +112,8 @@ private:
     void render(const PracticeState &state);
     void react(const PracticeState &previous, const PracticeState &state);
     void renderSentenceArea(const PracticeState &state);
+    // The same prompt with other word states: the words change in place (and animate).
+    [[nodiscard]] bool updatePromptInPlace(const PracticeState &state);
     [[nodiscard]] QWidget *makePrompt(const PracticeState &state);
     [[nodiscard]] QWidget *makeResults(const PracticeState &state);
     void renderControls(const PracticeState &state);
@@ -120,9 +132,10 @@ private:
     PracticePhaseHeader *_header = nullptr;
     DrillProgressBar *_progress = nullptr;
     QLabel *_progressLabel = nullptr;
-    QWidget *_sentenceArea = nullptr;
-    QVBoxLayout *_sentenceLayout = nullptr;
+    CrossFadeArea *_sentenceArea = nullptr;
     QWidget *_sentenceContent = nullptr;
+    QWidget *_translateInstruction = nullptr;
+    QList<PracticeWordDisplay *> _wordViews;
     QWidget *_errorBox = nullptr;
     DrillErrorMessage *_error = nullptr;
     QWidget *_listen = nullptr;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/slot_guard.h"
+#include "frame/coach/coach_marks.h"
 #include "frame/i18n/transloco.h"
 #include "lesson/ui/lesson_style.h"
 #include "lesson/ui/lesson_surfaces.h"
@@ -29,6 +30,7 @@
 #include "ui/window_overlay.h"
 #include "vocabulary/ui/reading_dictionary_panel.h"
 #include "vocabulary/ui/tts_sound_button.h"
+#include "vocabulary/ui/vocabulary_widget.h"
 #include "vocabulary/ui/word_card.h"
 #include "vocabulary/ui/word_definition_view.h"
 #include "vocabulary/ui/word_text_view.h"
@@ -41,6 +43,9 @@ namespace {
 constexpr int kSpeakerSize = 40;
 constexpr int kSpeakerGlyph = 18;
 constexpr int kBadgeSize = 20;
+constexpr int kEyeSize = 32;
+constexpr int kEyeGlyph = 20;
+constexpr QSize kSwitchSize{36, 20};
 constexpr int kTextSize = 18;
 constexpr int kTranslationSize = 16;
 constexpr int kActiveBar = 4;
@@ -77,6 +82,34 @@ void styleRound(QToolButton *button, Icon icon, const QColor &glyph, const QColo
             button->width() / 2));
 }
 
+// The small switch beside the translation eye: on while the translations are shown.
+class TranslationSwitch final : public QAbstractButton {
+public:
+    explicit TranslationSwitch(bool dark) : _dark(dark) {
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedSize(kSwitchSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF track(rect());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isChecked() ? kBlue : L::track(_dark));
+        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+        const qreal knob = track.height() - 4;
+        const qreal x = isChecked() ? track.right() - knob - 2 : track.left() + 2;
+        painter.setBrush(Tokens::kWhite);
+        painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    }
+
+private:
+    bool _dark;
+};
+
 // A sentence's row: the active one on a light blue ground with a bar at its leading edge.
 class SentenceRow final : public QWidget {
 public:
@@ -100,27 +133,50 @@ private:
     bool _dark = false;
 };
 
+// Marks where one word of a paragraph stands, for the tour to point at; it follows the
+// paragraph's layout and takes no input.
+class WordAnchor final : public QWidget {
+public:
+    WordAnchor(WordTextView *text, qsizetype run) : QWidget(text), _text(text), _run(run) {
+        setObjectName(u"firstDefinableWord"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        text->installEventFilter(this);
+        place();
+    }
+
+    void place() { setGeometry(_text->runRect(_run)); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == _text && event->type() == QEvent::Resize)
+            guardSlot(u"ReadingMode", [this] { place(); });
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    WordTextView *_text;
+    qsizetype _run;
+};
+
+ICoachMarks &orNoTours(ICoachMarks *marks) {
+    static AllToursSeen none;
+    return marks ? *marks : none;
+}
+
 }  // namespace
 
-QWidget *makeLessonWordList(const QList<VocabularyWord> &words, bool dark) {
-    auto *list = new QWidget;
-    list->setObjectName(u"lessonWordList"_s);
-    auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    for (const VocabularyWord &word : words) {
-        auto *row = new QWidget;
-        row->setObjectName(u"lessonWordRow"_s);
-        auto *layout = new QVBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(2);
-        layout->addWidget(WordViews::label(word.word, 16, L::textStrong(dark), true));
-        if (!word.translation.isEmpty())
-            layout->addWidget(WordViews::label(word.translation, 14, L::textBody(dark)));
-        column->addWidget(row);
-    }
-    column->addStretch(1);
-    return list;
+VocabularyWidget *makeLessonWordsWidget(const QList<VocabularyWord> &words,
+                                        const QString &targetLanguage, ITtsService *tts) {
+    VocabularyWidgetConfig config;
+    config.languageCode = targetLanguage;
+    config.ttsMode = TtsMode::defaultMode;
+    config.serverSearch = false;
+    config.hasMore = false;
+    config.startWithList = true;
+    auto *widget = new VocabularyWidget(words, std::move(config), tts);
+    widget->setObjectName(u"lessonWordList"_s);
+    return widget;
 }
 
 // --- side panel ------------------------------------------------------------------------------
@@ -152,10 +208,8 @@ ReadingSidePanel::ReadingSidePanel(ReadingStepCubit &step, bool dark, QWidget *p
         _tabs.append(tab);
     }
     column->addLayout(tabRow);
-    _lessonWords = new QWidget;
-    auto *wordsColumn = new QVBoxLayout(_lessonWords);
-    wordsColumn->setContentsMargins(0, 0, 0, 0);
-    _pages->addWidget(makeLessonScrollArea(_lessonWords));
+    _lessonWords = makeLessonWordsWidget({}, step.scenario().targetLanguage, &step.speech());
+    _pages->addWidget(_lessonWords);
     ReadingStepCubit *holder = &_step;
     _dictionary = new ReadingDictionaryPanel(
         step.dictionary(), step.scenario().targetLanguage, dark,
@@ -166,12 +220,7 @@ ReadingSidePanel::ReadingSidePanel(ReadingStepCubit &step, bool dark, QWidget *p
 }
 
 void ReadingSidePanel::setLessonWords(const QList<VocabularyWord> &words) {
-    QLayout *layout = _lessonWords->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    layout->addWidget(makeLessonWordList(words, _dark));
+    _lessonWords->setWords(words, false);
 }
 
 void ReadingSidePanel::render(const ReadingStepState &state) {
@@ -195,8 +244,10 @@ void ReadingSidePanel::render(const ReadingStepState &state) {
 
 ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
                                  QList<VocabularyWord> lessonWords, bool dark,
-                                 std::function<void()> onContinue, QWidget *parent)
+                                 std::function<void()> onContinue, ICoachMarks *coachMarks,
+                                 QWidget *parent)
     : QWidget(parent),
+      CoachTourMixin(*this, orNoTours(coachMarks)),
       _step(std::move(step)),
       _lessonWords(std::move(lessonWords)),
       _dark(dark),
@@ -214,14 +265,27 @@ ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
     bar->setObjectName(u"readingControls"_s);
     auto *controls = new QHBoxLayout(bar);
     controls->setContentsMargins(14, 10, 14, 10);
-    auto *translation = new QPushButton(Transloco::tr("reading.show_translations"));
+    auto *translation = new QWidget;
     translation->setObjectName(u"translationToggle"_s);
-    translation->setCheckable(true);
-    translation->setCursor(Qt::PointingHandCursor);
-    _translationToggle = translation;
-    connect(translation, &QPushButton::clicked, this, [this](bool checked) {
+    auto *toggleRow = new QHBoxLayout(translation);
+    toggleRow->setContentsMargins(0, 0, 0, 0);
+    toggleRow->setSpacing(6);
+    const QString translationsName = Transloco::tr("reading.show_translations");
+    _translationEye = roundButton(u"translationEye"_s, translationsName, kEyeSize);
+    connect(_translationEye, &QToolButton::clicked, this, [this] {
+        guardSlot(u"ReadingMode",
+                  [this] { _step->setTranslationShown(!_step->state().translationShown); });
+    });
+    toggleRow->addWidget(_translationEye);
+    auto *toggleSwitch = new TranslationSwitch(dark);
+    toggleSwitch->setObjectName(u"translationSwitch"_s);
+    toggleSwitch->setAccessibleName(translationsName);
+    _translationSwitch = toggleSwitch;
+    connect(toggleSwitch, &QAbstractButton::clicked, this, [this](bool checked) {
         guardSlot(u"ReadingMode", [&] { _step->setTranslationShown(checked); });
     });
+    toggleRow->addWidget(toggleSwitch);
+    _translationToggle = translation;
     controls->addWidget(translation);
     controls->addStretch(1);
     auto *lessonWordsButton = new QPushButton;
@@ -263,6 +327,7 @@ ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
     // The sentences.
     RoundedFrame *card = makeLessonCard(dark);
     card->setObjectName(u"readingCard"_s);
+    _readingCard = card;
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(4, 8, 4, 8);
     auto *list = new QWidget;
@@ -341,10 +406,11 @@ ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
         _items.append(item);
     }
     sentences->addStretch(1);
+    placeFirstWordAnchor();
     _scroll = makeLessonScrollArea(list);
     _scroll->setObjectName(u"readingScroll"_s);
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { guardSlot(u"ReadingMode", [this] { closeCard(); }); });
+            [this] { guardSlot(u"ReadingMode", [this] { closeCardIfWordLeft(); }); });
     cardColumn->addWidget(_scroll);
     left->addWidget(card, 1);
 
@@ -360,11 +426,58 @@ ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
     renderLessonWordsButton();
     render(_step->state());
     _step->open();
+    if (!scenario.sentences.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            guardSlot(u"ReadingMode",
+                      [this] { triggerCoachTour(CoachTours::kReading.toString()); });
+        });
+    }
 }
 
 ReadingStepView::~ReadingStepView() {
     closeCard();
+    disposeCoachTour();
     _step->leave();
+}
+
+void ReadingStepView::placeFirstWordAnchor() {
+    for (const SentenceItem &item : _items) {
+        const QList<WordText::Run> &runs = item.text->runs();
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            if (runs[i].kind != WordText::Run::Kind::word) continue;
+            _firstWord = new WordAnchor(item.text, i);
+            return;
+        }
+    }
+}
+
+QList<CoachTarget> ReadingStepView::buildCoachTargets() {
+    const auto target = [](CoachAlign align, const QString &id, QWidget *key, const QString &part,
+                           CoachShape shape, qreal radius, bool last = false) {
+        const QString prefix = u"reading.coach."_s + part;
+        return coachTarget(align, Transloco::tr(prefix + u".body"_s), id, key, shape,
+                           Transloco::tr(prefix + u".title"_s), last, radius);
+    };
+    if (auto *anchor = static_cast<WordAnchor *>(_firstWord)) anchor->place();
+    QList<CoachTarget> targets{
+        target(CoachAlign::Top, u"textArea"_s, _readingCard, u"method"_s, CoachShape::RoundedRect,
+               24),
+        target(CoachAlign::Bottom, u"defineWord"_s, _firstWord, u"define"_s,
+               CoachShape::RoundedRect, 8),
+        target(CoachAlign::Top, u"firstSentenceSound"_s,
+               _items.isEmpty() ? nullptr : _items.first().speaker, u"listen"_s, CoachShape::Circle,
+               12),
+        target(CoachAlign::Bottom, u"translationToggle"_s, _translationToggle, u"translation"_s,
+               CoachShape::RoundedRect, 12),
+        target(CoachAlign::Bottom, u"lessonWords"_s, _wide ? nullptr : _lessonWordsButton,
+               u"lessonWords"_s, CoachShape::RoundedRect, 22),
+        target(CoachAlign::Bottom, u"autoplayToggle"_s, _autoplay, u"autoplay"_s,
+               CoachShape::Circle, 12),
+        target(CoachAlign::Bottom, u"nextButton"_s, _continue, u"next"_s, CoachShape::RoundedRect,
+               12, true),
+    };
+    targets.removeIf([](const CoachTarget &stop) { return !stop.key; });
+    return targets;
 }
 
 WordCard *ReadingStepView::openCard() const { return _card; }
@@ -418,13 +531,10 @@ void ReadingStepView::mousePressEvent(QMouseEvent *event) {
 void ReadingStepView::render(const ReadingStepState &state) {
     if (state.quotaRefusals > _quotaRefusals) showQuotaPlaybackNotice(this);
     _quotaRefusals = state.quotaRefusals;
-    _translationToggle->setChecked(state.translationShown);
-    const QColor toggleColor = state.translationShown ? kBlue : L::textMuted(_dark);
-    _translationToggle->setIcon(Icons::make(
-        state.translationShown ? Icon::visibility : Icon::visibilityOff, toggleColor, 18));
-    _translationToggle->setStyleSheet(
-        u"QPushButton { color: %1; background: transparent; border: none; padding: 6px; "
-        "font-weight: 600; }"_s.arg(css(toggleColor)));
+    _translationSwitch->setChecked(state.translationShown);
+    styleRound(_translationEye, state.translationShown ? Icon::visibility : Icon::visibilityOff,
+               state.translationShown ? kBlue : L::textMuted(_dark), Qt::transparent, kEyeGlyph);
+    _translationEye->setAccessibleDescription(state.translationShown ? u"on"_s : u"off"_s);
     if (state.playingAll)
         styleRound(_playAll, Icon::stop, kStopRed, kLightRed, 22);
     else
@@ -515,6 +625,7 @@ void ReadingStepView::openCardFor(WordTextView *view, qsizetype highlight, const
                          &_step->speech());
     _cardOwner = view;
     _cardHighlight = highlight;
+    _cardWord = box;
 }
 
 void ReadingStepView::closeCard() {
@@ -522,6 +633,14 @@ void ReadingStepView::closeCard() {
     _card = nullptr;
     _cardOwner = nullptr;
     _cardHighlight = -1;
+    _cardWord = {};
+}
+
+void ReadingStepView::closeCardIfWordLeft() {
+    if (!_card || !_cardOwner) return;
+    QWidget *viewport = _scroll->viewport();
+    const QRect word(_cardOwner->mapTo(viewport, _cardWord.topLeft()), _cardWord.size());
+    if (!viewport->rect().intersects(word)) closeCard();
 }
 
 void ReadingStepView::openLessonWordsSheet() {
@@ -545,7 +664,8 @@ void ReadingStepView::openLessonWordsSheet() {
     styleRound(close, Icon::close, L::textBody(_dark), Qt::transparent, 20);
     header->addWidget(close);
     column->addLayout(header);
-    column->addWidget(makeLessonScrollArea(makeLessonWordList(_lessonWords, _dark)), 1);
+    column->addWidget(
+        makeLessonWordsWidget(_lessonWords, _step->scenario().targetLanguage, &_step->speech()), 1);
     WindowOverlay *overlay =
         WordViews::openSheet(this, body, L::solidCard(_dark), u"lessonWordsSheet"_s);
     connect(close, &QToolButton::clicked, overlay, [overlay] { overlay->close(); });

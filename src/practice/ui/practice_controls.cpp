@@ -43,6 +43,13 @@ constexpr int kStarCount = PracticeState::kMaxStars;
 constexpr int kStarSize = 18;
 constexpr int kPillHeight = 10;
 constexpr int kPillGap = 6;
+constexpr auto kWordColourChange = 300ms;
+constexpr auto kGlyphCrossFade = 200ms;
+constexpr auto kFillChange = 250ms;
+
+QColor wordColour(PracticeWordState state, bool dark) {
+    return state == PracticeWordState::spoken ? C::kGreen : C::text(dark);
+}
 
 QFont wordFont() {
     QFont font;
@@ -73,9 +80,12 @@ PracticeWordDisplay::PracticeWordDisplay(QString word, PracticeWordState state, 
       _state(state),
       _hidden(hidden),
       _dark(dark),
-      _pop(new Tween(0, QEasingCurve::OutCubic, this)) {
+      _pop(new Tween(0, QEasingCurve::OutCubic, this)),
+      _fromColour(wordColour(state, dark)),
+      _tint(new Tween(1, QEasingCurve::Linear, this)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(_pop, &Tween::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(_tint, &Tween::valueChanged, this, qOverload<>(&QWidget::update));
     if (!_hidden) setAccessibleName(_word);
 }
 
@@ -85,14 +95,22 @@ QSize PracticeWordDisplay::hiddenBox(const QString &word) {
 
 QSize PracticeWordDisplay::sizeHint() const {
     if (_hidden) return hiddenBox(_word).grownBy(kHiddenMargins);
+    // Exactly the text: the sentence's own gap is the only space between two words.
     const QFontMetrics metrics(wordFont());
-    return {metrics.horizontalAdvance(_word) + 2, qCeil(kWordSize * 1.35)};
+    return {metrics.horizontalAdvance(_word), qCeil(kWordSize * 1.35)};
+}
+
+QColor PracticeWordDisplay::colour() const {
+    return lerpColor(_fromColour, wordColour(_state, _dark), _tint->value());
 }
 
 void PracticeWordDisplay::setState(PracticeWordState state) {
     if (state == _state) return;
     const bool pops = state == PracticeWordState::spoken;
+    _fromColour = colour();
     _state = state;
+    _tint->jumpTo(0);
+    _tint->animateTo(1, kWordColourChange);
     if (pops) {
         _pop->jumpTo(0);
         _pop->animateTo(1, 300ms);
@@ -120,7 +138,7 @@ void PracticeWordDisplay::paintEvent(QPaintEvent *) {
     painter.scale(scale, scale);
     painter.translate(-rect().center());
     painter.setFont(wordFont());
-    painter.setPen(_state == PracticeWordState::spoken ? C::kGreen : C::text(_dark));
+    painter.setPen(colour());
     painter.drawText(rect(), Qt::AlignCenter, _word);
 }
 
@@ -129,12 +147,15 @@ void PracticeWordDisplay::paintEvent(QPaintEvent *) {
 PulseRippleButton::PulseRippleButton(QWidget *parent)
     : QAbstractButton(parent),
       _ripple(new Tween(0, QEasingCurve::Linear, this)),
-      _spin(new Tween(0, QEasingCurve::Linear, this)) {
+      _spin(new Tween(0, QEasingCurve::Linear, this)),
+      _glyphFade(new Tween(1, QEasingCurve::Linear, this)),
+      _fromFill(C::kRed),
+      _fillFade(new Tween(1, QEasingCurve::Linear, this)) {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setProperty(KeyboardAccess::kFocusRingRadius, kCircle / 2);
-    for (Tween *tween : {_ripple, _spin}) {
+    for (Tween *tween : {_ripple, _spin, _glyphFade, _fillFade}) {
         connect(tween, &Tween::valueChanged, this, qOverload<>(&QWidget::update));
     }
     connect(_ripple, &Tween::finished, this, [this] {
@@ -148,15 +169,36 @@ PulseRippleButton::PulseRippleButton(QWidget *parent)
 
 void PulseRippleButton::setLook(bool recording, bool processing,
                                 std::optional<PulseButtonResult> result) {
+    const QColor fillBefore = fill();
+    const bool succeededBefore = _result == PulseButtonResult::success;
     _recording = recording;
     _processing = processing;
     _result = result;
+    if (const Glyph next = glyph(); next != _shownGlyph) {
+        // A change in mid-fade starts from the glyph that was arriving.
+        _fadingGlyph = _shownGlyph;
+        _shownGlyph = next;
+        _glyphFade->jumpTo(0);
+        _glyphFade->animateTo(1, kGlyphCrossFade);
+    }
+    if (succeededBefore != (_result == PulseButtonResult::success)) {
+        _fromFill = fillBefore;
+        _fillFade->jumpTo(0);
+        _fillFade->animateTo(1, kFillChange);
+    }
     loop(_ripple, 1500ms, [this] { return isRippling(); });
     loop(_spin, 900ms, [this] { return _processing; });
     update();
 }
 
 bool PulseRippleButton::isRippling() const { return _recording && !_result; }
+
+qreal PulseRippleButton::glyphShown() const { return _glyphFade->value(); }
+
+QColor PulseRippleButton::fill() const {
+    return lerpColor(_fromFill, _result == PulseButtonResult::success ? C::kGreen : C::kRed,
+                     _fillFade->value());
+}
 
 PulseRippleButton::Glyph PulseRippleButton::glyph() const {
     if (_processing) return Glyph::processing;
@@ -181,7 +223,7 @@ void PulseRippleButton::paintEvent(QPaintEvent *) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(Tokens::kBlack, 0.12));
     painter.drawEllipse(circle.translated(0, 3));
-    painter.setBrush(_result == PulseButtonResult::success ? C::kGreen : C::kRed);
+    painter.setBrush(fill());
     painter.setPen(QPen(Tokens::kWhite, 4));
     painter.drawEllipse(circle.adjusted(2, 2, -2, -2));
     if (!isEnabled()) {
@@ -189,10 +231,20 @@ void PulseRippleButton::paintEvent(QPaintEvent *) {
         painter.setBrush(withOpacity(Tokens::kWhite, 0.25));
         painter.drawEllipse(circle);
     }
+    const qreal shown = _glyphFade->value();
+    if (shown < 1) paintGlyph(painter, _fadingGlyph, 1 - shown);
+    paintGlyph(painter, _shownGlyph, shown);
+}
+
+void PulseRippleButton::paintGlyph(QPainter &painter, Glyph glyph, qreal opacity) const {
+    if (opacity <= 0) return;
+    painter.save();
+    painter.setOpacity(opacity);
+    const QPointF centre = QRectF(rect()).center();
     auto iconBox = [&](qreal size) {
         return QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size);
     };
-    switch (glyph()) {
+    switch (glyph) {
         case Glyph::processing: {
             QPen pen(Tokens::kWhite, 5);
             pen.setCapStyle(Qt::RoundCap);
@@ -217,6 +269,7 @@ void PulseRippleButton::paintEvent(QPaintEvent *) {
             Icons::paint(painter, Icon::mic, iconBox(32), Tokens::kWhite);
             break;
     }
+    painter.restore();
 }
 
 // --- PracticePhaseHeader -----------------------------------------------------------------------

@@ -40,6 +40,8 @@ public:
     void setState(PracticeWordState state);
     [[nodiscard]] bool isHidden() const { return _hidden; }
     [[nodiscard]] QString word() const { return _word; }
+    // The colour the word is drawn in now: a change of state moves it over 300 ms.
+    [[nodiscard]] QColor colour() const;
     [[nodiscard]] QSize sizeHint() const override;
     // The dashed box of a hidden word, without its margins.
     [[nodiscard]] static QSize hiddenBox(const QString &word);
@@ -53,6 +55,8 @@ private:
     bool _hidden;
     bool _dark;
     Tween *_pop;
+    QColor _fromColour;
+    Tween *_tint;
 };
 
 enum class PulseButtonResult { success, retry };
@@ -67,6 +71,10 @@ public:
     explicit PulseRippleButton(QWidget *parent = nullptr);
     void setLook(bool recording, bool processing, std::optional<PulseButtonResult> result);
     [[nodiscard]] Glyph glyph() const;
+    // How far the glyph has faded in over the one before it, 0 to 1 over 200 ms.
+    [[nodiscard]] qreal glyphShown() const;
+    // The circle's fill now: a change of result moves it over 250 ms.
+    [[nodiscard]] QColor fill() const;
     [[nodiscard]] bool isRippling() const;
     [[nodiscard]] QSize sizeHint() const override { return {120, 120}; }
 
@@ -79,6 +87,13 @@ private:
     std::optional<PulseButtonResult> _result;
     Tween *_ripple;
     Tween *_spin;
+    Glyph _shownGlyph = Glyph::mic;
+    Glyph _fadingGlyph = Glyph::mic;
+    Tween *_glyphFade;
+    QColor _fromFill;
+    Tween *_fillFade;
+
+    void paintGlyph(QPainter &painter, Glyph glyph, qreal opacity) const;
 };
 
 // The card's header: the phase pill, the XP chip, six stars and "stars/max".

@@ -10,6 +10,7 @@
 #include "app/ui/page_wrapper.h"
 #include "app/ui/restart_widget.h"
 #include "data/roadmap/roadmap_repository.h"
+#include "frame/coach/coach_marks.h"
 #include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
 #include "frame/router/routes.h"
@@ -55,6 +56,10 @@ protected:
         ASSERT_TRUE(waitForPath(QStringLiteral("/dashboard")));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !registry()->get<UserProfileCubit>().state().isLoading; }, kPatience));
+        // The reading step opens every lesson and would show its tour over the first one; the
+        // tests of the tour ask for it again.
+        ASSERT_TRUE(
+            runTask(registry()->get<ICoachMarks>().markSeen(CoachTours::kReading.toString())).ok());
     }
 
     void TearDown() override {

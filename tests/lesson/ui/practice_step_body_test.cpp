@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "frame/i18n/transloco.h"
@@ -12,6 +13,7 @@
 #include "speech/sound_service.h"
 #include "support/practice_fakes.h"
 #include "support/test_time.h"
+#include "ui/cross_fade_area.h"
 #include "ui/motion.h"
 #include "ui/vamu_button.h"
 
@@ -59,7 +61,7 @@ struct PracticeBodyTest : ::testing::Test {
 
     // The last sentence of a lesson of `total` with `others` already assessed.
     void open(int total = 1, int others = 0,
-              ISpeechRecognitionService *recognitionService = nullptr) {
+              ISpeechRecognitionService *recognitionService = nullptr, bool vocabulary = false) {
         practice = makePractice(recognitionService ? *recognitionService : recognition);
         PracticeStepInputs inputs;
         inputs.sentence = sentence(u"s%1"_s.arg(total - 1), u"Hola amigo"_s);
@@ -72,6 +74,7 @@ struct PracticeBodyTest : ::testing::Test {
         inputs.currentIndex = total - 1;
         for (int i = 0; i < total; ++i) inputs.sentenceIds.append(u"s%1"_s.arg(i));
         for (int i = 0; i < others; ++i) inputs.completedSentenceIds.insert(u"s%1"_s.arg(i));
+        inputs.vocabularyMode = vocabulary;
         body = new PracticeStepBody(
             std::move(inputs),
             PracticeStepServices{*practice, nullptr, &marks, nullptr, AudioInputSource{[] {
@@ -193,6 +196,102 @@ TEST_F(PracticeBodyTest, TheLastSentenceAdvancesByItselfAndTheUnfinishedPanelSta
     EXPECT_TRUE(body->unfinishedPanel()->isVisible());
     motion.advance(3s);
     EXPECT_EQ(completions.size(), 1);
+}
+
+TEST_F(PracticeBodyTest, TheWordsOfTheSentenceStandEightApart) {
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const QList<PracticeWordDisplay *> &words = body->wordViews();
+    ASSERT_EQ(words.size(), 2);
+    for (const PracticeWordDisplay *word : words) {
+        QFont font;
+        font.setPixelSize(18);
+        EXPECT_EQ(word->width(), QFontMetrics(font).horizontalAdvance(word->word()))
+            << word->word().toStdString();
+    }
+    EXPECT_EQ(words[0]->y(), words[1]->y());
+    EXPECT_EQ(words[1]->x() - (words[0]->x() + words[0]->width()), 8);
+}
+
+TEST_F(PracticeBodyTest, TheSentenceAreaCrossFadesToANewFaceAndMovesToItsHeight) {
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CrossFadeArea *area = body->sentenceArea();
+    const auto shownHeight = [&] { return area->heightForWidth(area->width()); };
+    const int promptHeight = shownHeight();
+    EXPECT_GE(promptHeight, 220);
+    Motion::setReduced(false);
+    const auto reduced = qScopeGuard([] { Motion::setReduced(true); });
+    // Results with suggestions stand taller than the prompt.
+    assessor.answer(
+        ProducedAssessment{SpeechAssessment{u"Clear and steady."_s,
+                                            80,
+                                            80,
+                                            {u"Open the vowels."_s, u"Stress the second word."_s,
+                                             u"Keep a steady pace."_s, u"Link the two words."_s}},
+                           false,
+                           {}});
+    press();
+    press();
+    ASSERT_EQ(body->sentenceFace(), u"result"_s);
+    const QWidget *results = area->view();
+    const int resultsHeight = std::max(220, results->heightForWidth(area->width()));
+    ASSERT_GT(resultsHeight, promptHeight) << "the faces must differ in height";
+    // Start: the results are invisible over the prompt's picture, at the prompt's height.
+    EXPECT_EQ(area->incomingOpacity(), 0.0);
+    EXPECT_EQ(area->outgoingOpacity(), 1.0);
+    EXPECT_EQ(shownHeight(), promptHeight);
+    // Middle of the fade (linear, 220 ms), the height on its way (250 ms).
+    motion.advance(110ms);
+    EXPECT_NEAR(area->incomingOpacity(), 0.5, 0.01);
+    EXPECT_NEAR(area->outgoingOpacity(), 0.5, 0.01);
+    EXPECT_GT(shownHeight(), std::min(promptHeight, resultsHeight));
+    EXPECT_LT(shownHeight(), std::max(promptHeight, resultsHeight));
+    // End of each.
+    motion.advance(110ms);
+    EXPECT_EQ(area->incomingOpacity(), 1.0);
+    EXPECT_EQ(area->outgoingOpacity(), 0.0);
+    motion.advance(30ms);
+    EXPECT_EQ(shownHeight(), resultsHeight);
+    // The card's layout gives the area that height once the layout requests have run.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area->height() == resultsHeight; }, 1000))
+        << area->height();
+}
+
+TEST_F(PracticeBodyTest, AVocabularyDrillHasTheControlsUnderTheCardAndNoTopBar) {
+    const struct {
+        const char *why;
+        int total;
+        bool vocabulary;
+        bool controlsInCard;
+        bool topBar;
+        bool progressBar;
+    } rows[] = {
+        {"a lesson sentence", 3, false, true, true, true},
+        {"a drill word", 1, true, false, false, false},
+        {"drill words with more to come", 2, true, false, false, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.why);
+        open(row.total, 0, nullptr, row.vocabulary);
+        const QWidget *card = body->findChild<QWidget *>(u"practiceCard"_s);
+        ASSERT_NE(card, nullptr);
+        for (const QWidget *control :
+             {static_cast<QWidget *>(body->recordButton()), static_cast<QWidget *>(body->aiPill()),
+              static_cast<QWidget *>(body->nextArrow())}) {
+            EXPECT_EQ(card->isAncestorOf(control), row.controlsInCard)
+                << control->objectName().toStdString();
+        }
+        EXPECT_EQ(body->findChild<QLabel *>(u"practiceProgressLabel"_s) != nullptr, row.topBar);
+        EXPECT_EQ(body->progressBar() != nullptr, row.progressBar);
+        if (body->progressBar()) {
+            EXPECT_FALSE(card->isAncestorOf(body->progressBar()));
+        }
+        delete body;
+        body = nullptr;
+        practice.reset();
+    }
 }
 
 TEST_F(PracticeBodyTest, TheAiPillSwitchesAndTheKeyboardReachesTheControls) {

@@ -8,6 +8,7 @@
 #include "core/diagnostics.h"
 #include "practice/ui/flying_animation_overlay.h"
 #include "ui/motion.h"
+#include "ui/style/vamu_colors.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -50,6 +51,59 @@ TEST(PulseRippleButtonTest, TheGlyphFollowsTheAttempt) {
         EXPECT_EQ(button.glyph(), row.glyph);
         EXPECT_EQ(button.isRippling(), row.ripple);
     }
+}
+
+// Real motion on a hand-moved clock for one test.
+struct MovingMotion {
+    MovingMotion() {
+        Motion::setClockForTesting(&clock);
+        Motion::setReduced(false);
+    }
+    ~MovingMotion() {
+        Motion::setReduced(true);
+        Motion::setClockForTesting(nullptr);
+    }
+    Motion::ManualClock clock;
+};
+
+TEST(PracticeWordDisplayTest, ASpokenWordTurnsGreenOver300Ms) {
+    MovingMotion motion;
+    const QColor ink(0x1B, 0x22, 0x38);
+    const QColor green(0x10, 0xB9, 0x81);
+    PracticeWordDisplay word(u"casa"_s, PracticeWordState::initial, false, false);
+    EXPECT_EQ(word.colour(), ink);
+    word.setState(PracticeWordState::spoken);
+    EXPECT_EQ(word.colour(), ink);
+    motion.clock.advance(150ms);
+    EXPECT_EQ(word.colour(), lerpColor(ink, green, 0.5));
+    motion.clock.advance(150ms);
+    EXPECT_EQ(word.colour(), green);
+    // Back again, from where it is.
+    word.setState(PracticeWordState::initial);
+    motion.clock.advance(300ms);
+    EXPECT_EQ(word.colour(), ink);
+}
+
+TEST(PulseRippleButtonTest, TheGlyphCrossFadesOver200MsAndTheFillOver250Ms) {
+    MovingMotion motion;
+    using Glyph = PulseRippleButton::Glyph;
+    PulseRippleButton button;
+    EXPECT_EQ(button.glyphShown(), 1.0);
+    button.setLook(false, false, PulseButtonResult::success);
+    EXPECT_EQ(button.glyph(), Glyph::success);
+    EXPECT_EQ(button.glyphShown(), 0.0);
+    EXPECT_EQ(button.fill(), QColor(0xEF, 0x44, 0x44));
+    motion.clock.advance(100ms);
+    EXPECT_NEAR(button.glyphShown(), 0.5, 0.001);
+    motion.clock.advance(25ms);
+    EXPECT_EQ(button.fill(), lerpColor(QColor(0xEF, 0x44, 0x44), QColor(0x10, 0xB9, 0x81), 0.5));
+    motion.clock.advance(75ms);
+    EXPECT_EQ(button.glyphShown(), 1.0);
+    motion.clock.advance(50ms);
+    EXPECT_EQ(button.fill(), QColor(0x10, 0xB9, 0x81));
+    // The same look again starts nothing.
+    button.setLook(false, false, PulseButtonResult::success);
+    EXPECT_EQ(button.glyphShown(), 1.0);
 }
 
 TEST(PracticePhaseHeaderTest, SixStarsWithTheEarnedOnesLit) {

@@ -10,6 +10,7 @@
 #include "data/roadmap/roadmap_repository.h"
 #include "data/storage/local_preferences_service.h"
 #include "domain/content_generation_job.h"
+#include "frame/coach/coach_marks.h"
 #include "frame/router/app_router.h"
 #include "frame/router/routes.h"
 #include "frame/service_registry.h"
@@ -51,6 +52,9 @@ void go(SceneContext &context, const QString &scenarioId, const QString &roadmap
 // each step on the way, until `step`.
 LessonFlowPage *openLesson(SceneContext &context, QWidget &view, LessonStep step) {
     const PreparedLesson &lesson = preparedLesson(context);
+    // The reading step opens the lesson; its tour belongs to the reading scenes only.
+    if (step != LessonStep::Reading)
+        finish(context.registry.get<ICoachMarks>().markSeen(CoachTours::kReading.toString()));
     go(context, lesson.scenarioId, lesson.roadmapId);
     LessonFlowPage *page = pageIn(view);
     if (!page) throw StateError(u"No lesson page"_s);

@@ -82,7 +82,7 @@ QWidget *rightToLeftReading(SceneContext &context) {
     LessonFlowCubit *holder = lesson.release();
     holder->setParent(root);
     auto *reading = new ReadingStepView(
-        factory.makeReadingStep(*holder, arabicLesson()), {}, context.dark, [] {}, root);
+        factory.makeReadingStep(*holder, arabicLesson()), {}, context.dark, [] {}, nullptr, root);
     auto *layout = new QVBoxLayout(root);
     layout->addWidget(reading);
     return root;
