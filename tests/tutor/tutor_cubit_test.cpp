@@ -561,9 +561,12 @@ TEST_F(TutorCubitTest, ClosingDuringEachWaitOfAStartPublishesNothingAndLeavesNoM
         std::function<bool()> reached;
     };
     TestGate loading;
+    TestGate requesting;
     const Case cases[] = {
         {"progress load", [&] { progress.loadGate = &loading; },
          [&] { return !progress.loaded.isEmpty(); }},
+        {"session request", [&] { repository.startGate = &requesting; },
+         [&] { return !repository.started.isEmpty(); }},
         {"setup wait", [] {}, [&] { return !connection.sent.isEmpty(); }},
         {"microphone pause", [] {},
          [&] {
@@ -576,6 +579,7 @@ TEST_F(TutorCubitTest, ClosingDuringEachWaitOfAStartPublishesNothingAndLeavesNoM
     for (const Case &test : cases) {
         connection.sent.clear();
         progress.loaded.clear();
+        repository.started.clear();
         test.arrange();
         TutorCubit &holder = make();
         StateRecorder<TutorState> states(holder, &TutorCubit::stateChanged);
@@ -586,6 +590,7 @@ TEST_F(TutorCubitTest, ClosingDuringEachWaitOfAStartPublishesNothingAndLeavesNoM
         const auto closed = runTask(holder.close());
         EXPECT_TRUE(closed.ok()) << test.name;
         loading.open();
+        requesting.open();
         EXPECT_TRUE(advanceUntil([&] { return started.finished(); })) << test.name;
         time.advance(2s);
         EXPECT_TRUE(states.isEmpty())
@@ -601,12 +606,15 @@ TEST_F(TutorCubitTest, ClosingDuringEachWaitOfAStartPublishesNothingAndLeavesNoM
 TEST_F(TutorCubitTest, ClosingDuringEachWaitOfAStopPublishesNothing) {
     TestGate recording;
     TestGate completing;
+    TestGate logging;
     struct Case {
         const char *name;
         std::function<void()> arrange;
         std::function<bool()> reached;
     };
     const Case cases[] = {
+        {"usage log", [&] { repository.usageGate = &logging; },
+         [&] { return !repository.usages.isEmpty(); }},
         {"activity", [&] { progress.gate = &recording; },
          [&] { return !progress.activities.isEmpty(); }},
         {"roadmap write", [&] { roadmaps.progressGate = &completing; },
@@ -615,11 +623,15 @@ TEST_F(TutorCubitTest, ClosingDuringEachWaitOfAStopPublishesNothing) {
     for (const Case &test : cases) {
         progress.activities.clear();
         roadmaps.progressWrites.clear();
+        repository.usages.clear();
         test.arrange();
         TutorCubit &holder = make();
         holder.setRoadmapContext(u"rm-1"_s, 2, std::nullopt);
         QSignalSpy granted(&holder, &TutorCubit::xpGranted);
         talk();
+        // Counted tokens, so that the stop logs the session's usage.
+        connection.deliver(
+            uR"({"serverContent":{"usageMetadata":{"promptTokenCount":12,"candidatesTokenCount":7}}})"_s);
         Q_EMIT engine.sessionOutcomeReceived(outcome(SessionGoalMet::Yes));
         StateRecorder<TutorState> states(holder, &TutorCubit::stateChanged);
         auto stopping = startTask(holder.stopConversation());
@@ -629,6 +641,7 @@ TEST_F(TutorCubitTest, ClosingDuringEachWaitOfAStopPublishesNothing) {
         EXPECT_TRUE(runTask(holder.close()).ok());
         recording.open();
         completing.open();
+        logging.open();
         ASSERT_TRUE(waitUntil([&] { return stopping.finished(); })) << test.name;
         EXPECT_TRUE(states.isEmpty()) << test.name;
         EXPECT_TRUE(granted.isEmpty()) << test.name;

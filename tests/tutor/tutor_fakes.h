@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -13,6 +14,7 @@
 #include "core/random_source.h"
 #include "data/tutor/tutor_repository.h"
 #include "roadmap/learning/learning_progress_service.h"
+#include "support/frame_fakes.h"
 #include "tutor/tutor_audio_port.h"
 #include "tutor/tutor_connection.h"
 
@@ -84,18 +86,22 @@ class FakeTutorRepository final : public ITutorRepository {
 public:
     QCoro::Task<TutorSessionResponse> startTutorSession(TutorSessionArguments arguments) override {
         started.append(arguments);
+        if (startGate) co_await startGate->pass();
         if (failure) throw Exception(*failure);
         co_return TutorSessionResponse{.geminiClientToken = token};
     }
     QCoro::Task<> logTutorUsage(TutorUsage usage) override {
         usages.append(usage);
-        co_return;
+        if (usageGate) co_await usageGate->pass();
     }
 
     QString token = QStringLiteral("tok+/=");
     std::optional<QString> failure;
     QList<TutorSessionArguments> started;
     QList<TutorUsage> usages;
+    // Hold the session's start and the usage log back until they open.
+    QPointer<TestGate> startGate;
+    QPointer<TestGate> usageGate;
 };
 
 // Progress whose load fails when told to (the real one never raises; a fault in it must
