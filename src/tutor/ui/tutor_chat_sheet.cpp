@@ -113,7 +113,7 @@ TutorChatSheet::TutorChatSheet(QList<TranscriptMessage> lines, std::optional<Voi
     header->addWidget(title, 1);
     _delete = new RoundIconButton(Icon::deleteIcon, 40);
     _delete->setObjectName(u"chatDelete"_s);
-    _delete->setColors(kTutorBubble, T::kRed);
+    _delete->setColors(kTutorBubble, Tokens::kDangerRed);
     Transloco::bind(_delete, "accessibleName", u"tutor.deleteConversation"_s);
     _delete->setEnabled(!_lines.isEmpty());
     connect(_delete, &QAbstractButton::clicked, this, &TutorChatSheet::deleteRequested);

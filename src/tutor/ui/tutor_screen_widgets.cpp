@@ -7,6 +7,7 @@
 #include <QTextLayout>
 
 #include "ui/motion.h"
+#include "ui/style/tokens.h"
 #include "ui/tween.h"
 
 using namespace Qt::StringLiterals;
@@ -19,9 +20,9 @@ constexpr std::chrono::milliseconds kTalkBlend{300};
 QColor discColor(TutorViewRules::TalkLook look) {
     switch (look) {
         case TutorViewRules::TalkLook::Start:
-            return T::kOrange;
+            return Tokens::kWarningOrange;
         case TutorViewRules::TalkLook::Stop:
-            return T::kRed;
+            return Tokens::kDangerRed;
         case TutorViewRules::TalkLook::Resume:
             break;
     }
@@ -76,7 +77,7 @@ void TutorAvatar::paintEvent(QPaintEvent *) {
     }
     QLinearGradient fill(box.topLeft(), box.bottomRight());
     fill.setColorAt(0, T::kAvatarLight);
-    fill.setColorAt(1, T::kAvatarDark);
+    fill.setColorAt(1, Tokens::kBrandIndigo);
     painter.fillRect(box, fill);
     QFont font = painter.font();
     font.setPixelSize(int(box.height() * 0.42));

@@ -28,14 +28,11 @@ inline constexpr int kTranscriptLines = 4;
 inline constexpr int kVoicePickerWidth = 260;
 inline constexpr int kBannerMaxWidth = 480;
 inline constexpr int kQuotaPanelWidth = 430;
-inline const QColor kOrange{0xF9, 0x73, 0x16};
-inline const QColor kRed{0xEF, 0x44, 0x44};
 inline const QColor kWarning{0xFF, 0xA5, 0x00};
 inline const QColor kInk{0x0F, 0x17, 0x2A};
 inline const QColor kSelectedRow{0xEE, 0xF2, 0xFF};
 inline const QColor kAccent{0x63, 0x66, 0xF1};
 inline const QColor kAvatarLight{0x81, 0x8C, 0xF8};
-inline const QColor kAvatarDark{0x4F, 0x46, 0xE5};
 inline const QColor kDiscShadow{0, 0, 0, 50};
 inline const QColor kRoundButtonFill{255, 255, 255, 40};
 // The tutor's picture while no voice is chosen.

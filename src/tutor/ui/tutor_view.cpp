@@ -62,7 +62,7 @@ QColor toneColor(R::Tone tone) {
         case R::Tone::Warning:
             return T::kWarning;
         case R::Tone::Error:
-            return T::kRed;
+            return Tokens::kDangerRed;
         case R::Tone::Muted:
             break;
     }
@@ -173,7 +173,7 @@ TutorView::TutorView(Services services, QWidget *parent)
         [](const AppTheme &, bool) { return QColor(Qt::transparent); }, Tokens::Radius::kMedium,
         QMargins(Tokens::Space::kL, Tokens::Space::kM, Tokens::Space::kL, Tokens::Space::kM)));
     _banner->setObjectName(u"connectionBanner"_s);
-    _bannerIcon = iconLabel(Icon::error, T::kRed, kBannerIcon);
+    _bannerIcon = iconLabel(Icon::error, Tokens::kDangerRed, kBannerIcon);
     _bannerSpinner = new StylishSpinner(kBannerIcon, Qt::white, kMutedWhite);
     _bannerText = text(14, QFont::DemiBold, Qt::white);
     _bannerText->setObjectName(u"connectionBannerText"_s);
@@ -479,7 +479,7 @@ void TutorView::showState(const TutorState &state, const TutorViewState &view) {
     _banner->setFocusPolicy(failed ? Qt::StrongFocus : Qt::NoFocus);
     _banner->setAccessibleName(_bannerText->text());
     GlassLook bannerLook = _bannerCard->look();
-    bannerLook.borderColor = failed ? T::kRed : QColor(Qt::white);
+    bannerLook.borderColor = failed ? Tokens::kDangerRed : QColor(Qt::white);
     _bannerCard->setLook(bannerLook);
 
     if (_quotaPanel) _quotaPanel->setVisible(state.isQuotaExceeded);
@@ -497,7 +497,7 @@ void TutorView::showState(const TutorState &state, const TutorViewState &view) {
     _ripple->setListening(state.isListening);
     const bool hangsUp = R::hangsUp(state);
     _left->setIcon(hangsUp ? Icon::callEnd : Icon::close);
-    _left->setColors(hangsUp ? T::kRed : T::kRoundButtonFill, Qt::white);
+    _left->setColors(hangsUp ? Tokens::kDangerRed : T::kRoundButtonFill, Qt::white);
     _left->setAccessibleName(Transloco::tr(hangsUp ? "tutor.hangUp" : "tutor.close"));
 
     const R::StatusLabel status = R::statusLabel(state);
