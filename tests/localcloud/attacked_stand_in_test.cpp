@@ -383,7 +383,9 @@ TEST_F(SlowConnectionsTest, AcceptsAgainOnceDescriptorsComeBack) {
     for (const int filler : fillers) ::close(filler);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     EXPECT_EQ(ping.status(), 200) << ping.received.toStdString();
-    EXPECT_EQ(closed, 10);
+    // The first descriptor given back is enough for the ping; the other closings may still be
+    // on their way to this side.
+    EXPECT_TRUE(spinUntil([&] { return closed == 10; }, 10 * kHeadTimeMs)) << closed << " closed";
 }
 
 // ---------------------------------------------------------------------------------------------
