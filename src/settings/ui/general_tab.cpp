@@ -462,7 +462,6 @@ void GeneralTab::copyHandle() {
 
 void GeneralTab::pickReminderTime() {
     const int minute = std::clamp(_services.settings.state().reminderMinuteOfDay, 0, 1439);
-    const SettingsPalette palette = SettingsPalette::of();
     auto *card = new QWidget;
     card->setObjectName(u"reminderTimePicker"_s);
     auto *column = new QVBoxLayout(card);
@@ -477,19 +476,10 @@ void GeneralTab::pickReminderTime() {
     cancel->setObjectName(u"reminderTimeCancel"_s);
     auto *ok = new VamuButton(u"OK"_s, VamuButton::Variant::Filled);
     ok->setObjectName(u"reminderTimeOk"_s);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(cancel);
-    actions->addWidget(ok);
-    column->addLayout(actions);
-    GlassContainer::Look look;
-    look.padding = QMargins(24, 24, 24, 24);
-    look.color = palette.dark ? QColor::fromRgb(0xFF1E293B) : QColor(Qt::white);
-    look.borderColor = palette.cardBorder();
-    auto *glass = new GlassContainer(card, look);
+    column->addLayout(settingsDialogActions(cancel, ok));
     SettingsCubit *settings = &_services.settings;
-    QPointer<AlertDialog> dialog =
-        AlertDialog::showCard(this, glass, 340, [settings](std::optional<QString> value) {
+    const QPointer<AlertDialog> dialog =
+        showSettingsDialog(this, card, 340, cancel, [settings](std::optional<QString> value) {
             guardSlot(kComponent, [&] {
                 if (!value) return;
                 const QTime chosen = QTime::fromString(*value, u"HH:mm"_s);
@@ -497,11 +487,6 @@ void GeneralTab::pickReminderTime() {
                     settings->setReminderMinuteOfDay(chosen.hour() * 60 + chosen.minute());
             });
         });
-    connect(cancel, &QAbstractButton::clicked, card, [dialog] {
-        guardSlot(kComponent, [&] {
-            if (dialog) dialog->finish(std::nullopt);
-        });
-    });
     connect(ok, &QAbstractButton::clicked, card, [dialog, time] {
         guardSlot(kComponent, [&] {
             if (dialog) dialog->finish(time->time().toString(u"HH:mm"_s));
@@ -547,23 +532,14 @@ void GeneralTab::confirmAccountDeletion() {
     confirm->setObjectName(u"deleteAccountConfirm"_s);
     confirm->setAccent(QColor::fromRgb(kConfirmRed));
     confirm->setEnabled(false);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(cancel);
-    actions->addWidget(confirm);
-    column->addLayout(actions);
+    column->addLayout(settingsDialogActions(cancel, confirm));
     connect(field, &QLineEdit::textChanged, confirm, [confirm, word](const QString &typed) {
         guardSlot(kComponent,
                   [&] { confirm->setEnabled(SettingsRules::confirmationMatches(typed, word)); });
     });
-    GlassContainer::Look look;
-    look.padding = QMargins(24, 24, 24, 24);
-    look.color = palette.dark ? QColor::fromRgb(0xFF1E293B) : QColor(Qt::white);
-    look.borderColor = palette.cardBorder();
-    auto *glass = new GlassContainer(card, look);
     QPointer<GeneralTab> self(this);
-    QPointer<AlertDialog> dialog =
-        AlertDialog::showCard(this, glass, 440, [self](std::optional<QString> value) {
+    const QPointer<AlertDialog> dialog =
+        showSettingsDialog(this, card, 440, cancel, [self](std::optional<QString> value) {
             guardSlot(kComponent, [&] {
                 // A closed tab starts nothing.
                 if (value != u"yes"_s || !self) return;
@@ -582,11 +558,6 @@ void GeneralTab::confirmAccountDeletion() {
             });
         });
     if (dialog) dialog->setDismissible(false);
-    connect(cancel, &QAbstractButton::clicked, card, [dialog] {
-        guardSlot(kComponent, [&] {
-            if (dialog) dialog->finish(u"no"_s);
-        });
-    });
     connect(confirm, &QAbstractButton::clicked, card, [dialog, confirm] {
         guardSlot(kComponent, [&] {
             if (dialog && confirm->isEnabled()) dialog->finish(u"yes"_s);

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 #include "core/slot_guard.h"
 #include "ui/alert_dialog.h"
@@ -433,4 +434,29 @@ void openSettingsChoiceSheet(QWidget *context, const QString &objectName,
             if (value && onChoose) onChoose(*value);
         });
     if (first) first->setFocus(Qt::OtherFocusReason);
+}
+
+QHBoxLayout *settingsDialogActions(QAbstractButton *cancel, QAbstractButton *action) {
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(cancel);
+    actions->addWidget(action);
+    return actions;
+}
+
+QPointer<AlertDialog> showSettingsDialog(QWidget *context, QWidget *card, int width,
+                                         QAbstractButton *cancel, AlertDialog::Answer answer) {
+    const SettingsPalette palette = SettingsPalette::of();
+    GlassContainer::Look look;
+    look.padding = QMargins(24, 24, 24, 24);
+    look.color = palette.dark ? QColor::fromRgb(0xFF1E293B) : QColor(Qt::white);
+    look.borderColor = palette.cardBorder();
+    QPointer<AlertDialog> dialog =
+        AlertDialog::showCard(context, new GlassContainer(card, look), width, std::move(answer));
+    QObject::connect(cancel, &QAbstractButton::clicked, card, [dialog] {
+        guardSlot(u"SettingsDialog", [&] {
+            if (dialog) dialog->finish(std::nullopt);
+        });
+    });
+    return dialog;
 }

@@ -4,13 +4,16 @@
 #include <QBrush>
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+#include "ui/alert_dialog.h"
 #include "ui/icons.h"
 
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -132,3 +135,11 @@ struct SettingsChoice {
 void openSettingsChoiceSheet(QWidget *context, const QString &objectName,
                              const QList<SettingsChoice> &choices,
                              std::function<void(const QString &)> onChoose);
+
+// A dialog's actions on one row at its end: cancel, then the action.
+QHBoxLayout *settingsDialogActions(QAbstractButton *cancel, QAbstractButton *action);
+
+// Shows card framed as the screen's dialogs are over context's window, at most width wide;
+// cancel ends it without an answer, and card's own controls answer through finish().
+QPointer<AlertDialog> showSettingsDialog(QWidget *context, QWidget *card, int width,
+                                         QAbstractButton *cancel, AlertDialog::Answer answer);

@@ -206,19 +206,10 @@ void StorageTab::confirmClearStorage() {
     follow(false);
     connect(include, &QCheckBox::toggled, confirm,
             [follow](bool on) { guardSlot(kComponent, [&] { follow(on); }); });
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(cancel);
-    actions->addWidget(confirm);
-    column->addLayout(actions);
-    GlassContainer::Look look;
-    look.padding = QMargins(24, 24, 24, 24);
-    look.color = palette.dark ? QColor::fromRgb(0xFF1E293B) : QColor(Qt::white);
-    look.borderColor = palette.cardBorder();
-    auto *glass = new GlassContainer(card, look);
+    column->addLayout(settingsDialogActions(cancel, confirm));
     SettingsCubit *settings = &_services.settings;
-    QPointer<AlertDialog> dialog =
-        AlertDialog::showCard(this, glass, 420, [settings](std::optional<QString> value) {
+    const QPointer<AlertDialog> dialog =
+        showSettingsDialog(this, card, 420, cancel, [settings](std::optional<QString> value) {
             guardSlot(kComponent, [&] {
                 // The page tells the outcome once the holder has cleared.
                 if (value == u"downloads"_s)
@@ -227,11 +218,6 @@ void StorageTab::confirmClearStorage() {
                     settings->clearStorage(false);
             });
         });
-    connect(cancel, &QAbstractButton::clicked, card, [dialog] {
-        guardSlot(kComponent, [&] {
-            if (dialog) dialog->finish(std::nullopt);
-        });
-    });
     connect(confirm, &QAbstractButton::clicked, card, [dialog, include] {
         guardSlot(kComponent, [&] {
             if (dialog) dialog->finish(include->isChecked() ? u"downloads"_s : u"cache"_s);
