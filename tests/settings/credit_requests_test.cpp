@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include "core/exceptions.h"
-#include "core/one_shot_notice.h"
 #include "settings/credit_requests_cubit.h"
+#include "settings/held_credit_requests.h"
 #include "support/run_task.h"
 #include "support/state_recorder.h"
 
@@ -79,33 +78,10 @@ TEST(CreditRequestsTest, TheListHoldsTheFirstPageOnly) {
     EXPECT_EQ(read.size(), kCreditRequestListLimit);
 }
 
-// Grants wait until the test lets them through, so a second tap can come in meanwhile.
-class HeldRepository final : public ICreditRequestAdminRepository {
-public:
-    QCoro::Task<QList<CreditRequestSummary>> listRequests() override {
-        ++lists;
-        if (failList) throw Exception(QStringLiteral("listCreditRequests errors: [down]"));
-        co_return QList<CreditRequestSummary>(requests);
-    }
-    QCoro::Task<> grantCredit(QString userId, int tier) override {
-        grants.append(userId + u':' + QString::number(tier));
-        if (!released.hasFired()) co_await qCoro(&released, &OneShotNotice::fired);
-        if (refuse) throw Exception(QStringLiteral("grantCreditTier errors: [no]"));
-    }
-
-    QList<CreditRequestSummary> requests{{.userId = u"u1"_s}};
-    QStringList grants;
-    int lists = 0;
-    bool failList = false;
-    bool refuse = false;
-
-    OneShotNotice released;
-};
-
 TEST(CreditRequestsTest, AGrantRunsOnceAndReloadsTheList) {
     for (const bool refuse : {false, true}) {
         SCOPED_TRACE(refuse ? "refused" : "granted");
-        HeldRepository repository;
+        HeldCreditRequests repository;
         repository.refuse = refuse;
         CreditRequestsCubit cubit(repository);
         (void)runTask(cubit.loadData());
@@ -124,7 +100,7 @@ TEST(CreditRequestsTest, AGrantRunsOnceAndReloadsTheList) {
 }
 
 TEST(CreditRequestsTest, AFailedLoadKeepsTheList) {
-    HeldRepository repository;
+    HeldCreditRequests repository;
     CreditRequestsCubit cubit(repository);
     (void)runTask(cubit.loadData());
     repository.failList = true;

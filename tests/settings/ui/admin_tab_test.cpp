@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QCoro/QCoroSignal>
 #include <QLabel>
 
-#include "core/one_shot_notice.h"
 #include "settings/admin_cost_repository.h"
+#include "settings/held_credit_requests.h"
 #include "support/wait_until.h"
 
 using namespace Qt::StringLiterals;
@@ -22,28 +21,13 @@ public:
     AdminCostOverview overview;
 };
 
-// Grants wait for the test, so the buttons can be seen while a grant runs.
-class HeldRequests final : public ICreditRequestAdminRepository {
-public:
-    QCoro::Task<QList<CreditRequestSummary>> listRequests() override {
-        co_return QList<CreditRequestSummary>(requests);
-    }
-    QCoro::Task<> grantCredit(QString userId, int tier) override {
-        grants.append(userId + u':' + QString::number(tier));
-        if (!released.hasFired()) co_await qCoro(&released, &OneShotNotice::fired);
-        requests.first().status = u"granted"_s;
-    }
-    QList<CreditRequestSummary> requests{
-        {.userId = u"u1"_s, .email = u"a@x"_s, .platform = u"desktop"_s},
-        {.userId = u"u2"_s, .status = u"granted"_s}};
-    QStringList grants;
-    OneShotNotice released;
-};
-
 class AdminTabTest : public ::testing::Test {
 protected:
     void SetUp() override {
         costRepository.overview.avgCostPerFunction = 0.25;
+        requestRepository.requests = {
+            {.userId = u"u1"_s, .email = u"a@x"_s, .platform = u"desktop"_s},
+            {.userId = u"u2"_s, .status = u"granted"_s}};
         tab = std::make_unique<AdminTab>(costs, requests);
         tab->resize(900, 1200);
         tab->show();
@@ -64,7 +48,7 @@ protected:
     }
 
     FixedCosts costRepository;
-    HeldRequests requestRepository;
+    HeldCreditRequests requestRepository;
     AdminCostCubit costs{costRepository};
     CreditRequestsCubit requests{requestRepository};
     std::unique_ptr<AdminTab> tab;
