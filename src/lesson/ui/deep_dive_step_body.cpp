@@ -16,7 +16,6 @@
 #include "practice/ui/practice_controls.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "speech/tts_service.h"
-#include "ui/stylish_spinner.h"
 #include "ui/vamu_button.h"
 #include "ui/wrap_layout.h"
 #include "vocabulary/ui/tts_sound_button.h"
@@ -136,16 +135,8 @@ void DeepDiveStepBody::render(const DeepDiveState &state) {
 QWidget *DeepDiveStepBody::makeLoading(const DeepDiveState &state) {
     auto *box = new QWidget;
     box->setObjectName(u"deepDiveLoading"_s);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 48, 0, 24);
-    column->setSpacing(16);
-    column->addWidget(
-        new StylishSpinner(Tokens::Spinner::kLoadingViewSize, L::accent(_dark), Tokens::kViolet), 0,
-        Qt::AlignHCenter);
-    auto *text =
-        makePracticeLabel(Transloco::tr("deep_dive.preparing"), 15, 500, L::textBody(_dark));
-    text->setAlignment(Qt::AlignCenter);
-    column->addWidget(text);
+    QVBoxLayout *column =
+        makeLessonWait(box, Transloco::tr("deep_dive.preparing"), 15, 500, 48, _dark).column;
     if (state.canSkip()) {
         _skip = VamuButton::make(u"deepDiveSkip"_s, Transloco::tr("deep_dive.skip"),
                                  VamuButton::Variant::Text, std::nullopt, L::accent(_dark));

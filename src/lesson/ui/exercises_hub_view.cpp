@@ -16,7 +16,6 @@
 #include "practice/ui/practice_controls.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "ui/keyboard_access.h"
-#include "ui/stylish_spinner.h"
 #include "ui/tween.h"
 #include "ui/vamu_button.h"
 
@@ -259,18 +258,10 @@ void ExercisesHubView::render(const ExercisesHubState &state) {
 QWidget *ExercisesHubView::makeGenerating() {
     auto *box = new QWidget;
     box->setObjectName(u"exercisesGenerating"_s);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 64, 0, 24);
-    column->setSpacing(16);
-    column->addWidget(
-        new StylishSpinner(Tokens::Spinner::kLoadingViewSize, L::accent(_dark), Tokens::kViolet), 0,
-        Qt::AlignHCenter);
-    auto *text =
-        makePracticeLabel(Transloco::tr("exercises.generating"), 16, 600, L::textBody(_dark));
-    text->setObjectName(u"exercisesGeneratingText"_s);
-    text->setAlignment(Qt::AlignCenter);
-    column->addWidget(text);
-    column->addStretch(1);
+    const LessonWait wait =
+        makeLessonWait(box, Transloco::tr("exercises.generating"), 16, 600, 64, _dark);
+    wait.text->setObjectName(u"exercisesGeneratingText"_s);
+    wait.column->addStretch(1);
     return box;
 }
 

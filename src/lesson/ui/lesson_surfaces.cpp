@@ -2,11 +2,16 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "lesson/ui/lesson_style.h"
+#include "practice/ui/practice_controls.h"
 #include "roadmap/ui/roadmap_painted.h"
+#include "ui/style/tokens.h"
+#include "ui/stylish_spinner.h"
 
 using namespace Qt::StringLiterals;
+namespace L = LessonStyle;
 
 namespace {
 
@@ -51,4 +56,18 @@ RoundedFrame *makeLessonCard(bool dark) {
     look.fill = LessonStyle::glassFill(dark);
     look.border = LessonStyle::glassBorder(dark);
     return new RoundedFrame(look);
+}
+
+LessonWait makeLessonWait(QWidget *box, const QString &text, int pixelSize, int weight, int top,
+                          bool dark) {
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, top, 0, 24);
+    column->setSpacing(16);
+    column->addWidget(
+        new StylishSpinner(Tokens::Spinner::kLoadingViewSize, L::accent(dark), Tokens::kViolet), 0,
+        Qt::AlignHCenter);
+    QLabel *label = makePracticeLabel(text, pixelSize, weight, L::textBody(dark));
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    return {column, label};
 }

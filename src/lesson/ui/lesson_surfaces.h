@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QScrollArea>
+#include <QString>
+
+class QLabel;
+class QVBoxLayout;
 
 class RoundedFrame;
 
@@ -10,3 +14,12 @@ class RoundedFrame;
 
 // The frosted card the lesson's panels sit on (corner radius 24).
 [[nodiscard]] RoundedFrame *makeLessonCard(bool dark);
+
+// A step's wait laid into box: the lesson's spinner `top` pixels down over a centred line of
+// text (pixelSize, weight); what else the wait offers goes into the returned column.
+struct LessonWait {
+    QVBoxLayout *column = nullptr;
+    QLabel *text = nullptr;
+};
+LessonWait makeLessonWait(QWidget *box, const QString &text, int pixelSize, int weight, int top,
+                          bool dark);
