@@ -196,7 +196,8 @@ public:
         if (!waitUntil([&] {
                 return AppLocation::path(registry().get<AppRouter>().location()) == u"/dashboard";
             }))
-            throw StateError(u"The learner did not reach the dashboard"_s);
+            throw StateError(u"The learner did not reach the dashboard but "_s +
+                             registry().get<AppRouter>().location().toString());
     }
 
     int takeAll(const QString &only) {

@@ -169,9 +169,12 @@ TutorView::TutorView(Services services, QWidget *parent)
     bannerLook.color = kBannerGlass;
     bannerLook.borderRadius = Tokens::Radius::kMedium;
     bannerLook.blur = 12;
-    _banner = new FrameButton(flatLook(
+    FrameButton::Look bannerButtonLook = flatLook(
         [](const AppTheme &, bool) { return QColor(Qt::transparent); }, Tokens::Radius::kMedium,
-        QMargins(Tokens::Space::kL, Tokens::Space::kM, Tokens::Space::kL, Tokens::Space::kM)));
+        QMargins(Tokens::Space::kL, Tokens::Space::kM, Tokens::Space::kL, Tokens::Space::kM));
+    // A reconnection is not tappable, yet its white spinner and text must stay legible.
+    bannerButtonLook.fadeWhenDisabled = false;
+    _banner = new FrameButton(bannerButtonLook);
     _banner->setObjectName(u"connectionBanner"_s);
     _bannerIcon = iconLabel(Icon::error, Tokens::kDangerRed, kBannerIcon);
     _bannerSpinner = new StylishSpinner(kBannerIcon, Qt::white, kMutedWhite);

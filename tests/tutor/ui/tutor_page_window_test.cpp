@@ -238,6 +238,7 @@ TEST_F(TutorWindowTest, ADroppedLinkShowsTheReconnectBannerUntilItIsBack) {
                {{u"closeAfterMs"_s, 50}, {u"code"_s, 1011}, {u"reason"_s, u"broke"_s}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return view()->banner()->isVisible(); }, kPatience));
     EXPECT_FALSE(view()->bannerButton()->isEnabled()) << "a reconnection is not tappable";
+    EXPECT_EQ(view()->bannerButton()->graphicsEffect(), nullptr) << "nor faded to grey";
     const QString attempt =
         Transloco::tr("tutor.reconnectingAttempt", {{"current", "1"}, {"total", "5"}});
     EXPECT_EQ(view()->statusLabel()->text(), attempt);
