@@ -31,6 +31,7 @@ QCoro::Task<> stopQuietly(ITtsService *tts) {
     try {
         co_await tts->stop();
     } catch (...) {
+        log(u"Could not stop speech: "_s + describeException(std::current_exception()));
     }
 }
 

@@ -145,6 +145,7 @@ void DefineWordCubit::close() {
         try {
             co_await tts->stop();
         } catch (...) {
+            log(u"Could not stop speech: "_s + describeException(std::current_exception()));
         }
     }(&_tts);
 }

@@ -1,5 +1,6 @@
 #include "vocabulary/pronunciation_drill_cubit.h"
 
+#include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "data/vocabulary/vocabulary_repository.h"
 #include "domain/language_constants.h"
@@ -36,6 +37,8 @@ QCoro::Task<> reportReview(IVocabularyRepository *cloud, int grade, QString nati
         const std::optional<QString> source = nativeLanguage;
         co_await cloud->recordVocabularyReview(learnedFrom, grade, source, targetCode, word);
     } catch (...) {
+        diag::print(u"PronunciationDrill", QStringLiteral("Could not record the review: ") +
+                                               describeException(std::current_exception()));
     }
 }
 
