@@ -43,47 +43,14 @@ protected:
             ASSERT_TRUE(job.scenarioContentId);
             scenarioId = *job.scenarioContentId;
         }
-        root = std::make_unique<RestartWidget>(
-            [this](QWidget *parent) { return new MyApp(environment, parent); });
-        root->resize(1000, 800);
-        root->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen() != nullptr; }, kPatience));
-        const int restarts = root->restartCount();
-        IAuthRepository &auth = registry()->get<IAuthRepository>();
-        const auto signedIn = runTask(auth.signIn(email, QStringLiteral("Journey-Password-42")));
-        ASSERT_TRUE(signedIn.ok()) << signedIn.errorText().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return root->restartCount() > restarts; }, kPatience));
-        ASSERT_TRUE(waitForPath(QStringLiteral("/dashboard")));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !registry()->get<UserProfileCubit>().state().isLoading; }, kPatience));
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        ASSERT_NO_FATAL_FAILURE(signInToWindow(email));
         // The reading step opens every lesson and would show its tour over the first one; the
         // tests of the tour ask for it again.
         ASSERT_TRUE(
             runTask(registry()->get<ICoachMarks>().markSeen(CoachTours::kReading.toString())).ok());
     }
 
-    void TearDown() override {
-        root.reset();
-        AppWindowTest::TearDown();
-    }
-
-    [[nodiscard]] MyApp *app() const { return qobject_cast<MyApp *>(root->child()); }
-    [[nodiscard]] ServiceRegistry *registry() const {
-        return app() ? app()->state().registry() : nullptr;
-    }
-    [[nodiscard]] AppRouter &router() const { return *app()->state().router(); }
-    [[nodiscard]] QWidget *screen() const {
-        MyApp *current = app();
-        if (!current || !current->published()) return nullptr;
-        return current->published()->host().currentScreen();
-    }
-    [[nodiscard]] QString path() const {
-        return app() && app()->state().router() ? AppLocation::path(router().location())
-                                                : QString();
-    }
-    bool waitForPath(const QString &expected) {
-        return QTest::qWaitFor([&] { return path() == expected && screen(); }, kPatience);
-    }
     [[nodiscard]] LessonFlowPage *page() const { return qobject_cast<LessonFlowPage *>(screen()); }
 
     [[nodiscard]] QUrl lessonLocation() const {
@@ -232,7 +199,6 @@ protected:
 
     static QString tr(const char *key) { return Transloco::tr(key); }
 
-    std::unique_ptr<RestartWidget> root;
     QString userId;
     QString roadmapId;
     QString scenarioId;

@@ -36,40 +36,10 @@ protected:
             userId = signUpAndSignIn(otherDevice, email);
             ASSERT_TRUE(saveRoadmap(otherDevice.get<IRoadmapRepository>(), userId).id);
         }
-        root = std::make_unique<RestartWidget>(
-            [this](QWidget *parent) { return new MyApp(environment, parent); });
-        root->resize(1000, 800);
-        root->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen() != nullptr; }, kPatience));
-        const int restarts = root->restartCount();
-        const auto signedIn =
-            runTask(registry()->get<IAuthRepository>().signIn(email, u"Journey-Password-42"_s));
-        ASSERT_TRUE(signedIn.ok()) << signedIn.errorText().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return root->restartCount() > restarts; }, kPatience));
-        ASSERT_TRUE(waitForPath(u"/dashboard"_s));
-    }
-    void TearDown() override {
-        root.reset();
-        AppWindowTest::TearDown();
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        ASSERT_NO_FATAL_FAILURE(signInToWindow(email));
     }
 
-    [[nodiscard]] MyApp *app() const { return qobject_cast<MyApp *>(root->child()); }
-    [[nodiscard]] ServiceRegistry *registry() const {
-        return app() ? app()->state().registry() : nullptr;
-    }
-    [[nodiscard]] AppRouter &router() const { return *app()->state().router(); }
-    [[nodiscard]] QWidget *screen() const {
-        MyApp *current = app();
-        if (!current || !current->published()) return nullptr;
-        return current->published()->host().currentScreen();
-    }
-    [[nodiscard]] QString path() const {
-        return app() && app()->state().router() ? AppLocation::path(router().location())
-                                                : QString();
-    }
-    bool waitForPath(const QString &expected) {
-        return QTest::qWaitFor([&] { return path() == expected && screen(); }, kPatience);
-    }
     template <typename T = QWidget>
     [[nodiscard]] T *visible(const QString &name) const {
         if (!screen()) return nullptr;
@@ -94,7 +64,6 @@ protected:
     }
 
     QString userId;
-    std::unique_ptr<RestartWidget> root;
 };
 
 TEST_F(QuotaLoopWindowTest, ASpentBudgetOpensTheLimitScreenAndTheLearnerAsksForMore) {

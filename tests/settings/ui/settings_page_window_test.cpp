@@ -54,25 +54,11 @@ protected:
             userId = signUpAndSignIn(otherDevice, kEmail);
             ASSERT_TRUE(saveRoadmap(otherDevice.get<IRoadmapRepository>(), userId).id);
         }
-        start();
-        const int restarts = root->restartCount();
-        const auto signedIn = runTask(registry()->get<IAuthRepository>().signIn(kEmail, kPassword));
-        ASSERT_TRUE(signedIn.ok()) << signedIn.errorText().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return root->restartCount() > restarts; }, kPatience));
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        ASSERT_NO_FATAL_FAILURE(signInToWindow(kEmail));
         ASSERT_TRUE(waitForDashboard());
     }
-    void TearDown() override {
-        root.reset();
-        AppWindowTest::TearDown();
-    }
 
-    void start() {
-        root = std::make_unique<RestartWidget>(
-            [this](QWidget *parent) { return new MyApp(environment, parent); });
-        root->resize(1000, 800);
-        root->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen() != nullptr; }, kPatience));
-    }
     bool waitForDashboard() {
         return QTest::qWaitFor(
             [&] {
@@ -83,21 +69,7 @@ protected:
             kPatience);
     }
 
-    [[nodiscard]] MyApp *app() const { return qobject_cast<MyApp *>(root->child()); }
-    [[nodiscard]] ServiceRegistry *registry() const {
-        return app() ? app()->state().registry() : nullptr;
-    }
     [[nodiscard]] SettingsCubit &settings() const { return registry()->get<SettingsCubit>(); }
-    [[nodiscard]] AppRouter &router() const { return *app()->state().router(); }
-    [[nodiscard]] QWidget *screen() const {
-        MyApp *current = app();
-        if (!current || !current->published()) return nullptr;
-        return current->published()->host().currentScreen();
-    }
-    [[nodiscard]] QString path() const {
-        return app() && app()->state().router() ? AppLocation::path(router().location())
-                                                : QString();
-    }
     [[nodiscard]] SettingsPage *page() const { return qobject_cast<SettingsPage *>(screen()); }
     // Anywhere in the window: sheets and dialogs float over the pages.
     template <typename T = QWidget>
@@ -136,7 +108,6 @@ protected:
     }
 
     QString userId;
-    std::unique_ptr<RestartWidget> root;
 };
 
 TEST_F(SettingsPageWindowTest, EachTabShowsAtEachWidthClass) {
@@ -340,7 +311,7 @@ TEST_F(SettingsPageWindowTest, ChangedSettingsAreStoredAndHoldAfterARestart) {
         kPatience));
 
     root.reset();
-    start();
+    ASSERT_NO_FATAL_FAILURE(openWindow());
     ASSERT_TRUE(waitForDashboard());
     EXPECT_EQ(settings().state().uiLanguageCode, u"de"_s);
     EXPECT_EQ(settings().state().readingFontSize, 20.0);

@@ -38,11 +38,7 @@ class TutorWindowTest : public AppWindowTest {
 protected:
     void SetUp() override {
         AppWindowTest::SetUp();
-        root = std::make_unique<RestartWidget>(
-            [this](QWidget *parent) { return new MyApp(environment, parent); });
-        root->resize(1000, 800);
-        root->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen() != nullptr; }, kPatience));
+        ASSERT_NO_FATAL_FAILURE(openWindow());
     }
     void TearDown() override {
         // Leaving the page ends the session; the start's last waits run out before the window
@@ -72,31 +68,9 @@ protected:
             ASSERT_TRUE(roadmap.id);
             roadmapId = *roadmap.id;
         }
-        const int restarts = root->restartCount();
-        IAuthRepository &auth = registry()->get<IAuthRepository>();
-        const auto signedIn = runTask(auth.signIn(email, u"Journey-Password-42"_s));
-        ASSERT_TRUE(signedIn.ok()) << signedIn.errorText().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return root->restartCount() > restarts; }, kPatience));
-        ASSERT_TRUE(waitForPath(u"/dashboard"_s));
+        ASSERT_NO_FATAL_FAILURE(signInToWindow(email));
     }
 
-    [[nodiscard]] MyApp *app() const { return qobject_cast<MyApp *>(root->child()); }
-    [[nodiscard]] ServiceRegistry *registry() const {
-        return app() ? app()->state().registry() : nullptr;
-    }
-    [[nodiscard]] AppRouter &router() const { return *app()->state().router(); }
-    [[nodiscard]] QWidget *screen() const {
-        MyApp *current = app();
-        if (!current || !current->published()) return nullptr;
-        return current->published()->host().currentScreen();
-    }
-    [[nodiscard]] QString path() const {
-        return app() && app()->state().router() ? AppLocation::path(router().location())
-                                                : QString();
-    }
-    bool waitForPath(const QString &expected) {
-        return QTest::qWaitFor([&] { return path() == expected && screen(); }, kPatience);
-    }
     [[nodiscard]] TutorView *view() const {
         if (auto *page = qobject_cast<TutorPage *>(screen())) return page->view();
         if (auto *guest = qobject_cast<GuestWelcomePage *>(screen()))
@@ -141,7 +115,6 @@ protected:
         ASSERT_NE(waitForView(), nullptr);
     }
 
-    std::unique_ptr<RestartWidget> root;
     QString roadmapId;
 };
 

@@ -37,42 +37,10 @@ protected:
             const QString userId = signUpAndSignIn(otherDevice, email);
             ASSERT_TRUE(saveRoadmap(otherDevice.get<IRoadmapRepository>(), userId).id);
         }
-        root = std::make_unique<RestartWidget>(
-            [this](QWidget *parent) { return new MyApp(environment, parent); });
-        root->resize(1000, 800);
-        root->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen() != nullptr; }, kPatience));
-        const int restarts = root->restartCount();
-        const auto signedIn =
-            runTask(registry()->get<IAuthRepository>().signIn(email, u"Journey-Password-42"_s));
-        ASSERT_TRUE(signedIn.ok()) << signedIn.errorText().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return root->restartCount() > restarts; }, kPatience));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return path() == u"/dashboard"_s &&
-                       !registry()->get<UserProfileCubit>().state().isLoading;
-            },
-            kPatience));
-    }
-    void TearDown() override {
-        root.reset();
-        AppWindowTest::TearDown();
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        ASSERT_NO_FATAL_FAILURE(signInToWindow(email));
     }
 
-    [[nodiscard]] MyApp *app() const { return qobject_cast<MyApp *>(root->child()); }
-    [[nodiscard]] ServiceRegistry *registry() const {
-        return app() ? app()->state().registry() : nullptr;
-    }
-    [[nodiscard]] AppRouter &router() const { return *app()->state().router(); }
-    [[nodiscard]] QWidget *screen() const {
-        MyApp *current = app();
-        if (!current || !current->published()) return nullptr;
-        return current->published()->host().currentScreen();
-    }
-    [[nodiscard]] QString path() const {
-        return app() && app()->state().router() ? AppLocation::path(router().location())
-                                                : QString();
-    }
     [[nodiscard]] FlashcardsPage *page() const { return qobject_cast<FlashcardsPage *>(screen()); }
     template <typename T = QWidget>
     [[nodiscard]] T *visible(const QString &name) const {
@@ -121,8 +89,6 @@ protected:
         fronts.sort();
         return fronts;
     }
-
-    std::unique_ptr<RestartWidget> root;
 };
 
 TEST_F(FlashcardsWindowTest, WordsAreReviewedToTheirXpAndTheMissedOneIsCrammedAgain) {
