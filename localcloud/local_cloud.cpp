@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "core/diagnostics.h"
 #include "localcloud/configuration_asset.h"
@@ -93,6 +94,7 @@ bool LocalCloud::start(const LocalCloudOptions &options) {
             throw Exception(u"Cannot listen on 127.0.0.1:" + QString::number(options.port));
 
         _testHooks = options.testHooks;
+        _passwordIterations = std::max(1, options.passwordIterations);
         _tokens = std::make_unique<TokenService>(_secrets->signingKey(),
                                                  baseUrl().toString() + u'/' + _userPoolId,
                                                  _userPoolClientId, *_clock);

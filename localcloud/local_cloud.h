@@ -19,6 +19,7 @@
 #include "localcloud/secrets.h"
 #include "localcloud/test_hooks.h"
 #include "localcloud/token_service.h"
+#include "localcloud/user_pool/password_hasher.h"
 #include "localcloud/user_pool/password_workers.h"
 
 class QTcpSocket;
@@ -31,6 +32,10 @@ struct LocalCloudOptions {
     quint16 port = 0;  // 0: any free port
     QString dataDir;
     bool testHooks = false;
+    // The work of hashing each new password. Stored hashes keep the count they were made with,
+    // so a change never locks anyone out; in-process tests lower it, since hashing would
+    // otherwise outweigh everything else a window test does under the sanitizers.
+    int passwordIterations = PasswordHasher::kIterations;
 };
 
 // The local stand-in for the cloud: a GraphQL endpoint, the user pool's tokens and, on
@@ -59,6 +64,7 @@ public:
     [[nodiscard]] QUrl baseUrl() const;
     [[nodiscard]] const QString &dataDir() const { return _dataDir; }
     [[nodiscard]] bool testHooksEnabled() const { return _testHooks; }
+    [[nodiscard]] int passwordIterations() const { return _passwordIterations; }
     [[nodiscard]] const QString &userPoolId() const { return _userPoolId; }
     [[nodiscard]] const QString &userPoolClientId() const { return _userPoolClientId; }
     [[nodiscard]] const QString &apiKey() const;
@@ -108,6 +114,7 @@ private:
 
     QString _dataDir;
     bool _testHooks = false;
+    int _passwordIterations = PasswordHasher::kIterations;
     quint16 _port = 0;
     const Clock *_clock = &SystemClock::instance();
     QString _userPoolId;

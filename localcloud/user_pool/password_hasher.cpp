@@ -31,9 +31,9 @@ bool PasswordHasher::verify(const QString &password, const PasswordHash &stored)
     return constantTimeEquals(derive(password, stored.salt, stored.iterations), stored.hash);
 }
 
-void PasswordHasher::spendVerificationTime(const QString &password) {
+void PasswordHasher::spendVerificationTime(const QString &password, int iterations) {
     static const QByteArray kDummySalt(kSaltBytes, '\x5a');
-    (void)derive(password, kDummySalt, kIterations);
+    (void)derive(password, kDummySalt, iterations);
 }
 
 }  // namespace localcloud

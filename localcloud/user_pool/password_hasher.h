@@ -23,9 +23,9 @@ inline constexpr qsizetype kHashBytes = 32;
 [[nodiscard]] QByteArray derive(const QString &password, const QByteArray &salt, int iterations);
 // Compares in constant time.
 [[nodiscard]] bool verify(const QString &password, const PasswordHash &stored);
-// Spends the same work as a verification, for answers that must not tell an unknown
-// user from a wrong password by their timing.
-void spendVerificationTime(const QString &password);
+// Spends the same work as a verification of a password hashed with `iterations`, for answers
+// that must not tell an unknown user from a wrong password by their timing.
+void spendVerificationTime(const QString &password, int iterations = kIterations);
 
 }  // namespace PasswordHasher
 }  // namespace localcloud

@@ -508,14 +508,15 @@ UserPool::Step UserPool::signUp(const QJsonObject &request) {
     user.attributes.insert(u"email"_s, username);
     const QByteArray salt = PasswordHasher::newSalt();
     Step step;
-    step.work = [password, salt] {
-        return PasswordHasher::derive(password, salt, PasswordHasher::kIterations);
+    step.work = [password, salt, iterations = _cloud.passwordIterations()] {
+        return PasswordHasher::derive(password, salt, iterations);
     };
-    step.finish = [this, user, salt](const QByteArray &derived) -> QJsonObject {
+    step.finish = [this, user, salt, iterations = _cloud.passwordIterations()](
+                      const QByteArray &derived) -> QJsonObject {
         // Someone else may have taken the name while the password was hashed.
         if (userByUsername(user.username))
             refuse(u"UsernameExistsException"_s, u"User already exists"_s);
-        insertUser(user, PasswordHash{salt, derived, PasswordHasher::kIterations});
+        insertUser(user, PasswordHash{salt, derived, iterations});
         sendCode(user, u"signUp"_s, kSignUpCodeSeconds);
         return {{u"UserConfirmed"_s, false},
                 {u"UserSub"_s, user.sub},
@@ -581,9 +582,10 @@ UserPool::Step UserPool::initiateAuth(const QJsonObject &request) {
         recordFailedSignIn(username);
         Step step;
         // An unknown address and a wrong password get the same answer, after the same work.
-        step.work = [password, stored] {
-            const bool matches = stored ? PasswordHasher::verify(password, *stored)
-                                        : (PasswordHasher::spendVerificationTime(password), false);
+        step.work = [password, stored, iterations = _cloud.passwordIterations()] {
+            const bool matches =
+                stored ? PasswordHasher::verify(password, *stored)
+                       : (PasswordHasher::spendVerificationTime(password, iterations), false);
             return matches ? QByteArrayLiteral("1") : QByteArray();
         };
         step.finish = [this, username, sub = user ? user->sub : QString()](
@@ -641,12 +643,13 @@ UserPool::Step UserPool::confirmForgotPassword(const QJsonObject &request) {
     consumeCode(*user, u"resetPassword"_s, request.value(u"ConfirmationCode").toString());
     const QByteArray salt = PasswordHasher::newSalt();
     Step step;
-    step.work = [password, salt] {
-        return PasswordHasher::derive(password, salt, PasswordHasher::kIterations);
+    step.work = [password, salt, iterations = _cloud.passwordIterations()] {
+        return PasswordHasher::derive(password, salt, iterations);
     };
-    step.finish = [this, sub = user->sub, username = user->username,
-                   salt](const QByteArray &derived) -> QJsonObject {
-        setPassword(sub, PasswordHash{salt, derived, PasswordHasher::kIterations});
+    step.finish = [this, sub = user->sub, username = user->username, salt,
+                   iterations =
+                       _cloud.passwordIterations()](const QByteArray &derived) -> QJsonObject {
+        setPassword(sub, PasswordHash{salt, derived, iterations});
         // A new password ends every session that the old one opened.
         revokeRefreshTokens(sub);
         clearFailedSignIns(username);

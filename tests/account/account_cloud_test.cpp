@@ -143,7 +143,8 @@ protected:
                 .ok());
     }
 
-    LocalCloudFixture cloud;
+    // The stand-in's own password work, whose stored hash a test checks.
+    LocalCloudFixture cloud{localcloud::PasswordHasher::kIterations};
     FixedClock clock;
     MemorySecureStore secrets;
     StandInBrowser browser;

@@ -618,11 +618,14 @@ TEST_F(AttackedStandInTest, GuessesSentSideBySideCannotPassTheSignInLimit) {
 // A stand-in on a data folder of its own, restarted at will, on a clock the test moves.
 class PasswordLockOutTest : public ::testing::Test {
 protected:
-    bool start() {
+    bool start(int passwordIterations = PasswordHasher::kIterations) {
         cloud.reset();
         cloud.emplace();
         cloud->setClock(clock);
-        return cloud->start({.port = 0, .dataDir = root.path(), .testHooks = true});
+        return cloud->start({.port = 0,
+                             .dataDir = root.path(),
+                             .testHooks = true,
+                             .passwordIterations = passwordIterations});
     }
     RawHttpAnswer post(const QString &path, const QJsonObject &body,
                        const HttpHeaders &headers = {}) {
@@ -672,6 +675,24 @@ TEST_F(PasswordLockOutTest, OutlivesARestartOfTheStandIn) {
     EXPECT_EQ(signIn(kPassword), u"Password attempts exceeded");
     clock.advanceSeconds(UserPool::kLockoutSeconds);
     EXPECT_EQ(signIn(kPassword), u"signed in");
+}
+
+// Each password keeps the work it was hashed with: a stand-in started with other work still
+// signs its owner in, and still refuses a wrong one.
+TEST_F(PasswordLockOutTest, APasswordKeepsTheWorkItWasHashedWith) {
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(start(1000));
+    signUpConfirmed();
+    const auto stored = [&] {
+        auto row = cloud->store().database().prepare("SELECT password_iterations FROM pool_users");
+        return row.step() ? row.integer(0) : -1;
+    };
+    EXPECT_EQ(stored(), 1000);
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(guess(0), u"Incorrect username or password.");
+    EXPECT_EQ(signIn(kPassword), u"signed in");
+    EXPECT_EQ(stored(), 1000);
 }
 
 // Wrong passwords each within a lock-out of the one before lock the name; after a longer pause

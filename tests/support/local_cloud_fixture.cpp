@@ -58,10 +58,13 @@ private:
     QStringList _groups;
 };
 
-LocalCloudFixture::LocalCloudFixture() : _cloud(std::make_unique<localcloud::LocalCloud>()) {
+LocalCloudFixture::LocalCloudFixture(int passwordIterations)
+    : _cloud(std::make_unique<localcloud::LocalCloud>()) {
     if (!_dir.isValid()) throw StateError(QStringLiteral("No temporary folder for LocalCloud"));
-    const localcloud::LocalCloudOptions options{
-        .port = 0, .dataDir = _dir.path() + u"/data", .testHooks = true};
+    const localcloud::LocalCloudOptions options{.port = 0,
+                                                .dataDir = _dir.path() + u"/data",
+                                                .testHooks = true,
+                                                .passwordIterations = passwordIterations};
     if (!_cloud->start(options)) throw StateError(QStringLiteral("LocalCloud did not start"));
     _tokens = std::make_unique<MintingTokenSource>(*_cloud);
 }

@@ -37,8 +37,12 @@ struct RawHttpAnswer {
 // that goes away with the fixture. Usable as a member of a gtest fixture.
 class LocalCloudFixture final {
 public:
+    // Little work per password: the stand-in's default would outweigh everything else a window
+    // test does under the sanitizers. A test of the stored hash asks for the default.
+    static constexpr int kQuickPasswordIterations = 1000;
+
     // Throws StateError when the stand-in cannot start.
-    LocalCloudFixture();
+    explicit LocalCloudFixture(int passwordIterations = kQuickPasswordIterations);
     ~LocalCloudFixture();
     LocalCloudFixture(const LocalCloudFixture &) = delete;
     LocalCloudFixture &operator=(const LocalCloudFixture &) = delete;
