@@ -52,7 +52,7 @@ TEST_F(TutorLiveLocalCloudTest, SessionHearsTheGreetingAndLogsItsUsageOnce) {
     diag::ScopedCapture log;
     QStringList frames;
     QObject::connect(&connection, &ITutorConnection::textReceived,
-                     [&](const QString &text) { frames.append(text.left(120)); });
+                     [&](quint64, const QString &text) { frames.append(text.left(120)); });
     const auto connected = runTask(service.connect(learner()));
     ASSERT_TRUE(connected.ok()) << connected.errorText().toStdString();
     EXPECT_EQ(service.connectionState(), ConnectionState::Connected);
