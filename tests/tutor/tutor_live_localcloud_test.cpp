@@ -22,8 +22,36 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class TutorLiveLocalCloudTest : public ::testing::Test {
+// A session of the engine against localcloud. On test time, the stand-in's sockets run on real
+// time and every wait of the engine on the test's.
+class LiveSessionTest : public ::testing::Test {
 protected:
+    explicit LiveSessionTest(bool onTestTime)
+        : service(
+              {.repository = repository,
+               .progress = progress,
+               .userEmail = [] { return std::optional<QString>(); },
+               .audio = audio,
+               .connection = connection,
+               .liveService = cloud.configuration().tutorUrl,
+               .clock = onTestTime ? static_cast<const Clock &>(time) : SystemClock::instance(),
+               .timers = onTestTime ? static_cast<TimerSource &>(time) : QtTimerSource::instance(),
+               .random = onTestTime ? &random : nullptr}) {}
+
+    ManualTime time;
+    FixedRandom random;
+    LocalCloudFixture cloud;
+    std::unique_ptr<HttpGraphQLClient> client = cloud.makeClient(u"user-1"_s);
+    AmplifyTutorRepository repository{*client};
+    LoadingProgress progress;
+    FakeTutorAudio audio;
+    WebSocketTutorConnection connection;
+    TutorAudioService service;
+};
+
+class TutorLiveLocalCloudTest : public LiveSessionTest {
+protected:
+    TutorLiveLocalCloudTest() : LiveSessionTest(false) {}
     void SetUp() override { cloud.cloud().setClock(clock); }
 
     [[nodiscard]] qint64 usageRows(const QString &owner) {
@@ -34,18 +62,6 @@ protected:
     }
 
     FixedClock clock{SystemClock::instance().now()};
-    LocalCloudFixture cloud;
-    std::unique_ptr<HttpGraphQLClient> client = cloud.makeClient(u"user-1"_s);
-    AmplifyTutorRepository repository{*client};
-    LoadingProgress progress;
-    FakeTutorAudio audio;
-    WebSocketTutorConnection connection;
-    TutorAudioService service{{.repository = repository,
-                               .progress = progress,
-                               .userEmail = [] { return std::optional<QString>(); },
-                               .audio = audio,
-                               .connection = connection,
-                               .liveService = cloud.configuration().tutorUrl}};
 };
 
 }  // namespace
@@ -237,10 +253,10 @@ TEST_F(TutorLiveLocalCloudTest, ALinkClosedMidSessionIsResumedWithItsHandle) {
 
 namespace {
 
-// The same session against localcloud, on test time: the stand-in's sockets run on real time,
-// every wait of the engine on the test's.
-class TutorLiveTestClockTest : public ::testing::Test {
+class TutorLiveTestClockTest : public LiveSessionTest {
 protected:
+    TutorLiveTestClockTest() : LiveSessionTest(true) {}
+
     // Starts connect and lets it open the socket and send the setup frame.
     StartedTask<void> startConnect() {
         auto started = startTask(service.connect(learner()));
@@ -249,24 +265,6 @@ protected:
         time.advance(TutorAudioService::kSetupPause);
         return started;
     }
-
-    ManualTime time;
-    FixedRandom random;
-    LocalCloudFixture cloud;
-    std::unique_ptr<HttpGraphQLClient> client = cloud.makeClient(u"user-1"_s);
-    AmplifyTutorRepository repository{*client};
-    LoadingProgress progress;
-    FakeTutorAudio audio;
-    WebSocketTutorConnection connection;
-    TutorAudioService service{{.repository = repository,
-                               .progress = progress,
-                               .userEmail = [] { return std::optional<QString>(); },
-                               .audio = audio,
-                               .connection = connection,
-                               .liveService = cloud.configuration().tutorUrl,
-                               .clock = time,
-                               .timers = time,
-                               .random = &random}};
 };
 
 }  // namespace
