@@ -330,7 +330,10 @@ private:
     }
 
     void send(const QJsonObject &frame) {
-        if (_endpoint._silent) return;
+        if (_endpoint._silent) {
+            _endpoint._withheldFrames += 1;
+            return;
+        }
         _socket->sendTextMessage(frameText(frame));
     }
 
@@ -455,7 +458,8 @@ QJsonObject LiveTutorEndpoint::steer(const QJsonObject &knobs) {
         for (const QPointer<Session> &session : std::as_const(_sessions))
             session->sendRaw(knobs.value(u"rawFrame").toString());
     }
-    return QJsonObject{{QStringLiteral("sessions"), static_cast<int>(_sessions.size())}};
+    return QJsonObject{{QStringLiteral("sessions"), static_cast<int>(_sessions.size())},
+                       {QStringLiteral("withheldFrames"), _withheldFrames}};
 }
 
 QString LiveTutorEndpoint::reply(const QString &languageCode) {
@@ -469,7 +473,12 @@ QString LiveTutorEndpoint::reply(const QString &languageCode) {
 }
 
 QByteArray LiveTutorEndpoint::pcm24k(const QByteArray &wav) {
-    if (wav.size() < 12 || !wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE") return {};
+    return pcmAt(wav, kOutputSampleRate);
+}
+
+QByteArray LiveTutorEndpoint::pcmAt(const QByteArray &wav, int sampleRate) {
+    if (sampleRate <= 0 || wav.size() < 12 || !wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE")
+        return {};
     quint32 rate = 0;
     bool mono16 = false;
     QByteArray samples;
@@ -495,10 +504,10 @@ QByteArray LiveTutorEndpoint::pcm24k(const QByteArray &wav) {
     const auto in = [&samples](qsizetype index) {
         return static_cast<double>(qFromLittleEndian<qint16>(samples.constData() + index * 2));
     };
-    const qsizetype outCount = inCount * kOutputSampleRate / static_cast<qsizetype>(rate);
+    const qsizetype outCount = inCount * sampleRate / static_cast<qsizetype>(rate);
     QByteArray out(outCount * 2, '\0');
     for (qsizetype index = 0; index < outCount; ++index) {
-        const double position = static_cast<double>(index) * rate / kOutputSampleRate;
+        const double position = static_cast<double>(index) * rate / sampleRate;
         const auto left = static_cast<qsizetype>(position);
         const qsizetype right = std::min(left + 1, inCount - 1);
         const double fraction = position - static_cast<double>(left);

@@ -67,7 +67,8 @@ public:
     [[nodiscard]] static QString heard(const QString &languageCode);
 
     // The test knobs, each optional in `knobs`: "withholdSetup" (bool: setups get no
-    // setupComplete), "silent" (bool: open and later sessions answer nothing), "refuseTokens"
+    // setupComplete), "silent" (bool: open and later sessions answer nothing; the answer's
+    // "withheldFrames" counts what they kept back), "refuseTokens"
     // (n: the next n connections are refused as unauthorised), "closeAfterMs" with "code" and
     // "reason" (the open sessions close with that code after that time), "rawFrame" (text
     // sent as it is to the open sessions), "outcomeTurn" (n: the spoken turn that brings the
@@ -76,6 +77,8 @@ public:
     // Mono 16-bit PCM at kOutputSampleRate from a mono 16-bit WAV file; empty for anything
     // else.
     [[nodiscard]] static QByteArray pcm24k(const QByteArray &wav);
+    // The same at any sample rate, such as the learner's 16 kHz.
+    [[nodiscard]] static QByteArray pcmAt(const QByteArray &wav, int sampleRate);
 
 private:
     class Session;
@@ -103,6 +106,7 @@ private:
     QList<Accepted> _accepted;
     bool _withholdSetup = false;
     bool _silent = false;
+    int _withheldFrames = 0;
     int _refuseTokens = 0;
     int _outcomeTurn = kOutcomeTurn;
 };

@@ -19,6 +19,7 @@
 #include "tutor/tutor_connection.h"
 #include "tutor/tutor_protocol.h"
 #include "tutor/tutor_tool_calls.h"
+#include "tutor/unattended_task.h"
 #include "tutor/voice_activity.h"
 
 using namespace Qt::StringLiterals;
@@ -93,13 +94,16 @@ TutorAudioService::TutorAudioService(Ports ports, QObject *parent)
       _lastSendAt(_clock.now()),
       _lastServerMessageAt(_clock.now()),
       _playbackEndsAt(_clock.now()) {
-    QObject::connect(&_connection, &ITutorConnection::textReceived, this,
-                     [this](const QString &text) { handleFrame(text.toUtf8()); });
+    QObject::connect(
+        &_connection, &ITutorConnection::textReceived, this,
+        [this](quint64 link, const QString &text) { handleFrame(link, text.toUtf8()); });
     QObject::connect(&_connection, &ITutorConnection::binaryReceived, this,
-                     [this](const QByteArray &bytes) { handleFrame(bytes); });
-    QObject::connect(&_connection, &ITutorConnection::failed, this,
-                     [this](const QString &error) { handleLinkFailure(error); });
-    QObject::connect(&_connection, &ITutorConnection::ended, this, [this] { handleLinkEnd(); });
+                     [this](quint64 link, const QByteArray &bytes) { handleFrame(link, bytes); });
+    QObject::connect(
+        &_connection, &ITutorConnection::failed, this,
+        [this](quint64 link, const QString &error) { handleLinkFailure(link, error); });
+    QObject::connect(&_connection, &ITutorConnection::ended, this,
+                     [this](quint64 link) { handleLinkEnd(link); });
 }
 
 TutorAudioService::~TutorAudioService() {
@@ -190,7 +194,7 @@ QCoro::Task<> TutorAudioService::openLink(QString token) {
         const QUrl url = liveUrl(_liveService, token);
         co_await _connection.connect(url);
         alive.check();
-        _linkLive = true;
+        _link = _connection.link();
         co_await waitFor(&_timers, kSetupPause);
         alive.check();
         auto wait = std::make_shared<SetupWait>();
@@ -221,7 +225,7 @@ QCoro::Task<> TutorAudioService::openLink(QString token) {
     _sessionReady = false;
     // The failed link is retired and closed: nothing it still sends, nor its close, may act
     // on the session.
-    _linkLive = false;
+    _link = 0;
     _setupWait.reset();
     co_await _connection.close();
     alive.check();
@@ -259,7 +263,7 @@ QCoro::Task<> TutorAudioService::disconnect() {
     if (_setupWait) _setupWait->settle(std::make_exception_ptr(Exception(u"Disconnected"_s)));
     co_await stopMicrophone();
     alive.check();
-    _linkLive = false;
+    _link = 0;
     co_await _connection.close();
     alive.check();
     co_await _audio.stop();
@@ -395,9 +399,9 @@ QCoro::Task<> TutorAudioService::awaitPlaybackDrained() {
     co_await waitFor(&_timers, wait);
 }
 
-void TutorAudioService::handleFrame(const QByteArray &utf8) {
+void TutorAudioService::handleFrame(quint64 link, const QByteArray &utf8) {
     guardSlot(kComponent, [&] {
-        if (!_linkLive) return;
+        if (!isCurrentLink(link)) return;
         _lastServerMessageAt = _clock.now();
         try {
             QJsonParseError parseError;
@@ -596,9 +600,9 @@ void TutorAudioService::flushAiTranscript() {
     Q_EMIT transcriptReceived(text);
 }
 
-void TutorAudioService::handleLinkFailure(const QString &error) {
+void TutorAudioService::handleLinkFailure(quint64 link, const QString &error) {
     guardSlot(kComponent, [&] {
-        if (!_linkLive) return;
+        if (!isCurrentLink(link)) return;
         log(u"Link error: "_s + error);
         dumpCloseDiagnostics(u"onError"_s, error, QString());
         // While a link opens, its opening owns the failure.
@@ -608,7 +612,7 @@ void TutorAudioService::handleLinkFailure(const QString &error) {
         }
         if (_disposed) return;
         // The failed link is retired, so its end that may follow schedules nothing more.
-        _linkLive = false;
+        _link = 0;
         _sessionReady = false;
         if (_setupEverSucceeded) {
             attemptReconnect();
@@ -619,10 +623,10 @@ void TutorAudioService::handleLinkFailure(const QString &error) {
     });
 }
 
-void TutorAudioService::handleLinkEnd() {
+void TutorAudioService::handleLinkEnd(quint64 link) {
     guardSlot(kComponent, [&] {
-        if (!_linkLive) return;
-        _linkLive = false;
+        if (!isCurrentLink(link)) return;
+        _link = 0;
         _sessionReady = false;
         const std::optional<int> closeCode = _connection.closeCode();
         const QString code = closeCode ? QString::number(*closeCode) : u"none"_s;
@@ -677,38 +681,119 @@ Exception TutorAudioService::closedBeforeSetup() const {
 }
 
 void TutorAudioService::processToolCalls(const QJsonValue &toolCall) {
-    const QJsonValue calls = toolCall.toObject().value(u"functionCalls");
-    if (calls.isUndefined() || calls.isNull()) return;
-    QList<TutorProtocol::FunctionResponse> responses;
-    try {
-        if (!calls.isArray()) throw FormatException(u"functionCalls is not a list"_s);
-        for (const QJsonValue &value : calls.toArray()) {
-            const TutorToolCalls::Call call = TutorToolCalls::readCall(value);
-            if (!call.name) continue;
-            if (!call.id) {
-                log(u"Tool call "_s + *call.name + u" without an id dropped"_s);
-                continue;
-            }
-            // The handlers finish before they return, so no call can outlast its limit;
-            // each still answers for itself.
-            bool ok = true;
-            try {
-                runToolHandler(*call.name, call.arguments);
-            } catch (const std::exception &error) {
-                log(u"Tool call "_s + *call.name + u" ("_s + *call.id + u") failed: "_s +
-                    describeException(error));
-                ok = false;
-            }
-            responses.append({.id = *call.id, .name = *call.name, .ok = ok});
-        }
-    } catch (const std::exception &error) {
-        log(u"Malformed tool call frame dropped: "_s + describeException(error));
-        return;
-    }
-    if (!responses.isEmpty()) sendToolResponse(responses);
+    // Started without being awaited: the frame's other members are read at once, while a
+    // handler may still be at work.
+    runUnattended(kComponent, answerToolCalls(toolCall));
 }
 
-void TutorAudioService::runToolHandler(const QString &name, const QJsonValue &arguments) {
+QCoro::Task<> TutorAudioService::answerToolCalls(QJsonValue toolCall) {
+    const Lifetime::Watch alive = _lifetime.watch();
+    // The answers belong to the link that asked: one that has been replaced meanwhile takes
+    // none of them.
+    const quint64 link = _link;
+    const QJsonValue calls = toolCall.toObject().value(u"functionCalls");
+    if (calls.isUndefined() || calls.isNull()) co_return;
+    if (!calls.isArray()) {
+        log(u"Malformed tool call frame dropped: functionCalls is not a list"_s);
+        co_return;
+    }
+    const QJsonArray list = calls.toArray();
+    QList<TutorProtocol::FunctionResponse> responses;
+    for (const QJsonValue &value : list) {
+        TutorToolCalls::Call call;
+        try {
+            call = TutorToolCalls::readCall(value);
+        } catch (const std::exception &error) {
+            log(u"Malformed tool call frame dropped: "_s + describeException(error));
+            co_return;
+        }
+        if (!call.name) continue;
+        if (!call.id) {
+            log(u"Tool call "_s + *call.name + u" without an id dropped"_s);
+            continue;
+        }
+        const QString name = *call.name;
+        const QString id = *call.id;
+        const QJsonValue arguments = call.arguments;
+        const bool ok = co_await answerToolCall(name, id, arguments);
+        alive.check();
+        responses.append({.id = id, .name = name, .ok = ok});
+    }
+    if (responses.isEmpty()) co_return;
+    if (link != _link) {
+        log(u"Tool responses dropped: the link that asked for them has gone"_s);
+        co_return;
+    }
+    sendToolResponse(responses);
+}
+
+namespace {
+
+// A tool handler against its time limit.
+struct ToolCallRace {
+    RaceOutcome outcome;
+    bool timedOut = false;
+    std::exception_ptr error;
+};
+
+QCoro::Task<> settleWhenDone(QCoro::Task<> handler, std::shared_ptr<ToolCallRace> race) {
+    std::exception_ptr error;
+    try {
+        co_await std::move(handler);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // A handler that finishes after its limit changes no answer.
+    if (race->outcome.isSettled()) co_return;
+    race->error = error;
+    race->outcome.settle();
+}
+
+}  // namespace
+
+QCoro::Task<bool> TutorAudioService::answerToolCall(QString name, QString id,
+                                                    QJsonValue arguments) {
+    const Lifetime::Watch alive = _lifetime.watch();
+    auto race = std::make_shared<ToolCallRace>();
+    settleWhenDone(runToolHandler(name, arguments), race);
+    if (!race->outcome.isSettled()) {
+        const std::unique_ptr<ScheduledCall> limit = _timers.callAfter(kToolCallLimit, [race] {
+            if (race->outcome.isSettled()) return;
+            race->timedOut = true;
+            race->outcome.settle();
+        });
+        co_await qCoro(&race->outcome, &RaceOutcome::settled);
+        alive.check();
+    }
+    if (race->timedOut) {
+        log(u"Tool call "_s + name + u" ("_s + id + u") failed: it did not finish within "_s +
+            QString::number(kToolCallLimit.count()) + u" ms"_s);
+        co_return false;
+    }
+    if (race->error) {
+        log(u"Tool call "_s + name + u" ("_s + id + u") failed: "_s +
+            describeException(race->error));
+        co_return false;
+    }
+    co_return true;
+}
+
+void TutorAudioService::setToolHandlerForTesting(const QString &name, ToolHandler handler) {
+    _toolHandlersForTesting.insert(name, std::move(handler));
+}
+
+QCoro::Task<> TutorAudioService::runToolHandler(QString name, QJsonValue arguments) {
+    const auto replaced = _toolHandlersForTesting.constFind(name);
+    if (replaced != _toolHandlersForTesting.constEnd()) {
+        const ToolHandler handler = *replaced;
+        QCoro::Task<> running = handler(arguments);
+        co_await std::move(running);
+        co_return;
+    }
+    handleToolCall(name, arguments);
+}
+
+void TutorAudioService::handleToolCall(const QString &name, const QJsonValue &arguments) {
     const auto object = [&] {
         return TutorToolCalls::argumentObject({.id = {}, .name = name, .arguments = arguments});
     };
@@ -867,6 +952,8 @@ QCoro::Task<> TutorAudioService::reconnectAttempt() {
     }
 }
 
+bool TutorAudioService::isCurrentLink(quint64 link) const { return link != 0 && link == _link; }
+
 bool TutorAudioService::superseded(quint64 generation) const {
     return _disposed || generation != _sessionGeneration;
 }
@@ -875,7 +962,7 @@ QCoro::Task<> TutorAudioService::runReconnectAttempt() {
     const Lifetime::Watch alive = _lifetime.watch();
     const quint64 generation = _sessionGeneration;
     // The old link is retired before it closes: its end must not schedule another attempt.
-    _linkLive = false;
+    _link = 0;
     try {
         co_await _connection.close();
     } catch (const ReleasedError &) {

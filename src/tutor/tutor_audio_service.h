@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -57,6 +59,11 @@ public:
     static constexpr std::chrono::seconds kSilenceLimit{60};
     static constexpr std::chrono::seconds kEarlyClose{10};
     static constexpr int kMaxReconnectAttempts = 5;
+    // A tool call whose handler has not finished by then is answered with an error.
+    static constexpr std::chrono::milliseconds kToolCallLimit{3'000};
+
+    // A tool's handler, given the call's arguments; it is done when its task completes.
+    using ToolHandler = std::function<QCoro::Task<>(QJsonValue arguments)>;
 
     struct Ports {
         ITutorRepository &repository;
@@ -89,6 +96,9 @@ public:
     void updateCorrectionMode(bool correctionMode);
     void clearSpeechData();
     QCoro::Task<> awaitPlaybackDrained();
+
+    // Puts a handler in place of the named tool's own, so that a test can hold one back.
+    void setToolHandlerForTesting(const QString &name, ToolHandler handler);
 
     // The live address for a token: never logged, it carries the credential.
     [[nodiscard]] static QUrl liveUrl(const QUrl &service, const QString &token);
@@ -150,12 +160,17 @@ private:
     QCoro::Task<> openLink(QString token);
     void sendKickStart();
     bool guardedSend(const QString &frame);
-    void handleFrame(const QByteArray &utf8);
+    void handleFrame(quint64 link, const QByteArray &utf8);
     void handleServerContent(const QJsonObject &content);
-    void handleLinkFailure(const QString &error);
-    void handleLinkEnd();
+    void handleLinkFailure(quint64 link, const QString &error);
+    void handleLinkEnd(quint64 link);
+    [[nodiscard]] bool isCurrentLink(quint64 link) const;
     void processToolCalls(const QJsonValue &toolCall);
-    void runToolHandler(const QString &name, const QJsonValue &arguments);
+    QCoro::Task<> answerToolCalls(QJsonValue toolCall);
+    // Whether the call's handler finished within its limit without failing.
+    QCoro::Task<bool> answerToolCall(QString name, QString id, QJsonValue arguments);
+    QCoro::Task<> runToolHandler(QString name, QJsonValue arguments);
+    void handleToolCall(const QString &name, const QJsonValue &arguments);
     void sendToolResponse(const QList<TutorProtocol::FunctionResponse> &responses);
     void startKeepalive();
     void armKeepalive();
@@ -206,9 +221,10 @@ private:
     bool _sessionReady = false;
     bool _disposed = false;
     bool _setupEverSucceeded = false;
-    // Frames and ends of the link count only while the link that the session opened is
-    // live: a link whose opening failed is retired, so nothing late from it acts.
-    bool _linkLive = false;
+    // The number of the link whose frames, error and end count; 0 when none does. A link
+    // that failed to open, or that a reconnection replaced, is retired, so nothing late from
+    // it acts on the session.
+    quint64 _link = 0;
     std::shared_ptr<SetupWait> _setupWait;
     std::optional<DateTime> _setupCompletedAt;
     QList<std::pair<QString, DateTime>> _recentServerFrames;
@@ -242,6 +258,7 @@ private:
     QString _userTranscriptBuffer;
     QString _aiTranscriptBuffer;
     QStringList _pendingSuggestions;
+    QHash<QString, ToolHandler> _toolHandlersForTesting;
     qint64 _promptTokenCount = 0;
     qint64 _candidatesTokenCount = 0;
 

@@ -37,30 +37,32 @@ QCoro::Task<> WebSocketTutorConnection::connect(QUrl url) {
     forget();
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     _socket = socket;
+    const quint64 link = ++_links;
+    _link = link;
     auto opening = std::make_shared<Opening>();
     QObject::connect(socket, &QWebSocket::textMessageReceived, this,
-                     [this](const QString &text) { Q_EMIT textReceived(text); });
+                     [this, link](const QString &text) { Q_EMIT textReceived(link, text); });
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
-                     [this](const QByteArray &bytes) { Q_EMIT binaryReceived(bytes); });
+                     [this, link](const QByteArray &bytes) { Q_EMIT binaryReceived(link, bytes); });
     QObject::connect(socket, &QWebSocket::connected, this,
                      [opening] { opening->outcome.settle(); });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                     [this, socket, opening](QAbstractSocket::SocketError) {
+                     [this, socket, link, opening](QAbstractSocket::SocketError) {
                          const QString text = withoutQuery(socket->errorString());
                          if (!opening->outcome.isSettled()) {
                              opening->error = text;
                              opening->outcome.settle();
                              return;
                          }
-                         if (socket == _socket) Q_EMIT failed(text);
+                         if (socket == _socket) Q_EMIT failed(link, text);
                      });
-    QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket, opening] {
+    QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket, link, opening] {
         if (!opening->outcome.isSettled()) {
             opening->error = u"The live link closed while opening"_s;
             opening->outcome.settle();
             return;
         }
-        if (socket == _socket) Q_EMIT ended();
+        if (socket == _socket) Q_EMIT ended(link);
     });
     socket->open(url);
     if (!opening->outcome.isSettled()) co_await qCoro(&opening->outcome, &RaceOutcome::settled);

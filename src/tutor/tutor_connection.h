@@ -18,8 +18,11 @@ public:
     using QObject::QObject;
 
     // Opens a channel to the address and completes once its handshake is done; the new
-    // channel replaces any previous one. Raises when the channel cannot be opened.
+    // channel replaces any previous one and gets the next number. Raises when the channel
+    // cannot be opened.
     virtual QCoro::Task<> connect(QUrl url) = 0;
+    // The number of the current channel; 0 when there is none.
+    [[nodiscard]] virtual quint64 link() const = 0;
     // Hands one text frame to the channel; false when there is no open channel.
     virtual bool send(const QString &text) = 0;
     // Closes the channel without a code or reason, waits for that, and forgets it.
@@ -28,12 +31,14 @@ public:
     [[nodiscard]] virtual std::optional<int> closeCode() const = 0;
     [[nodiscard]] virtual std::optional<QString> closeReason() const = 0;
 
+    // Each names the channel it comes from: a replaced channel's late word must not pass for
+    // the current one's.
 Q_SIGNALS:
-    void textReceived(const QString &text);
-    void binaryReceived(const QByteArray &bytes);
+    void textReceived(quint64 link, const QString &text);
+    void binaryReceived(quint64 link, const QByteArray &bytes);
     // The error's text carries no address: the address holds the session's credential.
-    void failed(const QString &error);
-    void ended();
+    void failed(quint64 link, const QString &error);
+    void ended(quint64 link);
 };
 
 // The link over a web socket.
@@ -44,6 +49,7 @@ public:
     ~WebSocketTutorConnection() override;
 
     QCoro::Task<> connect(QUrl url) override;
+    [[nodiscard]] quint64 link() const override { return _socket ? _link : 0; }
     bool send(const QString &text) override;
     QCoro::Task<> close() override;
     [[nodiscard]] std::optional<int> closeCode() const override;
@@ -56,5 +62,7 @@ private:
     void forget();
 
     QWebSocket *_socket = nullptr;
+    quint64 _link = 0;
+    quint64 _links = 0;
     Lifetime _lifetime;
 };

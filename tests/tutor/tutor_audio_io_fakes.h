@@ -99,3 +99,17 @@ inline std::unique_ptr<AudioIoAdapter> makeFakeAudioIo(FakeMicrophone &microphon
     return std::make_unique<AudioIoAdapter>([&microphone] { return microphone.make(); },
                                             speaker.make());
 }
+
+// The tutor's audio path as the program has it, on the fake microphone and speaker.
+struct FakeDeviceAudio final : ITutorAudio {
+    QCoro::Task<> start() override { return adapter->start(); }
+    QCoro::Task<> stop() override { return adapter->stop(); }
+    void playAudio(const QByteArray &pcm24k) override { adapter->playAudio(pcm24k); }
+    void setOnAudioCaptured(CaptureHandler handler) override {
+        adapter->setOnAudioCaptured(std::move(handler));
+    }
+
+    FakeMicrophone microphone;
+    FakeSpeaker speaker;
+    std::unique_ptr<AudioIoAdapter> adapter = makeFakeAudioIo(microphone, speaker);
+};

@@ -3,11 +3,14 @@
 #include <QSignalSpy>
 #include <QtEndian>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <numbers>
 
 #include "core/diagnostics.h"
 #include "data/tutor/amplify_tutor_repository.h"
 #include "localcloud/live/live_tutor_endpoint.h"
+#include "localcloud/media/speech_synthesizer.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 #include "support/tutor_learner.h"
@@ -23,25 +26,72 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// 20 ms chunks of 16 kHz speech: a second of a 220 Hz tone, then a second of silence.
-QList<QByteArray> toneBurst() {
-    constexpr int kRate = 16000;
-    constexpr int kChunkSamples = kRate / 50;
-    QList<QByteArray> chunks;
-    for (int chunk = 0; chunk < 100; ++chunk) {
-        QByteArray pcm(kChunkSamples * 2, '\0');
-        if (chunk < 50) {
-            for (int index = 0; index < kChunkSamples; ++index) {
-                const double t = static_cast<double>(chunk * kChunkSamples + index) / kRate;
-                const auto sample =
-                    static_cast<qint16>(8000.0 * std::sin(2.0 * std::numbers::pi * 220.0 * t));
-                qToLittleEndian(sample, pcm.data() + index * 2);
-            }
-        }
-        chunks.append(pcm);
+constexpr int kInputRate = localcloud::LiveTutorEndpoint::kInputSampleRate;
+
+// A mono 16-bit WAV file of 16 kHz samples.
+QByteArray wavFile(const QByteArray &pcm) {
+    QByteArray header(44, '\0');
+    char *at = header.data();
+    const auto put = [&at](auto value) {
+        qToLittleEndian(value, at);
+        at += sizeof(value);
+    };
+    const auto text = [&at](const char *four) {
+        std::memcpy(at, four, 4);
+        at += 4;
+    };
+    text("RIFF");
+    put(static_cast<quint32>(36 + pcm.size()));
+    text("WAVE");
+    text("fmt ");
+    put(quint32{16});
+    put(quint16{1});
+    put(quint16{1});
+    put(static_cast<quint32>(kInputRate));
+    put(static_cast<quint32>(kInputRate * 2));
+    put(quint16{2});
+    put(quint16{16});
+    text("data");
+    put(static_cast<quint32>(pcm.size()));
+    return header + pcm;
+}
+
+// A second of a 220 Hz tone.
+QByteArray toneWav() {
+    QByteArray pcm(kInputRate * 2, '\0');
+    for (int index = 0; index < kInputRate; ++index) {
+        const double t = static_cast<double>(index) / kInputRate;
+        const auto sample =
+            static_cast<qint16>(8000.0 * std::sin(2.0 * std::numbers::pi * 220.0 * t));
+        qToLittleEndian(sample, pcm.data() + index * 2);
     }
+    return wavFile(pcm);
+}
+
+// The learner's words spoken by espeak-ng into a WAV file; none without espeak-ng.
+std::optional<QByteArray> spokenWav(const QString &folder) {
+    localcloud::SpeechSynthesizer synthesizer(folder);
+    const localcloud::SpeechSynthesizer::Line line{
+        .variant = u"m3"_s, .text = localcloud::LiveTutorEndpoint::heard(u"de"_s)};
+    return synthesizer.speak(u"de"_s, {line});
+}
+
+// A WAV file as the microphone delivers it: 20 ms chunks of 16 kHz PCM, then a second of
+// silence in which the learner waits for the answer.
+QList<QByteArray> learnerTurn(const QByteArray &wav) {
+    constexpr qsizetype kChunkBytes = kInputRate / 50 * 2;
+    const QByteArray pcm = localcloud::LiveTutorEndpoint::pcmAt(wav, kInputRate);
+    QList<QByteArray> chunks;
+    for (qsizetype at = 0; at < pcm.size(); at += kChunkBytes) {
+        QByteArray chunk = pcm.mid(at, kChunkBytes);
+        chunk.resize(kChunkBytes, '\0');
+        chunks.append(chunk);
+    }
+    for (int chunk = 0; chunk < 50; ++chunk) chunks.append(QByteArray(kChunkBytes, '\0'));
     return chunks;
 }
+
+QList<QByteArray> toneBurst() { return learnerTurn(toneWav()); }
 
 class TutorAudioLocalCloudTest : public ::testing::Test {
 protected:
@@ -74,7 +124,18 @@ protected:
 
 }  // namespace
 
-TEST_F(TutorAudioLocalCloudTest, ASpokenTurnIsHeardAnsweredAndScored) {
+// Where the learner's spoken turn comes from.
+struct SpokenSource {
+    const char *name;
+    std::function<std::optional<QByteArray>(const QString &folder)> wav;
+};
+
+class SpokenTurnTest : public TutorAudioLocalCloudTest,
+                       public ::testing::WithParamInterface<SpokenSource> {};
+
+TEST_P(SpokenTurnTest, ASpokenTurnIsHeardAnsweredAndScored) {
+    const std::optional<QByteArray> wav = GetParam().wav(cloud.dataDir());
+    if (!wav) GTEST_SKIP() << "espeak-ng is not installed";
     diag::ScopedCapture log;
     QList<XpAward> awards;
     QObject::connect(&service, &TutorAudioService::xpAwardReceived,
@@ -86,7 +147,7 @@ TEST_F(TutorAudioLocalCloudTest, ASpokenTurnIsHeardAnsweredAndScored) {
     EXPECT_GE(speaker.fed.size(), AudioIoAdapter::kPrebufferChunks);
 
     // The learner speaks and falls silent: the model's own detection ends the turn.
-    for (const QByteArray &chunk : toneBurst()) microphone.feed(chunk);
+    for (const QByteArray &chunk : learnerTurn(*wav)) microphone.feed(chunk);
     ASSERT_TRUE(waitUntil([&] {
         return service.lastTranscript() == localcloud::LiveTutorEndpoint::reply(u"de"_s);
     })) << log.lines().join(u'\n').toStdString();
@@ -105,6 +166,12 @@ TEST_F(TutorAudioLocalCloudTest, ASpokenTurnIsHeardAnsweredAndScored) {
     ASSERT_TRUE(runTask(service.disconnect()).ok());
     EXPECT_FALSE(speaker.open);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SpokenTurnTest,
+    ::testing::Values(SpokenSource{"tone", [](const QString &) { return toneWav(); }},
+                      SpokenSource{"espeakSpeech", spokenWav}),
+    [](const ::testing::TestParamInfo<SpokenSource> &info) { return info.param.name; });
 
 TEST_F(TutorAudioLocalCloudTest, AClose1011MidSessionIsResumedWithTheHandle) {
     diag::ScopedCapture log;

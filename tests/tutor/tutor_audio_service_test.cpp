@@ -10,6 +10,7 @@
 #include "support/tutor_learner.h"
 #include "support/wait_until.h"
 #include "tutor/tutor_protocol.h"
+#include "tutor_audio_io_fakes.h"
 #include "tutor_fakes.h"
 
 using namespace Qt::StringLiterals;
@@ -27,7 +28,9 @@ QString audioFrame(const QByteArray &pcm) {
         QString::fromLatin1(pcm.toBase64()) + uR"("}}]})"_s);
 }
 
-class TutorAudioServiceTest : public ::testing::Test {
+// A session on scripted links and test time, whose audio path is `Audio`.
+template <typename Audio>
+class LiveSessionTest : public ::testing::Test {
 protected:
     TutorAudioService::Ports ports() {
         return {.repository = repository,
@@ -61,11 +64,16 @@ protected:
     FixedRandom random;
     FakeTutorRepository repository;
     LoadingProgress progress;
-    FakeTutorAudio audio;
+    Audio audio;
     FakeTutorConnection connection;
     TutorAudioService service{ports()};
     QSignalSpy states{&service, &TutorAudioService::connectionStateChanged};
 };
+
+class TutorAudioServiceTest : public LiveSessionTest<FakeTutorAudio> {};
+
+// The real audio adapter over a fake microphone and speaker.
+class TutorAudioPathTest : public LiveSessionTest<FakeDeviceAudio> {};
 
 QList<ConnectionState> published(const QSignalSpy &spy) {
     QList<ConnectionState> states;
@@ -281,7 +289,7 @@ TEST_F(TutorAudioServiceTest, InterruptionReleasesTheTurnAfterTheHold) {
 TEST_F(TutorAudioServiceTest, BinaryFramesAndMalformedFramesAreHandledSafely) {
     connectReady();
     Q_EMIT connection.binaryReceived(
-        content(uR"("inputTranscription":{"text":"bytes"})"_s).toUtf8());
+        connection.current, content(uR"("inputTranscription":{"text":"bytes"})"_s).toUtf8());
     EXPECT_EQ(service.userTranscriptBuffer(), u"bytes"_s);
     connection.deliver(u"{not json"_s);
     connection.deliver(u"[1,2]"_s);
@@ -538,7 +546,7 @@ TEST_F(TutorAudioServiceTest, FiveFailedAttemptsEndInReconnectFailed) {
 TEST_F(TutorAudioServiceTest, TheEndOfAReplacedLinkAndADisconnectScheduleNothing) {
     connectReady();
     // An error retires the link and schedules one attempt; the link's own end follows.
-    Q_EMIT connection.failed(u"socket reset"_s);
+    Q_EMIT connection.failed(connection.current, u"socket reset"_s);
     EXPECT_EQ(service.reconnectStatus(), attemptStatus(1));
     states.clear();
     connection.endFromPeer(1006, u""_s);
@@ -553,7 +561,7 @@ TEST_F(TutorAudioServiceTest, TheEndOfAReplacedLinkAndADisconnectScheduleNothing
 
 TEST_F(TutorAudioServiceTest, ALinkThatEndsBeforeAnySetupNeverReconnects) {
     auto started = startConnect();
-    Q_EMIT connection.failed(u"handshake reset"_s);
+    Q_EMIT connection.failed(connection.current, u"handshake reset"_s);
     ASSERT_TRUE(waitUntil([&] { return started.finished(); }));
     EXPECT_EQ(started.outcome->errorMessage(), u"handshake reset"_s);
     time.advance(1min);
@@ -875,4 +883,154 @@ TEST_F(TutorAudioServiceTest, ASocketClosedBeforeItsSetupFailsTheStartAtOnce) {
               uR"(Connection closed before setup complete (code=1008 reason="Unauthorized"))"_s);
     EXPECT_TRUE(connection.sent.isEmpty());
     EXPECT_EQ(service.connectionState(), ConnectionState::Error);
+}
+
+TEST_F(TutorAudioServiceTest, AReplacedLinksLateFramesErrorAndEndChangeNothing) {
+    connectReady();
+    connection.deliver(uR"({"sessionResumptionUpdate":{"newHandle":"h1"}})"_s);
+    time.advance(20s);
+    connection.endFromPeer(1011, u"broke"_s);
+    const quint64 replaced = connection.current;
+    time.advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return connection.urls.size() == 2; }));
+    time.advance(TutorAudioService::kSetupPause);
+    ASSERT_TRUE(
+        waitUntil([&] { return connection.sent.last() == TutorProtocol::setupFrame(u"h1"_s); }));
+    connection.deliver(kSetupComplete);
+    ASSERT_TRUE(waitUntil([&] { return service.microphoneEnabled(); }));
+    ASSERT_NE(connection.current, replaced);
+
+    // What the old link still says, however late, is not the new link's.
+    states.clear();
+    QSignalSpy statuses(&service, &TutorAudioService::reconnectStatusChanged);
+    Q_EMIT connection.textReceived(
+        replaced, content(uR"("inputTranscription":{"text":"stale"},"interrupted":true)"_s));
+    Q_EMIT connection.failed(replaced, u"late reset"_s);
+    Q_EMIT connection.ended(replaced);
+    EXPECT_TRUE(states.isEmpty());
+    EXPECT_TRUE(statuses.isEmpty());
+    EXPECT_TRUE(service.sessionReady());
+    EXPECT_EQ(service.userTranscriptBuffer(), u""_s);
+    EXPECT_EQ(service.resumptionHandle(), u"h1"_s);
+    time.advance(1min);
+    EXPECT_EQ(connection.urls.size(), 2);
+    EXPECT_EQ(service.connectionState(), ConnectionState::Connected);
+
+    // The current link is heard as before.
+    connection.deliver(content(uR"("inputTranscription":{"text":"fresh"})"_s));
+    EXPECT_EQ(service.userTranscriptBuffer(), u"fresh"_s);
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
+namespace {
+
+// A handler that finishes once the gate opens, and says so.
+QCoro::Task<> passGate(TestGate *gate, bool *passed) {
+    co_await gate->pass();
+    *passed = true;
+}
+
+}  // namespace
+
+TEST_F(TutorAudioServiceTest, AToolCallGetsThreeSecondsAndEachFrameItsOwnAnswer) {
+    connectReady();
+    TestGate never;
+    TestGate slow;
+    bool neverPassed = false;
+    bool slowPassed = false;
+    service.setToolHandlerForTesting(u"recordLanguageTip"_s,
+                                     [&](QJsonValue) { return passGate(&never, &neverPassed); });
+    service.setToolHandlerForTesting(u"recordSpeechScore"_s,
+                                     [&](QJsonValue) { return passGate(&slow, &slowPassed); });
+    QSignalSpy encouragements(&service, &TutorAudioService::encouragementReceived);
+    const auto answers = [&] { return connection.sent.filter(u"toolResponse"_s); };
+
+    connection.deliver(
+        uR"({"toolCall":{"functionCalls":[)"
+        uR"({"id":"c1","name":"awardXp","args":{"amount":2}},)"
+        uR"({"id":"c2","name":"recordLanguageTip","args":{}},)"
+        uR"({"id":"c3","name":"showEncouragement","args":{"text":"Gut!"}})"
+        uR"(]}})"_s);
+    // A later frame's calls start while the earlier frame waits.
+    connection.deliver(
+        uR"({"toolCall":{"functionCalls":[{"id":"d1","name":"recordSpeechScore","args":{}}]}})"_s);
+    EXPECT_TRUE(answers().isEmpty());
+    // One call at a time: the third waits for the second.
+    EXPECT_TRUE(encouragements.isEmpty());
+
+    time.advance(1s);
+    slow.open();
+    ASSERT_TRUE(waitUntil([&] { return answers().size() == 1; }));
+    EXPECT_EQ(answers().at(0), TutorProtocol::toolResponseFrame(
+                                   {{.id = u"d1"_s, .name = u"recordSpeechScore"_s, .ok = true}}));
+
+    time.advance(TutorAudioService::kToolCallLimit - 1s - 1ms);
+    EXPECT_EQ(answers().size(), 1);
+    time.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return answers().size() == 2; }));
+    EXPECT_EQ(answers().at(1), TutorProtocol::toolResponseFrame({
+                                   {.id = u"c1"_s, .name = u"awardXp"_s, .ok = true},
+                                   {.id = u"c2"_s, .name = u"recordLanguageTip"_s, .ok = false},
+                                   {.id = u"c3"_s, .name = u"showEncouragement"_s, .ok = true},
+                               }));
+    EXPECT_EQ(encouragements.size(), 1);
+
+    // The handler that finally finishes changes no answer.
+    never.open();
+    ASSERT_TRUE(waitUntil([&] { return neverPassed; }));
+    time.advance(1min);
+    EXPECT_EQ(answers().size(), 2);
+    EXPECT_TRUE(slowPassed);
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
+TEST_F(TutorAudioPathTest, TurnsTakenThroughTheAdapterFollowTheTestClock) {
+    connectReady();
+    ASSERT_TRUE(runTask(service.startMicrophone()).ok());
+    QList<QStringList> suggestions;
+    QObject::connect(&service, &TutorAudioService::suggestionsReceived,
+                     [&](const QStringList &list) { suggestions.append(list); });
+    FakeMicrophone &microphone = audio.microphone;
+    const QList<QByteArray> &played = audio.speaker.fed;
+
+    // The learner's turn: what the microphone hears goes out.
+    microphone.feed(kVoiceChunk);
+    EXPECT_EQ(audioFramesSent(connection.sent), 1);
+
+    // A second of the model's speech in five chunks: the speaker gets nothing before the
+    // fifth, and the learner is not heard meanwhile.
+    for (int chunk = 0; chunk < 4; ++chunk) connection.deliver(audioFrame(speech(0.2)));
+    EXPECT_TRUE(played.isEmpty());
+    microphone.feed(kVoiceChunk);
+    connection.deliver(audioFrame(speech(0.2)));
+    EXPECT_EQ(played.size(), 5);
+    connection.deliver(
+        uR"({"toolCall":{"functionCalls":[{"id":"s","name":"provideSuggestions",)"
+        uR"("args":{"suggestions":["Ja, gern"]}}]}})"_s);
+    connection.deliver(content(uR"("turnComplete":true)"_s));
+
+    // The microphone returns, with the suggestions, once the second has played.
+    time.advance(1119ms);
+    microphone.feed(kVoiceChunk);
+    EXPECT_EQ(audioFramesSent(connection.sent), 1);
+    EXPECT_TRUE(suggestions.isEmpty());
+    time.advance(1ms);
+    EXPECT_TRUE(service.microphoneEnabled());
+    EXPECT_EQ(suggestions, QList<QStringList>{{u"Ja, gern"_s}});
+    microphone.feed(kVoiceChunk);
+    EXPECT_EQ(audioFramesSent(connection.sent), 2);
+
+    // A turn that the server never closes ends 1.62 s after its half second has played, and
+    // its speech goes straight to the speaker.
+    connection.deliver(audioFrame(speech(0.5)));
+    EXPECT_EQ(played.size(), 6);
+    time.advance(2119ms);
+    EXPECT_TRUE(service.modelResponding());
+    time.advance(1ms);
+    EXPECT_FALSE(service.modelResponding());
+    EXPECT_EQ(suggestions, (QList<QStringList>{{u"Ja, gern"_s}, {}}));
+    microphone.feed(kVoiceChunk);
+    EXPECT_EQ(audioFramesSent(connection.sent), 3);
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+    EXPECT_FALSE(audio.speaker.open);
 }

@@ -18,15 +18,18 @@
 #include "tutor/tutor_audio_port.h"
 #include "tutor/tutor_connection.h"
 
-// A live link that records what is sent and delivers what the test scripts.
+// A live link that records what is sent and delivers what the test scripts. Each connect
+// opens a channel with the next number; the test may still speak for an earlier one.
 class FakeTutorConnection final : public ITutorConnection {
 public:
     QCoro::Task<> connect(QUrl url) override {
         urls.append(url);
         if (refuse) throw Exception(QStringLiteral("refused"));
+        current = ++links;
         open = true;
         co_return;
     }
+    [[nodiscard]] quint64 link() const override { return current; }
     bool send(const QString &text) override {
         if (!open) return false;
         sent.append(text);
@@ -36,20 +39,20 @@ public:
         closes += 1;
         if (open) {
             open = false;
-            Q_EMIT ended();
+            Q_EMIT ended(current);
         }
         co_return;
     }
     [[nodiscard]] std::optional<int> closeCode() const override { return code; }
     [[nodiscard]] std::optional<QString> closeReason() const override { return reason; }
 
-    void deliver(const QString &frame) { Q_EMIT textReceived(frame); }
-    // The peer closes the channel.
+    void deliver(const QString &frame) { Q_EMIT textReceived(current, frame); }
+    // The peer closes the current channel.
     void endFromPeer(int closeCode, const QString &closeReason) {
         code = closeCode;
         reason = closeReason;
         open = false;
-        Q_EMIT ended();
+        Q_EMIT ended(current);
     }
 
     QList<QUrl> urls;
@@ -57,6 +60,9 @@ public:
     bool refuse = false;
     bool open = false;
     int closes = 0;
+    // The current channel's number and the count of channels opened.
+    quint64 current = 0;
+    quint64 links = 0;
     std::optional<int> code;
     std::optional<QString> reason;
 };

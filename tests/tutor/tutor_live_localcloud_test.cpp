@@ -8,6 +8,7 @@
 #include "localcloud/operations/tutor_operations.h"
 #include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
+#include "support/manual_time.h"
 #include "support/run_task.h"
 #include "support/tutor_learner.h"
 #include "support/wait_until.h"
@@ -17,11 +18,40 @@
 #include "tutor_fakes.h"
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
-class TutorLiveLocalCloudTest : public ::testing::Test {
+// A session of the engine against localcloud. On test time, the stand-in's sockets run on real
+// time and every wait of the engine on the test's.
+class LiveSessionTest : public ::testing::Test {
 protected:
+    explicit LiveSessionTest(bool onTestTime)
+        : service(
+              {.repository = repository,
+               .progress = progress,
+               .userEmail = [] { return std::optional<QString>(); },
+               .audio = audio,
+               .connection = connection,
+               .liveService = cloud.configuration().tutorUrl,
+               .clock = onTestTime ? static_cast<const Clock &>(time) : SystemClock::instance(),
+               .timers = onTestTime ? static_cast<TimerSource &>(time) : QtTimerSource::instance(),
+               .random = onTestTime ? &random : nullptr}) {}
+
+    ManualTime time;
+    FixedRandom random;
+    LocalCloudFixture cloud;
+    std::unique_ptr<HttpGraphQLClient> client = cloud.makeClient(u"user-1"_s);
+    AmplifyTutorRepository repository{*client};
+    LoadingProgress progress;
+    FakeTutorAudio audio;
+    WebSocketTutorConnection connection;
+    TutorAudioService service;
+};
+
+class TutorLiveLocalCloudTest : public LiveSessionTest {
+protected:
+    TutorLiveLocalCloudTest() : LiveSessionTest(false) {}
     void SetUp() override { cloud.cloud().setClock(clock); }
 
     [[nodiscard]] qint64 usageRows(const QString &owner) {
@@ -32,18 +62,6 @@ protected:
     }
 
     FixedClock clock{SystemClock::instance().now()};
-    LocalCloudFixture cloud;
-    std::unique_ptr<HttpGraphQLClient> client = cloud.makeClient(u"user-1"_s);
-    AmplifyTutorRepository repository{*client};
-    LoadingProgress progress;
-    FakeTutorAudio audio;
-    WebSocketTutorConnection connection;
-    TutorAudioService service{{.repository = repository,
-                               .progress = progress,
-                               .userEmail = [] { return std::optional<QString>(); },
-                               .audio = audio,
-                               .connection = connection,
-                               .liveService = cloud.configuration().tutorUrl}};
 };
 
 }  // namespace
@@ -52,7 +70,7 @@ TEST_F(TutorLiveLocalCloudTest, SessionHearsTheGreetingAndLogsItsUsageOnce) {
     diag::ScopedCapture log;
     QStringList frames;
     QObject::connect(&connection, &ITutorConnection::textReceived,
-                     [&](const QString &text) { frames.append(text.left(120)); });
+                     [&](quint64, const QString &text) { frames.append(text.left(120)); });
     const auto connected = runTask(service.connect(learner()));
     ASSERT_TRUE(connected.ok()) << connected.errorText().toStdString();
     EXPECT_EQ(service.connectionState(), ConnectionState::Connected);
@@ -230,5 +248,65 @@ TEST_F(TutorLiveLocalCloudTest, ALinkClosedMidSessionIsResumedWithItsHandle) {
         [&] { return service.lastTranscript() == localcloud::LiveTutorEndpoint::reply(u"de"_s); }));
     EXPECT_EQ(transcripts, QStringList{localcloud::LiveTutorEndpoint::reply(u"de"_s)});
     EXPECT_FALSE(log.contains(u"Reconnect attempt failed"));
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
+namespace {
+
+class TutorLiveTestClockTest : public LiveSessionTest {
+protected:
+    TutorLiveTestClockTest() : LiveSessionTest(true) {}
+
+    // Starts connect and lets it open the socket and send the setup frame.
+    StartedTask<void> startConnect() {
+        auto started = startTask(service.connect(learner()));
+        // The engine waits for its setup pause once the socket is open.
+        EXPECT_TRUE(waitUntil([&] { return time.pendingCount() > 0 || started.finished(); }));
+        time.advance(TutorAudioService::kSetupPause);
+        return started;
+    }
+};
+
+}  // namespace
+
+TEST_F(TutorLiveTestClockTest, AWithheldSetupCompleteEndsConnectAtTheSetupTimeout) {
+    diag::ScopedCapture log;
+    cloud.hook(u"liveTutor"_s, {{u"withholdSetup"_s, true}});
+    auto withheld = startConnect();
+    ASSERT_TRUE(waitUntil([&] { return log.contains(u"setupComplete withheld"); }));
+    time.advance(TutorAudioService::kSetupTimeout - 1ms);
+    EXPECT_FALSE(withheld.finished());
+    time.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return withheld.finished(); }));
+    EXPECT_EQ(withheld.outcome->errorMessage(),
+              u"Session setup timeout - no setupComplete received"_s);
+    EXPECT_EQ(service.connectionState(), ConnectionState::Error);
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+
+    // Turned off, the knob lets the next session through.
+    cloud.hook(u"liveTutor"_s, {{u"withholdSetup"_s, false}});
+    auto ready = startConnect();
+    ASSERT_TRUE(waitUntil([&] { return ready.finished(); }));
+    EXPECT_TRUE(ready.outcome->ok()) << ready.outcome->errorText().toStdString();
+    ASSERT_TRUE(runTask(service.disconnect()).ok());
+}
+
+TEST_F(TutorLiveTestClockTest, AServiceGoneSilentIsReconnectedByTheHealthCheck) {
+    auto started = startConnect();
+    ASSERT_TRUE(waitUntil([&] { return started.finished(); }));
+    ASSERT_TRUE(started.outcome->ok()) << started.outcome->errorText().toStdString();
+    cloud.hook(u"liveTutor"_s, {{u"silent"_s, true}});
+    // The kick-start goes out; its greeting is kept back.
+    time.advance(TutorAudioService::kKickStartDelay);
+    ASSERT_TRUE(waitUntil(
+        [&] { return cloud.hook(u"liveTutor"_s, {}).value(u"withheldFrames").toInt() > 0; }));
+    // The health ticks come 30, 60 and 90 s after the setup; only the last finds the model
+    // silent for more than 60 s.
+    time.advance(60s - TutorAudioService::kKickStartDelay);
+    EXPECT_EQ(service.reconnectStatus(), std::nullopt);
+    time.advance(30s);
+    EXPECT_EQ(service.reconnectStatus(), u"tutor.reconnectingAttempt|1|5"_s);
+    EXPECT_TRUE(service.lastTranscript().isEmpty());
+    EXPECT_EQ(service.connectionState(), ConnectionState::Connecting);
     ASSERT_TRUE(runTask(service.disconnect()).ok());
 }
