@@ -257,7 +257,9 @@ VocabularyListView::VocabularyListView(VocabularyListModel &model,
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(u"QListView { background: transparent; }"_s);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    setPalette(palette);
     setProperty(KeyboardAccess::kOwnFocusRing, true);
     setAccessibleName(Transloco::tr("nav.vocabulary"));
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
