@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -160,6 +161,32 @@ TEST_F(VocabularyWidgetTest, TheGrammarCardFitsBesideTheListAtEveryTwoPaneWidth)
             EXPECT_TRUE(grammar.contains(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size())));
         }
     }
+}
+
+TEST(VocabularyListModelTest, MovingTheHighlightRepaintsOnlyTheRowsLeftAndReached) {
+    VocabularyListModel model;
+    QList<VocabularyWord> many;
+    for (int i = 0; i < 50; ++i)
+        many.append(word(QString::number(i), u"w"_s + QString::number(i), QString()));
+    model.setWords(many, true);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const auto changedRows = [&] {
+        QList<std::pair<int, int>> rows;
+        for (const QList<QVariant> &signal : std::as_const(changed))
+            rows.append({signal[0].toModelIndex().row(), signal[1].toModelIndex().row()});
+        changed.clear();
+        return rows;
+    };
+    model.setHighlightedId(u"7"_s);
+    EXPECT_EQ(changedRows(), (QList<std::pair<int, int>>{{7, 7}}));
+    model.setHighlightedId(u"42"_s);
+    EXPECT_EQ(changedRows(), (QList<std::pair<int, int>>{{7, 7}, {42, 42}}));
+    model.setHighlightedId(u"42"_s);
+    EXPECT_TRUE(changedRows().isEmpty());
+    EXPECT_TRUE(model.isHighlighted(model.index(42)));
+    EXPECT_FALSE(model.isHighlighted(model.index(7)));
+    model.setHighlightedId(QString());
+    EXPECT_EQ(changedRows(), (QList<std::pair<int, int>>{{42, 42}}));
 }
 
 TEST_F(VocabularyWidgetTest, OneWordInThePagerHasNoDots) {
