@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <utility>
 
 #include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
@@ -69,8 +70,13 @@ void VocabularyListModel::setLoadingMore(bool loading) {
 
 void VocabularyListModel::setHighlightedId(const QString &id) {
     if (_highlightedId == id) return;
-    _highlightedId = id;
-    if (!_words.isEmpty()) Q_EMIT dataChanged(index(0), index(static_cast<int>(_words.size()) - 1));
+    const QString previous = std::exchange(_highlightedId, id);
+    // Only the rows that change their look are painted again, not thousands of others.
+    for (qsizetype row = 0; row < _words.size(); ++row) {
+        const QString &wordId = _words[row].id;
+        if (wordId == previous || wordId == id)
+            Q_EMIT dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
+    }
 }
 
 const VocabularyWord *VocabularyListModel::wordAt(int row) const {
@@ -257,7 +263,9 @@ VocabularyListView::VocabularyListView(VocabularyListModel &model,
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(u"QListView { background: transparent; }"_s);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    setPalette(palette);
     setProperty(KeyboardAccess::kOwnFocusRing, true);
     setAccessibleName(Transloco::tr("nav.vocabulary"));
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,13 +16,14 @@
 #include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "frame/ui/shell_frame.h"
-#include "ui/glass_container.h"
 #include "ui/icons.h"
 #include "ui/progress_ring.h"
 #include "ui/style/app_fonts.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/style/vamu_colors.h"
+#include "vocabulary/ui/cached_picture.h"
+#include "vocabulary/ui/frosted_card.h"
 #include "vocabulary/ui/tts_sound_button.h"
 #include "vocabulary/ui/vocabulary_list.h"
 #include "vocabulary/ui/vocabulary_pager.h"
@@ -48,8 +50,49 @@ QLabel *centredText(const QString &text, bool dark, const QString &name) {
     return label;
 }
 
+// The search field on a rounded translucent box, its border in indigo while it has the focus.
+// Painted rather than styled: a style sheet would put the list pane through the style sheet
+// engine on every open.
+class SearchField final : public QLineEdit {
+public:
+    SearchField(const QString &text, bool dark) : QLineEdit(text), _dark(dark) {
+        setFrame(false);
+        setTextMargins(10, 0, 10, 0);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::Text, S::strongText(dark));
+        setPalette(palette);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        const bool focused = hasFocus();
+        const QString key = u"search/%1/%2"_s.arg(_dark).arg(focused);
+        paintCachedPicture(*this, key, [&](QPainter &painter) {
+            const qreal line = focused ? 2 : 1;
+            painter.setPen(QPen(focused ? S::kIndigo : S::cardBorder(_dark), line));
+            painter.setBrush(_dark ? withOpacity(Tokens::kWhite, 0.08)
+                                   : withOpacity(Tokens::kWhite, 0.85));
+            const QRectF box = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+            painter.drawRoundedRect(box, 14, 14);
+        });
+        QLineEdit::paintEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override {
+        QLineEdit::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override {
+        QLineEdit::focusOutEvent(event);
+        update();
+    }
+
+private:
+    bool _dark;
+};
+
 QLineEdit *searchField(const QString &hint, const QString &text, bool dark) {
-    auto *field = new QLineEdit(text);
+    auto *field = new SearchField(text, dark);
     field->setObjectName(u"vocabularySearch"_s);
     field->setPlaceholderText(hint);
     field->setAccessibleName(hint);
@@ -57,13 +100,6 @@ QLineEdit *searchField(const QString &hint, const QString &text, bool dark) {
     field->addAction(Icons::make(Icon::search, S::mutedText(dark), 20), QLineEdit::LeadingPosition);
     field->setFont(AppFonts::font(AppFonts::kSans.toString(), 15, 500));
     field->setMinimumHeight(44);
-    field->setStyleSheet(
-        u"QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
-        " padding: 0 10px; } QLineEdit:focus { border: 2px solid %4; }"_s.arg(
-            (dark ? withOpacity(Tokens::kWhite, 0.08) : withOpacity(Tokens::kWhite, 0.85))
-                .name(QColor::HexArgb),
-            S::strongText(dark).name(QColor::HexArgb), S::cardBorder(dark).name(QColor::HexArgb),
-            S::kIndigo.name(QColor::HexArgb)));
     return field;
 }
 
@@ -204,11 +240,7 @@ void VocabularyWidget::build(Mode mode) {
         auto *row = new QHBoxLayout(_body);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(16);
-        GlassLook look;
-        look.padding = QMargins(12, 12, 12, 12);
-        look.color = S::cardFill(_dark);
-        look.borderColor = S::cardBorder(_dark);
-        auto *pane = new GlassContainer(makeListPane(true), look);
+        auto *pane = new FrostedCard(makeListPane(true), QMargins(12, 12, 12, 12), _dark);
         pane->setObjectName(u"listPane"_s);
         pane->setFixedWidth(kListPaneWidth);
         row->addWidget(pane);
@@ -237,14 +269,18 @@ void VocabularyWidget::build(Mode mode) {
         _dotsScroll->setFixedHeight(_dots->height());
         _dotsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _dotsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        _dotsScroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
         _dotsScroll->viewport()->setAutoFillBackground(false);
+        _dots->setAutoFillBackground(false);
         column->addWidget(_dotsScroll);
         _pager = new VocabularyDetailPager(
             [this](int page) -> QWidget * { return makeDetails(_filtered.at(page), true); });
         _pager->onPageChanged = [this](int page) { turnPage(page); };
         column->addWidget(_pager, 1);
     }
+    // Laid out at once at the panel's size, so that the details put into it next are built for
+    // their final width rather than laid out once more when the layout catches up.
+    _body->setGeometry(contentsRect());
+    _body->layout()->activate();
     _body->show();
     if (!hadFocus) return;
     // The keyboard stays in the panel when it changes its layout.
@@ -333,6 +369,7 @@ void VocabularyWidget::renderTwoPane() {
         _details->deleteLater();
     }
     _details = static_cast<WordDetailView *>(makeDetails(*shown, false));
+    _details->setGeometry(_detailsHost->geometry());
     _detailsHost->addWidget(_details);
     _detailsHost->setCurrentWidget(_details);
 }

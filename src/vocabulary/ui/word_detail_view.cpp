@@ -12,11 +12,12 @@
 
 #include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
-#include "ui/glass_container.h"
 #include "ui/icons.h"
 #include "ui/style/app_fonts.h"
 #include "ui/style/tokens.h"
 #include "ui/style/vamu_colors.h"
+#include "vocabulary/ui/cached_picture.h"
+#include "vocabulary/ui/frosted_card.h"
 #include "vocabulary/ui/tts_sound_button.h"
 #include "vocabulary/ui/vocabulary_style.h"
 #include "vocabulary/word_presentation.h"
@@ -37,6 +38,13 @@ constexpr int kWideSide = 16;
 constexpr int kMobileTop = 4;
 constexpr int kMobileSide = 4;
 constexpr int kDecorationSize = 104;
+constexpr int kTileEdgeOfRow = 32;
+// The translation keeps at least this width beside the decoration; a narrower card leaves the
+// decoration out.
+constexpr int kTranslationBeside = 140;
+// Narrower than this, the translation and grammar cards of the pane beside the list stand one
+// above the other: side by side, each would be too narrow for its heading's words.
+constexpr int kSideBySideFrom = 2 * 240 + kGap;
 
 QFont sans(int size, int weight, bool italic = false) {
     QFont font = AppFonts::font(AppFonts::kSans.toString(), size, weight);
@@ -44,45 +52,101 @@ QFont sans(int size, int weight, bool italic = false) {
     return font;
 }
 
-QLabel *text(const QString &content, const QFont &font, const QColor &color,
-             const QString &name = {}) {
-    auto *label = new QLabel(content);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-// Text wrapped to at most `maxLines` lines, the last cut with an ellipsis.
-class ClampedText final : public QWidget {
+// A one-line label on a rounded tint. Painted rather than styled: a style sheet would put
+// every widget of the details through the style sheet engine.
+class PillLabel final : public QLabel {
 public:
-    ClampedText(QString content, QFont font, QColor color, int maxLines, Qt::Alignment alignment)
+    PillLabel(const QString &content, const QFont &font, const QColor &color, QColor fill,
+              const QString &name)
+        : _fill(std::move(fill)) {
+        setObjectName(name);
+        setText(content);
+        setTextFormat(Qt::PlainText);
+        setFont(font);
+        setContentsMargins(12, 4, 12, 4);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, color);
+        setPalette(palette);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        paintCachedPicture(*this, u"pill/"_s + _fill.name(QColor::HexArgb),
+                           [this](QPainter &painter) {
+                               painter.setPen(Qt::NoPen);
+                               painter.setBrush(_fill);
+                               const qreal radius = std::min(12.0, height() / 2.0);
+                               painter.drawRoundedRect(QRectF(rect()), radius, radius);
+                           });
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor _fill;
+};
+
+// The square back-to-list button of the narrow pager's hero card, painted for the same reason.
+class BackToListButton final : public QToolButton {
+public:
+    explicit BackToListButton(bool dark) : _dark(dark) {
+        setObjectName(u"backToListButton"_s);
+        setAccessibleName(Transloco::tr("common.back"));
+        setToolTip(Transloco::tr("common.back"));
+        setIconSize(QSize(22, 22));
+        setFixedSize(kHeroButton, kHeroButton);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal tint = isDown() ? 0.14 : (underMouse() ? 0.1 : 0.06);
+        painter.setPen(QPen(S::cardBorder(_dark), 1));
+        painter.setBrush(withOpacity(S::strongText(_dark), tint));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        Icons::paint(painter, Icon::arrowBack,
+                     QRectF(QPointF(0, 0), QSizeF(iconSize()))
+                         .translated((width() - iconSize().width()) / 2.0,
+                                     (height() - iconSize().height()) / 2.0),
+                     S::strongText(_dark), layoutDirection());
+    }
+
+private:
+    bool _dark;
+};
+
+// Text wrapped at word boundaries (inside a word when one does not fit), all of it or at most
+// `maxLines` lines with the last cut by an ellipsis. Lighter than a word-wrapping label, whose
+// every height-for-width lays out a text document: the lines are kept for the widths the
+// layout asks about.
+class WrappedText final : public QWidget {
+public:
+    static constexpr int kAllLines = 0;
+
+    WrappedText(QString content, const QFont &font, QColor color, int maxLines,
+                Qt::Alignment alignment = Qt::AlignLeft, const QString &name = {})
         : _content(std::move(content)),
           _color(std::move(color)),
           _maxLines(maxLines),
           _alignment(alignment) {
+        setObjectName(name);
         setFont(font);
         setAccessibleName(_content);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
-    [[nodiscard]] const QString &content() const { return _content; }
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override {
         return static_cast<int>(std::ceil(lines(width).size() * QFontMetricsF(font()).height()));
     }
     [[nodiscard]] QSize sizeHint() const override {
-        const int width = QFontMetrics(font()).horizontalAdvance(_content) + 2;
-        return {std::min(width, 400), heightForWidth(std::min(width, 400))};
+        const int width = std::min(naturalWidth(), kHintWidth);
+        return {width, heightForWidth(width)};
     }
     [[nodiscard]] QSize minimumSizeHint() const override {
-        return {40, QFontMetrics(font()).height()};
+        return {std::min(naturalWidth(), kMinimumWidth), QFontMetrics(font()).height()};
     }
 
 protected:
@@ -90,17 +154,39 @@ protected:
         QPainter painter(this);
         painter.setPen(_color);
         painter.setFont(font());
-        const QFontMetricsF metrics(font());
+        const qreal lineHeight = QFontMetricsF(font()).height();
         qreal y = 0;
         for (const QString &line : lines(width())) {
-            painter.drawText(QRectF(0, y, width(), metrics.height()), _alignment | Qt::AlignTop,
-                             line);
-            y += metrics.height();
+            painter.drawText(QRectF(0, y, width(), lineHeight), _alignment | Qt::AlignTop, line);
+            y += lineHeight;
         }
+    }
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::FontChange) {
+            _lines.clear();
+            _naturalWidth = -1;
+        }
+        QWidget::changeEvent(event);
     }
 
 private:
-    [[nodiscard]] QStringList lines(int width) const {
+    static constexpr int kHintWidth = 400;
+    static constexpr int kMinimumWidth = 40;
+
+    [[nodiscard]] int naturalWidth() const {
+        if (_naturalWidth < 0)
+            _naturalWidth =
+                static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(_content)) + 2);
+        return _naturalWidth;
+    }
+    [[nodiscard]] const QStringList &lines(int width) const {
+        const auto found = _lines.constFind(width);
+        if (found != _lines.cend()) return *found;
+        // A layout asks about a handful of widths; a resized window brings new ones.
+        if (_lines.size() > 8) _lines.clear();
+        return *_lines.insert(width, layOut(width));
+    }
+    [[nodiscard]] QStringList layOut(int width) const {
         QStringList shown;
         if (width <= 0 || _content.isEmpty()) return shown;
         QTextLayout layout(_content, font());
@@ -112,7 +198,7 @@ private:
             QTextLine line = layout.createLine();
             if (!line.isValid()) break;
             line.setLineWidth(width);
-            if (shown.size() == _maxLines - 1) {
+            if (_maxLines != kAllLines && shown.size() == _maxLines - 1) {
                 const QString rest = _content.mid(line.textStart());
                 shown.append(
                     QFontMetrics(font()).elidedText(rest.simplified(), Qt::ElideRight, width));
@@ -128,6 +214,8 @@ private:
     QColor _color;
     int _maxLines;
     Qt::Alignment _alignment;
+    mutable QHash<int, QStringList> _lines;
+    mutable int _naturalWidth = -1;
 };
 
 // A rounded square faintly filled with the colour, holding the icon in the colour.
@@ -140,13 +228,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(_color, _dark ? 0.2 : 0.14));
-        painter.drawRoundedRect(rect(), width() * 0.3, width() * 0.3);
-        const qreal inset = width() * 0.25;
-        Icons::paint(painter, _icon, QRectF(rect()).adjusted(inset, inset, -inset, -inset), _color);
+        const QString key = u"tile/%1/%2/%3"_s.arg(static_cast<int>(_icon))
+                                .arg(_color.name(QColor::HexArgb))
+                                .arg(_dark);
+        paintCachedPicture(*this, key, [this](QPainter &painter) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withOpacity(_color, _dark ? 0.2 : 0.14));
+            painter.drawRoundedRect(rect(), width() * 0.3, width() * 0.3);
+            const qreal inset = width() * 0.25;
+            Icons::paint(painter, _icon, QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                         _color);
+        });
     }
 
 private:
@@ -165,27 +257,82 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const qreal opacity = _dark ? 0.16 : 0.35;
-        // The soft blobs.
-        painter.setBrush(withOpacity(_look.tint, opacity));
-        painter.drawEllipse(QPointF(24, 26), 20, 20);
-        painter.drawEllipse(QPointF(86, 82), 16, 16);
-        painter.setBrush(withOpacity(_look.iconColor, opacity * 0.5));
-        painter.drawEllipse(QPointF(84, 20), 9, 9);
-        painter.translate(width() / 2.0, height() / 2.0);
-        painter.rotate(-10);
-        const QRectF tile(-30, -30, 60, 60);
-        painter.setBrush(_look.tint);
-        painter.drawRoundedRect(tile, 18, 18);
-        Icons::paint(painter, _look.icon, tile.adjusted(15, 15, -15, -15), _look.iconColor);
+        const QString key = u"decoration/%1/%2/%3/%4"_s.arg(static_cast<int>(_look.icon))
+                                .arg(_look.tint.name(), _look.iconColor.name())
+                                .arg(_dark);
+        paintCachedPicture(*this, key, [this](QPainter &painter) {
+            painter.setPen(Qt::NoPen);
+            const qreal opacity = _dark ? 0.16 : 0.35;
+            // The soft blobs.
+            painter.setBrush(withOpacity(_look.tint, opacity));
+            painter.drawEllipse(QPointF(24, 26), 20, 20);
+            painter.drawEllipse(QPointF(86, 82), 16, 16);
+            painter.setBrush(withOpacity(_look.iconColor, opacity * 0.5));
+            painter.drawEllipse(QPointF(84, 20), 9, 9);
+            painter.translate(width() / 2.0, height() / 2.0);
+            painter.rotate(-10);
+            const QRectF tile(-30, -30, 60, 60);
+            painter.setBrush(_look.tint);
+            painter.drawRoundedRect(tile, 18, 18);
+            Icons::paint(painter, _look.icon, tile.adjusted(15, 15, -15, -15), _look.iconColor);
+        });
     }
 
 private:
     S::CategoryLook _look;
     bool _dark;
+};
+
+// The round badge of a section heading: the icon in white on the heading's colour.
+class HeadingBadge final : public QWidget {
+public:
+    HeadingBadge(Icon icon, QColor color) : _icon(icon), _color(std::move(color)) {
+        setFixedSize(28, 28);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const QString key =
+            u"badge/%1/%2"_s.arg(static_cast<int>(_icon)).arg(_color.name(QColor::HexArgb));
+        paintCachedPicture(*this, key, [this](QPainter &painter) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(_color);
+            painter.drawEllipse(QRectF(rect()));
+            Icons::paint(painter, _icon, QRectF(rect()).adjusted(7, 7, -7, -7), Tokens::kWhite);
+        });
+    }
+
+private:
+    Icon _icon;
+    QColor _color;
+};
+
+// The translation card's inside: the texts, and the decoration on their right while the card
+// has room for both. Its minimum is the texts' own, so that a narrow card beside the grammar
+// card does not push the pair wider than the details.
+class TranslationBody final : public QWidget {
+public:
+    TranslationBody(QWidget *texts, QWidget *decoration) : _texts(texts), _decoration(decoration) {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        row->addWidget(_texts, 1);
+        row->addWidget(_decoration, 0, Qt::AlignVCenter);
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override {
+        return {_texts->minimumSizeHint().width(), QWidget::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        const bool room = event->size().width() >= kDecorationSize + 12 + kTranslationBeside;
+        if (room != _decoration->isVisibleTo(this)) _decoration->setVisible(room);
+    }
+
+private:
+    QWidget *_texts;
+    QWidget *_decoration;
 };
 
 // A round badge in the colour holding the icon in white, then the heading upper-cased.
@@ -194,40 +341,28 @@ QWidget *sectionHeading(const char *key, Icon icon, const QColor &color, bool da
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    auto *badge = new QLabel;
-    badge->setFixedSize(28, 28);
-    QPixmap disc(56, 56);
-    disc.setDevicePixelRatio(2);
-    disc.fill(Qt::transparent);
-    {
-        QPainter painter(&disc);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(QRectF(0, 0, 28, 28));
-        Icons::paint(painter, icon, QRectF(7, 7, 14, 14), Tokens::kWhite);
-    }
-    badge->setPixmap(disc);
+    auto *badge = new HeadingBadge(icon, color);
     layout->addWidget(badge);
-    QLabel *title = text(Transloco::tr(key).toUpper(), sans(13, 800), S::strongText(dark));
-    title->setObjectName(u"sectionHeading"_s);
-    layout->addWidget(title, 1);
+    layout->addWidget(
+        new WrappedText(Transloco::tr(key).toUpper(), sans(13, 800), S::strongText(dark),
+                        WrappedText::kAllLines, Qt::AlignLeft, u"sectionHeading"_s),
+        1);
     return row;
 }
 
-QFrame *dividerLine(bool dark) {
-    auto *line = new QFrame;
+QWidget *dividerLine(bool dark) {
+    auto *line = new QWidget;
     line->setFixedHeight(1);
-    line->setStyleSheet(u"background: %1;"_s.arg(S::divider(dark).name(QColor::HexArgb)));
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, S::divider(dark));
+    line->setPalette(palette);
     return line;
 }
 
-GlassContainer *card(QWidget *body, bool dark, const QString &name) {
-    GlassLook look;
-    look.padding = QMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-    look.color = S::cardFill(dark);
-    look.borderColor = S::cardBorder(dark);
-    auto *container = new GlassContainer(body, look);
+FrostedCard *card(QWidget *body, bool dark, const QString &name) {
+    auto *container = new FrostedCard(
+        body, QMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding), dark);
     container->setObjectName(name);
     return container;
 }
@@ -248,16 +383,29 @@ GrammarDetailRow::GrammarDetailRow(const QString &label, const QString &value, b
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, 0, 8);
     row->setSpacing(12);
-    row->addWidget(new DetailTileIcon(S::iconOf(P::grammarIconFor(label)), S::kCyan, dark, 32), 0,
-                   Qt::AlignTop);
+    row->addWidget(
+        new DetailTileIcon(S::iconOf(P::grammarIconFor(label)), S::kCyan, dark, kTileEdgeOfRow), 0,
+        Qt::AlignTop);
     _texts = new QBoxLayout(QBoxLayout::LeftToRight);
     _texts->setSpacing(4);
-    _label = text(label, sans(12, 800), S::mutedText(dark), u"grammarLabel"_s);
+    _label = new WrappedText(label, sans(12, 800), S::mutedText(dark), WrappedText::kAllLines,
+                             Qt::AlignLeft, u"grammarLabel"_s);
     _texts->addWidget(_label, 0, Qt::AlignTop);
-    _texts->addWidget(text(value, sans(15, 600), S::strongText(dark), u"grammarValue"_s), 1,
-                      Qt::AlignTop);
+    _value = new WrappedText(value, sans(15, 600), S::strongText(dark), WrappedText::kAllLines,
+                             Qt::AlignLeft, u"grammarValue"_s);
+    _texts->addWidget(_value, 1, Qt::AlignTop);
     row->addLayout(_texts, 1);
     _label->setFixedWidth(kLabelColumn);
+}
+
+QSize GrammarDetailRow::minimumSizeHint() const {
+    // What the stacked row needs: the label's column is given only to a row that has room for
+    // it, so it must not hold the card wider than its place.
+    const QMargins margins = layout()->contentsMargins();
+    const int texts =
+        std::max(_label->minimumSizeHint().width(), _value->minimumSizeHint().width());
+    return {margins.left() + kTileEdgeOfRow + layout()->spacing() + texts + margins.right(),
+            QWidget::minimumSizeHint().height()};
 }
 
 void GrammarDetailRow::resizeEvent(QResizeEvent *event) {
@@ -284,11 +432,9 @@ WordDetailView::WordDetailView(const VocabularyWord &word, WordDetailOptions opt
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     viewport()->setAutoFillBackground(false);
 
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *layout = column(content, kGap);
     const int side =
         _options.horizontalPadding.value_or(_options.isMobile ? kMobileSide : kWideSide);
@@ -299,15 +445,33 @@ WordDetailView::WordDetailView(const VocabularyWord &word, WordDetailOptions opt
         layout->addWidget(translationCard());
         layout->addWidget(grammarCard());
     } else {
-        auto *pair = new QHBoxLayout;
-        pair->setSpacing(kGap);
-        pair->addWidget(translationCard(), 1, Qt::AlignTop);
-        pair->addWidget(grammarCard(), 1, Qt::AlignTop);
-        layout->addLayout(pair);
+        _pair = new QBoxLayout(QBoxLayout::LeftToRight);
+        _pair->setSpacing(kGap);
+        _pair->addWidget(translationCard(), 1, Qt::AlignTop);
+        _pair->addWidget(grammarCard(), 1, Qt::AlignTop);
+        layout->addLayout(_pair);
     }
     if (!_word.examples.isEmpty()) layout->addWidget(contextCard());
     layout->addStretch(1);
     setWidget(content);
+    // The scroll area fills the widget it takes; the page's background shows through.
+    content->setAutoFillBackground(false);
+}
+
+bool WordDetailView::cardsSideBySide() const {
+    return _pair && _pair->direction() == QBoxLayout::LeftToRight;
+}
+
+void WordDetailView::resizeEvent(QResizeEvent *event) {
+    // Arranged before the scroll area lays out its content at the new width.
+    if (_pair) {
+        const int side =
+            _options.horizontalPadding.value_or(_options.isMobile ? kMobileSide : kWideSide);
+        const bool sideBySide = event->size().width() - 2 * side >= kSideBySideFrom;
+        if (sideBySide != cardsSideBySide())
+            _pair->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    }
+    QScrollArea::resizeEvent(event);
 }
 
 QWidget *WordDetailView::heroCard() {
@@ -322,18 +486,7 @@ QWidget *WordDetailView::heroCard() {
     grid->setRowStretch(1, 1);
 
     if (_options.onBackToList) {
-        auto *back = new QToolButton;
-        back->setObjectName(u"backToListButton"_s);
-        back->setAccessibleName(Transloco::tr("common.back"));
-        back->setToolTip(Transloco::tr("common.back"));
-        back->setIcon(Icons::make(Icon::arrowBack, S::strongText(dark), 22, layoutDirection()));
-        back->setIconSize(QSize(22, 22));
-        back->setFixedSize(kHeroButton, kHeroButton);
-        back->setCursor(Qt::PointingHandCursor);
-        back->setStyleSheet(
-            u"QToolButton { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-                withOpacity(S::strongText(dark), 0.06).name(QColor::HexArgb),
-                S::cardBorder(dark).name(QColor::HexArgb)));
+        auto *back = new BackToListButton(dark);
         const std::function<void()> onBack = _options.onBackToList;
         connect(back, &QToolButton::clicked, this,
                 [onBack] { guardSlot(u"VocabularyWidget", [&] { onBack(); }); });
@@ -356,45 +509,33 @@ QWidget *WordDetailView::heroCard() {
 
     auto *centre = new QWidget;
     auto *centreColumn = column(centre, 6);
-    auto *wordText =
-        new ClampedText(_word.word, sans(34, 800), S::strongText(dark), 2, Qt::AlignHCenter);
-    wordText->setObjectName(u"heroWord"_s);
+    auto *wordText = new WrappedText(_word.word, sans(34, 800), S::strongText(dark), 2,
+                                     Qt::AlignHCenter, u"heroWord"_s);
     centreColumn->addWidget(wordText);
     if (_word.ipa) {
-        QLabel *ipa = text(P::formatIpa(*_word.ipa), sans(17, 500), S::kCyan, u"heroIpa"_s);
-        ipa->setAlignment(Qt::AlignHCenter);
-        centreColumn->addWidget(ipa);
+        centreColumn->addWidget(new WrappedText(P::formatIpa(*_word.ipa), sans(17, 500), S::kCyan,
+                                                WrappedText::kAllLines, Qt::AlignHCenter,
+                                                u"heroIpa"_s));
     }
     grid->addWidget(centre, 1, 1, Qt::AlignVCenter);
 
-    QLabel *level =
-        text(P::shownLevel(_word.cefrLevel), sans(13, 800), S::kLevelGreen, u"heroLevel"_s);
-    level->setWordWrap(false);
-    level->setContentsMargins(12, 4, 12, 4);
-    level->setStyleSheet(u"QLabel { background: %1; border-radius: 12px; }"_s.arg(
-        withOpacity(S::kLevelGreen, 0.14).name(QColor::HexArgb)));
+    auto *level = new PillLabel(P::shownLevel(_word.cefrLevel), sans(13, 800), S::kLevelGreen,
+                                withOpacity(S::kLevelGreen, 0.14), u"heroLevel"_s);
     grid->addWidget(level, 2, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
     return card(body, dark, u"heroCard"_s);
 }
 
 QWidget *WordDetailView::translationCard() {
     const bool dark = _options.dark;
-    auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
     auto *texts = new QWidget;
     auto *textColumn = column(texts);
     textColumn->addWidget(sectionHeading("vocabulary.translation", Icon::star, S::kCyan, dark));
-    auto *translation =
-        new ClampedText(_word.translation, sans(20, 700), S::strongText(dark), 3, Qt::AlignLeft);
-    translation->setObjectName(u"translationText"_s);
-    textColumn->addWidget(translation);
+    textColumn->addWidget(new WrappedText(_word.translation, sans(20, 700), S::strongText(dark), 3,
+                                          Qt::AlignLeft, u"translationText"_s));
     textColumn->addStretch(1);
-    row->addWidget(texts, 1);
-    row->addWidget(new TranslationDecoration(S::lookOf(P::categoryFor(_word.partOfSpeech)), dark),
-                   0, Qt::AlignVCenter);
-    return card(body, dark, u"translationCard"_s);
+    auto *decoration =
+        new TranslationDecoration(S::lookOf(P::categoryFor(_word.partOfSpeech)), dark);
+    return card(new TranslationBody(texts, decoration), dark, u"translationCard"_s);
 }
 
 QWidget *WordDetailView::grammarCard() {
@@ -404,12 +545,9 @@ QWidget *WordDetailView::grammarCard() {
     layout->addWidget(
         sectionHeading("vocabulary.grammar_definition", Icon::menuBook, S::kViolet, dark));
     if (_word.partOfSpeech) {
-        QLabel *pill = text(P::localizedPartOfSpeech(*_word.partOfSpeech), sans(13, 700),
-                            dark ? S::kViolet : QColor(0x6D, 0x28, 0xD9), u"grammarPill"_s);
-        pill->setWordWrap(false);
-        pill->setContentsMargins(12, 4, 12, 4);
-        pill->setStyleSheet(u"QLabel { background: %1; border-radius: 12px; }"_s.arg(
-            withOpacity(S::kViolet, 0.18).name(QColor::HexArgb)));
+        auto *pill = new PillLabel(P::localizedPartOfSpeech(*_word.partOfSpeech), sans(13, 700),
+                                   dark ? S::kViolet : QColor(0x6D, 0x28, 0xD9),
+                                   withOpacity(S::kViolet, 0.18), u"grammarPill"_s);
         layout->addWidget(pill, 0, Qt::AlignLeft);
     }
     const QList<P::GrammarRow> rows = P::grammarRows(_word.grammar);
@@ -418,7 +556,9 @@ QWidget *WordDetailView::grammarCard() {
         if (row != rows.constLast()) layout->addWidget(dividerLine(dark));
     }
     if (const std::optional<QString> notes = P::grammarNotes(_word.grammar))
-        layout->addWidget(text(*notes, sans(14, 500, true), S::bodyText(dark), u"grammarNotes"_s));
+        layout->addWidget(new WrappedText(*notes, sans(14, 500, true), S::bodyText(dark),
+                                          WrappedText::kAllLines, Qt::AlignLeft,
+                                          u"grammarNotes"_s));
     return card(body, dark, u"grammarCard"_s);
 }
 
@@ -439,11 +579,13 @@ QWidget *WordDetailView::contextCard() {
                              0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(
-            text(example.sentence, sans(15, 600), S::strongText(dark), u"exampleSentence"_s));
+        texts->addWidget(new WrappedText(example.sentence, sans(15, 600), S::strongText(dark),
+                                         WrappedText::kAllLines, Qt::AlignLeft,
+                                         u"exampleSentence"_s));
         if (example.translation)
-            texts->addWidget(
-                text(*example.translation, sans(14, 500, true), S::kCyan, u"exampleTranslation"_s));
+            texts->addWidget(new WrappedText(*example.translation, sans(14, 500, true), S::kCyan,
+                                             WrappedText::kAllLines, Qt::AlignLeft,
+                                             u"exampleTranslation"_s));
         rowLayout->addLayout(texts, 1);
         layout->addWidget(row);
         if (i + 1 < _word.examples.size()) layout->addWidget(dividerLine(dark));

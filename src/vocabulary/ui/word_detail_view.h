@@ -8,8 +8,6 @@
 #include "domain/vocabulary_word.h"
 #include "speech/tts_service.h"
 
-class QLabel;
-
 // How the word list panel places a word's details.
 struct WordDetailOptions {
     bool dark = false;
@@ -33,6 +31,12 @@ public:
                    QWidget *parent = nullptr);
 
     [[nodiscard]] const VocabularyWord &word() const { return _word; }
+    // Beside the list, the translation and grammar cards stand side by side when the view is
+    // wide enough for both, else one above the other as in the narrow pager.
+    [[nodiscard]] bool cardsSideBySide() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *heroCard();
@@ -42,6 +46,7 @@ private:
 
     VocabularyWord _word;
     WordDetailOptions _options;
+    QBoxLayout *_pair = nullptr;
 };
 
 // A grammar row: the label in a 130-pixel column beside the value, or above it when the row
@@ -55,6 +60,7 @@ public:
     GrammarDetailRow(const QString &label, const QString &value, bool dark,
                      QWidget *parent = nullptr);
     [[nodiscard]] bool isStacked() const { return _texts->direction() == QBoxLayout::TopToBottom; }
+    [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -63,5 +69,6 @@ private:
     void arrange(int width);
 
     QBoxLayout *_texts;
-    QLabel *_label;
+    QWidget *_label;
+    QWidget *_value;
 };

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -111,6 +112,83 @@ TEST_F(VocabularyWidgetTest, ANewWordListSelectsItsFirstWordOnlyWhenNothingIsSel
     EXPECT_EQ(panel->findChild<VocabularyListView *>()->model()->rowCount(), 4);
 }
 
+// The narrowest two-pane panel is what an 800-pixel window gives the page: every card of the
+// details stays inside them, the translation and grammar cards one above the other; a wider
+// panel puts those two side by side in equal widths.
+TEST_F(VocabularyWidgetTest, TheGrammarCardFitsBesideTheListAtEveryTwoPaneWidth) {
+    VocabularyWord gehen{.id = u"g"_s, .word = u"gehen"_s, .translation = u"to go on foot"_s};
+    gehen.partOfSpeech = u"verb"_s;
+    gehen.grammar = QJsonDocument::fromJson(
+                        R"({"gender":"n","article":"das","plural":"Gehen",
+                            "conjugation":{"pastTense":"ging","pastParticiple":"gegangen",
+                                           "presentThirdPerson":"geht","infinitive":"gehen"},
+                            "notes":"Takes sein in the perfect tense."})")
+                        .object();
+    gehen.examples = {u"Ich gehe nach Hause. | I am going home."_s};
+    for (const int width : {VocabularyWidget::kTwoPaneWidth, 1100}) {
+        SCOPED_TRACE(width);
+        place(width, false, {gehen});
+        ASSERT_TRUE(panel->isTwoPane());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        WordDetailView *view = panel->findChild<WordDetailView *>();
+        ASSERT_NE(view, nullptr);
+        QWidget *viewport = view->viewport();
+        const auto boxOf = [&](const QString &name) {
+            const QWidget *widget = view->findChild<QWidget *>(name);
+            return widget ? QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()) : QRect();
+        };
+        for (const QString &name :
+             {u"heroCard"_s, u"translationCard"_s, u"grammarCard"_s, u"contextCard"_s}) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_FALSE(boxOf(name).isEmpty());
+            EXPECT_GE(boxOf(name).left(), 0);
+            EXPECT_LE(boxOf(name).right(), viewport->width() - 1);
+        }
+        const QRect translation = boxOf(u"translationCard"_s);
+        const QRect grammar = boxOf(u"grammarCard"_s);
+        if (width == VocabularyWidget::kTwoPaneWidth) {
+            EXPECT_FALSE(view->cardsSideBySide());
+            EXPECT_LE(translation.bottom(), grammar.top()) << "one above the other";
+            EXPECT_EQ(grammar.width(), boxOf(u"heroCard"_s).width());
+        } else {
+            EXPECT_TRUE(view->cardsSideBySide());
+            EXPECT_LT(translation.right(), grammar.left());
+            EXPECT_LE(std::abs(translation.width() - grammar.width()), 1) << "equal widths";
+        }
+        const QList<GrammarDetailRow *> rows = view->findChildren<GrammarDetailRow *>();
+        ASSERT_EQ(rows.size(), 3);
+        for (GrammarDetailRow *row : rows) {
+            EXPECT_TRUE(grammar.contains(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size())));
+        }
+    }
+}
+
+TEST(VocabularyListModelTest, MovingTheHighlightRepaintsOnlyTheRowsLeftAndReached) {
+    VocabularyListModel model;
+    QList<VocabularyWord> many;
+    for (int i = 0; i < 50; ++i)
+        many.append(word(QString::number(i), u"w"_s + QString::number(i), QString()));
+    model.setWords(many, true);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const auto changedRows = [&] {
+        QList<std::pair<int, int>> rows;
+        for (const QList<QVariant> &signal : std::as_const(changed))
+            rows.append({signal[0].toModelIndex().row(), signal[1].toModelIndex().row()});
+        changed.clear();
+        return rows;
+    };
+    model.setHighlightedId(u"7"_s);
+    EXPECT_EQ(changedRows(), (QList<std::pair<int, int>>{{7, 7}}));
+    model.setHighlightedId(u"42"_s);
+    EXPECT_EQ(changedRows(), (QList<std::pair<int, int>>{{7, 7}, {42, 42}}));
+    model.setHighlightedId(u"42"_s);
+    EXPECT_TRUE(changedRows().isEmpty());
+    EXPECT_TRUE(model.isHighlighted(model.index(42)));
+    EXPECT_FALSE(model.isHighlighted(model.index(7)));
+    model.setHighlightedId(QString());
+    EXPECT_EQ(changedRows(), (QList<std::pair<int, int>>{{42, 42}}));
+}
+
 TEST_F(VocabularyWidgetTest, OneWordInThePagerHasNoDots) {
     place(600, false, {words[2]});
     auto *scroll = panel->findChild<QWidget *>(u"pageDotsScroll"_s);
@@ -131,9 +209,13 @@ protected:
         view->show();
         return *view;
     }
+    // The texts as a screen reader hears them, from labels and painted texts alike.
     QStringList texts(const QString &name) {
         QStringList found;
-        for (QLabel *label : view->findChildren<QLabel *>(name)) found.append(label->text());
+        for (QWidget *shown : view->findChildren<QWidget *>(name)) {
+            auto *label = qobject_cast<QLabel *>(shown);
+            found.append(label ? label->text() : shown->accessibleName());
+        }
         return found;
     }
 

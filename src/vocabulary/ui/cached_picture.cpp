@@ -1,0 +1,27 @@
+#include "vocabulary/ui/cached_picture.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include "ui/image_cache.h"
+
+using namespace Qt::StringLiterals;
+
+void paintCachedPicture(QWidget &widget, const QString &key,
+                        const std::function<void(QPainter &)> &draw) {
+    const qreal ratio = widget.devicePixelRatioF();
+    const QSize size = widget.size();
+    if (size.isEmpty()) return;
+    const QImage picture = cachedDerivedImage(
+        u"vocabulary:%1/%2x%3/%4"_s.arg(key).arg(size.width()).arg(size.height()).arg(ratio), [&] {
+            QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            draw(painter);
+            return image;
+        });
+    QPainter painter(&widget);
+    painter.drawImage(QPointF(0, 0), picture);
+}

@@ -1,0 +1,56 @@
+#include "vocabulary/ui/frosted_card.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ui/painting/box_shadow.h"
+#include "ui/style/tokens.h"
+#include "vocabulary/ui/cached_picture.h"
+#include "vocabulary/ui/vocabulary_style.h"
+
+using namespace Qt::StringLiterals;
+namespace S = VocabularyStyle;
+
+namespace {
+
+ShadowList cardShadows() {
+    return {ShadowToken{Tokens::Glass::kDefaultShadow,
+                        QPointF(0, Tokens::Glass::kDefaultShadowOffsetY),
+                        Tokens::Glass::kDefaultShadowBlur, 0}};
+}
+
+QMarginsF shadowRoom() {
+    static const QMarginsF room = BoxShadow::bleed(cardShadows());
+    return room;
+}
+
+}  // namespace
+
+FrostedCard::FrostedCard(QWidget *body, QMargins padding, bool dark, QWidget *parent)
+    : QWidget(parent), _body(body), _dark(dark) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(shadowRoom().toMargins() + padding);
+    layout->addWidget(_body);
+}
+
+QRectF FrostedCard::cardRect() const { return QRectF(rect()) - shadowRoom(); }
+
+void FrostedCard::paintEvent(QPaintEvent *) {
+    const QRectF box = cardRect();
+    if (box.isEmpty()) return;
+    paintCachedPicture(*this, u"card/"_s + (_dark ? u"dark" : u"light"), [&](QPainter &painter) {
+        const qreal radius = BoxShadow::clampRadius(box, Tokens::Radius::kCard);
+        BoxShadow::paint(painter, box, radius, cardShadows());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(S::cardFill(_dark));
+        painter.drawRoundedRect(box, radius, radius);
+        // The border lies inside the box, as thin as the kit's frosted cards draw theirs.
+        const qreal half = Tokens::Glass::kBorderWidth / 2;
+        const QRectF line = box.adjusted(half, half, -half, -half);
+        const qreal lineRadius = BoxShadow::clampRadius(line, Tokens::Radius::kCard - half);
+        painter.setPen(QPen(S::cardBorder(_dark), Tokens::Glass::kBorderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(line, lineRadius, lineRadius);
+    });
+}
