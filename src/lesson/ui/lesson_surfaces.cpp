@@ -1,10 +1,16 @@
 #include "lesson/ui/lesson_surfaces.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+#include <chrono>
 
+#include "core/slot_guard.h"
+#include "lesson/focus_drill_cubit.h"
 #include "lesson/ui/lesson_style.h"
 #include "roadmap/ui/roadmap_painted.h"
+#include "ui/scroll_motion.h"
 
 using namespace Qt::StringLiterals;
 
@@ -51,4 +57,20 @@ RoundedFrame *makeLessonCard(bool dark) {
     look.fill = LessonStyle::glassFill(dark);
     look.border = LessonStyle::glassBorder(dark);
     return new RoundedFrame(look);
+}
+
+void revealSoon(QScrollArea *scroll, QWidget *row) {
+    using namespace std::chrono_literals;
+    QTimer::singleShot(
+        0, row, [scroll = QPointer<QScrollArea>(scroll), row = QPointer<QWidget>(row)] {
+            if (!scroll || !row || !row->isVisible()) return;
+            guardSlot(u"LessonScroll", [&] {
+                QScrollBar *bar = scroll->verticalScrollBar();
+                const QWidget *viewport = scroll->viewport();
+                const int top = row->mapTo(viewport, QPoint(0, 0)).y();
+                const int target = FocusDrillReveal::scrollTarget(
+                    viewport->height(), top, row->height(), bar->value(), bar->maximum());
+                if (std::abs(target - bar->value()) >= 1) animateScrollTo(*bar, target, 220ms);
+            });
+        });
 }
