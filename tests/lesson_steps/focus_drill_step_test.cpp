@@ -69,7 +69,7 @@ TEST_F(DrillStepsTest, AFocusDrillDoneInScrambleModeOpensItsGate) {
                 return drill && drill->drill().currentIndex() == sentence;
             },
             kPatience));
-        EXPECT_FALSE(drill->originalPanel()->isVisible()) << "a new sentence hides the original";
+        EXPECT_EQ(drill->originalPanel(), nullptr) << "a new sentence hides the original";
         click(drill->scrambleSegment());
         ScrambleBoard *board = drill->board();
         ASSERT_TRUE(board->isVisible());
@@ -103,7 +103,8 @@ TEST_F(DrillStepsTest, AFocusDrillDoneInScrambleModeOpensItsGate) {
             click(drill->checkButton());
         }
         ASSERT_TRUE(drill->drill().state().scrambleCorrect);
-        EXPECT_TRUE(drill->originalPanel()->isVisible()) << "a right answer shows the original";
+        ASSERT_NE(drill->originalPanel(), nullptr) << "a right answer shows the original";
+        EXPECT_TRUE(drill->originalPanel()->isVisible());
         click(drill->checkButton());
     }
     // The last sentence done moves the lesson on through the met gate.

@@ -15,6 +15,14 @@
 #include "practice/speech_assessor.h"
 #include "practice/speech_recognition_service.h"
 #include "practice/speech_recognizer.h"
+#include "speech/sound_player.h"
+
+// Plays nothing, at once.
+class SilentSoundPlayer final : public ISoundPlayer {
+public:
+    QCoro::Task<> play(QString) override { co_return; }
+    QCoro::Task<> dispose() override { co_return; }
+};
 
 // A recogniser whose listen raises the queued errors, one per call, then succeeds.
 class FakeSpeechRecognizer final : public ISpeechRecognizer {

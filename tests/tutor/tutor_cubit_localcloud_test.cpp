@@ -2,11 +2,12 @@
 
 #include <QSignalSpy>
 
+#include "data/progress/amplify_progress_repository.h"
 #include "data/tutor/amplify_tutor_repository.h"
 #include "localcloud/live/live_tutor_endpoint.h"
 #include "roadmap/celebration/step_celebration_service.h"
+#include "roadmap/learning/learning_progress_service.h"
 #include "roadmap/roadmap_learner_fixture.h"
-#include "support/frame_fakes.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
@@ -19,8 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The tutor screen's holder over the real engine and localcloud's live socket, with the
-// microphone played by the test.
+// The tutor screen's holder over the real engine, localcloud's live socket and the real
+// progress service on localcloud's XP, with the microphone played by the test.
 class TutorCubitLocalCloudTest : public RoadmapLearnerFixture {
 protected:
     TutorCubitLocalCloudTest() : RoadmapLearnerFixture(u"de"_s) {}
@@ -48,7 +49,8 @@ protected:
     LocalCloudFixture cloud;
     std::unique_ptr<HttpGraphQLClient> client = cloud.makeClient(u"learner-1"_s);
     AmplifyTutorRepository repository{*client};
-    FakeLearningProgressService progress;
+    AmplifyProgressRepository progressRepository{*client};
+    LearningProgressService progress{progressRepository};
     FakeTutorAudio audio;
     WebSocketTutorConnection connection;
     TutorAudioService engine{{.repository = repository,
@@ -89,8 +91,9 @@ TEST_F(TutorCubitLocalCloudTest, ARoadmapConversationTalksStopsAndCompletesItsSt
     ASSERT_TRUE(stopped.ok()) << stopped.errorText().toStdString();
     EXPECT_TRUE(*stopped.value);
     EXPECT_EQ(cubit.state().connectionState, ConnectionState::Disconnected);
-    ASSERT_EQ(progress.activities.size(), 1);
-    EXPECT_EQ(progress.activities.at(0).type, u"lesson_complete"_s);
+    // The cloud recorded one completed lesson: its fifty XP, no high-score bonus at 81.
+    const LearningProgress stored = runTask(progress.getProgress(u"de"_s)).value.value();
+    EXPECT_EQ(stored.totalXp, 50);
     EXPECT_EQ(roadmaps.progressWrites, QStringList{u"node rm-1 2 completed"_s});
     ASSERT_TRUE(cubit.lastRecap().has_value());
     EXPECT_EQ(cubit.lastRecap()->goalMet, SessionGoalMet::Yes);
@@ -98,6 +101,8 @@ TEST_F(TutorCubitLocalCloudTest, ARoadmapConversationTalksStopsAndCompletesItsSt
     // Two from the tutor, topped up to a completed lesson's fifteen and the bonus of the
     // average score (81: four more).
     EXPECT_EQ(cubit.lastRecap()->totalXp, 19);
+    // The total shown then catches up with the stored one and never falls below it.
+    EXPECT_TRUE(waitUntil([&] { return cubit.state().totalXp >= stored.totalXp; }));
 }
 
 TEST_F(TutorCubitLocalCloudTest, AGuestWelcomeConversationRunsToTheHandOff) {

@@ -290,7 +290,7 @@ void SentenceScrambleGameView::render() {
 void SentenceScrambleGameView::tap(const ScrambledToken &token, bool fromBank) {
     if (!_game.tap(token, fromBank)) return;
     render();
-    if (_game.bank.isEmpty()) revealActions();
+    if (_game.bank.isEmpty()) revealSoon(_scroll, _actionArea);
 }
 
 void SentenceScrambleGameView::act() {
@@ -324,22 +324,6 @@ void SentenceScrambleGameView::fling(qreal velocity) {
         // A quick move on, right or wrong.
         nextSentence();
     }
-}
-
-void SentenceScrambleGameView::revealActions() {
-    // The action area may sit below the fold once the last word is placed: bring it in view.
-    QPointer<SentenceScrambleGameView> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->_scroll || !self->_actionArea) return;
-        guardSlot(u"Exercises", [&] {
-            QScrollBar *bar = self->_scroll->verticalScrollBar();
-            const QWidget *viewport = self->_scroll->viewport();
-            const int top = self->_actionArea->mapTo(viewport, QPoint(0, 0)).y();
-            const int target = FocusDrillReveal::scrollTarget(
-                viewport->height(), top, self->_actionArea->height(), bar->value(), bar->maximum());
-            if (std::abs(target - bar->value()) >= 1) bar->setValue(target);
-        });
-    });
 }
 
 // --- fill in the blank ---------------------------------------------------------------------

@@ -48,7 +48,6 @@ private:
     void tap(const ScrambledToken &token, bool fromBank);
     void act();
     void nextSentence();
-    void revealActions();
 
     SentenceScrambleGame _game;
     SystemRandomSource _random;

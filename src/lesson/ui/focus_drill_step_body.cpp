@@ -2,9 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -23,12 +21,15 @@
 #include "practice/ui/practice_controls.h"
 #include "roadmap/ui/roadmap_painted.h"
 #include "speech/tts_service.h"
+#include "ui/cross_fade_area.h"
+#include "ui/cross_fade_label.h"
 #include "ui/vamu_button.h"
 #include "ui/wrap_layout.h"
 #include "vocabulary/ui/scramble_board.h"
 #include "vocabulary/ui/tts_sound_button.h"
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 namespace C = PracticeColors;
 namespace L = LessonStyle;
 using Mode = FocusDrillState::Mode;
@@ -36,6 +37,8 @@ using Mode = FocusDrillState::Mode;
 namespace {
 
 constexpr int kMaxWidth = 960;
+constexpr auto kOriginalFade = 180ms;
+constexpr auto kResultResize = 220ms;
 const QColor kGrey{0x85, 0x90, 0xAB};
 const QColor kCyan{0x06, 0xB6, 0xD4};
 
@@ -139,7 +142,6 @@ void FocusDrillStepBody::buildEmpty() {
 void FocusDrillStepBody::build() {
     FocusDrillCubit &drill = *_drill;
     const Sentence &sentence = *drill.sentence();
-    const Scenario &scenario = drill.scenario();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(L::kSideSpace, 8, L::kSideSpace, L::kSideSpace);
     outer->setSpacing(10);
@@ -194,40 +196,9 @@ void FocusDrillStepBody::build() {
                       C::kIndigo, source, nullptr, _dark);
     inside->addWidget(_sourcePanel);
 
-    _showOriginal =
-        actionButton(u"focusDrillShowOriginal"_s, Transloco::tr("focus_drill.show_original"),
-                     Icon::visibility, L::accent(_dark), false);
-    connect(_showOriginal, &QAbstractButton::clicked, this,
-            [this] { guardSlot(u"FocusDrill", [this] { _drill->setShowOriginal(true); }); });
-    inside->addWidget(_showOriginal, 0, Qt::AlignRight);
-    _originalWords = new QWidget;
-    _originalWords->setObjectName(u"focusDrillOriginalWords"_s);
-    new WrapLayout(_originalWords, 8);
-    TtsSoundButton::Look listenLook;
-    listenLook.variant = TtsSoundButton::Variant::circle;
-    listenLook.color = C::kGreen;
-    listenLook.tooltip = Transloco::tr("focus_drill.listen_original");
-    auto *listen =
-        new TtsSoundButton(_services.tts,
-                           SpeechRequest{sentence.target.text, scenario.targetLanguage,
-                                         drill.voiceName(), TtsMode::defaultMode, std::nullopt},
-                           listenLook);
-    listen->setObjectName(u"focusDrillListen"_s);
-    listen->setAccessibleName(Transloco::tr("focus_drill.listen_original"));
-    auto *original = new QWidget;
-    auto *originalColumn = new QVBoxLayout(original);
-    originalColumn->setContentsMargins(0, 0, 0, 0);
-    originalColumn->addWidget(sentencePanel(u"focusDrillTargetPanel"_s,
-                                            Transloco::tr("focus_drill.target_label"), C::kGreen,
-                                            _originalWords, listen, _dark));
-    _hideOriginal =
-        actionButton(u"focusDrillHideOriginal"_s, Transloco::tr("focus_drill.hide_original"),
-                     Icon::visibilityOff, L::accent(_dark), false);
-    connect(_hideOriginal, &QAbstractButton::clicked, this,
-            [this] { guardSlot(u"FocusDrill", [this] { _drill->setShowOriginal(false); }); });
-    originalColumn->addWidget(_hideOriginal, 0, Qt::AlignRight);
-    _originalPanel = original;
-    inside->addWidget(_originalPanel);
+    _originalArea = new CrossFadeArea(kOriginalFade, kOriginalFade, 0);
+    _originalArea->setObjectName(u"focusDrillOriginalArea"_s);
+    inside->addWidget(_originalArea);
 
     _error = new DrillErrorMessage({});
     inside->addWidget(_error);
@@ -238,14 +209,10 @@ void FocusDrillStepBody::build() {
     auto *speak = new QVBoxLayout(_speakSection);
     speak->setContentsMargins(0, 0, 0, 0);
     speak->setSpacing(8);
-    _resultBox = new QWidget;
-    _resultLayout = new QVBoxLayout(_resultBox);
-    _resultLayout->setContentsMargins(0, 0, 0, 0);
-    speak->addWidget(_resultBox);
-    _speakLabel = makePracticeLabel({}, 14, 700, kGrey);
-    _speakLabel->setObjectName(u"focusDrillSpeakLabel"_s);
-    _speakLabel->setAlignment(Qt::AlignCenter);
-    _speakLabel->setFixedHeight(22);
+    _resultArea = new CrossFadeArea(0ms, kResultResize, 0);
+    _resultArea->setObjectName(u"focusDrillResultArea"_s);
+    speak->addWidget(_resultArea);
+    _speakLabel = makeRecordLabelLine(u"focusDrillSpeakLabel"_s);
     speak->addWidget(_speakLabel);
     _record = new PulseRippleButton;
     _record->setObjectName(u"focusDrillRecordButton"_s);
@@ -360,19 +327,7 @@ void FocusDrillStepBody::render() {
     _speakSegment->setAccessibleDescription(speak ? u"selected"_s : QString());
     _scrambleSegment->setAccessibleDescription(!speak ? u"selected"_s : QString());
 
-    _showOriginal->setVisible(!state.showOriginal);
-    _originalPanel->setVisible(state.showOriginal);
-    auto *wrap = static_cast<WrapLayout *>(_originalWords->layout());
-    while (QLayoutItem *item = wrap->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (state.showOriginal)
-        for (const PracticeToken &token : tokenizePractice(drill.sentence()->target.text)) {
-            PracticeWordState wordState = PracticeWordState::initial;
-            if (token.index) wordState = practice.wordStates.value(int(*token.index), wordState);
-            wrap->addWidget(new PracticeWordDisplay(token.raw, wordState, false, _dark));
-        }
+    renderOriginal(state.showOriginal, practice);
 
     _error->setText(practice.error.value_or(QString()));
     _error->setVisible(practice.error.has_value());
@@ -404,8 +359,79 @@ void FocusDrillStepBody::render() {
         _check->setEnabled(state.scrambleCorrect && !state.reporting);
     }
     const int bank = int(state.wordBank.size());
-    if (_bankSize > 0 && bank == 0 && !speak) revealActions();
+    if (_bankSize > 0 && bank == 0 && !speak) revealSoon(_scroll, _actionRow);
     _bankSize = bank;
+}
+
+void FocusDrillStepBody::renderOriginal(bool shown, const PracticeState &practice) {
+    if (_originalShown != shown) {
+        _originalShown = shown;
+        // The first face of a sentence is where it starts; a change cross-fades.
+        const bool fade = _originalArea->view() != nullptr;
+        _showOriginal = nullptr;
+        _hideOriginal = nullptr;
+        _originalPanel = nullptr;
+        _originalWords = nullptr;
+        _originalArea->setView(shown ? buildOriginalPanel() : buildOriginalToggle(), fade);
+    }
+    if (!_originalWords) return;
+    auto *wrap = static_cast<WrapLayout *>(_originalWords->layout());
+    while (QLayoutItem *item = wrap->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const PracticeToken &token : tokenizePractice(_drill->sentence()->target.text)) {
+        PracticeWordState wordState = PracticeWordState::initial;
+        if (token.index) wordState = practice.wordStates.value(int(*token.index), wordState);
+        wrap->addWidget(new PracticeWordDisplay(token.raw, wordState, false, _dark));
+    }
+}
+
+QWidget *FocusDrillStepBody::buildOriginalToggle() {
+    auto *face = new QWidget;
+    auto *row = new QHBoxLayout(face);
+    row->setContentsMargins(0, 0, 0, 0);
+    _showOriginal =
+        actionButton(u"focusDrillShowOriginal"_s, Transloco::tr("focus_drill.show_original"),
+                     Icon::visibility, L::accent(_dark), false);
+    connect(_showOriginal, &QAbstractButton::clicked, this,
+            [this] { guardSlot(u"FocusDrill", [this] { _drill->setShowOriginal(true); }); });
+    row->addStretch(1);
+    row->addWidget(_showOriginal);
+    return face;
+}
+
+QWidget *FocusDrillStepBody::buildOriginalPanel() {
+    const FocusDrillCubit &drill = *_drill;
+    _originalWords = new QWidget;
+    _originalWords->setObjectName(u"focusDrillOriginalWords"_s);
+    new WrapLayout(_originalWords, 8);
+    TtsSoundButton::Look listenLook;
+    listenLook.variant = TtsSoundButton::Variant::circle;
+    listenLook.color = C::kGreen;
+    listenLook.tooltip = Transloco::tr("focus_drill.listen_original");
+    auto *listen = new TtsSoundButton(
+        _services.tts,
+        SpeechRequest{drill.sentence()->target.text, drill.scenario().targetLanguage,
+                      drill.voiceName(), TtsMode::defaultMode, std::nullopt},
+        listenLook);
+    listen->setObjectName(u"focusDrillListen"_s);
+    listen->setAccessibleName(Transloco::tr("focus_drill.listen_original"));
+    auto *original = new QWidget;
+    original->setObjectName(u"focusDrillOriginal"_s);
+    auto *originalColumn = new QVBoxLayout(original);
+    originalColumn->setContentsMargins(0, 0, 0, 0);
+    originalColumn->addWidget(sentencePanel(u"focusDrillTargetPanel"_s,
+                                            Transloco::tr("focus_drill.target_label"), C::kGreen,
+                                            _originalWords, listen, _dark));
+    _hideOriginal =
+        actionButton(u"focusDrillHideOriginal"_s, Transloco::tr("focus_drill.hide_original"),
+                     Icon::visibilityOff, L::accent(_dark), false);
+    connect(_hideOriginal, &QAbstractButton::clicked, this,
+            [this] { guardSlot(u"FocusDrill", [this] { _drill->setShowOriginal(false); }); });
+    originalColumn->addWidget(_hideOriginal, 0, Qt::AlignRight);
+    _originalPanel = original;
+    return original;
 }
 
 void FocusDrillStepBody::renderSpeak(const PracticeState &practice) {
@@ -419,10 +445,7 @@ void FocusDrillStepBody::renderSpeak(const PracticeState &practice) {
         tone = C::kRed;
         result = PulseButtonResult::retry;
     }
-    _speakLabel->setText(Transloco::tr(controls.labelKey));
-    QPalette palette = _speakLabel->palette();
-    palette.setColor(QPalette::WindowText, tone);
-    _speakLabel->setPalette(palette);
+    _speakLabel->showText(Transloco::tr(controls.labelKey), tone);
     _record->setLook(practice.recordingState == RecordingState::recording,
                      practice.recordingState == RecordingState::processing, result);
     _record->setEnabled(controls.action != FocusDrillSpeak::Action::none);
@@ -437,11 +460,10 @@ void FocusDrillStepBody::renderResult(const PracticeState &practice) {
     if (_resultShown && practice.assessment == _shownAssessment) return;
     _resultShown = true;
     _shownAssessment = practice.assessment;
-    while (QLayoutItem *item = _resultLayout->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
+    if (!practice.assessment) {
+        _resultArea->setView(new QWidget, false);
+        return;
     }
-    if (!practice.assessment) return;
     const SpeechAssessment &assessment = *practice.assessment;
     const bool passed = practice.hasPassed();
     const QColor verdict = passed ? C::kGreen : C::kRed;
@@ -475,22 +497,7 @@ void FocusDrillStepBody::renderResult(const PracticeState &practice) {
             column->addWidget(
                 makePracticeLabel(u"\U0001F4A1 "_s + suggestion, 13, 400, L::textBody(_dark)));
     }
-    _resultLayout->addWidget(panel);
-}
-
-void FocusDrillStepBody::revealActions() {
-    QPointer<FocusDrillStepBody> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->_scroll || !self->_actionRow->isVisible()) return;
-        guardSlot(u"FocusDrill", [&] {
-            QScrollBar *bar = self->_scroll->verticalScrollBar();
-            const QWidget *viewport = self->_scroll->viewport();
-            const int top = self->_actionRow->mapTo(viewport, QPoint(0, 0)).y();
-            const int target = FocusDrillReveal::scrollTarget(
-                viewport->height(), top, self->_actionRow->height(), bar->value(), bar->maximum());
-            if (std::abs(target - bar->value()) >= 1) bar->setValue(target);
-        });
-    });
+    _resultArea->setView(panel, false);
 }
 
 QList<CoachTarget> FocusDrillStepBody::buildCoachTargets() {
@@ -506,7 +513,8 @@ QList<CoachTarget> FocusDrillStepBody::buildCoachTargets() {
                24),
         target(CoachAlign::Bottom, u"sourcePrompt"_s, _sourcePanel, u"source"_s,
                CoachShape::RoundedRect, 18),
-        target(CoachAlign::Bottom, u"originalToggle"_s, _showOriginal, u"original"_s,
+        target(CoachAlign::Bottom, u"originalToggle"_s,
+               _showOriginal ? static_cast<QWidget *>(_showOriginal) : _originalArea, u"original"_s,
                CoachShape::RoundedRect, 14),
         target(CoachAlign::Bottom, u"modeSwitch"_s, _modeSwitch, u"mode"_s, CoachShape::RoundedRect,
                20),

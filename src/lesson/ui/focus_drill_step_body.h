@@ -5,12 +5,15 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "frame/ui/coach_tour.h"
 #include "lesson/focus_drill_cubit.h"
 #include "lesson/lesson_flow_state.h"
 #include "practice/practice_cubit_factory.h"
 
+class CrossFadeArea;
+class CrossFadeLabel;
 class DrillErrorMessage;
 class DrillNavIcon;
 class DrillProgressBar;
@@ -23,7 +26,6 @@ class PracticeCubit;
 class PulseRippleButton;
 class QLabel;
 class QScrollArea;
-class QVBoxLayout;
 class ScrambleBoard;
 class VamuButton;
 
@@ -54,14 +56,19 @@ public:
     [[nodiscard]] DrillProgressBar *progressBar() const { return _progress; }
     [[nodiscard]] VamuButton *speakSegment() const { return _speakSegment; }
     [[nodiscard]] VamuButton *scrambleSegment() const { return _scrambleSegment; }
+    // The original section shows either the button that opens it or the panel; the other is
+    // nullptr.
     [[nodiscard]] VamuButton *showOriginalButton() const { return _showOriginal; }
     [[nodiscard]] VamuButton *hideOriginalButton() const { return _hideOriginal; }
     [[nodiscard]] QWidget *originalPanel() const { return _originalPanel; }
+    [[nodiscard]] CrossFadeArea *originalArea() const { return _originalArea; }
+    [[nodiscard]] CrossFadeArea *resultArea() const { return _resultArea; }
+    [[nodiscard]] QScrollArea *scrollArea() const { return _scroll; }
     [[nodiscard]] ScrambleBoard *board() const { return _board; }
     [[nodiscard]] VamuButton *checkButton() const { return _check; }
     [[nodiscard]] VamuButton *retryButton() const { return _retry; }
     [[nodiscard]] PulseRippleButton *recordButton() const { return _record; }
-    [[nodiscard]] QLabel *speakLabel() const { return _speakLabel; }
+    [[nodiscard]] CrossFadeLabel *speakLabel() const { return _speakLabel; }
     [[nodiscard]] VamuButton *aiPill() const { return _ai; }
     [[nodiscard]] DrillNavIcon *previousArrow() const { return _previous; }
     [[nodiscard]] DrillNavIcon *nextArrow() const { return _next; }
@@ -76,9 +83,11 @@ private:
     void build();
     void buildEmpty();
     void render();
+    void renderOriginal(bool shown, const PracticeState &practice);
+    [[nodiscard]] QWidget *buildOriginalToggle();
+    [[nodiscard]] QWidget *buildOriginalPanel();
     void renderSpeak(const PracticeState &practice);
     void renderResult(const PracticeState &practice);
-    void revealActions();
 
     std::unique_ptr<FocusDrillCubit> _drill;
     FocusDrillBodyServices _services;
@@ -95,15 +104,16 @@ private:
     DrillProgressBar *_progress = nullptr;
     QScrollArea *_scroll = nullptr;
     QWidget *_sourcePanel = nullptr;
+    CrossFadeArea *_originalArea = nullptr;
+    std::optional<bool> _originalShown;
     VamuButton *_showOriginal = nullptr;
     VamuButton *_hideOriginal = nullptr;
     QWidget *_originalPanel = nullptr;
     QWidget *_originalWords = nullptr;
     DrillErrorMessage *_error = nullptr;
     QWidget *_speakSection = nullptr;
-    QWidget *_resultBox = nullptr;
-    QVBoxLayout *_resultLayout = nullptr;
-    QLabel *_speakLabel = nullptr;
+    CrossFadeArea *_resultArea = nullptr;
+    CrossFadeLabel *_speakLabel = nullptr;
     PulseRippleButton *_record = nullptr;
     VamuButton *_ai = nullptr;
     QWidget *_scrambleSection = nullptr;

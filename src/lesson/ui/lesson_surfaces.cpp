@@ -1,12 +1,18 @@
 #include "lesson/ui/lesson_surfaces.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 
+#include "core/slot_guard.h"
+#include "lesson/focus_drill_cubit.h"
 #include "lesson/ui/lesson_style.h"
 #include "practice/ui/practice_controls.h"
 #include "roadmap/ui/roadmap_painted.h"
+#include "ui/scroll_motion.h"
 #include "ui/style/tokens.h"
 #include "ui/stylish_spinner.h"
 
@@ -70,4 +76,20 @@ LessonWait makeLessonWait(QWidget *box, const QString &text, int pixelSize, int 
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);
     return {column, label};
+}
+
+void revealSoon(QScrollArea *scroll, QWidget *row) {
+    using namespace std::chrono_literals;
+    QTimer::singleShot(
+        0, row, [scroll = QPointer<QScrollArea>(scroll), row = QPointer<QWidget>(row)] {
+            if (!scroll || !row || !row->isVisible()) return;
+            guardSlot(u"LessonScroll", [&] {
+                QScrollBar *bar = scroll->verticalScrollBar();
+                const QWidget *viewport = scroll->viewport();
+                const int top = row->mapTo(viewport, QPoint(0, 0)).y();
+                const int target = FocusDrillReveal::scrollTarget(
+                    viewport->height(), top, row->height(), bar->value(), bar->maximum());
+                if (std::abs(target - bar->value()) >= 1) animateScrollTo(*bar, target, 220ms);
+            });
+        });
 }

@@ -12,6 +12,10 @@ class RoundedFrame;
 // area, its viewport nor the content paints a background of its own.
 [[nodiscard]] QScrollArea *makeLessonScrollArea(QWidget *content);
 
+// After the next frame, scrolls the nearest lesson scroll area so that row shows with room to
+// spare, moving there over 220 ms; nothing when either has gone or the row is hidden.
+void revealSoon(QScrollArea *scroll, QWidget *row);
+
 // The frosted card the lesson's panels sit on (corner radius 24).
 [[nodiscard]] RoundedFrame *makeLessonCard(bool dark);
 

@@ -24,6 +24,7 @@
 #include "roadmap/ui/roadmap_painted.h"
 #include "speech/tts_service.h"
 #include "ui/cross_fade_area.h"
+#include "ui/cross_fade_label.h"
 #include "ui/motion.h"
 #include "ui/vamu_button.h"
 #include "ui/wrap_layout.h"
@@ -159,10 +160,7 @@ PracticeStepBody::PracticeStepBody(PracticeStepInputs inputs, PracticeStepServic
     auto *controls = new QVBoxLayout(_controls);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(4);
-    _controlLabel = makePracticeLabel({}, 14, 700, C::kGreen);
-    _controlLabel->setObjectName(u"practiceControlLabel"_s);
-    _controlLabel->setAlignment(Qt::AlignCenter);
-    _controlLabel->setFixedHeight(22);
+    _controlLabel = makeRecordLabelLine(u"practiceControlLabel"_s);
     controls->addWidget(_controlLabel);
     _record = new PulseRippleButton;
     _record->setObjectName(u"practiceRecordButton"_s);
@@ -500,8 +498,8 @@ void PracticeStepBody::renderControls(const PracticeState &state) {
                                  Transloco::tr("practice.incomplete.sentences_not_tried"));
         return;
     }
-    _controlLabel->setText(controls.labelKey.isEmpty() ? QString()
-                                                       : Transloco::tr(controls.labelKey));
+    const QString label =
+        controls.labelKey.isEmpty() ? QString() : Transloco::tr(controls.labelKey);
     QColor colour = C::kGreen;
     std::optional<PulseButtonResult> result;
     QString name = Transloco::tr("focus_drill.start_recording");
@@ -513,12 +511,12 @@ void PracticeStepBody::renderControls(const PracticeState &state) {
         case M::Button::complete:
         case M::Button::advance:
             result = PulseButtonResult::success;
-            name = _controlLabel->text();
+            name = label;
             break;
         case M::Button::retry:
             colour = C::kRed;
             result = PulseButtonResult::retry;
-            name = _controlLabel->text();
+            name = label;
             break;
         case M::Button::stop:
             name = Transloco::tr("focus_drill.stop_recording");
@@ -526,9 +524,8 @@ void PracticeStepBody::renderControls(const PracticeState &state) {
         case M::Button::record:
             break;
     }
-    QPalette palette = _controlLabel->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    _controlLabel->setPalette(palette);
+    // An empty line keeps its colour: only words that change fade.
+    _controlLabel->showText(label, label.isEmpty() ? _controlLabel->colour() : colour);
     _record->setLook(state.recordingState == RecordingState::recording,
                      controls.button == M::Button::processing, result);
     _record->setEnabled(controls.button != M::Button::processing);

@@ -16,6 +16,7 @@
 #include "practice/practice_state.h"
 
 class CrossFadeArea;
+class CrossFadeLabel;
 class DrillErrorMessage;
 class DrillNavIcon;
 class DrillProgressBar;
@@ -86,7 +87,7 @@ public:
     void setCompletedSentenceIds(QSet<QString> ids);
 
     [[nodiscard]] PulseRippleButton *recordButton() const { return _record; }
-    [[nodiscard]] QLabel *controlLabel() const { return _controlLabel; }
+    [[nodiscard]] CrossFadeLabel *controlLabel() const { return _controlLabel; }
     [[nodiscard]] PracticePhaseHeader *header() const { return _header; }
     [[nodiscard]] DrillProgressBar *progressBar() const { return _progress; }
     [[nodiscard]] QWidget *unfinishedPanel() const { return _unfinished; }
@@ -140,7 +141,7 @@ private:
     DrillErrorMessage *_error = nullptr;
     QWidget *_listen = nullptr;
     QWidget *_controls = nullptr;
-    QLabel *_controlLabel = nullptr;
+    CrossFadeLabel *_controlLabel = nullptr;
     PulseRippleButton *_record = nullptr;
     QWidget *_unfinished = nullptr;
     QLabel *_unfinishedText = nullptr;

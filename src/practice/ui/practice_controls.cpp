@@ -6,6 +6,7 @@
 
 #include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
+#include "ui/cross_fade_label.h"
 #include "ui/keyboard_access.h"
 #include "ui/motion.h"
 #include "ui/style/tokens.h"
@@ -35,6 +36,24 @@ QLabel *makePracticeLabel(const QString &text, int pixelSize, int weight, const 
 
 namespace {
 
+constexpr auto kRecordLabelFade = 180ms;
+
+}  // namespace
+
+CrossFadeLabel *makeRecordLabelLine(const QString &name) {
+    auto *label = new CrossFadeLabel(kRecordLabelFade);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::Bold);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedHeight(22);
+    return label;
+}
+
+namespace {
+
 constexpr int kWordSize = 18;
 constexpr int kHiddenHeight = 22;
 constexpr QMargins kHiddenMargins{4, 8, 4, 8};
@@ -46,6 +65,7 @@ constexpr int kPillGap = 6;
 constexpr auto kWordColourChange = 300ms;
 constexpr auto kGlyphCrossFade = 200ms;
 constexpr auto kFillChange = 250ms;
+constexpr auto kPillLookChange = 180ms;
 
 QColor wordColour(PracticeWordState state, bool dark) {
     return state == PracticeWordState::spoken ? C::kGreen : C::text(dark);
@@ -384,47 +404,85 @@ namespace {
 class ProgressPill final : public QAbstractButton {
 public:
     ProgressPill(bool dark, bool tappable, QWidget *parent = nullptr)
-        : QAbstractButton(parent), _dark(dark) {
+        : QAbstractButton(parent),
+          _dark(dark),
+          _from(lookFor(false, false)),
+          _to(_from),
+          _blend(new Tween(1, QEasingCurve::Linear, this)) {
         setFixedHeight(kPillHeight + 8);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
         setEnabled(tappable);
         if (tappable) setCursor(Qt::PointingHandCursor);
+        connect(_blend, &Tween::valueChanged, this, qOverload<>(&QWidget::update));
     }
     void setLook(bool current, bool completed) {
+        if (_placed && current == _current && completed == _completed) return;
         _current = current;
         _completed = completed;
-        update();
+        const DrillProgressBar::PillLook next = lookFor(current, completed);
+        if (!_placed) {
+            // A new pill starts in its look; only changes move.
+            _placed = true;
+            _from = _to = next;
+            update();
+            return;
+        }
+        _from = look();
+        _to = next;
+        _blend->jumpTo(0);
+        _blend->animateTo(1, kPillLookChange);
     }
     [[nodiscard]] bool isCurrent() const { return _current; }
     [[nodiscard]] bool isCompleted() const { return _completed; }
+    // The look drawn now, on its way from the last one.
+    [[nodiscard]] DrillProgressBar::PillLook look() const {
+        const qreal t = _blend->value();
+        return {lerpColor(_from.fill, _to.fill, t), lerpColor(_from.border, _to.border, t),
+                _from.borderWidth + (_to.borderWidth - _from.borderWidth) * t,
+                lerpColor(_from.glow, _to.glow, t)};
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF pill(1, (height() - kPillHeight) / 2.0, width() - 2, kPillHeight);
-        const QColor accent = _dark ? C::kCyan : C::kIndigo;
-        QColor fill = withOpacity(Tokens::kWhite, _dark ? 0.16 : 0.58);
-        QPen border(withOpacity(Tokens::kWhite, 0.18), 1.0);
-        if (_current) {
+        const DrillProgressBar::PillLook now = look();
+        if (now.glow.alpha() > 0) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withOpacity(accent, 0.4));
+            painter.setBrush(now.glow);
             painter.drawRoundedRect(pill.adjusted(-1, -2, 1, 2), 6, 6);
-            fill = accent;
-            border = QPen(withOpacity(Tokens::kWhite, 0.5), 1.2);
         }
-        if (_completed) fill = C::kGreen;
-        if (!_dark && !_current && !_completed) border = QPen(QColor(0xCB, 0xD5, 0xE1), 1.0);
-        painter.setPen(border);
-        painter.setBrush(fill);
+        painter.setPen(QPen(now.border, now.borderWidth));
+        painter.setBrush(now.fill);
         painter.drawRoundedRect(pill, kPillHeight / 2.0, kPillHeight / 2.0);
     }
 
 private:
+    [[nodiscard]] DrillProgressBar::PillLook lookFor(bool current, bool completed) const {
+        const QColor accent = _dark ? C::kCyan : C::kIndigo;
+        DrillProgressBar::PillLook look{withOpacity(Tokens::kWhite, _dark ? 0.16 : 0.58),
+                                        withOpacity(Tokens::kWhite, 0.18), 1.0,
+                                        withOpacity(accent, 0)};
+        if (current) {
+            look.fill = accent;
+            look.border = withOpacity(Tokens::kWhite, 0.5);
+            look.borderWidth = 1.2;
+            look.glow = withOpacity(accent, 0.4);
+        }
+        if (completed) look.fill = C::kGreen;
+        if (!_dark && !current && !completed) look.border = QColor(0xCB, 0xD5, 0xE1);
+        return look;
+    }
+
     bool _dark;
     bool _current = false;
     bool _completed = false;
+    bool _placed = false;
+    DrillProgressBar::PillLook _from;
+    DrillProgressBar::PillLook _to;
+    Tween *_blend;
 };
 
 }  // namespace
@@ -457,6 +515,10 @@ void DrillProgressBar::setValues(int count, int current, const QSet<int> &comple
             "focus_drill.progress",
             {{u"current"_s, QString::number(i + 1)}, {u"total"_s, QString::number(count)}}));
     }
+}
+
+DrillProgressBar::PillLook DrillProgressBar::lookOf(int index) const {
+    return static_cast<const ProgressPill *>(pills().at(index))->look();
 }
 
 QList<QAbstractButton *> DrillProgressBar::pills() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QLabel>
 #include <QList>
 #include <QSet>
@@ -11,6 +12,7 @@
 #include "practice/practice_state.h"
 #include "ui/icons.h"
 
+class CrossFadeLabel;
 class Tween;
 class QHBoxLayout;
 
@@ -29,6 +31,9 @@ inline const QColor kInk{0x1B, 0x22, 0x38};
 // A wrapping label of the speaking screens in that size, weight and colour.
 [[nodiscard]] QLabel *makePracticeLabel(const QString &text, int pixelSize, int weight,
                                         const QColor &colour, bool italic = false);
+// The line above the record button that says what a press does: 22 high, centred, bold; a
+// change of words cross-fades over 180 ms.
+[[nodiscard]] CrossFadeLabel *makeRecordLabelLine(const QString &name);
 
 // One word of the sentence, or its dashed placeholder while hidden (10 per character plus 8
 // wide, 22 high). A word that becomes spoken pops.
@@ -124,8 +129,17 @@ class DrillProgressBar final : public QWidget {
     Q_OBJECT
 public:
     DrillProgressBar(bool dark, std::function<void(int)> onTap, QWidget *parent = nullptr);
+    // How a pill is drawn; a change of look moves there over 180 ms.
+    struct PillLook {
+        QColor fill;
+        QColor border;
+        qreal borderWidth = 1;
+        QColor glow;
+    };
+
     void setValues(int count, int current, const QSet<int> &completed);
     [[nodiscard]] QList<QAbstractButton *> pills() const;
+    [[nodiscard]] PillLook lookOf(int index) const;
 
 private:
     bool _dark;

@@ -81,19 +81,32 @@ const QImage &SuggestionBubblePainter::glow(QSizeF size, const QColor &color,
 void SuggestionBubblePainter::paint(QPainter &painter, const SuggestionBubble &bubble,
                                     qreal devicePixelRatio, bool blur) {
     const QSizeF size = bubble.sizeOrDefault();
+    const QRectF outer = QRectF(QPointF(0, 0), size).adjusted(-kGlow, -kGlow, kGlow, kGlow);
+    if (!blur) {
+        paintPlain(painter, bubble, size);
+        return;
+    }
+    // The kept image carries its pixel ratio: drawn at a point it takes its logical size.
+    painter.drawImage(outer.topLeft(), look(bubble, size, devicePixelRatio));
+}
+
+void SuggestionBubblePainter::paintPlain(QPainter &painter, const SuggestionBubble &bubble,
+                                         QSizeF size) {
     const QRectF pill(QPointF(0, 0), size);
     const qreal radius = cornerRadius(size);
-    if (blur) {
-        painter.drawImage(pill.adjusted(-kGlow, -kGlow, kGlow, kGlow),
-                          glow(size, bubble.color, devicePixelRatio));
-    } else {
-        QColor ring = bubble.color;
-        ring.setAlphaF(0.2f);
-        painter.setPen(QPen(ring, kGlow / 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(pill.adjusted(-kGlow / 4, -kGlow / 4, kGlow / 4, kGlow / 4), radius,
-                                radius);
-    }
+    QColor ring = bubble.color;
+    ring.setAlphaF(0.2f);
+    painter.setPen(QPen(ring, kGlow / 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(pill.adjusted(-kGlow / 4, -kGlow / 4, kGlow / 4, kGlow / 4), radius,
+                            radius);
+    paintPill(painter, bubble, size);
+}
+
+void SuggestionBubblePainter::paintPill(QPainter &painter, const SuggestionBubble &bubble,
+                                        QSizeF size) {
+    const QRectF pill(QPointF(0, 0), size);
+    const qreal radius = cornerRadius(size);
     QColor fill = bubble.color;
     fill.setAlphaF(0.22f);
     QColor rim = bubble.color;
@@ -111,6 +124,37 @@ void SuggestionBubblePainter::paint(QPainter &painter, const SuggestionBubble &b
                       size.width() - icon.right() - kGap - kPaddingX,
                       size.height() - 2 * kPaddingY);
     painter.drawText(text, Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, bubble.text);
+}
+
+const QImage &SuggestionBubblePainter::look(const SuggestionBubble &bubble, QSizeF size,
+                                            qreal devicePixelRatio) {
+    // A bubble looks the same from frame to frame: only where it stands, its opacity and its
+    // scale change, so the glow, the pill and the words are drawn once into a kept image.
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(bubble.color.rgba())
+                            .arg(devicePixelRatio)
+                            .arg(bubble.text);
+    auto found = _looks.constFind(key);
+    if (found != _looks.cend()) return *found;
+    const QSizeF outer(size.width() + 2 * kGlow, size.height() + 2 * kGlow);
+    QImage image(QSize(int(std::ceil(outer.width() * devicePixelRatio)),
+                       int(std::ceil(outer.height() * devicePixelRatio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(QPointF(0, 0), outer), glow(size, bubble.color, devicePixelRatio));
+        p.translate(kGlow, kGlow);
+        paintPill(p, bubble, size);
+    }
+    // The cache holds the looks of the bubbles on show; a new set of texts starts it afresh.
+    if (_looks.size() > 32) _looks.clear();
+    return *_looks.insert(key, image);
 }
 
 SuggestionsOverlay::SuggestionsOverlay(QWidget *parent)

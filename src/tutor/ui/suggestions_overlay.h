@@ -12,9 +12,9 @@
 class EffectClock;
 class RandomSource;
 
-// Draws one suggestion bubble: its glow (a blurred pill in its colour, drawn once per size,
-// colour and pixel ratio into a kept image), the tinted frosted pill, the light bulb and the
-// text.
+// Draws one suggestion bubble: its glow (a blurred pill in its colour), the tinted frosted pill,
+// the light bulb and the text, all drawn once per text, size, colour and pixel ratio into a kept
+// image.
 class SuggestionBubblePainter {
 public:
     // blur false draws the glow as plain rings instead (the benchmark's baseline).
@@ -24,8 +24,13 @@ public:
 
 private:
     [[nodiscard]] const QImage &glow(QSizeF size, const QColor &color, qreal devicePixelRatio);
+    [[nodiscard]] const QImage &look(const SuggestionBubble &bubble, QSizeF size,
+                                     qreal devicePixelRatio);
+    static void paintPlain(QPainter &painter, const SuggestionBubble &bubble, QSizeF size);
+    static void paintPill(QPainter &painter, const SuggestionBubble &bubble, QSizeF size);
 
     QHash<QString, QImage> _glows;
+    QHash<QString, QImage> _looks;
 };
 
 // The learner's reply suggestions as frosted bubbles that float up from above the transcript,

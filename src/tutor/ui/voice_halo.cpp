@@ -13,7 +13,7 @@ namespace {
 
 // A blur keeps its look when the image under it is coarser, as long as its sigma stays a few
 // pixels wide there: the wide glows are drawn at a fraction of the resolution and scaled up.
-constexpr double kSigmaPixels = 4;
+constexpr double kSigmaPixels = 2;
 
 QBrush sweep(QPointF centre, double rotation, double opacity) {
     // The sweep runs clockwise on screen from the rotation; a conical gradient runs the other
@@ -43,19 +43,45 @@ void VoiceHaloPainter::paint(QPainter &painter, QPointF centre, const Frame &fra
                              qreal devicePixelRatio, bool blur) {
     const double energy =
         VoiceHaloFigures::energy(frame.isSpeaking, frame.isListening, frame.level);
+    const auto &layers = VoiceHaloFigures::layers();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const auto &layers = VoiceHaloFigures::layers();
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        const auto &layer = layers[i];
-        const double amplitude = VoiceHaloFigures::waveAmplitude(layer, energy);
-        const double phase = VoiceHaloFigures::phase(frame.time, layer.speed);
-        if (blur)
-            paintLayer(painter, centre, layer, amplitude, phase, devicePixelRatio, _caches[i]);
-        else
-            strokeOutline(painter, centre, layer, amplitude, phase);
+    if (!blur) {
+        for (const auto &layer : layers)
+            strokeOutline(painter, centre, layer, VoiceHaloFigures::waveAmplitude(layer, energy),
+                          VoiceHaloFigures::phase(frame.time, layer.speed));
+        painter.restore();
+        return;
     }
+    // The layers meet in one image at the resolution of the sharpest of them, which then goes
+    // onto the screen in one scaled draw instead of three.
+    double reach = 0;
+    double sharpest = 0;
+    for (const auto &layer : layers) {
+        reach = std::max(reach, VoiceHaloFigures::layerReach(
+                                    layer, VoiceHaloFigures::waveAmplitude(layer, energy)));
+        sharpest = std::max(sharpest, std::min(1.0, kSigmaPixels / layer.blurSigma));
+    }
+    reach = std::ceil(reach);
+    const double scale = devicePixelRatio * sharpest;
+    const int side = int(std::ceil(2 * reach * scale));
+    if (_frame.size() != QSize(side, side))
+        _frame = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    _frame.fill(Qt::transparent);
+    {
+        QPainter framePainter(&_frame);
+        framePainter.setRenderHint(QPainter::SmoothPixmapTransform);
+        framePainter.scale(scale, scale);
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const auto &layer = layers[i];
+            paintLayer(framePainter, QPointF(reach, reach), layer,
+                       VoiceHaloFigures::waveAmplitude(layer, energy),
+                       VoiceHaloFigures::phase(frame.time, layer.speed), devicePixelRatio,
+                       _caches[i]);
+        }
+    }
+    painter.drawImage(QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach), _frame);
     painter.restore();
 }
 

@@ -12,7 +12,7 @@ class TutorCubit;
 // Paints the halo's three layers. Each layer's blurred stroke is drawn into an image of its
 // own, kept between frames at the device pixel ratio (at a lower resolution for the wider
 // blurs, which lose nothing by it); a layer that is a plain circle is drawn once and then only
-// turned.
+// turned. The layers are put together in one kept image that reaches the screen in one draw.
 class VoiceHaloPainter {
 public:
     struct Frame {
@@ -37,6 +37,7 @@ private:
                     double amplitude, double phase, qreal devicePixelRatio, Cache &cache);
 
     std::array<Cache, 3> _caches;
+    QImage _frame;
 };
 
 // Three glowing, wavy, colour-sweeping rings around the tutor's avatar that swell with the

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -21,26 +22,70 @@ std::array<int, 3> boxWidths(qreal sigma) {
     return widths;
 }
 
-// One box pass over a line of count pixels spaced stride apart.
-void boxLine(const QRgb *in, QRgb *out, int count, int stride, int radius) {
-    if (radius <= 0) {
-        for (int i = 0; i < count; ++i) out[i * stride] = in[i * stride];
-        return;
+// The running sums of one box window, one per channel, divided by the window through a
+// fixed-point reciprocal: a division per channel and pixel costs more than the whole rest.
+struct Window {
+    std::uint32_t a = 0, r = 0, g = 0, b = 0;
+    void add(QRgb p) {
+        a += qAlpha(p);
+        r += qRed(p);
+        g += qGreen(p);
+        b += qBlue(p);
     }
-    const int window = 2 * radius + 1;
-    std::array<int, 4> sum{};
-    auto add = [&sum](QRgb p, int sign) {
-        sum[0] += sign * qAlpha(p);
-        sum[1] += sign * qRed(p);
-        sum[2] += sign * qGreen(p);
-        sum[3] += sign * qBlue(p);
+    void remove(QRgb p) {
+        a -= qAlpha(p);
+        r -= qRed(p);
+        g -= qGreen(p);
+        b -= qBlue(p);
+    }
+};
+
+std::uint64_t reciprocal(int window) {
+    return ((std::uint64_t{1} << 32) + std::uint64_t(window) - 1) / std::uint64_t(window);
+}
+
+int scaled(std::uint32_t sum, std::uint64_t inverse) { return int((sum * inverse) >> 32); }
+
+// One box pass along each row; pixels beyond the edges count as transparent.
+void boxRows(const QRgb *in, qsizetype inStride, QRgb *out, qsizetype outStride, int width,
+             int height, int radius) {
+    const std::uint64_t inverse = reciprocal(2 * radius + 1);
+    for (int y = 0; y < height; ++y) {
+        const QRgb *row = in + y * inStride;
+        QRgb *target = out + y * outStride;
+        Window window;
+        for (int i = 0; i <= radius && i < width; ++i) window.add(row[i]);
+        for (int x = 0; x < width; ++x) {
+            target[x] = qRgba(scaled(window.r, inverse), scaled(window.g, inverse),
+                              scaled(window.b, inverse), scaled(window.a, inverse));
+            if (x + radius + 1 < width) window.add(row[x + radius + 1]);
+            if (x - radius >= 0) window.remove(row[x - radius]);
+        }
+    }
+}
+
+// One box pass down each column, a row at a time so that memory is read in order.
+void boxColumns(const QRgb *in, qsizetype inStride, QRgb *out, qsizetype outStride, int width,
+                int height, int radius) {
+    const std::uint64_t inverse = reciprocal(2 * radius + 1);
+    std::vector<Window> windows(static_cast<std::size_t>(width));
+    const auto addRow = [&](int y) {
+        const QRgb *row = in + y * inStride;
+        for (int x = 0; x < width; ++x) windows[static_cast<std::size_t>(x)].add(row[x]);
     };
-    auto at = [&](int i) -> QRgb { return (i < 0 || i >= count) ? 0u : in[i * stride]; };
-    for (int i = -radius; i <= radius; ++i) add(at(i), 1);
-    for (int i = 0; i < count; ++i) {
-        out[i * stride] = qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
-        add(at(i + radius + 1), 1);
-        add(at(i - radius), -1);
+    for (int y = 0; y <= radius && y < height; ++y) addRow(y);
+    for (int y = 0; y < height; ++y) {
+        QRgb *target = out + y * outStride;
+        for (int x = 0; x < width; ++x) {
+            const Window &window = windows[static_cast<std::size_t>(x)];
+            target[x] = qRgba(scaled(window.r, inverse), scaled(window.g, inverse),
+                              scaled(window.b, inverse), scaled(window.a, inverse));
+        }
+        if (y + radius + 1 < height) addRow(y + radius + 1);
+        if (y - radius >= 0) {
+            const QRgb *row = in + (y - radius) * inStride;
+            for (int x = 0; x < width; ++x) windows[static_cast<std::size_t>(x)].remove(row[x]);
+        }
     }
 }
 
@@ -59,10 +104,8 @@ void blurImage(QImage &image, qreal sigma) {
     const qsizetype stride = image.bytesPerLine() / 4;
     for (int box : boxWidths(sigma)) {
         const int radius = (box - 1) / 2;
-        for (int y = 0; y < height; ++y)
-            boxLine(pixels + y * stride, scratch.data() + static_cast<qsizetype>(y) * width, width,
-                    1, radius);
-        for (int x = 0; x < width; ++x)
-            boxLine(scratch.data() + x, pixels + x, height, static_cast<int>(stride), radius);
+        if (radius <= 0) continue;
+        boxRows(pixels, stride, scratch.data(), width, width, height, radius);
+        boxColumns(scratch.data(), width, pixels, stride, width, height, radius);
     }
 }

@@ -14,6 +14,7 @@
 #include "support/practice_fakes.h"
 #include "support/test_time.h"
 #include "ui/cross_fade_area.h"
+#include "ui/cross_fade_label.h"
 #include "ui/motion.h"
 #include "ui/vamu_button.h"
 
@@ -21,12 +22,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-class SilentSoundPlayer final : public ISoundPlayer {
-public:
-    QCoro::Task<> play(QString) override { co_return; }
-    QCoro::Task<> dispose() override { co_return; }
-};
 
 Sentence sentence(const QString &id, const QString &target) {
     Sentence made;
@@ -257,6 +252,31 @@ TEST_F(PracticeBodyTest, TheSentenceAreaCrossFadesToANewFaceAndMovesToItsHeight)
     // The card's layout gives the area that height once the layout requests have run.
     EXPECT_TRUE(QTest::qWaitFor([&] { return area->height() == resultsHeight; }, 1000))
         << area->height();
+}
+
+TEST_F(PracticeBodyTest, TheLabelAboveTheRecordButtonCrossFadesOver180Ms) {
+    open();
+    CrossFadeLabel *label = body->controlLabel();
+    EXPECT_TRUE(label->text().isEmpty());
+    Motion::setReduced(false);
+    const auto reduced = qScopeGuard([] { Motion::setReduced(true); });
+    attempt(50);
+    // A label appears out of nothing.
+    EXPECT_EQ(label->text(), Transloco::tr("practice.controls.try_again"));
+    EXPECT_EQ(label->incomingOpacity(), 0.0);
+    motion.advance(90ms);
+    EXPECT_NEAR(label->incomingOpacity(), 0.5, 0.01);
+    motion.advance(90ms);
+    EXPECT_EQ(label->incomingOpacity(), 1.0);
+    // And goes again in its own colour.
+    press();
+    EXPECT_TRUE(label->text().isEmpty());
+    EXPECT_EQ(label->outgoingText(), Transloco::tr("practice.controls.try_again"));
+    EXPECT_EQ(label->outgoingOpacity(), 1.0);
+    motion.advance(90ms);
+    EXPECT_NEAR(label->outgoingOpacity(), 0.5, 0.01);
+    motion.advance(90ms);
+    EXPECT_EQ(label->outgoingOpacity(), 0.0);
 }
 
 TEST_F(PracticeBodyTest, AVocabularyDrillHasTheControlsUnderTheCardAndNoTopBar) {

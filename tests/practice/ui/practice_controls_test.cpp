@@ -137,6 +137,28 @@ TEST(DrillProgressBarTest, PillsJumpOnlyWithATapAction) {
     }
 }
 
+TEST(DrillProgressBarTest, APillMovesToItsNewLookOver180Ms) {
+    DrillProgressBar bar(false, {});
+    bar.setValues(3, 0, {});
+    const DrillProgressBar::PillLook current = bar.lookOf(0);
+    const DrillProgressBar::PillLook waiting = bar.lookOf(1);
+    EXPECT_EQ(current.fill, QColor(0x4F, 0x46, 0xE5)) << "a new pill starts in its look";
+    MovingMotion motion;
+    bar.setValues(3, 1, {0});
+    const QColor green(0x10, 0xB9, 0x81);
+    EXPECT_EQ(bar.lookOf(0).fill, current.fill);
+    EXPECT_EQ(bar.lookOf(1).fill, waiting.fill);
+    motion.clock.advance(90ms);
+    EXPECT_EQ(bar.lookOf(0).fill, lerpColor(current.fill, green, 0.5));
+    EXPECT_EQ(bar.lookOf(1).border, lerpColor(waiting.border, current.border, 0.5));
+    EXPECT_DOUBLE_EQ(bar.lookOf(1).borderWidth, 1.1);
+    motion.clock.advance(90ms);
+    EXPECT_EQ(bar.lookOf(0).fill, green);
+    EXPECT_EQ(bar.lookOf(0).glow.alpha(), 0) << "the glow goes with the current place";
+    EXPECT_EQ(bar.lookOf(1).fill, current.fill);
+    EXPECT_EQ(bar.lookOf(1).glow, current.glow);
+}
+
 TEST(DrillNavIconTest, WithoutAnActionItIsInactive) {
     int pressed = 0;
     DrillNavIcon next(
