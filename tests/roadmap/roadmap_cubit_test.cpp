@@ -41,6 +41,31 @@ TEST_F(RoadmapCubitTest, TheCachedRoadmapIsShownFirstAndTheCloudCopyReplacesItWh
                                       {u"rm-1"_s, 0, u"en"_s}, {u"rm-1"_s, 1, u"en"_s}}));
 }
 
+TEST_F(RoadmapCubitTest, ACachedRoadmapThatChangedIsReadAfreshNotTakenFromTheLastRead) {
+    const Roadmap first = cloudRoadmap({step(kPending), step(kPending)});
+    const Roadmap second = cloudRoadmap({step(kDone), step(kPending), step(kPending)});
+    const Roadmap otherLanguage = cloudRoadmap({step(kDone)}, u"rm-fr"_s, u"fr"_s);
+    TestGate cloudAnswers;
+    store.readGate = &cloudAnswers;
+    struct Read {
+        const char *why;
+        Roadmap cachedNow;
+        QString language;
+    } reads[] = {{"the first read", first, u"es"_s},
+                 {"the same text again", first, u"es"_s},
+                 {"the cache rewritten since", second, u"es"_s},
+                 {"another language's cache", otherLanguage, u"fr"_s},
+                 {"back to the first language", second, u"es"_s}};
+    for (const Read &read : reads) {
+        SCOPED_TRACE(read.why);
+        cache(u"roadmap_obj_learner-1_"_s + read.language, read.cachedNow.toJson().toJsonString());
+        run(cubit->loadRoadmap(read.language, {.force = true}));
+        // Shown from the cache alone: the cloud has not answered.
+        EXPECT_EQ(cubit->state().roadmap, read.cachedNow);
+    }
+    cloudAnswers.open();
+}
+
 TEST_F(RoadmapCubitTest, ARevalidationThatFindsNothingNewPublishesNothingButChecksGrowth) {
     Roadmap done = cloudRoadmap({step(kDone), step(kDone)});
     cache(done);
