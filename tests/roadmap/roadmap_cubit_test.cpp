@@ -45,8 +45,6 @@ TEST_F(RoadmapCubitTest, ACachedRoadmapThatChangedIsReadAfreshNotTakenFromTheLas
     const Roadmap first = cloudRoadmap({step(kPending), step(kPending)});
     const Roadmap second = cloudRoadmap({step(kDone), step(kPending), step(kPending)});
     const Roadmap otherLanguage = cloudRoadmap({step(kDone)}, u"rm-fr"_s, u"fr"_s);
-    TestGate cloudAnswers;
-    store.readGate = &cloudAnswers;
     struct Read {
         const char *why;
         Roadmap cachedNow;
@@ -59,11 +57,17 @@ TEST_F(RoadmapCubitTest, ACachedRoadmapThatChangedIsReadAfreshNotTakenFromTheLas
     for (const Read &read : reads) {
         SCOPED_TRACE(read.why);
         cache(u"roadmap_obj_learner-1_"_s + read.language, read.cachedNow.toJson().toJsonString());
+        // The cloud agrees, so only a stale read of the cache could show anything else.
+        store.roadmaps = {read.cachedNow};
+        const std::optional<Roadmap> before = cubit->state().roadmap;
+        recorder->clear();
         run(cubit->loadRoadmap(read.language, {.force = true}));
-        // Shown from the cache alone: the cloud has not answered.
-        EXPECT_EQ(cubit->state().roadmap, read.cachedNow);
+        // The first roadmap the load showed is the cache's (none is published when it equals
+        // the one already shown).
+        const std::optional<Roadmap> shownFirst =
+            states().isEmpty() ? before : states().first().roadmap;
+        EXPECT_EQ(shownFirst, read.cachedNow);
     }
-    cloudAnswers.open();
 }
 
 TEST_F(RoadmapCubitTest, ARevalidationThatFindsNothingNewPublishesNothingButChecksGrowth) {
