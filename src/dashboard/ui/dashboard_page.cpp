@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QStaticText>
 #include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -121,6 +122,7 @@ class LinesLabel final : public QLabel {
 public:
     static constexpr int kSign = 36;
     static constexpr int kSignGap = 12;
+    static constexpr int kNarrow = 170;
 
     LinesLabel(const QString &name, QList<LineLook> looks) : _looks(std::move(looks)) {
         setObjectName(name);
@@ -145,6 +147,15 @@ public:
         if (ink == _ink) return;
         _ink = ink;
         update();
+    }
+    // One paragraph broken into at most this many lines, the last cut with an ellipsis; the
+    // label keeps the room of all of them. Bottom-aligned ones keep their last line at the foot.
+    void setWrapped(int maxLines, bool bottom = false) {
+        _wrap = maxLines;
+        _bottom = bottom;
+        _height = _width = -1;
+        _shown.clear();
+        updateGeometry();
     }
     // A faint rounded tile behind the text.
     void setTiled(bool tiled) {
@@ -182,7 +193,9 @@ protected:
         const QRect area = contentsRect();
         int textLeft = area.left();
         if (hasSign()) {
-            const QRect sign(area.left(), area.top() + (area.height() - kSign) / 2, kSign, kSign);
+            // A narrow tile keeps more of its text beside a smaller sign.
+            const int side = area.width() < kNarrow ? kSign - 8 : kSign;
+            const QRect sign(area.left(), area.top() + (area.height() - side) / 2, side, side);
             const QRect shown = QStyle::visualRect(layoutDirection(), rect(), sign);
             QColor tint = _accent;
             tint.setAlpha(41);
@@ -190,19 +203,26 @@ protected:
             painter.setBrush(tint);
             painter.drawRoundedRect(QRectF(shown), 10, 10);
             if (_icon) {
-                Icons::paint(painter, *_icon, QRectF(shown).adjusted(8, 8, -8, -8), _accent);
+                const qreal inset = side * 0.22;
+                Icons::paint(painter, *_icon, QRectF(shown).adjusted(inset, inset, -inset, -inset),
+                             _accent);
             } else {
                 QFont emoji = painter.font();
-                emoji.setPixelSize(18);
+                emoji.setPixelSize(side / 2);
                 painter.setFont(emoji);
                 painter.setPen(_accent);
                 painter.drawText(shown, Qt::AlignCenter, _emoji);
             }
-            textLeft += kSign + kSignGap;
+            textLeft += side + (side < kSign ? kSignGap - 4 : kSignGap);
         }
         const int room = std::max(0, area.right() + 1 - textLeft);
         const QList<QStaticText> &shown = laidOut(room);
         int y = area.top() + (area.height() - contentHeight()) / 2;
+        if (_wrap > 0) {
+            const int used =
+                static_cast<int>(shown.size()) * (QFontMetrics(fontOf(0)).height() + kLineGap);
+            y = _bottom ? area.bottom() + 1 - used + kLineGap : area.top();
+        }
         for (int i = 0; i < shown.size(); ++i) {
             const QFont font = fontOf(i);
             const QFontMetrics metrics(font);
@@ -211,7 +231,7 @@ protected:
                 QStyle::visualRect(layoutDirection(), rect(),
                                    QRect(textLeft, y, std::min(advance, room), metrics.height()));
             painter.setFont(font);
-            painter.setPen(_ink ? *_ink : (_looks.at(i).muted ? mutedColor() : textColor()));
+            painter.setPen(_ink ? *_ink : (lookOf(i).muted ? mutedColor() : textColor()));
             painter.drawStaticText(
                 line.left(), y + (metrics.height() - shown.at(i).size().height()) / 2, shown.at(i));
             y += metrics.height() + kLineGap;
@@ -223,9 +243,12 @@ private:
 
     [[nodiscard]] bool hasSign() const { return _icon || !_emoji.isEmpty(); }
     [[nodiscard]] int signWidth() const { return hasSign() ? kSign + kSignGap : 0; }
+    [[nodiscard]] const LineLook &lookOf(int line) const {
+        return _looks.at(std::min<qsizetype>(line, _looks.size() - 1));
+    }
     [[nodiscard]] QFont fontOf(int line) const {
         QFont f = font();
-        const LineLook &look = _looks.at(line);
+        const LineLook &look = lookOf(line);
         if (look.pointDelta != 0) f.setPointSize(std::max(6, f.pointSize() + look.pointDelta));
         f.setBold(look.bold);
         return f;
@@ -236,6 +259,11 @@ private:
             _widthOf = text();
             _width = 0;
             _advances.clear();
+            _shown.clear();
+            if (_wrap > 0) {
+                _width = fontMetrics().averageCharWidth() * 24;
+                return _width;
+            }
             const QStringList lines = _widthOf.split(u'\n');
             for (int i = 0; i < _looks.size() && i < lines.size(); ++i) {
                 _advances.append(QFontMetrics(fontOf(i)).horizontalAdvance(lines.at(i)));
@@ -252,6 +280,10 @@ private:
         if (!_shown.isEmpty() && room == _shownRoom) return _shown;
         _shownRoom = room;
         _shown.clear();
+        if (_wrap > 0) {
+            layOutParagraph(room);
+            return _shown;
+        }
         const QStringList lines = _widthOf.split(u'\n');
         for (int i = 0; i < _advances.size(); ++i) {
             const QFont font = fontOf(i);
@@ -266,8 +298,35 @@ private:
         }
         return _shown;
     }
+    void layOutParagraph(int room) const {
+        const QFont font = fontOf(0);
+        QTextLayout layout(_widthOf, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList pieces;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            if (pieces.size() == _wrap - 1) {
+                pieces.append(QFontMetrics(font).elidedText(
+                    _widthOf.mid(line.textStart()).simplified(), Qt::ElideRight, room));
+                break;
+            }
+            pieces.append(_widthOf.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        for (const QString &piece : pieces) {
+            QStaticText line(piece);
+            line.setTextFormat(Qt::PlainText);
+            line.prepare(QTransform(), font);
+            _shown.append(line);
+        }
+    }
     [[nodiscard]] int contentHeight() const {
-        if (_height < 0) {
+        if (_height < 0 && _wrap > 0) {
+            _height = _wrap * QFontMetrics(fontOf(0)).height() + (_wrap - 1) * kLineGap;
+        } else if (_height < 0) {
             int total = 0;
             for (int i = 0; i < _looks.size(); ++i) total += QFontMetrics(fontOf(i)).height();
             total += kLineGap * std::max<int>(0, static_cast<int>(_looks.size()) - 1);
@@ -288,6 +347,8 @@ private:
     mutable QList<int> _advances;
     mutable QList<QStaticText> _shown;
     mutable int _shownRoom = -1;
+    int _wrap = 0;
+    bool _bottom = false;
 };
 
 // An icon on a rounded square: the learning options' icon boxes and the roadmap card's tile.
@@ -393,7 +454,9 @@ private:
 class FillBar final : public QWidget {
 public:
     explicit FillBar(int height = 8) { setFixedHeight(height); }
+    // Every state reaches every card; only a change is painted again.
     void set(double fraction, QColor color) {
+        if (fraction == _fraction && color == _color) return;
         _fraction = fraction;
         _color = color;
         update();
@@ -605,6 +668,7 @@ class LevelRing final : public QWidget {
 public:
     LevelRing() { setFixedSize(64, 64); }
     void set(double fraction, QColor color, QString label) {
+        if (fraction == _fraction && color == _color && label == _label) return;
         _fraction = fraction;
         _color = color;
         _label = std::move(label);
@@ -643,6 +707,7 @@ public:
         setFixedHeight(80);
     }
     void set(const std::array<double, 7> &heights) {
+        if (heights == _heights) return;
         _heights = heights;
         update();
     }
@@ -948,10 +1013,11 @@ void DashboardPage::rebuild() {
         auto *title = lines(u"roadmapTitle"_s, {{.bold = true}}, 16);
         title->setInk(QColor(0x6EE7B7));
         title->setText(Transloco::tr("dashboard.roadmap_card.title"));
-        auto *desc = label(u"roadmapDesc"_s);
-        QPalette onIndigo = desc->palette();
-        onIndigo.setColor(QPalette::WindowText, QColor(255, 255, 255, 210));
-        desc->setPalette(onIndigo);
+        // The texts on the coloured cards are drawn in their own ink: the theme's palette,
+        // handed to every widget on a theme change, turned labels' white back to its text colour.
+        auto *desc = lines(u"roadmapDesc"_s, {{}});
+        desc->setWrapped(2);
+        desc->setInk(QColor(255, 255, 255, 210));
         desc->setText(Transloco::tr(mobile ? "dashboard.roadmap_card.desc_mobile"
                                            : "dashboard.roadmap_card.desc_desktop"));
         auto *generating = lines(u"roadmapGenerating"_s, {{.bold = true}});
@@ -989,10 +1055,9 @@ void DashboardPage::rebuild() {
         auto *title = lines(u"aiTutorTitle"_s, {{.bold = true}}, 16);
         title->setInk(QColor(Qt::white));
         title->setText(Transloco::tr("dashboard.ai_tutor_card.free_title"));
-        auto *subtitle = label(u"aiTutorSubtitle"_s);
-        QPalette palette = subtitle->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        subtitle->setPalette(palette);
+        auto *subtitle = lines(u"aiTutorSubtitle"_s, {{}});
+        subtitle->setWrapped(mobile ? 1 : 2);
+        subtitle->setInk(QColor(255, 255, 255, 220));
         subtitle->setText(Transloco::tr(mobile ? "dashboard.ai_tutor_card.subtitle_mobile"
                                                : "dashboard.ai_tutor_card.subtitle_desktop"));
         texts->addWidget(title);
@@ -1044,6 +1109,11 @@ void DashboardPage::rebuild() {
             const Entry &entry = entries[i];
             auto *card = new DashboardCard(u"learningOption"_s + QString::number(i), true,
                                            QColor::fromRgba(entry.color));
+            // The narrow grid's cells are 100 high: tighter margins keep two title lines in.
+            if (mobile) {
+                card->column()->setContentsMargins(12, 10, 12, 10);
+                card->column()->setSpacing(4);
+            }
             // The icon box at the leading side, the badge pill across from it.
             auto *top = new QHBoxLayout;
             top->setSpacing(8);
@@ -1061,15 +1131,15 @@ void DashboardPage::rebuild() {
             }
             card->column()->addLayout(top);
             card->column()->addStretch(1);
-            auto *title = label(u"optionTitle"_s, 13, true);
+            auto *title = lines(u"optionTitle"_s, {{.bold = true}}, 13);
+            title->setWrapped(2, true);
+            title->setInk(QColor(Qt::white));
             title->setText(Transloco::tr(entry.title));
-            QPalette palette = title->palette();
-            palette.setColor(QPalette::WindowText, Qt::white);
-            title->setPalette(palette);
             card->column()->addWidget(title);
             if (!mobile) {
-                auto *desc = label(u"optionDesc"_s);
-                desc->setPalette(palette);
+                auto *desc = lines(u"optionDesc"_s, {{.pointDelta = -1}});
+                desc->setWrapped(2);
+                desc->setInk(QColor(255, 255, 255, 220));
                 desc->setText(Transloco::tr(entry.desc));
                 card->column()->addWidget(desc);
             }
