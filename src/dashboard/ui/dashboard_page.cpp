@@ -792,6 +792,42 @@ DashboardPage::~DashboardPage() {
     if (_motivationDialog) _motivationDialog->finish(std::nullopt);
 }
 
+void DashboardPage::paintEvent(QPaintEvent *) {
+    // The theme's artwork, covering and centred under a light diagonal tint, made once per size
+    // and theme: scaling it on every paint cost more than the cards in front of it.
+    const bool dark = Theme::isDark();
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = this->size();
+    const QString key = u"dashboardBackdrop:%1x%2/%3/%4"_s.arg(size.width())
+                            .arg(size.height())
+                            .arg(dark ? u"dark"_s : u"light"_s)
+                            .arg(ratio);
+    const QImage backdrop = cachedDerivedImage(key, [&] {
+        QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Theme::colors().surface);
+        QPainter painter(&image);
+        const QImage art =
+            cachedImage(dark ? u":/res/dashboard-dark-bg.png"_s : u":/res/dashboard-bg.png"_s);
+        if (!art.isNull()) {
+            const QSizeF cover =
+                QSizeF(art.size()).scaled(QSizeF(size), Qt::KeepAspectRatioByExpanding);
+            const QRectF target(
+                QPointF((size.width() - cover.width()) / 2, (size.height() - cover.height()) / 2),
+                cover);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, art);
+        }
+        QLinearGradient tint(QPointF(0, 0), QPointF(size.width(), size.height()));
+        tint.setColorAt(0, dark ? QColor(15, 23, 42, 60) : QColor(255, 255, 255, 70));
+        tint.setColorAt(1, dark ? QColor(15, 23, 42, 20) : QColor(255, 255, 255, 20));
+        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), tint);
+        return image;
+    });
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), backdrop);
+}
+
 int DashboardPage::windowWidth() const { return window() ? window()->width() : width(); }
 
 void DashboardPage::showEvent(QShowEvent *event) {
