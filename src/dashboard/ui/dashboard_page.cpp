@@ -1343,7 +1343,8 @@ void DashboardPage::rebuild() {
         auto *title = lines(u"inspirationTitle"_s, {{.pointDelta = -1, .bold = true}});
         title->setSign(Icon::wbTwilight, QColor(0xF59E0B));
         title->setText(Transloco::tr("dashboard.daily_inspiration.title").toUpper());
-        auto *quote = label(u"inspirationQuote"_s);
+        auto *quote = lines(u"inspirationQuote"_s, {{}});
+        quote->setWrapped(3);
         QFont font = quote->font();
         font.setItalic(true);
         quote->setFont(font);
@@ -1360,7 +1361,8 @@ void DashboardPage::rebuild() {
         header->setSign(Icon::autoAwesome, QColor(0x8B5CF6));
         header->setText(Transloco::tr("dashboard.word_of_the_day.title"));
         auto *row = new QHBoxLayout;
-        auto *word = label(u"wordText"_s, 20, true);
+        auto *word = lines(u"wordText"_s, {{.bold = true}}, 20);
+        word->setWrapped(2);
         auto *speak = new VamuButton(QString(), VamuButton::Variant::Filled);
         speak->setObjectName(u"pronounceButton"_s);
         speak->setIcon(Icon::volumeUp);
