@@ -209,7 +209,11 @@ QCoro::Task<std::optional<Roadmap>> RoadmapCubit::getCachedRoadmap(QString targe
         if (!alive(self)) co_return std::nullopt;
         const std::optional<QString> text = co_await _storage.getString(key);
         if (!alive(self) || !text || text->isEmpty()) co_return std::nullopt;
-        co_return Roadmap::fromJson(JsonRead::parseObject(text->toUtf8()));
+        if (_parsedCache && _parsedCache->key == key && _parsedCache->text == *text)
+            co_return _parsedCache->roadmap;
+        Roadmap parsed = Roadmap::fromJson(JsonRead::parseObject(text->toUtf8()));
+        _parsedCache = ParsedCache{key, *text, parsed};
+        co_return parsed;
     } catch (const std::exception &error) {
         debugLine(u"Unreadable cached roadmap dropped: "_s + describeException(error));
     }

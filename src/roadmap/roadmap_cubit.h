@@ -232,6 +232,15 @@ private:
     // The owner of local data: the signed-in identity, or "guest".
     std::function<QCoro::Task<QString>()> _dbOwnerProvider;
     StateCell<RoadmapState> _state;
+    // The cached roadmap last read or written, with the text it was read from: every open of
+    // a page asks for the cache again, and reading a long roadmap's text anew each time cost
+    // more than the rest of the page.
+    struct ParsedCache {
+        QString key;
+        QString text;
+        Roadmap roadmap;
+    };
+    std::optional<ParsedCache> _parsedCache;
 
     QSet<int> _fullyCompleteSteps;
     QSet<int> _mainCompletedSteps;

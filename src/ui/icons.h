@@ -125,6 +125,14 @@ enum class Icon : char16_t {
     callEnd = 0xe0b1,
     chatBubbleOutline = 0xe0cb,
     checkCircleOutline = 0xe92d,
+    // The dashboard's cards and badges.
+    chatBubble = 0xe0ca,
+    explore = 0xe87a,
+    localFireDepartment = 0xef55,
+    textFields = 0xe262,
+    verified = 0xef76,
+    wbTwilight = 0xe1c6,
+    workspacePremium = 0xe7af,
 };
 
 namespace Icons {

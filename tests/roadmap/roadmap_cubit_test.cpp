@@ -41,6 +41,35 @@ TEST_F(RoadmapCubitTest, TheCachedRoadmapIsShownFirstAndTheCloudCopyReplacesItWh
                                       {u"rm-1"_s, 0, u"en"_s}, {u"rm-1"_s, 1, u"en"_s}}));
 }
 
+TEST_F(RoadmapCubitTest, ACachedRoadmapThatChangedIsReadAfreshNotTakenFromTheLastRead) {
+    const Roadmap first = cloudRoadmap({step(kPending), step(kPending)});
+    const Roadmap second = cloudRoadmap({step(kDone), step(kPending), step(kPending)});
+    const Roadmap otherLanguage = cloudRoadmap({step(kDone)}, u"rm-fr"_s, u"fr"_s);
+    struct Read {
+        const char *why;
+        Roadmap cachedNow;
+        QString language;
+    } reads[] = {{"the first read", first, u"es"_s},
+                 {"the same text again", first, u"es"_s},
+                 {"the cache rewritten since", second, u"es"_s},
+                 {"another language's cache", otherLanguage, u"fr"_s},
+                 {"back to the first language", second, u"es"_s}};
+    for (const Read &read : reads) {
+        SCOPED_TRACE(read.why);
+        cache(u"roadmap_obj_learner-1_"_s + read.language, read.cachedNow.toJson().toJsonString());
+        // The cloud agrees, so only a stale read of the cache could show anything else.
+        store.roadmaps = {read.cachedNow};
+        const std::optional<Roadmap> before = cubit->state().roadmap;
+        recorder->clear();
+        run(cubit->loadRoadmap(read.language, {.force = true}));
+        // The first roadmap the load showed is the cache's (none is published when it equals
+        // the one already shown).
+        const std::optional<Roadmap> shownFirst =
+            states().isEmpty() ? before : states().first().roadmap;
+        EXPECT_EQ(shownFirst, read.cachedNow);
+    }
+}
+
 TEST_F(RoadmapCubitTest, ARevalidationThatFindsNothingNewPublishesNothingButChecksGrowth) {
     Roadmap done = cloudRoadmap({step(kDone), step(kDone)});
     cache(done);

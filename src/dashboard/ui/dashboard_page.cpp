@@ -8,7 +8,11 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStaticText>
+#include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/slot_guard.h"
 #include "domain/language_constants.h"
@@ -102,11 +106,357 @@ private:
     bool _pressable;
 };
 
+// How one line of a LinesLabel looks.
+struct LineLook {
+    int pointDelta = 0;
+    bool bold = false;
+    bool muted = false;
+};
+
+// A few lines of text, each kept on its own line and cut with an ellipsis, with an optional
+// sign at the leading side: an icon of the icon font or an emoji on a square tinted with its
+// accent. Its size follows from its fonts alone, so layouts never measure its text: wrapped
+// labels were measured again for every width a layout tried, and that was most of the time
+// the page took to open. The text stays the lines joined by new lines, for screen readers.
+class LinesLabel final : public QLabel {
+public:
+    static constexpr int kSign = 36;
+    static constexpr int kSignGap = 12;
+    static constexpr int kNarrow = 170;
+
+    LinesLabel(const QString &name, QList<LineLook> looks) : _looks(std::move(looks)) {
+        setObjectName(name);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    void setSign(Icon icon, QColor accent) {
+        _icon = icon;
+        _emoji.clear();
+        _accent = accent;
+        updateGeometry();
+        update();
+    }
+    void setEmojiSign(const QString &emoji, QColor accent) {
+        _icon.reset();
+        _emoji = emoji;
+        _accent = accent;
+        updateGeometry();
+        update();
+    }
+    // Draws every line in this colour instead of the theme's (white on a coloured card).
+    void setInk(std::optional<QColor> ink) {
+        if (ink == _ink) return;
+        _ink = ink;
+        update();
+    }
+    // One paragraph broken into at most this many lines, the last cut with an ellipsis; the
+    // label keeps the room of all of them. Bottom-aligned ones keep their last line at the foot.
+    void setWrapped(int maxLines, bool bottom = false) {
+        _wrap = maxLines;
+        _bottom = bottom;
+        _height = _width = -1;
+        _shown.clear();
+        updateGeometry();
+    }
+    // A faint rounded tile behind the text.
+    void setTiled(bool tiled) {
+        _tiled = tiled;
+        const int inset = tiled ? 12 : 0;
+        setContentsMargins(inset, tiled ? 10 : 0, inset, tiled ? 10 : 0);
+    }
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        return {signWidth() + textWidth() + m.left() + m.right(),
+                contentHeight() + m.top() + m.bottom()};
+    }
+    QSize minimumSizeHint() const override {
+        const QMargins m = contentsMargins();
+        return {signWidth() + m.left() + m.right(), contentHeight() + m.top() + m.bottom()};
+    }
+
+protected:
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::FontChange) {
+            _height = _width = -1;
+            _shown.clear();
+        }
+        QLabel::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (_tiled) {
+            const bool dark = Theme::isDark();
+            paintRoundedFace(*this, painter, QRectF(rect()), 18,
+                             dark ? QColor(255, 255, 255, 14) : QColor(255, 255, 255, 150),
+                             dark ? QColor(255, 255, 255, 30) : QColor(15, 23, 42, 18));
+        }
+        const QRect area = contentsRect();
+        int textLeft = area.left();
+        if (hasSign()) {
+            // A narrow tile keeps more of its text beside a smaller sign.
+            const int side = area.width() < kNarrow ? kSign - 8 : kSign;
+            const QRect sign(area.left(), area.top() + (area.height() - side) / 2, side, side);
+            const QRect shown = QStyle::visualRect(layoutDirection(), rect(), sign);
+            QColor tint = _accent;
+            tint.setAlpha(41);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(tint);
+            painter.drawRoundedRect(QRectF(shown), 10, 10);
+            if (_icon) {
+                const qreal inset = side * 0.22;
+                Icons::paint(painter, *_icon, QRectF(shown).adjusted(inset, inset, -inset, -inset),
+                             _accent);
+            } else {
+                QFont emoji = painter.font();
+                emoji.setPixelSize(side / 2);
+                painter.setFont(emoji);
+                painter.setPen(_accent);
+                painter.drawText(shown, Qt::AlignCenter, _emoji);
+            }
+            textLeft += side + (side < kSign ? kSignGap - 4 : kSignGap);
+        }
+        const int room = std::max(0, area.right() + 1 - textLeft);
+        const QList<QStaticText> &shown = laidOut(room);
+        int y = area.top() + (area.height() - contentHeight()) / 2;
+        if (_wrap > 0) {
+            const int used =
+                static_cast<int>(shown.size()) * (QFontMetrics(fontOf(0)).height() + kLineGap);
+            y = _bottom ? area.bottom() + 1 - used + kLineGap : area.top();
+        }
+        for (int i = 0; i < shown.size(); ++i) {
+            const QFont font = fontOf(i);
+            const QFontMetrics metrics(font);
+            const int advance = static_cast<int>(std::ceil(shown.at(i).size().width()));
+            const QRect line =
+                QStyle::visualRect(layoutDirection(), rect(),
+                                   QRect(textLeft, y, std::min(advance, room), metrics.height()));
+            painter.setFont(font);
+            painter.setPen(_ink ? *_ink : (lookOf(i).muted ? mutedColor() : textColor()));
+            painter.drawStaticText(
+                line.left(), y + (metrics.height() - shown.at(i).size().height()) / 2, shown.at(i));
+            y += metrics.height() + kLineGap;
+        }
+    }
+
+private:
+    static constexpr int kLineGap = 2;
+
+    [[nodiscard]] bool hasSign() const { return _icon || !_emoji.isEmpty(); }
+    [[nodiscard]] int signWidth() const { return hasSign() ? kSign + kSignGap : 0; }
+    [[nodiscard]] const LineLook &lookOf(int line) const {
+        return _looks.at(std::min<qsizetype>(line, _looks.size() - 1));
+    }
+    [[nodiscard]] QFont fontOf(int line) const {
+        QFont f = font();
+        const LineLook &look = lookOf(line);
+        if (look.pointDelta != 0) f.setPointSize(std::max(6, f.pointSize() + look.pointDelta));
+        f.setBold(look.bold);
+        return f;
+    }
+    // The widest line's width, each line measured once per text.
+    [[nodiscard]] int textWidth() const {
+        if (_widthOf != text() || _width < 0) {
+            _widthOf = text();
+            _width = 0;
+            _advances.clear();
+            _shown.clear();
+            if (_wrap > 0) {
+                _width = fontMetrics().averageCharWidth() * 24;
+                return _width;
+            }
+            const QStringList lines = _widthOf.split(u'\n');
+            for (int i = 0; i < _looks.size() && i < lines.size(); ++i) {
+                _advances.append(QFontMetrics(fontOf(i)).horizontalAdvance(lines.at(i)));
+                _width = std::max(_width, _advances.last());
+            }
+            _shown.clear();
+        }
+        return _width;
+    }
+    // The lines as drawn in this room, cut where they do not fit; laid out once for each
+    // text and room, as the page paints its cards more than once while it opens.
+    const QList<QStaticText> &laidOut(int room) const {
+        (void)textWidth();
+        if (!_shown.isEmpty() && room == _shownRoom) return _shown;
+        _shownRoom = room;
+        _shown.clear();
+        if (_wrap > 0) {
+            layOutParagraph(room);
+            return _shown;
+        }
+        const QStringList lines = _widthOf.split(u'\n');
+        for (int i = 0; i < _advances.size(); ++i) {
+            const QFont font = fontOf(i);
+            const QString fitted = _advances.at(i) <= room ? lines.at(i)
+                                                           : QFontMetrics(font).elidedText(
+                                                                 lines.at(i), Qt::ElideRight, room);
+            QStaticText line(fitted);
+            line.setTextFormat(Qt::PlainText);
+            line.setPerformanceHint(QStaticText::AggressiveCaching);
+            line.prepare(QTransform(), font);
+            _shown.append(line);
+        }
+        return _shown;
+    }
+    void layOutParagraph(int room) const {
+        const QFont font = fontOf(0);
+        QTextLayout layout(_widthOf, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList pieces;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            if (pieces.size() == _wrap - 1) {
+                pieces.append(QFontMetrics(font).elidedText(
+                    _widthOf.mid(line.textStart()).simplified(), Qt::ElideRight, room));
+                break;
+            }
+            pieces.append(_widthOf.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        for (const QString &piece : pieces) {
+            QStaticText line(piece);
+            line.setTextFormat(Qt::PlainText);
+            line.prepare(QTransform(), font);
+            _shown.append(line);
+        }
+    }
+    [[nodiscard]] int contentHeight() const {
+        if (_height < 0 && _wrap > 0) {
+            _height = _wrap * QFontMetrics(fontOf(0)).height() + (_wrap - 1) * kLineGap;
+        } else if (_height < 0) {
+            int total = 0;
+            for (int i = 0; i < _looks.size(); ++i) total += QFontMetrics(fontOf(i)).height();
+            total += kLineGap * std::max<int>(0, static_cast<int>(_looks.size()) - 1);
+            _height = std::max(total, hasSign() ? kSign : 0);
+        }
+        return std::max(_height, hasSign() ? kSign : 0);
+    }
+
+    QList<LineLook> _looks;
+    std::optional<Icon> _icon;
+    QString _emoji;
+    QColor _accent;
+    std::optional<QColor> _ink;
+    bool _tiled = false;
+    mutable int _height = -1;
+    mutable QString _widthOf;
+    mutable int _width = -1;
+    mutable QList<int> _advances;
+    mutable QList<QStaticText> _shown;
+    mutable int _shownRoom = -1;
+    int _wrap = 0;
+    bool _bottom = false;
+};
+
+// An icon on a rounded square: the learning options' icon boxes and the roadmap card's tile.
+class IconTile final : public QWidget {
+public:
+    IconTile(Icon icon, QColor fill, QColor glyph, int size)
+        : _icon(icon), _fill(fill), _glyph(glyph) {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_fill);
+        const QRectF box(rect());
+        painter.drawRoundedRect(box, box.width() * 0.28, box.width() * 0.28);
+        const qreal inset = box.width() * 0.22;
+        Icons::paint(painter, _icon, box.adjusted(inset, inset, -inset, -inset), _glyph);
+    }
+
+private:
+    Icon _icon;
+    QColor _fill;
+    QColor _glyph;
+};
+
+// The five path levels left to right: reached ones filled with their colour and a check mark,
+// later ones an empty muted ring; the connector after a passed level takes its colour.
+class LevelStepper final : public QWidget {
+public:
+    static constexpr int kNode = 24;
+
+    LevelStepper() {
+        setObjectName(u"levelStepper"_s);
+        setFixedHeight(kNode + 8 + fontMetrics().height() + 6);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void set(int levelIndex) {
+        if (levelIndex == _levelIndex) return;
+        _levelIndex = levelIndex;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = Theme::isDark();
+        const QColor faint = dark ? QColor(255, 255, 255, 40) : QColor(15, 23, 42, 30);
+        const qreal step = (width() - kNode - 8) / qreal(DashboardRules::kPathLevels - 1);
+        const qreal cy = 4 + kNode / 2.0;
+        auto centreX = [&](int i) {
+            const qreal x = 4 + kNode / 2.0 + step * i;
+            return layoutDirection() == Qt::RightToLeft ? width() - x : x;
+        };
+        for (int i = 0; i + 1 < DashboardRules::kPathLevels; ++i) {
+            QColor line = faint;
+            if (i < _levelIndex) {
+                line = DashboardRules::levelColor(i);
+                line.setAlphaF(0.6);
+            }
+            painter.setPen(QPen(line, 2));
+            const qreal half = kNode / 2.0 + 3;
+            const qreal from = centreX(i), to = centreX(i + 1);
+            const qreal dir = to > from ? 1 : -1;
+            painter.drawLine(QPointF(from + dir * half, cy), QPointF(to - dir * half, cy));
+        }
+        QFont bold = font();
+        bold.setBold(true);
+        for (int i = 0; i < DashboardRules::kPathLevels; ++i) {
+            const QColor colour = DashboardRules::levelColor(i);
+            const bool reached = DashboardRules::stepperNodeReached(i, _levelIndex);
+            const QRectF node(centreX(i) - kNode / 2.0, 4, kNode, kNode);
+            if (reached) {
+                QColor glow = colour;
+                glow.setAlpha(60);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(glow);
+                painter.drawEllipse(node.adjusted(-3, -3, 3, 3));
+                painter.setBrush(colour);
+                painter.drawEllipse(node);
+                Icons::paint(painter, Icon::check, node.adjusted(4, 4, -4, -4), Qt::white);
+            } else {
+                painter.setPen(QPen(mutedColor(), 1.5));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(node.adjusted(1, 1, -1, -1));
+            }
+            painter.setFont(reached ? bold : font());
+            painter.setPen(reached ? colour : mutedColor());
+            const QRectF caption(centreX(i) - 24, node.bottom() + 6, 48, fontMetrics().height());
+            painter.drawText(caption, Qt::AlignCenter,
+                             CefrLevel(static_cast<CefrLevel::Value>(i)).label());
+        }
+    }
+
+private:
+    int _levelIndex = -1;
+};
+
 // A thin bar filled to a fraction.
 class FillBar final : public QWidget {
 public:
     explicit FillBar(int height = 8) { setFixedHeight(height); }
+    // Every state reaches every card; only a change is painted again.
     void set(double fraction, QColor color) {
+        if (fraction == _fraction && color == _color) return;
         _fraction = fraction;
         _color = color;
         update();
@@ -175,7 +525,7 @@ private:
 // while a streak runs.
 class MobileTile final : public QWidget {
 public:
-    MobileTile(QLabel *text, FillBar *bar) : _text(text) {
+    MobileTile(LinesLabel *text, FillBar *bar) : _text(text) {
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(12, 10, 12, 12);
         column->setSpacing(8);
@@ -186,9 +536,7 @@ public:
     void setWarm(bool warm) {
         if (warm == _warm) return;
         _warm = warm;
-        QPalette palette = _text->palette();
-        palette.setColor(QPalette::WindowText, warm ? QColor(Qt::white) : textColor());
-        _text->setPalette(palette);
+        _text->setInk(warm ? std::optional(QColor(Qt::white)) : std::nullopt);
         update();
     }
 
@@ -212,7 +560,7 @@ protected:
     }
 
 private:
-    QLabel *_text;
+    LinesLabel *_text;
     bool _warm = false;
 };
 
@@ -252,7 +600,7 @@ private:
 // as a style sheet set on every state would polish the chip anew each time.
 class BadgeChip final : public QLabel {
 public:
-    explicit BadgeChip(const QString &name) {
+    BadgeChip(const QString &name, Icon sign) : _sign(sign) {
         setObjectName(name);
         setAlignment(Qt::AlignCenter);
         setFixedSize(46, 46);
@@ -277,13 +625,25 @@ protected:
         painter.setBrush(tint);
         painter.drawEllipse(QRectF(rect()));
         const QRectF sign(QPointF(0, 0), QSizeF(22, 22));
-        Icons::paint(painter, earned ? Icon::star : Icon::lock,
+        Icons::paint(painter, earned ? _sign : Icon::lock,
                      sign.translated(QRectF(rect()).center() - sign.center()), _color);
     }
 
 private:
+    Icon _sign;
     QColor _color;
 };
+
+// The sign of a known badge, as the badge table gives it (a trophy for any other).
+Icon badgeIcon(const QString &id) {
+    static const QHash<QString, Icon> signs = {{u"first_conversation"_s, Icon::chatBubble},
+                                               {u"streak_7"_s, Icon::whatshot},
+                                               {u"streak_30"_s, Icon::localFireDepartment},
+                                               {u"xp_100"_s, Icon::star},
+                                               {u"xp_500"_s, Icon::autoAwesome},
+                                               {u"xp_1000"_s, Icon::workspacePremium}};
+    return signs.value(id, Icon::emojiEvents);
+}
 
 // The narrow layout's floating bar: a frosted pill over the scrolling cards.
 class FloatingBar final : public QWidget {
@@ -308,6 +668,7 @@ class LevelRing final : public QWidget {
 public:
     LevelRing() { setFixedSize(64, 64); }
     void set(double fraction, QColor color, QString label) {
+        if (fraction == _fraction && color == _color && label == _label) return;
         _fraction = fraction;
         _color = color;
         _label = std::move(label);
@@ -346,6 +707,7 @@ public:
         setFixedHeight(80);
     }
     void set(const std::array<double, 7> &heights) {
+        if (heights == _heights) return;
         _heights = heights;
         update();
     }
@@ -389,6 +751,16 @@ QLabel *label(const QString &name, int pointSize = 0, bool bold = false, bool mu
     return text;
 }
 
+LinesLabel *lines(const QString &name, QList<LineLook> looks, int pointSize = 0) {
+    auto *text = new LinesLabel(name, std::move(looks));
+    if (pointSize > 0) {
+        QFont font = text->font();
+        font.setPointSize(pointSize);
+        text->setFont(font);
+    }
+    return text;
+}
+
 QString keyOrText(const QString &text, bool isKey) { return isKey ? Transloco::tr(text) : text; }
 
 }  // namespace
@@ -401,6 +773,8 @@ DashboardPage::DashboardPage(DashboardCubit &cubit, QWidget *parent)
     _scroll = new QScrollArea(this);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
+    // The cards follow the width they are given, so only the column scrolls.
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Transparent by its own flags: a style sheet here would route every card below it
     // through the style-sheet engine.
     _scroll->viewport()->setAutoFillBackground(false);
@@ -416,6 +790,42 @@ DashboardPage::~DashboardPage() {
     if (_adviceDialog) _adviceDialog->finish(std::nullopt);
     if (_unlockDialog) _unlockDialog->finish(std::nullopt);
     if (_motivationDialog) _motivationDialog->finish(std::nullopt);
+}
+
+void DashboardPage::paintEvent(QPaintEvent *) {
+    // The theme's artwork, covering and centred under a light diagonal tint, made once per size
+    // and theme: scaling it on every paint cost more than the cards in front of it.
+    const bool dark = Theme::isDark();
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = this->size();
+    const QString key = u"dashboardBackdrop:%1x%2/%3/%4"_s.arg(size.width())
+                            .arg(size.height())
+                            .arg(dark ? u"dark"_s : u"light"_s)
+                            .arg(ratio);
+    const QImage backdrop = cachedDerivedImage(key, [&] {
+        QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Theme::colors().surface);
+        QPainter painter(&image);
+        const QImage art =
+            cachedImage(dark ? u":/res/dashboard-dark-bg.png"_s : u":/res/dashboard-bg.png"_s);
+        if (!art.isNull()) {
+            const QSizeF cover =
+                QSizeF(art.size()).scaled(QSizeF(size), Qt::KeepAspectRatioByExpanding);
+            const QRectF target(
+                QPointF((size.width() - cover.width()) / 2, (size.height() - cover.height()) / 2),
+                cover);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, art);
+        }
+        QLinearGradient tint(QPointF(0, 0), QPointF(size.width(), size.height()));
+        tint.setColorAt(0, dark ? QColor(15, 23, 42, 60) : QColor(255, 255, 255, 70));
+        tint.setColorAt(1, dark ? QColor(15, 23, 42, 20) : QColor(255, 255, 255, 20));
+        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), tint);
+        return image;
+    });
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), backdrop);
 }
 
 int DashboardPage::windowWidth() const { return window() ? window()->width() : width(); }
@@ -484,7 +894,7 @@ void DashboardPage::rebuild() {
     // Welcome card.
     {
         auto *card = new DashboardCard(u"welcomeCard"_s, false);
-        auto *greeting = label(u"welcomeGreeting"_s, 18, true);
+        auto *greeting = lines(u"welcomeGreeting"_s, {{.bold = true}}, 18);
         auto *language = label(u"welcomeLanguage"_s, 0, false, true);
         language->setWordWrap(false);
         LanguagePill *pill = nullptr;
@@ -511,17 +921,36 @@ void DashboardPage::rebuild() {
         auto *tiles = new QGridLayout;
         tiles->setSpacing(mobile ? 12 : 16);
         card->column()->addLayout(tiles);
-        QList<QLabel *> tileLabels;
+        QList<LinesLabel *> tileLabels;
         const int tileCount = mobile ? 2 : 4;
         const int perRow = mobile ? 2 : statTilesPerRow(windowWidth() - 120);
         FillBar *goalBar = nullptr;
         FillBar *streakBar = nullptr;
         MobileTile *streakTile = nullptr;
         for (int i = 0; i < tileCount; ++i) {
-            auto *tile = label(u"statTile"_s + QString::number(i));
+            auto *tile =
+                mobile ? lines(u"statTile"_s + QString::number(i),
+                               {{.pointDelta = -1, .muted = true}, {.pointDelta = 3, .bold = true}})
+                       : lines(u"statTile"_s + QString::number(i),
+                               {{.pointDelta = -1, .muted = true},
+                                {.pointDelta = 4, .bold = true},
+                                {.pointDelta = -1, .muted = true}});
             tileLabels.append(tile);
             if (!mobile) {
+                // Each figure with its sign in its accent: a clock, the streak's flame, an
+                // open book and a verified seal.
+                tile->setTiled(true);
+                static const QRgb accents[] = {0xFF38BDF8, 0xFFF59E0B, 0xFF818CF8, 0xFF34D399};
+                const QColor accent = QColor::fromRgba(accents[i]);
+                if (i == 1)
+                    tile->setEmojiSign(u"\U0001F525"_s, accent);
+                else
+                    tile->setSign(i == 0   ? Icon::schedule
+                                  : i == 2 ? Icon::menuBook
+                                           : Icon::verified,
+                                  accent);
                 tiles->addWidget(tile, i / perRow, i % perRow);
+                tiles->setColumnStretch(i % perRow, 1);
                 continue;
             }
             // Two tiles of one size, each with its thin bar (the streak's only while none runs).
@@ -534,8 +963,10 @@ void DashboardPage::rebuild() {
             if (i == 1) streakTile = box;
         }
         auto *next = new DashboardCard(u"nextStepButton"_s, true, QColor(0x4F46E5));
-        auto *caption = label(u"nextStepCaption"_s, 0, false, true);
-        auto *title = label(u"nextStepTitle"_s, 14, true);
+        auto *caption = lines(u"nextStepCaption"_s, {{.pointDelta = -1}});
+        caption->setInk(QColor(255, 255, 255, 200));
+        auto *title = lines(u"nextStepTitle"_s, {{.bold = true}}, 14);
+        title->setInk(QColor(Qt::white));
         next->column()->addWidget(caption);
         next->column()->addWidget(title);
         connect(next, &QAbstractButton::clicked, this, guarded([cubit] { cubit->tapNextStep(); }));
@@ -595,9 +1026,9 @@ void DashboardPage::rebuild() {
                                                     {{"days", QString::number(p.longestStreak)}})
                                     : Transloco::tr("dashboard.welcome_card.keep_it_up");
             tileLabels[1]->setText(
-                u"\U0001F525 "_s + Transloco::tr("dashboard.welcome_card.current_streak") +
-                u"\n"_s + Transloco::tr("dashboard.welcome_card.streak_days", {{"days", days}}) +
-                u"\n"_s + sub);
+                Transloco::tr("dashboard.welcome_card.current_streak") + u"\n"_s +
+                Transloco::tr("dashboard.welcome_card.streak_days", {{"days", days}}) + u"\n"_s +
+                sub);
             tileLabels[2]->setText(
                 Transloco::tr("dashboard.welcome_card.words_learning") + u"\n"_s +
                 QString::number(stats.learningCount) + u"\n"_s +
@@ -612,18 +1043,35 @@ void DashboardPage::rebuild() {
     // The roadmap card: inactive while a roadmap is generated.
     auto addRoadmapCard = [&] {
         auto *card = new DashboardCard(u"roadmapCard"_s, true, QColor(0x1E1B4B));
-        auto *badge = label(u"roadmapBadge"_s, 0, true);
+        auto *badge = lines(u"roadmapBadge"_s, {{.pointDelta = -1, .bold = true}});
+        badge->setInk(QColor(0x7DD3FC));
         badge->setText(Transloco::tr("dashboard.roadmap_card.badge"));
-        auto *title = label(u"roadmapTitle"_s, 16, true);
+        auto *title = lines(u"roadmapTitle"_s, {{.bold = true}}, 16);
+        title->setInk(QColor(0x6EE7B7));
         title->setText(Transloco::tr("dashboard.roadmap_card.title"));
-        auto *desc = label(u"roadmapDesc"_s, 0, false, true);
+        // The texts on the coloured cards are drawn in their own ink: the theme's palette,
+        // handed to every widget on a theme change, turned labels' white back to its text colour.
+        auto *desc = lines(u"roadmapDesc"_s, {{}});
+        desc->setWrapped(2);
+        desc->setInk(QColor(255, 255, 255, 210));
         desc->setText(Transloco::tr(mobile ? "dashboard.roadmap_card.desc_mobile"
                                            : "dashboard.roadmap_card.desc_desktop"));
-        auto *generating = label(u"roadmapGenerating"_s, 0, true);
+        auto *generating = lines(u"roadmapGenerating"_s, {{.bold = true}});
+        generating->setInk(QColor(Qt::white));
         generating->setText(Transloco::tr("dashboard.roadmap_card.generating"));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(4);
         for (QWidget *w : {static_cast<QWidget *>(badge), static_cast<QWidget *>(title),
                            static_cast<QWidget *>(desc), static_cast<QWidget *>(generating)})
-            card->column()->addWidget(w);
+            texts->addWidget(w);
+        row->addLayout(texts, 1);
+        // The route sign on a translucent tile.
+        row->addWidget(
+            new IconTile(Icon::route, QColor(255, 255, 255, 38), Qt::white, mobile ? 48 : 64), 0,
+            Qt::AlignVCenter);
+        card->column()->addLayout(row);
         card->setMinimumHeight(mobile ? 120 : 140);
         card->setAccessibleName(title->text());
         connect(card, &QAbstractButton::clicked, this, guarded([cubit] { cubit->openRoadmap(); }));
@@ -640,13 +1088,12 @@ void DashboardPage::rebuild() {
         auto *card = new DashboardCard(u"aiTutorCard"_s, false, QColor(0x0F172A));
         auto *row = new QHBoxLayout;
         auto *texts = new QVBoxLayout;
-        auto *title = label(u"aiTutorTitle"_s, 16, true);
+        auto *title = lines(u"aiTutorTitle"_s, {{.bold = true}}, 16);
+        title->setInk(QColor(Qt::white));
         title->setText(Transloco::tr("dashboard.ai_tutor_card.free_title"));
-        QPalette palette = title->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        title->setPalette(palette);
-        auto *subtitle = label(u"aiTutorSubtitle"_s);
-        subtitle->setPalette(palette);
+        auto *subtitle = lines(u"aiTutorSubtitle"_s, {{}});
+        subtitle->setWrapped(mobile ? 1 : 2);
+        subtitle->setInk(QColor(255, 255, 255, 220));
         subtitle->setText(Transloco::tr(mobile ? "dashboard.ai_tutor_card.subtitle_mobile"
                                                : "dashboard.ai_tutor_card.subtitle_desktop"));
         texts->addWidget(title);
@@ -667,25 +1114,29 @@ void DashboardPage::rebuild() {
     // The learning grid.
     auto addLearningGrid = [&] {
         if (!mobile) {
-            auto *heading = label(u"learningHeading"_s, 18, true);
+            auto *heading = lines(u"learningHeading"_s, {{.bold = true}}, 18);
             heading->setText(Transloco::tr("dashboard.learning_possibilities"));
             left->addWidget(heading);
         }
         struct Entry {
             const char *title;
             const char *desc;
+            Icon icon;
             QRgb color;
+            // The icon box's own tint, where it differs from the card's.
+            QRgb accent;
             const char *badge;
         };
         static const Entry entries[] = {
             {"dashboard.learning_options.flashcards", "dashboard.learning_options.flashcards_desc",
-             0xFF4F46E5, "dashboard.badges.new"},
+             Icon::style, 0xFF4F46E5, 0, "dashboard.badges.new"},
             {"dashboard.learning_options.hard_words", "dashboard.learning_options.hard_words_desc",
-             0xFFDC2626, "dashboard.badges.cram"},
+             Icon::warning, 0xFFDC2626, 0xFFFFB86B, "dashboard.badges.cram"},
             {"dashboard.learning_options.vocabulary", "dashboard.learning_options.vocabulary_desc",
-             0xFF3B82F6, nullptr},
+             Icon::psychology, 0xFF3B82F6, 0, nullptr},
             {"dashboard.learning_options.practice_drill",
-             "dashboard.learning_options.practice_drill_desc", 0xFF3B82F6, "dashboard.badges.new"},
+             "dashboard.learning_options.practice_drill_desc", Icon::textFields, 0xFF3B82F6, 0,
+             "dashboard.badges.new"},
         };
         const GridGeometry geometry = learningGridGeometry(_class, 0);
         auto *grid = new QGridLayout;
@@ -694,21 +1145,37 @@ void DashboardPage::rebuild() {
             const Entry &entry = entries[i];
             auto *card = new DashboardCard(u"learningOption"_s + QString::number(i), true,
                                            QColor::fromRgba(entry.color));
-            if (entry.badge) {
-                auto *badge = label(u"optionBadge"_s);
-                badge->setText(Transloco::tr(entry.badge));
-                card->column()->addWidget(badge, 0, Qt::AlignRight);
+            // The narrow grid's cells are 100 high: tighter margins keep two title lines in.
+            if (mobile) {
+                card->column()->setContentsMargins(12, 10, 12, 10);
+                card->column()->setSpacing(4);
             }
+            // The icon box at the leading side, the badge pill across from it.
+            auto *top = new QHBoxLayout;
+            top->setSpacing(8);
+            QColor accent = QColor::fromRgba(entry.accent ? entry.accent : entry.color);
+            accent.setAlpha(230);
+            top->addWidget(new IconTile(entry.icon, accent, Qt::white, mobile ? 30 : 40), 0,
+                           Qt::AlignTop);
+            top->addStretch(1);
+            if (entry.badge) {
+                auto *badge = lines(u"optionBadge"_s, {{.pointDelta = -2, .bold = true}});
+                badge->setInk(QColor(Qt::white));
+                badge->setText(Transloco::tr(entry.badge));
+                badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+                top->addWidget(badge, 0, Qt::AlignTop);
+            }
+            card->column()->addLayout(top);
             card->column()->addStretch(1);
-            auto *title = label(u"optionTitle"_s, 13, true);
+            auto *title = lines(u"optionTitle"_s, {{.bold = true}}, 13);
+            title->setWrapped(2, true);
+            title->setInk(QColor(Qt::white));
             title->setText(Transloco::tr(entry.title));
-            QPalette palette = title->palette();
-            palette.setColor(QPalette::WindowText, Qt::white);
-            title->setPalette(palette);
             card->column()->addWidget(title);
             if (!mobile) {
-                auto *desc = label(u"optionDesc"_s);
-                desc->setPalette(palette);
+                auto *desc = lines(u"optionDesc"_s, {{.pointDelta = -1}});
+                desc->setWrapped(2);
+                desc->setInk(QColor(255, 255, 255, 220));
                 desc->setText(Transloco::tr(entry.desc));
                 card->column()->addWidget(desc);
             }
@@ -723,15 +1190,19 @@ void DashboardPage::rebuild() {
 
     auto addPathOverview = [&](QVBoxLayout *column) {
         auto *card = new DashboardCard(u"learningPathCard"_s, true);
-        auto *calibrating = label(u"calibratingCard"_s, 0, true);
+        auto *calibrating =
+            lines(u"calibratingCard"_s, {{.bold = true}, {.pointDelta = -1, .muted = true}});
+        calibrating->setSign(Icon::explore, QColor(0x8B5CF6));
         auto *row = new QHBoxLayout;
+        row->setSpacing(14);
         auto *ring = new LevelRing;
         ring->setObjectName(u"levelRing"_s);
-        auto *lines = label(u"pathLines"_s);
+        auto *pathLines = lines(u"pathLines"_s, {{.pointDelta = -1, .muted = true},
+                                                 {.pointDelta = 1, .bold = true},
+                                                 {.pointDelta = -1, .muted = true}});
         row->addWidget(ring);
-        row->addWidget(lines, 1);
-        auto *stepper = label(u"levelStepper"_s);
-        stepper->setTextFormat(Qt::RichText);
+        row->addWidget(pathLines, 1);
+        auto *stepper = new LevelStepper;
         auto *body = new QWidget;
         auto *bodyLayout = new QVBoxLayout(body);
         bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -753,33 +1224,24 @@ void DashboardPage::rebuild() {
             const QString levelLabel =
                 CefrLevel(static_cast<CefrLevel::Value>(o.levelIndex)).label();
             ring->set(o.ringFraction, levelColor(o.levelIndex), levelLabel);
-            lines->setText(Transloco::tr("dashboard.learning_path_card.subtitle") + u"\n"_s +
-                           Transloco::tr("dashboard.learning_path_card.step_title",
-                                         {{"current", QString::number(o.completedInLevel)},
-                                          {"total", QString::number(o.stepsPerLevel)}}) +
-                           u"\n"_s +
-                           Transloco::tr("dashboard.learning_path_card.lessons_meta",
-                                         {{"current", QString::number(o.overallCurrent)},
-                                          {"total", QString::number(o.overallTotal)},
-                                          {"from", "A1"},
-                                          {"to", "C1"}}));
-            QStringList nodes;
-            for (int i = 0; i < kPathLevels; ++i) {
-                const QString name = CefrLevel(static_cast<CefrLevel::Value>(i)).label();
-                const bool reached = stepperNodeReached(i, o.levelIndex);
-                nodes.append(
-                    reached ? u"<b style='color:%1'>\u2714 %2</b>"_s.arg(levelColor(i).name(), name)
-                            : u"<span style='color:%1'>\u25CB %2</span>"_s.arg(mutedColor().name(),
-                                                                               name));
-            }
-            stepper->setText(nodes.join(u" \u2014 "_s));
+            pathLines->setText(Transloco::tr("dashboard.learning_path_card.subtitle") + u"\n"_s +
+                               Transloco::tr("dashboard.learning_path_card.step_title",
+                                             {{"current", QString::number(o.completedInLevel)},
+                                              {"total", QString::number(o.stepsPerLevel)}}) +
+                               u"\n"_s +
+                               Transloco::tr("dashboard.learning_path_card.lessons_meta",
+                                             {{"current", QString::number(o.overallCurrent)},
+                                              {"total", QString::number(o.overallTotal)},
+                                              {"from", "A1"},
+                                              {"to", "C1"}}));
+            stepper->set(o.levelIndex);
             card->setFocusPolicy(s.placementPending ? Qt::NoFocus : Qt::StrongFocus);
         });
     };
 
     auto addGoalCard = [&](QVBoxLayout *column) {
         auto *card = new DashboardCard(u"goalProgressCard"_s, true);
-        auto *title = label(u"goalTitle"_s, 0, true);
+        auto *title = lines(u"goalTitle"_s, {{.bold = true}, {.pointDelta = -1, .muted = true}});
         auto *bar = new FillBar;
         card->column()->addWidget(title);
         card->column()->addWidget(bar);
@@ -796,11 +1258,11 @@ void DashboardPage::rebuild() {
 
     auto addMemoryCard = [&](QVBoxLayout *column) {
         auto *card = new DashboardCard(u"memoryCard"_s, false);
-        auto *title = label(u"memoryTitle"_s, 0, true);
+        auto *title = lines(u"memoryTitle"_s, {{.bold = true}});
         title->setText(Transloco::tr("dashboard.memory_card.title") + u" \u00B7 "_s +
                        Transloco::tr("dashboard.memory_card.timeframe"));
-        auto *figures = label(u"memoryFigures"_s);
-        auto *forecastTitle = label(u"forecastTitle"_s, 0, false, true);
+        auto *figures = lines(u"memoryFigures"_s, {{}});
+        auto *forecastTitle = lines(u"forecastTitle"_s, {{.pointDelta = -1, .muted = true}});
         forecastTitle->setText(Transloco::tr("dashboard.memory_card.forecast_title"));
         auto *bars = new ForecastBars;
         for (QWidget *w : {static_cast<QWidget *>(title), static_cast<QWidget *>(figures),
@@ -826,11 +1288,12 @@ void DashboardPage::rebuild() {
 
     auto addBadgesCard = [&](QVBoxLayout *column) {
         auto *card = new DashboardCard(u"badgesCard"_s, false);
-        auto *header = label(u"badgesHeader"_s, 0, true);
+        auto *header = lines(u"badgesHeader"_s, {{.bold = true}});
+        header->setSign(Icon::emojiEvents, QColor(0x4F46E5));
         auto *chips = new QHBoxLayout;
         QList<BadgeChip *> chipLabels;
         for (const BadgeSpec &spec : knownBadges()) {
-            auto *chip = new BadgeChip(u"badgeChip_"_s + spec.id);
+            auto *chip = new BadgeChip(u"badgeChip_"_s + spec.id, badgeIcon(spec.id));
             chip->setToolTip(Transloco::tr(u"dashboard.badges."_s + spec.id + u".name"_s));
             chips->addWidget(chip);
             chipLabels.append(chip);
@@ -839,7 +1302,7 @@ void DashboardPage::rebuild() {
         card->column()->addLayout(chips);
         column->addWidget(card);
         _updaters.push_back([=](const DashboardState &s) {
-            header->setText(u"\U0001F3C6 "_s + Transloco::tr("dashboard.badges.title") + u"   "_s +
+            header->setText(Transloco::tr("dashboard.badges.title") + u"   "_s +
                             QString::number(earnedBadgeCount(s.progress.earnedBadges)) + u"/6"_s);
             QSet<QString> earned;
             for (const Badge &badge : s.progress.earnedBadges) earned.insert(badge.badgeId);
@@ -853,9 +1316,9 @@ void DashboardPage::rebuild() {
 
     auto addQuotaCard = [&](QVBoxLayout *column) {
         auto *card = new DashboardCard(u"quotaCard"_s, false);
-        auto *title = label(u"quotaTitle"_s, 0, true);
+        auto *title = lines(u"quotaTitle"_s, {{.bold = true}});
         title->setText(Transloco::tr("quota.usage_card.title"));
-        auto *line = label(u"quotaLine"_s);
+        auto *line = lines(u"quotaLine"_s, {{}});
         auto *bar = new FillBar;
         bar->setObjectName(u"quotaBar"_s);
         auto *support = label(u"quotaSupport"_s, 0, false, true);
@@ -877,9 +1340,11 @@ void DashboardPage::rebuild() {
 
     auto addInspiration = [&](QVBoxLayout *column) {
         auto *card = new DashboardCard(u"dailyInspirationCard"_s, false);
-        auto *title = label(u"inspirationTitle"_s, 0, true);
+        auto *title = lines(u"inspirationTitle"_s, {{.pointDelta = -1, .bold = true}});
+        title->setSign(Icon::wbTwilight, QColor(0xF59E0B));
         title->setText(Transloco::tr("dashboard.daily_inspiration.title").toUpper());
-        auto *quote = label(u"inspirationQuote"_s);
+        auto *quote = lines(u"inspirationQuote"_s, {{}});
+        quote->setWrapped(3);
         QFont font = quote->font();
         font.setItalic(true);
         quote->setFont(font);
@@ -892,10 +1357,12 @@ void DashboardPage::rebuild() {
 
     auto addWordOfTheDay = [&](QVBoxLayout *column) {
         auto *card = new DashboardCard(u"wordOfTheDayCard"_s, false);
-        auto *header = label(u"wordHeader"_s, 0, true, true);
+        auto *header = lines(u"wordHeader"_s, {{.pointDelta = -1, .bold = true, .muted = true}});
+        header->setSign(Icon::autoAwesome, QColor(0x8B5CF6));
         header->setText(Transloco::tr("dashboard.word_of_the_day.title"));
         auto *row = new QHBoxLayout;
-        auto *word = label(u"wordText"_s, 20, true);
+        auto *word = lines(u"wordText"_s, {{.bold = true}}, 20);
+        word->setWrapped(2);
         auto *speak = new VamuButton(QString(), VamuButton::Variant::Filled);
         speak->setObjectName(u"pronounceButton"_s);
         speak->setIcon(Icon::volumeUp);

@@ -34,6 +34,7 @@ public:
 protected:
     QList<CoachTarget> buildCoachTargets() override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
