@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
 
 #include "ui/image_cache.h"
 #include "ui/style/theme.h"
@@ -74,7 +75,13 @@ void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &are
     for (const QGradientStop &stop : _gradient.stops)
         key += QStringLiteral("/%1:%2").arg(stop.first).arg(stop.second.rgba(), 0, 16);
     const QImage backdrop = cachedDerivedImage(key, [&] {
-        QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+        // Over an opaque gradient the backdrop is opaque: without an alpha channel it is copied
+        // onto the window line by line instead of blended pixel by pixel.
+        const bool opaque =
+            !_gradient.stops.isEmpty() &&
+            std::all_of(_gradient.stops.cbegin(), _gradient.stops.cend(),
+                        [](const QGradientStop &stop) { return stop.second.alpha() == 255; });
+        QImage image(size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         QPainter composer(&image);
         composer.fillRect(image.rect(), _gradient.brushFor(QRectF(rect())));
         const QImage &art = fadedArtwork();

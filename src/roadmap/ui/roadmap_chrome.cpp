@@ -74,23 +74,36 @@ void RoadmapBackdrop::paintBackdrop(QPainter &painter, const QRect &area) const 
         case Mode::mobile:
             break;
     }
-    painter.fillRect(area, _dark ? S::kDarkSlate : Tokens::kWhite);
+    const QColor base = _dark ? S::kDarkSlate : Tokens::kWhite;
     const QImage &source = _dark ? _mobileDark : _mobileLight;
-    if (source.isNull()) return;
+    if (source.isNull()) {
+        painter.fillRect(area, base);
+        return;
+    }
     if (_scaledFor != size() || _scaledDark != _dark || _scaled.isNull()) {
         const QString key = QStringLiteral("roadmap-mobile:%1/%2x%3")
                                 .arg(_dark ? u"dark" : u"light")
                                 .arg(width())
                                 .arg(height());
         const QSize target = size();
+        // The picture over its base colour, composed once without an alpha channel: every
+        // scrolled frame copies it line by line instead of filling and blending the window.
         _scaled = cachedDerivedImage(key, [&] {
-            return source.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            const QImage scaled =
+                source.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            QImage composed(target, QImage::Format_RGB32);
+            composed.fill(base);
+            QPainter composer(&composed);
+            composer.drawImage(QPoint((target.width() - scaled.width()) / 2,
+                                      (target.height() - scaled.height()) / 2),
+                               scaled);
+            composer.end();
+            return composed;
         });
         _scaledFor = size();
         _scaledDark = _dark;
     }
-    const QPoint origin((width() - _scaled.width()) / 2, (height() - _scaled.height()) / 2);
-    painter.drawImage(area.topLeft(), _scaled, area.translated(-origin));
+    painter.drawImage(area.topLeft(), _scaled, area);
 }
 
 void RoadmapBackdrop::paintEvent(QPaintEvent *event) {
