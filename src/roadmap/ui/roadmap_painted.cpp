@@ -16,6 +16,7 @@
 #include "roadmap/ui/roadmap_style.h"
 #include "ui/image_cache.h"
 #include "ui/keyboard_access.h"
+#include "ui/painting/blur.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/app_fonts.h"
 #include "ui/stylish_spinner.h"
@@ -712,14 +713,59 @@ void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look 
     if (card.isEmpty()) return;
     const ShadowList shadows = look.shadow ? ShadowList{*look.shadow} : ShadowList{};
     const QMarginsF bleed = BoxShadow::bleed(shadows);
-    if (kept.picture.isNull() || kept.size != card.size() || kept.ratio != ratio ||
+    // Panels of one look differ only in the length of their straight edges, where the fill,
+    // the outline and the shadow do not change along the edge: a small panel whose corners
+    // and shadow tails are whole is made once per look, and a card of any size is drawn from
+    // its nine pieces, the middle ones stretched. Every card height in a scrolled list would
+    // otherwise blur a shadow of its own. Gradients and fractional pixel ratios change along
+    // the edge or between pixels: those panels are made whole.
+    const int corner =
+        static_cast<int>(std::ceil(look.radius)) +
+        (look.shadow ? static_cast<int>(std::ceil(3 * sigmaForBlurRadius(look.shadow->blur) +
+                                                  std::abs(look.shadow->spread)))
+                     : 0) +
+        1;
+    const QSize least(2 * corner + 1, 2 * corner + 1);
+    const bool sliced = !look.gradientStart && ratio == std::floor(ratio) &&
+                        card.width() >= least.width() && card.height() >= least.height() &&
+                        card.left() == std::floor(card.left()) &&
+                        card.top() == std::floor(card.top());
+    const QSizeF pictured = sliced ? QSizeF(least) : card.size();
+    if (kept.picture.isNull() || kept.size != pictured || kept.ratio != ratio ||
         !(kept.look == look)) {
-        kept.picture = panelPicture(card.size(), look, ratio);
-        kept.size = card.size();
+        kept.picture = panelPicture(pictured, look, ratio);
+        kept.size = pictured;
         kept.ratio = ratio;
         kept.look = look;
     }
-    painter.drawImage(card.topLeft() - QPointF(bleed.left(), bleed.top()), kept.picture);
+    const QPointF origin = card.topLeft() - QPointF(bleed.left(), bleed.top());
+    if (!sliced) {
+        painter.drawImage(origin, kept.picture);
+        return;
+    }
+    // The nine pieces, in the picture's pixels and on the card.
+    const int k = static_cast<int>(ratio);
+    const QMargins edge(
+        static_cast<int>(bleed.left()) + corner, static_cast<int>(bleed.top()) + corner,
+        static_cast<int>(bleed.right()) + corner, static_cast<int>(bleed.bottom()) + corner);
+    const QRectF target(origin, card.size().grownBy(bleed));
+    const qreal xs[] = {target.left(), target.left() + edge.left(), target.right() - edge.right(),
+                        target.right()};
+    const qreal ys[] = {target.top(), target.top() + edge.top(), target.bottom() - edge.bottom(),
+                        target.bottom()};
+    const int width = kept.picture.width();
+    const int height = kept.picture.height();
+    const int us[] = {0, edge.left() * k, width - edge.right() * k, width};
+    const int vs[] = {0, edge.top() * k, height - edge.bottom() * k, height};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRectF to(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
+            const QRect from(QPoint(us[column], vs[row]),
+                             QPoint(us[column + 1] - 1, vs[row + 1] - 1));
+            if (to.isEmpty() || from.isEmpty()) continue;
+            painter.drawImage(to, kept.picture, from);
+        }
+    }
 }
 
 QImage panelPicture(const QSizeF &cardSize, const RoundedFrame::Look &look, qreal ratio) {
