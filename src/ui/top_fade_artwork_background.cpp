@@ -22,6 +22,7 @@ TopFadeArtworkBackground::TopFadeArtworkBackground(QString assetPath, GradientTo
 
 void TopFadeArtworkBackground::setGradient(GradientToken gradient) {
     _gradient = std::move(gradient);
+    _composed = QImage();
     update();
 }
 
@@ -61,6 +62,11 @@ void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &are
     // made once per size, theme and gradient and copied.
     if (size().isEmpty()) return;
     const bool dark = Theme::isDark();
+    if (!_composed.isNull() && _composedFor == size() &&
+        _composedWindowHeight == window()->height() && _composedDark == dark) {
+        painter.drawImage(area.topLeft(), _composed, area);
+        return;
+    }
     QString key = QStringLiteral("backdrop:%1/%2x%3/%4/%5/%6,%7,%8,%9/%10")
                       .arg(_assetPath)
                       .arg(width())
@@ -92,6 +98,10 @@ void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &are
         composer.end();
         return image;
     });
+    _composed = backdrop;
+    _composedFor = size();
+    _composedWindowHeight = window()->height();
+    _composedDark = dark;
     painter.drawImage(area.topLeft(), backdrop, area);
 }
 

@@ -233,13 +233,15 @@ RoadmapBottomNav::RoadmapBottomNav(bool dark, std::function<void()> onHome,
 
 void RoadmapBottomNav::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bar(0, 0, width(), S::kBottomBarHeight);
-    BoxShadow::paint(
-        painter, bar, S::kBottomBarRadius,
-        {ShadowToken{withOpacity(Tokens::kBlack, _dark ? 0.35 : 0.10), {0, 8}, 24, 0}});
-    painter.setPen(QPen(S::glassBorder(_dark), 1));
-    painter.setBrush(_dark ? QColor(0x1E, 0x29, 0x3B, 0xE6) : QColor(0xFF, 0xFF, 0xFF, 0xE6));
-    painter.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), S::kBottomBarRadius,
-                            S::kBottomBarRadius);
+    _still.draw(painter, *this, 0, [&](QPainter &still) {
+        still.setRenderHint(QPainter::Antialiasing);
+        const QRectF bar(0, 0, width(), S::kBottomBarHeight);
+        BoxShadow::paint(
+            still, bar, S::kBottomBarRadius,
+            {ShadowToken{withOpacity(Tokens::kBlack, _dark ? 0.35 : 0.10), {0, 8}, 24, 0}});
+        still.setPen(QPen(S::glassBorder(_dark), 1));
+        still.setBrush(_dark ? QColor(0x1E, 0x29, 0x3B, 0xE6) : QColor(0xFF, 0xFF, 0xFF, 0xE6));
+        still.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), S::kBottomBarRadius,
+                              S::kBottomBarRadius);
+    });
 }

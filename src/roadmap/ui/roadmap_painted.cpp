@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -208,7 +209,7 @@ QList<QPair<qreal, qreal>> RailView::dashes(qreal start, qreal end) {
     return pieces;
 }
 
-void RailView::paintEvent(QPaintEvent *) {
+void RailView::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal centre = _segments.nodeCentre.value_or(height() / 2.0);
@@ -221,8 +222,12 @@ void RailView::paintEvent(QPaintEvent *) {
         }
         painter.setPen(
             QPen(withOpacity(S::kMutedGrey, 0.7), S::kRailWidth, Qt::SolidLine, Qt::FlatCap));
+        // Only the dashes in the repainted region: a pulse in front repaints a small piece.
+        const qreal top = event->rect().top() - S::kRailWidth;
+        const qreal bottom = event->rect().bottom() + S::kRailWidth;
         for (const auto &[from, to] : dashes(start, end))
-            painter.drawLine(QPointF(S::kRailX, from), QPointF(S::kRailX, to));
+            if (to >= top && from <= bottom)
+                painter.drawLine(QPointF(S::kRailX, from), QPointF(S::kRailX, to));
     };
     if (!_segments.isFirst) segment(0, centre - S::kRailGap, _segments.reachedAbove);
     if (!_segments.isLast) segment(centre + S::kRailGap, height(), _segments.reachedBelow);
