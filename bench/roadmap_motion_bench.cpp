@@ -110,8 +110,10 @@ struct BareRows {
 };
 
 // Each iteration is one second of the event loop; its time is the CPU time the process spent.
+// The open's own work (the cloud copy fetched and merged, the view built again, pictures made)
+// goes on for a few hundred milliseconds after the roadmap shows: rest starts after it.
 void atRest(benchmark::State &state, QWidget &window) {
-    runFor(300);
+    runFor(1500);
     for (auto _ : state) {
         const double before = processCpuSeconds();
         runFor(1000);

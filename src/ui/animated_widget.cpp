@@ -16,6 +16,11 @@ FrameDriver::FrameDriver(QWidget *view, std::function<void()> onFrame)
     });
 }
 
+void FrameDriver::setInterval(std::chrono::milliseconds interval) {
+    _frames.setInterval(interval);
+    if (_frames.isActive()) _frames.start();
+}
+
 qint64 FrameDriver::elapsedMs() const {
     if (Motion::reduced()) return 0;
     if (!_frames.isActive()) return _pausedAt;

@@ -13,6 +13,8 @@ public:
     explicit FrameDriver(QWidget *view, std::function<void()> onFrame = {});
     // Runs when wanted and motion is not reduced; stops otherwise.
     void setWanted(bool wanted);
+    // The time between frames (one display frame unless changed).
+    void setInterval(std::chrono::milliseconds interval);
     [[nodiscard]] bool isRunning() const { return _frames.isActive(); }
     // Milliseconds of running time since the first start; 0 with reduced motion.
     [[nodiscard]] qint64 elapsedMs() const;
@@ -36,6 +38,8 @@ public:
 
 protected:
     [[nodiscard]] qint64 elapsedMs() const { return _driver.elapsedMs(); }
+    // A slow motion that changes less than a pixel per display frame needs fewer frames.
+    void setFrameInterval(std::chrono::milliseconds interval) { _driver.setInterval(interval); }
     // Whether the view wants to move now (a still orb does not).
     [[nodiscard]] virtual bool wantsMotion() const { return true; }
     // Call when wantsMotion may have changed.

@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
 
 #include "ui/image_cache.h"
 #include "ui/style/theme.h"
@@ -21,6 +22,7 @@ TopFadeArtworkBackground::TopFadeArtworkBackground(QString assetPath, GradientTo
 
 void TopFadeArtworkBackground::setGradient(GradientToken gradient) {
     _gradient = std::move(gradient);
+    _composed = QImage();
     update();
 }
 
@@ -60,6 +62,11 @@ void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &are
     // made once per size, theme and gradient and copied.
     if (size().isEmpty()) return;
     const bool dark = Theme::isDark();
+    if (!_composed.isNull() && _composedFor == size() &&
+        _composedWindowHeight == window()->height() && _composedDark == dark) {
+        painter.drawImage(area.topLeft(), _composed, area);
+        return;
+    }
     QString key = QStringLiteral("backdrop:%1/%2x%3/%4/%5/%6,%7,%8,%9/%10")
                       .arg(_assetPath)
                       .arg(width())
@@ -74,7 +81,13 @@ void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &are
     for (const QGradientStop &stop : _gradient.stops)
         key += QStringLiteral("/%1:%2").arg(stop.first).arg(stop.second.rgba(), 0, 16);
     const QImage backdrop = cachedDerivedImage(key, [&] {
-        QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+        // Over an opaque gradient the backdrop is opaque: without an alpha channel it is copied
+        // onto the window line by line instead of blended pixel by pixel.
+        const bool opaque =
+            !_gradient.stops.isEmpty() &&
+            std::all_of(_gradient.stops.cbegin(), _gradient.stops.cend(),
+                        [](const QGradientStop &stop) { return stop.second.alpha() == 255; });
+        QImage image(size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         QPainter composer(&image);
         composer.fillRect(image.rect(), _gradient.brushFor(QRectF(rect())));
         const QImage &art = fadedArtwork();
@@ -85,6 +98,10 @@ void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &are
         composer.end();
         return image;
     });
+    _composed = backdrop;
+    _composedFor = size();
+    _composedWindowHeight = window()->height();
+    _composedDark = dark;
     painter.drawImage(area.topLeft(), backdrop, area);
 }
 

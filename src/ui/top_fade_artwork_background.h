@@ -29,4 +29,10 @@ private:
     QImage _artwork;
     GradientToken _gradient;
     mutable QImage _faded;
+    // The composed backdrop last drawn and what it was composed for: a repaint of a small
+    // region (an animation in front) copies it without naming it again.
+    mutable QImage _composed;
+    mutable QSize _composedFor;
+    mutable int _composedWindowHeight = -1;
+    mutable bool _composedDark = false;
 };

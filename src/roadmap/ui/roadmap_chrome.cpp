@@ -74,23 +74,36 @@ void RoadmapBackdrop::paintBackdrop(QPainter &painter, const QRect &area) const 
         case Mode::mobile:
             break;
     }
-    painter.fillRect(area, _dark ? S::kDarkSlate : Tokens::kWhite);
+    const QColor base = _dark ? S::kDarkSlate : Tokens::kWhite;
     const QImage &source = _dark ? _mobileDark : _mobileLight;
-    if (source.isNull()) return;
+    if (source.isNull()) {
+        painter.fillRect(area, base);
+        return;
+    }
     if (_scaledFor != size() || _scaledDark != _dark || _scaled.isNull()) {
         const QString key = QStringLiteral("roadmap-mobile:%1/%2x%3")
                                 .arg(_dark ? u"dark" : u"light")
                                 .arg(width())
                                 .arg(height());
         const QSize target = size();
+        // The picture over its base colour, composed once without an alpha channel: every
+        // scrolled frame copies it line by line instead of filling and blending the window.
         _scaled = cachedDerivedImage(key, [&] {
-            return source.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            const QImage scaled =
+                source.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            QImage composed(target, QImage::Format_RGB32);
+            composed.fill(base);
+            QPainter composer(&composed);
+            composer.drawImage(QPoint((target.width() - scaled.width()) / 2,
+                                      (target.height() - scaled.height()) / 2),
+                               scaled);
+            composer.end();
+            return composed;
         });
         _scaledFor = size();
         _scaledDark = _dark;
     }
-    const QPoint origin((width() - _scaled.width()) / 2, (height() - _scaled.height()) / 2);
-    painter.drawImage(area.topLeft(), _scaled, area.translated(-origin));
+    painter.drawImage(area.topLeft(), _scaled, area);
 }
 
 void RoadmapBackdrop::paintEvent(QPaintEvent *event) {
@@ -220,13 +233,15 @@ RoadmapBottomNav::RoadmapBottomNav(bool dark, std::function<void()> onHome,
 
 void RoadmapBottomNav::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bar(0, 0, width(), S::kBottomBarHeight);
-    BoxShadow::paint(
-        painter, bar, S::kBottomBarRadius,
-        {ShadowToken{withOpacity(Tokens::kBlack, _dark ? 0.35 : 0.10), {0, 8}, 24, 0}});
-    painter.setPen(QPen(S::glassBorder(_dark), 1));
-    painter.setBrush(_dark ? QColor(0x1E, 0x29, 0x3B, 0xE6) : QColor(0xFF, 0xFF, 0xFF, 0xE6));
-    painter.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), S::kBottomBarRadius,
-                            S::kBottomBarRadius);
+    _still.draw(painter, *this, 0, [&](QPainter &still) {
+        still.setRenderHint(QPainter::Antialiasing);
+        const QRectF bar(0, 0, width(), S::kBottomBarHeight);
+        BoxShadow::paint(
+            still, bar, S::kBottomBarRadius,
+            {ShadowToken{withOpacity(Tokens::kBlack, _dark ? 0.35 : 0.10), {0, 8}, 24, 0}});
+        still.setPen(QPen(S::glassBorder(_dark), 1));
+        still.setBrush(_dark ? QColor(0x1E, 0x29, 0x3B, 0xE6) : QColor(0xFF, 0xFF, 0xFF, 0xE6));
+        still.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), S::kBottomBarRadius,
+                              S::kBottomBarRadius);
+    });
 }

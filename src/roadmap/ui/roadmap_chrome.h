@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "roadmap/ui/roadmap_painted.h"
 #include "ui/animated_widget.h"
 #include "ui/backdrop.h"
 
@@ -80,4 +81,6 @@ protected:
 
 private:
     bool _dark;
+    // The bar and its shadow: the pulse behind it repaints a piece of it many times a second.
+    StillPicture _still;
 };

@@ -4,9 +4,12 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -14,6 +17,7 @@
 #include "roadmap/ui/roadmap_style.h"
 #include "ui/image_cache.h"
 #include "ui/keyboard_access.h"
+#include "ui/painting/blur.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/app_fonts.h"
 #include "ui/stylish_spinner.h"
@@ -68,6 +72,76 @@ qreal fadeOf(const QWidget *widget) {
     return fade.isValid() ? fade.toReal() : 1.0;
 }
 
+void StillPicture::draw(QPainter &painter, const QWidget &widget, quint64 variant,
+                        const std::function<void(QPainter &)> &paint) {
+    const QSize size = widget.size();
+    const qreal ratio = widget.devicePixelRatioF();
+    if (size.isEmpty()) return;
+    if (_pixmap.isNull() || variant != _variant || size != _size || ratio != _ratio) {
+        _pixmap = QPixmap(size * ratio);
+        _pixmap.setDevicePixelRatio(ratio);
+        _pixmap.fill(Qt::transparent);
+        QPainter still(&_pixmap);
+        paint(still);
+        still.end();
+        _variant = variant;
+        _size = size;
+        _ratio = ratio;
+    }
+    painter.drawPixmap(0, 0, _pixmap);
+}
+
+StillTextLabel::StillTextLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {}
+
+void StillTextLabel::paintEvent(QPaintEvent *event) {
+    constexpr Qt::TextInteractionFlags kSelectable =
+        Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+    if (textFormat() != Qt::PlainText || !pixmap().isNull() ||
+        (textInteractionFlags() & kSelectable) || margin() != 0 || indent() > 0) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // The palette as the label's own painting takes it (the window's active state included).
+    QStyleOption option;
+    option.initFrom(this);
+    const Inputs now{text(),
+                     font(),
+                     option.palette.color(foregroundRole()),
+                     size(),
+                     devicePixelRatioF(),
+                     alignment(),
+                     wordWrap(),
+                     isEnabled(),
+                     layoutDirection()};
+    if (_picture.isNull() || !(now == _drawn)) {
+        _drawn = now;
+        _picture = QPixmap(now.size * now.ratio);
+        _picture.setDevicePixelRatio(now.ratio);
+        _picture.fill(Qt::transparent);
+        if (now.size.isEmpty()) return;
+        QPainter still(&_picture);
+        still.setFont(now.font);
+        // As a label draws plain text: aligned by the text's own direction.
+        const Qt::LayoutDirection direction =
+            now.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        int flags =
+            static_cast<int>(QStyle::visualAlignment(direction, now.alignment)) |
+            (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        if (now.wrap) flags |= Qt::TextWordWrap;
+        style()->drawItemText(&still, contentsRect(), flags, option.palette, now.enabled, now.text,
+                              foregroundRole());
+        still.end();
+    }
+    if (now.size.isEmpty()) return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, _picture);
+}
+
+void StillTextLabel::hideEvent(QHideEvent *event) {
+    QLabel::hideEvent(event);
+    _picture = QPixmap();
+}
+
 QLabel *makeEmojiLabel(const QString &emoji, int pixelSize) {
     // The colour font's glyphs are pictures decoded on every measure and draw: each emoji is
     // drawn once per size for the process and shown as a picture.
@@ -102,7 +176,7 @@ QLabel *makeEmojiLabel(const QString &emoji, int pixelSize) {
 }
 
 QLabel *makeText(const QString &text, const QFont &font, const QColor &color, bool wrap) {
-    auto *label = new QLabel(text);
+    auto *label = new StillTextLabel(text);
     label->setFont(font);
     label->setWordWrap(wrap);
     label->setTextFormat(Qt::PlainText);
@@ -135,7 +209,7 @@ QList<QPair<qreal, qreal>> RailView::dashes(qreal start, qreal end) {
     return pieces;
 }
 
-void RailView::paintEvent(QPaintEvent *) {
+void RailView::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal centre = _segments.nodeCentre.value_or(height() / 2.0);
@@ -148,8 +222,12 @@ void RailView::paintEvent(QPaintEvent *) {
         }
         painter.setPen(
             QPen(withOpacity(S::kMutedGrey, 0.7), S::kRailWidth, Qt::SolidLine, Qt::FlatCap));
+        // Only the dashes in the repainted region: a pulse in front repaints a small piece.
+        const qreal top = event->rect().top() - S::kRailWidth;
+        const qreal bottom = event->rect().bottom() + S::kRailWidth;
         for (const auto &[from, to] : dashes(start, end))
-            painter.drawLine(QPointF(S::kRailX, from), QPointF(S::kRailX, to));
+            if (to >= top && from <= bottom)
+                painter.drawLine(QPointF(S::kRailX, from), QPointF(S::kRailX, to));
     };
     if (!_segments.isFirst) segment(0, centre - S::kRailGap, _segments.reachedAbove);
     if (!_segments.isLast) segment(centre + S::kRailGap, height(), _segments.reachedBelow);
@@ -207,6 +285,7 @@ void DashedBorder::resizeEvent(QResizeEvent *event) {
 PulsingDot::PulsingDot(bool large, QWidget *parent) : AnimatedWidget(parent), _large(large) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
+    setFrameInterval(S::kPulseFrame);
     const int side = extent(large);
     setFixedSize(side, side);
 }
@@ -239,9 +318,17 @@ void PulsingDot::paintEvent(QPaintEvent *) {
     // Only the halo moves: the dot with its glow, gradient and rim is one picture per size and
     // pixel ratio, drawn once for every frame and every dot.
     const qreal ratio = devicePixelRatioF();
-    const QString key = QStringLiteral("pulsingDot:%1@%2").arg(dot).arg(ratio);
     const QSizeF room = QSizeF(size());
-    const QImage picture = cachedDerivedImage(key, [&] {
+    if (_still.isNull() || ratio != _stillRatio) {
+        _stillRatio = ratio;
+        _still = stillDot(dot, ratio, room);
+    }
+    painter.drawImage(centre - QPointF(room.width() / 2, room.height() / 2), _still);
+}
+
+QImage PulsingDot::stillDot(qreal dot, qreal ratio, const QSizeF &room) {
+    const QString key = QStringLiteral("pulsingDot:%1@%2").arg(dot).arg(ratio);
+    return cachedDerivedImage(key, [&] {
         QImage image((room * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
@@ -261,7 +348,6 @@ void PulsingDot::paintEvent(QPaintEvent *) {
         still.end();
         return image;
     });
-    painter.drawImage(centre - QPointF(room.width() / 2, room.height() / 2), picture);
 }
 
 // --- StaticDot -----------------------------------------------------------------------------
@@ -275,9 +361,35 @@ StaticDot::StaticDot(Kind kind, bool dark, QWidget *parent)
 QSize StaticDot::sizeHint() const { return {S::kRailColumn, S::kRailColumn}; }
 
 void StaticDot::paintEvent(QPaintEvent *) {
+    // Every dot of a kind looks alike: one picture per kind, theme, size and pixel ratio.
+    const qreal ratio = devicePixelRatioF();
+    const QSize room = size();
+    if (_picture.isNull() || room != _pictureSize || ratio != _pictureRatio) {
+        const QString key = QStringLiteral("staticDot:%1/%2/%3x%4@%5")
+                                .arg(static_cast<int>(_kind))
+                                .arg(_dark)
+                                .arg(room.width())
+                                .arg(room.height())
+                                .arg(ratio);
+        _picture = cachedDerivedImage(key, [&] {
+            QImage image(room * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter still(&image);
+            paintDot(still, QRectF(QPointF(0, 0), QSizeF(room)));
+            still.end();
+            return image;
+        });
+        _pictureSize = room;
+        _pictureRatio = ratio;
+    }
     QPainter painter(this);
+    painter.drawImage(0, 0, _picture);
+}
+
+void StaticDot::paintDot(QPainter &painter, const QRectF &room) const {
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
+    const QPointF centre = room.center();
     if (_kind == Kind::done) {
         const qreal d = S::kDoneDot;
         const QRectF box(centre.x() - d / 2, centre.y() - d / 2, d, d);
@@ -316,11 +428,38 @@ QSize StatusBadge::sizeHint() const {
 }
 
 void StatusBadge::paintEvent(QPaintEvent *) {
+    // Badges of a state and look are alike: one picture each per theme and pixel ratio.
+    const qreal ratio = devicePixelRatioF();
+    const QSize room = size();
+    if (_picture.isNull() || room != _pictureSize || ratio != _pictureRatio) {
+        const QString key = QStringLiteral("statusBadge:%1/%2/%3/%4x%5@%6")
+                                .arg(static_cast<int>(_state))
+                                .arg(static_cast<int>(_look))
+                                .arg(_dark)
+                                .arg(room.width())
+                                .arg(room.height())
+                                .arg(ratio);
+        _picture = cachedDerivedImage(key, [&] {
+            QImage image(room * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter still(&image);
+            paintBadge(still, QRectF(QPointF(0, 0), QSizeF(room)));
+            still.end();
+            return image;
+        });
+        _pictureSize = room;
+        _pictureRatio = ratio;
+    }
     QPainter painter(this);
     painter.setOpacity(fadeOf(this));
+    painter.drawImage(0, 0, _picture);
+}
+
+void StatusBadge::paintBadge(QPainter &painter, const QRectF &room) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal d = diameter();
-    const QPointF centre = QRectF(rect()).center();
+    const QPointF centre = room.center();
     const QRectF box(centre.x() - d / 2, centre.y() - d / 2, d, d);
     QColor start;
     QColor end;
@@ -405,8 +544,26 @@ void PillButton::leaveEvent(QEvent *event) {
     QAbstractButton::leaveEvent(event);
 }
 
+void PillButton::hideEvent(QHideEvent *event) {
+    QAbstractButton::hideEvent(event);
+    _still.clear();
+}
+
 void PillButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (_look.glow) box.adjust(4, 0, -4, -6);
+    if (_spinner) _spinner->move((width() - 20) / 2, static_cast<int>(box.center().y()) - 10);
+    // The text, the icon, the glow and the fill only change with these.
+    const qreal fade = fadeOf(this);
+    const quint64 variant = (quint64{_hovered} << 0) | (quint64{isEnabled()} << 1) |
+                            (quint64{_busy} << 2) |
+                            (quint64{static_cast<quint32>(qHash(text()))} << 3) |
+                            (static_cast<quint64>(std::lround(fade * 1000)) << 40);
+    _still.draw(painter, *this, variant, [&](QPainter &still) { paintPill(still, fade); });
+}
+
+void PillButton::paintPill(QPainter &painter, qreal fade) const {
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (_look.glow) box.adjust(4, 0, -4, -6);
@@ -414,8 +571,7 @@ void PillButton::paintEvent(QPaintEvent *) {
     if (_look.glow && _look.gradientStart)
         BoxShadow::paint(painter, box, radius,
                          {ShadowToken{withOpacity(*_look.gradientStart, 0.35), {0, 4}, 12, 0}});
-    if (_spinner) _spinner->move((width() - 20) / 2, static_cast<int>(box.center().y()) - 10);
-    painter.setOpacity(fadeOf(this) * (isEnabled() ? (_hovered ? 0.92 : 1.0) : 0.5));
+    painter.setOpacity(fade * (isEnabled() ? (_hovered ? 0.92 : 1.0) : 0.5));
     if (_look.gradientStart && _look.gradientEnd) {
         QLinearGradient fill(box.topLeft(), box.topRight());
         fill.setColorAt(0, *_look.gradientStart);
@@ -453,14 +609,25 @@ GradientLabel::GradientLabel(const QString &text, QColor start, QColor end, QWid
 
 void GradientLabel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const QRect box = contentsRect();
-    QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, _start);
-    fill.setColorAt(1, _end);
-    painter.setPen(QPen(QBrush(fill), 1));
-    painter.setFont(font());
-    painter.drawText(box, static_cast<int>(alignment()) | Qt::TextWordWrap, text());
+    // Laid out and filled once per text and size.
+    const quint64 variant = (quint64{static_cast<quint32>(qHash(text()))} << 32) |
+                            static_cast<quint32>(qHash(font().key())) |
+                            static_cast<quint64>(alignment());
+    _still.draw(painter, *this, variant, [&](QPainter &still) {
+        still.setRenderHint(QPainter::TextAntialiasing);
+        const QRect box = contentsRect();
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, _start);
+        fill.setColorAt(1, _end);
+        still.setPen(QPen(QBrush(fill), 1));
+        still.setFont(font());
+        still.drawText(box, static_cast<int>(alignment()) | Qt::TextWordWrap, text());
+    });
+}
+
+void GradientLabel::hideEvent(QHideEvent *event) {
+    QLabel::hideEvent(event);
+    _still.clear();
 }
 
 // --- Tappable ------------------------------------------------------------------------------
@@ -508,10 +675,13 @@ void Tappable::mouseReleaseEvent(QMouseEvent *event) {
 
 // --- RoundedFrame --------------------------------------------------------------------------
 
-RoundedFrame::RoundedFrame(Look look, QWidget *parent) : QWidget(parent), _look(std::move(look)) {
+RoundedFrame::RoundedFrame(Look look, QWidget *parent)
+    : QWidget(parent), _look(std::move(look)), _panel(std::make_unique<PanelPicture>()) {
     setAttribute(Qt::WA_NoSystemBackground);
     keepShadowRoom();
 }
+
+RoundedFrame::~RoundedFrame() = default;
 
 void RoundedFrame::setLook(const Look &look) {
     if (look == _look) return;
@@ -534,12 +704,77 @@ QRectF RoundedFrame::box() const {
 void RoundedFrame::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setOpacity(fadeOf(this));
-    paintPanel(painter, box(), _look, devicePixelRatioF());
+    paintPanel(painter, box(), _look, devicePixelRatioF(), *_panel);
 }
 
 void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look,
                 qreal ratio) {
+    PanelPicture once;
+    paintPanel(painter, card, look, ratio, once);
+}
+
+void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look, qreal ratio,
+                PanelPicture &kept) {
     if (card.isEmpty()) return;
+    const ShadowList shadows = look.shadow ? ShadowList{*look.shadow} : ShadowList{};
+    const QMarginsF bleed = BoxShadow::bleed(shadows);
+    // Panels of one look differ only in the length of their straight edges, where the fill,
+    // the outline and the shadow do not change along the edge: a small panel whose corners
+    // and shadow tails are whole is made once per look, and a card of any size is drawn from
+    // its nine pieces, the middle ones stretched. Every card height in a scrolled list would
+    // otherwise blur a shadow of its own. Gradients and fractional pixel ratios change along
+    // the edge or between pixels: those panels are made whole.
+    const int corner =
+        static_cast<int>(std::ceil(look.radius)) +
+        (look.shadow ? static_cast<int>(std::ceil(3 * sigmaForBlurRadius(look.shadow->blur) +
+                                                  std::abs(look.shadow->spread)))
+                     : 0) +
+        1;
+    const QSize least(2 * corner + 1, 2 * corner + 1);
+    const bool sliced = !look.gradientStart && ratio == std::floor(ratio) &&
+                        card.width() >= least.width() && card.height() >= least.height() &&
+                        card.left() == std::floor(card.left()) &&
+                        card.top() == std::floor(card.top());
+    const QSizeF pictured = sliced ? QSizeF(least) : card.size();
+    if (kept.picture.isNull() || kept.size != pictured || kept.ratio != ratio ||
+        !(kept.look == look)) {
+        kept.picture = panelPicture(pictured, look, ratio);
+        kept.size = pictured;
+        kept.ratio = ratio;
+        kept.look = look;
+    }
+    const QPointF origin = card.topLeft() - QPointF(bleed.left(), bleed.top());
+    if (!sliced) {
+        painter.drawImage(origin, kept.picture);
+        return;
+    }
+    // The nine pieces, in the picture's pixels and on the card.
+    const int k = static_cast<int>(ratio);
+    const QMargins edge(
+        static_cast<int>(bleed.left()) + corner, static_cast<int>(bleed.top()) + corner,
+        static_cast<int>(bleed.right()) + corner, static_cast<int>(bleed.bottom()) + corner);
+    const QRectF target(origin, card.size().grownBy(bleed));
+    const qreal xs[] = {target.left(), target.left() + edge.left(), target.right() - edge.right(),
+                        target.right()};
+    const qreal ys[] = {target.top(), target.top() + edge.top(), target.bottom() - edge.bottom(),
+                        target.bottom()};
+    const int width = kept.picture.width();
+    const int height = kept.picture.height();
+    const int us[] = {0, edge.left() * k, width - edge.right() * k, width};
+    const int vs[] = {0, edge.top() * k, height - edge.bottom() * k, height};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRectF to(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
+            const QRect from(QPoint(us[column], vs[row]),
+                             QPoint(us[column + 1] - 1, vs[row + 1] - 1));
+            if (to.isEmpty() || from.isEmpty()) continue;
+            painter.drawImage(to, kept.picture, from);
+        }
+    }
+}
+
+QImage panelPicture(const QSizeF &cardSize, const RoundedFrame::Look &look, qreal ratio) {
+    const QRectF card(QPointF(0, 0), cardSize);
     // A large translucent rounded shape is blended span by span, in pieces handed to worker
     // threads; a picture of the panel is copied in one go. Panels of one look and size share it.
     const ShadowList shadows = look.shadow ? ShadowList{*look.shadow} : ShadowList{};
@@ -567,7 +802,7 @@ void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look 
                    .arg(look.shadow->blur)
                    .arg(look.shadow->spread);
     }
-    const QImage picture = cachedDerivedImage(key, [&] {
+    return cachedDerivedImage(key, [&] {
         QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
@@ -590,7 +825,6 @@ void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look 
         panel.end();
         return image;
     });
-    painter.drawImage(card.topLeft() - QPointF(bleed.left(), bleed.top()), picture);
 }
 
 // --- ElidedLabel ---------------------------------------------------------------------------
@@ -612,10 +846,19 @@ QSize ElidedLabel::minimumSizeHint() const { return {0, QFontMetrics(font()).hei
 void ElidedLabel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setOpacity(fadeOf(this));
-    painter.setPen(_color);
-    const QFontMetrics metrics(font());
-    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading,
-                     metrics.elidedText(_text, Qt::ElideRight, width()));
+    // Cut and laid out once per width.
+    _still.draw(painter, *this, static_cast<quint64>(layoutDirection()), [&](QPainter &still) {
+        still.setPen(_color);
+        still.setFont(font());
+        const QFontMetrics metrics(font());
+        still.drawText(QRect(QPoint(0, 0), size()), Qt::AlignVCenter | Qt::AlignLeading,
+                       metrics.elidedText(_text, Qt::ElideRight, width()));
+    });
+}
+
+void ElidedLabel::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    _still.clear();
 }
 
 // --- shared pieces -------------------------------------------------------------------------

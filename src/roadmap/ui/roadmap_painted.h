@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "roadmap/roadmap_display_rules.h"
@@ -16,6 +19,23 @@ class QPainter;
 
 // The painted pieces of the roadmap screen. Each repaints only itself, and only when what it
 // shows changes.
+
+// A widget's look kept as a picture at its size and pixel ratio: scrolling repaints every piece
+// in view on every frame, and copying a picture costs far less than laying out text, filling
+// gradients and blurring glows again. Made again when the variant, the size or the ratio
+// changes; let go while the widget is hidden.
+class StillPicture {
+public:
+    void draw(QPainter &painter, const QWidget &widget, quint64 variant,
+              const std::function<void(QPainter &)> &paint);
+    void clear() { _pixmap = QPixmap(); }
+
+private:
+    quint64 _variant = 0;
+    QSize _size;
+    qreal _ratio = 0;
+    QPixmap _pixmap;
+};
 
 // The inputs of one row's rail.
 struct RailSegments {
@@ -82,7 +102,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The dot with its glow, gradient and rim: one picture per size and pixel ratio.
+    [[nodiscard]] static QImage stillDot(qreal dot, qreal ratio, const QSizeF &room);
     bool _large;
+    QImage _still;
+    qreal _stillRatio = 0;
 };
 
 // The dots of finished and locked rail rows.
@@ -97,8 +121,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintDot(QPainter &painter, const QRectF &room) const;
     Kind _kind;
     bool _dark;
+    // The picture shared by the dots alike, for this size and pixel ratio.
+    QImage _picture;
+    QSize _pictureSize;
+    qreal _pictureRatio = 0;
 };
 
 // A round status badge: a check on green, a play arrow on blue, a padlock on translucent
@@ -116,9 +145,14 @@ protected:
 
 private:
     [[nodiscard]] int diameter() const;
+    void paintBadge(QPainter &painter, const QRectF &room) const;
     StepDisplayState _state;
     Look _look;
     bool _dark;
+    // The picture shared by the badges alike, for this size and pixel ratio.
+    QImage _picture;
+    QSize _pictureSize;
+    qreal _pictureRatio = 0;
 };
 
 // A pill with an icon and a label: a gradient fill with white text, or an outline. Busy shows
@@ -146,13 +180,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void paintPill(QPainter &painter, qreal fade) const;
     std::optional<Icon> _icon;
     Look _look;
     bool _busy = false;
     bool _hovered = false;
     QWidget *_spinner = nullptr;
+    StillPicture _still;
 };
 
 // Text filled with a diagonal gradient, wrapping like a label.
@@ -163,10 +200,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QColor _start;
     QColor _end;
+    StillPicture _still;
 };
 
 // A widget that runs an action when clicked with the left button, while enabled.
@@ -193,6 +232,35 @@ private:
     bool _pressed = false;
 };
 
+// A plain-text label whose text is laid out and drawn once per text, font, colour and size: a
+// label lays its text out again on every paint, which scrolling would redo every frame. Text
+// that can be selected is painted as a label paints it.
+class StillTextLabel final : public QLabel {
+    Q_OBJECT
+public:
+    explicit StillTextLabel(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    struct Inputs {
+        QString text;
+        QFont font;
+        QColor color;
+        QSize size;
+        qreal ratio = 1;
+        Qt::Alignment alignment;
+        bool wrap = false;
+        bool enabled = true;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const Inputs &) const = default;
+    };
+    Inputs _drawn;
+    QPixmap _picture;
+};
+
 // An emoji in the colour font at a pixel size.
 [[nodiscard]] QLabel *makeEmojiLabel(const QString &emoji, int pixelSize);
 // A label with a font and a colour; wrapping when asked.
@@ -206,6 +274,8 @@ private:
 void fadeContent(QWidget *root, qreal opacity);
 // The opacity a painted piece is drawn at: 1 unless it or a piece around it was faded.
 [[nodiscard]] qreal fadeOf(const QWidget *widget);
+
+struct PanelPicture;
 
 // A rounded box behind its children: a fill, an optional outline and an optional soft shadow.
 class RoundedFrame : public QWidget {
@@ -222,6 +292,7 @@ public:
         bool operator==(const Look &) const = default;
     };
     explicit RoundedFrame(Look look, QWidget *parent = nullptr);
+    ~RoundedFrame() override;
     void setLook(const Look &look);
     [[nodiscard]] const Look &look() const { return _look; }
     // The box the frame fills (inside the room kept for its shadow).
@@ -233,10 +304,25 @@ protected:
 private:
     void keepShadowRoom();
     Look _look;
+    std::unique_ptr<PanelPicture> _panel;
+};
+
+// The picture of a panel a widget drew last, kept so that its next paint copies it at once.
+struct PanelPicture {
+    QSizeF size;
+    qreal ratio = 0;
+    RoundedFrame::Look look;
+    QImage picture;
 };
 
 // A rounded panel of a look (shadow, fill, border) over the card's box, the shadow outside it.
 void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look, qreal ratio);
+// The same, drawn from the picture kept when nothing it depends on changed.
+void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look, qreal ratio,
+                PanelPicture &kept);
+// The panel's picture (its shadow's room around the card), shared by panels of one look and size.
+[[nodiscard]] QImage panelPicture(const QSizeF &cardSize, const RoundedFrame::Look &look,
+                                  qreal ratio);
 
 // Text cut with "…" to the width it has, on one line.
 class ElidedLabel final : public QWidget {
@@ -250,10 +336,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QString _text;
     QColor _color;
+    StillPicture _still;
 };
 
 // The screen's text faces: the sans body face and the display face of titles.

@@ -106,6 +106,10 @@ inline constexpr qreal kPulsingHaloOpacity = 0.5;
 inline constexpr qreal kPulsingRim = 3;
 inline constexpr int kGeneratingSpinner = 16;
 inline constexpr milliseconds kPulse{2600};
+// Over one pulse the halo's edge moves about 20 px and its opacity falls by half: at a frame
+// every 40 ms a frame moves it a third of a pixel, below what the eye sees as a step, at
+// less than half the cost of one frame per display refresh.
+inline constexpr milliseconds kPulseFrame{40};
 
 // The dashed outline of the collapse row.
 inline constexpr qreal kDashedRadius = 14;

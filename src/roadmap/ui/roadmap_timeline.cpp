@@ -304,10 +304,12 @@ SatelliteRow::SatelliteRow(int stepIndex, const RoadmapSatelliteStep &satellite,
 void SatelliteRow::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setOpacity(fadeOf(this));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(_border, 1.5));
-    painter.setBrush(S::glassFill(_dark));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
+    RoundedFrame::Look look;
+    look.fill = S::glassFill(_dark);
+    look.border = _border;
+    look.borderWidth = 1.5;
+    look.radius = 16;
+    paintPanel(painter, QRectF(rect()), look, devicePixelRatioF(), _panel);
 }
 
 // --- StepCard ------------------------------------------------------------------------------
@@ -403,7 +405,7 @@ void StepCard::paintEvent(QPaintEvent *) {
         look.border = withOpacity(S::kCurrentIndigo, _dark ? 0.7 : 0.45);
         look.borderWidth = 1.5;
     }
-    paintPanel(painter, card, look, devicePixelRatioF());
+    paintPanel(painter, card, look, devicePixelRatioF(), _panel);
 }
 
 // --- RoadmapTimeline -----------------------------------------------------------------------

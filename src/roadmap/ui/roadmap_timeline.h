@@ -46,6 +46,7 @@ private:
     int _satelliteIndex;
     QColor _border;
     bool _dark;
+    PanelPicture _panel;
 };
 
 // The card of one step in the narrow layout.
@@ -62,6 +63,7 @@ protected:
 private:
     StepCardModel _model;
     bool _dark;
+    PanelPicture _panel;
 };
 
 // The narrow layout: header, context cards and step cards in one lazily built column.
