@@ -247,17 +247,22 @@ OperationResult awardXp(ProgressStore &store, const GraphQLCall &call) {
     if (record.todayDate == localDate) record.todayXp += awarded;
     record.lastActivityAt = now.microsecondsSinceEpoch();
 
-    if (firstAward) store.grant(owner, language, QStringLiteral("first_steps"), {});
-    for (const int streak : {3, 7, 30}) {
+    // Only the badges the application knows how to show: any other id would reach the learner
+    // as its raw translation keys.
+    if (action == u"lesson_complete")
+        store.grant(owner, language, QStringLiteral("first_conversation"), {});
+    for (const int streak : {7, 30}) {
         if (record.currentStreak >= streak) {
             store.grant(owner, language, u"streak_" + QString::number(streak),
                         QJsonObject{{QStringLiteral("streak"), streak}});
         }
     }
-    if (record.todayXp >= kDailyGoalXp && !record.goalReachedBefore) {
-        record.goalReachedBefore = true;
-        store.grant(owner, language, QStringLiteral("daily_goal"), {});
+    for (const int xp : {100, 500, 1000}) {
+        if (record.xp >= xp)
+            store.grant(owner, language, u"xp_" + QString::number(xp),
+                        QJsonObject{{QStringLiteral("xp"), xp}});
     }
+    if (record.todayXp >= kDailyGoalXp) record.goalReachedBefore = true;
     store.write(owner, language, record);
     transaction.commit();
     return OperationResult::ok(QStringLiteral("awardXp"),

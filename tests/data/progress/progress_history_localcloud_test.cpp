@@ -99,7 +99,7 @@ TEST_F(ProgressHistoryLocalCloudTest, XpStreakGoalAndBadgesRoundTrip) {
     EXPECT_EQ(stored.lastActivityAt, DateTime::local(2026, 3, 5, 12).toUtc());
     QStringList badges;
     for (const Badge &badge : stored.earnedBadges) badges.append(badge.badgeId);
-    EXPECT_EQ(badges, (QStringList{u"first_steps"_s, u"daily_goal"_s}));
+    EXPECT_EQ(badges, (QStringList{u"first_conversation"_s, u"xp_100"_s}));
     EXPECT_EQ(stored.earnedBadges[0].targetLanguage, u"de"_s);
 
     auto other = cloud.makeClient(u"user-2"_s);
