@@ -39,7 +39,7 @@ QRectF FrostedCard::cardRect() const { return QRectF(rect()) - shadowRoom(); }
 void FrostedCard::paintEvent(QPaintEvent *) {
     const QRectF box = cardRect();
     if (box.isEmpty()) return;
-    paintCachedPicture(*this, u"card/"_s + (_dark ? u"dark" : u"light"), [&](QPainter &painter) {
+    paintCachedPicture(*this, _dark ? u"card/dark"_s : u"card/light"_s, [&](QPainter &painter) {
         const qreal radius = BoxShadow::clampRadius(box, Tokens::Radius::kCard);
         BoxShadow::paint(painter, box, radius, cardShadows());
         painter.setPen(Qt::NoPen);
