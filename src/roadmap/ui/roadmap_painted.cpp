@@ -360,31 +360,35 @@ StaticDot::StaticDot(Kind kind, bool dark, QWidget *parent)
 
 QSize StaticDot::sizeHint() const { return {S::kRailColumn, S::kRailColumn}; }
 
-void StaticDot::paintEvent(QPaintEvent *) {
-    // Every dot of a kind looks alike: one picture per kind, theme, size and pixel ratio.
-    const qreal ratio = devicePixelRatioF();
-    const QSize room = size();
-    if (_picture.isNull() || room != _pictureSize || ratio != _pictureRatio) {
-        const QString key = QStringLiteral("staticDot:%1/%2/%3x%4@%5")
-                                .arg(static_cast<int>(_kind))
-                                .arg(_dark)
-                                .arg(room.width())
-                                .arg(room.height())
-                                .arg(ratio);
-        _picture = cachedDerivedImage(key, [&] {
+const QImage &KeptPicture::of(const QWidget &widget, const QString &kind,
+                              const std::function<void(QPainter &, const QRectF &)> &paint) {
+    const qreal ratio = widget.devicePixelRatioF();
+    const QSize room = widget.size();
+    if (_image.isNull() || room != _size || ratio != _ratio) {
+        const QString key =
+            QStringLiteral("%1/%2x%3@%4").arg(kind).arg(room.width()).arg(room.height()).arg(ratio);
+        _image = cachedDerivedImage(key, [&] {
             QImage image(room * ratio, QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
             image.fill(Qt::transparent);
             QPainter still(&image);
-            paintDot(still, QRectF(QPointF(0, 0), QSizeF(room)));
+            paint(still, QRectF(QPointF(0, 0), QSizeF(room)));
             still.end();
             return image;
         });
-        _pictureSize = room;
-        _pictureRatio = ratio;
+        _size = room;
+        _ratio = ratio;
     }
+    return _image;
+}
+
+void StaticDot::paintEvent(QPaintEvent *) {
+    // Every dot of a kind looks alike: one picture per kind and theme.
+    const QString kind = QStringLiteral("staticDot:%1/%2").arg(static_cast<int>(_kind)).arg(_dark);
+    const QImage &picture = _picture.of(
+        *this, kind, [this](QPainter &still, const QRectF &room) { paintDot(still, room); });
     QPainter painter(this);
-    painter.drawImage(0, 0, _picture);
+    painter.drawImage(0, 0, picture);
 }
 
 void StaticDot::paintDot(QPainter &painter, const QRectF &room) const {
@@ -428,32 +432,16 @@ QSize StatusBadge::sizeHint() const {
 }
 
 void StatusBadge::paintEvent(QPaintEvent *) {
-    // Badges of a state and look are alike: one picture each per theme and pixel ratio.
-    const qreal ratio = devicePixelRatioF();
-    const QSize room = size();
-    if (_picture.isNull() || room != _pictureSize || ratio != _pictureRatio) {
-        const QString key = QStringLiteral("statusBadge:%1/%2/%3/%4x%5@%6")
-                                .arg(static_cast<int>(_state))
-                                .arg(static_cast<int>(_look))
-                                .arg(_dark)
-                                .arg(room.width())
-                                .arg(room.height())
-                                .arg(ratio);
-        _picture = cachedDerivedImage(key, [&] {
-            QImage image(room * ratio, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::transparent);
-            QPainter still(&image);
-            paintBadge(still, QRectF(QPointF(0, 0), QSizeF(room)));
-            still.end();
-            return image;
-        });
-        _pictureSize = room;
-        _pictureRatio = ratio;
-    }
+    // Badges of a state and look are alike: one picture each per theme.
+    const QString kind = QStringLiteral("statusBadge:%1/%2/%3")
+                             .arg(static_cast<int>(_state))
+                             .arg(static_cast<int>(_look))
+                             .arg(_dark);
+    const QImage &picture = _picture.of(
+        *this, kind, [this](QPainter &still, const QRectF &room) { paintBadge(still, room); });
     QPainter painter(this);
     painter.setOpacity(fadeOf(this));
-    painter.drawImage(0, 0, _picture);
+    painter.drawImage(0, 0, picture);
 }
 
 void StatusBadge::paintBadge(QPainter &painter, const QRectF &room) const {

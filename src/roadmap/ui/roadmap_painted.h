@@ -109,6 +109,22 @@ private:
     qreal _stillRatio = 0;
 };
 
+// A widget's picture kept while its size and pixel ratio hold, and shared through the image
+// cache by every widget that names the same kind: the widgets alike of a long list paint it
+// once.
+class KeptPicture final {
+public:
+    // The picture of widget's size and pixel ratio that paint draws into a transparent image;
+    // kind names all else it depends on.
+    const QImage &of(const QWidget &widget, const QString &kind,
+                     const std::function<void(QPainter &, const QRectF &)> &paint);
+
+private:
+    QImage _image;
+    QSize _size;
+    qreal _ratio = 0;
+};
+
 // The dots of finished and locked rail rows.
 class StaticDot final : public QWidget {
     Q_OBJECT
@@ -124,10 +140,7 @@ private:
     void paintDot(QPainter &painter, const QRectF &room) const;
     Kind _kind;
     bool _dark;
-    // The picture shared by the dots alike, for this size and pixel ratio.
-    QImage _picture;
-    QSize _pictureSize;
-    qreal _pictureRatio = 0;
+    KeptPicture _picture;
 };
 
 // A round status badge: a check on green, a play arrow on blue, a padlock on translucent
@@ -149,10 +162,7 @@ private:
     StepDisplayState _state;
     Look _look;
     bool _dark;
-    // The picture shared by the badges alike, for this size and pixel ratio.
-    QImage _picture;
-    QSize _pictureSize;
-    qreal _pictureRatio = 0;
+    KeptPicture _picture;
 };
 
 // A pill with an icon and a label: a gradient fill with white text, or an outline. Busy shows
