@@ -1,5 +1,9 @@
 #include "data/storage/key_value_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -12,12 +16,14 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QPromise>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <memory>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "core/caller_resumer.h"
 #include "core/diagnostics.h"
@@ -107,6 +113,30 @@ std::optional<KeyValueStore::Value> decodeValue(const QJsonObject &entry) {
     return std::nullopt;
 }
 
+// One entry as it stands in the file's "entries" object: "key":{"type":...,"value":...}.
+QByteArray encodeMember(const QString &key, const KeyValueStore::Value &value) {
+    const QByteArray object =
+        QJsonDocument(QJsonObject{{key, encodeValue(value)}}).toJson(QJsonDocument::Compact);
+    return object.mid(1, object.size() - 2);
+}
+
+// The file's text from its entries' members, in any order: readers take the entries by key.
+QByteArray encodeMembers(const QHash<QString, QByteArray> &members) {
+    qsizetype size = 32;
+    for (const QByteArray &member : members) size += member.size() + 1;
+    QByteArray bytes;
+    bytes.reserve(size);
+    bytes.append("{\"format\":").append(QByteArray::number(kFormatVersion));
+    bytes.append(",\"entries\":{");
+    bool first = true;
+    for (const QByteArray &member : members) {
+        if (!std::exchange(first, false)) bytes.append(',');
+        bytes.append(member);
+    }
+    bytes.append("}}");
+    return bytes;
+}
+
 QByteArray encodeEntries(const KeyValueStore::Entries &entries) {
     QJsonObject encoded;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it)
@@ -181,21 +211,59 @@ KeyValueStore::Entries loadFile(const QString &path) {
     return decoded.entries;
 }
 
-// Runs on the save thread; answers an error text, empty on success.
-QString saveFile(const QString &path, const QByteArray &bytes) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return QStringLiteral("could not create the preferences folder");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    // Preferences may hold a notification token: readable by the owner only.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
+// Writes the whole of `bytes` to the open file; false with errno set when it cannot.
+bool writeAll(int descriptor, const QByteArray &bytes) {
+    const char *next = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, next, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        next += written;
+        left -= written;
     }
-    if (!file.commit()) return file.errorString();
-    return {};
+    return true;
+}
+
+QString systemError(int error) {
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+// Runs on the save thread; answers an error text, empty on success. The file is replaced as a
+// whole: the bytes go to a temporary file of this process beside it (readable by the owner only,
+// as preferences may hold a notification token), which is synced and then renamed over it. Plain
+// system calls: on this machine each call through the toolkit's safe file costs more than the
+// write itself.
+QString saveFile(const QString &path, const QByteArray &bytes) {
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = target + ".saving." + QByteArray::number(::getpid());
+    const auto openTemporary = [&] {
+        return ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    };
+    int descriptor = openTemporary();
+    // The folder is made only when missing: looking for it before every save costs more than
+    // the rare save that finds it gone.
+    if (descriptor < 0 && errno == ENOENT) {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            return QStringLiteral("could not create the preferences folder");
+        descriptor = openTemporary();
+    }
+    if (descriptor < 0) return systemError(errno);
+    // A temporary file left by an earlier run may carry wider permissions.
+    bool ok = ::fchmod(descriptor, 0600) == 0 && writeAll(descriptor, bytes) &&
+              ::fdatasync(descriptor) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(descriptor) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) return {};
+    ::unlink(temporary.constData());
+    return systemError(error);
 }
 
 }  // namespace
@@ -323,6 +391,7 @@ std::uint64_t KeyValueStore::set(const QString &key, Value value) {
     } else {
         _entries.insert(key, std::move(value));
     }
+    _unencoded.insert(key);
     return changed(lock);
 }
 
@@ -330,6 +399,7 @@ std::uint64_t KeyValueStore::remove(const QString &key) {
     if (!_entries.contains(key)) return _change;
     std::unique_lock lock(_mutex);
     _entries.remove(key);
+    _unencoded.insert(key);
     return changed(lock);
 }
 
@@ -378,12 +448,30 @@ void KeyValueStore::saverLoop() {
         _flush = false;
         _retry = false;
         const std::uint64_t change = _change;
-        Entries entries = _entries;
+        // Only the entries changed since the last save are copied and encoded again; the
+        // others keep their encoded members, and the table is never shared with this thread,
+        // so a write meanwhile changes it in place.
+        std::vector<std::pair<QString, std::optional<Value>>> changedEntries;
+        if (std::exchange(_encodeAll, false)) {
+            _members.clear();
+            for (auto it = _entries.cbegin(); it != _entries.cend(); ++it)
+                changedEntries.emplace_back(it.key(), it.value());
+        } else {
+            changedEntries.reserve(static_cast<size_t>(_unencoded.size()));
+            for (const QString &key : std::as_const(_unencoded))
+                changedEntries.emplace_back(key, value(key));
+        }
+        _unencoded.clear();
         lock.unlock();
-        const QByteArray bytes = encodeEntries(entries);
-        // Let go of the shared copy before the disk: a write meanwhile then changes the table
-        // in place instead of copying it.
-        entries = Entries();
+        for (auto &[key, entry] : changedEntries) {
+            if (entry) {
+                _members.insert(key, encodeMember(key, *entry));
+            } else {
+                _members.remove(key);
+            }
+        }
+        changedEntries.clear();
+        const QByteArray bytes = encodeMembers(_members);
         const QString error = saveFile(_filePath, bytes);
         if (!error.isEmpty()) diag::print(u"LocalStorage", u"Could not save preferences: " + error);
         lock.lock();

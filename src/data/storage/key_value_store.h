@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -41,9 +43,9 @@ public:
 // the store's own, so a write costs its caller the change in memory and nothing later. The save
 // thread sleeps until a write wakes it, then once the writes have been quiet for a short window
 // every change made meanwhile (a burst of writes, one per turn of the event loop) reaches the
-// disk with one save; a flush saves at once. Every save replaces the file atomically (a temporary
-// file, synced, then renamed), so a crash leaves either the previous or the new contents. Used from
-// one thread only.
+// disk with one save; a flush saves at once. A save encodes again only the entries changed since
+// the one before. Every save replaces the file atomically (a temporary file, synced, then
+// renamed), so a crash leaves either the previous or the new contents. Used from one thread only.
 class KeyValueStore final : public QObject {
     Q_OBJECT
 
@@ -131,8 +133,8 @@ private:
     void saveRemainingBlocking();
 
     QString _filePath;
-    // Written by the owning thread under _mutex; read freely there and copied by the save
-    // thread under _mutex.
+    // Written by the owning thread under _mutex; read freely there and by the save thread under
+    // _mutex.
     Entries _entries;
     std::uint64_t _change = 0;  // number of the latest change in memory; as _entries
 
@@ -151,6 +153,13 @@ private:
     bool _releasePosted = false;
     int _waiting = 0;
     int _saves = 0;
+
+    // The keys set or removed since the save thread last encoded them; guarded by _mutex.
+    QSet<QString> _unencoded;
+    // Every entry is encoded at the first save; guarded by _mutex.
+    bool _encodeAll = true;
+    // Each entry as the file holds it, kept by the save thread between saves.
+    QHash<QString, QByteArray> _members;
 
     std::vector<Waiter *> _waiters;  // owning thread only
     std::thread _saver;              // started at the first change

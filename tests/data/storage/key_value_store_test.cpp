@@ -9,6 +9,9 @@
 #include <QTest>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "support/run_task.h"
 
@@ -64,6 +67,41 @@ TEST_F(KeyValueStoreTest, ABurstOfWritesOnePerTurnReachesTheDiskWithOneSave) {
     ASSERT_TRUE(runTask(store->waitPersisted(last)).ok());
     EXPECT_EQ(store->savesForTesting(), 1);
     EXPECT_EQ(open(path())->getInt(QStringLiteral("slider")), 99);
+}
+
+// Each save writes the entries changed since the one before together with those it left alone:
+// the file read back holds what memory holds, whatever changed between saves.
+TEST_F(KeyValueStoreTest, EverySaveHoldsTheWholeStoreWhateverChangedSinceTheLast) {
+    using Write = std::pair<QString, std::optional<KeyValueStore::Value>>;  // none removes
+    const QString a = QStringLiteral("a");
+    const QString b = QStringLiteral("b");
+    const QString c = QStringLiteral("c");
+    const QList<QList<Write>> saves = {
+        {{a, std::int64_t{1}}, {b, QStringLiteral("two")}, {c, true}},
+        {{b, QStringLiteral("zwei")}},
+        {{a, std::nullopt}},
+        {{a, 2.5}, {c, std::nullopt}, {c, QStringList{QStringLiteral("x")}}},
+        {{b, std::nullopt}, {c, std::nullopt}},
+        {{b, std::int64_t{3}}},
+    };
+    auto store = open(path());
+    int save = 0;
+    for (const QList<Write> &writes : saves) {
+        SCOPED_TRACE("save " + std::to_string(++save));
+        std::uint64_t change = 0;
+        for (const auto &[key, value] : writes)
+            change = value ? store->set(key, *value) : store->remove(key);
+        ASSERT_TRUE(runTask(store->waitPersisted(change)).ok());
+        const auto reopened = open(path());
+        ASSERT_NE(reopened, nullptr);
+        QStringList expected = store->keys();
+        QStringList read = reopened->keys();
+        expected.sort();
+        read.sort();
+        EXPECT_EQ(read, expected);
+        for (const QString &key : expected) EXPECT_EQ(reopened->value(key), store->value(key));
+    }
+    EXPECT_EQ(store->savesForTesting(), saves.size());
 }
 
 TEST_F(KeyValueStoreTest, UnchangedValuesDoNotSaveAgain) {
