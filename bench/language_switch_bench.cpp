@@ -1,16 +1,20 @@
-// A change of the interface language: the whole view tree (shell with its sidebar, a page with
-// the header, its content and the footer) is built anew in the new language, laid out and
-// painted. Baseline: the same tree built with no language put in force and no translation table
-// (every text is its key). For context, a tree of the same shape from plain Qt widgets with
-// fixed texts and the toolkit's default look.
+// A change of the interface language as the application makes it: the frame's tree (shell with
+// its sidebar, a page with the header, its content and the footer) stays on show while the table
+// in force changes, and is laid out and painted again in the new language. Baseline: a bare Qt
+// tree of the same widgets (a plain label or push button for each of the frame's labels and
+// buttons, in a window of the same size) whose texts are all set anew in the other language, then
+// laid out and painted (goal: within 2x).
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <memory>
 
 #include "account/auth_bloc.h"
 #include "account/user_profile_cubit.h"
@@ -136,74 +140,115 @@ std::unique_ptr<QWidget> frameTree() {
     return std::make_unique<VamuAppShell>(f.services(), host);
 }
 
-void BM_LanguageSwitch(benchmark::State &state) {
-    const QLocale locales[] = {QLocale(u"de_DE"_s), QLocale(u"en_US"_s)};
-    int next = 0;
-    std::unique_ptr<QWidget> tree;
-    for (auto _ : state) {
-        InterfaceLocale::apply(locales[next++ % 2]);
-        tree.reset();
-        tree = frameTree();
-        finishTree(*tree);
+const QLocale kLocales[] = {QLocale(u"de_DE"_s), QLocale(u"en_US"_s)};
+
+// The frame's tree, shown at the window's size once, as the application keeps it across a change
+// of language. It stays until the process ends: widgets cannot outlive the application object,
+// which main's scope ends before any static.
+QWidget &shownFrameTree() {
+    static QWidget *const tree = [] {
+        InterfaceLocale::apply(kLocales[1]);
+        std::unique_ptr<QWidget> made = frameTree();
+        finishTree(*made);
+        return made.release();
+    }();
+    return *tree;
+}
+
+// The tree's labels and buttons in the order of a walk through it, and their texts.
+QList<QWidget *> textWidgets(QWidget &tree) {
+    QList<QWidget *> found;
+    for (QWidget *widget : tree.findChildren<QWidget *>())
+        if (qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget))
+            found.append(widget);
+    return found;
+}
+
+QStringList textsOf(const QList<QWidget *> &widgets) {
+    QStringList texts;
+    for (QWidget *widget : widgets) {
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            texts.append(label->text());
+        } else {
+            texts.append(static_cast<QAbstractButton *>(widget)->text());
+        }
     }
+    return texts;
+}
+
+// What the change of language does in the application: the table in force changes, and the
+// views on show put their texts in it, lay out and paint again; the tree stays.
+void BM_LanguageSwitch(benchmark::State &state) {
+    QWidget &tree = shownFrameTree();
+    int next = 0;
+    for (auto _ : state) {
+        InterfaceLocale::apply(kLocales[next++ % 2]);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(tree.grab());
+    }
+    InterfaceLocale::apply(kLocales[1]);
 }
 BENCHMARK(BM_LanguageSwitch)->Unit(benchmark::kMillisecond);
 
-void BM_SameTreeWithoutLookups(benchmark::State &state) {
-    Transloco::setCurrent(nullptr);
-    std::unique_ptr<QWidget> tree;
-    for (auto _ : state) {
-        tree.reset();
-        tree = frameTree();
-        finishTree(*tree);
+// A bare Qt tree of the same widgets: one plain label or push button for each label and button
+// of the frame's tree, with its texts in both languages, in a window of the same size. A change
+// of language sets every text anew, then the window is laid out and painted again.
+struct PlainTree {
+    PlainTree() {
+        // Views may make their parts anew in another language: each language's texts are read
+        // from the tree as it stands in it.
+        QWidget &frameTree = shownFrameTree();
+        InterfaceLocale::apply(kLocales[0]);
+        QCoreApplication::processEvents();
+        texts[0] = textsOf(textWidgets(frameTree));
+        InterfaceLocale::apply(kLocales[1]);
+        QCoreApplication::processEvents();
+        const QList<QWidget *> widgets = textWidgets(frameTree);
+        texts[1] = textsOf(widgets);
+        auto *grid = new QGridLayout(&window);
+        constexpr int kColumns = 6;
+        for (qsizetype i = 0; i < widgets.size(); ++i) {
+            QWidget *plain = qobject_cast<QLabel *>(widgets[i])
+                                 ? static_cast<QWidget *>(new QLabel(texts[1].value(i)))
+                                 : new QPushButton(texts[1].value(i));
+            grid->addWidget(plain, static_cast<int>(i / kColumns), static_cast<int>(i % kColumns));
+            plains.append(plain);
+        }
+        finishTree(window);
     }
-}
-BENCHMARK(BM_SameTreeWithoutLookups)->Unit(benchmark::kMillisecond);
 
-// The same shape from plain widgets, fixed texts and the default look.
-QWidget *plainTree() {
-    auto *root = new QWidget;
-    auto *row = new QHBoxLayout(root);
-    auto *rail = new QWidget;
-    auto *railColumn = new QVBoxLayout(rail);
-    railColumn->addWidget(new QLabel(u"Vamu"_s));
-    for (const char *label :
-         {"Home", "Roadmap", "Hard words", "Flashcards", "Vocabulary", "AI Tutor", "Settings"}) {
-        auto *item = new QPushButton(QString::fromLatin1(label));
-        item->setFlat(true);
-        railColumn->addWidget(item);
+    void showTexts(int language) {
+        const QStringList &shown = texts[language];
+        for (qsizetype i = 0; i < plains.size(); ++i) {
+            if (auto *label = qobject_cast<QLabel *>(plains[i])) {
+                label->setText(shown.value(i));
+            } else {
+                static_cast<QPushButton *>(plains[i])->setText(shown.value(i));
+            }
+        }
     }
-    railColumn->addWidget(new QPushButton(u"Theme"_s));
-    row->addWidget(rail);
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    auto *header = new QHBoxLayout;
-    header->addWidget(new QLabel(u"Vamu"_s));
-    for (const char *label :
-         {"Home", "Languages", "Features", "About", "0", "Theme", "Dashboard", "Settings"})
-        header->addWidget(new QPushButton(QString::fromLatin1(label)));
-    column->addLayout(header);
-    column->addWidget(new QLabel(u"Welcome to your dashboard"_s), 1, Qt::AlignCenter);
-    auto *footer = new QHBoxLayout;
-    for (const char *label : {"Vamu", "Learn to speak a new language", "Quick links", "About us",
-                              "How it works", "Home", "Support", "Help center", "Contact us",
-                              "Privacy Policy", "Terms of Service", "© 2026 Vamu."})
-        footer->addWidget(new QLabel(QString::fromLatin1(label)));
-    column->addLayout(footer);
-    row->addWidget(page, 1);
-    return root;
-}
+
+    QWidget window;
+    QList<QWidget *> plains;
+    QStringList texts[2];
+};
 
 void BM_PlainTreeBaseline(benchmark::State &state) {
-    std::unique_ptr<QWidget> tree;
+    PlainTree plain;
+    int next = 0;
     for (auto _ : state) {
-        tree.reset();
-        tree.reset(plainTree());
-        finishTree(*tree);
+        plain.showTexts(next++ % 2);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(plain.window.grab());
     }
+    char note[160];
+    std::snprintf(note, sizeof note, "the bare tree holds %lld labels and buttons, as the frame's",
+                  static_cast<long long>(plain.plains.size()));
+    benchNote("plain tree", note);
 }
 BENCHMARK(BM_PlainTreeBaseline)->Unit(benchmark::kMillisecond);
 
-VAMU_RATIO("language switch rebuild", "BM_LanguageSwitch", "BM_SameTreeWithoutLookups", 2.0);
+VAMU_RATIO("language switch vs a bare Qt tree of the same widgets", "BM_LanguageSwitch",
+           "BM_PlainTreeBaseline", 2.0);
 
 }  // namespace

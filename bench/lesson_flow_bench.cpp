@@ -1,130 +1,109 @@
-// The lesson holder's hot paths on this device: opening a lesson of 40 sentences from the local
-// stores until its shown state is published (the scenario already at hand, the saved progress
-// and the lesson words read from the database, the words saved back), and 1,000 step-progress
-// reports each with its save. Against the bare database reads and writes of the same records
-// on the calling thread. The holder's caller is a coroutine asleep in its event loop while
-// each call runs, as the UI thread waits.
+// The lesson holder's hot paths as the application runs them: the holder made by the
+// application's own factory over its services, every cloud call it waits for answered by
+// localcloud in this process, for a learner signed in with a generated lesson of a roadmap step.
+// Opening the lesson until the holder shows it with the saved progress and the lesson words, and
+// 100 step-progress reports each awaited with its save; the holder lives on, untimed, until its
+// deferred work has finished. Against the bare database reads and writes of the same records on
+// the calling thread together with the same GraphQL requests (noted from the holder) sent to
+// localcloud as plain HTTP posts, one after another. The holder's caller is a coroutine asleep
+// in its event loop while each call runs, as the UI thread waits. When the opened lesson is
+// painted is learner_app_bench's to measure.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
+#include <utility>
 
-#include "core/documents_directory.h"
 #include "data/database/app_database.h"
 #include "data/database/local_lesson_progress_table.h"
+#include "data/graphql/graphql_client.h"
+#include "data/lesson/scenario_repository.h"
 #include "data/lesson_progress/lesson_progress_repository.h"
 #include "data/lesson_progress/local_lesson_progress_repository.h"
-#include "data/storage/local_preferences_service.h"
-#include "data/storage/local_storage_service.h"
-#include "data/vocabulary/local_vocabulary_repository.h"
+#include "data/roadmap/roadmap_repository.h"
+#include "journey/journey_fixture.h"
 #include "lesson/lesson_flow_cubit.h"
-#include "lesson/lesson_flow_fakes.h"
+#include "lesson/lesson_flow_cubit_factory.h"
 #include "lesson/lesson_vocabulary.h"
-#include "roadmap/celebration/step_celebration_service.h"
-#include "roadmap/learning/spaced_repetition_service.h"
-#include "roadmap/roadmap_fakes.h"
-#include "speech/tts_service.h"
 #include "support/await_task.h"
 #include "support/bare_hand_off.h"
-#include "support/fixed_current_user.h"
-#include "support/fixed_time.h"
 #include "support/instruction_count.h"
 #include "support/latency.h"
+#include "support/local_cloud_fixture.h"
 #include "support/ratio.h"
+#include "support/roadmap_bench_learner.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kSentences = 40;
-constexpr int kUpdates = 1000;
-const QString kScenarioId = u"scenario-bench"_s;
+constexpr int kUpdates = 100;
 
-// A dialogue of 40 sentences, every other one with a highlighted word.
-Scenario benchLesson() {
-    Scenario scenario;
-    scenario.id = kScenarioId;
-    scenario.name = u"Renting a flat"_s;
-    scenario.description = u"Ask about the rent, the deposit and the neighbours."_s;
-    scenario.cefrLevel = u"B1"_s;
-    scenario.sourceLanguage = u"en"_s;
-    scenario.targetLanguage = u"de"_s;
-    scenario.category = u"Housing"_s;
-    for (int i = 0; i < kSentences; ++i) {
-        Sentence sentence;
-        sentence.id = u"s%1"_s.arg(i);
-        sentence.speaker = i % 2 ? u"Vermieter"_s : u"Lena"_s;
-        sentence.gender = i % 2 ? u"male"_s : u"female"_s;
-        sentence.target.text = u"Wie hoch ist die Kaution für die Wohnung Nummer %1?"_s.arg(i);
-        sentence.source.text = u"How high is the deposit for flat number %1?"_s.arg(i);
-        sentence.target.chunks = {u"Wie hoch ist"_s, u"die Kaution"_s, u"für die Wohnung"_s};
-        if (i % 2 == 0)
-            sentence.target.highlightedWords = {
-                {u"Kaution%1"_s.arg(i), u"deposit %1"_s.arg(i), {sentence.target.text}}};
-        scenario.sentences.append(sentence);
-    }
-    return scenario;
-}
-
-// The speech service prepares nothing and answers at once, keeping no record.
-class SilentTts final : public ITtsService {
+// Notes every GraphQL request of the application answered while noting is on, and how many are
+// on their way: the cloud calls the holder waited for, for the bare baseline to send the same,
+// and the end of its deferred work.
+class NotingGraphQLClient final : public GraphQLClient {
 public:
-    QCoro::Task<> speak(QString, QString, std::optional<QString>, TtsMode) override { co_return; }
-    QCoro::Task<> preload(QString, QString, std::optional<QString>, bool) override { co_return; }
-    QCoro::Task<bool> isCached(QString, QString, std::optional<QString>, TtsMode) override {
-        co_return true;
-    }
-    QCoro::Task<> stop() override { co_return; }
-    QCoro::Task<> prefetchFromCacheOnly(QStringList, QString, std::optional<QString>,
-                                        TtsMode) override {
-        co_return;
-    }
-    QCoro::Task<> prewarmWordsBatch(QStringList, QString) override { co_return; }
-};
+    explicit NotingGraphQLClient(std::unique_ptr<GraphQLClient> inner) : _inner(std::move(inner)) {}
 
-// The saved progress as the device keeps it, the cloud left out.
-class DeviceLessonProgress final : public ILessonProgressRepository {
-public:
-    explicit DeviceLessonProgress(LocalLessonProgressRepository &local) : _local(local) {}
-    QCoro::Task<bool> saveProgress(QStringList completedSteps, QString scenarioId,
-                                   StepProgress stepProgress) override {
-        co_await _local.saveProgress(std::move(completedSteps), std::move(scenarioId),
-                                     std::move(stepProgress));
-        co_return true;
+    QCoro::Task<GraphQLResponse> query(GraphQLRequest request) override {
+        const QByteArray body = request.toBody();
+        Flight flight(*this);
+        GraphQLResponse response = co_await _inner->query(std::move(request));
+        note(body);
+        co_return response;
     }
-    QCoro::Task<std::optional<LessonProgressSnapshot>> getProgress(QString scenarioId) override {
-        const auto row = co_await _local.getProgress(std::move(scenarioId));
-        if (!row) co_return std::nullopt;
-        co_return LessonProgressSnapshot{row->isFullyCompleted,
-                                         LocalLessonProgressRepository::parseCompletedSteps(*row),
-                                         LocalLessonProgressRepository::parseStepProgress(*row)};
+    QCoro::Task<GraphQLResponse> mutate(GraphQLRequest request) override {
+        const QByteArray body = request.toBody();
+        Flight flight(*this);
+        GraphQLResponse response = co_await _inner->mutate(std::move(request));
+        note(body);
+        co_return response;
     }
-    QCoro::Task<bool> markCompleted(QString scenarioId) override {
-        co_await _local.markCompleted(std::move(scenarioId));
-        co_return true;
-    }
-    QCoro::Task<bool> isCompleted(QString scenarioId) override {
-        co_return co_await _local.isCompleted(std::move(scenarioId));
-    }
+
+    bool noting = false;
+    QList<QByteArray> noted;
+    int inFlight = 0;
+    QElapsedTimer sinceLast;
 
 private:
-    LocalLessonProgressRepository &_local;
+    struct Flight {
+        explicit Flight(NotingGraphQLClient &client) : client(client) { ++client.inFlight; }
+        ~Flight() {
+            --client.inFlight;
+            client.sinceLast.restart();
+        }
+        NotingGraphQLClient &client;
+    };
+    // Only what was answered while noting: a call the holder leaves to run on after it answers
+    // is not one it waited for.
+    void note(const QByteArray &body) {
+        if (noting) noted.append(body);
+    }
+
+    std::unique_ptr<GraphQLClient> _inner;
 };
+
+const QString kLearner = u"bench-learner"_s;
+constexpr int kStep = 1;
 
 // The saved progress of a learner halfway through the lesson.
 QStringList savedSteps() { return {u"reading"_s, u"deepDive"_s, u"focusDrill"_s}; }
-StepProgress savedProgress() {
+StepProgress savedProgress(const Scenario &scenario) {
     QVariantList ids;
-    for (int i = 0; i < kSentences; ++i) ids.append(u"s%1"_s.arg(i));
+    for (const Sentence &sentence : scenario.sentences) ids.append(sentence.id);
     return {{u"reading"_s, {{u"durationInSeconds"_s, 64}}},
             {u"deepDive"_s, {{u"totalPhrases"_s, 6}, {u"attemptedCount"_s, 6}}},
             {u"focusDrill"_s,
              {{u"completedSentenceIds"_s, ids},
-              {u"completedSentences"_s, kSentences},
-              {u"totalSentences"_s, kSentences},
+              {u"completedSentences"_s, ids.size()},
+              {u"totalSentences"_s, ids.size()},
               {u"lastMode"_s, u"speak"_s}}}};
 }
 
@@ -135,62 +114,87 @@ std::pair<LessonStep, QVariantMap> reportOf(int i) {
     return {steps[i % 3], QVariantMap{{u"interactions"_s, i}}};
 }
 
-// One device: its database with the lesson's saved progress and words, and the lesson holder's
-// collaborators.
+// One device with the application's own services on localcloud in this process, signed in: a
+// roadmap whose step has its lesson generated, the learner's saved progress in it, and the
+// lesson words on the device from an earlier open.
 struct Device {
-    QTemporaryDir folder;
-    FixedDocumentsDirectory documents{folder.path()};
-    FixedCurrentUser user{u"bench-user"_s};
-    AppDatabase database{documents, user};
-    LocalLessonProgressRepository localProgress{database};
-    LocalVocabularyRepository localVocabulary{database};
-    DeviceLessonProgress lessonProgress{localProgress};
-    LocalStorageService storage{folder.filePath(u"prefs.json"_s)};
-    LocalPreferencesService preferences{storage, user};
-    FakeScenarioRepository scenarios;
-    RecordingHistory history;
-    FakeLearningProgressService progress;
-    FakeExerciseService exercises;
-    SilentTts tts;
-    FakeVocabularyRepository vocabulary;
-    SpacedRepetitionService spacedRepetition;
-    MemoryRoadmapStore roadmaps;
-    ScriptedGenUi genUi;
-    StepCelebrationService celebrations;
-    RecordingSleeper sleeper;
+    LocalCloudFixture cloud;
+    NotingGraphQLClient *graphql = nullptr;
+    JourneyApp app{cloud, kLearner, [this](std::unique_ptr<GraphQLClient> inner) {
+                       auto noting = std::make_unique<NotingGraphQLClient>(std::move(inner));
+                       graphql = noting.get();
+                       return std::unique_ptr<GraphQLClient>(std::move(noting));
+                   }};
+    QString roadmapId;
+    QString scenarioId;
+    Scenario scenario;
 
     Device() {
-        scenarios.scenarios.insert(kScenarioId, benchLesson());
-        awaitInEventLoop(storage.load());
-        awaitInEventLoop(localProgress.saveProgress(savedSteps(), kScenarioId, savedProgress()));
-        awaitInEventLoop(localVocabulary.saveWordsBatch(LessonVocabulary::extract(benchLesson()),
-                                                        u"de"_s, u"en"_s));
+        Roadmap draft = roadmapOf(3);
+        draft.id.reset();
+        draft.userId = kLearner;
+        for (RoadmapStep &step : draft.steps) step.generatedContentId.reset();
+        auto &roadmaps = app.get<IRoadmapRepository>();
+        roadmapId = awaitInEventLoop(roadmaps.saveRoadmap(draft)).id.value_or(QString());
+        auto job = awaitInEventLoop(roadmaps.ensureNodeContent(roadmapId, kStep, u"en"_s));
+        for (int poll = 0; poll < 20 && job && !job->isScenarioReady(); ++poll)
+            job = awaitInEventLoop(roadmaps.getContentJob(job->id));
+        if (!job || !job->scenarioContentId) throw StateError(u"no lesson generated"_s);
+        scenarioId = *job->scenarioContentId;
+        scenario = awaitInEventLoop(app.get<IScenarioRepository>().getScenario(scenarioId)).value();
+        awaitInEventLoop(app.get<LessonProgressRepository>().saveProgress(savedSteps(), scenarioId,
+                                                                          savedProgress(scenario)));
+        // The first open puts the lesson words on the device; later opens find them there.
+        auto lesson = makeLesson();
+        awaitInEventLoop(lesson->loadScenario(scenarioId, roadmapId, kStep));
+        settle();
     }
 
     std::unique_ptr<LessonFlowCubit> makeLesson() {
-        LessonFlowServices services{
-            .scenarios = scenarios,
-            .history = history,
-            .learningProgress = progress,
-            .exercises = exercises,
-            .tts = tts,
-            .localVocabulary = localVocabulary,
-            .vocabulary = vocabulary,
-            .spacedRepetition = spacedRepetition,
-            .lessonProgress = lessonProgress,
-            .roadmaps = roadmaps,
-            .genUi = genUi,
-            .celebrations = celebrations,
-            .preferences = preferences,
-            .sleeper = sleeper,
-        };
-        return std::make_unique<LessonFlowCubit>(services, false);
+        return app.get<LessonFlowCubitFactory>().make(false, true);
+    }
+
+    // Runs the event loop until no cloud call has been on its way for a while and the progress
+    // writes the holder left have reached the cloud: its deferred work has finished.
+    void settle() {
+        awaitInEventLoop(app.get<LessonProgressRepository>().cloudWritesSettled());
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10'000 &&
+               (graphql->inFlight > 0 || graphql->sinceLast.elapsed() < 100))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    // The requests `call` sends while it is awaited.
+    template <typename Call>
+    QList<QByteArray> noteRequests(Call call) {
+        graphql->noted.clear();
+        graphql->noting = true;
+        awaitInEventLoop(call());
+        graphql->noting = false;
+        return std::exchange(graphql->noted, {});
     }
 };
 
 Device &device() {
-    static Device instance;
-    return instance;
+    static Device *instance = [] {
+        auto *made = new Device;
+        qAddPostRoutine([] { delete instance; });
+        return made;
+    }();
+    return *instance;
+}
+
+// The same GraphQL requests sent to localcloud one after another as plain HTTP posts, each
+// with a token minted for it as the device's client does, answered before the next.
+void sendBare(Device &d, const QList<QByteArray> &requests) {
+    for (const QByteArray &body : requests) {
+        HttpHeaders headers = d.cloud.tokenHeaders(kLearner);
+        headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+        const RawHttpAnswer answer = d.cloud.post(u"/graphql"_s, body, headers);
+        if (answer.status != 200) throw StateError(u"a bare request was refused"_s);
+        benchmark::DoNotOptimize(answer.json());
+    }
 }
 
 // The same records on a bare connection of their own, read and written on the calling thread.
@@ -221,8 +225,10 @@ struct Bare {
         "\"examples_json\" = ?4, \"difficulty\" = ?5, \"scenario_id\" = ?6, \"interval\" = ?7, "
         "\"ease_factor\" = ?8, \"repetitions\" = ?9, \"is_hard_word\" = ?10, "
         "\"target_language\" = ?11, \"source_language\" = ?12 WHERE \"id\" = ?1");
-    QList<VocabularyWord> words = LessonVocabulary::extract(benchLesson());
-    StepProgress progress = savedProgress();
+    QString scenarioId;
+    QString language;
+    QList<VocabularyWord> words;
+    StepProgress progress;
 
     static SqliteDatabase open(const QString &path) {
         SqliteDatabase db(path);
@@ -231,12 +237,16 @@ struct Bare {
         return db;
     }
 
-    Bare() {
+    explicit Bare(const Scenario &scenario)
+        : scenarioId(scenario.id),
+          language(scenario.targetLanguage),
+          words(LessonVocabulary::extract(scenario)),
+          progress(savedProgress(scenario)) {
         SqliteStatement insert = db.prepare(
             "INSERT INTO \"local_lesson_progress_table\" (\"scenario_id\", "
             "\"completed_steps_json\", \"step_progress_json\", \"last_accessed_at\") "
             "VALUES (?, ?, ?, ?)");
-        insert.bind(1, kScenarioId)
+        insert.bind(1, scenarioId)
             .bind(2, completedStepsJsonText(savedSteps()))
             .bind(3, stepProgressJsonText(progress))
             .bind(4, std::int64_t{1700000000});
@@ -245,9 +255,12 @@ struct Bare {
             "INSERT INTO \"local_vocabulary_word_table\" (\"word_id\", \"word\", \"translation\", "
             "\"interval\", \"ease_factor\", \"repetitions\", \"is_hard_word\", "
             "\"target_language\", "
-            "\"source_language\") VALUES (?1, ?2, ?3, 0, 2.5, 0, 0, 'de', 'en')");
+            "\"source_language\") VALUES (?1, ?2, ?3, 0, 2.5, 0, 0, ?4, 'en')");
         for (const VocabularyWord &word : words) {
-            insertWord.bind(1, word.id).bind(2, word.word).bind(3, word.translation);
+            insertWord.bind(1, word.id)
+                .bind(2, word.word)
+                .bind(3, word.translation)
+                .bind(4, language);
             insertWord.run();
             insertWord.reset();
         }
@@ -261,7 +274,7 @@ struct Bare {
     // What opening the lesson reads and writes: the saved progress, the stored lesson words,
     // and, in one transaction, the words that differ from what is stored.
     void open() {
-        selectProgress.bind(1, kScenarioId);
+        selectProgress.bind(1, scenarioId);
         std::optional<LocalLessonProgressTableData> row;
         if (selectProgress.step()) row = LocalLessonProgressTable::map(selectProgress);
         selectProgress.reset();
@@ -271,7 +284,7 @@ struct Bare {
 
         QStringList lemmas;
         for (const VocabularyWord &word : words) lemmas.append(word.word.toLower());
-        selectWords.bind(1, u"de"_s)
+        selectWords.bind(1, language)
             .bind(2, QString::fromUtf8(
                          QJsonDocument::fromVariant(lemmas).toJson(QJsonDocument::Compact)));
         // What each stored word holds of what opening the lesson writes.
@@ -307,7 +320,7 @@ struct Bare {
                 .bind(8, word.easeFactor)
                 .bind(9, static_cast<std::int64_t>(word.repetitions))
                 .bind(10, word.isHardWord)
-                .bind(11, u"de"_s)
+                .bind(11, language)
                 .bind(12, u"en"_s);
             run(updateWord);
         }
@@ -322,14 +335,14 @@ struct Bare {
         const QString stepsJson = completedStepsJsonText(savedSteps());
         const QString progressJson = stepProgressJsonText(progress);
         run(begin);
-        progressExists.bind(1, kScenarioId);
+        progressExists.bind(1, scenarioId);
         const bool found = progressExists.step();
         progressExists.reset();
         if (found) {
             updateProgress.bind(1, stepsJson)
                 .bind(2, progressJson)
                 .bind(3, AppDatabase::toStoredSeconds(SystemClock::instance().now()))
-                .bind(4, kScenarioId);
+                .bind(4, scenarioId);
             run(updateProgress);
         }
         run(commit);
@@ -337,45 +350,101 @@ struct Bare {
 };
 
 Bare &bare() {
-    static Bare instance;
+    static Bare instance(device().scenario);
     return instance;
 }
 
 LatencySamples openLatencies;
 LatencySamples reportLatencies;
 
+// The requests one open and one report send while awaited, noted once.
+struct NotedRequests {
+    QList<QByteArray> open;
+    QList<QByteArray> report;
+};
+
+NotedRequests &notedRequests() {
+    static NotedRequests noted = [] {
+        Device &d = device();
+        NotedRequests made;
+        auto lesson = d.makeLesson();
+        made.open =
+            d.noteRequests([&] { return lesson->loadScenario(d.scenarioId, d.roadmapId, kStep); });
+        d.settle();
+        auto [step, report] = reportOf(0);
+        made.report = d.noteRequests(
+            [&, step = step, report = report] { return lesson->updateStepProgress(step, report); });
+        d.settle();
+        return made;
+    }();
+    return noted;
+}
+
+void noteRequestCounts() {
+    const NotedRequests &noted = notedRequests();
+    char note[200];
+    std::snprintf(note, sizeof note,
+                  "cloud calls awaited: %lld by an open, %lld by a report (sent alike by the bare "
+                  "baselines)",
+                  static_cast<long long>(noted.open.size()),
+                  static_cast<long long>(noted.report.size()));
+    benchNote("cloud calls", note);
+}
+
+// From the call until the holder shows the lesson with its saved progress and words; the holder
+// then lives on, untimed, until its deferred work has finished.
 void BM_LessonOpen(benchmark::State &state) {
     Device &d = device();
     InstructionCount count(state, "BM_LessonOpen");
     for (auto _ : state) {
-        const std::unique_ptr<LessonFlowCubit> lesson = d.makeLesson();
-        awaitTimed(openLatencies, [&lesson] { return lesson->loadScenario(kScenarioId); });
+        std::unique_ptr<LessonFlowCubit> lesson = d.makeLesson();
+        awaitTimed(openLatencies,
+                   [&] { return lesson->loadScenario(d.scenarioId, d.roadmapId, kStep); });
+        state.PauseTiming();
         const LessonFlowState::Active *shown = lesson->state().asActive();
-        if (!shown || shown->completedSteps.size() != 3 ||
-            shown->vocabulary.size() != kSentences / 2)
+        if (!shown || shown->completedSteps.size() != 3 || shown->vocabulary.isEmpty())
             state.SkipWithError("the lesson did not open with its progress and words");
+        d.settle();
+        lesson.reset();
+        state.ResumeTiming();
     }
 }
 
+// The same reads and writes of the same records on the calling thread, and the same cloud calls
+// sent bare.
 void BM_BareOpen(benchmark::State &state) {
     Bare &b = bare();
+    Device &d = device();
+    const QList<QByteArray> requests = notedRequests().open;
+    noteRequestCounts();
     InstructionCount count(state, "BM_BareOpen");
-    for (auto _ : state) b.open();
+    for (auto _ : state) {
+        b.open();
+        sendBare(d, requests);
+    }
 }
 
-// The bare work handed to a sleeping thread, the caller asleep in its event loop: what any
-// design that keeps the disk off the calling thread pays on this machine.
+// The bare database work handed to a sleeping thread, the caller asleep in its event loop: what
+// any design that keeps the disk off the calling thread pays on this machine.
 void BM_BareOpenHandedOff(benchmark::State &state) {
     Bare &b = bare();
+    Device &d = device();
+    const QList<QByteArray> requests = notedRequests().open;
     BareHandOff thread;
     auto open = [&b] { b.open(); };
-    for (auto _ : state) thread.run(open);
+    for (auto _ : state) {
+        thread.run(open);
+        sendBare(d, requests);
+    }
 }
 
+// Reports, each awaited with its save; the holder's deferred work finishes, untimed, after each
+// batch.
 void BM_LessonProgressUpdates(benchmark::State &state) {
     Device &d = device();
     const std::unique_ptr<LessonFlowCubit> lesson = d.makeLesson();
-    awaitInEventLoop(lesson->loadScenario(kScenarioId));
+    awaitInEventLoop(lesson->loadScenario(d.scenarioId, d.roadmapId, kStep));
+    d.settle();
     InstructionCount count(state, "BM_LessonProgressUpdates");
     for (auto _ : state) {
         for (int i = 0; i < kUpdates; ++i) {
@@ -384,38 +453,52 @@ void BM_LessonProgressUpdates(benchmark::State &state) {
                 return lesson->updateStepProgress(step, std::move(report));
             });
         }
+        state.PauseTiming();
+        d.settle();
+        state.ResumeTiming();
     }
     if (!lesson->state().isActive()) state.SkipWithError("the lesson is not shown");
 }
 
 void BM_BareProgressUpdates(benchmark::State &state) {
     Bare &b = bare();
+    Device &d = device();
+    const QList<QByteArray> requests = notedRequests().report;
     InstructionCount count(state, "BM_BareProgressUpdates");
-    for (auto _ : state)
-        for (int i = 0; i < kUpdates; ++i) b.save(i);
+    for (auto _ : state) {
+        for (int i = 0; i < kUpdates; ++i) {
+            b.save(i);
+            sendBare(d, requests);
+        }
+    }
 }
 
 void BM_BareProgressUpdatesHandedOff(benchmark::State &state) {
     Bare &b = bare();
+    Device &d = device();
+    const QList<QByteArray> requests = notedRequests().report;
     BareHandOff thread;
     int i = 0;
     auto save = [&b, &i] { b.save(i); };
-    for (auto _ : state)
-        for (i = 0; i < kUpdates; ++i) thread.run(save);
+    for (auto _ : state) {
+        for (i = 0; i < kUpdates; ++i) {
+            thread.run(save);
+            sendBare(d, requests);
+        }
+    }
 }
 
 }  // namespace
 
-BENCHMARK(BM_LessonOpen)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareOpen)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareOpenHandedOff)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LessonProgressUpdates)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareProgressUpdates)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareProgressUpdatesHandedOff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LessonOpen)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_BareOpen)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_BareOpenHandedOff)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_LessonProgressUpdates)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareProgressUpdates)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareProgressUpdatesHandedOff)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-VAMU_RATIO("lesson of 40 sentences opened", "BM_LessonOpen", "BM_BareOpen", 3.0);
-VAMU_RATIO("1,000 progress reports saved", "BM_LessonProgressUpdates", "BM_BareProgressUpdates",
-           3.0);
+VAMU_RATIO("lesson opened", "BM_LessonOpen", "BM_BareOpen", 3.0);
+VAMU_RATIO("100 progress reports saved", "BM_LessonProgressUpdates", "BM_BareProgressUpdates", 3.0);
 // No goals: what handing the same bare work to a sleeping thread costs here, and the holder
 // against that.
 VAMU_RATIO("bare open handed to a sleeping thread", "BM_BareOpenHandedOff", "BM_BareOpen", 0);

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,12 @@ public:
     explicit JourneyApp(LocalCloudFixture &cloud) : JourneyApp(cloud, std::nullopt) {}
     JourneyApp(LocalCloudFixture &cloud, const QString &sub)
         : JourneyApp(cloud, std::optional<QString>(sub)) {}
+    // Signed in as `sub`, every GraphQL call going through the client `wrap` makes around the
+    // installation's own (a benchmark notes what the application sends).
+    using WrapGraphQL =
+        std::function<std::unique_ptr<GraphQLClient>(std::unique_ptr<GraphQLClient>)>;
+    JourneyApp(LocalCloudFixture &cloud, const QString &sub, const WrapGraphQL &wrap)
+        : JourneyApp(cloud, std::optional<QString>(sub), wrap) {}
     JourneyApp(const JourneyApp &) = delete;
     JourneyApp &operator=(const JourneyApp &) = delete;
 
@@ -68,7 +75,7 @@ public:
     [[nodiscard]] const QList<AuthState> &authStates() const { return _authStates->states(); }
 
 private:
-    JourneyApp(LocalCloudFixture &cloud, std::optional<QString> sub)
+    JourneyApp(LocalCloudFixture &cloud, std::optional<QString> sub, const WrapGraphQL &wrap = {})
         : _config(cloud.configuration()),
           _userPool(_config, &cloud.network(), _secrets, _browser),
           _sessions(_userPool),
@@ -80,6 +87,7 @@ private:
         } else {
             _graphql = std::make_unique<HttpGraphQLClient>(_config, &cloud.network(), &_sessions);
         }
+        if (wrap) _graphql = wrap(std::move(_graphql));
         EXPECT_TRUE(runTask(_storage.load()).ok()) << "the store loads as at start-up";
         _seams.graphql = _graphql.get();
         _seams.network = &cloud.network();

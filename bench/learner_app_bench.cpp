@@ -1,0 +1,576 @@
+// The whole application as a returning learner meets it: the program's composition root in a
+// window of the default 1280×800, motion on, a saved session, every cloud call it waits for
+// answered by localcloud in this process. Against a bare window of one plain label per roadmap
+// step in the same run:
+// - a signed-in start, from the root view's creation until the learner's 200-step roadmap is
+//   painted, against the bare window made, shown and painted (goal: within 2x);
+// - the lesson of the roadmap's current step opened through its route until it is painted,
+//   against a bare window of its sentences' texts made, shown and painted (goal: within 3x);
+// - the process's CPU time per second at rest on each main screen once it has landed and its
+//   open has finished its work: the dashboard a signed-in start lands on, the roadmap with 200
+//   steps, and a lesson opened from its step, against the bare window at rest (goal: at most
+//   3 ms per second).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "account/sign_in_client.h"
+#include "account/sign_in_current_user.h"
+#include "account/user_profile_cubit.h"
+#include "account/user_profile_service.h"
+#include "app/ui/my_app.h"
+#include "app/ui/page_wrapper.h"
+#include "app/ui/restart_widget.h"
+#include "core/documents_directory.h"
+#include "core/exceptions.h"
+#include "data/auth/auth_repository.h"
+#include "data/graphql/cloud_clients.h"
+#include "data/lesson/scenario_repository.h"
+#include "data/roadmap/roadmap_repository.h"
+#include "data/storage/key_value_store.h"
+#include "frame/router/app_router.h"
+#include "frame/router/routes.h"
+#include "frame/ui/navigation_host.h"
+#include "lesson/ui/lesson_flow_page.h"
+#include "roadmap/ui/roadmap_page.h"
+#include "support/account_fakes.h"
+#include "support/await_task.h"
+#include "support/local_cloud_fixture.h"
+#include "support/ratio.h"
+#include "support/roadmap_bench_learner.h"
+#include "support/scripted_tutor_audio.h"
+#include "ui/motion.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QSize kDefaultWindow{1280, 800};
+constexpr int kSteps = 200;
+constexpr int kPatience = 30'000;
+const QString kEmail = u"returning@example.com"_s;
+const QString kPassword = u"Bench-Password-42"_s;
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void runFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The event loop runs as the application's does, asked every millisecond whether it is done:
+// the waiting thread sleeps in between, leaving the processor to the application's threads.
+template <typename Done>
+bool waitFor(Done done, int milliseconds = kPatience) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+// The system browser is never needed: the learner signs in with e-mail.
+class NoBrowser final : public UrlLauncher {
+public:
+    bool openUrl(const QUrl &) override { return false; }
+};
+
+// Notes the first paint, after it is armed, of a widget inside a widget of type Page that shows
+// its content (`shown`), or, for the bare window, inside the window itself.
+class PaintWatch final : public QObject {
+public:
+    PaintWatch() { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    PaintWatch(const PaintWatch &) = delete;
+    PaintWatch &operator=(const PaintWatch &) = delete;
+
+    void arm(std::function<bool(QWidget *)> wanted) {
+        _wanted = std::move(wanted);
+        _painted = false;
+    }
+    [[nodiscard]] bool painted() const { return _painted; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && !_painted && _wanted && watched->isWidgetType() &&
+            _wanted(static_cast<QWidget *>(watched)))
+            _painted = true;
+        return false;
+    }
+
+private:
+    std::function<bool(QWidget *)> _wanted;
+    bool _painted = false;
+};
+
+template <typename Page>
+Page *enclosing(QWidget *widget) {
+    for (; widget != nullptr; widget = widget->parentWidget())
+        if (auto *page = qobject_cast<Page *>(widget)) return page;
+    return nullptr;
+}
+
+bool paintsShownRoadmap(QWidget *widget) {
+    const RoadmapPage *page = enclosing<RoadmapPage>(widget);
+    return page != nullptr && page->face() == RoadmapPage::Face::roadmap;
+}
+
+// A learner who signed up on this device, onboarded in Spanish at B1, with a roadmap of 200
+// steps a third of the way through in the cloud and the lesson of its current step generated;
+// the session is kept in the secret store, as the program keeps it between starts.
+struct ReturningLearner {
+    LocalCloudFixture cloud;
+    QTemporaryDir dir;
+    AppEnvironment environment;
+    std::shared_ptr<ScriptedTutorAudio::Microphone> microphone =
+        std::make_shared<ScriptedTutorAudio::Microphone>();
+    QString roadmapId;
+    QString scenarioId;
+    // The lesson's sentences, in the language learned and the learner's own.
+    QStringList lessonTexts;
+    int currentStep = kSteps / 3;
+    bool ready = false;
+
+    ReturningLearner() {
+        // The shared preferences file goes where test programs keep theirs, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(KeyValueStore::defaultFilePath());
+        CloudClients::instance().resetForTesting();
+        SignInClient::instance().resetForTesting();
+        const QString path = dir.filePath(u"amplify_outputs.json"_s);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return;
+        file.write(cloud.configurationText());
+        file.close();
+        environment.configAssetPath = path;
+        environment.documents = std::make_shared<FixedDocumentsDirectory>(dir.path());
+        environment.secureStore = std::make_shared<MemorySecureStore>();
+        environment.urlLauncher = std::make_shared<NoBrowser>();
+        environment.currentUser = std::make_shared<SignInCurrentUser>();
+        environment.tutorAudio = ScriptedTutorAudio::maker(microphone);
+        try {
+            ready = signUpAndPrepare();
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "preparing the learner failed: %s\n",
+                         qPrintable(describeException(error)));
+        }
+    }
+
+    [[nodiscard]] std::unique_ptr<RestartWidget> makeWindow() const {
+        auto root = std::make_unique<RestartWidget>(
+            [this](QWidget *parent) { return new MyApp(environment, parent); });
+        root->resize(kDefaultWindow);
+        return root;
+    }
+
+    static MyApp *app(const RestartWidget &root) { return qobject_cast<MyApp *>(root.child()); }
+    static QWidget *screen(const RestartWidget &root) {
+        MyApp *current = app(root);
+        if (!current || !current->published()) return nullptr;
+        return current->published()->host().currentScreen();
+    }
+
+private:
+    bool signUpAndPrepare() {
+        std::unique_ptr<RestartWidget> first = makeWindow();
+        first->show();
+        if (!waitFor([&] { return screen(*first) != nullptr; })) return false;
+        IAuthRepository &auth = app(*first)->state().registry()->get<IAuthRepository>();
+        awaitInEventLoop(auth.signUp(kEmail, u"Ada"_s, u"Lovelace"_s, kPassword));
+        awaitInEventLoop(auth.confirmSignUp(kEmail, cloud.mailedCode(kEmail, u"signUp"_s)));
+        awaitInEventLoop(auth.signIn(kEmail, kPassword));
+        // Started signed out, the tree is rebuilt for the learner.
+        if (!waitFor([&] { return first->restartCount() == 1 && screen(*first) != nullptr; }))
+            return false;
+        ServiceRegistry &registry = *app(*first)->state().registry();
+        const QString userId = awaitInEventLoop(environment.currentUser->sub());
+
+        ProfileSyncInput profile;
+        profile.nativeLanguageCode = u"en"_s;
+        profile.targetLanguageCode = u"es"_s;
+        profile.cefrLevel = u"B1"_s;
+        profile.motivation = u"travel"_s;
+        profile.dailyGoalMinutes = 15;
+        profile.displayName = u"Ada"_s;
+        profile.onboardingCompletedAt = DateTime::utc(2026, 1, 1);
+        if (!awaitInEventLoop(registry.get<UserProfileService>().syncProfile(profile)))
+            return false;
+
+        Roadmap draft = roadmapOf(kSteps);
+        draft.id.reset();
+        draft.userId = userId;
+        for (RoadmapStep &step : draft.steps) step.generatedContentId.reset();
+        auto &roadmaps = registry.get<IRoadmapRepository>();
+        const Roadmap saved = awaitInEventLoop(roadmaps.saveRoadmap(draft));
+        if (!saved.id) return false;
+        roadmapId = *saved.id;
+        auto job = awaitInEventLoop(roadmaps.ensureNodeContent(roadmapId, currentStep, u"en"_s));
+        for (int poll = 0; poll < 20 && job && !job->isScenarioReady(); ++poll)
+            job = awaitInEventLoop(roadmaps.getContentJob(job->id));
+        if (!job || !job->scenarioContentId) return false;
+        scenarioId = *job->scenarioContentId;
+        const auto scenario =
+            awaitInEventLoop(registry.get<IScenarioRepository>().getScenario(scenarioId));
+        if (!scenario) return false;
+        for (const Sentence &sentence : scenario->sentences)
+            lessonTexts << sentence.target.text << sentence.source.text;
+        return true;
+    }
+};
+
+// Made on first use and ended with the application object, before the toolkit goes: the
+// stand-in's server and the sign-in client's hold on the learner's secret store go with it.
+ReturningLearner &learner() {
+    static ReturningLearner *instance = nullptr;
+    if (instance == nullptr) {
+        instance = new ReturningLearner;
+        qAddPostRoutine([] {
+            SignInClient::instance().resetForTesting();
+            CloudClients::instance().resetForTesting();
+            delete std::exchange(instance, nullptr);
+        });
+    }
+    return *instance;
+}
+
+// Whether the learner's profile stands, as the roadmap's route needs it: before, the route
+// takes the learner for one without a language.
+bool profileLoaded(const RestartWidget &root) {
+    const UserProfileState &profile =
+        ReturningLearner::app(root)->state().registry()->get<UserProfileCubit>().state();
+    return !profile.isLoading && profile.hasCompletedOnboarding();
+}
+
+// A signed-in start as the program makes it, up to the learner's roadmap painted: the root view
+// made and shown, the composition root standing, the roadmap opened as soon as the application
+// is published and the learner's profile has loaded. Answers the window, or none when it did not
+// get there.
+std::unique_ptr<RestartWidget> startToRoadmap(ReturningLearner &who, PaintWatch &watch) {
+    watch.arm(paintsShownRoadmap);
+    std::unique_ptr<RestartWidget> root = who.makeWindow();
+    root->show();
+    bool sent = false;
+    const bool painted = waitFor([&] {
+        if (!sent && ReturningLearner::screen(*root) != nullptr && profileLoaded(*root)) {
+            sent = true;
+            ReturningLearner::app(*root)->state().router()->go(locationOf(RoutePaths::kRoadmap));
+        }
+        return watch.painted();
+    });
+    if (!painted || root->restartCount() != 0) return nullptr;
+    return root;
+}
+
+// One plain label per step, in a scroll area filling the window.
+std::unique_ptr<QWidget> bareRows() {
+    auto window = std::make_unique<QWidget>();
+    window->resize(kDefaultWindow);
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    for (const RoadmapStep &step : roadmapOf(kSteps).steps)
+        column->addWidget(new QLabel(step.title));
+    area->setWidget(content);
+    layout->addWidget(area);
+    return window;
+}
+
+LessonFlowPage *shownLesson(const RestartWidget &root) {
+    QWidget *screen = ReturningLearner::screen(root);
+    if (screen == nullptr) return nullptr;
+    auto *page = qobject_cast<LessonFlowPage *>(screen);
+    if (page == nullptr) page = screen->findChild<LessonFlowPage *>();
+    return page;
+}
+
+bool paintsShownLesson(QWidget *widget) {
+    const LessonFlowPage *page = enclosing<LessonFlowPage>(widget);
+    return page != nullptr && page->face() == LessonFlowPage::Face::active;
+}
+
+QUrl lessonLocation(const ReturningLearner &who) {
+    return ConversationArgs{who.scenarioId, who.roadmapId, who.currentStep, std::nullopt}
+        .toLocation();
+}
+
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    runFor(200);
+}
+
+void closeWindow(std::unique_ptr<RestartWidget> &root) {
+    root.reset();
+    settle();
+}
+
+void BM_SignedInStartToRoadmap(benchmark::State &state) {
+    Motion::setReduced(false);
+    ReturningLearner &who = learner();
+    if (!who.ready) return state.SkipWithError("the learner could not be prepared");
+    PaintWatch watch;
+    // A first start fills the device's copy of the roadmap, as an earlier session had.
+    if (!startToRoadmap(who, watch)) return state.SkipWithError("the roadmap was not painted");
+    settle();
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        std::unique_ptr<RestartWidget> root = startToRoadmap(who, watch);
+        state.SetIterationTime(static_cast<double>(started.nsecsElapsed()) / 1e9);
+        if (!root) return state.SkipWithError("the roadmap was not painted");
+        // Its open's own work finishes before the window goes, not timed.
+        runFor(300);
+        root.reset();
+        settle();
+    }
+}
+
+void BM_BareRowsPainted(benchmark::State &state) {
+    Motion::setReduced(false);
+    (void)learner();
+    PaintWatch watch;
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        std::unique_ptr<QWidget> window = bareRows();
+        QWidget *const shown = window.get();
+        watch.arm([shown](QWidget *widget) {
+            return qobject_cast<QLabel *>(widget) != nullptr && widget->window() == shown;
+        });
+        window->show();
+        const bool painted = waitFor([&] { return watch.painted(); });
+        state.SetIterationTime(static_cast<double>(started.nsecsElapsed()) / 1e9);
+        if (!painted) return state.SkipWithError("the rows were not painted");
+        window.reset();
+        settle();
+    }
+}
+
+// Counts, over a second after the measured ones, the timer events and paints of the UI thread by
+// the class of their receiver, and notes the busiest: what ticks at rest.
+class RestCensus final : public QObject {
+public:
+    static void note(const std::string &screen) {
+        RestCensus census;
+        qApp->installEventFilter(&census);
+        runFor(1000);
+        qApp->removeEventFilter(&census);
+        std::vector<std::pair<int, QString>> busiest;
+        for (auto it = census._counts.cbegin(); it != census._counts.cend(); ++it)
+            busiest.emplace_back(it.value(), it.key());
+        std::sort(busiest.begin(), busiest.end(), std::greater<>());
+        QString text = QString::fromStdString(screen) + u" at rest, events in one second:"_s;
+        if (busiest.empty()) text += u" none"_s;
+        // The busiest of each kind: a timer that ticks shows among the paints it causes.
+        for (const QString &kind : {u"timer:"_s, u"update:"_s, u"paint:"_s}) {
+            int listed = 0;
+            for (const auto &[count, name] : busiest) {
+                if (!name.startsWith(kind) || ++listed > 4) continue;
+                if (qEnvironmentVariableIsSet("VAMU_BENCH_CENSUS_ALL")) listed = 0;
+                text += u' ' + name + u" x" + QString::number(count);
+            }
+        }
+        benchNote("census " + screen, text.toStdString());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        const char *kind = nullptr;
+        if (event->type() == QEvent::Timer) kind = "timer";
+        if (event->type() == QEvent::Paint) kind = "paint";
+        if (event->type() == QEvent::UpdateRequest) kind = "update";
+        if (kind != nullptr) {
+            QString name = QString::fromLatin1(kind) + u':' +
+                           QString::fromLatin1(watched->metaObject()->className());
+            if (QObject *parent = watched->parent())
+                name += u'<' + QString::fromLatin1(parent->metaObject()->className());
+            if (!watched->objectName().isEmpty()) name += u'#' + watched->objectName();
+            ++_counts[name];
+        }
+        return false;
+    }
+
+private:
+    QHash<QString, int> _counts;
+};
+
+// Each iteration is one second of the event loop; its time is the CPU time the process spent.
+// A screen's open goes on with its own work for a while after it shows: rest starts after it.
+void atRest(benchmark::State &state, const std::string &screen) {
+    runFor(2000);
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        runFor(1000);
+        state.SetIterationTime(processCpuSeconds() - before);
+    }
+    RestCensus::note(screen);
+}
+
+void BM_BareWindowAtRest(benchmark::State &state) {
+    Motion::setReduced(false);
+    (void)learner();
+    std::unique_ptr<QWidget> window = bareRows();
+    window->show();
+    atRest(state, "bare window");
+}
+
+// The screen a signed-in start lands on.
+void BM_DashboardAtRest(benchmark::State &state) {
+    Motion::setReduced(false);
+    ReturningLearner &who = learner();
+    if (!who.ready) return state.SkipWithError("the learner could not be prepared");
+    std::unique_ptr<RestartWidget> root = who.makeWindow();
+    root->show();
+    if (!waitFor([&] {
+            return ReturningLearner::screen(*root) != nullptr &&
+                   ReturningLearner::app(*root)->state().router() != nullptr;
+        }))
+        return state.SkipWithError("the application was not published");
+    atRest(state, "dashboard");
+    closeWindow(root);
+}
+
+// The learner's window after a signed-in start, on the painted roadmap; none, the benchmark
+// skipped, when it did not get there.
+std::unique_ptr<RestartWidget> startedOnRoadmap(benchmark::State &state, PaintWatch &watch) {
+    Motion::setReduced(false);
+    ReturningLearner &who = learner();
+    if (!who.ready) {
+        state.SkipWithError("the learner could not be prepared");
+        return nullptr;
+    }
+    std::unique_ptr<RestartWidget> root = startToRoadmap(who, watch);
+    if (!root) state.SkipWithError("the roadmap was not painted");
+    return root;
+}
+
+void BM_RoadmapAtRest(benchmark::State &state) {
+    PaintWatch watch;
+    std::unique_ptr<RestartWidget> root = startedOnRoadmap(state, watch);
+    if (!root) return;
+    atRest(state, "roadmap");
+    closeWindow(root);
+}
+
+// The lesson of the roadmap's current step, opened through its route as the step's card opens
+// it, once its open has finished.
+void BM_LessonAtRest(benchmark::State &state) {
+    PaintWatch watch;
+    std::unique_ptr<RestartWidget> root = startedOnRoadmap(state, watch);
+    if (!root) return;
+    runFor(500);
+    ReturningLearner::app(*root)->state().router()->go(lessonLocation(learner()));
+    const bool shown = waitFor([&] {
+        const LessonFlowPage *page = shownLesson(*root);
+        return page != nullptr && page->face() == LessonFlowPage::Face::active;
+    });
+    if (!shown) return state.SkipWithError("the lesson did not open");
+    atRest(state, "lesson");
+    closeWindow(root);
+}
+
+// The roadmap's current step opened as its card opens it: from the route's change until the
+// lesson is painted with its content. Each lesson is left, untimed, once its open's deferred work
+// has finished, back to the roadmap.
+void BM_LessonOpenPainted(benchmark::State &state) {
+    PaintWatch watch;
+    std::unique_ptr<RestartWidget> root = startedOnRoadmap(state, watch);
+    if (!root) return;
+    AppRouter &router = *ReturningLearner::app(*root)->state().router();
+    runFor(1000);
+    for (auto _ : state) {
+        watch.arm(paintsShownLesson);
+        QElapsedTimer started;
+        started.start();
+        router.go(lessonLocation(learner()));
+        const bool painted = waitFor([&] { return watch.painted(); });
+        state.SetIterationTime(static_cast<double>(started.nsecsElapsed()) / 1e9);
+        if (!painted) return state.SkipWithError("the lesson was not painted");
+        runFor(1500);
+        router.go(locationOf(RoutePaths::kRoadmap));
+        settle();
+        runFor(500);
+    }
+    closeWindow(root);
+}
+
+// A bare window of one plain label per sentence of the lesson, in both languages, made, shown
+// and painted.
+void BM_BareLessonPainted(benchmark::State &state) {
+    Motion::setReduced(false);
+    ReturningLearner &who = learner();
+    PaintWatch watch;
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        auto window = std::make_unique<QWidget>();
+        window->resize(kDefaultWindow);
+        auto *column = new QVBoxLayout(window.get());
+        for (const QString &text : who.lessonTexts) column->addWidget(new QLabel(text));
+        QWidget *const shown = window.get();
+        watch.arm([shown](QWidget *widget) {
+            return qobject_cast<QLabel *>(widget) != nullptr && widget->window() == shown;
+        });
+        window->show();
+        const bool painted = waitFor([&] { return watch.painted(); });
+        state.SetIterationTime(static_cast<double>(started.nsecsElapsed()) / 1e9);
+        if (!painted) return state.SkipWithError("the texts were not painted");
+        window.reset();
+        settle();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareLessonPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LessonOpenPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareRowsPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SignedInStartToRoadmap)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_BareWindowAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DashboardAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RoadmapAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LessonAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+VAMU_RATIO("signed-in start to a painted 200-step roadmap vs bare rows",
+           "BM_SignedInStartToRoadmap", "BM_BareRowsPainted", 2.0);
+VAMU_RATIO("lesson opened until painted vs bare texts painted", "BM_LessonOpenPainted",
+           "BM_BareLessonPainted", 3.0);
+VAMU_TIME("bare window at rest, CPU us per s", "BM_BareWindowAtRest", 3000.0);
+VAMU_TIME("dashboard at rest, CPU us per s", "BM_DashboardAtRest", 3000.0);
+VAMU_TIME("roadmap 200 steps at rest, CPU us per s", "BM_RoadmapAtRest", 3000.0);
+VAMU_TIME("lesson at rest, CPU us per s", "BM_LessonAtRest", 3000.0);
