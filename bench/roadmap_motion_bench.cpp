@@ -39,6 +39,10 @@ namespace {
 const QSize kDefaultWindow{1280, 800};
 const QSize kNarrowWindow{900, 800};
 constexpr int kScrollFrames = 240;
+// The open's own work (the cloud copy fetched and merged, the view built again, pictures made,
+// the glide to the current step) ends before a measure starts, as it has when a learner sits
+// back or reaches for the wheel.
+constexpr int kSettle = 1500;
 
 double processCpuSeconds() {
     rusage usage{};
@@ -110,10 +114,8 @@ struct BareRows {
 };
 
 // Each iteration is one second of the event loop; its time is the CPU time the process spent.
-// The open's own work (the cloud copy fetched and merged, the view built again, pictures made)
-// goes on for a few hundred milliseconds after the roadmap shows: rest starts after it.
 void atRest(benchmark::State &state, QWidget &window) {
-    runFor(1500);
+    runFor(kSettle);
     for (auto _ : state) {
         const double before = processCpuSeconds();
         runFor(1000);
@@ -178,11 +180,13 @@ void scrollScreen(benchmark::State &state, int steps, LatencySamples &frames) {
     OpenPage open(screen, kNarrowWindow);
     if (!open.shown() || !open.page->timeline())
         return state.SkipWithError("the timeline is not on show");
+    runFor(kSettle);
     scrollFrames(state, *open.page->timeline()->column(), frames);
 }
 
 void scrollBare(benchmark::State &state, int steps, LatencySamples &frames) {
     BareRows bare(steps, kNarrowWindow);
+    runFor(kSettle);
     scrollFrames(state, *bare.area, frames);
 }
 

@@ -56,6 +56,9 @@ void RoadmapBackdrop::setMode(Mode mode, bool dark) {
     if (mode == _mode && dark == _dark) return;
     _mode = mode;
     _dark = dark;
+    // The artwork and the mobile picture cover every pixel: what lies beneath (the window's
+    // own background) need not be painted first on every scrolled frame.
+    setAttribute(Qt::WA_OpaquePaintEvent, mode != Mode::none);
     update();
 }
 

@@ -12,6 +12,7 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstring>
 
 #include "core/slot_guard.h"
 #include "roadmap/ui/roadmap_style.h"
@@ -750,13 +751,69 @@ void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look 
     const int height = kept.picture.height();
     const int us[] = {0, edge.left() * k, width - edge.right() * k, width};
     const int vs[] = {0, edge.top() * k, height - edge.bottom() * k, height};
+    // The pieces between the corners do not change along their length: stretched, their
+    // pictures would be scaled pixel by pixel on every paint, which costs several times a plain
+    // fill. The middle is one colour, the lines of the top and bottom edges are fills of one
+    // colour each (alike lines in one fill), and the side edges are copied unscaled from a
+    // strip of their line repeated, shared by the panels of one look.
+    const auto colorAt = [&](int u, int v) {
+        return QColor::fromRgba(qUnpremultiply(kept.picture.pixel(u, v)));
+    };
+    const auto fillLines = [&](int row) {
+        const qreal step = (ys[row + 1] - ys[row]) / (vs[row + 1] - vs[row]);
+        int v = vs[row];
+        while (v < vs[row + 1]) {
+            const QRgb pixel = kept.picture.pixel(us[1], v);
+            int end = v + 1;
+            while (end < vs[row + 1] && kept.picture.pixel(us[1], end) == pixel) ++end;
+            if (qAlpha(pixel) != 0)
+                painter.fillRect(
+                    QRectF(xs[1], ys[row] + (v - vs[row]) * step, xs[2] - xs[1], (end - v) * step),
+                    QColor::fromRgba(qUnpremultiply(pixel)));
+            v = end;
+        }
+    };
+    constexpr int kStripLines = 64;
+    const QImage strip =
+        cachedDerivedImage(QStringLiteral("panelSides:%1").arg(kept.picture.cacheKey()), [&] {
+            // The left edge's middle line, then the right one's, repeated down the strip.
+            QImage sides(us[1] + (width - us[2]), kStripLines * k,
+                         QImage::Format_ARGB32_Premultiplied);
+            const auto *middle = reinterpret_cast<const QRgb *>(kept.picture.constScanLine(vs[1]));
+            for (int y = 0; y < sides.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(sides.scanLine(y));
+                std::memcpy(line, middle, static_cast<size_t>(us[1]) * sizeof(QRgb));
+                std::memcpy(line + us[1], middle + us[2],
+                            static_cast<size_t>(width - us[2]) * sizeof(QRgb));
+            }
+            return sides;
+        });
+    const auto copySide = [&](int column) {
+        const int from = column == 0 ? 0 : us[1];
+        const int across = column == 0 ? us[1] : width - us[2];
+        const int lines = qRound((ys[2] - ys[1]) * k);
+        for (int v = 0; v < lines; v += strip.height()) {
+            const int count = std::min(strip.height(), lines - v);
+            painter.drawImage(QRectF(xs[column], ys[1] + static_cast<qreal>(v) / k,
+                                     static_cast<qreal>(across) / k, static_cast<qreal>(count) / k),
+                              strip, QRect(from, 0, across, count));
+        }
+    };
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             const QRectF to(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
             const QRect from(QPoint(us[column], vs[row]),
                              QPoint(us[column + 1] - 1, vs[row + 1] - 1));
             if (to.isEmpty() || from.isEmpty()) continue;
-            painter.drawImage(to, kept.picture, from);
+            if (row != 1 && column != 1) {
+                painter.drawImage(to, kept.picture, from);
+            } else if (row == 1 && column == 1) {
+                painter.fillRect(to, colorAt(us[1], vs[1]));
+            } else if (row == 1) {
+                copySide(column);
+            } else {
+                fillLines(row);
+            }
         }
     }
 }
