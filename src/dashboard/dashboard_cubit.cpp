@@ -87,6 +87,9 @@ DashboardCubit::DashboardCubit(Services services, TimerSource &timers, const Clo
                     next.quota = quota;
                     emitState(next);
                 });
+    // The figures come from the device's own database: asked for as the holder is made, the
+    // worker reads them while the page builds its cards, so that its first paint holds them.
+    followStatistics(initial.targetLanguage);
 }
 
 DashboardCubit::~DashboardCubit() = default;

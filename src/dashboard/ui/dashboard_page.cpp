@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "core/slot_guard.h"
+#include "dashboard/ui/dashboard_pictures.h"
 #include "domain/language_constants.h"
 #include "frame/coach/coach_marks.h"
 #include "frame/i18n/transloco.h"
@@ -25,6 +26,7 @@
 #include "ui/image_cache.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/theme.h"
+#include "ui/stylish_spinner.h"
 #include "ui/vamu_button.h"
 
 using namespace Qt::StringLiterals;
@@ -63,6 +65,54 @@ void paintRoundedFace(QWidget &widget, QPainter &painter, const QRectF &box, qre
     painter.drawImage(box.topLeft(), face);
 }
 
+// Draws a small look (antialiased circles and rounded squares, icon glyphs, emoji, captions)
+// from a picture made once per key, size and pixel ratio for the process: rasterising them
+// again on every paint of every card was most of what painting the page cost. The key names
+// everything else the look depends on; the widget's font is the one the look is drawn in.
+void paintKept(const QWidget &widget, QPainter &painter, const QRectF &box, const QString &key,
+               const std::function<void(QPainter &, const QRectF &)> &draw) {
+    const qreal ratio = widget.devicePixelRatioF();
+    const QString full = u"dashboardLook:%1/%2x%3/%4/%5"_s.arg(key)
+                             .arg(box.width())
+                             .arg(box.height())
+                             .arg(ratio)
+                             .arg(widget.font().key());
+    const QImage look = cachedDerivedImage(full, [&] {
+        QImage image((box.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter lookPainter(&image);
+        lookPainter.setRenderHint(QPainter::Antialiasing);
+        lookPainter.setFont(widget.font());
+        draw(lookPainter, QRectF(QPointF(0, 0), box.size()));
+        return image;
+    });
+    painter.drawImage(box.topLeft(), look);
+}
+
+QString colorKey(const QColor &color) { return color.name(QColor::HexArgb); }
+
+// A picture card's face, made once and kept by its caller: the inside is painted clipped to
+// the rounded outline, then the outline is drawn in the border colour.
+QImage roundedFace(QSizeF size, qreal ratio, const QColor &border,
+                   const std::function<void(QPainter &, const QRectF &)> &inside) {
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter face(&image);
+    face.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath outline;
+    outline.addRoundedRect(box, 24, 24);
+    face.setClipPath(outline);
+    inside(face, box);
+    face.setClipping(false);
+    face.setPen(QPen(border, 1));
+    face.setBrush(Qt::NoBrush);
+    face.drawPath(outline);
+    return image;
+}
+
 // A frosted card; pressable ones take the keyboard's focus and answer Enter and Space.
 class DashboardCard final : public QAbstractButton {
 public:
@@ -79,6 +129,13 @@ public:
     }
     QVBoxLayout *column() const { return static_cast<QVBoxLayout *>(layout()); }
     [[nodiscard]] bool pressable() const { return _pressable; }
+    // A background picture, covering and slightly transparent under a diagonal glass wash;
+    // one that cannot be read leaves the tint alone.
+    void setPicture(const QString &path) {
+        _picture = DashboardPictures::firstReadable({path});
+        setProperty("picture", _picture);
+        update();
+    }
     QSize sizeHint() const override { return layout()->sizeHint(); }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 
@@ -91,6 +148,10 @@ protected:
             fill = _tint;
             fill.setAlpha(dark ? 200 : 230);
         }
+        if (!_picture.isEmpty()) {
+            paintPictureFace(painter, fill);
+            return;
+        }
         paintRoundedFace(*this, painter, QRectF(rect()), 24, fill,
                          dark ? QColor(255, 255, 255, 40) : QColor(15, 23, 42, 25));
     }
@@ -102,8 +163,126 @@ protected:
     }
 
 private:
+    // The tint, the picture, the wash and a shade at the foot for the white title, made once
+    // per size and look for the process.
+    void paintPictureFace(QPainter &painter, const QColor &fill) {
+        const bool dark = Theme::isDark();
+        const qreal ratio = devicePixelRatioF();
+        const QSizeF size = QSizeF(this->size());
+        const QString key = u"dashboardPictureFace:%1/%2x%3/%4/%5/%6"_s.arg(_picture)
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(fill.name(QColor::HexArgb))
+                                .arg(dark)
+                                .arg(ratio);
+        const QColor border(255, 255, 255, dark ? 50 : 90);
+        const QImage face = cachedDerivedImage(key, [&] {
+            return roundedFace(size, ratio, border, [&](QPainter &face, const QRectF &box) {
+                face.fillRect(box, fill);
+                face.setOpacity(0.9);
+                face.drawImage(QPointF(0, 0),
+                               DashboardPictures::cover({_picture}, size, ratio).image);
+                face.setOpacity(1);
+                QLinearGradient wash(box.topLeft(), box.bottomRight());
+                wash.setColorAt(0, QColor(255, 255, 255, dark ? 46 : 72));
+                wash.setColorAt(0.5, QColor(255, 255, 255, dark ? 8 : 16));
+                wash.setColorAt(1, QColor(255, 255, 255, 0));
+                face.fillRect(box, wash);
+                QLinearGradient shade(QPointF(0, size.height() * 0.4), QPointF(0, size.height()));
+                shade.setColorAt(0, QColor(15, 23, 42, 0));
+                shade.setColorAt(1, QColor(15, 23, 42, dark ? 120 : 90));
+                face.fillRect(box, shade);
+            });
+        });
+        painter.drawImage(QPointF(0, 0), face);
+    }
+
     QColor _tint;
     bool _pressable;
+    QString _picture;
+};
+
+// The tutor's entry: a dark glass surface over its backdrop, the mascot standing at its
+// leading foot and rising above its top edge, and the texts and the start button beside the
+// mascot. The card keeps the mascot's rise as room above the surface, so the mascot covers
+// no other card.
+class TutorCard final : public QWidget {
+public:
+    explicit TutorCard(bool mobile) : _mobile(mobile) {
+        setObjectName(u"aiTutorCard"_s);
+        setAccessibleName(objectName());
+        setFixedHeight(surfaceHeight() + rise());
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        _row = new QHBoxLayout(this);
+        _row->setContentsMargins(mobile ? 150 : 250, rise() + 12, 18, 12);
+        _row->setSpacing(12);
+        _mascot = DashboardPictures::firstReadable(DashboardPictures::tutorMascots());
+        setProperty("mascot", _mascot);
+        setProperty("picture", DashboardPictures::firstReadable(
+                                   {DashboardPictures::path(u"ai_tutor_bg.svg")}));
+    }
+    [[nodiscard]] QHBoxLayout *row() const { return _row; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        const qreal ratio = devicePixelRatioF();
+        const QSizeF surface(width(), surfaceHeight());
+        const bool light = !Theme::isDark();
+        const QString key = u"dashboardTutorSurface:%1x%2/%3/%4"_s.arg(surface.width())
+                                .arg(surface.height())
+                                .arg(light)
+                                .arg(ratio);
+        const QImage face =
+            cachedDerivedImage(key, [&] { return surfaceFace(surface, ratio, light); });
+        painter.drawImage(QPointF(0, rise()), face);
+        if (_mascot.isEmpty()) return;
+        const qreal side = mascotSize();
+        const QImage mascot = DashboardPictures::cover({_mascot}, QSizeF(side, side), ratio).image;
+        const QRect place =
+            QStyle::visualRect(layoutDirection(), rect(),
+                               QRect(16, height() - mascotSize(), mascotSize(), mascotSize()));
+        painter.drawImage(place.topLeft(), mascot);
+    }
+
+private:
+    [[nodiscard]] int surfaceHeight() const { return _mobile ? 100 : 160; }
+    [[nodiscard]] int mascotSize() const { return _mobile ? 148 : 230; }
+    [[nodiscard]] int rise() const { return mascotSize() - surfaceHeight(); }
+
+    // Navy glass: the backdrop covering a diagonal navy gradient, a wash and a sheen, the inner
+    // hairline and the outer border.
+    static QImage surfaceFace(QSizeF size, qreal ratio, bool light) {
+        return roundedFace(
+            size, ratio, QColor(255, 255, 255, 70), [&](QPainter &face, const QRectF &box) {
+                QLinearGradient navy(box.topLeft(), box.bottomRight());
+                navy.setColorAt(0, QColor(0x0F172A));
+                navy.setColorAt(1, QColor(0x1E1B4B));
+                face.fillRect(box, navy);
+                face.drawImage(QPointF(0, 0),
+                               DashboardPictures::cover(
+                                   {DashboardPictures::path(u"ai_tutor_bg.svg")}, size, ratio)
+                                   .image);
+                QLinearGradient wash(box.topLeft(), box.bottomRight());
+                wash.setColorAt(0, QColor(255, 255, 255, light ? 40 : 26));
+                wash.setColorAt(0.6, QColor(255, 255, 255, 0));
+                face.fillRect(box, wash);
+                QLinearGradient sheen(box.topLeft(),
+                                      QPointF(box.left() + box.height(), box.bottom()));
+                sheen.setSpread(QGradient::PadSpread);
+                sheen.setColorAt(0.35, QColor(255, 255, 255, 0));
+                sheen.setColorAt(0.5, QColor(255, 255, 255, 18));
+                sheen.setColorAt(0.65, QColor(255, 255, 255, 0));
+                face.fillRect(box, sheen);
+                face.setBrush(Qt::NoBrush);
+                face.setPen(QPen(QColor(255, 255, 255, 28), 1));
+                face.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 22.5, 22.5);
+            });
+    }
+
+    bool _mobile;
+    QHBoxLayout *_row;
+    QString _mascot;
 };
 
 // How one line of a LinesLabel looks.
@@ -178,6 +357,8 @@ protected:
         if (event->type() == QEvent::FontChange) {
             _height = _width = -1;
             _shown.clear();
+            _fonts.clear();
+            _lineHeights.clear();
         }
         QLabel::changeEvent(event);
     }
@@ -197,44 +378,48 @@ protected:
             const int side = area.width() < kNarrow ? kSign - 8 : kSign;
             const QRect sign(area.left(), area.top() + (area.height() - side) / 2, side, side);
             const QRect shown = QStyle::visualRect(layoutDirection(), rect(), sign);
-            QColor tint = _accent;
-            tint.setAlpha(41);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(tint);
-            painter.drawRoundedRect(QRectF(shown), 10, 10);
-            if (_icon) {
-                const qreal inset = side * 0.22;
-                Icons::paint(painter, *_icon, QRectF(shown).adjusted(inset, inset, -inset, -inset),
-                             _accent);
-            } else {
-                QFont emoji = painter.font();
-                emoji.setPixelSize(side / 2);
-                painter.setFont(emoji);
-                painter.setPen(_accent);
-                painter.drawText(shown, Qt::AlignCenter, _emoji);
-            }
+            const QString key =
+                u"sign:%1/%2/%3"_s
+                    .arg(_icon ? QString::number(int(*_icon)) : _emoji, colorKey(_accent))
+                    .arg(int(layoutDirection()));
+            paintKept(*this, painter, QRectF(shown), key,
+                      [this, side](QPainter &look, const QRectF &box) {
+                          QColor tint = _accent;
+                          tint.setAlpha(41);
+                          look.setPen(Qt::NoPen);
+                          look.setBrush(tint);
+                          look.drawRoundedRect(box, 10, 10);
+                          if (_icon) {
+                              const qreal inset = side * 0.22;
+                              Icons::paint(look, *_icon, box.adjusted(inset, inset, -inset, -inset),
+                                           _accent);
+                              return;
+                          }
+                          QFont emoji = look.font();
+                          emoji.setPixelSize(side / 2);
+                          look.setFont(emoji);
+                          look.setPen(_accent);
+                          look.drawText(box, Qt::AlignCenter, _emoji);
+                      });
             textLeft += side + (side < kSign ? kSignGap - 4 : kSignGap);
         }
         const int room = std::max(0, area.right() + 1 - textLeft);
         const QList<QStaticText> &shown = laidOut(room);
         int y = area.top() + (area.height() - contentHeight()) / 2;
         if (_wrap > 0) {
-            const int used =
-                static_cast<int>(shown.size()) * (QFontMetrics(fontOf(0)).height() + kLineGap);
+            const int used = static_cast<int>(shown.size()) * (lineHeight(0) + kLineGap);
             y = _bottom ? area.bottom() + 1 - used + kLineGap : area.top();
         }
         for (int i = 0; i < shown.size(); ++i) {
-            const QFont font = fontOf(i);
-            const QFontMetrics metrics(font);
+            const int height = lineHeight(i);
             const int advance = static_cast<int>(std::ceil(shown.at(i).size().width()));
-            const QRect line =
-                QStyle::visualRect(layoutDirection(), rect(),
-                                   QRect(textLeft, y, std::min(advance, room), metrics.height()));
-            painter.setFont(font);
+            const QRect line = QStyle::visualRect(
+                layoutDirection(), rect(), QRect(textLeft, y, std::min(advance, room), height));
+            painter.setFont(fontOf(i));
             painter.setPen(_ink ? *_ink : (lookOf(i).muted ? mutedColor() : textColor()));
-            painter.drawStaticText(
-                line.left(), y + (metrics.height() - shown.at(i).size().height()) / 2, shown.at(i));
-            y += metrics.height() + kLineGap;
+            painter.drawStaticText(line.left(), y + (height - shown.at(i).size().height()) / 2,
+                                   shown.at(i));
+            y += height + kLineGap;
         }
     }
 
@@ -246,12 +431,24 @@ private:
     [[nodiscard]] const LineLook &lookOf(int line) const {
         return _looks.at(std::min<qsizetype>(line, _looks.size() - 1));
     }
-    [[nodiscard]] QFont fontOf(int line) const {
-        QFont f = font();
-        const LineLook &look = lookOf(line);
-        if (look.pointDelta != 0) f.setPointSize(std::max(6, f.pointSize() + look.pointDelta));
-        f.setBold(look.bold);
-        return f;
+    // Each look's font and line height, made once per font of the label: building fonts and
+    // their metrics on every paint was a good part of the page's paint.
+    [[nodiscard]] const QFont &fontOf(int line) const {
+        if (_fonts.isEmpty()) {
+            for (const LineLook &look : _looks) {
+                QFont f = font();
+                if (look.pointDelta != 0)
+                    f.setPointSize(std::max(6, f.pointSize() + look.pointDelta));
+                f.setBold(look.bold);
+                _fonts.append(f);
+                _lineHeights.append(QFontMetrics(f).height());
+            }
+        }
+        return _fonts.at(std::min<qsizetype>(line, _fonts.size() - 1));
+    }
+    [[nodiscard]] int lineHeight(int line) const {
+        (void)fontOf(line);
+        return _lineHeights.at(std::min<qsizetype>(line, _lineHeights.size() - 1));
     }
     // The widest line's width, each line measured once per text.
     [[nodiscard]] int textWidth() const {
@@ -325,10 +522,10 @@ private:
     }
     [[nodiscard]] int contentHeight() const {
         if (_height < 0 && _wrap > 0) {
-            _height = _wrap * QFontMetrics(fontOf(0)).height() + (_wrap - 1) * kLineGap;
+            _height = _wrap * lineHeight(0) + (_wrap - 1) * kLineGap;
         } else if (_height < 0) {
             int total = 0;
-            for (int i = 0; i < _looks.size(); ++i) total += QFontMetrics(fontOf(i)).height();
+            for (int i = 0; i < _looks.size(); ++i) total += lineHeight(i);
             total += kLineGap * std::max<int>(0, static_cast<int>(_looks.size()) - 1);
             _height = std::max(total, hasSign() ? kSign : 0);
         }
@@ -347,6 +544,8 @@ private:
     mutable QList<int> _advances;
     mutable QList<QStaticText> _shown;
     mutable int _shownRoom = -1;
+    mutable QList<QFont> _fonts;
+    mutable QList<int> _lineHeights;
     int _wrap = 0;
     bool _bottom = false;
 };
@@ -362,13 +561,15 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(_fill);
-        const QRectF box(rect());
-        painter.drawRoundedRect(box, box.width() * 0.28, box.width() * 0.28);
-        const qreal inset = box.width() * 0.22;
-        Icons::paint(painter, _icon, box.adjusted(inset, inset, -inset, -inset), _glyph);
+        const QString key =
+            u"tile:%1/%2/%3"_s.arg(int(_icon)).arg(colorKey(_fill), colorKey(_glyph));
+        paintKept(*this, painter, QRectF(rect()), key, [this](QPainter &look, const QRectF &box) {
+            look.setPen(Qt::NoPen);
+            look.setBrush(_fill);
+            look.drawRoundedRect(box, box.width() * 0.28, box.width() * 0.28);
+            const qreal inset = box.width() * 0.22;
+            Icons::paint(look, _icon, box.adjusted(inset, inset, -inset, -inset), _glyph);
+        });
     }
 
 private:
@@ -397,7 +598,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
+        const QString key =
+            u"stepper:%1/%2/%3"_s.arg(_levelIndex).arg(Theme::isDark()).arg(int(layoutDirection()));
+        paintKept(*this, painter, QRectF(rect()), key,
+                  [this](QPainter &look, const QRectF &) { paintLevels(look); });
+    }
+
+private:
+    void paintLevels(QPainter &painter) const {
         const bool dark = Theme::isDark();
         const QColor faint = dark ? QColor(255, 255, 255, 40) : QColor(15, 23, 42, 30);
         const qreal step = (width() - kNode - 8) / qreal(DashboardRules::kPathLevels - 1);
@@ -446,7 +654,6 @@ protected:
         }
     }
 
-private:
     int _levelIndex = -1;
 };
 
@@ -617,16 +824,20 @@ protected:
     // everywhere, and a missing one showed as an empty box.
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const bool earned = property("earned").toBool();
-        QColor tint = _color;
-        tint.setAlpha(earned ? 41 : 20);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint);
-        painter.drawEllipse(QRectF(rect()));
-        const QRectF sign(QPointF(0, 0), QSizeF(22, 22));
-        Icons::paint(painter, earned ? _sign : Icon::lock,
-                     sign.translated(QRectF(rect()).center() - sign.center()), _color);
+        const Icon shown = earned ? _sign : Icon::lock;
+        const QString key = u"chip:%1/%2/%3"_s.arg(int(shown)).arg(earned).arg(colorKey(_color));
+        paintKept(*this, painter, QRectF(rect()), key,
+                  [this, earned, shown](QPainter &look, const QRectF &box) {
+                      QColor tint = _color;
+                      tint.setAlpha(earned ? 41 : 20);
+                      look.setPen(Qt::NoPen);
+                      look.setBrush(tint);
+                      look.drawEllipse(box);
+                      const QRectF sign(QPointF(0, 0), QSizeF(22, 22));
+                      Icons::paint(look, shown, sign.translated(box.center() - sign.center()),
+                                   _color);
+                  });
     }
 
 private:
@@ -678,7 +889,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
+        const QString key = u"ring:%1/%2/%3"_s.arg(_fraction).arg(colorKey(_color), _label);
+        paintKept(*this, painter, QRectF(rect()), key,
+                  [this](QPainter &look, const QRectF &) { paintRing(look); });
+    }
+
+private:
+    void paintRing(QPainter &painter) const {
         const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
         QColor track = _color;
         track.setAlpha(45);
@@ -693,7 +910,6 @@ protected:
         painter.drawText(rect(), Qt::AlignCenter, _label);
     }
 
-private:
     double _fraction = 0;
     QColor _color;
     QString _label;
@@ -715,7 +931,15 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
+        QString key = u"forecast:%1/%2"_s.arg(Theme::isDark())
+                          .arg(Transloco::tr("dashboard.memory_card.day_abbrev"));
+        for (const double height : _heights) key += u'/' + QString::number(height);
+        paintKept(*this, painter, QRectF(rect()), key,
+                  [this](QPainter &look, const QRectF &) { paintBars(look); });
+    }
+
+private:
+    void paintBars(QPainter &painter) const {
         const qreal slot = width() / 7.0;
         for (int i = 0; i < 7; ++i) {
             const qreal h = 60 * _heights[i];
@@ -733,7 +957,6 @@ protected:
         }
     }
 
-private:
     std::array<double, 7> _heights{};
 };
 
@@ -967,8 +1190,24 @@ void DashboardPage::rebuild() {
         caption->setInk(QColor(255, 255, 255, 200));
         auto *title = lines(u"nextStepTitle"_s, {{.bold = true}}, 14);
         title->setInk(QColor(Qt::white));
-        next->column()->addWidget(caption);
-        next->column()->addWidget(title);
+        // The play sign, or the spinner while the step is prepared: shown only then, so it
+        // turns only then.
+        const int signSize = mobile ? 28 : 36;
+        auto *play = new IconTile(Icon::playArrow, QColor(255, 255, 255, 46), Qt::white, signSize);
+        play->setObjectName(u"nextStepPlay"_s);
+        auto *spinner = new StylishSpinner(signSize, Qt::white, QColor(0xA5B4FC));
+        spinner->setObjectName(u"nextStepSpinner"_s);
+        spinner->hide();
+        auto *nextRow = new QHBoxLayout;
+        nextRow->setSpacing(12);
+        nextRow->addWidget(play, 0, Qt::AlignVCenter);
+        nextRow->addWidget(spinner, 0, Qt::AlignVCenter);
+        auto *nextTexts = new QVBoxLayout;
+        nextTexts->setSpacing(4);
+        nextTexts->addWidget(caption);
+        nextTexts->addWidget(title);
+        nextRow->addLayout(nextTexts, 1);
+        next->column()->addLayout(nextRow);
         connect(next, &QAbstractButton::clicked, this, guarded([cubit] { cubit->tapNextStep(); }));
         card->column()->addWidget(next);
         left->addWidget(card);
@@ -976,9 +1215,10 @@ void DashboardPage::rebuild() {
         _updaters.push_back([=](const DashboardState &s) {
             const NextStepButton button = nextStepButton(s.roadmap, mobile);
             caption->setText(Transloco::tr(button.captionKey));
-            title->setText((button.loading ? u"\u23F3 "_s : u"\u25B6 "_s) +
-                           keyOrText(button.title, button.titleIsKey));
+            title->setText(keyOrText(button.title, button.titleIsKey));
             next->setProperty("loading", button.loading);
+            play->setVisible(!button.loading);
+            spinner->setVisible(button.loading);
             next->setAccessibleName(title->text());
             if (mobile)
                 greeting->setText(s.userName.isEmpty()
@@ -1085,8 +1325,8 @@ void DashboardPage::rebuild() {
 
     // The tutor card: only its start button reacts.
     auto addTutorCard = [&] {
-        auto *card = new DashboardCard(u"aiTutorCard"_s, false, QColor(0x0F172A));
-        auto *row = new QHBoxLayout;
+        auto *card = new TutorCard(mobile);
+        QHBoxLayout *row = card->row();
         auto *texts = new QVBoxLayout;
         auto *title = lines(u"aiTutorTitle"_s, {{.bold = true}}, 16);
         title->setInk(QColor(Qt::white));
@@ -1096,17 +1336,23 @@ void DashboardPage::rebuild() {
         subtitle->setInk(QColor(255, 255, 255, 220));
         subtitle->setText(Transloco::tr(mobile ? "dashboard.ai_tutor_card.subtitle_mobile"
                                                : "dashboard.ai_tutor_card.subtitle_desktop"));
+        // The title and its line kept together in the middle of the surface.
+        texts->setSpacing(4);
+        texts->addStretch(1);
         texts->addWidget(title);
         texts->addWidget(subtitle);
+        texts->addStretch(1);
         row->addLayout(texts, 1);
         auto *start = new VamuButton(Transloco::tr("dashboard.ai_tutor_card.start_session"),
                                      VamuButton::Variant::Filled);
         start->setObjectName(u"startTutorButton"_s);
-        start->setIcon(Icon::headset);
+        // The narrow card's pill carries its text alone, in sky blue, to leave the texts room.
+        if (mobile)
+            start->setAccent(QColor(0x0EA5E9));
+        else
+            start->setIcon(Icon::headset);
         connect(start, &QAbstractButton::clicked, this, guarded([cubit] { cubit->openTutor(); }));
         row->addWidget(start, 0, Qt::AlignVCenter);
-        card->column()->addLayout(row);
-        card->setMinimumHeight(mobile ? 100 : 160);
         left->addWidget(card);
         _coachBoxes.insert(u"aiTutor"_s, card);
     };
@@ -1126,17 +1372,18 @@ void DashboardPage::rebuild() {
             // The icon box's own tint, where it differs from the card's.
             QRgb accent;
             const char *badge;
+            QStringView picture;
         };
         static const Entry entries[] = {
             {"dashboard.learning_options.flashcards", "dashboard.learning_options.flashcards_desc",
-             Icon::style, 0xFF4F46E5, 0, "dashboard.badges.new"},
+             Icon::style, 0xFF4F46E5, 0, "dashboard.badges.new", u"flashcards_bg.svg"},
             {"dashboard.learning_options.hard_words", "dashboard.learning_options.hard_words_desc",
-             Icon::warning, 0xFFDC2626, 0xFFFFB86B, "dashboard.badges.cram"},
+             Icon::warning, 0xFFDC2626, 0xFFFFB86B, "dashboard.badges.cram", u"hard_words_bg.svg"},
             {"dashboard.learning_options.vocabulary", "dashboard.learning_options.vocabulary_desc",
-             Icon::psychology, 0xFF3B82F6, 0, nullptr},
+             Icon::psychology, 0xFF3B82F6, 0, nullptr, u"vocabulary_bg.svg"},
             {"dashboard.learning_options.practice_drill",
              "dashboard.learning_options.practice_drill_desc", Icon::textFields, 0xFF3B82F6, 0,
-             "dashboard.badges.new"},
+             "dashboard.badges.new", u"practice_drill_bg.svg"},
         };
         const GridGeometry geometry = learningGridGeometry(_class, 0);
         auto *grid = new QGridLayout;
@@ -1145,6 +1392,7 @@ void DashboardPage::rebuild() {
             const Entry &entry = entries[i];
             auto *card = new DashboardCard(u"learningOption"_s + QString::number(i), true,
                                            QColor::fromRgba(entry.color));
+            card->setPicture(DashboardPictures::path(entry.picture));
             // The narrow grid's cells are 100 high: tighter margins keep two title lines in.
             if (mobile) {
                 card->column()->setContentsMargins(12, 10, 12, 10);
@@ -1425,6 +1673,10 @@ void DashboardPage::rebuild() {
     }
     left->addStretch(1);
     if (right != left) right->addStretch(1);
+    // Filled before the scroll area takes the content, so that the layout is worked out at the
+    // window's size with the cards' own texts, not once more for placeholders.
+    const DashboardState &state = _cubit.state();
+    for (const auto &update : _updaters) update(state);
     _scroll->setWidget(content);
     content->setAutoFillBackground(false);
     centreContent();
@@ -1457,7 +1709,7 @@ void DashboardPage::rebuild() {
         _bottomBar->show();
         _coachBoxes.insert(u"bottomNav"_s, _bottomBar);
     }
-    render(_cubit.state());
+    renderDialogs(state);
 }
 
 void DashboardPage::centreContent() {

@@ -14,6 +14,7 @@
 #include <QUrlQuery>
 
 #include "account/account_advisor_service.h"
+#include "dashboard/ui/dashboard_pictures.h"
 #include "data/account/amplify_account_repository.h"
 #include "frame/coach/coach_marks.h"
 #include "frame/coach/stored_coach_marks.h"
@@ -22,6 +23,7 @@
 #include "roadmap/ui/roadmap_page_fixture.h"
 #include "ui/alert_dialog.h"
 #include "ui/flag_icon.h"
+#include "ui/stylish_spinner.h"
 #include "ui/vamu_button.h"
 
 using namespace Qt::StringLiterals;
@@ -195,6 +197,59 @@ TEST_F(DashboardPageTest, AFreshLearnerGetsEachWidthsLayout) {
     }
 }
 
+TEST_F(DashboardPageTest, TheOptionsAndTheTutorShowTheirPicturesInEachLayout) {
+    const QString options[] = {u"flashcards_bg.svg"_s, u"hard_words_bg.svg"_s,
+                               u"vocabulary_bg.svg"_s, u"practice_drill_bg.svg"_s};
+    for (const int width : {599, 1280}) {
+        SCOPED_TRACE(width);
+        openDashboard({width, 900});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return named(u"aiTutorCard"_s) != nullptr; }, 5000));
+        for (int i = 0; i < 4; ++i) {
+            const QWidget *option = named(u"learningOption"_s + QString::number(i));
+            ASSERT_NE(option, nullptr);
+            EXPECT_EQ(option->property("picture").toString(), DashboardPictures::path(options[i]));
+        }
+        const QWidget *tutor = named(u"aiTutorCard"_s);
+        EXPECT_EQ(tutor->property("mascot").toString(),
+                  DashboardPictures::path(u"ai-tutor-mascot.svg"));
+        EXPECT_EQ(tutor->property("picture").toString(),
+                  DashboardPictures::path(u"ai_tutor_bg.svg"));
+        // The mascot stands on the card's foot and rises above the surface, which leaves it
+        // that room so that the card above stays uncovered.
+        EXPECT_EQ(tutor->height(), width < 600 ? 148 : 230);
+        const QWidget *start = named(u"startTutorButton"_s);
+        ASSERT_NE(start, nullptr);
+        EXPECT_GE(start->mapTo(tutor, QPoint(0, 0)).x(), width < 600 ? 150 : 250)
+            << "the texts begin beside the mascot";
+        ASSERT_TRUE(waitForRest());
+        host.reset();
+    }
+}
+
+TEST(DashboardPictures, AMissingPictureFallsToTheNextOrToNone) {
+    const QString missing = DashboardPictures::path(u"no-such-picture.svg");
+    const QStringList mascots = DashboardPictures::tutorMascots();
+    ASSERT_EQ(mascots.size(), 2);
+    EXPECT_EQ(DashboardPictures::firstReadable(mascots), mascots.first());
+    EXPECT_EQ(DashboardPictures::firstReadable({missing, mascots.last()}), mascots.last());
+    EXPECT_EQ(DashboardPictures::firstReadable({missing}), QString());
+
+    const DashboardPictures::Picture fallback =
+        DashboardPictures::cover({missing, mascots.last()}, QSizeF(148, 148), 2.0);
+    EXPECT_EQ(fallback.path, mascots.last());
+    EXPECT_EQ(fallback.image.size(), QSize(296, 296)) << "drawn at the device pixel ratio";
+    EXPECT_GT(qAlpha(fallback.image.pixel(148, 148)), 0) << "the mascot is drawn";
+    // A wide card crops the picture instead of leaving bands.
+    const DashboardPictures::Picture wide = DashboardPictures::cover(
+        {DashboardPictures::path(u"flashcards_bg.svg")}, QSizeF(600, 100), 1.0);
+    EXPECT_EQ(qAlpha(wide.image.pixel(1, 1)), 255);
+    EXPECT_EQ(qAlpha(wide.image.pixel(598, 98)), 255);
+    const DashboardPictures::Picture none =
+        DashboardPictures::cover({missing}, QSizeF(100, 100), 1.0);
+    EXPECT_TRUE(none.image.isNull());
+    EXPECT_TRUE(none.path.isEmpty());
+}
+
 TEST_F(DashboardPageTest, TheNextStepOpensItsLessonAndTheCardIsUsableAfterReturning) {
     hook(u"roadmapJobs"_s, {{u"pollsUntilReady"_s, 1}});
     Roadmap stored;
@@ -217,8 +272,15 @@ TEST_F(DashboardPageTest, TheNextStepOpensItsLessonAndTheCardIsUsableAfterReturn
     EXPECT_TRUE(text(u"statTile1"_s).contains(u"Best: 9 days"_s));
     auto *next = named<QAbstractButton>(u"nextStepButton"_s);
     ASSERT_NE(next, nullptr);
+    const auto preparing = [&] {
+        const QWidget *spinner = named(u"nextStepSpinner"_s);
+        const QWidget *play = named(u"nextStepPlay"_s);
+        return spinner && play && spinner->isVisible() && play->isHidden();
+    };
+    EXPECT_FALSE(preparing()) << "at rest the button shows its play sign";
     next->setFocus();
     QTest::keyClick(next, Qt::Key_Space);
+    EXPECT_TRUE(preparing()) << "the spinner turns while the step is prepared";
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return AppLocation::path(router->location()).startsWith(u"/conversation/"); },
         10'000));
@@ -235,6 +297,11 @@ TEST_F(DashboardPageTest, TheNextStepOpensItsLessonAndTheCardIsUsableAfterReturn
     EXPECT_FALSE(cubit->state().loadingStepIndex.has_value());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return text(u"nextStepTitle"_s).endsWith(u"At the market"_s); }, 5000));
+    EXPECT_FALSE(preparing());
+    const auto *spinner = named<StylishSpinner>(u"nextStepSpinner"_s);
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_FALSE(spinner->isAnimating()) << "a hidden spinner rests";
+    EXPECT_TRUE(named(u"nextStepPlay"_s)->isVisible());
     next = named<QAbstractButton>(u"nextStepButton"_s);
     QTest::mouseClick(next, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
