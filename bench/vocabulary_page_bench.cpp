@@ -16,6 +16,7 @@
 #include "frame/router/app_router.h"
 #include "support/await_task.h"
 #include "support/fixed_time.h"
+#include "support/instruction_count.h"
 #include "support/ratio.h"
 #include "support/roadmap_bench_learner.h"
 #include "support/test_database.h"
@@ -71,6 +72,10 @@ struct Screen {
     explicit Screen(int count) : learner(0), bloc(learner.auth), router(bloc, learner.profile) {
         cloud.pages.enqueue({wordsOf(count), std::nullopt});
         awaitInEventLoop(cubit.loadWords());
+        // The holder writes the merged words back to the device in the background; the
+        // database runs its jobs in order, so a read after it waits for the write, which is
+        // the loading's cost, not the page's.
+        saved = awaitInEventLoop(local.getAllWords(u"de"_s, u"en"_s)).size();
     }
     Learner learner;
     AuthBloc bloc;
@@ -81,25 +86,27 @@ struct Screen {
     LocalVocabularyRepository local{device.database, clock};
     CacheOnlyTts tts;
     VocabularyCubit cubit{cloud, local, tts, u"de"_s, u"en"_s};
+    qsizetype saved = 0;
 };
 
 template <typename Open>
-void measure(benchmark::State &state, int items, Open open) {
+void measure(benchmark::State &state, const char *name, int items, Open open) {
     open();
+    InstructionCount count(state, name);
     for (auto _ : state) open();
     state.SetItemsProcessed(state.iterations() * items);
 }
 
-void openPage(benchmark::State &state, int count, int pages = 1) {
+void openPage(benchmark::State &state, const char *name, int count, int pages = 1) {
     Motion::setReduced(true);
     Screen screen(count);
     const auto *loaded = screen.cubit.state().asLoaded();
-    if (!loaded || loaded->words.size() != count) {
+    if (!loaded || loaded->words.size() != count || screen.saved != count) {
         state.SkipWithError("the words were not loaded");
         return;
     }
     bool atEnd = true;
-    measure(state, count * pages, [&] {
+    measure(state, name, count * pages, [&] {
         for (int page = 0; page < pages; ++page) {
             auto *view = new VocabularyPage(
                 {&screen.cubit, &screen.tts, screen.router, u"de"_s, u"en"_s, QString()});
@@ -122,10 +129,10 @@ void openPage(benchmark::State &state, int count, int pages = 1) {
     if (!atEnd) state.SkipWithError("the list did not reach its last word");
 }
 
-void bareList(benchmark::State &state, int count) {
+void bareList(benchmark::State &state, const char *name, int count) {
     QStringList texts;
     for (const VocabularyWord &word : wordsOf(count)) texts.append(word.word);
-    measure(state, count, [&] {
+    measure(state, name, count, [&] {
         auto *view = new QListView;
         auto *model = new QStringListModel(texts, view);
         view->setModel(model);
@@ -140,11 +147,15 @@ void bareList(benchmark::State &state, int count) {
     });
 }
 
-void BM_VocabularyPage500(benchmark::State &state) { openPage(state, 500); }
-void BM_VocabularyPage5000(benchmark::State &state) { openPage(state, 5000); }
-void BM_VocabularyPage500TenTimes(benchmark::State &state) { openPage(state, 500, 10); }
-void BM_BareList500(benchmark::State &state) { bareList(state, 500); }
-void BM_BareList5000(benchmark::State &state) { bareList(state, 5000); }
+void BM_VocabularyPage500(benchmark::State &state) { openPage(state, "BM_VocabularyPage500", 500); }
+void BM_VocabularyPage5000(benchmark::State &state) {
+    openPage(state, "BM_VocabularyPage5000", 5000);
+}
+void BM_VocabularyPage500TenTimes(benchmark::State &state) {
+    openPage(state, "BM_VocabularyPage500TenTimes", 500, 10);
+}
+void BM_BareList500(benchmark::State &state) { bareList(state, "BM_BareList500", 500); }
+void BM_BareList5000(benchmark::State &state) { bareList(state, "BM_BareList5000", 5000); }
 
 }  // namespace
 

@@ -40,6 +40,8 @@ public:
     QCoro::Task<> loadWords(bool refresh = false);
     // Refreshes with the query 500 ms after the last change of it.
     void updateSearch(const QString &query);
+    // The last query given, empty before the first.
+    [[nodiscard]] QString searchQuery() const { return _searchQuery.value_or(QString()); }
     void close();
 
 Q_SIGNALS:

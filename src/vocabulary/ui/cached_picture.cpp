@@ -7,12 +7,10 @@
 
 using namespace Qt::StringLiterals;
 
-void paintCachedPicture(QWidget &widget, const QString &key,
-                        const std::function<void(QPainter &)> &draw) {
-    const qreal ratio = widget.devicePixelRatioF();
-    const QSize size = widget.size();
-    if (size.isEmpty()) return;
-    const QImage picture = cachedDerivedImage(
+QImage cachedPicture(const QString &key, QSize size, qreal ratio,
+                     const std::function<void(QPainter &)> &draw) {
+    if (size.isEmpty()) return {};
+    return cachedDerivedImage(
         u"vocabulary:%1/%2x%3/%4"_s.arg(key).arg(size.width()).arg(size.height()).arg(ratio), [&] {
             QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
@@ -22,6 +20,12 @@ void paintCachedPicture(QWidget &widget, const QString &key,
             draw(painter);
             return image;
         });
+}
+
+void paintCachedPicture(QWidget &widget, const QString &key,
+                        const std::function<void(QPainter &)> &draw) {
+    const QImage picture = cachedPicture(key, widget.size(), widget.devicePixelRatioF(), draw);
+    if (picture.isNull()) return;
     QPainter painter(&widget);
     painter.drawImage(QPointF(0, 0), picture);
 }

@@ -5,7 +5,9 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/slot_guard.h"
@@ -14,6 +16,7 @@
 #include "ui/style/app_fonts.h"
 #include "ui/style/tokens.h"
 #include "ui/style/vamu_colors.h"
+#include "vocabulary/ui/cached_picture.h"
 #include "vocabulary/ui/tts_sound_button.h"
 #include "vocabulary/ui/vocabulary_style.h"
 #include "vocabulary/word_presentation.h"
@@ -31,23 +34,41 @@ constexpr int kSpeakerSize = 36;
 constexpr int kChevronSize = 20;
 constexpr int kPad = 12;
 constexpr qreal kCardRadius = 18;
+// Wide enough for any one line, within what text layout can measure.
+constexpr qreal kUnboundedLine = 1 << 22;
 
 QString accessibleText(const VocabularyWord &word) {
     return word.translation.isEmpty() ? word.word : word.word + u", " + word.translation;
 }
 
-void drawChip(QPainter &painter, const QRectF &box, const QString &text, const QColor &color,
-              const QFont &font) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(color, 0.16));
-    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.setPen(color);
-    painter.setFont(font);
-    painter.drawText(box, Qt::AlignCenter, text);
-}
-
-qreal chipWidth(const QFont &font, const QString &text) {
-    return QFontMetricsF(font).horizontalAdvance(text) + 16;
+// Draws one line as `painter.drawText(box, flags, text)` would, cut with an ellipsis when it
+// is wider than the box. A text that fits, as nearly every word does, is shaped once and drawn
+// from the glyphs that measured it, rather than shaped once to elide it and again to draw it.
+void drawLine(QPainter &painter, const QRectF &box, Qt::Alignment vertical, const QString &text) {
+    const QFont font = painter.font();
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(kUnboundedLine);
+    layout.endLayout();
+    const bool plain = painter.layoutDirection() == Qt::LeftToRight && line.isValid() &&
+                       layout.lineCount() == 1 && line.naturalTextWidth() <= box.width();
+    if (!plain) {
+        const QFontMetrics metrics(font);
+        painter.drawText(box, Qt::AlignLeft | vertical,
+                         metrics.elidedText(text, Qt::ElideRight, static_cast<int>(box.width())));
+        return;
+    }
+    const QFontMetricsF metrics(font);
+    const qreal top = std::ceil(metrics.leading());
+    const qreal height = top + metrics.height();
+    const qreal offset = vertical & Qt::AlignVCenter ? (box.height() - height) / 2 : 0;
+    line.setPosition(QPointF(0, top));
+    layout.draw(&painter, QPointF(box.left(), box.top() + offset));
 }
 
 }  // namespace
@@ -73,7 +94,7 @@ void VocabularyListModel::setHighlightedId(const QString &id) {
     const QString previous = std::exchange(_highlightedId, id);
     // Only the rows that change their look are painted again, not thousands of others.
     for (qsizetype row = 0; row < _words.size(); ++row) {
-        const QString &wordId = _words[row].id;
+        const QString &wordId = _words.at(row).id;
         if (wordId == previous || wordId == id)
             Q_EMIT dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
     }
@@ -171,17 +192,44 @@ void VocabularyListDelegate::paintCompact(QPainter &painter, const QRect &row,
     const QRect text = box.adjusted(kPad, 6, -kPad, -6);
     painter.setFont(_wordFont);
     painter.setPen(textColor);
-    const QFontMetrics metrics(_wordFont);
-    const QString shown = metrics.elidedText(word.word, Qt::ElideRight, text.width());
     if (!word.partOfSpeech) {
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        drawLine(painter, text, Qt::AlignVCenter, word.word);
         return;
     }
-    painter.drawText(QRect(text.left(), text.top(), text.width(), metrics.height()),
-                     Qt::AlignLeft | Qt::AlignTop, shown);
+    const QFontMetrics metrics(_wordFont);
+    drawLine(painter, QRect(text.left(), text.top(), text.width(), metrics.height()), Qt::AlignTop,
+             word.word);
     const QString chip = WordPresentation::partOfSpeechAbbreviation(*word.partOfSpeech);
-    const QRectF chipBox(text.left(), text.bottom() - 17, chipWidth(_chipFont, chip), 17);
-    drawChip(painter, chipBox, chip, highlighted ? S::kCyan : S::mutedText(_dark), _chipFont);
+    drawChip(painter, QPointF(text.left(), text.bottom() - 17), 17, chip,
+             highlighted ? S::kCyan : S::mutedText(_dark));
+}
+
+qreal VocabularyListDelegate::chipWidth(const QString &text) const {
+    auto found = _chipWidths.constFind(text);
+    if (found == _chipWidths.cend())
+        found = _chipWidths.insert(
+            text, std::ceil(QFontMetricsF(_chipFont).horizontalAdvance(text)) + 16);
+    return *found;
+}
+
+// The chips repeat a handful of labels (parts of speech, levels) over thousands of rows: each
+// is drawn from one picture.
+void VocabularyListDelegate::drawChip(QPainter &painter, QPointF topLeft, int height,
+                                      const QString &text, const QColor &color) const {
+    const QSize size(static_cast<int>(chipWidth(text)), height);
+    const QString key =
+        u"chip/%1/%2/%3"_s.arg(color.name(QColor::HexArgb), text).arg(_chipFont.pixelSize());
+    const QImage picture =
+        cachedPicture(key, size, painter.device()->devicePixelRatioF(), [&](QPainter &chip) {
+            const QRectF box(QPointF(0, 0), QSizeF(size));
+            chip.setPen(Qt::NoPen);
+            chip.setBrush(withOpacity(color, 0.16));
+            chip.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+            chip.setPen(color);
+            chip.setFont(_chipFont);
+            chip.drawText(box, Qt::AlignCenter, text);
+        });
+    painter.drawImage(topLeft, picture);
 }
 
 void VocabularyListDelegate::paintCard(QPainter &painter, const QRect &row,
@@ -209,10 +257,10 @@ void VocabularyListDelegate::paintCard(QPainter &painter, const QRect &row,
 
     qreal right = speaker.left() - 8;
     if (word.cefrLevel) {
-        const qreal width = chipWidth(_chipFont, *word.cefrLevel);
-        const QRectF chip(right - width, card.center().y() - 11, width, 22);
-        drawChip(painter, chip, *word.cefrLevel, S::kLevelGreen, _chipFont);
-        right = chip.left() - 8;
+        const qreal width = chipWidth(*word.cefrLevel);
+        const QPointF chip(right - width, card.center().y() - 11);
+        drawChip(painter, chip, 22, *word.cefrLevel, S::kLevelGreen);
+        right = chip.x() - 8;
     }
     const qreal left = tile.right() + kPad;
     const int width = std::max(0, static_cast<int>(right - left));
@@ -221,13 +269,11 @@ void VocabularyListDelegate::paintCard(QPainter &painter, const QRect &row,
     const qreal top = card.center().y() - (wordMetrics.height() + 2 + smallMetrics.height()) / 2.0;
     painter.setFont(_wordFont);
     painter.setPen(S::strongText(_dark));
-    painter.drawText(QRectF(left, top, width, wordMetrics.height()), Qt::AlignLeft | Qt::AlignTop,
-                     wordMetrics.elidedText(word.word, Qt::ElideRight, width));
+    drawLine(painter, QRectF(left, top, width, wordMetrics.height()), Qt::AlignTop, word.word);
     painter.setFont(_smallFont);
     painter.setPen(S::bodyText(_dark));
-    painter.drawText(QRectF(left, top + wordMetrics.height() + 2, width, smallMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignTop,
-                     smallMetrics.elidedText(word.translation, Qt::ElideRight, width));
+    drawLine(painter, QRectF(left, top + wordMetrics.height() + 2, width, smallMetrics.height()),
+             Qt::AlignTop, word.translation);
 }
 
 void VocabularyListDelegate::paintLoadMore(QPainter &painter, const QRect &row,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <functional>
@@ -32,6 +33,8 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
 
 private:
+    // Shared with the holder's state: read only through const access, since a write would
+    // copy every word.
     QList<VocabularyWord> _words;
     bool _hasMore = false;
     bool _loadingMore = false;
@@ -61,12 +64,16 @@ private:
                       bool highlighted) const;
     void paintCard(QPainter &painter, const QRect &row, const VocabularyWord &word) const;
     void paintLoadMore(QPainter &painter, const QRect &row, bool loading) const;
+    void drawChip(QPainter &painter, QPointF topLeft, int height, const QString &text,
+                  const QColor &color) const;
+    [[nodiscard]] qreal chipWidth(const QString &text) const;
 
     Style _style;
     bool _dark;
     QFont _wordFont;
     QFont _smallFont;
     QFont _chipFont;
+    mutable QHash<QString, qreal> _chipWidths;
 };
 
 // The list of the panel: a tap or Enter on a word chooses it, on the load-more row asks for

@@ -40,6 +40,8 @@ QImage pageArtwork() { return cachedImage(u":/res/dashboard-bg.png"_s); }
 VocabularyPage::VocabularyPage(VocabularyPageServices services, QWidget *parent)
     : QWidget(parent), _services(std::move(services)) {
     setObjectName(u"vocabularyPage"_s);
+    // The page paints all of itself (screen colour or picture), so nothing is filled under it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -202,10 +204,15 @@ void VocabularyPage::render(const VocabularyState &state) {
     config.ttsMode = TtsMode::vocab;
     config.serverSearch = true;
     config.hasMore = loaded->hasMore;
+    // A panel placed for the words a search found shows what was searched.
+    config.searchText = cubit->searchQuery();
     config.onSearchChanged = [cubit](const QString &query) { cubit->updateSearch(query); };
     config.onLoadMore = [cubit] { cubit->loadWords(); };
+    // The keyboard waited on the page while the search ran: it goes back to the search.
+    const bool searched = window()->focusWidget() == this;
     _panel = new VocabularyWidget(loaded->words, std::move(config), _services.tts);
     showBody(_panel);
+    if (searched) _panel->focusSearch();
 }
 
 void VocabularyPage::startPractice() {

@@ -116,9 +116,13 @@ VocabularyWidget::VocabularyWidget(QList<VocabularyWord> words, VocabularyWidget
     setObjectName(u"vocabularyWidget"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _filtered = _words;
+    _searchText = _config.searchText;
+    if (_searchText.isEmpty() || _config.serverSearch)
+        _filtered = _words;
+    else
+        _filtered = WordPresentation::filterWords(_words, _searchText);
     ++_filterVersion;
-    if (!_words.isEmpty() && !_config.startWithList) _selected = _words.first();
+    if (!_filtered.isEmpty() && !_config.startWithList) _selected = _filtered.constFirst();
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         guardSlot(kComponent, [this] {
             if (_dark == Theme::isDark()) return;
@@ -144,7 +148,7 @@ VocabularyWidget::Mode VocabularyWidget::modeFor(int width) const {
 std::optional<VocabularyWord> VocabularyWidget::shownWord() const {
     if (_selected) return _selected;
     if (_mode == Mode::twoPane && WebContentFrame::isActive(this) && !_filtered.isEmpty())
-        return _filtered.first();
+        return _filtered.constFirst();
     return std::nullopt;
 }
 
@@ -160,7 +164,8 @@ void VocabularyWidget::setWords(QList<VocabularyWord> words, bool hasMore) {
     }
     _words = std::move(words);
     applyFilters(false);
-    if (!_selected && !_filtered.isEmpty() && !_config.startWithList) _selected = _filtered.first();
+    if (!_selected && !_filtered.isEmpty() && !_config.startWithList)
+        _selected = _filtered.constFirst();
     render();
 }
 
@@ -176,7 +181,7 @@ void VocabularyWidget::applyFilters(bool notifySearch) {
         if (_filtered.isEmpty())
             _selected.reset();
         else
-            _selected = _filtered.first();
+            _selected = _filtered.constFirst();
     }
 }
 
@@ -408,6 +413,15 @@ QWidget *VocabularyWidget::makeDetails(const VocabularyWord &word, bool mobile) 
         options.horizontalPadding = 0;
     }
     return new WordDetailView(word, std::move(options));
+}
+
+void VocabularyWidget::focusSearch() {
+    if (_search) {
+        _search->setFocus(Qt::OtherFocusReason);
+        _search->end(false);
+    } else if (_pager) {
+        _pager->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void VocabularyWidget::select(int row) {

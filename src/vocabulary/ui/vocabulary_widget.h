@@ -31,6 +31,9 @@ struct VocabularyWidgetConfig {
     bool hasMore = false;
     // No word is selected at first.
     bool startWithList = false;
+    // The text the search field starts with: the owner's query when it placed the panel anew
+    // for the words found. Not handed back through `onSearchChanged`.
+    QString searchText;
 };
 
 // Lists words, searches them and shows one word's details: the list beside the details from
@@ -55,6 +58,8 @@ public:
     // The word whose details show (the selection, or the first word on a wide window).
     [[nodiscard]] std::optional<VocabularyWord> shownWord() const;
     [[nodiscard]] int currentPage() const { return _currentPage; }
+    // Puts the keyboard in the search field when one is shown, else on the details' pager.
+    void focusSearch();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -77,6 +82,8 @@ private:
     QWidget *makeDetails(const VocabularyWord &word, bool mobile);
     [[nodiscard]] Mode modeFor(int width) const;
 
+    // Shared with the owner's list: read only through const access, since a write would copy
+    // every word.
     QList<VocabularyWord> _words;
     VocabularyWidgetConfig _config;
     ITtsService *_tts;

@@ -158,6 +158,7 @@ TEST_F(VocabularyPageTest, ASearchGoesToTheServerAndPracticeTakesOnlyTheWordsFou
     auto *search = page->findChild<QLineEdit *>(u"vocabularySearch"_s);
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->placeholderText(), Transloco::tr("vocabulary.search_short"));
+    search->setFocus();
     QTest::keyClicks(search, u"wort1"_s);
     // The panel keeps the owner's words until the owner has new ones.
     EXPECT_EQ(page->panel()->filteredWords().size(), 20);
@@ -166,6 +167,12 @@ TEST_F(VocabularyPageTest, ASearchGoesToTheServerAndPracticeTakesOnlyTheWordsFou
         << cubit.state().toString().toStdString();
     for (const VocabularyWord &word : page->panel()->filteredWords())
         EXPECT_TRUE(word.word.startsWith(u"Wort1"_s)) << word.word.toStdString();
+    // The panel placed for the words found shows what was searched, and the keyboard is back
+    // in its field.
+    search = page->findChild<QLineEdit *>(u"vocabularySearch"_s);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->text(), u"wort1"_s);
+    EXPECT_EQ(page->focusWidget(), search);
 
     QTest::mouseClick(page->practiceButton(), Qt::LeftButton);
     EXPECT_EQ(AppLocation::path(router->top().location),

@@ -34,12 +34,19 @@ class VocabularyWidgetTest : public ::testing::Test {
 protected:
     VocabularyWidget &place(int width, bool startWithList, QList<VocabularyWord> words) {
         VocabularyWidgetConfig config;
-        config.languageCode = u"de"_s;
         config.startWithList = startWithList;
-        panel = std::make_unique<VocabularyWidget>(std::move(words), config, &tts);
+        return place(width, std::move(config), std::move(words));
+    }
+    VocabularyWidget &place(int width, VocabularyWidgetConfig config, QList<VocabularyWord> words) {
+        config.languageCode = u"de"_s;
+        panel = std::make_unique<VocabularyWidget>(std::move(words), std::move(config), &tts);
         panel->resize(width, 700);
         panel->show();
         return *panel;
+    }
+    QString searchText() {
+        auto *search = panel->findChild<QLineEdit *>(u"vocabularySearch"_s);
+        return search ? search->text() : u"(no search field)"_s;
     }
     void type(const QString &text) {
         auto *search = panel->findChild<QLineEdit *>(u"vocabularySearch"_s);
@@ -81,6 +88,27 @@ TEST_F(VocabularyWidgetTest, ALocalFilterMovesTheSelectionToTheFirstWordLeft) {
     EXPECT_FALSE(panel->selectedWord()) << "nothing selected stays nothing selected";
     type(u" ha"_s);
     EXPECT_TRUE(panel->filteredWords().isEmpty()) << "the blank is kept";
+}
+
+// The owner places a panel anew for the words its search found: the field shows the query.
+TEST_F(VocabularyWidgetTest, ASearchTextGivenAtPlacingShowsWithoutBeingHandedBack) {
+    for (const bool serverSearch : {true, false}) {
+        SCOPED_TRACE(serverSearch ? "server search" : "local filter");
+        QStringList handedBack;
+        VocabularyWidgetConfig config;
+        config.serverSearch = serverSearch;
+        config.searchText = u"S"_s;
+        config.onSearchChanged = [&](const QString &text) { handedBack.append(text); };
+        place(1000, std::move(config), words);
+        EXPECT_EQ(searchText(), u"S"_s);
+        EXPECT_TRUE(handedBack.isEmpty());
+        // The server already searched; a local panel filters by the text (Schatten, shade).
+        const QStringList listed = serverSearch ? idsOf(words) : QStringList{u"2"_s};
+        EXPECT_EQ(idsOf(panel->filteredWords()), listed);
+        EXPECT_EQ(panel->selectedWord(), serverSearch ? words[0] : words[1]);
+        type(u"Sc"_s);
+        EXPECT_EQ(handedBack, serverSearch ? QStringList{u"Sc"_s} : QStringList{});
+    }
 }
 
 TEST_F(VocabularyWidgetTest, StartingWithTheListShowsThePromptUntilAWordIsTapped) {
