@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "tutor/tutor_effects_halo.h"
 
@@ -10,9 +11,11 @@ class AmplitudeClock;
 class TutorCubit;
 
 // Paints the halo's three layers. Each layer's blurred stroke is drawn into an image of its
-// own, kept between frames at the device pixel ratio (at a lower resolution for the wider
-// blurs, which lose nothing by it); a layer that is a plain circle is drawn once and then only
-// turned. The layers are put together in one kept image that reaches the screen in one draw.
+// own, kept between frames at the resolution its blur allows (coarser for the wider blurs,
+// which lose nothing by it); a layer that is a plain circle is drawn once and then only
+// turned. The layers meet in one picture, which at 1x and 2x is enlarged into a kept image at
+// the device pixel ratio that reaches the screen unscaled. The kept image is rebuilt only
+// when the frame or the device pixel ratio changes.
 class VoiceHaloPainter {
 public:
     struct Frame {
@@ -20,11 +23,14 @@ public:
         double level = 0;
         bool isSpeaking = false;
         bool isListening = false;
+        bool operator==(const Frame &) const = default;
     };
 
     // blur false strokes the same outlines without blur or cache (the benchmark's baseline).
     void paint(QPainter &painter, QPointF centre, const Frame &frame, qreal devicePixelRatio,
                bool blur = true);
+    // The picture last put on the screen, at the device pixel ratio.
+    [[nodiscard]] const QImage &keptImage() const { return _device; }
 
 private:
     struct Cache {
@@ -33,11 +39,17 @@ private:
         double scale = 0;
         double reach = 0;
     };
+    void compose(const Frame &frame, qreal devicePixelRatio);
     void paintLayer(QPainter &painter, QPointF centre, const VoiceHaloFigures::Layer &layer,
-                    double amplitude, double phase, qreal devicePixelRatio, Cache &cache);
+                    double amplitude, double phase, Cache &cache);
 
     std::array<Cache, 3> _caches;
     QImage _frame;
+    QImage _device;
+    // Logical distance from the centre to the kept image's edge.
+    double _reach = 0;
+    std::optional<Frame> _keptFrame;
+    qreal _keptRatio = 0;
 };
 
 // Three glowing, wavy, colour-sweeping rings around the tutor's avatar that swell with the

@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/random_source.h"
 #include "frame/i18n/transloco.h"
@@ -75,6 +77,33 @@ QStringList labelTexts(const QWidget *root, const QString &name) {
     QStringList texts;
     for (const QLabel *label : root->findChildren<QLabel *>(name)) texts.append(label->text());
     return texts;
+}
+
+// The halo painted on a transparent image of its view's size at ratio, through a painter
+// whose world is turned by transform.
+QImage paintedHalo(VoiceHaloPainter &halo, const VoiceHaloPainter::Frame &frame, qreal ratio,
+                   const QTransform &transform = {}) {
+    const QSize side(VoiceHalo::kSide + 2 * VoiceHalo::kBleed,
+                     VoiceHalo::kSide + 2 * VoiceHalo::kBleed);
+    QImage image(side * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setWorldTransform(transform);
+    halo.paint(painter, QRectF(QPointF(0, 0), side).center(), frame, ratio);
+    return image;
+}
+
+int largestChannelDifference(const QImage &a, const QImage &b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
 }
 
 }  // namespace
@@ -306,6 +335,42 @@ TEST_F(TutorEffectsTest, TheHaloHoldsStillWhenTheLoudnessStopsComingAndAfterAnHo
     }
     EXPECT_DOUBLE_EQ(halo->time(), 3600);
     EXPECT_FALSE(halo->isTicking()) << "the clock stops at its end";
+}
+
+TEST(VoiceHaloPainterTest, KeepsItsPictureUntilTheFrameOrThePixelRatioChanges) {
+    VoiceHaloPainter halo;
+    const VoiceHaloPainter::Frame frame{1.5, 0.4, true, false};
+    const QImage first = paintedHalo(halo, frame, 1);
+    const qint64 kept = halo.keptImage().cacheKey();
+    EXPECT_EQ(paintedHalo(halo, frame, 1), first) << "the same frame puts the same picture up";
+    EXPECT_EQ(halo.keptImage().cacheKey(), kept) << "without drawing it again";
+
+    VoiceHaloPainter::Frame later = frame;
+    later.time += 1.0 / 60;
+    EXPECT_NE(paintedHalo(halo, later, 1), first);
+    EXPECT_NE(halo.keptImage().cacheKey(), kept) << "a new time draws the rings afresh";
+
+    const qint64 laterKept = halo.keptImage().cacheKey();
+    paintedHalo(halo, later, 2);
+    EXPECT_NE(halo.keptImage().cacheKey(), laterKept) << "another screen draws afresh";
+    EXPECT_EQ(halo.keptImage().devicePixelRatio(), 2);
+}
+
+TEST(VoiceHaloPainterTest, TheUnscaledDrawLandsWhereAScaledDrawWould) {
+    // A world scaled by a hair takes the resampling draw; the plain one copies pixels.
+    const QTransform hair = QTransform::fromScale(1.0001, 1.0001);
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        for (const VoiceHaloPainter::Frame &frame :
+             {VoiceHaloPainter::Frame{0, 0, false, false},
+              VoiceHaloPainter::Frame{2.25, 0.8, true, false}}) {
+            VoiceHaloPainter copied;
+            VoiceHaloPainter scaled;
+            EXPECT_LE(largestChannelDifference(paintedHalo(copied, frame, ratio),
+                                               paintedHalo(scaled, frame, ratio, hair)),
+                      6)
+                << "ratio " << ratio << ", time " << frame.time;
+        }
+    }
 }
 
 TEST_F(TutorEffectsTest, ThePraiseIgnoresTheSameTextWithinFiveSeconds) {

@@ -146,6 +146,7 @@ const SceneRegistrar tutorEffects([](QList<Scene> &scenes) {
     scenes.append(recapScene(u"tutor-recap-goal-met"_s, SessionGoalMet::Yes, true));
     scenes.append(recapScene(u"tutor-recap-goal-met-no-mistakes"_s, SessionGoalMet::Yes, false));
     scenes.append(recapScene(u"tutor-recap-partial"_s, SessionGoalMet::Partial, true));
+    scenes.append(recapScene(u"tutor-recap-not-met"_s, SessionGoalMet::No, true));
     scenes.append(recapScene(u"tutor-recap-not-met-no-mistakes"_s, SessionGoalMet::No, false));
     scenes.append(bubblesScene());
     scenes.append(haloScene(u"tutor-halo-quiet"_s, false, false, 0));
