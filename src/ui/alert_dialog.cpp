@@ -99,6 +99,27 @@ AlertDialog *AlertDialog::show(QWidget *context, const Content &content, Answer 
     return dialog;
 }
 
+AlertDialog *AlertDialog::show(QWidget *context, std::function<Content()> wording, Answer answer) {
+    AlertDialog *dialog = show(context, wording(), std::move(answer));
+    dialog->_wording = std::move(wording);
+    return dialog;
+}
+
+void AlertDialog::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !_wording || !_card || _answered) return;
+    const Content content = _wording();
+    if (auto *title = _card->findChild<QLabel *>(u"alertDialogTitle"_s))
+        title->setText(content.title);
+    if (auto *body = _card->findChild<QLabel *>(u"alertDialogBody"_s)) body->setText(content.body);
+    for (const Action &action : content.actions) {
+        if (VamuButton *shown = button(action.value)) {
+            shown->setText(action.text);
+        }
+    }
+    place();
+}
+
 AlertDialog *AlertDialog::showCard(QWidget *context, QWidget *card, int width, Answer answer) {
     auto *dialog = new AlertDialog(context, false, width, std::move(answer));
     card->setParent(dialog);

@@ -40,6 +40,9 @@ public:
     using Answer = std::function<void(std::optional<QString>)>;
 
     static AlertDialog *show(QWidget *context, const Content &content, Answer answer);
+    // The same with texts worded again on every language change while it is open: the title,
+    // the body and the actions' texts (matched by value) follow what wording answers then.
+    static AlertDialog *show(QWidget *context, std::function<Content()> wording, Answer answer);
     // Shows card (at most width wide) as the dialog, with nothing painted behind it but the
     // dimmed window; the caller's card answers through finish().
     static AlertDialog *showCard(QWidget *context, QWidget *card, int width, Answer answer);
@@ -57,6 +60,7 @@ public:
     [[nodiscard]] VamuButton *button(const QString &value) const;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -73,6 +77,7 @@ private:
     Placement _placement;
     int _width;
     Answer _answer;
+    std::function<Content()> _wording;
     QWidget *_card = nullptr;
     bool _answered = false;
     bool _dismissible = true;

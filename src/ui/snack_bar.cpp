@@ -83,6 +83,13 @@ void SnackBarHost::hideCurrent() {
     }
     _bar = nullptr;
     _label = nullptr;
+    _wording = nullptr;
+}
+
+void SnackBarHost::show(Icon icon, const QColor &iconColor, Wording wording) {
+    const QString text = wording ? wording() : QString();
+    show(icon, iconColor, text);
+    _wording = std::move(wording);
 }
 
 void SnackBarHost::show(Icon icon, const QColor &iconColor, const QString &text) {
@@ -146,8 +153,21 @@ void SnackBarHost::place() {
 
 bool SnackBarHost::eventFilter(QObject *watched, QEvent *event) {
     if (watched == _page && event->type() == QEvent::Resize) place();
+    if (watched == _page && event->type() == QEvent::LanguageChange && _label && _wording) {
+        _label->setText(_wording());
+        place();
+    }
     return QObject::eventFilter(watched, event);
 }
+
+namespace {
+
+// The host on the window itself: a page's own host goes with the page.
+SnackBarHost *windowHost(const QWidget *context) {
+    return context ? SnackBarHost::install(context->window()) : nullptr;
+}
+
+}  // namespace
 
 void showGlassSnackBar(const QWidget *context, Icon icon, const QColor &iconColor,
                        const QString &text) {
@@ -156,5 +176,16 @@ void showGlassSnackBar(const QWidget *context, Icon icon, const QColor &iconColo
 
 void showWindowSnackBar(const QWidget *context, Icon icon, const QColor &iconColor,
                         const QString &text) {
-    if (SnackBarHost *host = SnackBarHost::ofWindow(context)) host->show(icon, iconColor, text);
+    if (SnackBarHost *host = windowHost(context)) host->show(icon, iconColor, text);
+}
+
+void showGlassSnackBar(const QWidget *context, Icon icon, const QColor &iconColor,
+                       Wording wording) {
+    if (SnackBarHost *host = SnackBarHost::of(context))
+        host->show(icon, iconColor, std::move(wording));
+}
+
+void showWindowSnackBar(const QWidget *context, Icon icon, const QColor &iconColor,
+                        Wording wording) {
+    if (SnackBarHost *host = windowHost(context)) host->show(icon, iconColor, std::move(wording));
 }

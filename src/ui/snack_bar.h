@@ -4,11 +4,15 @@
 #include <QString>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 
 #include "ui/icons.h"
 #include "ui/motion.h"
 
 class QLabel;
+
+// A text that is worded again when the interface language changes (it reads the table in force).
+using Wording = std::function<QString()>;
 
 // The place at the bottom of a page where transient messages float. A page installs one; views
 // anywhere below it reach it through showGlassSnackBar.
@@ -24,6 +28,8 @@ public:
 
     // Hides the message on screen and shows this one for the standard duration.
     void show(Icon icon, const QColor &iconColor, const QString &text);
+    // The same with a text worded again on every language change while it shows.
+    void show(Icon icon, const QColor &iconColor, Wording wording);
     // Hides the message on screen and floats `bar` (a message of its own look) for `stay`.
     void showBar(QWidget *bar, std::chrono::milliseconds stay);
     void hideCurrent();
@@ -42,6 +48,7 @@ private:
     QWidget *_page;
     QPointer<QWidget> _bar;
     QLabel *_label = nullptr;
+    Wording _wording;
     Motion::Timer _stay;
 };
 
@@ -49,7 +56,10 @@ private:
 // page that holds context; nothing when there is no host.
 void showGlassSnackBar(const QWidget *context, Icon icon, const QColor &iconColor,
                        const QString &text);
-// The same in the window's host, for a message that must outlast the page it comes from (one
-// that announces a move to another page).
+void showGlassSnackBar(const QWidget *context, Icon icon, const QColor &iconColor, Wording wording);
+// The same in the window's host (installed when missing), for a message that must outlast the
+// page it comes from (one that announces a move to another page).
 void showWindowSnackBar(const QWidget *context, Icon icon, const QColor &iconColor,
                         const QString &text);
+void showWindowSnackBar(const QWidget *context, Icon icon, const QColor &iconColor,
+                        Wording wording);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ui/alert_dialog.h"
 #include "ui/download_button_widget.h"
 #include "ui/flag_icon.h"
 #include "ui/glass_container.h"
@@ -178,6 +180,65 @@ TEST(SnackBar, TheWindowsHostOutlastsThePageThatShowedTheMessage) {
     EXPECT_TRUE(outer->isShowing());
     EXPECT_EQ(outer->currentText(), u"Moved on"_s);
     EXPECT_TRUE(outer->currentBar()->isVisible());
+}
+
+// The toolkit's language event, as a language change sends it to every window.
+void changeLanguage(QWidget &window) {
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&window, &languageChange);
+}
+
+// Messages and dialogs open during a language change word their texts again, on the page's
+// host and on the window's; a fixed text stays as it was given.
+TEST(ShortLivedViews, OpenMessagesAndDialogsAreWordedAgainOnALanguageChange) {
+    QWidget window;
+    window.resize(800, 600);
+    SnackBarHost *outer = SnackBarHost::install(&window);
+    auto *page = new QWidget(&window);
+    SnackBarHost *own = SnackBarHost::install(page);
+    window.show();
+    QString language = u"en"_s;
+    const auto worded = [&language](const QString &english, const QString &german) {
+        return [&language, english, german] { return language == u"de" ? german : english; };
+    };
+
+    showGlassSnackBar(page, Icon::info, Qt::blue, worded(u"Saved"_s, u"Gespeichert"_s));
+    showWindowSnackBar(page, Icon::warning, Qt::darkYellow, worded(u"Moved"_s, u"Verschoben"_s));
+    AlertDialog *dialog = AlertDialog::show(
+        page,
+        [&language] {
+            const bool german = language == u"de";
+            AlertDialog::Content content;
+            content.title = german ? u"Titel"_s : u"Title"_s;
+            content.body = german ? u"Text"_s : u"Body"_s;
+            content.actions = {{german ? u"Weiter"_s : u"Go on"_s, u"go"_s,
+                                VamuButton::Variant::Filled, std::nullopt},
+                               {german ? u"Abbrechen"_s : u"Cancel"_s, u"cancel"_s,
+                                VamuButton::Variant::Text, std::nullopt}};
+            return content;
+        },
+        {});
+    const QPointer<AlertDialog> open = dialog;
+    EXPECT_EQ(own->currentText(), u"Saved"_s);
+    EXPECT_EQ(outer->currentText(), u"Moved"_s);
+
+    language = u"de"_s;
+    changeLanguage(window);
+    EXPECT_EQ(own->currentText(), u"Gespeichert"_s);
+    EXPECT_EQ(outer->currentText(), u"Verschoben"_s);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(dialog->card()->findChild<QLabel *>(u"alertDialogTitle"_s)->text(), u"Titel"_s);
+    EXPECT_EQ(dialog->card()->findChild<QLabel *>(u"alertDialogBody"_s)->text(), u"Text"_s);
+    EXPECT_EQ(dialog->button(u"go"_s)->text(), u"Weiter"_s);
+    EXPECT_EQ(dialog->button(u"cancel"_s)->text(), u"Abbrechen"_s);
+
+    showGlassSnackBar(page, Icon::info, Qt::blue, u"Fixed"_s);
+    language = u"en"_s;
+    changeLanguage(window);
+    EXPECT_EQ(own->currentText(), u"Fixed"_s) << "a fixed text is not worded";
+    EXPECT_EQ(outer->currentText(), u"Moved"_s);
+    EXPECT_EQ(dialog->button(u"go"_s)->text(), u"Go on"_s);
+    dialog->finish(std::nullopt);
 }
 
 TEST(SnackBar, NothingWithoutAHost) {

@@ -122,33 +122,17 @@ QAbstractButton *AuthUi::link(const QString &text) {
     return button;
 }
 
-QWidget *AuthUi::footerRow(const QString &text, QAbstractButton *link) {
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(Tokens::Space::kXs);
-    layout->addStretch(1);
-    auto *label = new ThemedLabel(text.trimmed(), TextRole::bodyMedium);
-    label->setColorPicker([](const AppTheme &t) { return t.colors.textSecondary; });
-    // In a narrow card the text wraps rather than pushing the link out of the card.
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // A wrapping label asks for little width: it grows to one line first and the row's ends
-    // take what is left, so the text wraps only when the card has no room for one line.
-    const QFontMetrics metrics(label->font());
-    const int oneLine = std::min(metrics.horizontalAdvance(label->text()) + 2,
-                                 Tokens::Account::kFooterTextMaxWidth);
-    int longestWord = 0;
-    for (const QString &word : label->text().split(u' ', Qt::SkipEmptyParts))
-        longestWord = std::max(longestWord, metrics.horizontalAdvance(word) + 2);
-    label->setMinimumWidth(std::min(longestWord, oneLine));
-    label->setMaximumWidth(oneLine);
-    layout->addWidget(label, 100);
-    // The link is never squeezed below its text.
-    link->setSizePolicy(QSizePolicy::Fixed, link->sizePolicy().verticalPolicy());
-    layout->addWidget(link);
-    layout->addStretch(1);
-    return row;
+FooterRow *AuthUi::footerRow(const QString &text, QAbstractButton *link) {
+    return new FooterRow(text, link);
+}
+
+void AuthUi::translate(QWidget *view, QString key) {
+    if (qobject_cast<AuthTextField *>(view)) {
+        Transloco::bind(view, "label", std::move(key));
+        return;
+    }
+    if (qobject_cast<QAbstractButton *>(view)) Transloco::bind(view, "accessibleName", key);
+    Transloco::bind(view, "text", std::move(key));
 }
 
 namespace {
@@ -178,9 +162,9 @@ private:
 }  // namespace
 
 QAbstractButton *AuthUi::addSignInFooter(QVBoxLayout *column) {
-    QAbstractButton *signIn = link(Transloco::tr("auth.sign_in"));
+    QAbstractButton *signIn = translated(link(QString()), u"auth.sign_in"_s);
     signIn->setObjectName(u"signInLink"_s);
-    column->addWidget(footerRow(Transloco::tr("auth.already_have_account"), signIn));
+    column->addWidget(translated(footerRow(QString(), signIn), u"auth.already_have_account"_s));
     return signIn;
 }
 
@@ -283,6 +267,13 @@ AuthTextField::AuthTextField(const QString &label, Options options, QWidget *par
     restyle();
 }
 
+QString AuthTextField::label() const { return _label->text(); }
+
+void AuthTextField::setLabel(const QString &label) {
+    _label->setText(label);
+    _edit->setAccessibleName(label);
+}
+
 QString AuthTextField::text() const { return _edit->text(); }
 
 void AuthTextField::setText(const QString &text) { _edit->setText(text); }
@@ -347,6 +338,43 @@ void AuthTextField::restyle() {
 
 // ---------------------------------------------------------------------------------------------
 
+FooterRow::FooterRow(const QString &text, QAbstractButton *link, QWidget *parent)
+    : QWidget(parent) {
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Tokens::Space::kXs);
+    layout->addStretch(1);
+    _label = new ThemedLabel(QString(), TextRole::bodyMedium);
+    _label->setObjectName(u"footerText"_s);
+    _label->setColorPicker([](const AppTheme &t) { return t.colors.textSecondary; });
+    _label->setWordWrap(true);
+    _label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(_label, 100);
+    // The link is never squeezed below its text.
+    link->setSizePolicy(QSizePolicy::Fixed, link->sizePolicy().verticalPolicy());
+    layout->addWidget(link);
+    layout->addStretch(1);
+    setText(text);
+}
+
+QString FooterRow::text() const { return _label->text(); }
+
+void FooterRow::setText(const QString &text) {
+    _label->setText(text.trimmed());
+    // A wrapping label asks for little width: it grows to one line first and the row's ends
+    // take what is left, so the text wraps only when the card has no room for one line.
+    const QFontMetrics metrics(_label->font());
+    const int oneLine = std::min(metrics.horizontalAdvance(_label->text()) + 2,
+                                 Tokens::Account::kFooterTextMaxWidth);
+    int longestWord = 0;
+    for (const QString &word : _label->text().split(u' ', Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, metrics.horizontalAdvance(word) + 2);
+    _label->setMinimumWidth(std::min(longestWord, oneLine));
+    _label->setMaximumWidth(oneLine);
+}
+
+// ---------------------------------------------------------------------------------------------
+
 AuthMessageBox::AuthMessageBox(Kind kind, QWidget *parent) : QLabel(parent), _kind(kind) {
     setObjectName(kind == Kind::Error ? u"errorBox"_s : u"infoBox"_s);
     setWordWrap(true);
@@ -402,10 +430,8 @@ ConsentRow::ConsentRow(std::function<void()> openPrivacyPage, QWidget *parent) :
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Tokens::Space::kS);
-    const QString label = Transloco::tr("auth.ai_consent_label");
     _box = new QCheckBox;
     _box->setObjectName(u"consentBox"_s);
-    _box->setAccessibleName(label);
     _box->setCursor(Qt::PointingHandCursor);
     row->addWidget(_box, 0, Qt::AlignTop);
     _sentence = new QLabel;
@@ -413,18 +439,11 @@ ConsentRow::ConsentRow(std::function<void()> openPrivacyPage, QWidget *parent) :
     _sentence->setWordWrap(true);
     _sentence->setTextFormat(Qt::RichText);
     _sentence->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    const auto restyle = [this, label] {
-        const QColor link =
-            Theme::current().dark ? Theme::colors().accentText : Theme::current().primary;
-        _sentence->setText(label.toHtmlEscaped() + u" <a href=\"privacy\" style=\"color:"_s +
-                           link.name() + u"; text-decoration: underline;\">Privacy Policy</a>."_s);
-        _sentence->setFont(Theme::current().font(TextRole::bodySmall));
-        QPalette palette = _sentence->palette();
-        palette.setColor(QPalette::WindowText, Theme::colors().textSecondary);
-        _sentence->setPalette(palette);
-    };
-    restyle();
-    connect(&Theme::instance(), &Theme::changed, this, restyle);
+    render();
+    connect(&Theme::instance(), &Theme::changed, this,
+            [this] { guardSlot(u"Account", [this] { render(); }); });
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            [this] { guardSlot(u"Account", [this] { render(); }); });
     _sentence->setCursor(Qt::PointingHandCursor);
     _sentence->installEventFilter(this);
     row->addWidget(_sentence, 1);
@@ -436,6 +455,19 @@ ConsentRow::ConsentRow(std::function<void()> openPrivacyPage, QWidget *parent) :
                 });
             });
     connect(_box, &QCheckBox::toggled, this, &ConsentRow::toggled);
+}
+
+void ConsentRow::render() {
+    const QString label = Transloco::tr("auth.ai_consent_label");
+    _box->setAccessibleName(label);
+    const QColor link =
+        Theme::current().dark ? Theme::colors().accentText : Theme::current().primary;
+    _sentence->setText(label.toHtmlEscaped() + u" <a href=\"privacy\" style=\"color:"_s +
+                       link.name() + u"; text-decoration: underline;\">Privacy Policy</a>."_s);
+    _sentence->setFont(Theme::current().font(TextRole::bodySmall));
+    QPalette palette = _sentence->palette();
+    palette.setColor(QPalette::WindowText, Theme::colors().textSecondary);
+    _sentence->setPalette(palette);
 }
 
 void ConsentRow::setBusy(bool busy) {

@@ -17,6 +17,7 @@ class QLineEdit;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+class FooterRow;
 class ThemedLabel;
 class Tween;
 class VamuButton;
@@ -43,12 +44,22 @@ void showSignInNotice(QWidget *page, const std::optional<QString> &notice,
 // A text link (the kit's text button), with the text as its accessible name.
 [[nodiscard]] QAbstractButton *link(const QString &text);
 // A footer row: the text, then the link, centred.
-[[nodiscard]] QWidget *footerRow(const QString &text, QAbstractButton *link);
+[[nodiscard]] FooterRow *footerRow(const QString &text, QAbstractButton *link);
 // Adds "Already have an account? Sign In" under the column; answers the link.
 [[nodiscard]] QAbstractButton *addSignInFooter(QVBoxLayout *column);
 // The full-width main button of a form, 56 (or the given) pixels high.
 [[nodiscard]] VamuButton *primaryButton(const QString &text, const QString &objectName,
                                         int height = Tokens::Account::kButtonHeight);
+
+// Shows the key's text on the view in the language in force, and again after every language
+// change for as long as the view lives: a field's label, a footer row's text, a control's text
+// and accessible name, or a label's text.
+void translate(QWidget *view, QString key);
+template <class View>
+View *translated(View *view, QString key) {
+    translate(view, std::move(key));
+    return view;
+}
 
 // A vertical scroll area over the page's own background: neither it nor the content paints.
 [[nodiscard]] QScrollArea *scrollable(QWidget *content);
@@ -61,6 +72,7 @@ void showSignInNotice(QWidget *page, const std::optional<QString> &notice,
 // has an eye button that shows it (a crossed-out eye while hidden, unless told otherwise).
 class AuthTextField final : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString label READ label WRITE setLabel)
 public:
     struct Options {
         bool password = false;
@@ -75,6 +87,9 @@ public:
     AuthTextField(const QString &label, Options options, QWidget *parent = nullptr);
 
     [[nodiscard]] QLineEdit *edit() const { return _edit; }
+    // The label above the field, which also names the field for screen readers.
+    [[nodiscard]] QString label() const;
+    void setLabel(const QString &label);
     [[nodiscard]] QString text() const;
     void setText(const QString &text);
     // Shows the message under the field; none hides it.
@@ -103,6 +118,20 @@ private:
     QLabel *_error;
     bool _obscured = false;
     bool _hasError = false;
+};
+
+// The text of a footer row before its link. A long text wraps rather than pushing the link out
+// of a narrow card.
+class FooterRow final : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+public:
+    FooterRow(const QString &text, QAbstractButton *link, QWidget *parent = nullptr);
+    [[nodiscard]] QString text() const;
+    void setText(const QString &text);
+
+private:
+    ThemedLabel *_label;
 };
 
 // A tinted box with a message: red for errors, green for notices. Hidden while empty.
@@ -147,6 +176,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void render();
+
     QCheckBox *_box;
     QLabel *_sentence;
     bool _busy = false;

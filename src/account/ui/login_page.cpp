@@ -6,7 +6,6 @@
 
 #include "account/ui/auth_widgets.h"
 #include "core/slot_guard.h"
-#include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
@@ -35,7 +34,7 @@ QWidget *orDivider() {
         return rule;
     };
     layout->addWidget(line(), 1);
-    auto *word = new ThemedLabel(Transloco::tr("auth.or"), TextRole::bodySmall);
+    auto *word = AuthUi::translated(new ThemedLabel(QString(), TextRole::bodySmall), u"auth.or"_s);
     word->setColorPicker([](const AppTheme &t) { return t.colors.textTertiary; });
     layout->addWidget(word);
     layout->addWidget(line(), 1);
@@ -52,35 +51,41 @@ LoginPage::LoginPage(AuthFormCubit &cubit, AppRouter &router, const QString &ema
 
     _brand = new BrandRow(A::kLogoHeightWide);
     column->addWidget(_brand);
-    column->addWidget(AuthUi::title(Transloco::tr("auth.hero_title")));
+    column->addWidget(AuthUi::translated(AuthUi::title(QString()), u"auth.hero_title"_s));
     _errorBox = new AuthMessageBox(AuthMessageBox::Kind::Error);
     column->addWidget(_errorBox);
-    _apple = new ProviderButton(Transloco::tr("auth.continue_apple"),
-                                u":/res/images/apple_logo.svg"_s, std::nullopt);
+    _apple = AuthUi::translated(
+        new ProviderButton(QString(), u":/res/images/apple_logo.svg"_s, std::nullopt),
+        u"auth.continue_apple"_s);
     _apple->setObjectName(u"appleButton"_s);
     column->addWidget(_apple);
-    _google = new ProviderButton(Transloco::tr("auth.continue_google"),
-                                 u":/res/images/google_logo.svg"_s, std::nullopt);
+    _google = AuthUi::translated(
+        new ProviderButton(QString(), u":/res/images/google_logo.svg"_s, std::nullopt),
+        u"auth.continue_google"_s);
     _google->setObjectName(u"googleButton"_s);
     column->addWidget(_google);
     column->addWidget(orDivider());
 
-    _email = new AuthTextField(Transloco::tr("auth.email_label"),
-                               {.leadingIcon = Icon::mail, .objectName = u"emailField"_s});
+    _email = AuthUi::translated(
+        new AuthTextField(QString(), {.leadingIcon = Icon::mail, .objectName = u"emailField"_s}),
+        u"auth.email_label"_s);
     _email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     column->addWidget(_email);
-    _password = new AuthTextField(
-        Transloco::tr("auth.password_label"),
-        {.password = true, .leadingIcon = Icon::lock, .objectName = u"passwordField"_s});
+    _password = AuthUi::translated(new AuthTextField(QString(), {.password = true,
+                                                                 .leadingIcon = Icon::lock,
+                                                                 .objectName = u"passwordField"_s}),
+                                   u"auth.password_label"_s);
     column->addWidget(_password);
-    _forgot = AuthUi::link(Transloco::tr("auth.forgot_password"));
+    _forgot = AuthUi::translated(AuthUi::link(QString()), u"auth.forgot_password"_s);
     _forgot->setObjectName(u"forgotPasswordLink"_s);
     column->addWidget(_forgot, 0, Qt::AlignRight);
-    _submit = AuthUi::primaryButton(Transloco::tr("auth.sign_in"), u"signInButton"_s);
+    _submit =
+        AuthUi::translated(AuthUi::primaryButton(QString(), u"signInButton"_s), u"auth.sign_in"_s);
     column->addWidget(_submit);
-    _signUp = AuthUi::link(Transloco::tr("auth.sign_up"));
+    _signUp = AuthUi::translated(AuthUi::link(QString()), u"auth.sign_up"_s);
     _signUp->setObjectName(u"signUpLink"_s);
-    column->addWidget(AuthUi::footerRow(Transloco::tr("auth.no_account"), _signUp));
+    column->addWidget(
+        AuthUi::translated(AuthUi::footerRow(QString(), _signUp), u"auth.no_account"_s));
 
     _scaffold = new AuthScaffold(card, {});
     auto *layout = new QVBoxLayout(this);

@@ -52,8 +52,17 @@ ThemedLabel *centred(const QString &text, TextRole role) {
 // A band of the sheet: its label over its hint, outlined.
 class BandButton final : public QAbstractButton {
 public:
-    BandButton(const QString &label, const QString &hint) : _hint(hint) {
-        setText(label);
+    // Shows the texts of the two keys, worded again on every language change.
+    BandButton(const QString &labelKey, const QString &hintKey) {
+        Transloco::bind(this, "text", labelKey);
+        Transloco::bind(this, "accessibleName", labelKey);
+        const auto showHint = [this, hintKey] {
+            _hint = Transloco::tr(hintKey);
+            update();
+        };
+        showHint();
+        connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+                [showHint] { guardSlot(u"PlacementLifesaver", showHint); });
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(64);
     }
@@ -123,18 +132,21 @@ void PlacementLifesaver::showDialog() {
     QPointer<QWidget> self(this);
     PlacementLevelCubit *placement = &_placement;
     AppRouter *router = &_router;
-    AlertDialog::Content content;
-    content.title = Transloco::tr("placement.lifesaver.title");
-    content.body = Transloco::tr("placement.lifesaver.body");
-    content.arrangement = AlertDialog::Arrangement::stacked;
-    content.actions = {
-        {Transloco::tr("placement.lifesaver.easier", {{u"band"_s, easier}}), u"easier"_s,
-         VamuButton::Variant::Filled, kIndigo},
-        {Transloco::tr("placement.lifesaver.choose"), u"choose"_s, VamuButton::Variant::Outlined,
-         Theme::isDark() ? kIndigoOnDark : kIndigo},
-        // Keeps going: an answer that applies nothing.
-        {Transloco::tr("placement.lifesaver.keep_going"), u"keepGoing"_s, VamuButton::Variant::Text,
-         std::nullopt},
+    const auto content = [easier] {
+        AlertDialog::Content content;
+        content.title = Transloco::tr("placement.lifesaver.title");
+        content.body = Transloco::tr("placement.lifesaver.body");
+        content.arrangement = AlertDialog::Arrangement::stacked;
+        content.actions = {
+            {Transloco::tr("placement.lifesaver.easier", {{u"band"_s, easier}}), u"easier"_s,
+             VamuButton::Variant::Filled, kIndigo},
+            {Transloco::tr("placement.lifesaver.choose"), u"choose"_s,
+             VamuButton::Variant::Outlined, Theme::isDark() ? kIndigoOnDark : kIndigo},
+            // Keeps going: an answer that applies nothing.
+            {Transloco::tr("placement.lifesaver.keep_going"), u"keepGoing"_s,
+             VamuButton::Variant::Text, std::nullopt},
+        };
+        return content;
     };
     AlertDialog::show(this, content, [self, placement, router, easier](auto answer) {
         if (!answer || !self) return;
@@ -156,10 +168,13 @@ void PlacementLifesaver::chooseOwnLevel(QWidget *context, PlacementLevelCubit &p
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 28, 24, 28);
     column->setSpacing(12);
-    column->addWidget(centred(Transloco::tr("add_language.coarse.title"), TextRole::titleLarge));
+    ThemedLabel *title = centred(QString(), TextRole::titleLarge);
+    Transloco::bind(title, "text", u"add_language.coarse.title"_s);
+    column->addWidget(title);
     column->addSpacing(4);
     for (const CoarseBand &band : kCoarseBands) {
-        auto *button = new BandButton(Transloco::tr(band.label), Transloco::tr(band.hint));
+        auto *button =
+            new BandButton(QString::fromLatin1(band.label), QString::fromLatin1(band.hint));
         const QString code = QString::fromLatin1(band.code);
         button->setObjectName(u"band"_s + code);
         QObject::connect(button, &QAbstractButton::clicked, button, [card, code] {

@@ -25,40 +25,47 @@ SignupEmailPage::SignupEmailPage(AuthFormCubit &cubit, AppRouter &router, bool f
 
     auto *header = new QHBoxLayout;
     header->setSpacing(Tokens::Space::kS);
-    auto *back =
-        AuthUi::backArrow(Transloco::tr("common.back"), [] { return Theme::colors().textPrimary; });
+    auto *back = AuthUi::backArrow(QString(), [] { return Theme::colors().textPrimary; });
+    Transloco::bind(back, "accessibleName", u"common.back"_s);
+    Transloco::bind(back, "toolTip", u"common.back"_s);
     _back = back;
     header->addWidget(back);
     header->addWidget(new BrandRow(Tokens::Account::kLogoHeightNarrow), 1);
     column->addLayout(header);
-    column->addWidget(AuthUi::title(Transloco::tr("auth.signup_email_title")));
+    column->addWidget(AuthUi::translated(AuthUi::title(QString()), u"auth.signup_email_title"_s));
     _errorBox = new AuthMessageBox(AuthMessageBox::Kind::Error);
     column->addWidget(_errorBox);
 
     auto *names = new QHBoxLayout;
     names->setSpacing(Tokens::Space::kM);
-    _firstName = new AuthTextField(Transloco::tr("auth.first_name_label"),
-                                   {.objectName = u"firstNameField"_s});
-    _lastName = new AuthTextField(Transloco::tr("auth.last_name_label"),
-                                  {.objectName = u"lastNameField"_s});
+    _firstName =
+        AuthUi::translated(new AuthTextField(QString(), {.objectName = u"firstNameField"_s}),
+                           u"auth.first_name_label"_s);
+    _lastName = AuthUi::translated(new AuthTextField(QString(), {.objectName = u"lastNameField"_s}),
+                                   u"auth.last_name_label"_s);
     names->addWidget(_firstName, 1, Qt::AlignTop);
     names->addWidget(_lastName, 1, Qt::AlignTop);
     column->addLayout(names);
-    _email = new AuthTextField(Transloco::tr("auth.email_label"),
-                               {.leadingIcon = Icon::mail, .objectName = u"emailField"_s});
+    _email = AuthUi::translated(
+        new AuthTextField(QString(), {.leadingIcon = Icon::mail, .objectName = u"emailField"_s}),
+        u"auth.email_label"_s);
     _email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     column->addWidget(_email);
-    _password = new AuthTextField(
-        Transloco::tr("auth.password_label"),
-        {.password = true, .leadingIcon = Icon::lock, .objectName = u"passwordField"_s});
+    _password = AuthUi::translated(new AuthTextField(QString(), {.password = true,
+                                                                 .leadingIcon = Icon::lock,
+                                                                 .objectName = u"passwordField"_s}),
+                                   u"auth.password_label"_s);
     column->addWidget(_password);
-    _confirmation = new AuthTextField(
-        Transloco::tr("auth.confirm_password_label"),
-        {.password = true, .leadingIcon = Icon::lock, .objectName = u"confirmPasswordField"_s});
+    _confirmation = AuthUi::translated(
+        new AuthTextField(
+            QString(),
+            {.password = true, .leadingIcon = Icon::lock, .objectName = u"confirmPasswordField"_s}),
+        u"auth.confirm_password_label"_s);
     column->addWidget(_confirmation);
     _consentRow = new ConsentRow(std::move(openPrivacyPage));
     column->addWidget(_consentRow);
-    _submit = AuthUi::primaryButton(Transloco::tr("auth.sign_up_button"), u"createAccountButton"_s);
+    _submit = AuthUi::translated(AuthUi::primaryButton(QString(), u"createAccountButton"_s),
+                                 u"auth.sign_up_button"_s);
     column->addWidget(_submit);
     _signIn = AuthUi::addSignInFooter(column);
 

@@ -5,7 +5,6 @@
 
 #include "account/ui/auth_widgets.h"
 #include "core/slot_guard.h"
-#include "frame/i18n/transloco.h"
 #include "frame/router/app_router.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
@@ -19,11 +18,12 @@ SignupPage::SignupPage(AuthFormCubit &cubit, AppRouter &router, bool fromWelcome
     QVBoxLayout *column = nullptr;
     QWidget *card = authCard(column);
     column->addWidget(new BrandRow(Tokens::Account::kLogoHeightWide));
-    column->addWidget(AuthUi::title(
-        Transloco::tr(fromWelcome ? "auth.welcome_signin_title" : "auth.hero_title")));
+    column->addWidget(
+        AuthUi::translated(AuthUi::title(QString()),
+                           fromWelcome ? u"auth.welcome_signin_title"_s : u"auth.hero_title"_s));
     if (fromWelcome) {
-        auto *subtitle =
-            new ThemedLabel(Transloco::tr("auth.welcome_signin_subtitle"), TextRole::bodyLarge);
+        auto *subtitle = AuthUi::translated(new ThemedLabel(QString(), TextRole::bodyLarge),
+                                            u"auth.welcome_signin_subtitle"_s);
         subtitle->setObjectName(u"subtitle"_s);
         subtitle->setWordWrap(true);
         subtitle->setColorPicker([](const AppTheme &t) { return t.colors.textSecondary; });
@@ -31,13 +31,16 @@ SignupPage::SignupPage(AuthFormCubit &cubit, AppRouter &router, bool fromWelcome
     }
     _errorBox = new AuthMessageBox(AuthMessageBox::Kind::Error);
     column->addWidget(_errorBox);
-    _apple = new ProviderButton(Transloco::tr("auth.continue_apple"),
-                                u":/res/images/apple_logo.svg"_s, std::nullopt);
+    _apple = AuthUi::translated(
+        new ProviderButton(QString(), u":/res/images/apple_logo.svg"_s, std::nullopt),
+        u"auth.continue_apple"_s);
     _apple->setObjectName(u"appleButton"_s);
-    _google = new ProviderButton(Transloco::tr("auth.continue_google"),
-                                 u":/res/images/google_logo.svg"_s, std::nullopt);
+    _google = AuthUi::translated(
+        new ProviderButton(QString(), u":/res/images/google_logo.svg"_s, std::nullopt),
+        u"auth.continue_google"_s);
     _google->setObjectName(u"googleButton"_s);
-    _email = new ProviderButton(Transloco::tr("auth.continue_email"), QString(), Icon::mail);
+    _email = AuthUi::translated(new ProviderButton(QString(), QString(), Icon::mail),
+                                u"auth.continue_email"_s);
     _email->setObjectName(u"emailButton"_s);
     column->addWidget(_apple);
     column->addWidget(_google);

@@ -25,9 +25,14 @@ VerifyEmailPage::VerifyEmailPage(AuthFormCubit &cubit, AppRouter &router, QStrin
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Tokens::Space::kL);
     column->addWidget(new BrandRow(A::kLogoHeightWide));
-    column->addWidget(AuthUi::title(Transloco::tr("auth.verify_email_title")));
-    auto *subtitle = new ThemedLabel(Transloco::tr("auth.verify_subtitle") + u"\n"_s + _email,
-                                     TextRole::bodyLarge);
+    column->addWidget(AuthUi::translated(AuthUi::title(QString()), u"auth.verify_email_title"_s));
+    auto *subtitle = new ThemedLabel(QString(), TextRole::bodyLarge);
+    const auto writeSubtitle = [subtitle, this] {
+        subtitle->setText(Transloco::tr("auth.verify_subtitle") + u"\n"_s + _email);
+    };
+    writeSubtitle();
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, subtitle,
+            [writeSubtitle] { guardSlot(u"VerifyEmailPage", writeSubtitle); });
     subtitle->setObjectName(u"subtitle"_s);
     subtitle->setWordWrap(true);
     subtitle->setColorPicker([](const AppTheme &t) { return t.colors.textSecondary; });
@@ -51,7 +56,8 @@ VerifyEmailPage::VerifyEmailPage(AuthFormCubit &cubit, AppRouter &router, QStrin
     });
     column->addWidget(_code);
     column->addWidget(count);
-    _verify = AuthUi::primaryButton(Transloco::tr("auth.verify_button"), u"verifyButton"_s);
+    _verify = AuthUi::translated(AuthUi::primaryButton(QString(), u"verifyButton"_s),
+                                 u"auth.verify_button"_s);
     column->addWidget(_verify);
     _resend = new VamuButton(u"Resend"_s, VamuButton::Variant::Text);
     _resend->setObjectName(u"resendLink"_s);

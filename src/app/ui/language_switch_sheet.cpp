@@ -67,21 +67,22 @@ WindowOverlay *showLanguageSwitchSheet(QWidget *context, const QString &code,
     column->addWidget(new FlagIcon(code, FrameTokens::Sheet::kFlagWidth,
                                    FrameTokens::Sheet::kFlagHeight, Tokens::Radius::kMedium),
                       0, Qt::AlignHCenter);
-    auto *title = centred(Transloco::tr("language_switch.sheet_title", {{u"name"_s, name}}),
-                          TextRole::headlineSmall);
+    // The sheet may be open through a change of the interface language: its texts follow.
+    auto *title = centred(QString(), TextRole::headlineSmall);
+    Transloco::bind(title, "text", u"language_switch.sheet_title"_s, {{u"name"_s, name}});
     title->setObjectName(u"sheetTitle"_s);
     column->addWidget(title);
-    auto *message = centred(Transloco::tr("language_switch.sheet_body", {{u"name"_s, name}}),
-                            TextRole::bodyMedium);
+    auto *message = centred(QString(), TextRole::bodyMedium);
+    Transloco::bind(message, "text", u"language_switch.sheet_body"_s, {{u"name"_s, name}});
     message->setObjectName(u"sheetBody"_s);
     column->addWidget(message);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(Tokens::Space::kM);
-    auto *cancel =
-        new VamuButton(Transloco::tr("language_switch.cancel"), VamuButton::Variant::Outlined);
+    auto *cancel = new VamuButton(QString(), VamuButton::Variant::Outlined);
+    Transloco::bind(cancel, "text", u"language_switch.cancel"_s);
     cancel->setObjectName(u"sheetCancel"_s);
-    auto *confirm =
-        new VamuButton(Transloco::tr("language_switch.switch"), VamuButton::Variant::Filled);
+    auto *confirm = new VamuButton(QString(), VamuButton::Variant::Filled);
+    Transloco::bind(confirm, "text", u"language_switch.switch"_s);
     confirm->setObjectName(u"sheetSwitch"_s);
     confirm->setAccent(theme.primary);
     for (VamuButton *button : {cancel, confirm}) {

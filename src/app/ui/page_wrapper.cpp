@@ -33,14 +33,14 @@ PageWrapper *makePageWrapper(ServiceRegistry &registry, AppRouter &router,
     auto *wrapper =
         new PageWrapper(std::move(listeners), host, slots, FrameContext{registry, router});
     // On the window, so the notice stays while the sign-in moves on to the next page.
-    QObject::connect(&registry.get<AuthBloc>(), &AuthBloc::sessionNotRemembered, wrapper,
-                     [wrapper] {
-                         guardSlot(u"Frame", [&] {
-                             QWidget *window = wrapper->window();
-                             SnackBarHost::install(window);
-                             showGlassSnackBar(window, Icon::info, Tokens::kWarningAmber,
-                                               Transloco::tr("auth.session_not_remembered"));
-                         });
-                     });
+    QObject::connect(
+        &registry.get<AuthBloc>(), &AuthBloc::sessionNotRemembered, wrapper, [wrapper] {
+            guardSlot(u"Frame", [&] {
+                QWidget *window = wrapper->window();
+                SnackBarHost::install(window);
+                showGlassSnackBar(window, Icon::info, Tokens::kWarningAmber,
+                                  [] { return Transloco::tr("auth.session_not_remembered"); });
+            });
+        });
     return wrapper;
 }

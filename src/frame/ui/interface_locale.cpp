@@ -1,6 +1,8 @@
 #include "frame/ui/interface_locale.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
 
 #include "frame/i18n/app_localizations.h"
 #include "frame/i18n/i18n_service.h"
@@ -13,6 +15,14 @@ bool InterfaceLocale::apply(const QLocale &locale) {
     AppFonts::setInterfaceLanguage(
         QLocale::languageToCode(locale.language(), QLocale::ISO639Part1));
     if (qGuiApp) QGuiApplication::setLayoutDirection(I18nService::layoutDirectionFor(locale));
+    const bool changed = table != Transloco::current();
     Transloco::setCurrent(std::move(table));
+    // The views the kit opens for a moment (messages, dialogs) word their texts again on the
+    // toolkit's own language event, which reaches every widget of a window.
+    if (changed && qApp) {
+        QEvent languageChange(QEvent::LanguageChange);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            QCoreApplication::sendEvent(window, &languageChange);
+    }
     return loaded;
 }

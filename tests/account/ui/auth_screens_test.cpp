@@ -8,6 +8,8 @@
 #include "account/ui/signup_email_page.h"
 #include "account/ui/verify_email_page.h"
 #include "core/diagnostics.h"
+#include "frame/i18n/app_localizations.h"
+#include "frame/i18n/transloco.h"
 #include "ui/keyboard_access.h"
 #include "ui/snack_bar.h"
 #include "ui/style/theme.h"
@@ -257,6 +259,108 @@ TEST_F(AccountScreens, KeyboardUseAsOnAnyDesktopForm) {
     QTest::keyClick(find<QLineEdit>(u"firstNameField"_s), Qt::Key_Escape);
     EXPECT_EQ(location(), u"/signup?source=welcome"_s);
     EXPECT_TRUE(find(u"subtitle"_s)->isVisible());
+}
+
+// The texts the form shows: labels, control texts and the names screen readers read.
+QStringList shownTexts(const QWidget *screen) {
+    QStringList texts;
+    for (const QWidget *view : screen->findChildren<QWidget *>()) {
+        if (!view->isVisibleTo(screen)) continue;
+        if (const auto *label = qobject_cast<const QLabel *>(view)) texts.append(label->text());
+        if (const auto *control = qobject_cast<const QAbstractButton *>(view))
+            texts << control->text() << control->accessibleName();
+        if (qobject_cast<const QLineEdit *>(view)) texts.append(view->accessibleName());
+    }
+    return texts;
+}
+
+// True when one of the texts is the given one or begins with it (a subtitle followed by the
+// address, a sentence followed by its link).
+bool showsText(const QStringList &texts, const QString &wanted) {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const QString &text) { return text.startsWith(wanted); });
+}
+
+// A language change while a sign-in form is open: the form stays with what was typed, and
+// every text of the table shows in the new language, right to left for Arabic.
+TEST_F(AccountScreens, ALanguageChangeRewordsTheOpenFormInPlace) {
+    struct Form {
+        const char *name;
+        std::function<void(AppRouter &)> open;
+        QString typedField;
+        QStringList keys;
+    };
+    const QList<Form> forms = {
+        {"sign-in",
+         [](AppRouter &r) { r.go(locationOf(RoutePaths::kLogin)); },
+         u"emailField"_s,
+         {u"auth.hero_title"_s, u"auth.continue_apple"_s, u"auth.continue_google"_s, u"auth.or"_s,
+          u"auth.email_label"_s, u"auth.password_label"_s, u"auth.forgot_password"_s,
+          u"auth.sign_in"_s, u"auth.sign_up"_s, u"auth.no_account"_s}},
+        {"sign-up",
+         [](AppRouter &r) { r.go(SignupArgs{true}.toLocation()); },
+         QString(),
+         {u"auth.welcome_signin_title"_s, u"auth.welcome_signin_subtitle"_s,
+          u"auth.continue_apple"_s, u"auth.continue_google"_s, u"auth.continue_email"_s,
+          u"auth.ai_consent_label"_s, u"auth.already_have_account"_s, u"auth.sign_in"_s}},
+        {"sign-up by e-mail",
+         [](AppRouter &r) { r.go(SignupArgs{}.toLocation(RoutePaths::kSignupEmail)); },
+         u"firstNameField"_s,
+         {u"auth.signup_email_title"_s, u"auth.first_name_label"_s, u"auth.last_name_label"_s,
+          u"auth.email_label"_s, u"auth.password_label"_s, u"auth.confirm_password_label"_s,
+          u"auth.ai_consent_label"_s, u"auth.sign_up_button"_s, u"auth.already_have_account"_s,
+          u"auth.sign_in"_s, u"common.back"_s}},
+        {"verification",
+         [](AppRouter &r) {
+             r.go(locationOf(RoutePaths::kVerifyEmail),
+                  VerifyEmailArgs{u"ada@example.com"_s}.toExtra());
+         },
+         u"codeField"_s,
+         {u"auth.verify_email_title"_s, u"auth.verify_subtitle"_s, u"auth.verify_button"_s}},
+        // Its texts are fixed: it keeps them and what was typed.
+        {"password reset",
+         [](AppRouter &r) { r.go(locationOf(RoutePaths::kForgotPassword)); },
+         u"emailField"_s,
+         {}},
+    };
+    const auto english = AppLocalizations::forLocale(QLocale(u"en_US"_s));
+    const auto arabic = AppLocalizations::forLocale(QLocale(u"ar_SA"_s));
+    for (const Form &form : forms) {
+        SCOPED_TRACE(form.name);
+        InterfaceLocale::apply(QLocale(u"en_US"_s));
+        form.open(*router);
+        const QPointer<QWidget> page = screen();
+        ASSERT_NE(page, nullptr);
+        if (!form.typedField.isEmpty()) type(form.typedField, u"123456"_s);
+        // A message open over the form at the time of the change.
+        SnackBarHost *snacks = SnackBarHost::install(host.get());
+        showWindowSnackBar(page, Icon::info, Qt::darkYellow,
+                           [] { return Transloco::tr("auth.session_not_remembered"); });
+
+        InterfaceLocale::apply(QLocale(u"ar_SA"_s));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(snacks->currentText(), arabic->translate("auth.session_not_remembered"));
+        ASSERT_EQ(screen(), page.data()) << "the form is not built anew";
+        EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
+        if (!form.typedField.isEmpty()) {
+            EXPECT_EQ(find<QLineEdit>(form.typedField)->text(), u"123456"_s);
+        }
+        const QStringList texts = shownTexts(page);
+        for (const QString &key : form.keys) {
+            const QString before = english->translate(key).trimmed();
+            const QString after = arabic->translate(key).trimmed();
+            ASSERT_NE(before, after) << key.toStdString();
+            EXPECT_TRUE(showsText(texts, after)) << key.toStdString();
+            EXPECT_FALSE(showsText(texts, before)) << key.toStdString();
+        }
+
+        InterfaceLocale::apply(QLocale(u"en_US"_s));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->layoutDirection(), Qt::LeftToRight);
+        for (const QString &key : form.keys)
+            EXPECT_TRUE(showsText(shownTexts(page), english->translate(key).trimmed()))
+                << key.toStdString();
+    }
 }
 
 TEST_F(AccountScreens, TabWalksTheSignInFormWithARingOnEachStopAndEnterPressesTheFocusedOne) {

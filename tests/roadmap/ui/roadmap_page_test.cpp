@@ -223,6 +223,34 @@ TEST_F(RoadmapPageTest, AnUnfinishedProfileIsSentToAddALanguage) {
     EXPECT_EQ(cloud.count(u"GetRoadmap"), 0);
 }
 
+// While the profile still loads the router lets "/roadmap" open; the page finds no finished
+// profile there and moves on, and its message must outlive it on the page it moves to.
+TEST_F(RoadmapPageTest, AProfileStillLoadingWhenThePageOpensIsToldOnTheAddLanguagePage) {
+    await(preferences.setTargetLanguage(QString()));
+    await(profile.initialize());
+    // The next load waits on the cloud's roadmaps, with no finished profile to show meanwhile.
+    TestGate cloudRoadmaps;
+    FrameFixture::roadmaps.gate = &cloudRoadmaps;
+    const qsizetype listed = FrameFixture::roadmaps.listedFor.size();
+    const StartedTask<void> reload = startTask(profile.initialize());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return FrameFixture::roadmaps.listedFor.size() > listed; }, 5000));
+    ASSERT_TRUE(profile.state().isLoading);
+
+    open();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return AppLocation::text(router->location()) == u"/add-language"; }, 5000));
+    ASSERT_EQ(page(), nullptr) << "the roadmap page is gone";
+    SnackBarHost *snacks = SnackBarHost::of(host.get());
+    ASSERT_NE(snacks, nullptr);
+    EXPECT_EQ(snacks->currentText(), u"Please complete your profile settings first."_s);
+    EXPECT_EQ(cloud.count(u"GetRoadmap"), 0);
+
+    cloudRoadmaps.open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reload.finished(); }, 5000));
+    FrameFixture::roadmaps.gate = nullptr;
+}
+
 }  // namespace
 
 namespace {
