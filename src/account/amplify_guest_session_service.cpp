@@ -1,7 +1,7 @@
 #include "account/amplify_guest_session_service.h"
 
-#include "account/json_number_text.h"
 #include "core/diagnostics.h"
+#include "core/json_number_text.h"
 #include "core/json_read.h"
 
 using namespace Qt::StringLiterals;

@@ -8,6 +8,7 @@
 #include "account/amplify_guest_session_service.h"
 #include "account/user_profile_service.h"
 #include "data/account/amplify_account_repository.h"
+#include "data/account/amplify_user_profile_repository.h"
 #include "support/account_fakes.h"
 #include "support/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
@@ -76,7 +77,8 @@ TEST(UserProfileService, SyncCreatesThenUpdatesAndNeverRaises) {
     FakeGraphQLClient graphql;
     FixedCurrentUser user(u"sub-1"_s);
     FixedClock clock(DateTime::utc(2026, 3, 1, 12, 0, 5, 250));
-    UserProfileService service(graphql, user, clock);
+    AmplifyUserProfileRepository records(graphql);
+    UserProfileService service(records, user, clock);
     ProfileSyncInput profile;
     profile.nativeLanguageCode = u"de"_s;
     profile.targetLanguageCode = u"es"_s;
@@ -121,7 +123,8 @@ TEST(UserProfileService, FetchTellsAWrittenFractionFromAnInteger) {
         graphql.enqueueData(uR"({"getUserProfile":{"id":"sub-1","dailyGoalMinutes":)"_s + written +
                             u"}}"_s);
         FixedCurrentUser user(u"sub-1"_s);
-        UserProfileService service(graphql, user);
+        AmplifyUserProfileRepository records(graphql);
+        UserProfileService service(records, user);
         const auto outcome = runTask(service.fetchUserProfile());
         ASSERT_TRUE(outcome.ok() && outcome.value->has_value());
         EXPECT_EQ((*outcome.value)->dailyGoalMinutes, goal);
@@ -145,7 +148,8 @@ TEST(UserProfileService, FetchAnswersNothingOnEveryFailure) {
         FakeGraphQLClient graphql;
         graphql.enqueue(c.response);
         FixedCurrentUser user;
-        UserProfileService service(graphql, user);
+        AmplifyUserProfileRepository records(graphql);
+        UserProfileService service(records, user);
         const auto outcome = runTask(service.fetchUserProfile());
         ASSERT_TRUE(outcome.ok());
         EXPECT_FALSE(outcome.value->has_value());
