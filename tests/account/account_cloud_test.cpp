@@ -20,6 +20,7 @@
 #include "account/user_profile_service.h"
 #include "core/diagnostics.h"
 #include "data/account/amplify_account_repository.h"
+#include "data/account/amplify_guest_session_repository.h"
 #include "data/account/amplify_user_profile_repository.h"
 #include "data/auth/amplify_auth_repository.h"
 #include "data/auth/http_user_pool_client.h"
@@ -240,7 +241,8 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
     {
         LocalStorageService storage(file);
         ASSERT_TRUE(runTask(storage.load()).ok());
-        AmplifyGuestSessionService guests(app->graphql, storage, secrets, clock);
+        AmplifyGuestSessionRepository sessions(app->graphql);
+        AmplifyGuestSessionService guests(sessions, storage, secrets, clock);
         guest = runTask(guests.startSession()).value.value_or(std::nullopt);
         ASSERT_TRUE(guest.has_value());
         EXPECT_TRUE(localcloud::GuestSessions(cloud.cloud()).check(guest->guestId, guest->token));
@@ -250,7 +252,8 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
         LocalStorageService storage(file);
         ASSERT_TRUE(runTask(storage.load()).ok());
         FakeGraphQLClient noBackend;
-        AmplifyGuestSessionService guests(noBackend, storage, secrets, clock);
+        AmplifyGuestSessionRepository sessions(noBackend);
+        AmplifyGuestSessionService guests(sessions, storage, secrets, clock);
         EXPECT_EQ(runTask(guests.getCurrentSession()).value, std::optional(guest));
         EXPECT_TRUE(noBackend.sent().isEmpty());
         EXPECT_FALSE(

@@ -9,6 +9,7 @@
 #include "app/composition/installers.h"
 #include "core/current_user.h"
 #include "data/account/amplify_account_repository.h"
+#include "data/account/amplify_guest_session_repository.h"
 #include "data/account/amplify_user_profile_repository.h"
 #include "data/auth/amplify_auth_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
@@ -40,8 +41,10 @@ void installAccount(ServiceRegistry &registry, const AppSeams &seams) {
         return std::make_unique<UserProfileService>(profileRecords, *seams.currentUser,
                                                     *seams.clock);
     });
-    registry.publishLazy<IGuestSessionService>([seams](ServiceRegistry &) {
-        return std::make_unique<AmplifyGuestSessionService>(*seams.graphql, *seams.storage,
+    auto &guestSessions =
+        registry.keep(std::make_unique<AmplifyGuestSessionRepository>(*seams.graphql));
+    registry.publishLazy<IGuestSessionService>([seams, &guestSessions](ServiceRegistry &) {
+        return std::make_unique<AmplifyGuestSessionService>(guestSessions, *seams.storage,
                                                             *seams.secureStore, *seams.clock);
     });
     registry.publishLazy<AiConsentService>([](ServiceRegistry &r) {
