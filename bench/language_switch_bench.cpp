@@ -23,6 +23,7 @@
 #include "app/ui/header.h"
 #include "app/ui/vamu_app_shell.h"
 #include "core/url_launcher.h"
+#include "data/account/amplify_user_profile_repository.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
 #include "frame/coach/stored_coach_marks.h"
@@ -63,7 +64,8 @@ struct Frame {
         : storage(folder.filePath(u"prefs.json"_s)),
           currentUser(u"learner-1"_s),
           preferences(storage, currentUser, time),
-          profileService(graphql, currentUser, time),
+          profileRecords(graphql),
+          profileService(profileRecords, currentUser, time),
           bloc(auth),
           profile(auth, preferences, profileService, roadmaps, time, time),
           router(bloc, profile, locationOf(RoutePaths::kDashboard)),
@@ -86,6 +88,7 @@ struct Frame {
     FixedCurrentUser currentUser;
     LocalPreferencesService preferences;
     FakeGraphQLClient graphql{FakeGraphQLClient::kEmptyDataForOthers};
+    AmplifyUserProfileRepository profileRecords;
     UserProfileService profileService;
     FakeAuthRepository auth;
     ListingRoadmapRepository roadmaps;

@@ -15,6 +15,7 @@
 #include "core/documents_directory.h"
 #include "data/graphql/cloud_configuration.h"
 #include "data/graphql/http_graphql_client.h"
+#include "data/speech/amplify_speech_repository.h"
 #include "localcloud/local_cloud.h"
 #include "speech/backend_tts_service.h"
 #include "support/await_task.h"
@@ -82,6 +83,7 @@ struct Stage {
     std::unique_ptr<MintingTokens> tokens;
     QNetworkAccessManager network;
     std::unique_ptr<HttpGraphQLClient> graphql;
+    std::unique_ptr<AmplifySpeechRepository> speech;
     std::unique_ptr<FixedDocumentsDirectory> documents;
     diag::ScopedCapture quiet;
     QString cachedFile;
@@ -93,7 +95,8 @@ struct Stage {
         graphql = std::make_unique<HttpGraphQLClient>(
             CloudConfiguration::parse(cloud.configurationText()), &network, tokens.get());
         documents = std::make_unique<FixedDocumentsDirectory>(documentsDir.path());
-        BackendTtsService service(*graphql, *documents, std::make_unique<BenchPlayer>());
+        speech = std::make_unique<AmplifySpeechRepository>(*graphql);
+        BackendTtsService service(*speech, *documents, std::make_unique<BenchPlayer>());
         awaitInEventLoop(service.speak(kSentence, u"de"_s));
         cachedFile = documentsDir.filePath(
             u"tts_wav_v7_"_s +
@@ -138,7 +141,7 @@ LatencySamples fromDiskLatencies;
 
 void BM_SpeakFromMemory(benchmark::State &state) {
     Stage &s = stage();
-    BackendTtsService service(*s.graphql, *s.documents, std::make_unique<BenchPlayer>());
+    BackendTtsService service(*s.speech, *s.documents, std::make_unique<BenchPlayer>());
     awaitInEventLoop(service.speak(kSentence, u"de"_s));
     for (auto _ : state)
         awaitTimed(fromMemoryLatencies, [&] { return service.speak(kSentence, u"de"_s); });
@@ -150,7 +153,7 @@ BENCHMARK(BM_SpeakFromMemory);
 void BM_SpeakFromDisk(benchmark::State &state) {
     Stage &s = stage();
     for (auto _ : state) {
-        auto service = std::make_unique<BackendTtsService>(*s.graphql, *s.documents,
+        auto service = std::make_unique<BackendTtsService>(*s.speech, *s.documents,
                                                            std::make_unique<BenchPlayer>());
         const auto start = std::chrono::steady_clock::now();
         awaitInEventLoop(service->speak(kSentence, u"de"_s));
@@ -170,7 +173,7 @@ void BM_FreshSentenceToFirstFrame(benchmark::State &state) {
     for (auto _ : state) {
         auto player = std::make_unique<BenchPlayer>();
         BenchPlayer *output = player.get();
-        BackendTtsService service(*s.graphql, *s.documents, std::move(player));
+        BackendTtsService service(*s.speech, *s.documents, std::move(player));
         const QString text = u"Satz Nummer "_s + QString::number(++sentence) +
                              u": heute lernen wir neue Wörter im Café am Bahnhof.";
         awaitInEventLoop(service.speak(text, u"de"_s));

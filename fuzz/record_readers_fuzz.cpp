@@ -3,8 +3,6 @@
 #include <QJsonDocument>
 #include <functional>
 
-#include "account/cloud_user_profile.h"
-#include "account/guest_session.h"
 #include "core/clock.h"
 #include "core/exceptions.h"
 #include "core/json_read.h"
@@ -15,8 +13,10 @@
 #include "data/progress/amplify_progress_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "data/vocabulary/amplify_vocabulary_repository.h"
+#include "domain/cloud_user_profile.h"
 #include "domain/content_generation_job.h"
 #include "domain/exercise.h"
+#include "domain/guest_session.h"
 #include "domain/learning_progress.h"
 #include "domain/listening_session.h"
 #include "domain/phrase_card.h"

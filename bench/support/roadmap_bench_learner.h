@@ -7,6 +7,7 @@
 #include "account/user_context_service.h"
 #include "account/user_profile_cubit.h"
 #include "account/user_profile_service.h"
+#include "data/account/amplify_user_profile_repository.h"
 #include "data/roadmap/roadmap_repository.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
@@ -102,7 +103,8 @@ struct Learner {
     explicit Learner(int steps)
         : storage(dir.filePath(QStringLiteral("prefs.json"))),
           preferences(storage, currentUser),
-          profileService(graphql, currentUser),
+          profileRecords(graphql),
+          profileService(profileRecords, currentUser),
           profile(auth, preferences, profileService, listing),
           userContext(profile, userPool, currentUser),
           cachedText(roadmapOf(steps).toJson().toJsonString()) {
@@ -115,6 +117,7 @@ struct Learner {
     FixedCurrentUser currentUser{QStringLiteral("learner-1")};
     LocalPreferencesService preferences;
     FakeGraphQLClient graphql{FakeGraphQLClient::kEmptyDataForOthers};
+    AmplifyUserProfileRepository profileRecords;
     UserProfileService profileService;
     FakeAuthRepository auth;
     ListingRoadmapRepository listing;

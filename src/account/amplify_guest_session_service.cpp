@@ -1,8 +1,6 @@
 #include "account/amplify_guest_session_service.h"
 
-#include "account/json_number_text.h"
 #include "core/diagnostics.h"
-#include "core/json_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,10 +10,10 @@ constexpr QStringView kComponent = u"GuestSessionService";
 
 }  // namespace
 
-AmplifyGuestSessionService::AmplifyGuestSessionService(GraphQLClient &graphql,
+AmplifyGuestSessionService::AmplifyGuestSessionService(IGuestSessionRepository &sessions,
                                                        LocalStorageService &storage,
                                                        SecureStore &secureStore, const Clock &clock)
-    : _graphql(graphql), _storage(storage), _secureStore(secureStore), _clock(clock) {}
+    : _sessions(sessions), _storage(storage), _secureStore(secureStore), _clock(clock) {}
 
 namespace {
 
@@ -43,23 +41,10 @@ QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::startSessio
     const Lifetime::Watch alive = _lifetime.watch();
     const std::uint64_t generation = ++_generation;
     try {
-        GraphQLRequest request(kStartGuestSessionDocument.toString(), OrderedJson::Object{},
-                               AuthorizationMode::ApiKey);
-        const GraphQLResponse response = co_await _graphql.mutate(std::move(request));
+        const std::optional<GuestSession> started = co_await _sessions.startGuestSession();
         alive.check();
-        if (!response.errors.isEmpty() || !response.data || !response.data->isObject())
-            co_return std::nullopt;
-        QJsonValue value = response.rootField(u"startGuestSession");
-        if (value.isNull()) co_return std::nullopt;
-        QString sessionText = response.answerText;
-        if (value.isString()) {
-            sessionText = value.toString();
-            value = JsonRead::parseValue(sessionText.toUtf8());
-        }
-        if (!value.isObject() ||
-            JsonNumberText::isWrittenAsInteger(sessionText, u"expiresAt") != true)
-            co_return std::nullopt;
-        const GuestSession session = GuestSession::fromJson(value.toObject());
+        if (!started) co_return std::nullopt;
+        const GuestSession session = *started;
         diag::registerSecret(session.token);
         diag::print(kComponent, u"Guest session started (token length "_s +
                                     QString::number(session.token.size()) + u')');

@@ -5,21 +5,19 @@
 #include "account/guest_session_service.h"
 #include "core/clock.h"
 #include "core/lifetime.h"
+#include "data/account/guest_session_repository.h"
 #include "data/auth/secure_store.h"
-#include "data/graphql/graphql_client.h"
 #include "data/storage/local_storage_service.h"
 
-// Guest sessions from the backend's StartGuestSession (API-key authorization). The guest
-// id and expiry live in the key-value store, the token only in the secure store.
+// Guest sessions from the backend, kept across runs: the guest id and expiry live in the
+// key-value store, the token only in the secure store.
 class AmplifyGuestSessionService final : public IGuestSessionService {
 public:
     static constexpr QStringView kGuestIdKey = u"vamu_guest_id";
     static constexpr QStringView kGuestTokenKey = u"vamu_guest_token";
     static constexpr QStringView kGuestExpiresAtKey = u"vamu_guest_expires_at";
-    static constexpr QStringView kStartGuestSessionDocument =
-        u"mutation StartGuestSession { startGuestSession }";
 
-    AmplifyGuestSessionService(GraphQLClient &graphql, LocalStorageService &storage,
+    AmplifyGuestSessionService(IGuestSessionRepository &sessions, LocalStorageService &storage,
                                SecureStore &secureStore,
                                const Clock &clock = SystemClock::instance());
 
@@ -32,7 +30,7 @@ private:
     QCoro::Task<void> persist(GuestSession session, std::uint64_t generation);
     QCoro::Task<std::optional<QString>> readToken();
 
-    GraphQLClient &_graphql;
+    IGuestSessionRepository &_sessions;
     LocalStorageService &_storage;
     SecureStore &_secureStore;
     const Clock &_clock;

@@ -3,7 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <optional>
 
-#include "account/guest_session.h"
+#include "domain/guest_session.h"
 
 // A guest session for visitors without an account. Never raises.
 class IGuestSessionService {

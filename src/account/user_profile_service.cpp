@@ -1,9 +1,7 @@
 #include "account/user_profile_service.h"
 
-#include "account/json_number_text.h"
 #include "core/diagnostics.h"
-#include "core/json_read.h"
-#include "data/graphql/graphql_response_guard.h"
+#include "data/account/user_profile_repository.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,17 +16,11 @@ OrderedJson listOf(const QStringList &values) {
     return OrderedJson(std::move(items));
 }
 
-OrderedJson idVariables(const QString &id) { return OrderedJson::object({{u"id"_s, id}}); }
-
-OrderedJson inputVariables(OrderedJson input) {
-    return OrderedJson::object({{u"input"_s, std::move(input)}});
-}
-
 }  // namespace
 
-UserProfileService::UserProfileService(GraphQLClient &graphql, CurrentUser &currentUser,
+UserProfileService::UserProfileService(IUserProfileRepository &repository, CurrentUser &currentUser,
                                        const Clock &clock)
-    : _graphql(graphql), _currentUser(currentUser), _clock(clock) {}
+    : _repository(repository), _currentUser(currentUser), _clock(clock) {}
 
 QCoro::Task<std::optional<QString>> UserProfileService::userId() {
     try {
@@ -77,15 +69,7 @@ QCoro::Task<std::optional<CloudUserProfile>> UserProfileService::fetchUserProfil
     if (!id) co_return std::nullopt;
     alive.check();
     try {
-        GraphQLRequest request(kGetUserProfileDocument.toString(), idVariables(*id));
-        const GraphQLResponse response = co_await _graphql.query(std::move(request));
-        const QJsonValue record = GraphQLResponseGuard::rootFieldOrThrow(
-            response, u"fetchUserProfile"_s, u"getUserProfile");
-        if (!record.isObject()) co_return std::nullopt;
-        CloudUserProfile profile = CloudUserProfile::fromJson(record.toObject());
-        if (JsonNumberText::isWrittenAsInteger(response.answerText, u"dailyGoalMinutes") == false)
-            profile.dailyGoalMinutes.reset();
-        co_return profile;
+        co_return co_await _repository.fetchProfile(*id);
     } catch (const std::exception &error) {
         VAMU_DEBUG(u"[UserProfile] fetch failed: "_s + describeException(error));
         co_return std::nullopt;
@@ -101,13 +85,7 @@ QCoro::Task<bool> UserProfileService::syncProfile(ProfileSyncInput profile) {
 
     std::optional<QString> existing;
     try {
-        GraphQLRequest request(kGetUserProfileIdDocument.toString(), idVariables(*id));
-        const GraphQLResponse response = co_await _graphql.query(std::move(request));
-        const QJsonValue root = GraphQLResponseGuard::rootFieldOrThrow(
-            response, u"getUserProfile"_s, u"getUserProfile");
-        const QJsonObject record = root.isObject() ? root.toObject() : QJsonObject();
-        if (const auto found = JsonLoose::optionalString(record, u"id"); found && !found->isEmpty())
-            existing = found;
+        existing = co_await _repository.existingProfileId(*id);
     } catch (const std::exception &) {
         existing.reset();
     }
@@ -115,13 +93,9 @@ QCoro::Task<bool> UserProfileService::syncProfile(ProfileSyncInput profile) {
     alive.check();
     const QString stamp = _clock.now().toUtcSecondsText();
     try {
-        const QStringView document =
-            existing ? kUpdateUserProfileDocument : kCreateUserProfileDocument;
-        GraphQLRequest request(
-            document.toString(),
-            inputVariables(profileInput(profile, existing.value_or(*id), completed, stamp)));
-        const GraphQLResponse response = co_await _graphql.mutate(std::move(request));
-        co_return response.errors.isEmpty();
+        OrderedJson input = profileInput(profile, existing.value_or(*id), completed, stamp);
+        const bool exists = existing.has_value();
+        co_return co_await _repository.saveProfile(std::move(input), exists);
     } catch (const std::exception &error) {
         VAMU_DEBUG(u"[UserProfile] sync failed: "_s + describeException(error));
         co_return false;

@@ -5,11 +5,11 @@
 #include <QJsonObject>
 #include <algorithm>
 
-#include "account/json_number_text.h"
 #include "account/placement_level_service.h"
 #include "account/user_profile_cubit.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "core/json_number_text.h"
 #include "frame/analytics_service.h"
 #include "lesson/lesson_flow_cubit.h"
 

@@ -5,11 +5,9 @@
 #include "account/user_context_service.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
-#include "core/json_read.h"
-#include "data/graphql/graphql_client.h"
-#include "data/graphql/graphql_response_guard.h"
 #include "data/history/history_repository.h"
 #include "data/quota/quota_signal.h"
+#include "data/roadmap/roadmap_generation_repository.h"
 #include "data/roadmap/roadmap_repository.h"
 #include "domain/language_constants.h"
 #include "roadmap/learning/learning_progress_service.h"
@@ -17,29 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kStartDocument =
-    u"mutation StartRoadmapGeneration($contextData: AWSJSON!) { "
-    u"startRoadmapGeneration(contextData: $contextData) }"_s;
-const QString kStatusDocument =
-    u"query GetRoadmapStatus($jobId: String!) { getRoadmapStatus(jobId: $jobId) }"_s;
-
-const QString kCompleted = u"COMPLETED"_s;
-const QString kFailed = u"FAILED"_s;
-
-// A JSON scalar of the cloud: the value itself, or the value that its text holds.
-QJsonValue decodedOnce(const QJsonValue &value) {
-    if (!value.isString()) return value;
-    return JsonRead::parseValue(value.toString().toUtf8());
-}
-
-// The root field of a guarded answer, decoded once more when it came as JSON text.
-QJsonObject rootObject(const GraphQLResponse &answer, const QString &label, QStringView rootField) {
-    const QJsonValue value =
-        decodedOnce(GraphQLResponseGuard::rootFieldOrThrow(answer, label, rootField));
-    if (!value.isObject()) throw FormatException(u"Expected a map for \"" + rootField + u'"');
-    return value.toObject();
-}
 
 // The English name of a supported language, or the text as it came.
 QString languageName(const QString &code) {
@@ -84,13 +59,13 @@ UserProfile UserProfile::fromLearningProfile(const LearningProfile &profile) {
 
 GenUiService::GenUiService(ILearningProgressService &progress, IHistoryRepository &history,
                            UserContextService &userContext, IRoadmapRepository &roadmaps,
-                           GraphQLClient &graphql, QuotaSignal &quota, const Clock &clock,
-                           Sleeper &sleeper)
+                           IRoadmapGenerationRepository &generation, QuotaSignal &quota,
+                           const Clock &clock, Sleeper &sleeper)
     : _progress(progress),
       _history(history),
       _userContext(userContext),
       _roadmaps(roadmaps),
-      _graphql(graphql),
+      _generation(generation),
       _quota(quota),
       _clock(clock),
       _sleeper(sleeper) {}
@@ -181,18 +156,18 @@ QCoro::Task<std::optional<Roadmap>> GenUiService::generateStartRoadmap(
 QCoro::Task<std::optional<QJsonObject>> GenUiService::generateRoadmapAsync(OrderedJson context) {
     const Lifetime::Watch alive = _lifetime.watch();
     const JobCount count(_jobsInFlight, alive);
-    GraphQLRequest start(kStartDocument,
-                         OrderedJson::object({{u"contextData"_s, context.toJsonString()}}));
-    const GraphQLResponse answer = co_await _graphql.mutate(std::move(start));
+    const RoadmapJobStart started = co_await _generation.startGeneration(std::move(context));
     alive.check();
-    QJsonObject started;
-    try {
-        started = rootObject(answer, u"startRoadmapGeneration"_s, u"startRoadmapGeneration");
-    } catch (const std::exception &error) {
-        VAMU_DEBUG(u"[GenUI] Roadmap generation was not started: "_s + describeException(error));
+    if (started.unreadable) {
+        try {
+            std::rethrow_exception(started.unreadable);
+        } catch (const std::exception &error) {
+            VAMU_DEBUG(u"[GenUI] Roadmap generation was not started: "_s +
+                       describeException(error));
+        }
         co_return std::nullopt;
     }
-    const QString jobId = JsonLoose::string(started, u"jobId");
+    const QString jobId = started.jobId;
     if (jobId.isEmpty()) co_return std::nullopt;
     co_return co_await pollJob(jobId);
 }
@@ -209,23 +184,14 @@ QCoro::Task<std::optional<QJsonObject>> GenUiService::pollJob(QString jobId) {
         alive.check();
         ++polls;
         try {
-            GraphQLRequest poll(kStatusDocument, OrderedJson::object({{u"jobId"_s, jobId}}));
-            const GraphQLResponse answer = co_await _graphql.query(std::move(poll));
+            const RoadmapJobReport report = co_await _generation.jobStatus(jobId);
             alive.check();
-            (void)GraphQLResponseGuard::unwrapDataOrThrow(answer, u"getRoadmapStatus"_s);
             consecutiveFailures = 0;
-            const QJsonObject job = rootObject(answer, u"getRoadmapStatus"_s, u"getRoadmapStatus");
-            const QString status = JsonLoose::string(job, u"status");
-            lastStatus = status;
-            if (status == kCompleted) {
-                const QJsonValue roadmap = job.value(u"roadmap");
-                if (roadmap.isObject()) co_return roadmap.toObject();
-                if (!roadmap.isString()) co_return std::nullopt;
-                co_return JsonRead::parseObject(roadmap.toString().toUtf8());
-            }
-            if (status == kFailed) {
-                VAMU_DEBUG(u"[GenUI] Roadmap job "_s + jobId + u" failed: " +
-                           JsonLoose::string(job, u"errorMessage"));
+            if (report.status) lastStatus = report.status;
+            if (report.unreadable) std::rethrow_exception(report.unreadable);
+            if (report.status == RoadmapJobReport::kCompleted) co_return report.roadmap;
+            if (report.status == RoadmapJobReport::kFailed) {
+                VAMU_DEBUG(u"[GenUI] Roadmap job "_s + jobId + u" failed: " + report.errorMessage);
                 co_return std::nullopt;
             }
         } catch (const std::exception &error) {

@@ -15,9 +15,9 @@
 #include "domain/learning_profile.h"
 #include "domain/roadmap.h"
 
-class GraphQLClient;
 class IHistoryRepository;
 class ILearningProgressService;
+class IRoadmapGenerationRepository;
 class IRoadmapRepository;
 class QuotaSignal;
 class UserContextService;
@@ -56,7 +56,7 @@ public:
 
     GenUiService(ILearningProgressService &progress, IHistoryRepository &history,
                  UserContextService &userContext, IRoadmapRepository &roadmaps,
-                 GraphQLClient &graphql, QuotaSignal &quota,
+                 IRoadmapGenerationRepository &generation, QuotaSignal &quota,
                  const Clock &clock = SystemClock::instance(),
                  Sleeper &sleeper = TimerSleeper::instance());
     ~GenUiService() override;
@@ -91,7 +91,7 @@ private:
     IHistoryRepository &_history;
     UserContextService &_userContext;
     IRoadmapRepository &_roadmaps;
-    GraphQLClient &_graphql;
+    IRoadmapGenerationRepository &_generation;
     QuotaSignal &_quota;
     const Clock &_clock;
     Sleeper &_sleeper;

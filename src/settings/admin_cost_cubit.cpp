@@ -1,7 +1,7 @@
 #include "settings/admin_cost_cubit.h"
 
 #include "core/exceptions.h"
-#include "settings/admin_cost_repository.h"
+#include "data/settings/cost_repository.h"
 
 QString loadStatusName(AdminCostStatus status) {
     switch (status) {

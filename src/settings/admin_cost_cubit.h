@@ -7,7 +7,7 @@
 
 #include "core/lifetime.h"
 #include "core/state_cell.h"
-#include "settings/admin_cost_overview.h"
+#include "domain/admin_cost_overview.h"
 
 class ICostRepository;
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "settings/credit_requests_repository.h"
+#include "domain/credit_request_summary.h"
 
 // What the admin tab writes, as plain functions of the holders' states.
 namespace AdminPresentation {

@@ -2,6 +2,7 @@
 
 #include "core/exceptions.h"
 #include "core/lifetime.h"
+#include "data/settings/credit_request_repository.h"
 #include "settings/admin_presentation.h"
 
 CreditRequestsState CreditRequestsState::copyWith(

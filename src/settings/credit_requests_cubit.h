@@ -9,8 +9,10 @@
 
 #include "core/lifetime.h"
 #include "core/state_cell.h"
+#include "domain/credit_request_summary.h"
 #include "settings/admin_cost_cubit.h"
-#include "settings/credit_requests_repository.h"
+
+class ICreditRequestAdminRepository;
 
 using CreditRequestsStatus = AdminCostStatus;
 

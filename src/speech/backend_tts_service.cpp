@@ -10,7 +10,6 @@
 
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
-#include "core/json_read.h"
 #include "core/one_shot_notice.h"
 #include "core/ordered_json.h"
 #include "core/safe_path.h"
@@ -22,58 +21,12 @@ namespace {
 
 constexpr QStringView kComponent = u"BackendTTS";
 
-constexpr QStringView kGenerateWithModeDocument =
-    u"query GenerateSpeech($text: String!, $languageCode: String!, $voiceName: String, "
-    u"$mode: String) { generateSpeech(text: $text, languageCode: $languageCode, "
-    u"voiceName: $voiceName, mode: $mode) }";
-constexpr QStringView kGenerateLegacyDocument =
-    u"query GenerateSpeech($text: String!, $languageCode: String!, $voiceName: String) { "
-    u"generateSpeech(text: $text, languageCode: $languageCode, voiceName: $voiceName) }";
-constexpr QStringView kPrefetchDocument =
-    u"query PrefetchTtsCacheOnly($words: AWSJSON!) { prefetchTtsCacheOnly(words: $words) }";
-constexpr QStringView kPrewarmDocument =
-    u"mutation PrewarmWordTts($words: [String!]!, $targetLanguage: String!, "
-    u"$voiceName: String!) { prewarmWordTts(words: $words, targetLanguage: $targetLanguage, "
-    u"voiceName: $voiceName) }";
-
 constexpr QStringView kWav = u"audio/wav";
 constexpr QStringView kMpeg = u"audio/mpeg";
 
 void log(const QString &message) { diag::print(kComponent, message); }
 
 QString describeCurrent() { return describeException(std::current_exception()); }
-
-QString typeName(const QJsonValue &value) {
-    switch (value.type()) {
-        case QJsonValue::Null:
-        case QJsonValue::Undefined:
-            return u"Null"_s;
-        case QJsonValue::Bool:
-            return u"bool"_s;
-        case QJsonValue::Double:
-            return isJsonInteger(value) ? u"int"_s : u"double"_s;
-        case QJsonValue::String:
-            return u"String"_s;
-        case QJsonValue::Array:
-            return u"List"_s;
-        case QJsonValue::Object:
-            return u"Map"_s;
-    }
-    return u"Object"_s;
-}
-
-QString compactText(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-// A member that is an object or the JSON text of one; nothing when absent or null.
-std::optional<QJsonObject> objectOrObjectText(const QJsonObject &holder, QStringView key) {
-    const QJsonValue value = holder.value(key);
-    if (value.isNull() || value.isUndefined()) return std::nullopt;
-    if (value.isObject()) return value.toObject();
-    if (value.isString()) return JsonRead::parseObject(value.toString().toUtf8());
-    throw FormatException(u"Unexpected " + key + u" type: " + typeName(value));
-}
 
 std::optional<QByteArray> decodeBase64(const QString &text) {
     const auto decoded =
@@ -106,10 +59,10 @@ struct BackendTtsService::InFlight {
     OneShotNotice finished;
 };
 
-BackendTtsService::BackendTtsService(GraphQLClient &graphql, const DocumentsDirectory &documents,
+BackendTtsService::BackendTtsService(ISpeechRepository &speech, const DocumentsDirectory &documents,
                                      std::unique_ptr<IAudioPlayer> player, Sleeper &sleeper,
                                      const Clock &clock, std::chrono::milliseconds prefetchTimeout)
-    : _graphql(graphql),
+    : _speech(speech),
       _documents(documents),
       _player(std::move(player)),
       _sleeper(sleeper),
@@ -325,70 +278,25 @@ QCoro::Task<BackendTtsService::AudioCacheResult> BackendTtsService::generateAndS
 QCoro::Task<QJsonObject> BackendTtsService::generateSpeech(Subject subject) {
     const Lifetime::Watch alive = _lifetime.watch();
     try {
-        const std::optional<QString> wireTag = TtsCacheKey::wireTag(subject.mode);
-        GraphQLResponse response = co_await sendGenerateSpeechRequest(subject, wireTag);
+        SpeechRequest request{subject.text, subject.languageCode, subject.voice,
+                              TtsCacheKey::wireTag(subject.mode)};
+        GeneratedSpeech answer = co_await _speech.generateSpeech(request);
         alive.check();
-        if (wireTag) {
-            const bool unknownMode = std::any_of(
-                response.errors.cbegin(), response.errors.cend(), [](const GraphQLError &error) {
-                    return error.message.contains(u"UnknownArgument") &&
-                           error.message.contains(u"mode") &&
-                           error.message.contains(u"generateSpeech");
-                });
-            if (unknownMode) {
-                log(u"generateSpeech mode argument unsupported by schema; retrying legacy query"_s);
-                const std::optional<QString> noTag;
-                response = co_await sendGenerateSpeechRequest(subject, noTag);
-                alive.check();
-            }
+        if (answer.modeRefused) {
+            log(u"generateSpeech mode argument unsupported by schema; retrying legacy query"_s);
+            request.mode.reset();
+            answer = co_await _speech.generateSpeech(request);
+            alive.check();
         }
-        if (!response.errors.isEmpty()) log(u"GraphQL errors: " + errorsText(response.errors));
-        if (!response.data)
-            throw Exception(u"TTS generation returned null data. Errors: " +
-                            errorsText(response.errors));
-
-        const QJsonValue decoded = *response.data;
-        if (!decoded.isObject())
-            throw Exception(u"Unexpected response format: " + typeName(decoded) + u". Data: " +
-                            response.dataText().value_or(QString()));
-        const QJsonObject data = decoded.toObject();
-        QJsonObject taken = data;
-        if (data.contains(u"generateSpeech")) {
-            const QJsonValue value = data.value(u"generateSpeech");
-            if (value.isNull())
-                throw Exception(u"Backend returned null for generateSpeech. Errors: " +
-                                errorsText(response.errors));
-            if (value.isString())
-                taken = JsonRead::parseObject(value.toString().toUtf8());
-            else if (value.isObject())
-                taken = value.toObject();
-            else
-                throw Exception(u"Unexpected generateSpeech type: " + typeName(value));
-        }
-        if (!taken.contains(u"audio"))
-            throw Exception(u"TTS response missing audio field. Response: " + compactText(taken));
-        co_return taken;
+        if (!answer.errors.isEmpty()) log(u"GraphQL errors: " + answer.errors);
+        if (answer.unreadable) std::rethrow_exception(answer.unreadable);
+        co_return answer.speech;
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
         log(u"API call failed: " + describeCurrent());
         throw;
     }
-}
-
-QCoro::Task<GraphQLResponse> BackendTtsService::sendGenerateSpeechRequest(
-    Subject subject, std::optional<QString> wireTag) {
-    OrderedJson variables = OrderedJson::object({
-        {u"text"_s, subject.text},
-        {u"languageCode"_s, subject.languageCode},
-        {u"voiceName"_s, subject.voice},
-    });
-    if (wireTag) variables.insert(u"mode"_s, *wireTag);
-    GraphQLRequest request(
-        (wireTag ? kGenerateWithModeDocument : kGenerateLegacyDocument).toString(),
-        std::move(variables));
-    GraphQLResponse response = co_await _graphql.query(std::move(request));
-    co_return response;
 }
 
 QCoro::Task<> BackendTtsService::prefetchFromCacheOnly(QStringList texts, QString languageCode,
@@ -410,29 +318,20 @@ QCoro::Task<> BackendTtsService::prefetchFromCacheOnly(QStringList texts, QStrin
         QString::number(texts.size() - missing.size()) + u" already in memory)");
 
     const std::optional<QString> wireTag = TtsCacheKey::wireTag(mode);
-    OrderedJson words = OrderedJson(OrderedJson::Array{});
-    for (const QString &text : std::as_const(missing)) {
-        OrderedJson word = OrderedJson::object({
-            {u"text"_s, text},
-            {u"languageCode"_s, languageCode},
-            {u"voiceName"_s, voice},
-        });
-        if (wireTag) word.insert(u"mode"_s, *wireTag);
-        words.append(std::move(word));
-    }
-    const QString wordsText = words.toJsonString();
+    QList<SpeechRequest> requests;
+    for (const QString &text : std::as_const(missing))
+        requests.append(SpeechRequest{text, languageCode, voice, wireTag});
 
     for (int attempt = 0; attempt < kPrefetchAttempts; ++attempt) {
         bool timedOut = false;
         QString failure;
         try {
-            GraphQLRequest request(kPrefetchDocument.toString(),
-                                   OrderedJson::object({{u"words"_s, wordsText}}));
-            QCoro::Task<GraphQLResponse> call = _graphql.query(std::move(request));
-            QCoro::Task<GraphQLResponse> limited = finishWithin(std::move(call), _prefetchTimeout);
-            const GraphQLResponse response = co_await limited;
+            QCoro::Task<CachedSpeechBatch> call = _speech.cachedSpeech(requests);
+            QCoro::Task<CachedSpeechBatch> limited =
+                finishWithin(std::move(call), _prefetchTimeout);
+            const CachedSpeechBatch batch = co_await limited;
             alive.check();
-            storePrefetchAnswer(response, languageCode, voice, mode);
+            storePrefetchAnswer(batch, languageCode, voice, mode);
             co_return;
         } catch (const TimeoutException &error) {
             timedOut = true;
@@ -454,50 +353,34 @@ QCoro::Task<> BackendTtsService::prefetchFromCacheOnly(QStringList texts, QStrin
     log(u"Prefetch failed after "_s + QString::number(kPrefetchAttempts) + u" attempts");
 }
 
-void BackendTtsService::storePrefetchAnswer(const GraphQLResponse &response,
+void BackendTtsService::storePrefetchAnswer(const CachedSpeechBatch &batch,
                                             const QString &languageCode, const QString &voice,
                                             TtsMode mode) {
-    if (!response.errors.isEmpty()) log(u"Prefetch GraphQL errors: " + errorsText(response.errors));
-    if (!response.data) {
-        log(u"Prefetch: null response"_s);
+    if (!batch.errors.isEmpty()) log(u"Prefetch GraphQL errors: " + batch.errors);
+    if (batch.unreadable) std::rethrow_exception(batch.unreadable);
+    if (!batch.nothingKept.isEmpty()) {
+        log(u"Prefetch: " + batch.nothingKept);
         return;
     }
-    if (!response.data->isObject()) throw FormatException(u"Expected a map for the data"_s);
-    const QJsonObject data = response.data->toObject();
-    const std::optional<QJsonObject> answer = objectOrObjectText(data, u"prefetchTtsCacheOnly");
-    if (!answer) {
-        log(u"Prefetch: no prefetchTtsCacheOnly in response"_s);
-        return;
-    }
-    const QJsonValue results = answer->value(u"results");
-    if (results.isNull() || results.isUndefined()) {
-        log(u"Prefetch: no results in response"_s);
-        return;
-    }
-    if (!results.isArray()) throw FormatException(u"Prefetch results are not a list"_s);
 
     int loaded = 0;
-    for (const QJsonValue &item : results.toArray()) {
-        const QJsonObject result = item.toObject();
-        const QJsonValue audio = result.value(u"audio");
-        if (!JsonLoose::boolean(result, u"cached") || !audio.isString()) continue;
-        const QString text = JsonLoose::string(result, u"text");
-        const auto bytes = decodeBase64(audio.toString());
+    for (const CachedSpeechEntry &entry : batch.entries) {
+        if (!entry.cached || !entry.audio.isString()) continue;
+        const QString &text = entry.text;
+        const auto bytes = decodeBase64(entry.audio.toString());
         if (!bytes || bytes->isEmpty()) {
             log(u"Prefetch: failed to decode audio for \"" + text + u"\": " +
                 (bytes ? u"no audio bytes"_s : u"invalid base64"_s));
             continue;
         }
         const TtsCacheKey::Key key = TtsCacheKey::make(text, languageCode, voice, mode);
-        const QString type = JsonLoose::string(result, u"mimeType", kWav.toString());
-        const auto path = saveToStorage(key.fileStem, *bytes, type, languageCode, voice);
+        const auto path = saveToStorage(key.fileStem, *bytes, entry.mimeType, languageCode, voice);
         if (!path) continue;
         _memoryCache.insert(key.value, AudioCacheResult{*path});
         ++loaded;
     }
-    const QJsonObject stats = JsonLoose::object(*answer, u"stats");
     log(u"Prefetch complete: " + QString::number(loaded) + u" loaded to memory (stats: cached=" +
-        statText(stats, u"cached") + u", missed=" + statText(stats, u"missed") + u")");
+        statText(batch.stats, u"cached") + u", missed=" + statText(batch.stats, u"missed") + u")");
 }
 
 QCoro::Task<> BackendTtsService::prewarmWordsBatch(QStringList words, QString targetLanguageCode) {
@@ -508,17 +391,9 @@ QCoro::Task<> BackendTtsService::prewarmWordsBatch(QStringList words, QString ta
     }
     if (unique.isEmpty()) co_return;
     try {
-        OrderedJson list = OrderedJson(OrderedJson::Array{});
-        for (const QString &word : std::as_const(unique)) list.append(word);
-        GraphQLRequest request(kPrewarmDocument.toString(),
-                               OrderedJson::object({
-                                   {u"words"_s, std::move(list)},
-                                   {u"targetLanguage"_s, targetLanguageCode},
-                                   {u"voiceName"_s, TtsCacheKey::defaultVoice(targetLanguageCode)},
-                               }));
-        const GraphQLResponse response = co_await _graphql.mutate(std::move(request));
-        if (!response.errors.isEmpty())
-            log(u"prewarmWordsBatch errors: " + errorsText(response.errors));
+        const QString voice = TtsCacheKey::defaultVoice(targetLanguageCode);
+        const QString errors = co_await _speech.prewarmWords(unique, targetLanguageCode, voice);
+        if (!errors.isEmpty()) log(u"prewarmWordsBatch errors: " + errors);
     } catch (...) {
         log(u"prewarmWordsBatch failed: " + describeCurrent());
     }

@@ -12,7 +12,7 @@
 #include "core/lifetime.h"
 #include "core/one_shot_notice.h"
 #include "core/sleeper.h"
-#include "data/graphql/graphql_client.h"
+#include "data/speech/speech_repository.h"
 #include "speech/audio_player.h"
 #include "speech/tts_cache_key.h"
 #include "speech/tts_service.h"
@@ -29,7 +29,7 @@ public:
     static constexpr QStringView kAudioFilePrefix = u"tts_wav_v7_";
     static constexpr QStringView kSidecarFilePrefix = u"meta_tts_wav_v7_";
 
-    BackendTtsService(GraphQLClient &graphql, const DocumentsDirectory &documents,
+    BackendTtsService(ISpeechRepository &speech, const DocumentsDirectory &documents,
                       std::unique_ptr<IAudioPlayer> player,
                       Sleeper &sleeper = TimerSleeper::instance(),
                       const Clock &clock = SystemClock::instance(),
@@ -74,10 +74,8 @@ private:
     QCoro::Task<Lookup> runEnsureGeneration(Subject subject, bool generateIfMissing);
     QCoro::Task<AudioCacheResult> generateAndStore(Subject subject);
     QCoro::Task<QJsonObject> generateSpeech(Subject subject);
-    QCoro::Task<GraphQLResponse> sendGenerateSpeechRequest(Subject subject,
-                                                           std::optional<QString> wireTag);
-    // What one answer to the cache-only query held; throws for a malformed answer.
-    void storePrefetchAnswer(const GraphQLResponse &response, const QString &languageCode,
+    // Keeps what one answer of the shared cache held; throws for a malformed answer.
+    void storePrefetchAnswer(const CachedSpeechBatch &batch, const QString &languageCode,
                              const QString &voice, TtsMode mode);
 
     // A disk hit; audio without its sidecar gets the sidecar written again.
@@ -92,7 +90,7 @@ private:
                                                        const QString &voice) const;
     [[nodiscard]] Lookup memoryEntry(const QString &key) const;
 
-    GraphQLClient &_graphql;
+    ISpeechRepository &_speech;
     const DocumentsDirectory &_documents;
     std::unique_ptr<IAudioPlayer> _player;
     Sleeper &_sleeper;

@@ -1,7 +1,7 @@
 #include "tutor/tutor_visit.h"
 
-#include "account/guest_session.h"
 #include "data/storage/local_preferences_service.h"
+#include "domain/guest_session.h"
 #include "settings/quota/credit_request_cubit.h"
 #include "tutor/unattended_task.h"
 

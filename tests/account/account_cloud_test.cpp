@@ -20,6 +20,8 @@
 #include "account/user_profile_service.h"
 #include "core/diagnostics.h"
 #include "data/account/amplify_account_repository.h"
+#include "data/account/amplify_guest_session_repository.h"
+#include "data/account/amplify_user_profile_repository.h"
 #include "data/auth/amplify_auth_repository.h"
 #include "data/auth/http_user_pool_client.h"
 #include "data/auth/oauth_pkce.h"
@@ -187,7 +189,8 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
     EXPECT_EQ(*sub.value, signedIn->user.userId);
 
     // The cloud profile goes through the user-pool token.
-    UserProfileService profiles(app->graphql, app->currentUser, clock);
+    AmplifyUserProfileRepository records(app->graphql);
+    UserProfileService profiles(records, app->currentUser, clock);
     ProfileSyncInput profile;
     profile.nativeLanguageCode = u"de"_s;
     profile.interests = {u"music"_s};
@@ -238,7 +241,8 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
     {
         LocalStorageService storage(file);
         ASSERT_TRUE(runTask(storage.load()).ok());
-        AmplifyGuestSessionService guests(app->graphql, storage, secrets, clock);
+        AmplifyGuestSessionRepository sessions(app->graphql);
+        AmplifyGuestSessionService guests(sessions, storage, secrets, clock);
         guest = runTask(guests.startSession()).value.value_or(std::nullopt);
         ASSERT_TRUE(guest.has_value());
         EXPECT_TRUE(localcloud::GuestSessions(cloud.cloud()).check(guest->guestId, guest->token));
@@ -248,7 +252,8 @@ TEST_F(AccountCloudTest, AnAccountFromSignUpToDeletion) {
         LocalStorageService storage(file);
         ASSERT_TRUE(runTask(storage.load()).ok());
         FakeGraphQLClient noBackend;
-        AmplifyGuestSessionService guests(noBackend, storage, secrets, clock);
+        AmplifyGuestSessionRepository sessions(noBackend);
+        AmplifyGuestSessionService guests(sessions, storage, secrets, clock);
         EXPECT_EQ(runTask(guests.getCurrentSession()).value, std::optional(guest));
         EXPECT_TRUE(noBackend.sent().isEmpty());
         EXPECT_FALSE(
@@ -467,21 +472,21 @@ TEST_F(AccountCloudTest, ProfilesKeepTheirFirstCreationTimeAndTheirOwner) {
                            OrderedJson::object({{u"input"_s, OrderedJson::fromQJson(input)}}))))
             .value.value_or(GraphQLResponse{});
     };
-    EXPECT_TRUE(send(UserProfileService::kCreateUserProfileDocument,
+    EXPECT_TRUE(send(AmplifyUserProfileRepository::kCreateUserProfileDocument,
                      {{u"id"_s, u"sub-ada"_s}, {u"createdAt"_s, u"2026-01-01T00:00:00Z"_s}})
                     .errors.isEmpty());
-    EXPECT_TRUE(send(UserProfileService::kUpdateUserProfileDocument,
+    EXPECT_TRUE(send(AmplifyUserProfileRepository::kUpdateUserProfileDocument,
                      {{u"id"_s, u"sub-ada"_s},
                       {u"nickname"_s, u"Ada"_s},
                       {u"createdAt"_s, u"2026-06-01T00:00:00Z"_s},
                       {u"updatedAt"_s, u"2026-06-01T00:00:00Z"_s}})
                     .errors.isEmpty());
-    EXPECT_FALSE(send(UserProfileService::kUpdateUserProfileDocument,
+    EXPECT_FALSE(send(AmplifyUserProfileRepository::kUpdateUserProfileDocument,
                       {{u"id"_s, u"sub-grace"_s}, {u"nickname"_s, u"Mallory"_s}})
                      .errors.isEmpty());
-    const auto record =
-        runTask(ada->query(GraphQLRequest(UserProfileService::kGetUserProfileDocument.toString(),
-                                          OrderedJson::object({{u"id"_s, u"sub-ada"_s}}))));
+    const auto record = runTask(
+        ada->query(GraphQLRequest(AmplifyUserProfileRepository::kGetUserProfileDocument.toString(),
+                                  OrderedJson::object({{u"id"_s, u"sub-ada"_s}}))));
     ASSERT_TRUE(record.ok());
     const QJsonObject profile = record.value->rootField(u"getUserProfile").toObject();
     EXPECT_EQ(profile.value(u"nickname"), u"Ada"_s);
@@ -502,8 +507,8 @@ TEST_F(AccountCloudTest, TheProcessWideClientsShareTheSignedInSession) {
 
     AmplifyAuthRepository repository(SignInClient::instance().client());
     registerConfirmed(*std::make_unique<App>(cloud, secrets, browser, clock), kEmail, kPassword);
-    UserProfileService profiles(CloudClients::instance().graphql(),
-                                SignInClient::instance().currentUser());
+    AmplifyUserProfileRepository records(CloudClients::instance().graphql());
+    UserProfileService profiles(records, SignInClient::instance().currentUser());
     EXPECT_EQ(runTask(profiles.syncProfile({})).value, std::optional(false));  // signed out
 
     ASSERT_TRUE(runTask(repository.signIn(kEmail, kPassword)).ok());

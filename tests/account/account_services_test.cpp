@@ -8,6 +8,8 @@
 #include "account/amplify_guest_session_service.h"
 #include "account/user_profile_service.h"
 #include "data/account/amplify_account_repository.h"
+#include "data/account/amplify_guest_session_repository.h"
+#include "data/account/amplify_user_profile_repository.h"
 #include "support/account_fakes.h"
 #include "support/fake_graphql_client.h"
 #include "support/fixed_current_user.h"
@@ -27,6 +29,7 @@ protected:
     LocalStorageService storage;
     MemorySecureStore secrets;
     FakeGraphQLClient graphql;
+    AmplifyGuestSessionRepository guestSessions{graphql};
     FixedClock clock{DateTime::utc(2026, 3, 1, 12)};
     const std::int64_t now = DateTime::utc(2026, 3, 1, 12).millisecondsSinceEpoch() / 1000;
 };
@@ -76,7 +79,8 @@ TEST(UserProfileService, SyncCreatesThenUpdatesAndNeverRaises) {
     FakeGraphQLClient graphql;
     FixedCurrentUser user(u"sub-1"_s);
     FixedClock clock(DateTime::utc(2026, 3, 1, 12, 0, 5, 250));
-    UserProfileService service(graphql, user, clock);
+    AmplifyUserProfileRepository records(graphql);
+    UserProfileService service(records, user, clock);
     ProfileSyncInput profile;
     profile.nativeLanguageCode = u"de"_s;
     profile.targetLanguageCode = u"es"_s;
@@ -121,7 +125,8 @@ TEST(UserProfileService, FetchTellsAWrittenFractionFromAnInteger) {
         graphql.enqueueData(uR"({"getUserProfile":{"id":"sub-1","dailyGoalMinutes":)"_s + written +
                             u"}}"_s);
         FixedCurrentUser user(u"sub-1"_s);
-        UserProfileService service(graphql, user);
+        AmplifyUserProfileRepository records(graphql);
+        UserProfileService service(records, user);
         const auto outcome = runTask(service.fetchUserProfile());
         ASSERT_TRUE(outcome.ok() && outcome.value->has_value());
         EXPECT_EQ((*outcome.value)->dailyGoalMinutes, goal);
@@ -145,7 +150,8 @@ TEST(UserProfileService, FetchAnswersNothingOnEveryFailure) {
         FakeGraphQLClient graphql;
         graphql.enqueue(c.response);
         FixedCurrentUser user;
-        UserProfileService service(graphql, user);
+        AmplifyUserProfileRepository records(graphql);
+        UserProfileService service(records, user);
         const auto outcome = runTask(service.fetchUserProfile());
         ASSERT_TRUE(outcome.ok());
         EXPECT_FALSE(outcome.value->has_value());
@@ -176,7 +182,7 @@ TEST_F(StorageTest, GuestSessionFromEitherAnswerFormIsKeptAndPersisted) {
     for (const QString &answer : answers) {
         SCOPED_TRACE(answer.toStdString());
         graphql.enqueueData(answer);
-        AmplifyGuestSessionService service(graphql, storage, secrets, clock);
+        AmplifyGuestSessionService service(guestSessions, storage, secrets, clock);
         const auto session = runTask(service.startSession());
         ASSERT_TRUE(session.ok());
         ASSERT_TRUE(session.value->has_value());
@@ -198,17 +204,17 @@ TEST_F(StorageTest, GuestSessionRefusalsGiveNothing) {
     for (const QString &answer : answers) {
         SCOPED_TRACE(answer.toStdString());
         graphql.enqueueData(answer);
-        AmplifyGuestSessionService service(graphql, storage, secrets, clock);
+        AmplifyGuestSessionService service(guestSessions, storage, secrets, clock);
         EXPECT_FALSE(runTask(service.startSession()).value->has_value());
     }
     graphql.enqueue(FakeGraphQLClient::errorResponse({u"throttled"_s}));
-    AmplifyGuestSessionService service(graphql, storage, secrets, clock);
+    AmplifyGuestSessionService service(guestSessions, storage, secrets, clock);
     EXPECT_FALSE(runTask(service.startSession()).value->has_value());
     EXPECT_FALSE(runTask(service.startSession()).value->has_value());  // no answer: throws
 }
 
 TEST_F(StorageTest, PersistedGuestSessionsExpireAndNeedAllThreeValues) {
-    AmplifyGuestSessionService service(graphql, storage, secrets, clock);
+    AmplifyGuestSessionService service(guestSessions, storage, secrets, clock);
     ASSERT_TRUE(runTask(storage.setString(u"vamu_guest_id"_s, u"g-1"_s)).ok());
     ASSERT_TRUE(runTask(storage.setInt(u"vamu_guest_expires_at"_s, now)).ok());
     EXPECT_FALSE(runTask(service.getCurrentSession()).value->has_value());
@@ -220,7 +226,7 @@ TEST_F(StorageTest, PersistedGuestSessionsExpireAndNeedAllThreeValues) {
     EXPECT_EQ(**found.value, (GuestSession{u"g-1"_s, u"tok"_s, now}));
 
     clock.advanceSeconds(1);
-    AmplifyGuestSessionService later(graphql, storage, secrets, clock);
+    AmplifyGuestSessionService later(guestSessions, storage, secrets, clock);
     EXPECT_FALSE(runTask(later.getCurrentSession()).value->has_value());
     EXPECT_FALSE(storage.store()->contains(u"vamu_guest_id"_s));
     EXPECT_FALSE(secrets.values.contains(u"vamu_guest_token"_s));
@@ -235,7 +241,7 @@ TEST_F(StorageTest, APlainTextGuestTokenIsMovedOrDropped) {
         ASSERT_TRUE(runTask(storage.setString(u"vamu_guest_id"_s, u"g-1"_s)).ok());
         ASSERT_TRUE(runTask(storage.setString(u"vamu_guest_token"_s, u"old-token"_s)).ok());
         ASSERT_TRUE(runTask(storage.setInt(u"vamu_guest_expires_at"_s, now + 60)).ok());
-        AmplifyGuestSessionService service(graphql, storage, secrets, clock);
+        AmplifyGuestSessionService service(guestSessions, storage, secrets, clock);
         const auto found = runTask(service.getCurrentSession());
         ASSERT_TRUE(found.value->has_value());
         EXPECT_EQ((*found.value)->token, u"old-token"_s);
@@ -248,10 +254,10 @@ TEST_F(StorageTest, WithoutASecureStoreTheGuestTokenIsNotPersisted) {
     secrets.available = false;
     graphql.enqueueData(uR"({"startGuestSession":{"guestId":"g","token":"t","expiresAt":)"_s +
                         QString::number(now + 60) + u"}}"_s);
-    AmplifyGuestSessionService service(graphql, storage, secrets, clock);
+    AmplifyGuestSessionService service(guestSessions, storage, secrets, clock);
     EXPECT_TRUE(runTask(service.startSession()).value->has_value());
     EXPECT_TRUE(runTask(service.getCurrentSession()).value->has_value());  // this run only
-    AmplifyGuestSessionService restarted(graphql, storage, secrets, clock);
+    AmplifyGuestSessionService restarted(guestSessions, storage, secrets, clock);
     EXPECT_FALSE(runTask(restarted.getCurrentSession()).value->has_value());
     EXPECT_FALSE(storage.store()->contains(u"vamu_guest_token"_s));
 }

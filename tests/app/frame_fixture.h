@@ -10,6 +10,7 @@
 #include "account/auth_bloc.h"
 #include "account/user_profile_cubit.h"
 #include "account/user_profile_service.h"
+#include "data/account/amplify_user_profile_repository.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
 #include "support/fake_graphql_client.h"
@@ -26,7 +27,8 @@ protected:
         : storage(dir.filePath(QStringLiteral("prefs.json"))),
           currentUser(QString()),
           preferences(storage, currentUser, time),
-          profileService(graphql, currentUser, time),
+          profileRecords(graphql),
+          profileService(profileRecords, currentUser, time),
           bloc(auth),
           profile(auth, preferences, profileService, roadmaps, time, time) {
         EXPECT_TRUE(runTask(storage.load()).ok());
@@ -81,6 +83,7 @@ protected:
     FixedCurrentUser currentUser;
     LocalPreferencesService preferences;
     FakeGraphQLClient graphql{FakeGraphQLClient::kEmptyDataForOthers};
+    AmplifyUserProfileRepository profileRecords;
     UserProfileService profileService;
     FakeAuthRepository auth;
     ListingRoadmapRepository roadmaps;

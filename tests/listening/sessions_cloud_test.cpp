@@ -10,6 +10,7 @@
 #include "data/progress/amplify_progress_repository.h"
 #include "data/quota/quota_signal.h"
 #include "data/reading/amplify_reading_repository.h"
+#include "data/roadmap/amplify_roadmap_generation_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "frame/analytics_service.h"
 #include "listening/listening_cubit.h"
@@ -35,8 +36,9 @@ namespace {
 class SessionsCloudTest : public RoadmapLearnerFixture {
 protected:
     void SetUp() override {
-        genUi = std::make_unique<GenUiService>(progress, history, *userContext, roadmaps, *http,
-                                               QuotaSignal::instance(), fast, fast);
+        generation = std::make_unique<AmplifyRoadmapGenerationRepository>(*http);
+        genUi = std::make_unique<GenUiService>(progress, history, *userContext, roadmaps,
+                                               *generation, QuotaSignal::instance(), fast, fast);
         roadmapCubit = std::make_unique<RoadmapCubit>(*genUi, *userContext, roadmaps, celebrations,
                                                       storage, currentUser, fast, fast);
         QObject::connect(&celebrations, &StepCelebrationService::events,
@@ -86,6 +88,7 @@ protected:
     AmplifyProgressRepository progressRepository{*http};
     LearningProgressService progress{progressRepository};
     AmplifyHistoryRepository history{*http, currentUser};
+    std::unique_ptr<AmplifyRoadmapGenerationRepository> generation;
     std::unique_ptr<GenUiService> genUi;
     StepCelebrationService celebrations;
     std::unique_ptr<RoadmapCubit> roadmapCubit;

@@ -15,6 +15,7 @@
 #include "data/progress/amplify_progress_repository.h"
 #include "data/quota/quota_signal.h"
 #include "data/reading/amplify_reading_repository.h"
+#include "data/roadmap/amplify_roadmap_generation_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "offline/offline_cubit.h"
 #include "offline/offline_fixture.h"
@@ -32,8 +33,9 @@
 class OfflineCloudFixture : public RoadmapLearnerFixture {
 protected:
     void SetUp() override {
-        genUi = std::make_unique<GenUiService>(progress, history, *userContext, roadmaps, *http,
-                                               QuotaSignal::instance(), fast, fast);
+        generation = std::make_unique<AmplifyRoadmapGenerationRepository>(*http);
+        genUi = std::make_unique<GenUiService>(progress, history, *userContext, roadmaps,
+                                               *generation, QuotaSignal::instance(), fast, fast);
         roadmapCubit = std::make_unique<RoadmapCubit>(*genUi, *userContext, roadmaps, celebrations,
                                                       storage, currentUser, fast, fast);
         ASSERT_TRUE(
@@ -63,6 +65,7 @@ protected:
     AmplifyProgressRepository progressRepository{*http};
     LearningProgressService progress{progressRepository};
     AmplifyHistoryRepository history{*http, currentUser};
+    std::unique_ptr<AmplifyRoadmapGenerationRepository> generation;
     std::unique_ptr<GenUiService> genUi;
     StepCelebrationService celebrations;
     std::unique_ptr<RoadmapCubit> roadmapCubit;

@@ -5,6 +5,7 @@
 #include "core/diagnostics.h"
 #include "data/graphql/backend_exception.h"
 #include "data/quota/quota_signal.h"
+#include "data/roadmap/amplify_roadmap_generation_repository.h"
 #include "roadmap/roadmap_fakes.h"
 #include "roadmap/roadmap_learner_fixture.h"
 #include "support/fake_graphql_client.h"
@@ -35,8 +36,9 @@ protected:
     GenUiServiceTest() : RoadmapLearnerFixture(u"de"_s) {}
 
     GenUiService &service(Sleeper &sleeper) {
-        _service = std::make_unique<GenUiService>(progress, history, *userContext, store, cloud,
-                                                  QuotaSignal::instance(), time, sleeper);
+        _service =
+            std::make_unique<GenUiService>(progress, history, *userContext, store, generation,
+                                           QuotaSignal::instance(), time, sleeper);
         return *_service;
     }
 
@@ -59,6 +61,7 @@ protected:
     MemoryRoadmapStore store;
     FakeGraphQLClient cloud;
     AdvancingSleeper advancing{time};
+    AmplifyRoadmapGenerationRepository generation{cloud};
 
 private:
     std::unique_ptr<GenUiService> _service;
@@ -364,8 +367,8 @@ TEST_F(GenUiServiceTest, APrefetchNeverSignalsTheQuota) {
 
 TEST_F(GenUiServiceTest, AJobOfAServiceThatIsGoneStopsPolling) {
     ManualSleeper sleeper(time);
-    auto generator = std::make_unique<GenUiService>(progress, history, *userContext, store, cloud,
-                                                    QuotaSignal::instance(), time, sleeper);
+    auto generator = std::make_unique<GenUiService>(
+        progress, history, *userContext, store, generation, QuotaSignal::instance(), time, sleeper);
     cloud.enqueueData(kStarted);
     cloud.enqueueData(completedData());
 

@@ -12,6 +12,7 @@
 #include "data/progress/amplify_progress_repository.h"
 #include "data/quota/quota_signal.h"
 #include "data/reading/amplify_reading_repository.h"
+#include "data/roadmap/amplify_roadmap_generation_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "domain/roadmap_rules.h"
 #include "frame/router/routes.h"
@@ -39,8 +40,9 @@ namespace {
 class RoadmapEngineCloudTest : public RoadmapLearnerFixture {
 protected:
     RoadmapEngineCloudTest() {
-        genUi = std::make_unique<GenUiService>(progress, history, *userContext, roadmaps, cloud,
-                                               QuotaSignal::instance(), fast, fast);
+        generation = std::make_unique<AmplifyRoadmapGenerationRepository>(cloud);
+        genUi = std::make_unique<GenUiService>(progress, history, *userContext, roadmaps,
+                                               *generation, QuotaSignal::instance(), fast, fast);
         cubit = makeCubit();
     }
 
@@ -112,6 +114,7 @@ protected:
     AmplifyProgressRepository progressRepository{cloud};
     LearningProgressService progress{progressRepository};
     AmplifyHistoryRepository history{cloud, currentUser};
+    std::unique_ptr<AmplifyRoadmapGenerationRepository> generation;
     std::unique_ptr<GenUiService> genUi;
     StepCelebrationService celebrations;
     std::unique_ptr<RoadmapCubit> cubit;

@@ -1,4 +1,4 @@
-#include "settings/admin_cost_overview.h"
+#include "domain/admin_cost_overview.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/exceptions.h"
-#include "settings/admin_cost_repository.h"
+#include "data/settings/amplify_cost_repository.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,9 +3,10 @@
 #include <QJsonDocument>
 
 #include "data/graphql/http_graphql_client.h"
+#include "data/settings/amplify_cost_repository.h"
+#include "data/settings/amplify_credit_request_repository.h"
 #include "localcloud/operations/quota_operations.h"
 #include "settings/admin_cost_cubit.h"
-#include "settings/admin_cost_repository.h"
 #include "settings/credit_requests_cubit.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include "core/exceptions.h"
+#include "data/settings/amplify_credit_request_repository.h"
 #include "settings/credit_requests_cubit.h"
 #include "settings/held_credit_requests.h"
 #include "support/run_task.h"

@@ -11,6 +11,7 @@
 #include "data/listening/listening_repository.h"
 #include "data/progress/amplify_progress_repository.h"
 #include "data/quota/quota_signal.h"
+#include "data/roadmap/amplify_roadmap_generation_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "frame/coach/stored_coach_marks.h"
 #include "frame/state/active_languages_cubit.h"
@@ -52,8 +53,9 @@ protected:
     static constexpr QStringView kOtherLearner = u"learner-2";
 
     DeveloperToolsFixture() {
+        generation = std::make_unique<AmplifyRoadmapGenerationRepository>(cloud);
         genUi = std::make_unique<GenUiService>(progress, history, *userContext, cloudRoadmaps,
-                                               cloud, QuotaSignal::instance(), fast, fast);
+                                               *generation, QuotaSignal::instance(), fast, fast);
         roadmap = std::make_unique<RoadmapCubit>(*genUi, *userContext, cloudRoadmaps, celebrations,
                                                  storage, currentUser, fast, fast);
         languages = std::make_unique<ActiveLanguagesCubit>(auth, cloudRoadmaps, profile);
@@ -149,6 +151,7 @@ protected:
     AmplifyProgressRepository progressRepository{cloud};
     LearningProgressService progress{progressRepository};
     AmplifyHistoryRepository history{cloud, currentUser};
+    std::unique_ptr<AmplifyRoadmapGenerationRepository> generation;
     std::unique_ptr<GenUiService> genUi;
     StepCelebrationService celebrations;
     ClearableListening listening;

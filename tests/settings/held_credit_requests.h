@@ -8,7 +8,7 @@
 
 #include "core/exceptions.h"
 #include "core/one_shot_notice.h"
-#include "settings/credit_requests_repository.h"
+#include "data/settings/credit_request_repository.h"
 
 // Credit requests whose grants wait until the test releases them, so a second tap or the
 // buttons can be looked at while a grant runs. A granted request reads "granted" afterwards;

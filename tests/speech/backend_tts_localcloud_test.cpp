@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/json_read.h"
 #include "data/quota/quota_signal.h"
+#include "data/speech/amplify_speech_repository.h"
 #include "speech/backend_tts_service.h"
 #include "support/fake_audio_player.h"
 #include "support/fake_graphql_client.h"
@@ -48,7 +49,7 @@ protected:
         player->finishEachPlaybackAtOnce();
         Speaker speaker;
         speaker.player = player.get();
-        speaker.service = std::make_unique<BackendTtsService>(graphql, documents, std::move(player),
+        speaker.service = std::make_unique<BackendTtsService>(speech, documents, std::move(player),
                                                               sleeper, clock);
         return speaker;
     }
@@ -65,6 +66,7 @@ protected:
 
     std::unique_ptr<HttpGraphQLClient> http = lc.makeClient(kLearner.toString(), kTransferTimeout);
     FakeGraphQLClient graphql{*http};
+    AmplifySpeechRepository speech{graphql};
     QTemporaryDir root;
     FixedDocumentsDirectory documents{root.filePath(u"documents"_s)};
     RecordingSleeper sleeper;

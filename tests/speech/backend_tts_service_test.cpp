@@ -6,9 +6,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <list>
 
 #include "core/clock.h"
 #include "core/diagnostics.h"
+#include "data/speech/amplify_speech_repository.h"
 #include "support/fake_audio_player.h"
 #include "support/fake_graphql_client.h"
 #include "support/fixed_time.h"
@@ -47,7 +49,8 @@ protected:
         GraphQLClient &client, std::chrono::milliseconds prefetchTimeout = 30s) {
         auto fake = std::make_unique<FakeAudioPlayer>();
         player = fake.get();
-        return std::make_unique<BackendTtsService>(client, documents, std::move(fake), sleeper,
+        AmplifySpeechRepository &speech = repositories.emplace_back(client);
+        return std::make_unique<BackendTtsService>(speech, documents, std::move(fake), sleeper,
                                                    clock, prefetchTimeout);
     }
 
@@ -57,6 +60,8 @@ protected:
 
     QTemporaryDir dir;
     FixedDocumentsDirectory documents{dir.path()};
+    // One per service made, for as long as the test runs.
+    std::list<AmplifySpeechRepository> repositories;
     RecordingSleeper sleeper;
     FixedClock clock{DateTime::utc(2024, 5, 1, 10, 20, 30)};
     FakeAudioPlayer *player = nullptr;
@@ -154,7 +159,8 @@ TEST_F(BackendTtsServiceTest, AnswerShapesThatAreUsedAndThoseThatFail) {
         });
         auto fake = std::make_unique<FakeAudioPlayer>();
         fake->finishEachPlaybackAtOnce();
-        BackendTtsService service(client, rowDocuments, std::move(fake), sleeper, clock);
+        AmplifySpeechRepository speech(client);
+        BackendTtsService service(speech, rowDocuments, std::move(fake), sleeper, clock);
         const auto outcome = runTask(service.speak(u"Katze"_s, u"de"_s));
         const QStringList files = QDir(rowDir.path()).entryList(QDir::Files, QDir::Name);
         if (row.failure.isEmpty()) {
@@ -288,7 +294,8 @@ TEST_F(BackendTtsServiceTest, ADiskHitWritesTheMissingSidecarOfStoredAudioAgain)
         FakeGraphQLClient client;  // a request would fail: the disk must answer
         auto fake = std::make_unique<FakeAudioPlayer>();
         fake->finishEachPlaybackAtOnce();
-        BackendTtsService service(client, here, std::move(fake), sleeper, clock);
+        AmplifySpeechRepository speech(client);
+        BackendTtsService service(speech, here, std::move(fake), sleeper, clock);
         const QString stem =
             TtsCacheKey::make(u"Hallo"_s, u"de"_s, u"Kore"_s, TtsMode::defaultMode).fileStem;
         const QString format = QString::fromLatin1(row.format);
@@ -317,7 +324,8 @@ TEST_F(BackendTtsServiceTest, WithoutADocumentsFolderNothingCountsAsCachedAndOnl
         return isPrefetch(request) ? nothingCached() : generated();
     });
     FixedDocumentsDirectory nowhere{QString()};
-    BackendTtsService service(client, nowhere, std::make_unique<FakeAudioPlayer>(), sleeper, clock);
+    AmplifySpeechRepository speech(client);
+    BackendTtsService service(speech, nowhere, std::make_unique<FakeAudioPlayer>(), sleeper, clock);
     diag::ScopedCapture log;
 
     EXPECT_EQ(runTask(service.isCached(u"Hallo"_s, u"de"_s)).value, false);

@@ -9,6 +9,8 @@
 #include "app/composition/installers.h"
 #include "core/current_user.h"
 #include "data/account/amplify_account_repository.h"
+#include "data/account/amplify_guest_session_repository.h"
+#include "data/account/amplify_user_profile_repository.h"
 #include "data/auth/amplify_auth_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "data/storage/local_preferences_service.h"
@@ -20,8 +22,10 @@ void installAccount(ServiceRegistry &registry, const AppSeams &seams) {
         registry.keep(std::make_unique<AmplifyAuthRepository>(*seams.userPool, *seams.clock));
     auto &profileRoadmaps = registry.keep(std::make_unique<AmplifyRoadmapRepository>(
         *seams.graphql, *seams.currentUser, *seams.clock));
+    auto &profileRecords =
+        registry.keep(std::make_unique<AmplifyUserProfileRepository>(*seams.graphql));
     auto &profileService = registry.keep(
-        std::make_unique<UserProfileService>(*seams.graphql, *seams.currentUser, *seams.clock));
+        std::make_unique<UserProfileService>(profileRecords, *seams.currentUser, *seams.clock));
     auto &profile = registry.publishOwned(std::make_unique<UserProfileCubit>(
         profileAuth, registry.get<LocalPreferencesService>(), profileService, profileRoadmaps,
         *seams.clock, *seams.timers));
@@ -33,12 +37,14 @@ void installAccount(ServiceRegistry &registry, const AppSeams &seams) {
     registry.publishLazy<IAuthRepository>([seams](ServiceRegistry &) {
         return std::make_unique<AmplifyAuthRepository>(*seams.userPool, *seams.clock);
     });
-    registry.publishLazy<UserProfileService>([seams](ServiceRegistry &) {
-        return std::make_unique<UserProfileService>(*seams.graphql, *seams.currentUser,
+    registry.publishLazy<UserProfileService>([seams, &profileRecords](ServiceRegistry &) {
+        return std::make_unique<UserProfileService>(profileRecords, *seams.currentUser,
                                                     *seams.clock);
     });
-    registry.publishLazy<IGuestSessionService>([seams](ServiceRegistry &) {
-        return std::make_unique<AmplifyGuestSessionService>(*seams.graphql, *seams.storage,
+    auto &guestSessions =
+        registry.keep(std::make_unique<AmplifyGuestSessionRepository>(*seams.graphql));
+    registry.publishLazy<IGuestSessionService>([seams, &guestSessions](ServiceRegistry &) {
+        return std::make_unique<AmplifyGuestSessionService>(guestSessions, *seams.storage,
                                                             *seams.secureStore, *seams.clock);
     });
     registry.publishLazy<AiConsentService>([](ServiceRegistry &r) {

@@ -5,6 +5,7 @@
 #include "data/progress/amplify_progress_repository.h"
 #include "data/progress/pending_xp_awards.h"
 #include "data/quota/quota_signal.h"
+#include "data/roadmap/amplify_roadmap_generation_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "frame/service_registry.h"
 #include "roadmap/celebration/step_celebration_service.h"
@@ -32,11 +33,15 @@ void installRoadmap(ServiceRegistry &registry, const AppSeams &seams) {
         return std::make_unique<AmplifyRoadmapRepository>(*seams.graphql, *seams.currentUser,
                                                           *seams.clock);
     });
+    registry.publishLazy<IRoadmapGenerationRepository>([seams](ServiceRegistry &) {
+        return std::make_unique<AmplifyRoadmapGenerationRepository>(*seams.graphql);
+    });
     registry.publishLazy<GenUiService>([seams](ServiceRegistry &r) {
         return std::make_unique<GenUiService>(
             r.get<ILearningProgressService>(), r.get<IHistoryRepository>(),
-            r.get<UserContextService>(), r.get<IRoadmapRepository>(), *seams.graphql,
-            QuotaSignal::instance(), *seams.clock, *seams.sleeper);
+            r.get<UserContextService>(), r.get<IRoadmapRepository>(),
+            r.get<IRoadmapGenerationRepository>(), QuotaSignal::instance(), *seams.clock,
+            *seams.sleeper);
     });
     registry.publishLazy<ISpacedRepetitionService>(
         [](ServiceRegistry &) { return std::make_unique<SpacedRepetitionService>(); });

@@ -6,13 +6,14 @@
 #include "data/listening/listening_cache_service.h"
 #include "data/notifications/amplify_notification_repository.h"
 #include "data/quota/amplify_quota_repository.h"
+#include "data/settings/amplify_cost_repository.h"
+#include "data/settings/amplify_credit_request_repository.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
 #include "frame/notification_sync.h"
 #include "frame/service_registry.h"
 #include "offline/offline_content_service.h"
-#include "settings/admin_cost_repository.h"
-#include "settings/credit_requests_repository.h"
+#include "settings/admin_holders_factory.h"
 #include "settings/notification_registrar.h"
 #include "settings/quota/quota_cubit.h"
 #include "settings/settings_cubit.h"
@@ -97,5 +98,9 @@ void installSettings(ServiceRegistry &registry, const AppSeams &seams) {
     });
     registry.publishLazy<ICreditRequestAdminRepository>([seams](ServiceRegistry &) {
         return std::make_unique<AmplifyCreditRequestAdminRepository>(*seams.graphql);
+    });
+    registry.publishLazy<AdminHoldersFactory>([](ServiceRegistry &r) {
+        return std::make_unique<AdminHoldersFactory>(r.get<ICostRepository>(),
+                                                     r.get<ICreditRequestAdminRepository>());
     });
 }

@@ -4,7 +4,6 @@
 #include <QPalette>
 
 #include "account/auth_bloc.h"
-#include "account/guest_session.h"
 #include "account/guest_session_service.h"
 #include "account/ui/account_routes.h"
 #include "account/user_context_service.h"
@@ -20,6 +19,7 @@
 #include "dashboard/home_cubit.h"
 #include "dashboard/ui/dashboard_page.h"
 #include "dashboard/ui/home_page.h"
+#include "domain/guest_session.h"
 #include "frame/coach/coach_marks.h"
 #include "frame/service_registry.h"
 #include "frame/state/active_languages_cubit.h"

@@ -7,6 +7,7 @@
 
 #include "account/user_profile_cubit.h"
 #include "account/user_profile_service.h"
+#include "data/account/amplify_user_profile_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "data/storage/local_preferences_service.h"
 #include "data/storage/local_storage_service.h"
@@ -32,7 +33,8 @@ public:
           currentUser(kLearner),
           storage(dir.filePath(u"prefs.json"_s)),
           preferences(storage, currentUser, time),
-          profileService(*graphql, currentUser, time),
+          profileRecords(*graphql),
+          profileService(profileRecords, currentUser, time),
           roadmaps(*graphql, currentUser, time),
           profile(auth, preferences, profileService, roadmaps, time, time) {
         EXPECT_TRUE(runTask(storage.load()).ok());
@@ -69,6 +71,7 @@ public:
     FixedCurrentUser currentUser;
     LocalStorageService storage;
     LocalPreferencesService preferences;
+    AmplifyUserProfileRepository profileRecords;
     UserProfileService profileService;
     AmplifyRoadmapRepository roadmaps;
     FakeAuthRepository auth;

@@ -10,6 +10,7 @@
 #include "data/history/amplify_history_repository.h"
 #include "data/progress/amplify_progress_repository.h"
 #include "data/quota/quota_signal.h"
+#include "data/roadmap/amplify_roadmap_generation_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
 #include "frame/i18n/app_localizations.h"
 #include "frame/i18n/transloco.h"
@@ -34,8 +35,9 @@ class RoadmapPageFixture : public RoadmapLearnerFixture {
 protected:
     RoadmapPageFixture() {
         Transloco::setCurrent(AppLocalizations::forLocale(QLocale(QStringLiteral("en"))));
-        genUi = std::make_unique<GenUiService>(progress, history, *userContext, roadmaps, cloud,
-                                               QuotaSignal::instance(), fast, fast);
+        generation = std::make_unique<AmplifyRoadmapGenerationRepository>(cloud);
+        genUi = std::make_unique<GenUiService>(progress, history, *userContext, roadmaps,
+                                               *generation, QuotaSignal::instance(), fast, fast);
         cubit = std::make_unique<RoadmapCubit>(*genUi, *userContext, roadmaps, celebrations,
                                                storage, currentUser, fast, fast);
         registry.publishValue<UserProfileCubit>(&profile);
@@ -114,6 +116,7 @@ protected:
     AmplifyProgressRepository progressRepository{cloud};
     LearningProgressService progress{progressRepository};
     AmplifyHistoryRepository history{cloud, currentUser};
+    std::unique_ptr<AmplifyRoadmapGenerationRepository> generation;
     std::unique_ptr<GenUiService> genUi;
     StepCelebrationService celebrations;
     std::unique_ptr<RoadmapCubit> cubit;

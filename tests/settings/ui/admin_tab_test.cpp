@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 
-#include "settings/admin_cost_repository.h"
+#include "data/settings/cost_repository.h"
 #include "settings/held_credit_requests.h"
 #include "support/wait_until.h"
 

@@ -3,8 +3,9 @@
 #include <QVBoxLayout>
 
 #include "../scene.h"
+#include "data/settings/cost_repository.h"
+#include "data/settings/credit_request_repository.h"
 #include "settings/admin_cost_cubit.h"
-#include "settings/admin_cost_repository.h"
 #include "settings/credit_requests_cubit.h"
 #include "settings/ui/admin_tab.h"
 

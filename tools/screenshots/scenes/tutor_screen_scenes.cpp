@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "../scene.h"
-#include "account/guest_session.h"
+#include "domain/guest_session.h"
 #include "frame/service_registry.h"
 #include "tutor/tutor_cubit.h"
 #include "tutor/tutor_visit.h"

@@ -1,4 +1,4 @@
-#include "settings/admin_cost_repository.h"
+#include "data/settings/amplify_cost_repository.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,4 +1,4 @@
-#include "settings/admin_cost_overview.h"
+#include "domain/admin_cost_overview.h"
 
 #include <QJsonArray>
 #include <cmath>

@@ -1,11 +1,10 @@
-#include "settings/credit_requests_repository.h"
+#include "data/settings/amplify_credit_request_repository.h"
 
 #include <QJsonArray>
-#include <algorithm>
 
 #include "core/exceptions.h"
 #include "data/graphql/graphql_client.h"
-#include "settings/admin_cost_overview.h"
+#include "domain/admin_cost_overview.h"
 
 const QString AmplifyCreditRequestAdminRepository::kListCreditRequestsDocument = QStringLiteral(
     "query ListCreditRequests {\n"
@@ -15,41 +14,6 @@ const QString AmplifyCreditRequestAdminRepository::kListCreditRequestsDocument =
 const QString AmplifyCreditRequestAdminRepository::kGrantCreditTierDocument = QStringLiteral(
     "mutation GrantCreditTier($userId: String!, $tier: Int!) {\n"
     "  grantCreditTier(userId: $userId, tier: $tier)\n}");
-
-namespace {
-
-std::optional<QString> optionalText(const QJsonObject &json, QStringView name) {
-    const QJsonValue value = json.value(name);
-    if (value.isNull() || value.isUndefined()) return std::nullopt;
-    return AdminJson::text(value, name, QString());
-}
-
-DateTime requestTime(const QJsonObject &json) {
-    const QString text = AdminJson::text(json.value(u"requestedAt"), u"requestedAt", QString());
-    // A text without a zone is the local time of the machine that reads it.
-    const std::optional<DateTime> parsed = DateTime::parse(text);
-    return parsed ? parsed->toUtc() : DateTime::utc(1970, 1, 1);
-}
-
-}  // namespace
-
-CreditRequestSummary CreditRequestSummary::fromJson(const QJsonObject &json) {
-    CreditRequestSummary summary;
-    summary.userId = AdminJson::text(json.value(u"userId"), u"userId", QString());
-    summary.requestedAt = requestTime(json);
-    summary.email = optionalText(json, u"email");
-    summary.platform = optionalText(json, u"platform");
-    summary.reason = optionalText(json, u"reason");
-    summary.status = AdminJson::text(json.value(u"status"), u"status", QStringLiteral("pending"));
-    return summary;
-}
-
-void sortNewestFirst(QList<CreditRequestSummary> &requests) {
-    std::stable_sort(requests.begin(), requests.end(),
-                     [](const CreditRequestSummary &a, const CreditRequestSummary &b) {
-                         return a.requestedAt.isAfter(b.requestedAt);
-                     });
-}
 
 QList<CreditRequestSummary> AmplifyCreditRequestAdminRepository::readListing(
     const QJsonValue &root) {

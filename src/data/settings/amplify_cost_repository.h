@@ -1,18 +1,10 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QString>
 
-#include "settings/admin_cost_overview.h"
+#include "data/settings/cost_repository.h"
 
 class GraphQLClient;
-
-// The AI cost overview of the backend. Raises every failure.
-class ICostRepository {
-public:
-    virtual ~ICostRepository() = default;
-    virtual QCoro::Task<AdminCostOverview> fetchAdminCostOverview() = 0;
-};
 
 class AmplifyCostRepository final : public ICostRepository {
 public:

@@ -1,4 +1,4 @@
-#include "account/cloud_user_profile.h"
+#include "domain/cloud_user_profile.h"
 
 #include <QJsonArray>
 

@@ -1,4 +1,4 @@
-#include "account/json_number_text.h"
+#include "core/json_number_text.h"
 
 #include <QRegularExpression>
 

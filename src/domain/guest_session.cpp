@@ -1,4 +1,4 @@
-#include "account/guest_session.h"
+#include "domain/guest_session.h"
 
 #include "core/exceptions.h"
 #include "core/json_read.h"
