@@ -278,8 +278,8 @@ QCoro::Task<BackendTtsService::AudioCacheResult> BackendTtsService::generateAndS
 QCoro::Task<QJsonObject> BackendTtsService::generateSpeech(Subject subject) {
     const Lifetime::Watch alive = _lifetime.watch();
     try {
-        SpeechRequest request{subject.text, subject.languageCode, subject.voice,
-                              TtsCacheKey::wireTag(subject.mode)};
+        VoiceRequest request{subject.text, subject.languageCode, subject.voice,
+                             TtsCacheKey::wireTag(subject.mode)};
         GeneratedSpeech answer = co_await _speech.generateSpeech(request);
         alive.check();
         if (answer.modeRefused) {
@@ -318,9 +318,9 @@ QCoro::Task<> BackendTtsService::prefetchFromCacheOnly(QStringList texts, QStrin
         QString::number(texts.size() - missing.size()) + u" already in memory)");
 
     const std::optional<QString> wireTag = TtsCacheKey::wireTag(mode);
-    QList<SpeechRequest> requests;
+    QList<VoiceRequest> requests;
     for (const QString &text : std::as_const(missing))
-        requests.append(SpeechRequest{text, languageCode, voice, wireTag});
+        requests.append(VoiceRequest{text, languageCode, voice, wireTag});
 
     for (int attempt = 0; attempt < kPrefetchAttempts; ++attempt) {
         bool timedOut = false;

@@ -45,7 +45,7 @@ std::optional<QJsonObject> objectOrObjectText(const QJsonObject &holder, QString
     throw FormatException(u"Unexpected " + key + u" type: " + typeName(value));
 }
 
-OrderedJson requestFields(const SpeechRequest &request) {
+OrderedJson requestFields(const VoiceRequest &request) {
     OrderedJson fields = OrderedJson::object({
         {u"text"_s, request.text},
         {u"languageCode"_s, request.languageCode},
@@ -146,7 +146,7 @@ CachedSpeechBatch readBatch(const GraphQLResponse &response) {
 
 }  // namespace
 
-QCoro::Task<GeneratedSpeech> AmplifySpeechRepository::generateSpeech(SpeechRequest request) {
+QCoro::Task<GeneratedSpeech> AmplifySpeechRepository::generateSpeech(VoiceRequest request) {
     const bool withMode = request.mode.has_value();
     GraphQLRequest query(
         (withMode ? kGenerateWithModeDocument : kGenerateLegacyDocument).toString(),
@@ -160,10 +160,9 @@ QCoro::Task<GeneratedSpeech> AmplifySpeechRepository::generateSpeech(SpeechReque
     co_return readGenerated(response);
 }
 
-QCoro::Task<CachedSpeechBatch> AmplifySpeechRepository::cachedSpeech(
-    QList<SpeechRequest> requests) {
+QCoro::Task<CachedSpeechBatch> AmplifySpeechRepository::cachedSpeech(QList<VoiceRequest> requests) {
     OrderedJson words = OrderedJson(OrderedJson::Array{});
-    for (const SpeechRequest &request : std::as_const(requests))
+    for (const VoiceRequest &request : std::as_const(requests))
         words.append(requestFields(request));
     GraphQLRequest query(kPrefetchDocument.toString(),
                          OrderedJson::object({{u"words"_s, words.toJsonString()}}));

@@ -22,8 +22,8 @@ public:
 
     explicit AmplifySpeechRepository(GraphQLClient &client) : _client(client) {}
 
-    QCoro::Task<GeneratedSpeech> generateSpeech(SpeechRequest request) override;
-    QCoro::Task<CachedSpeechBatch> cachedSpeech(QList<SpeechRequest> requests) override;
+    QCoro::Task<GeneratedSpeech> generateSpeech(VoiceRequest request) override;
+    QCoro::Task<CachedSpeechBatch> cachedSpeech(QList<VoiceRequest> requests) override;
     QCoro::Task<QString> prewarmWords(QStringList words, QString targetLanguage,
                                       QString voiceName) override;
 

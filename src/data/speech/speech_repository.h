@@ -10,7 +10,7 @@
 #include <optional>
 
 // What the backend's voices are asked to say.
-struct SpeechRequest {
+struct VoiceRequest {
     QString text;
     QString languageCode;
     QString voiceName;
@@ -54,9 +54,9 @@ class ISpeechRepository {
 public:
     virtual ~ISpeechRepository() = default;
     // Raises every transport failure.
-    virtual QCoro::Task<GeneratedSpeech> generateSpeech(SpeechRequest request) = 0;
+    virtual QCoro::Task<GeneratedSpeech> generateSpeech(VoiceRequest request) = 0;
     // Asks the shared cache alone, which generates nothing. Raises every transport failure.
-    virtual QCoro::Task<CachedSpeechBatch> cachedSpeech(QList<SpeechRequest> requests) = 0;
+    virtual QCoro::Task<CachedSpeechBatch> cachedSpeech(QList<VoiceRequest> requests) = 0;
     // Has the backend generate the words' speech ahead of use; the answer's errors as one
     // text, empty when there are none. Raises every transport failure.
     virtual QCoro::Task<QString> prewarmWords(QStringList words, QString targetLanguage,
