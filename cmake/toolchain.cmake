@@ -42,7 +42,20 @@ target_compile_definitions(vamu_warnings INTERFACE
     QT_USE_QSTRINGBUILDER
     $<$<NOT:$<CONFIG:Debug>>:VAMU_RELEASE_BUILD>)
 
-# One precompiled header of Qt and standard headers; every target reuses its own copy.
+# One precompiled header of Qt and standard headers. GCC's is about 130 MB and takes seconds to
+# build, so under GCC every target reuses one copy: the targets differ only in include folders and
+# in macros the header never reads, and -Winvalid-pch with -Werror stops the build should that
+# ever change. Clang refuses a header built under other macro definitions, so there each target
+# builds its own, much smaller, copy.
 function(vamu_use_pch target)
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        if(NOT TARGET vamu_pch)
+            add_library(vamu_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+            target_link_libraries(vamu_pch PRIVATE Qt6::Core QCoro6::Core vamu_warnings)
+            target_precompile_headers(vamu_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+        endif()
+        target_precompile_headers(${target} REUSE_FROM vamu_pch)
+    else()
+        target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+    endif()
 endfunction()
