@@ -170,7 +170,7 @@ void loneWrites(benchmark::State &state, std::vector<double> &totals, Write writ
     }
 }
 
-double median(std::vector<double> values) {
+double medianKeyValueStore(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -210,9 +210,10 @@ void BM_LoneWrite(benchmark::State &state) {
     // Medians: after a quiet period the thread starts cold, and its CPU time varies by
     // microseconds from one write to the next. The write hands nothing to the thread for later,
     // so its call is its whole cost; the quiet periods, which vary more, show that.
-    const double call =
-        median(loneSetLatencies.microseconds()) - median(loneBareLatencies.microseconds());
-    const double period = median(loneWriteTotals) - median(loneBareTotals);
+    const double call = medianKeyValueStore(loneSetLatencies.microseconds()) -
+                        medianKeyValueStore(loneBareLatencies.microseconds());
+    const double period =
+        medianKeyValueStore(loneWriteTotals) - medianKeyValueStore(loneBareTotals);
     std::snprintf(note, sizeof note,
                   "a lone write: %.2f us more of the UI thread's CPU time than a bare insert "
                   "(goal under 5 us: %s); over its quiet period %.2f us more (medians)",

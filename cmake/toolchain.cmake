@@ -8,6 +8,16 @@ if(CCACHE_PROGRAM)
         ${CCACHE_PROGRAM})
 endif()
 
+# Unity builds: each target compiles its files in batches merged into one translation unit, which
+# parses the Qt and standard headers once per batch instead of once per file (about a third of
+# the compile time). A batch lives within one target, so a layer still sees only its own include
+# tree. File-local names must therefore be unique within a library or test program, and no .cpp
+# may leave a `using namespace` or a macro behind for the files merged after it.
+option(VAMU_UNITY "Compile each target's files in merged batches" ON)
+set(VAMU_UNITY_BATCH_SIZE 16 CACHE STRING "Files per merged batch (0: the whole target)")
+set(CMAKE_UNITY_BUILD ${VAMU_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VAMU_UNITY_BATCH_SIZE})
+
 # Sanitizers for every file of every target, such as "address;undefined". Any report fails.
 # Null-reference reports can be suppressed (cmake/ubsan.supp: Qt hands private signal
 # arguments over as null references); every other one stops the program where it happens.
@@ -37,6 +47,13 @@ endif()
 add_library(vamu_warnings INTERFACE)
 target_compile_options(vamu_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# GCC warns when a type in a header holds one from an anonymous namespace, since every file
+# including the header would see a different type. A unity batch includes each .cpp as if it were
+# a header, so every coroutine frame holding a file-local type set it off; the .cpp files are still
+# compiled once each, and a build with VAMU_UNITY off keeps the check for real headers.
+if(VAMU_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(vamu_warnings INTERFACE -Wno-subobject-linkage)
+endif()
 target_compile_definitions(vamu_warnings INTERFACE
     QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
     QT_USE_QSTRINGBUILDER

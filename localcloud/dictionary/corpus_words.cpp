@@ -12,7 +12,7 @@ namespace CorpusWords {
 
 namespace {
 
-constexpr int kProgramTimeoutMs = 10'000;
+constexpr int kCorpusWordsProgramTimeoutMs = 10'000;
 
 QString keyOf(const QString &language, const QString &lemma) { return language + u'\x1f' + lemma; }
 
@@ -97,7 +97,8 @@ std::optional<QString> ipaOf(const QString &language, const QString &text, const
                           text});
     process.start(QIODevice::ReadOnly);
     std::optional<QString> ipa;
-    if (process.waitForStarted(kProgramTimeoutMs) && process.waitForFinished(kProgramTimeoutMs) &&
+    if (process.waitForStarted(kCorpusWordsProgramTimeoutMs) &&
+        process.waitForFinished(kCorpusWordsProgramTimeoutMs) &&
         process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
         const QString output = QString::fromUtf8(process.readAllStandardOutput()).simplified();
         if (!output.isEmpty()) ipa = output;

@@ -10,7 +10,7 @@
 namespace localcloud {
 namespace {
 
-constexpr int kProgramTimeoutMs = 20'000;
+constexpr int kSpeechSynthesizerProgramTimeoutMs = 20'000;
 constexpr int kPauseMs = 300;
 
 struct Pcm {
@@ -78,8 +78,8 @@ std::optional<QByteArray> SpeechSynthesizer::speakOne(const QString &voice, cons
                           QString::number(line.wordsPerMinute), QStringLiteral("--stdout"),
                           QStringLiteral("--"), line.text});
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(kProgramTimeoutMs)) return std::nullopt;
-    if (!process.waitForFinished(kProgramTimeoutMs)) {
+    if (!process.waitForStarted(kSpeechSynthesizerProgramTimeoutMs)) return std::nullopt;
+    if (!process.waitForFinished(kSpeechSynthesizerProgramTimeoutMs)) {
         process.kill();
         process.waitForFinished(1000);
         return std::nullopt;

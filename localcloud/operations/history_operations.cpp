@@ -10,8 +10,8 @@
 namespace localcloud {
 namespace {
 
-constexpr qint64 kDefaultLimit = 100;
-constexpr qint64 kMaxLimit = 1000;
+constexpr qint64 kHistoryOperationsDefaultLimit = 100;
+constexpr qint64 kHistoryOperationsMaxLimit = 1000;
 
 const QString &ownerOf(const GraphQLCall &call, QStringView field, QStringView type) {
     if (!call.identity) throw OperationFailure::unauthorized(field, type);
@@ -85,12 +85,12 @@ public:
                 throw OperationFailure::invalid(u"Unsupported filter key " + key);
         }
         const QJsonValue limitValue = call.variables.value(u"limit");
-        qint64 limit = kDefaultLimit;
+        qint64 limit = kHistoryOperationsDefaultLimit;
         if (!limitValue.isNull() && !limitValue.isUndefined()) {
             limit = limitValue.toInteger(-1);
-            if (limit < 1 || limit > kMaxLimit)
+            if (limit < 1 || limit > kHistoryOperationsMaxLimit)
                 throw OperationFailure::invalid(u"Variable \"limit\" must be 1 to " +
-                                                QString::number(kMaxLimit));
+                                                QString::number(kHistoryOperationsMaxLimit));
         }
         QJsonArray items;
         // Entries of other owners are never listed, whatever the filter names.

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace localcloud {
 namespace {
 
-const char *const kSchema = R"(
+const char *const kRoadmapGenerationOperationsSchema = R"(
 CREATE TABLE roadmap_generation_jobs (
     seq INTEGER PRIMARY KEY AUTOINCREMENT,
     id TEXT NOT NULL UNIQUE,
@@ -39,7 +39,7 @@ public:
     };
 
     explicit GenerationJobs(LocalCloud &cloud) : _cloud(cloud), _meter(cloud) {
-        _cloud.store().ensureSchema(u"roadmap_generation_v1", kSchema);
+        _cloud.store().ensureSchema(u"roadmap_generation_v1", kRoadmapGenerationOperationsSchema);
     }
 
     OperationResult start(const GraphQLCall &call);

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 namespace localcloud {
 namespace {
 
-const char *const kSchema = R"(
+const char *const kRoadmapOperationsSchema = R"(
 CREATE TABLE roadmap_records (
     seq INTEGER PRIMARY KEY AUTOINCREMENT,
     id TEXT NOT NULL UNIQUE,
@@ -539,7 +539,7 @@ void checkRoadmapContentOwner(CloudStore &store, const QString &contentId, const
 // --- registration ----------------------------------------------------------------------
 
 void registerRoadmapOperations(LocalCloud &cloud) {
-    cloud.store().ensureSchema(kSchemaName, kSchema);
+    cloud.store().ensureSchema(kSchemaName, kRoadmapOperationsSchema);
     auto roadmaps = std::make_shared<RoadmapCloud>(
         cloud.store().database(), [&cloud] { return cloud.clock().now().toUtcSecondsText(); });
     using Handler = OperationResult (RoadmapCloud::*)(const GraphQLCall &);

@@ -27,12 +27,12 @@ namespace {
     throw OperationFailure(message, kValidationErrorType.toString());
 }
 
-constexpr int kDefaultLimit = 20;
-constexpr int kMaxLimit = 100;
+constexpr int kVocabularyOperationsDefaultLimit = 20;
+constexpr int kVocabularyOperationsMaxLimit = 100;
 
 }  // namespace
 
-const char kSchema[] =
+const char kVocabularyOperationsSchema[] =
     "CREATE TABLE IF NOT EXISTS dictionary_entry ("
     "id TEXT NOT NULL PRIMARY KEY, lemma TEXT NOT NULL, target_language TEXT NOT NULL, "
     "source_language TEXT NOT NULL, translation TEXT NOT NULL, rich_data TEXT NOT NULL, "
@@ -66,8 +66,8 @@ QString equalTo(const QJsonValue &condition) {
 
 int limitOf(const QJsonObject &variables) {
     const QJsonValue value = variables.value(u"limit");
-    if (!value.isDouble()) return kDefaultLimit;
-    return std::clamp(value.toInt(), 1, kMaxLimit);
+    if (!value.isDouble()) return kVocabularyOperationsDefaultLimit;
+    return std::clamp(value.toInt(), 1, kVocabularyOperationsMaxLimit);
 }
 
 // Pages are numbered by offset; the token is the decimal text of the next offset.
@@ -286,7 +286,7 @@ Schedule nextSchedule(const Schedule &previous, int quality, const DateTime &now
     return next;
 }
 
-void ensureSchema(SqliteDatabase &db) { db.execute(kSchema); }
+void ensureSchema(SqliteDatabase &db) { db.execute(kVocabularyOperationsSchema); }
 
 OrderedJson dictionaryByLemma(SqliteDatabase &db, const QJsonObject &variables) {
     const QString lemma = text(variables, u"lemma");

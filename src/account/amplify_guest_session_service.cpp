@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"GuestSessionService";
+constexpr QStringView kAmplifyGuestSessionServiceComponent = u"GuestSessionService";
 
 }  // namespace
 
@@ -46,18 +46,20 @@ QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::startSessio
         if (!started) co_return std::nullopt;
         const GuestSession session = *started;
         diag::registerSecret(session.token);
-        diag::print(kComponent, u"Guest session started (token length "_s +
-                                    QString::number(session.token.size()) + u')');
+        diag::print(kAmplifyGuestSessionServiceComponent,
+                    u"Guest session started (token length "_s +
+                        QString::number(session.token.size()) + u')');
         if (generation == _generation) _session = session;
         try {
             co_await persist(session, generation);
         } catch (const std::exception &error) {
-            diag::print(kComponent,
+            diag::print(kAmplifyGuestSessionServiceComponent,
                         u"Could not persist the guest session: "_s + describeException(error));
         }
         co_return session;
     } catch (const std::exception &error) {
-        diag::print(kComponent, u"Starting a guest session failed: "_s + describeException(error));
+        diag::print(kAmplifyGuestSessionServiceComponent,
+                    u"Starting a guest session failed: "_s + describeException(error));
         co_return std::nullopt;
     }
 }
@@ -71,7 +73,8 @@ QCoro::Task<void> AmplifyGuestSessionService::persist(GuestSession session,
     if (generation != _generation) co_return;
     const bool kept = co_await _secureStore.write(guestTokenKey(), session.token);
     if (!kept)
-        diag::print(kComponent, u"No secure store: the guest session lasts for this run only"_s);
+        diag::print(kAmplifyGuestSessionServiceComponent,
+                    u"No secure store: the guest session lasts for this run only"_s);
     alive.check();
     if (generation != _generation) co_return;
     co_await _storage.setInt(guestExpiresAtKey(), session.expiresAt);
@@ -122,7 +125,8 @@ QCoro::Task<std::optional<GuestSession>> AmplifyGuestSessionService::getCurrentS
         if (generation == _generation) _session = session;
         co_return session;
     } catch (const std::exception &error) {
-        diag::print(kComponent, u"Reading the guest session failed: "_s + describeException(error));
+        diag::print(kAmplifyGuestSessionServiceComponent,
+                    u"Reading the guest session failed: "_s + describeException(error));
         co_return std::nullopt;
     }
 }
@@ -134,19 +138,21 @@ QCoro::Task<void> AmplifyGuestSessionService::clearSession() {
     try {
         co_await _storage.remove(guestIdKey());
     } catch (const std::exception &error) {
-        diag::print(kComponent, u"Removing the guest id failed: "_s + describeException(error));
+        diag::print(kAmplifyGuestSessionServiceComponent,
+                    u"Removing the guest id failed: "_s + describeException(error));
     }
     alive.check();
     try {
         co_await _secureStore.remove(guestTokenKey());
     } catch (const std::exception &error) {
-        diag::print(kComponent, u"Removing the guest token failed: "_s + describeException(error));
+        diag::print(kAmplifyGuestSessionServiceComponent,
+                    u"Removing the guest token failed: "_s + describeException(error));
     }
     alive.check();
     try {
         co_await _storage.remove(guestExpiresAtKey());
     } catch (const std::exception &error) {
-        diag::print(kComponent,
+        diag::print(kAmplifyGuestSessionServiceComponent,
                     u"Removing the guest session's expiry failed: "_s + describeException(error));
     }
 }

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"SecureStore";
+constexpr QStringView kKeychainSecureStoreComponent = u"SecureStore";
 
 // No secret service to talk to (no backend, no D-Bus, an error it cannot name): treated
 // as "no store", so a secret is dropped rather than kept anywhere else.
@@ -42,7 +42,8 @@ QCoro::Task<bool> KeychainSecureStore::usable() {
     alive.check();
     _probed = true;
     if (!present && !_unavailable) {
-        diag::print(kComponent, u"No Secret Service on the session bus; secrets are not kept"_s);
+        diag::print(kKeychainSecureStoreComponent,
+                    u"No Secret Service on the session bus; secrets are not kept"_s);
         _unavailable = true;
     }
     co_return !_unavailable;
@@ -51,11 +52,11 @@ QCoro::Task<bool> KeychainSecureStore::usable() {
 void KeychainSecureStore::noteFailure(int error, const QString &text) {
     if (isBackendMissing(static_cast<QKeychain::Error>(error))) {
         if (!_unavailable)
-            diag::print(kComponent,
+            diag::print(kKeychainSecureStoreComponent,
                         u"No keychain service available (" + text + u"); secrets are not kept");
         _unavailable = true;
     } else {
-        diag::print(kComponent, u"Keychain refused the request: " + text);
+        diag::print(kKeychainSecureStoreComponent, u"Keychain refused the request: " + text);
     }
 }
 

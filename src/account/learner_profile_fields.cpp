@@ -2,12 +2,15 @@
 
 namespace {
 
-bool present(const std::optional<QString> &value) { return value && !value->isEmpty(); }
+bool presentLearnerProfileFields(const std::optional<QString> &value) {
+    return value && !value->isEmpty();
+}
 
 }  // namespace
 
 bool LearnerProfileFields::isLearningProfileConfigured() const {
-    return !nativeLanguageCode.isEmpty() && present(targetLanguageCode) && present(cefrLevel);
+    return !nativeLanguageCode.isEmpty() && presentLearnerProfileFields(targetLanguageCode) &&
+           presentLearnerProfileFields(cefrLevel);
 }
 
 bool LearnerProfileFields::hasCompletedOnboarding() const {

@@ -14,7 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool present(const std::optional<QString> &value) { return value && !value->isEmpty(); }
+bool presentUserProfileCubit(const std::optional<QString> &value) {
+    return value && !value->isEmpty();
+}
 
 // The time a roadmap sorts by: its update time, else its creation time.
 std::optional<DateTime> recency(const Roadmap &roadmap) {
@@ -191,7 +193,8 @@ QCoro::Task<> UserProfileCubit::load() {
     std::optional<DateTime> completedAt = co_await prefs->getOnboardingCompletedAt();
     alive.check();
 
-    const bool configured = present(native) && present(target) && present(level);
+    const bool configured = presentUserProfileCubit(native) && presentUserProfileCubit(target) &&
+                            presentUserProfileCubit(level);
     if (configured && !completedAt) {
         co_await prefs->markOnboardingCompleted();
         alive.check();
@@ -205,12 +208,12 @@ QCoro::Task<> UserProfileCubit::load() {
         alive.check();
         if (roadmap) {
             restoredFromRoadmap = true;
-            if (present(roadmap->targetLanguage)) {
+            if (presentUserProfileCubit(roadmap->targetLanguage)) {
                 co_await prefs->setTargetLanguage(*roadmap->targetLanguage);
                 alive.check();
                 target = roadmap->targetLanguage;
             }
-            if (present(roadmap->cefrLevel)) {
+            if (presentUserProfileCubit(roadmap->cefrLevel)) {
                 co_await prefs->setCefrLevel(*roadmap->cefrLevel);
                 alive.check();
                 level = roadmap->cefrLevel;
@@ -226,7 +229,7 @@ QCoro::Task<> UserProfileCubit::load() {
         }
     }
 
-    if (!present(target)) {
+    if (!presentUserProfileCubit(target)) {
         // The whole selection is read before anything is written: an installation that is
         // being replaced may claim and clear it at the same time.
         const std::optional<QString> pendingTarget = co_await prefs->getPendingTargetLanguage();
@@ -241,11 +244,11 @@ QCoro::Task<> UserProfileCubit::load() {
         const bool fresh =
             savedAt &&
             clock->now().microsecondsSinceEpoch() - savedAt->microsecondsSinceEpoch() < lifetime;
-        if (present(pendingTarget) && fresh) {
+        if (presentUserProfileCubit(pendingTarget) && fresh) {
             co_await prefs->setTargetLanguage(*pendingTarget);
             alive.check();
             target = pendingTarget;
-            if (!present(native) && present(pendingNative)) {
+            if (!presentUserProfileCubit(native) && presentUserProfileCubit(pendingNative)) {
                 co_await prefs->setNativeLanguage(*pendingNative);
                 alive.check();
                 native = pendingNative;
@@ -261,7 +264,8 @@ QCoro::Task<> UserProfileCubit::load() {
 
     const std::optional<CloudUserProfile> cloud = co_await profileService->fetchUserProfile();
     alive.check();
-    if (cloud && present(cloud->nativeLanguage) && cloud->nativeLanguage != native) {
+    if (cloud && presentUserProfileCubit(cloud->nativeLanguage) &&
+        cloud->nativeLanguage != native) {
         co_await prefs->setNativeLanguage(*cloud->nativeLanguage);
         alive.check();
         native = cloud->nativeLanguage;
@@ -331,7 +335,7 @@ QCoro::Task<> UserProfileCubit::load() {
         alive.check();
     }
 
-    if (restoredFromRoadmap && !present(native)) {
+    if (restoredFromRoadmap && !presentUserProfileCubit(native)) {
         const QString english = u"en"_s;
         co_await prefs->setNativeLanguage(english);
         alive.check();
@@ -352,9 +356,11 @@ QCoro::Task<> UserProfileCubit::load() {
     alive.check();
 
     UserProfileState next;
-    next.nativeLanguageCode = present(native) ? LanguageConstants::normalize(*native) : QString();
-    if (present(target)) next.targetLanguageCode = LanguageConstants::normalize(*target);
-    if (present(level)) next.cefrLevel = level->toUpper();
+    next.nativeLanguageCode =
+        presentUserProfileCubit(native) ? LanguageConstants::normalize(*native) : QString();
+    if (presentUserProfileCubit(target))
+        next.targetLanguageCode = LanguageConstants::normalize(*target);
+    if (presentUserProfileCubit(level)) next.cefrLevel = level->toUpper();
     next.motivation = motivation;
     next.dailyGoalMinutes = dailyGoal;
     next.interests = interests;

@@ -7,7 +7,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool present(const std::optional<QString> &value) { return value && !value->isEmpty(); }
+bool presentUserProfileService(const std::optional<QString> &value) {
+    return value && !value->isEmpty();
+}
 
 OrderedJson listOf(const QStringList &values) {
     OrderedJson::Array items;
@@ -37,9 +39,9 @@ OrderedJson UserProfileService::profileInput(const ProfileSyncInput &profile, co
         input.insert(u"nativeLanguage"_s, profile.nativeLanguageCode);
     if (profile.displayName && !profile.displayName->trimmed().isEmpty())
         input.insert(u"nickname"_s, profile.displayName->trimmed());
-    if (present(profile.avatarId)) input.insert(u"avatarId"_s, *profile.avatarId);
-    if (present(profile.ageGroup)) input.insert(u"ageGroup"_s, *profile.ageGroup);
-    if (present(profile.gender)) input.insert(u"gender"_s, *profile.gender);
+    if (presentUserProfileService(profile.avatarId)) input.insert(u"avatarId"_s, *profile.avatarId);
+    if (presentUserProfileService(profile.ageGroup)) input.insert(u"ageGroup"_s, *profile.ageGroup);
+    if (presentUserProfileService(profile.gender)) input.insert(u"gender"_s, *profile.gender);
     if (profile.profession && !profile.profession->trimmed().isEmpty())
         input.insert(u"profession"_s, profile.profession->trimmed());
     if (!profile.interests.isEmpty()) input.insert(u"interests"_s, listOf(profile.interests));
@@ -53,9 +55,9 @@ OrderedJson UserProfileService::profileInput(const ProfileSyncInput &profile, co
     if (!topics.isEmpty()) input.insert(u"preferredTopics"_s, listOf(topics));
     if (profile.dailyGoalMinutes)
         input.insert(u"dailyGoalMinutes"_s, static_cast<long long>(*profile.dailyGoalMinutes));
-    if (present(profile.correctionStyle))
+    if (presentUserProfileService(profile.correctionStyle))
         input.insert(u"correctionStyle"_s, *profile.correctionStyle);
-    if (present(profile.tutorPersonality))
+    if (presentUserProfileService(profile.tutorPersonality))
         input.insert(u"tutorPersonality"_s, *profile.tutorPersonality);
     input.insert(u"onboardingCompleted"_s, completed);
     input.insert(u"createdAt"_s, stamp);

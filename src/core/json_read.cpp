@@ -5,7 +5,8 @@
 
 namespace {
 
-[[noreturn]] void wrongType(QStringView key, QStringView expected, const QJsonValue &value) {
+[[noreturn]] void wrongTypeJsonRead(QStringView key, QStringView expected,
+                                    const QJsonValue &value) {
     static const char *const kNames[] = {"null", "bool", "number", "string", "list", "map"};
     const int index = static_cast<int>(value.type());
     const QString actual =
@@ -51,13 +52,13 @@ QString string(const QJsonObject &object, QStringView key, const QString &fallba
 std::optional<QString> optionalString(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
     if (isAbsent(value)) return std::nullopt;
-    if (!value.isString()) wrongType(key, u"text", value);
+    if (!value.isString()) wrongTypeJsonRead(key, u"text", value);
     return value.toString();
 }
 
 QString requiredString(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
-    if (!value.isString()) wrongType(key, u"text", value);
+    if (!value.isString()) wrongTypeJsonRead(key, u"text", value);
     return value.toString();
 }
 
@@ -68,9 +69,9 @@ qint64 integer(const QJsonObject &object, QStringView key, qint64 fallback) {
 std::optional<qint64> optionalInteger(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
     if (isAbsent(value)) return std::nullopt;
-    if (!value.isDouble()) wrongType(key, u"number", value);
+    if (!value.isDouble()) wrongTypeJsonRead(key, u"number", value);
     const auto integer = truncatedJsonInteger(value);
-    if (!integer) wrongType(key, u"a 64-bit integer", value);
+    if (!integer) wrongTypeJsonRead(key, u"a 64-bit integer", value);
     return integer;
 }
 
@@ -81,14 +82,14 @@ double real(const QJsonObject &object, QStringView key, double fallback) {
 std::optional<double> optionalReal(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
     if (isAbsent(value)) return std::nullopt;
-    if (!value.isDouble()) wrongType(key, u"number", value);
+    if (!value.isDouble()) wrongTypeJsonRead(key, u"number", value);
     return value.toDouble();
 }
 
 bool boolean(const QJsonObject &object, QStringView key, bool fallback) {
     const QJsonValue value = object.value(key);
     if (isAbsent(value)) return fallback;
-    if (!value.isBool()) wrongType(key, u"boolean", value);
+    if (!value.isBool()) wrongTypeJsonRead(key, u"boolean", value);
     return value.toBool();
 }
 
@@ -103,10 +104,10 @@ std::optional<DateTime> optionalDateTime(const QJsonObject &object, QStringView 
 std::optional<QJsonArray> optionalObjectArray(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
     if (isAbsent(value)) return std::nullopt;
-    if (!value.isArray()) wrongType(key, u"list", value);
+    if (!value.isArray()) wrongTypeJsonRead(key, u"list", value);
     QJsonArray array = value.toArray();
     for (const QJsonValue &item : std::as_const(array))
-        if (!item.isObject()) wrongType(key, u"list of maps", item);
+        if (!item.isObject()) wrongTypeJsonRead(key, u"list of maps", item);
     return array;
 }
 

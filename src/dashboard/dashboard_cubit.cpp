@@ -26,7 +26,6 @@
 #include "vocabulary/vocabulary_practice_request.h"
 
 using namespace Qt::StringLiterals;
-using namespace DashboardRules;
 
 namespace {
 
@@ -156,7 +155,7 @@ QCoro::Task<> DashboardCubit::checkAccountAdvice() {
         if (!advice) co_return;
         _adviceSub = sub;
         DashboardState next = state();
-        next.accountAdvice = providerNames(advice->otherProviders);
+        next.accountAdvice = DashboardRules::providerNames(advice->otherProviders);
         emitState(next);
     } catch (const ReleasedError &) {
     } catch (const std::exception &) {
@@ -271,7 +270,8 @@ void DashboardCubit::onProgress(const LearningProgress &progress) {
     next.progress = progress;
     emitState(next);
     if (_primed) {
-        for (const Motivation &motivation : motivationsFor(_baseline, progress)) {
+        for (const DashboardRules::Motivation &motivation :
+             DashboardRules::motivationsFor(_baseline, progress)) {
             // Each rise shows two seconds later, in the order the rises arose.
             auto slot = _pendingMotivations.insert(_pendingMotivations.end(), nullptr);
             *slot = _timers.callAfter(kMotivationDelay, [this, motivation, slot] {
@@ -325,8 +325,8 @@ QCoro::Task<> DashboardCubit::loadSeenBadges() {
 
 void DashboardCubit::considerBadges() {
     if (!_seen || _celebrating || _state.isClosed()) return;
-    const BadgeCelebration decision =
-        celebrateBadges(state().progress.earnedBadges, *_seen, _clock.now());
+    const DashboardRules::BadgeCelebration decision =
+        DashboardRules::celebrateBadges(state().progress.earnedBadges, *_seen, _clock.now());
     if (!decision.storeSeen) return;
     _seen = decision.storeSeen;
     storeSeenThenCelebrate(*decision.storeSeen, decision.fresh);
@@ -377,7 +377,8 @@ QCoro::Task<> DashboardCubit::loadWord() {
                 co_await _services.vocabulary->getForTraining(target, 30, source);
             alive.check();
             const QDate today = _clock.now().toLocal().date();
-            if (const std::optional<int> index = wordOfTheDayIndex(today, pool.size()))
+            if (const std::optional<int> index =
+                    DashboardRules::wordOfTheDayIndex(today, pool.size()))
                 word = pool.at(*index);
         }
     } catch (const ReleasedError &) {
@@ -413,10 +414,10 @@ QCoro::Task<> DashboardCubit::speak(QString word, QString language) {
 
 void DashboardCubit::tapNextStep() {
     const DashboardState &current = state();
-    if (nextStepButton(current.roadmap, false).loading) return;
+    if (DashboardRules::nextStepButton(current.roadmap, false).loading) return;
     const std::optional<Roadmap> &roadmap = current.roadmap.roadmap;
     const std::optional<NextActivity> bookmark =
-        roadmap ? resumeBookmark(*roadmap) : std::optional<NextActivity>();
+        roadmap ? DashboardRules::resumeBookmark(*roadmap) : std::optional<NextActivity>();
     logLine(u"tap, roadmap "_s + (roadmap ? roadmap->id.value_or(u"null"_s) : u"null"_s));
     if (!bookmark) {
         logLine(u"no active activity"_s);

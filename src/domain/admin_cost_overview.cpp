@@ -57,8 +57,6 @@ QJsonObject object(const QJsonValue &value, QStringView name) {
 
 namespace {
 
-using namespace AdminJson;
-
 QJsonArray array(const QJsonValue &value, QStringView name) {
     if (value.isNull() || value.isUndefined()) return {};
     if (!value.isArray()) throw FormatException(u"Expected a list for \"" + name + u'"');
@@ -67,15 +65,16 @@ QJsonArray array(const QJsonValue &value, QStringView name) {
 
 QMap<QString, double> lenientMap(const QJsonObject &json, QStringView name) {
     QMap<QString, double> map;
-    const QJsonObject members = object(json.value(name), name);
-    for (auto it = members.begin(); it != members.end(); ++it) map.insert(it.key(), lenient(*it));
+    const QJsonObject members = AdminJson::object(json.value(name), name);
+    for (auto it = members.begin(); it != members.end(); ++it)
+        map.insert(it.key(), AdminJson::lenient(*it));
     return map;
 }
 
 template <typename Value, typename Read>
 QMap<QString, Value> objectMap(const QJsonObject &json, QStringView name, Read read) {
     QMap<QString, Value> map;
-    const QJsonObject members = object(json.value(name), name);
+    const QJsonObject members = AdminJson::object(json.value(name), name);
     for (auto it = members.begin(); it != members.end(); ++it) {
         if (!it->isObject()) throw FormatException(u"Expected objects in \"" + name + u'"');
         map.insert(it.key(), read(it->toObject()));
@@ -85,9 +84,9 @@ QMap<QString, Value> objectMap(const QJsonObject &json, QStringView name, Read r
 
 AdminCostOverview readLegacy(const QJsonObject &json) {
     AdminCostOverview overview;
-    overview.totalCost = lenient(json.value(u"totalCost"));
-    overview.avgCostPerUser = lenient(json.value(u"avgCostPerUser"));
-    overview.avgCostPerFunction = lenient(json.value(u"avgCostPerFunction"));
+    overview.totalCost = AdminJson::lenient(json.value(u"totalCost"));
+    overview.avgCostPerUser = AdminJson::lenient(json.value(u"avgCostPerUser"));
+    overview.avgCostPerFunction = AdminJson::lenient(json.value(u"avgCostPerFunction"));
     overview.costByContext = lenientMap(json, u"costByContext");
     overview.costByFeature = lenientMap(json, u"costByFeature");
     overview.costByFunction = lenientMap(json, u"costByFunction");
@@ -100,20 +99,22 @@ AdminCostOverview readLegacy(const QJsonObject &json) {
 }
 
 MonthlyBreakdown readSummaryMonth(const QJsonObject &json) {
-    return {.totalCost = lenient(json.value(u"cost")),
-            .userCount = optionalInteger(json.value(u"userCount"), u"userCount"),
-            .requestCount = optionalInteger(json.value(u"requests"), u"requests")};
+    return {.totalCost = AdminJson::lenient(json.value(u"cost")),
+            .userCount = AdminJson::optionalInteger(json.value(u"userCount"), u"userCount"),
+            .requestCount = AdminJson::optionalInteger(json.value(u"requests"), u"requests")};
 }
 
 AdminCostOverview readSummary(const QJsonObject &json) {
     AdminCostOverview overview;
-    const QJsonObject summary = object(json.value(u"summary"), u"summary");
-    overview.totalCost = lenient(summary.value(u"totalCostUsd"));
-    const QJsonObject features = object(json.value(u"usageByFeature"), u"usageByFeature");
+    const QJsonObject summary = AdminJson::object(json.value(u"summary"), u"summary");
+    overview.totalCost = AdminJson::lenient(summary.value(u"totalCostUsd"));
+    const QJsonObject features =
+        AdminJson::object(json.value(u"usageByFeature"), u"usageByFeature");
     for (auto it = features.begin(); it != features.end(); ++it) {
         if (!it->isObject())
             throw FormatException(QStringLiteral("Expected objects in usageByFeature"));
-        overview.costByFeature.insert(it.key(), lenient(it->toObject().value(u"totalCost")));
+        overview.costByFeature.insert(it.key(),
+                                      AdminJson::lenient(it->toObject().value(u"totalCost")));
     }
     overview.costByContext = lenientMap(json, u"costByContext");
     overview.costByFunction = lenientMap(json, u"costByFunction");
@@ -127,16 +128,17 @@ AdminCostOverview readSummary(const QJsonObject &json) {
         if (email.isString() && !email.toString().isEmpty())
             key = email.toString();
         else
-            key = text(user.value(u"userId"), u"userId", QStringLiteral("unknown"));
+            key = AdminJson::text(user.value(u"userId"), u"userId", QStringLiteral("unknown"));
         // A later entry for the same user replaces the earlier one.
-        overview.costByUser.insert(key, lenient(user.value(u"cost")));
+        overview.costByUser.insert(key, AdminJson::lenient(user.value(u"cost")));
     }
     overview.dailyBreakdown =
         objectMap<DailyBreakdown>(json, u"dailyBreakdown", &DailyBreakdown::fromJson);
     overview.monthlyBreakdown =
         objectMap<MonthlyBreakdown>(json, u"monthlyBreakdown", &readSummaryMonth);
     overview.avgCostPerUser = users.isEmpty() ? 0.0 : overview.totalCost / users.size();
-    const qsizetype functions = object(json.value(u"costByFunction"), u"costByFunction").size();
+    const qsizetype functions =
+        AdminJson::object(json.value(u"costByFunction"), u"costByFunction").size();
     overview.avgCostPerFunction = functions == 0 ? 0.0 : overview.totalCost / functions;
     return overview;
 }
@@ -144,8 +146,8 @@ AdminCostOverview readSummary(const QJsonObject &json) {
 }  // namespace
 
 FunctionalityUsage FunctionalityUsage::fromJson(const QJsonObject &json) {
-    return {.cost = optionalReal(json.value(u"cost"), u"cost"),
-            .requests = optionalInteger(json.value(u"requests"), u"requests")};
+    return {.cost = AdminJson::optionalReal(json.value(u"cost"), u"cost"),
+            .requests = AdminJson::optionalInteger(json.value(u"requests"), u"requests")};
 }
 
 QString DailyUserUsage::label() const {
@@ -153,33 +155,34 @@ QString DailyUserUsage::label() const {
 }
 
 DailyUserUsage DailyUserUsage::fromJson(const QJsonObject &json) {
-    return {.userId = text(json.value(u"userId"), u"userId", QStringLiteral("unknown")),
-            .email = text(json.value(u"email"), u"email", QStringLiteral("no-email")),
-            .cost = optionalReal(json.value(u"cost"), u"cost"),
-            .requests = optionalInteger(json.value(u"requests"), u"requests"),
-            .tokens = optionalInteger(json.value(u"tokens"), u"tokens")};
+    return {.userId = AdminJson::text(json.value(u"userId"), u"userId", QStringLiteral("unknown")),
+            .email = AdminJson::text(json.value(u"email"), u"email", QStringLiteral("no-email")),
+            .cost = AdminJson::optionalReal(json.value(u"cost"), u"cost"),
+            .requests = AdminJson::optionalInteger(json.value(u"requests"), u"requests"),
+            .tokens = AdminJson::optionalInteger(json.value(u"tokens"), u"tokens")};
 }
 
 DailyBreakdown DailyBreakdown::fromJson(const QJsonObject &json) {
     DailyBreakdown day;
-    day.cost = lenient(json.value(u"cost"));
-    day.userCount = optionalInteger(json.value(u"userCount"), u"userCount");
-    day.requests = optionalInteger(json.value(u"requests"), u"requests");
-    day.avgCostPerUser = lenient(json.value(u"avgCostPerUser"));
-    day.avgRequestsPerUser = lenient(json.value(u"avgRequestsPerUser"));
+    day.cost = AdminJson::lenient(json.value(u"cost"));
+    day.userCount = AdminJson::optionalInteger(json.value(u"userCount"), u"userCount");
+    day.requests = AdminJson::optionalInteger(json.value(u"requests"), u"requests");
+    day.avgCostPerUser = AdminJson::lenient(json.value(u"avgCostPerUser"));
+    day.avgRequestsPerUser = AdminJson::lenient(json.value(u"avgRequestsPerUser"));
     day.costByFunctionality = lenientMap(json, u"costByFunctionality");
-    const QJsonObject usage = object(json.value(u"usageByFunctionality"), u"usageByFunctionality");
+    const QJsonObject usage =
+        AdminJson::object(json.value(u"usageByFunctionality"), u"usageByFunctionality");
     for (auto it = usage.begin(); it != usage.end(); ++it)
-        day.usageByFunctionality.insert(it.key(), optionalInteger(*it, it.key()));
+        day.usageByFunctionality.insert(it.key(), AdminJson::optionalInteger(*it, it.key()));
     for (const QJsonValue &entry : array(json.value(u"topUsers"), u"topUsers")) {
         // The backend has sent stray non-objects here; they are skipped, not fatal.
         if (entry.isObject()) day.topUsers.append(DailyUserUsage::fromJson(entry.toObject()));
     }
     const QJsonObject perUser =
-        object(json.value(u"usageByUserFunctionality"), u"usageByUserFunctionality");
+        AdminJson::object(json.value(u"usageByUserFunctionality"), u"usageByUserFunctionality");
     for (auto user = perUser.begin(); user != perUser.end(); ++user) {
         QMap<QString, FunctionalityUsage> functionalities;
-        const QJsonObject members = object(*user, user.key());
+        const QJsonObject members = AdminJson::object(*user, user.key());
         for (auto it = members.begin(); it != members.end(); ++it) {
             if (!it->isObject())
                 throw FormatException(u"Expected objects for \"" + user.key() + u'"');
@@ -191,9 +194,11 @@ DailyBreakdown DailyBreakdown::fromJson(const QJsonObject &json) {
 }
 
 MonthlyBreakdown MonthlyBreakdown::fromJson(const QJsonObject &json) {
-    return {.totalCost = strictReal(json.value(u"totalCost"), u"totalCost"),
-            .userCount = toInteger(strictReal(json.value(u"userCount"), u"userCount")),
-            .requestCount = optionalInteger(json.value(u"requestCount"), u"requestCount")};
+    return {
+        .totalCost = AdminJson::strictReal(json.value(u"totalCost"), u"totalCost"),
+        .userCount =
+            AdminJson::toInteger(AdminJson::strictReal(json.value(u"userCount"), u"userCount")),
+        .requestCount = AdminJson::optionalInteger(json.value(u"requestCount"), u"requestCount")};
 }
 
 AdminCostOverview AdminCostOverview::fromJson(const QJsonObject &json) {

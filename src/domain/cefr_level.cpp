@@ -2,7 +2,8 @@
 
 namespace {
 
-constexpr std::array<const char16_t *, 6> kNames = {u"a1", u"a2", u"b1", u"b2", u"c1", u"c2"};
+constexpr std::array<const char16_t *, 6> kCefrLevelNames = {u"a1", u"a2", u"b1",
+                                                             u"b2", u"c1", u"c2"};
 
 }  // namespace
 
@@ -14,6 +15,8 @@ std::optional<CefrLevel> CefrLevel::tryFromLabel(const std::optional<QString> &l
     return std::nullopt;
 }
 
-QString CefrLevel::label() const { return QString::fromUtf16(kNames[_value]).toUpper(); }
+QString CefrLevel::label() const { return QString::fromUtf16(kCefrLevelNames[_value]).toUpper(); }
 
-QString CefrLevel::toString() const { return u"CefrLevel." + QString::fromUtf16(kNames[_value]); }
+QString CefrLevel::toString() const {
+    return u"CefrLevel." + QString::fromUtf16(kCefrLevelNames[_value]);
+}

@@ -24,14 +24,15 @@ QString typeName(const QJsonValue &value) {
     return QStringLiteral("nothing");
 }
 
-[[noreturn]] void wrongType(QStringView key, QStringView expected, const QJsonValue &value) {
+[[noreturn]] void wrongTypeRecordReading(QStringView key, QStringView expected,
+                                         const QJsonValue &value) {
     throw FormatException(u"Expected " + expected + u" for \"" + key + u"\", got " +
                           typeName(value));
 }
 
 qint64 truncated(const QJsonValue &value, QStringView key) {
     const auto integer = truncatedJsonInteger(value);
-    if (!integer) wrongType(key, u"a 64-bit integer", value);
+    if (!integer) wrongTypeRecordReading(key, u"a 64-bit integer", value);
     return *integer;
 }
 
@@ -39,7 +40,7 @@ QStringList stringsOf(const QJsonArray &array, QStringView key) {
     QStringList texts;
     texts.reserve(array.size());
     for (const QJsonValue &item : array) {
-        if (!item.isString()) wrongType(key, u"list of texts", item);
+        if (!item.isString()) wrongTypeRecordReading(key, u"list of texts", item);
         texts.append(item.toString());
     }
     return texts;
@@ -51,13 +52,13 @@ namespace RecordRead {
 
 QJsonArray requiredArray(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
-    if (!value.isArray()) wrongType(key, u"list", value);
+    if (!value.isArray()) wrongTypeRecordReading(key, u"list", value);
     return value.toArray();
 }
 
 QJsonObject requiredObject(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
-    if (!value.isObject()) wrongType(key, u"map", value);
+    if (!value.isObject()) wrongTypeRecordReading(key, u"map", value);
     return value.toObject();
 }
 
@@ -68,13 +69,13 @@ QStringList requiredStringList(const QJsonObject &object, QStringView key) {
 QStringList optionalStringList(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
     if (value.isNull() || value.isUndefined()) return {};
-    if (!value.isArray()) wrongType(key, u"list", value);
+    if (!value.isArray()) wrongTypeRecordReading(key, u"list", value);
     return stringsOf(value.toArray(), key);
 }
 
 qint64 requiredInteger(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
-    if (!value.isDouble()) wrongType(key, u"number", value);
+    if (!value.isDouble()) wrongTypeRecordReading(key, u"number", value);
     return truncated(value, key);
 }
 
@@ -83,7 +84,7 @@ QList<qint64> requiredIntegerList(const QJsonObject &object, QStringView key) {
     QList<qint64> numbers;
     numbers.reserve(array.size());
     for (const QJsonValue &item : array) {
-        if (!item.isDouble()) wrongType(key, u"list of numbers", item);
+        if (!item.isDouble()) wrongTypeRecordReading(key, u"list of numbers", item);
         numbers.append(truncated(item, key));
     }
     return numbers;
@@ -91,13 +92,13 @@ QList<qint64> requiredIntegerList(const QJsonObject &object, QStringView key) {
 
 bool requiredBool(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
-    if (!value.isBool()) wrongType(key, u"boolean", value);
+    if (!value.isBool()) wrongTypeRecordReading(key, u"boolean", value);
     return value.toBool();
 }
 
 void requireObjects(const QJsonArray &array, QStringView key) {
     for (const QJsonValue &item : array)
-        if (!item.isObject()) wrongType(key, u"list of maps", item);
+        if (!item.isObject()) wrongTypeRecordReading(key, u"list of maps", item);
 }
 
 }  // namespace RecordRead

@@ -12,7 +12,7 @@ size_t hashOptionalDouble(const std::optional<double> &value, size_t seed) {
 }
 
 template <typename T>
-size_t hashOptional(const std::optional<T> &value, size_t seed) {
+size_t hashOptionalRoadmap(const std::optional<T> &value, size_t seed) {
     return value ? qHash(*value, seed) : seed ^ 0x9e3779b9U;
 }
 
@@ -224,20 +224,20 @@ QByteArray roadmapStepsToJsonText(const QList<RoadmapStep> &steps) {
 
 size_t qHash(const RoadmapSatelliteStep &v, size_t seed) noexcept {
     seed = qHashMulti(seed, v.type, v.title, v.description, v.context, v.isMandatory, v.status);
-    seed = hashOptional(v.generatedContentId, seed);
-    seed = hashOptional(v.completedAt, seed);
-    return hashOptional(v.score, seed);
+    seed = hashOptionalRoadmap(v.generatedContentId, seed);
+    seed = hashOptionalRoadmap(v.completedAt, seed);
+    return hashOptionalRoadmap(v.score, seed);
 }
 
 size_t qHash(const RoadmapStep &v, size_t seed) noexcept {
     seed = qHashMulti(seed, v.title, v.description, v.scenarioContext, v.status);
-    seed = hashOptional(v.contentType, seed);
-    seed = hashOptional(v.icon, seed);
-    seed = hashOptional(v.recallLatencyMs, seed);
-    seed = hashOptional(v.accuracy, seed);
+    seed = hashOptionalRoadmap(v.contentType, seed);
+    seed = hashOptionalRoadmap(v.icon, seed);
+    seed = hashOptionalRoadmap(v.recallLatencyMs, seed);
+    seed = hashOptionalRoadmap(v.accuracy, seed);
     seed = hashOptionalDouble(v.fluencyReadiness, seed);
-    seed = hashOptional(v.generatedContentId, seed);
-    seed = hashOptional(v.completedAt, seed);
+    seed = hashOptionalRoadmap(v.generatedContentId, seed);
+    seed = hashOptionalRoadmap(v.completedAt, seed);
     if (v.satelliteSteps) {
         for (const RoadmapSatelliteStep &s : *v.satelliteSteps) seed = qHash(s, seed);
     } else {
@@ -247,15 +247,15 @@ size_t qHash(const RoadmapStep &v, size_t seed) noexcept {
 }
 
 size_t qHash(const Roadmap &v, size_t seed) noexcept {
-    seed = hashOptional(v.id, seed);
+    seed = hashOptionalRoadmap(v.id, seed);
     seed = qHashMulti(seed, v.title, v.description, v.currentNodeIndex, v.routeVersion,
                       v.totalNodesCompleted);
     for (const RoadmapStep &step : v.steps) seed = qHash(step, seed);
     for (const auto *text : {&v.userContext, &v.challenges, &v.journeyMeaning, &v.userId,
                              &v.targetLanguage, &v.cefrLevel, &v.nextLevel, &v.currentLevel})
-        seed = hashOptional(*text, seed);
-    seed = hashOptional(v.totalStepsInLevel, seed);
-    seed = hashOptional(v.fluencyScore, seed);
-    seed = hashOptional(v.createdAt, seed);
-    return hashOptional(v.updatedAt, seed);
+        seed = hashOptionalRoadmap(*text, seed);
+    seed = hashOptionalRoadmap(v.totalStepsInLevel, seed);
+    seed = hashOptionalRoadmap(v.fluencyScore, seed);
+    seed = hashOptionalRoadmap(v.createdAt, seed);
+    return hashOptionalRoadmap(v.updatedAt, seed);
 }

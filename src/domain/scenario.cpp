@@ -8,7 +8,7 @@
 
 namespace {
 
-size_t hashOptional(const std::optional<QString> &value, size_t seed) {
+size_t hashOptionalScenario(const std::optional<QString> &value, size_t seed) {
     return value ? qHash(*value, seed) : seed ^ 0x9e3779b9U;
 }
 
@@ -168,14 +168,14 @@ size_t qHash(const SentencePart &v, size_t seed) noexcept {
 size_t qHash(const Sentence &v, size_t seed) noexcept {
     seed = qHashMulti(seed, kSentenceKind, v.id);
     seed = qHash(v.target, qHash(v.source, seed));
-    return hashOptional(v.gender, hashOptional(v.speaker, seed));
+    return hashOptionalScenario(v.gender, hashOptionalScenario(v.speaker, seed));
 }
 
 size_t qHash(const Scenario &v, size_t seed) noexcept {
     seed = qHashMulti(seed, kScenarioKind, v.id, v.name, v.description, v.cefrLevel,
                       v.sourceLanguage, v.targetLanguage);
     for (const Sentence &sentence : v.sentences) seed = qHash(sentence, seed);
-    seed = hashOptional(v.category, seed);
+    seed = hashOptionalScenario(v.category, seed);
     seed = qHash(v.personalInterests, seed);
-    return hashOptional(v.learningStyle, seed);
+    return hashOptionalScenario(v.learningStyle, seed);
 }

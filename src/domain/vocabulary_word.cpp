@@ -18,7 +18,7 @@ bool sameInstant(const std::optional<DateTime> &a, const std::optional<DateTime>
 }
 
 template <typename T>
-size_t hashOptional(const std::optional<T> &value, size_t seed) {
+size_t hashOptionalVocabularyWord(const std::optional<T> &value, size_t seed) {
     return value ? qHash(*value, seed) : seed ^ 0x9e3779b9U;
 }
 
@@ -98,13 +98,13 @@ bool VocabularyWord::operator==(const VocabularyWord &o) const {
 
 size_t qHash(const VocabularyWord &v, size_t seed) noexcept {
     seed = qHashMulti(seed, v.id, v.word, v.translation);
-    seed = hashOptional(v.definition, seed);
-    seed = hashOptional(v.ipa, seed);
-    seed = hashOptional(v.audioHint, seed);
-    seed = hashOptional(v.partOfSpeech, seed);
-    seed = hashOptional(v.grammar, seed);
-    seed = hashOptional(v.cefrLevel, seed);
-    seed = hashOptional(v.scenarioId, seed);
+    seed = hashOptionalVocabularyWord(v.definition, seed);
+    seed = hashOptionalVocabularyWord(v.ipa, seed);
+    seed = hashOptionalVocabularyWord(v.audioHint, seed);
+    seed = hashOptionalVocabularyWord(v.partOfSpeech, seed);
+    seed = hashOptionalVocabularyWord(v.grammar, seed);
+    seed = hashOptionalVocabularyWord(v.cefrLevel, seed);
+    seed = hashOptionalVocabularyWord(v.scenarioId, seed);
     seed = qHashMulti(seed, v.examples, v.interval, v.easeFactor, v.repetitions, v.isHardWord);
     return v.nextReview ? qHash(v.nextReview->microsecondsSinceEpoch(), seed) : seed;
 }

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"LessonFlow";
+constexpr QStringView kLessonFlowCubitComponent = u"LessonFlow";
 
 LessonStep stepAt(qsizetype index) {
     return kAllLessonSteps[static_cast<size_t>(
@@ -95,8 +95,9 @@ void LessonFlowCubit::afterThisTurn(std::function<void()> work) {
             try {
                 work();
             } catch (...) {
-                diag::print(kComponent, u"Background start failed: "_s +
-                                            describeException(std::current_exception()));
+                diag::print(
+                    kLessonFlowCubitComponent,
+                    u"Background start failed: "_s + describeException(std::current_exception()));
             }
         },
         Qt::QueuedConnection);
@@ -201,7 +202,7 @@ QCoro::Task<> LessonFlowCubit::loadScenarioAsync(QString scenarioId) {
         const QString text = describeException(std::current_exception());
         alive.check();
         if (isClosed()) co_return;
-        diag::print(kComponent, u"Loading failed: "_s + text);
+        diag::print(kLessonFlowCubitComponent, u"Loading failed: "_s + text);
         if (!_state.get().isActive()) emitState(LessonFlowState::error(text));
     }
 }
@@ -227,7 +228,7 @@ QCoro::Task<std::optional<LessonProgressSnapshot>> LessonFlowCubit::readSavedPro
     try {
         co_return co_await repository->getProgress(std::move(scenarioId));
     } catch (...) {
-        diag::print(kComponent,
+        diag::print(kLessonFlowCubitComponent,
                     u"Saved progress unreadable: "_s + describeException(std::current_exception()));
     }
     co_return std::nullopt;
@@ -389,7 +390,7 @@ QCoro::Task<> LessonFlowCubit::goToNextSentence(std::optional<SpeechAssessment> 
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
-        diag::print(kComponent,
+        diag::print(kLessonFlowCubitComponent,
                     u"Next sentence failed: "_s + describeException(std::current_exception()));
     }
 }
@@ -406,7 +407,7 @@ QCoro::Task<> LessonFlowCubit::startExercise(ExerciseType type) {
     try {
         content = co_await exercises->getExercise(before.scenario.id, type);
     } catch (...) {
-        diag::print(kComponent,
+        diag::print(kLessonFlowCubitComponent,
                     u"Exercise fetch failed: "_s + describeException(std::current_exception()));
     }
     alive.check();
@@ -445,8 +446,8 @@ QCoro::Task<> LessonFlowCubit::completeExercise() {
                            {kCompletedTypesKey.toString(), listOf(doneTypes)}};
         co_await updateStepProgress(LessonStep::Exercises, std::move(report));
     } catch (...) {
-        diag::print(kComponent, u"Completing the exercise failed: "_s +
-                                    describeException(std::current_exception()));
+        diag::print(kLessonFlowCubitComponent, u"Completing the exercise failed: "_s +
+                                                   describeException(std::current_exception()));
     }
     alive.check();
     cancelExercise();

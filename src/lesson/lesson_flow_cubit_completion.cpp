@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"LessonFlow";
+constexpr QStringView kLessonFlowCubitCompletionComponent = u"LessonFlow";
 const QString kCompleted = u"completed"_s;
 
 }  // namespace
@@ -62,10 +62,12 @@ QCoro::Task<> LessonFlowCubit::saveProgress(ILessonProgressRepository *repositor
     try {
         const bool kept = co_await repository->saveProgress(std::move(names), std::move(scenarioId),
                                                             std::move(byName));
-        if (!kept) diag::print(kComponent, u"Progress not saved: no store kept it"_s);
+        if (!kept)
+            diag::print(kLessonFlowCubitCompletionComponent,
+                        u"Progress not saved: no store kept it"_s);
     } catch (...) {
         // The state stays as shown; the next save carries all of it again.
-        diag::print(kComponent,
+        diag::print(kLessonFlowCubitCompletionComponent,
                     u"Saving progress failed: "_s + describeException(std::current_exception()));
     }
 }
@@ -145,8 +147,9 @@ QCoro::Task<> LessonFlowCubit::runCompletion(Scenario scenario,
         }
         completed = true;
     } catch (...) {
-        diag::print(kComponent, u"Completing the lesson failed: "_s +
-                                    describeException(std::current_exception()));
+        diag::print(
+            kLessonFlowCubitCompletionComponent,
+            u"Completing the lesson failed: "_s + describeException(std::current_exception()));
     }
     // The holder may be gone: the completion still ends for whoever waits on it.
     if (alive.alive() && _completionsInFlight.value(scenarioId) == pending)
@@ -183,7 +186,7 @@ QCoro::Task<> LessonFlowCubit::handleRoadmapCompletion(LessonFlowServices servic
             services.genUi.prefetchNextLevel(*roadmap->nextLevel, language);
         }
     } catch (...) {
-        diag::print(kComponent,
+        diag::print(kLessonFlowCubitCompletionComponent,
                     u"Roadmap completion failed: "_s + describeException(std::current_exception()));
     }
 }

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"LessonFlow";
+constexpr QStringView kLessonFlowCubitVocabularyComponent = u"LessonFlow";
 constexpr int kHardRating = 4;
 
 }  // namespace
@@ -76,7 +76,7 @@ QCoro::Task<> LessonFlowCubit::recordFlashcardReview(QString wordId, int rating)
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
-        diag::print(kComponent,
+        diag::print(kLessonFlowCubitVocabularyComponent,
                     u"Flashcard review failed: "_s + describeException(std::current_exception()));
         co_return;
     }

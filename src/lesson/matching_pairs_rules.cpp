@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"MatchingPairs";
+constexpr QStringView kMatchingPairsRulesComponent = u"MatchingPairs";
 
 QString idsText(const QSet<QString> &ids) {
     QStringList sorted(ids.begin(), ids.end());
@@ -105,12 +105,14 @@ void MatchingPairsRules::pick(MatchingColumn column, const QString &id) {
     Q_EMIT answered(*right);
     emitState(std::move(*picked));
     if (*right) {
-        _pending = _timers.callAfter(MatchingPairs::kRightFlash,
-                                     [this] { guardSlot(kComponent, [&] { afterRightFlash(); }); });
+        _pending = _timers.callAfter(MatchingPairs::kRightFlash, [this] {
+            guardSlot(kMatchingPairsRulesComponent, [&] { afterRightFlash(); });
+        });
         return;
     }
     _pending = _timers.callAfter(MatchingPairs::kWrongFlash, [this] {
-        guardSlot(kComponent, [&] { emitState(MatchingPairs::settleWrong(state())); });
+        guardSlot(kMatchingPairsRulesComponent,
+                  [&] { emitState(MatchingPairs::settleWrong(state())); });
     });
 }
 
@@ -118,7 +120,7 @@ void MatchingPairsRules::afterRightFlash() {
     emitState(MatchingPairs::settleRight(state()));
     if (!MatchingPairs::allMatched(_exercise, state())) return;
     _pending = _timers.callAfter(MatchingPairs::kFinishPause, [this] {
-        guardSlot(kComponent, [&] {
+        guardSlot(kMatchingPairsRulesComponent, [&] {
             if (_state.isClosed()) return;
             MatchingPairsState done = state();
             done.complete = true;

@@ -15,10 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"ReadingMode";
+constexpr QStringView kReadingStepCubitComponent = u"ReadingMode";
 constexpr int kPreviewLength = 50;
 
-void log(const QString &message) { diag::print(kComponent, message); }
+void log(const QString &message) { diag::print(kReadingStepCubitComponent, message); }
 
 QString flagsText(const QList<bool> &flags) {
     QString text;
@@ -99,7 +99,7 @@ void ReadingStepCubit::leave() {
     // Later, not now: the step is left while the lesson's page may be taking itself down.
     LessonFlowCubit *lesson = &_lesson;
     QTimer::singleShot(0, lesson, [lesson, seconds] {
-        guardSlot(kComponent, [&] {
+        guardSlot(kReadingStepCubitComponent, [&] {
             QVariantMap report{{u"durationInSeconds"_s, seconds}};
             lesson->updateStepProgress(LessonStep::Reading, std::move(report));
         });

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"ListeningCubit";
+constexpr QStringView kListeningCubitComponent = u"ListeningCubit";
 
 void log(const QString &message) { diag::print(u"[ListeningCubit] " + message); }
 
@@ -85,7 +85,7 @@ ListeningCubit::ListeningCubit(Services services, SessionArgs args,
         return;
     }
     log(u"sessionId not null, calling loadSessionById"_s);
-    SessionRules::unattended(kComponent, loadSessionById(*_args.sessionId));
+    SessionRules::unattended(kListeningCubitComponent, loadSessionById(*_args.sessionId));
 }
 
 ListeningCubit::~ListeningCubit() {
@@ -202,16 +202,18 @@ QCoro::Task<> ListeningCubit::playBackendAudio(ListeningSession session, qint64 
             transitionToQuestions(played, index);
         };
         _completion = connect(_player.get(), &IAudioPlayer::playbackCompleted, this, [end] {
-            guardSlot(kComponent, [&] { end(u"✓ Playback complete"_s); });
+            guardSlot(kListeningCubitComponent, [&] { end(u"✓ Playback complete"_s); });
         });
-        playback->stop = connect(
-            _player.get(), &IAudioPlayer::stateChanged, this, [end](AudioPlayerState playerState) {
-                if (playerState != AudioPlayerState::stopped) return;
-                guardSlot(kComponent, [&] { end(u"✓ Playback stopped (fallback)"_s); });
+        playback->stop = connect(_player.get(), &IAudioPlayer::stateChanged, this,
+                                 [end](AudioPlayerState playerState) {
+                                     if (playerState != AudioPlayerState::stopped) return;
+                                     guardSlot(kListeningCubitComponent,
+                                               [&] { end(u"✓ Playback stopped (fallback)"_s); });
+                                 });
+        _position =
+            connect(_player.get(), &IAudioPlayer::positionChanged, this, [this](qint64 positionMs) {
+                guardSlot(kListeningCubitComponent, [&] { onPosition(positionMs); });
             });
-        _position = connect(
-            _player.get(), &IAudioPlayer::positionChanged, this,
-            [this](qint64 positionMs) { guardSlot(kComponent, [&] { onPosition(positionMs); }); });
 
         std::optional<QByteArray> envelopeBytes;
         if (path) {
@@ -225,13 +227,15 @@ QCoro::Task<> ListeningCubit::playBackendAudio(ListeningSession session, qint64 
             co_await AudioPlaybackHelper::playAudio(_player.get(), audio);
         }
         alive.check();
-        SessionRules::unattended(kComponent, loadEnvelope(session.id, sectionIndex, envelopeBytes));
+        SessionRules::unattended(kListeningCubitComponent,
+                                 loadEnvelope(session.id, sectionIndex, envelopeBytes));
         // A clip that already ended while it started has moved on to its questions.
         if (!playback->completed)
             emitState(
                 {ListeningListening{session, sectionIndex, AudioStatus::playing, 0, false, 0, 1}});
         if (sectionIndex + 1 < session.sections.size())
-            SessionRules::unattended(kComponent, preloadAudio(session, sectionIndex + 1));
+            SessionRules::unattended(kListeningCubitComponent,
+                                     preloadAudio(session, sectionIndex + 1));
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
@@ -423,7 +427,7 @@ void ListeningCubit::nextSection() {
     const qint64 next = feedback->currentSectionIndex + 1;
     if (next < feedback->session.sections.size()) {
         emitState({ListeningReady{feedback->session, next}});
-        SessionRules::unattended(kComponent, start());
+        SessionRules::unattended(kListeningCubitComponent, start());
         return;
     }
     const ListeningSession session = feedback->session;
@@ -471,8 +475,9 @@ void ListeningCubit::finishSession(const ListeningSession &session) {
         const QJsonObject metadata{{u"score"_s, overall},
                                    {u"topic"_s, session.topic},
                                    {u"difficulty"_s, session.cefrLevel}};
-        SessionRules::unattended(kComponent, recordQuietly(&_services.learningProgress,
-                                                           u"listening_complete"_s, metadata));
+        SessionRules::unattended(
+            kListeningCubitComponent,
+            recordQuietly(&_services.learningProgress, u"listening_complete"_s, metadata));
         if (_args.roadmapId && _args.stepIndex) {
             try {
                 if (_services.roadmapCubit) {
@@ -487,7 +492,7 @@ void ListeningCubit::finishSession(const ListeningSession &session) {
                 log(u"Failed to mark roadmap listening activity completed: "_s +
                     describeException(std::current_exception()));
             }
-            SessionRules::unattended(kComponent,
+            SessionRules::unattended(kListeningCubitComponent,
                                      saveCompletion(&_services.roadmapRepository, *_args.roadmapId,
                                                     *_args.stepIndex, _args.satelliteIndex));
         }
@@ -501,7 +506,8 @@ void ListeningCubit::finishSession(const ListeningSession &session) {
                                    {u"difficulty"_s, session.cefrLevel},
                                    {u"feature"_s, u"listening"_s}};
         SessionRules::unattended(
-            kComponent, recordQuietly(&_services.learningProgress, u"partial_session"_s, metadata));
+            kListeningCubitComponent,
+            recordQuietly(&_services.learningProgress, u"partial_session"_s, metadata));
     }
     emitState({ListeningInitial{}});
 }

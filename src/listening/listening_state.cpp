@@ -28,7 +28,7 @@ QString answerList(const QList<QuestionAnswer> &answers) {
     return u'[' + parts.join(u", ") + u']';
 }
 
-struct Describe {
+struct ListeningStateDescribe {
     QString operator()(const ListeningInitial &) const { return u"ListeningState.initial()"_s; }
     QString operator()(const ListeningLoading &state) const {
         return u"ListeningState.loading(status: " + state.status + u')';
@@ -64,4 +64,4 @@ struct Describe {
 
 }  // namespace
 
-QString ListeningState::toString() const { return std::visit(Describe{}, value); }
+QString ListeningState::toString() const { return std::visit(ListeningStateDescribe{}, value); }

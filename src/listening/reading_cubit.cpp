@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"ReadingCubit";
+constexpr QStringView kReadingCubitComponent = u"ReadingCubit";
 
 }  // namespace
 
@@ -28,7 +28,8 @@ ReadingCubit::ReadingCubit(Services services, SessionArgs args, QObject *parent)
       _services(services),
       _args(std::move(args)),
       _state(ReadingState{ReadingInitial{}}) {
-    if (_args.sessionId) SessionRules::unattended(kComponent, loadSessionById(*_args.sessionId));
+    if (_args.sessionId)
+        SessionRules::unattended(kReadingCubitComponent, loadSessionById(*_args.sessionId));
 }
 
 ReadingCubit::~ReadingCubit() { _lifetime.release(); }
@@ -78,8 +79,8 @@ void ReadingCubit::startPhase(const ReadingSession &session) {
 }
 
 void ReadingCubit::scheduleTick() {
-    _timer = _services.timers.callAfter(std::chrono::seconds(1),
-                                        [this] { guardSlot(kComponent, [&] { tick(); }); });
+    _timer = _services.timers.callAfter(
+        std::chrono::seconds(1), [this] { guardSlot(kReadingCubitComponent, [&] { tick(); }); });
 }
 
 void ReadingCubit::tick() {
@@ -210,7 +211,7 @@ QCoro::Task<> ReadingCubit::submitAnswers() {
             1000;
         _startTime.reset();
     }
-    SessionRules::unattended(kComponent,
+    SessionRules::unattended(kReadingCubitComponent,
                              services.analytics.logFeatureUsed(u"reading"_s, duration, true));
 }
 

@@ -14,7 +14,7 @@ QString ReadingQuestionAnswer::toString() const {
 
 namespace {
 
-struct Describe {
+struct ReadingStateDescribe {
     QString operator()(const ReadingInitial &) const { return u"ReadingState.initial()"_s; }
     QString operator()(const ReadingLoading &state) const {
         return u"ReadingState.loading(status: " + state.status + u')';
@@ -45,4 +45,4 @@ struct Describe {
 
 }  // namespace
 
-QString ReadingState::toString() const { return std::visit(Describe{}, value); }
+QString ReadingState::toString() const { return std::visit(ReadingStateDescribe{}, value); }

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void log(const QString &message) { diag::print(u"PracticeCubit", message); }
+void logPracticeCubit(const QString &message) { diag::print(u"PracticeCubit", message); }
 
 }  // namespace
 
@@ -80,17 +80,18 @@ QCoro::Task<> PracticeCubit::startRecording(QString locale) {
 QCoro::Task<> PracticeCubit::runStart(QString locale) {
     if (isClosed()) co_return;
     if (!_targetText) {
-        log(u"startRecording ignored: no target sentence set"_s);
+        logPracticeCubit(u"startRecording ignored: no target sentence set"_s);
         co_return;
     }
     const Lifetime::Watch alive = _lifetime.watch();
-    log(u"startRecording: locale="_s + locale + u", target=\""_s + *_targetText + u'"');
+    logPracticeCubit(u"startRecording: locale="_s + locale + u", target=\""_s + *_targetText +
+                     u'"');
     ISpeechRecognitionService *recognition = &_recognition;
     bool available = false;
     try {
         available = co_await recognition->isAvailable();
     } catch (const std::exception &error) {
-        log(u"Could not ask for the recogniser: "_s + describeException(error));
+        logPracticeCubit(u"Could not ask for the recogniser: "_s + describeException(error));
     }
     alive.check();
     if (!available) {
@@ -113,7 +114,7 @@ QCoro::Task<> PracticeCubit::runStart(QString locale) {
         throw;
     } catch (const std::exception &error) {
         alive.check();
-        log(u"Start failed: "_s + describeException(error));
+        logPracticeCubit(u"Start failed: "_s + describeException(error));
         PracticeState next = state();
         next.recordingState = RecordingState::idle;
         next.error = kStartFailed;

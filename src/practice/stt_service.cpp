@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void log(const QString &message) { diag::print(u"SttService", message); }
+void logSttService(const QString &message) { diag::print(u"SttService", message); }
 
 }  // namespace
 
@@ -64,22 +64,22 @@ void SttService::fail(const std::optional<QString> &error) {
 QCoro::Task<> SttService::startNow(QString locale) {
     const Lifetime::Watch alive = _lifetime.watch();
     if (!_recognizer->isAvailable()) {
-        log(u"STT not available, cannot start."_s);
+        logSttService(u"STT not available, cannot start."_s);
         fail(std::nullopt);
         co_return;
     }
     std::optional<QString> failure;
     try {
         if (_phase != Phase::idle) {
-            log(u"Cancelling stale session before start"_s);
+            logSttService(u"Cancelling stale session before start"_s);
             co_await cancelNow();
             alive.check();
         }
-        log(u"Starting listen... Locale: "_s + locale);
+        logSttService(u"Starting listen... Locale: "_s + locale);
         _phase = Phase::starting;
         co_await _recognizer->listen(locale);
         alive.check();
-        log(u"Listen started successfully."_s);
+        logSttService(u"Listen started successfully."_s);
         co_return;
     } catch (const ReleasedError &) {
         throw;
@@ -88,11 +88,11 @@ QCoro::Task<> SttService::startNow(QString locale) {
     }
     alive.check();
     if (!SttErrorMessages::isRecognizerBusy(failure)) {
-        log(u"Start/Listen crashed: "_s + *failure);
+        logSttService(u"Start/Listen crashed: "_s + *failure);
         fail(failure);
         co_return;
     }
-    log(u"recognizer busy \u2014 recovering with one retry"_s);
+    logSttService(u"recognizer busy \u2014 recovering with one retry"_s);
     std::optional<QString> retryFailure;
     try {
         co_await cancelNow();
@@ -100,7 +100,7 @@ QCoro::Task<> SttService::startNow(QString locale) {
         _phase = Phase::starting;
         co_await _recognizer->listen(locale);
         alive.check();
-        log(u"Listen started successfully after retry."_s);
+        logSttService(u"Listen started successfully after retry."_s);
         co_return;
     } catch (const ReleasedError &) {
         throw;
@@ -108,7 +108,7 @@ QCoro::Task<> SttService::startNow(QString locale) {
         retryFailure = describeException(std::current_exception());
     }
     alive.check();
-    log(u"Retry after busy recognizer failed: "_s + *retryFailure);
+    logSttService(u"Retry after busy recognizer failed: "_s + *retryFailure);
     fail(retryFailure);
 }
 
@@ -119,7 +119,7 @@ QCoro::Task<> SttService::stopNow() {
     try {
         co_await _recognizer->stop();
     } catch (const std::exception &error) {
-        log(u"Stop crashed: "_s + describeException(error));
+        logSttService(u"Stop crashed: "_s + describeException(error));
     }
     alive.check();
     _phase = Phase::idle;
@@ -131,7 +131,7 @@ QCoro::Task<> SttService::cancelNow() {
     try {
         co_await _recognizer->cancel();
     } catch (const std::exception &error) {
-        log(u"Cancel crashed: "_s + describeException(error));
+        logSttService(u"Cancel crashed: "_s + describeException(error));
     }
     alive.check();
     _phase = Phase::idle;

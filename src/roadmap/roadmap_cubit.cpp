@@ -17,8 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kIdPrefix = u"roadmap_id_"_s;
-const QString kObjectPrefix = u"roadmap_obj_"_s;
+const QString kRoadmapCubitIdPrefix = u"roadmap_id_"_s;
+const QString kRoadmapCubitObjectPrefix = u"roadmap_obj_"_s;
 
 const QString kMissingTargetLanguage = u"Onboarding incomplete: missing target language"_s;
 const QString kMissingLevel = u"Cannot generate roadmap without a CEFR level"_s;
@@ -205,7 +205,7 @@ QCoro::Task<std::optional<Roadmap>> RoadmapCubit::getCachedRoadmap(QString targe
     const Guard self(this);
     QString key;
     try {
-        key = co_await scopedCacheKey(kObjectPrefix, targetLanguage);
+        key = co_await scopedCacheKey(kRoadmapCubitObjectPrefix, targetLanguage);
         if (!alive(self)) co_return std::nullopt;
         const std::optional<QString> text = co_await _storage.getString(key);
         if (!alive(self) || !text || text->isEmpty()) co_return std::nullopt;
@@ -229,7 +229,7 @@ QCoro::Task<std::optional<Roadmap>> RoadmapCubit::getCachedRoadmap(QString targe
 QCoro::Task<std::optional<QString>> RoadmapCubit::getCachedRoadmapId(QString targetLanguage) {
     const Guard self(this);
     try {
-        const QString key = co_await scopedCacheKey(kIdPrefix, targetLanguage);
+        const QString key = co_await scopedCacheKey(kRoadmapCubitIdPrefix, targetLanguage);
         if (!alive(self)) co_return std::nullopt;
         co_return co_await _storage.getString(key);
     } catch (const std::exception &) {
@@ -254,19 +254,20 @@ QCoro::Task<> RoadmapCubit::writeScoped(QString prefix, QString targetLanguage, 
 
 QCoro::Task<> RoadmapCubit::cacheRoadmap(QString targetLanguage, Roadmap roadmap) {
     const QString text = QString::fromUtf8(roadmap.toJson().toJsonText());
-    co_await writeScoped(kObjectPrefix, targetLanguage, text);
+    co_await writeScoped(kRoadmapCubitObjectPrefix, targetLanguage, text);
 }
 
 QCoro::Task<> RoadmapCubit::cacheRoadmapId(QString targetLanguage, QString id) {
-    co_await writeScoped(kIdPrefix, targetLanguage, id);
+    co_await writeScoped(kRoadmapCubitIdPrefix, targetLanguage, id);
 }
 
 QCoro::Task<> RoadmapCubit::clearCachedRoadmap(QString targetLanguage) {
     const Guard self(this);
     try {
-        const QString idKey = co_await scopedCacheKey(kIdPrefix, targetLanguage);
+        const QString idKey = co_await scopedCacheKey(kRoadmapCubitIdPrefix, targetLanguage);
         if (!alive(self)) co_return;
-        const QString objectKey = co_await scopedCacheKey(kObjectPrefix, targetLanguage);
+        const QString objectKey =
+            co_await scopedCacheKey(kRoadmapCubitObjectPrefix, targetLanguage);
         if (!alive(self)) co_return;
         // Both entries go before either save is waited for: a load in between would find the
         // roadmap without its id and show the roadmap being cleared.

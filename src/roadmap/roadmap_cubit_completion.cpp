@@ -12,9 +12,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCompleted = u"completed"_s;
-const QString kIdPrefix = u"roadmap_id_"_s;
-const QString kObjectPrefix = u"roadmap_obj_"_s;
+const QString kRoadmapCubitCompletionCompleted = u"completed"_s;
+const QString kRoadmapCubitCompletionIdPrefix = u"roadmap_id_"_s;
+const QString kRoadmapCubitCompletionObjectPrefix = u"roadmap_obj_"_s;
 const QString kDevPersist = u"dev complete-current persist"_s;
 
 qint64 fullyCompleteCount(const QList<RoadmapStep> &steps) {
@@ -33,7 +33,7 @@ Roadmap withSteps(const Roadmap &roadmap, QList<RoadmapStep> steps,
 
 template <typename Record>
 void complete(Record &record, const DateTime &now) {
-    record.status = kCompleted;
+    record.status = kRoadmapCubitCompletionCompleted;
     if (!record.completedAt) record.completedAt = now;
 }
 
@@ -44,11 +44,11 @@ void complete(Record &record, const DateTime &now) {
 void RoadmapCubit::markMainStepCompletedOptimistically(int stepIndex) {
     const std::optional<Roadmap> &roadmap = state().roadmap;
     if (!roadmap || !roadmap->id || stepIndex < 0 || stepIndex >= roadmap->steps.size()) return;
-    if (roadmap->steps[stepIndex].status == kCompleted) return;
+    if (roadmap->steps[stepIndex].status == kRoadmapCubitCompletionCompleted) return;
 
     QList<RoadmapStep> steps = roadmap->steps;
     RoadmapStep &step = steps[stepIndex];
-    step.status = kCompleted;
+    step.status = kRoadmapCubitCompletionCompleted;
     step.completedAt = _clock.now().toLocal();
     const bool finished = RoadmapStepCompletion::isFullyComplete(step);
     publishMarked(withSteps(*roadmap, std::move(steps),
@@ -61,10 +61,10 @@ void RoadmapCubit::markSatelliteCompletedOptimistically(int stepIndex, int satel
     const RoadmapStep &step = roadmap->steps[stepIndex];
     if (!step.satelliteSteps || satelliteIndex < 0 || satelliteIndex >= step.satelliteSteps->size())
         return;
-    if ((*step.satelliteSteps)[satelliteIndex].status == kCompleted) return;
+    if ((*step.satelliteSteps)[satelliteIndex].status == kRoadmapCubitCompletionCompleted) return;
 
     QList<RoadmapSatelliteStep> satellites = *step.satelliteSteps;
-    satellites[satelliteIndex].status = kCompleted;
+    satellites[satelliteIndex].status = kRoadmapCubitCompletionCompleted;
     satellites[satelliteIndex].completedAt = _clock.now().toLocal();
     QList<RoadmapStep> steps = roadmap->steps;
     steps[stepIndex] = step.copyWith({.satelliteSteps = set(std::move(satellites))});
@@ -137,7 +137,8 @@ std::optional<QString> RoadmapCubit::devCompleteCurrentActivity() {
     if (!next->satelliteIndex) {
         markMainStepCompletedOptimistically(i);
         _celebrations.celebrateMain();
-        mirrorToCloud(_roadmaps.updateNodeProgress(roadmapId, i, kCompleted), kDevPersist);
+        mirrorToCloud(_roadmaps.updateNodeProgress(roadmapId, i, kRoadmapCubitCompletionCompleted),
+                      kDevPersist);
         return u"anchor of step "_s + QString::number(i);
     }
     const int j = int(*next->satelliteIndex);
@@ -145,7 +146,9 @@ std::optional<QString> RoadmapCubit::devCompleteCurrentActivity() {
     const QString type = satellites ? (*satellites)[j].type : u"reading"_s;
     markSatelliteCompletedOptimistically(i, j);
     _celebrations.celebrateSatellite(type);
-    mirrorToCloud(_roadmaps.updateSatelliteProgress(roadmapId, i, j, kCompleted), kDevPersist);
+    mirrorToCloud(
+        _roadmaps.updateSatelliteProgress(roadmapId, i, j, kRoadmapCubitCompletionCompleted),
+        kDevPersist);
     return u"satellite "_s + QString::number(j) + u" of step " + QString::number(i);
 }
 
@@ -211,7 +214,9 @@ QCoro::Task<> RoadmapCubit::clearLocalRoadmapCache() {
         const QStringList keys = storage->store() ? storage->store()->keys() : QStringList();
         int removed = 0;
         for (const QString &key : keys) {
-            if (!key.startsWith(kIdPrefix) && !key.startsWith(kObjectPrefix)) continue;
+            if (!key.startsWith(kRoadmapCubitCompletionIdPrefix) &&
+                !key.startsWith(kRoadmapCubitCompletionObjectPrefix))
+                continue;
             co_await storage->remove(key);
             ++removed;
         }

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCompleted = u"completed"_s;
+const QString kRoadmapDisplayRulesCompleted = u"completed"_s;
 const QString kGlobe = u"\U0001F30D"_s;
 
 const QHash<QString, QString> &emojiByKeyword() {
@@ -101,12 +101,12 @@ StepDisplayState positionalStepState(int index, int currentIndex) {
 SatelliteDisplayState getSatelliteState(const QList<RoadmapSatelliteStep> &satellites,
                                         StepDisplayState stepState, const RoadmapStep &step,
                                         const RoadmapSatelliteStep &satellite, int satelliteIndex) {
-    if (satellite.status == kCompleted) return SatelliteDisplayState::completed;
+    if (satellite.status == kRoadmapDisplayRulesCompleted) return SatelliteDisplayState::completed;
     if (stepState == StepDisplayState::locked) return SatelliteDisplayState::locked;
     if (!RoadmapStepCompletion::mainCompleted(step)) return SatelliteDisplayState::locked;
     const qsizetype before = std::min<qsizetype>(satelliteIndex, satellites.size());
     for (qsizetype i = 0; i < before; ++i)
-        if (satellites[i].isMandatory && satellites[i].status != kCompleted)
+        if (satellites[i].isMandatory && satellites[i].status != kRoadmapDisplayRulesCompleted)
             return SatelliteDisplayState::locked;
     return SatelliteDisplayState::current;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kCompleted = QStringLiteral("completed");
+const QString kRoadmapStateHelpersCompleted = QStringLiteral("completed");
 
 bool allFullyComplete(const QList<RoadmapStep> &steps) {
     return std::all_of(steps.cbegin(), steps.cend(), &RoadmapStepCompletion::isFullyComplete);
@@ -24,10 +24,12 @@ std::optional<QList<RoadmapSatelliteStep>> upgradedSatellites(const RoadmapStep 
     std::optional<QList<RoadmapSatelliteStep>> upgraded;
     const qsizetype common = std::min(mine.size(), theirs.size());
     for (qsizetype j = 0; j < common; ++j) {
-        if (mine[j].status != kCompleted || theirs[j].status == kCompleted) continue;
+        if (mine[j].status != kRoadmapStateHelpersCompleted ||
+            theirs[j].status == kRoadmapStateHelpersCompleted)
+            continue;
         if (!upgraded) upgraded = theirs;
         RoadmapSatelliteStep &satellite = (*upgraded)[j];
-        satellite.status = kCompleted;
+        satellite.status = kRoadmapStateHelpersCompleted;
         if (!satellite.completedAt) satellite.completedAt = mine[j].completedAt;
     }
     return upgraded;
@@ -48,12 +50,13 @@ Roadmap mergeKeepingLocalCompletions(const Roadmap &local, const Roadmap &fetche
     for (qsizetype i = 0; i < common; ++i) {
         const RoadmapStep &mine = local.steps[i];
         const RoadmapStep &theirs = fetched.steps[i];
-        const bool mainUpgrade = mine.status == kCompleted && theirs.status != kCompleted;
+        const bool mainUpgrade = mine.status == kRoadmapStateHelpersCompleted &&
+                                 theirs.status != kRoadmapStateHelpersCompleted;
         std::optional<QList<RoadmapSatelliteStep>> satellites = upgradedSatellites(mine, theirs);
         if (!mainUpgrade && !satellites) continue;
         RoadmapStep &step = merged[i];
         if (mainUpgrade) {
-            step.status = kCompleted;
+            step.status = kRoadmapStateHelpersCompleted;
             if (!step.completedAt) step.completedAt = mine.completedAt;
         }
         if (satellites) step.satelliteSteps = std::move(satellites);
@@ -90,7 +93,8 @@ bool isFinishingSatellite(const RoadmapStep &step, int satelliteIndex) {
     if (satelliteIndex < 0 || satelliteIndex >= satellites.size()) return false;
     for (qsizetype j = 0; j < satellites.size(); ++j) {
         if (j == satelliteIndex) continue;
-        if (satellites[j].isMandatory && satellites[j].status != kCompleted) return false;
+        if (satellites[j].isMandatory && satellites[j].status != kRoadmapStateHelpersCompleted)
+            return false;
     }
     return true;
 }

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"GuestWelcome";
+constexpr QStringView kGuestWelcomeCubitComponent = u"GuestWelcome";
 
 QString phaseName(GuestWelcomeState::Phase phase) {
     switch (phase) {
@@ -45,7 +45,7 @@ void GuestWelcomeCubit::emitState(GuestWelcomeState next) {
 void GuestWelcomeCubit::bootstrap() {
     if (_bootstrapped || _state.isClosed()) return;
     _bootstrapped = true;
-    runUnattended(kComponent, bootstrapAsync());
+    runUnattended(kGuestWelcomeCubitComponent, bootstrapAsync());
 }
 
 QCoro::Task<> GuestWelcomeCubit::bootstrapAsync() {
@@ -64,8 +64,9 @@ QCoro::Task<> GuestWelcomeCubit::bootstrapAsync() {
         }
         std::unique_ptr<TutorVisit> visit = _services.makeVisit(*session);
         TutorCubit *tutor = &visit->tutor();
-        _handoff = connect(tutor, &TutorCubit::handoffToSignup, this,
-                           [this] { guardSlot(kComponent, [this] { goToSignup(); }); });
+        _handoff = connect(tutor, &TutorCubit::handoffToSignup, this, [this] {
+            guardSlot(kGuestWelcomeCubitComponent, [this] { goToSignup(); });
+        });
         _connection = connect(tutor, &TutorCubit::stateChanged, this, [this](const TutorState &s) {
             GuestWelcomeState next = state();
             next.connectionFailed = s.connectionState == ConnectionState::Error;
@@ -75,7 +76,7 @@ QCoro::Task<> GuestWelcomeCubit::bootstrapAsync() {
         emitState({.phase = GuestWelcomeState::Phase::Ready,
                    .connectionFailed = tutor->state().connectionState == ConnectionState::Error});
     } catch (const std::exception &error) {
-        diag::print(kComponent,
+        diag::print(kGuestWelcomeCubitComponent,
                     u"Could not prepare the guest tutor: "_s + describeException(error));
         if (alive.alive()) fail();
     }
@@ -94,7 +95,10 @@ void GuestWelcomeCubit::goToSignup() {
     AppRouter *router = &_services.router;
     const QUrl location = SignupArgs{.fromWelcome = true}.toLocation();
     QMetaObject::invokeMethod(
-        router, [router, location] { guardSlot(kComponent, [&] { router->go(location); }); },
+        router,
+        [router, location] {
+            guardSlot(kGuestWelcomeCubitComponent, [&] { router->go(location); });
+        },
         Qt::QueuedConnection);
 }
 

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"TutorPage";
+constexpr QStringView kScreenWakeLockComponent = u"TutorPage";
 
 QDBusMessage screenSaverCall(const QString &method) {
     return QDBusMessage::createMethodCall(u"org.freedesktop.ScreenSaver"_s,
@@ -53,11 +53,11 @@ void FreedesktopScreenWakeLock::inhibit() {
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher *finished) {
                 finished->deleteLater();
-                guardSlot(kComponent, [&] {
+                guardSlot(kScreenWakeLockComponent, [&] {
                     _pending = false;
                     const QDBusPendingReply<uint> reply = *finished;
                     if (reply.isError()) {
-                        diag::print(kComponent,
+                        diag::print(kScreenWakeLockComponent,
                                     u"Screen wake lock unavailable: "_s + reply.error().message());
                         return;
                     }

@@ -8,10 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"AudioIoAdapter";
+constexpr QStringView kTutorAudioIoComponent = u"AudioIoAdapter";
 constexpr int kLoggedChunkEvery = 50;
 
-void log(const QString &message) { diag::print(kComponent, message); }
+void logTutorAudioIo(const QString &message) { diag::print(kTutorAudioIoComponent, message); }
 
 }  // namespace
 
@@ -38,7 +38,7 @@ QCoro::Task<> AudioIoAdapter::start() {
     } catch (...) {
         failure = std::current_exception();
     }
-    log(u"Audio error: "_s + describeException(failure));
+    logTutorAudioIo(u"Audio error: "_s + describeException(failure));
     _started = false;
     // What the failed start opened is closed again: nothing stops it later, since a stop
     // does nothing for an adapter that never started.
@@ -52,8 +52,8 @@ QCoro::Task<> AudioIoAdapter::start() {
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
-        log(u"Cleanup after a failed start (non-fatal): "_s +
-            describeException(std::current_exception()));
+        logTutorAudioIo(u"Cleanup after a failed start (non-fatal): "_s +
+                        describeException(std::current_exception()));
     }
     std::rethrow_exception(failure);
 }
@@ -69,12 +69,12 @@ QCoro::Task<> AudioIoAdapter::openRecorderStream() {
     const quint64 generation = ++_streamGeneration;
     const PcmRecordConfig config = recordConfig();
     IPcmRecorder::ChunkHandler onChunk = [this, generation](const QByteArray &pcm) {
-        guardSlot(kComponent, [&] {
+        guardSlot(kTutorAudioIoComponent, [&] {
             if (generation == _streamGeneration) handleInputAudio(pcm);
         });
     };
     IPcmRecorder::ErrorHandler onError = [](const QString &error) {
-        log(u"Stream error: "_s + error);
+        logTutorAudioIo(u"Stream error: "_s + error);
     };
     co_await recorder->startStream(config, std::move(onChunk), std::move(onError));
     alive.check();
@@ -83,7 +83,8 @@ QCoro::Task<> AudioIoAdapter::openRecorderStream() {
 void AudioIoAdapter::handleInputAudio(const QByteArray &pcm) {
     _receivedChunks += 1;
     if (_receivedChunks % kLoggedChunkEvery == 0)
-        log(u"Received "_s + QString::number(_receivedChunks) + u" microphone chunks"_s);
+        logTutorAudioIo(u"Received "_s + QString::number(_receivedChunks) +
+                        u" microphone chunks"_s);
     if (_onAudioCaptured) _onAudioCaptured(pcm);
 }
 
@@ -100,7 +101,8 @@ QCoro::Task<> AudioIoAdapter::stop() {
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
-        log(u"Stop error (non-fatal): "_s + describeException(std::current_exception()));
+        logTutorAudioIo(u"Stop error (non-fatal): "_s +
+                        describeException(std::current_exception()));
     }
     recorder.reset();
     try {
@@ -109,9 +111,10 @@ QCoro::Task<> AudioIoAdapter::stop() {
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
-        log(u"Output teardown error (non-fatal): "_s + describeException(std::current_exception()));
+        logTutorAudioIo(u"Output teardown error (non-fatal): "_s +
+                        describeException(std::current_exception()));
     }
-    log(u"Stopped after playing "_s + QString::number(_playedChunks) + u" chunks"_s);
+    logTutorAudioIo(u"Stopped after playing "_s + QString::number(_playedChunks) + u" chunks"_s);
     _started = false;
     _playedChunks = 0;
 }

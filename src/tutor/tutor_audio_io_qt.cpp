@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"AudioIoAdapter";
+constexpr QStringView kTutorAudioIoQtComponent = u"AudioIoAdapter";
 constexpr int kPumpIntervalMs = 20;
 
 QAudioFormat pcm16Format(int sampleRate, int channelCount) {
@@ -45,7 +45,7 @@ QCoro::Task<> QtPcmRecorder::startStream(PcmRecordConfig config, ChunkHandler on
     _onError = std::move(onError);
     _source = std::make_unique<QAudioSource>(device, format);
     QObject::connect(_source.get(), &QAudioSource::stateChanged, &_context, [this] {
-        guardSlot(kComponent, [this] {
+        guardSlot(kTutorAudioIoQtComponent, [this] {
             if (_source && _source->error() != QAudio::NoError && _onError)
                 _onError(u"Audio input error "_s + QString::number(_source->error()));
         });
@@ -59,7 +59,7 @@ QCoro::Task<> QtPcmRecorder::startStream(PcmRecordConfig config, ChunkHandler on
                                 : u"The microphone stream did not start"_s);
     }
     QObject::connect(_device, &QIODevice::readyRead, &_context,
-                     [this] { guardSlot(kComponent, [this] { readAvailable(); }); });
+                     [this] { guardSlot(kTutorAudioIoQtComponent, [this] { readAvailable(); }); });
     co_return;
 }
 
@@ -94,7 +94,7 @@ void QtPcmRecorder::close() {
 QtPcmOutput::QtPcmOutput() {
     _pumpTimer.setInterval(kPumpIntervalMs);
     QObject::connect(&_pumpTimer, &QTimer::timeout,
-                     [this] { guardSlot(kComponent, [this] { pump(); }); });
+                     [this] { guardSlot(kTutorAudioIoQtComponent, [this] { pump(); }); });
 }
 
 QtPcmOutput::~QtPcmOutput() { close(); }
@@ -119,7 +119,8 @@ QCoro::Task<> QtPcmOutput::setup() {
 void QtPcmOutput::feed(const QByteArray &pcm24k) {
     if (!_device) return;
     if (_pending.size() + pcm24k.size() > kBufferLimitBytes) {
-        if (!_overflowLogged) diag::print(kComponent, u"Playback buffer full: audio dropped"_s);
+        if (!_overflowLogged)
+            diag::print(kTutorAudioIoQtComponent, u"Playback buffer full: audio dropped"_s);
         _overflowLogged = true;
         return;
     }

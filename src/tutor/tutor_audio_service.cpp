@@ -26,12 +26,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"TutorAudio";
+constexpr QStringView kTutorAudioServiceComponent = u"TutorAudio";
 constexpr qint64 kOutputBytesPerSecond = 24000 * 2;
 constexpr qsizetype kLoggedFrameLength = 200;
 constexpr qsizetype kLoggedPayloadLength = 120;
 
-void log(const QString &message) { diag::print(kComponent, message); }
+void logTutorAudioService(const QString &message) {
+    diag::print(kTutorAudioServiceComponent, message);
+}
 
 QString cut(const QString &text, qsizetype length, QStringView ellipsis) {
     return text.size() > length ? text.left(length) + ellipsis : text;
@@ -176,7 +178,7 @@ QCoro::Task<> TutorAudioService::connect(TutorSessionArguments::Fields fields) {
         setConnectionState(ConnectionState::Connected);
         co_return;
     }
-    log(u"Failed to connect: "_s + describeException(failure));
+    logTutorAudioService(u"Failed to connect: "_s + describeException(failure));
     setConnectionState(ConnectionState::Error);
     co_await _audio.stop();
     alive.check();
@@ -212,8 +214,9 @@ QCoro::Task<> TutorAudioService::openLink(QString token) {
         if (wait->error) std::rethrow_exception(wait->error);
         startKeepalive();
         if (!_resumptionHandle) {
-            _kickStart = _timers.callAfter(
-                kKickStartDelay, [this] { guardSlot(kComponent, [this] { sendKickStart(); }); });
+            _kickStart = _timers.callAfter(kKickStartDelay, [this] {
+                guardSlot(kTutorAudioServiceComponent, [this] { sendKickStart(); });
+            });
         }
     } catch (const ReleasedError &) {
         throw;
@@ -236,13 +239,13 @@ void TutorAudioService::sendKickStart() {
     _kickStart.reset();
     if (!_sessionReady || _modelResponding || !_aiTranscriptBuffer.isEmpty()) return;
     if (!_connection.send(TutorProtocol::kickStartFrame()))
-        log(u"The kick-start could not be sent"_s);
+        logTutorAudioService(u"The kick-start could not be sent"_s);
 }
 
 bool TutorAudioService::guardedSend(const QString &frame) {
     if (!_sessionReady) return false;
     if (!_connection.send(frame)) {
-        log(u"Send failed: the live link refused the frame"_s);
+        logTutorAudioService(u"Send failed: the live link refused the frame"_s);
         _sessionReady = false;
         if (!_disposed) attemptReconnect();
         return false;
@@ -283,7 +286,7 @@ QCoro::Task<> TutorAudioService::disconnect() {
 QCoro::Task<> TutorAudioService::logSessionUsage() {
     const Lifetime::Watch alive = _lifetime.watch();
     if (_promptTokenCount == 0 && _candidatesTokenCount == 0) {
-        log(u"No usage to log for this session"_s);
+        logTutorAudioService(u"No usage to log for this session"_s);
         co_return;
     }
     const bool scenario = _sessionArgs && _sessionArgs->fields().mode == u"scenario"_s;
@@ -304,19 +307,20 @@ QCoro::Task<> TutorAudioService::logSessionUsage() {
         throw;
     } catch (...) {
         if (alive.alive())
-            log(u"Usage log failed: "_s + describeException(std::current_exception()));
+            logTutorAudioService(u"Usage log failed: "_s +
+                                 describeException(std::current_exception()));
     }
 }
 
 QCoro::Task<> TutorAudioService::startMicrophone() {
     if (_micActive && _captureInstalled) {
-        log(u"Microphone already active"_s);
+        logTutorAudioService(u"Microphone already active"_s);
         co_return;
     }
     if (!_sessionReady) throw Exception(u"Session is not ready"_s);
     try {
         _audio.setOnAudioCaptured([this](const QByteArray &chunk) {
-            guardSlot(kComponent, [&] { handleCapturedChunk(chunk); });
+            guardSlot(kTutorAudioServiceComponent, [&] { handleCapturedChunk(chunk); });
         });
     } catch (...) {
         _micActive = false;
@@ -364,7 +368,7 @@ void TutorAudioService::handleCapturedChunk(const QByteArray &chunk) {
     if (!guardedSend(TutorProtocol::audioInputFrame(chunk))) return;
     _sentChunks += 1;
     if (_sentChunks % kLoggedSentEvery == 0)
-        log(u"Sent "_s + QString::number(_sentChunks) + u" microphone chunks"_s);
+        logTutorAudioService(u"Sent "_s + QString::number(_sentChunks) + u" microphone chunks"_s);
 }
 
 void TutorAudioService::trackVoiceActivity(const QByteArray &chunk) {
@@ -381,7 +385,7 @@ void TutorAudioService::updateCorrectionMode(bool correctionMode) {
         _sessionArgs = TutorSessionArguments(std::move(fields));
         if (_sessionReady) guardedSend(TutorProtocol::correctionNoticeFrame(correctionMode));
     } catch (const std::exception &error) {
-        log(u"Error updating correction mode: "_s + describeException(error));
+        logTutorAudioService(u"Error updating correction mode: "_s + describeException(error));
     }
 }
 
@@ -400,7 +404,7 @@ QCoro::Task<> TutorAudioService::awaitPlaybackDrained() {
 }
 
 void TutorAudioService::handleFrame(quint64 link, const QByteArray &utf8) {
-    guardSlot(kComponent, [&] {
+    guardSlot(kTutorAudioServiceComponent, [&] {
         if (!isCurrentLink(link)) return;
         _lastServerMessageAt = _clock.now();
         try {
@@ -409,13 +413,14 @@ void TutorAudioService::handleFrame(quint64 link, const QByteArray &utf8) {
             if (parseError.error != QJsonParseError::NoError)
                 throw FormatException(u"Frame is not JSON: "_s + parseError.errorString());
             if (!document.isObject()) {
-                log(u"Frame is not an object: "_s +
-                    cut(QString::fromUtf8(utf8), kLoggedFrameLength, u"..."));
+                logTutorAudioService(u"Frame is not an object: "_s +
+                                     cut(QString::fromUtf8(utf8), kLoggedFrameLength, u"..."));
                 return;
             }
             const QJsonObject frame = document.object();
             if (frame.contains(u"error"_s))
-                log(u"Model error: "_s +
+                logTutorAudioService(
+                    u"Model error: "_s +
                     QString::fromUtf8(
                         QJsonDocument(QJsonObject{{u"error"_s, frame.value(u"error")}})
                             .toJson(QJsonDocument::Compact)));
@@ -459,7 +464,7 @@ void TutorAudioService::handleFrame(quint64 link, const QByteArray &utf8) {
             }
             if (content.isObject()) handleServerContent(content.toObject());
         } catch (const std::exception &error) {
-            log(u"Error handling a frame: "_s + describeException(error));
+            logTutorAudioService(u"Error handling a frame: "_s + describeException(error));
         }
     });
 }
@@ -476,8 +481,8 @@ void TutorAudioService::handleServerContent(const QJsonObject &content) {
             !TutorProtocol::looksLikeToolPayload(_aiTranscriptBuffer + piece)) {
             _aiTranscriptBuffer += piece;
         } else {
-            log(u"Dropped a tool payload from the transcript: "_s +
-                cut(piece, kLoggedPayloadLength, u"…"));
+            logTutorAudioService(u"Dropped a tool payload from the transcript: "_s +
+                                 cut(piece, kLoggedPayloadLength, u"…"));
             _aiTranscriptBuffer.clear();
         }
     }
@@ -523,8 +528,8 @@ void TutorAudioService::playAudioChunk(const QString &base64) {
         const QByteArray pcm = std::move(*decoded);
         _modelChunkCount += 1;
         if (_modelChunkCount == 1)
-            log(u"First model audio chunk of the turn: "_s + QString::number(pcm.size()) +
-                u" bytes"_s);
+            logTutorAudioService(u"First model audio chunk of the turn: "_s +
+                                 QString::number(pcm.size()) + u" bytes"_s);
         const DateTime now = _clock.now();
         const DateTime start = _playbackEndsAt.isAfter(now) ? _playbackEndsAt : now;
         _playbackEndsAt = start.addMicroseconds(pcm.size() * 1'000'000 / kOutputBytesPerSecond);
@@ -532,7 +537,7 @@ void TutorAudioService::playAudioChunk(const QString &base64) {
         if (pcm.size() >= 2) Q_EMIT amplitudeChanged(std::min(1.0, std::sqrt(pcm16Energy(pcm))));
         armTurnEndWatchdog();
     } catch (const std::exception &error) {
-        log(u"Model audio chunk skipped: "_s + describeException(error));
+        logTutorAudioService(u"Model audio chunk skipped: "_s + describeException(error));
     }
 }
 
@@ -548,7 +553,7 @@ void TutorAudioService::armTurnEndWatchdog() {
         clampedMs(playbackRestMs() + kDrainMargin.count() + kTurnEndGrace.count(), kMinWatchdog,
                   kMaxWatchdog);
     _turnEndWatchdog = _timers.callAfter(delay, [this] {
-        guardSlot(kComponent, [this] {
+        guardSlot(kTutorAudioServiceComponent, [this] {
             if (_modelResponding && !_disposed) handleTurnEnd(u"watchdog"_s);
         });
     });
@@ -556,7 +561,7 @@ void TutorAudioService::armTurnEndWatchdog() {
 
 void TutorAudioService::handleTurnEnd(const QString &reason) {
     if (!_modelResponding) return;
-    log(u"Model turn ended: "_s + reason);
+    logTutorAudioService(u"Model turn ended: "_s + reason);
     _turnEndWatchdog.reset();
     _micEnableTimer.reset();
     flushUserTranscript();
@@ -569,8 +574,9 @@ void TutorAudioService::handleTurnEnd(const QString &reason) {
         enableMicrophoneAfterTurn();
         return;
     }
-    _micEnableTimer = _timers.callAfter(
-        delay, [this] { guardSlot(kComponent, [this] { enableMicrophoneAfterTurn(); }); });
+    _micEnableTimer = _timers.callAfter(delay, [this] {
+        guardSlot(kTutorAudioServiceComponent, [this] { enableMicrophoneAfterTurn(); });
+    });
 }
 
 void TutorAudioService::enableMicrophoneAfterTurn() {
@@ -601,9 +607,9 @@ void TutorAudioService::flushAiTranscript() {
 }
 
 void TutorAudioService::handleLinkFailure(quint64 link, const QString &error) {
-    guardSlot(kComponent, [&] {
+    guardSlot(kTutorAudioServiceComponent, [&] {
         if (!isCurrentLink(link)) return;
-        log(u"Link error: "_s + error);
+        logTutorAudioService(u"Link error: "_s + error);
         dumpCloseDiagnostics(u"onError"_s, error, QString());
         // While a link opens, its opening owns the failure.
         if (_setupWait && !_setupWait->outcome.isSettled()) {
@@ -618,20 +624,20 @@ void TutorAudioService::handleLinkFailure(quint64 link, const QString &error) {
             attemptReconnect();
             return;
         }
-        log(u"Setup never succeeded: failing without reconnecting"_s);
+        logTutorAudioService(u"Setup never succeeded: failing without reconnecting"_s);
         setConnectionState(ConnectionState::Error);
     });
 }
 
 void TutorAudioService::handleLinkEnd(quint64 link) {
-    guardSlot(kComponent, [&] {
+    guardSlot(kTutorAudioServiceComponent, [&] {
         if (!isCurrentLink(link)) return;
         _link = 0;
         _sessionReady = false;
         const std::optional<int> closeCode = _connection.closeCode();
         const QString code = closeCode ? QString::number(*closeCode) : u"none"_s;
         const QString reason = _connection.closeReason().value_or(QString());
-        log(u"Link closed (code="_s + code + u", reason="_s + reason + u")"_s);
+        logTutorAudioService(u"Link closed (code="_s + code + u", reason="_s + reason + u")"_s);
         dumpCloseDiagnostics(u"onDone"_s, code, reason);
 
         const DateTime now = _clock.now();
@@ -646,13 +652,14 @@ void TutorAudioService::handleLinkEnd(quint64 link) {
             if (_failedResumptionHandle == _resumptionHandle) {
                 _resumptionHandle.reset();
                 _failedResumptionHandle.reset();
-                log(u"Resumption handle discarded after 2 consecutive failures (code="_s + code +
+                logTutorAudioService(
+                    u"Resumption handle discarded after 2 consecutive failures (code="_s + code +
                     u", sinceSetupMs="_s + since + u", neverReady="_s + boolText(neverReady) +
                     u")"_s);
             } else {
                 _failedResumptionHandle = _resumptionHandle;
-                log(u"Resumption handle failed once (code="_s + code + u", sinceSetupMs="_s +
-                    since + u"); it will be tried again"_s);
+                logTutorAudioService(u"Resumption handle failed once (code="_s + code +
+                                     u", sinceSetupMs="_s + since + u"); it will be tried again"_s);
             }
         }
 
@@ -666,7 +673,8 @@ void TutorAudioService::handleLinkEnd(quint64 link) {
         } else if (_setupEverSucceeded) {
             attemptReconnect();
         } else {
-            log(u"Connection closed before setup ever succeeded: failing without reconnecting"_s);
+            logTutorAudioService(
+                u"Connection closed before setup ever succeeded: failing without reconnecting"_s);
             setConnectionState(ConnectionState::Error);
         }
     });
@@ -683,7 +691,7 @@ Exception TutorAudioService::closedBeforeSetup() const {
 void TutorAudioService::processToolCalls(const QJsonValue &toolCall) {
     // Started without being awaited: the frame's other members are read at once, while a
     // handler may still be at work.
-    runUnattended(kComponent, answerToolCalls(toolCall));
+    runUnattended(kTutorAudioServiceComponent, answerToolCalls(toolCall));
 }
 
 QCoro::Task<> TutorAudioService::answerToolCalls(QJsonValue toolCall) {
@@ -694,7 +702,7 @@ QCoro::Task<> TutorAudioService::answerToolCalls(QJsonValue toolCall) {
     const QJsonValue calls = toolCall.toObject().value(u"functionCalls");
     if (calls.isUndefined() || calls.isNull()) co_return;
     if (!calls.isArray()) {
-        log(u"Malformed tool call frame dropped: functionCalls is not a list"_s);
+        logTutorAudioService(u"Malformed tool call frame dropped: functionCalls is not a list"_s);
         co_return;
     }
     const QJsonArray list = calls.toArray();
@@ -704,12 +712,13 @@ QCoro::Task<> TutorAudioService::answerToolCalls(QJsonValue toolCall) {
         try {
             call = TutorToolCalls::readCall(value);
         } catch (const std::exception &error) {
-            log(u"Malformed tool call frame dropped: "_s + describeException(error));
+            logTutorAudioService(u"Malformed tool call frame dropped: "_s +
+                                 describeException(error));
             co_return;
         }
         if (!call.name) continue;
         if (!call.id) {
-            log(u"Tool call "_s + *call.name + u" without an id dropped"_s);
+            logTutorAudioService(u"Tool call "_s + *call.name + u" without an id dropped"_s);
             continue;
         }
         const QString name = *call.name;
@@ -721,7 +730,7 @@ QCoro::Task<> TutorAudioService::answerToolCalls(QJsonValue toolCall) {
     }
     if (responses.isEmpty()) co_return;
     if (link != _link) {
-        log(u"Tool responses dropped: the link that asked for them has gone"_s);
+        logTutorAudioService(u"Tool responses dropped: the link that asked for them has gone"_s);
         co_return;
     }
     sendToolResponse(responses);
@@ -766,13 +775,14 @@ QCoro::Task<bool> TutorAudioService::answerToolCall(QString name, QString id,
         alive.check();
     }
     if (race->timedOut) {
-        log(u"Tool call "_s + name + u" ("_s + id + u") failed: it did not finish within "_s +
-            QString::number(kToolCallLimit.count()) + u" ms"_s);
+        logTutorAudioService(u"Tool call "_s + name + u" ("_s + id +
+                             u") failed: it did not finish within "_s +
+                             QString::number(kToolCallLimit.count()) + u" ms"_s);
         co_return false;
     }
     if (race->error) {
-        log(u"Tool call "_s + name + u" ("_s + id + u") failed: "_s +
-            describeException(race->error));
+        logTutorAudioService(u"Tool call "_s + name + u" ("_s + id + u") failed: "_s +
+                             describeException(race->error));
         co_return false;
     }
     co_return true;
@@ -806,34 +816,36 @@ void TutorAudioService::handleToolCall(const QString &name, const QJsonValue &ar
         std::optional<QStringList> suggestions = TutorToolCalls::suggestions(object());
         if (!suggestions) return;
         _pendingSuggestions = std::move(*suggestions);
-        log(u"Suggestions buffered until the turn ends: "_s +
-            QString::number(_pendingSuggestions.size()));
+        logTutorAudioService(u"Suggestions buffered until the turn ends: "_s +
+                             QString::number(_pendingSuggestions.size()));
     } else if (name == u"recordSpeechScore") {
         setSpeechScore(TutorToolCalls::speechScore(object(), stamp));
     } else if (name == u"recordFluencyAssessment") {
         setSpeechScore(TutorToolCalls::fluencyAssessment(object(), stamp));
     } else if (name == u"recordSessionOutcome") {
         const QJsonObject values = object();
-        log(u"Session outcome: "_s +
+        logTutorAudioService(
+            u"Session outcome: "_s +
             QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
         _sessionOutcome = TutorToolCalls::sessionOutcome(values);
         Q_EMIT sessionOutcomeReceived(_sessionOutcome);
     } else if (name == u"awardXp") {
         const std::optional<XpAward> award = TutorToolCalls::xpAward(object(), stamp);
         if (!award) {
-            log(u"XP award dropped: the amount is not positive"_s);
+            logTutorAudioService(u"XP award dropped: the amount is not positive"_s);
             return;
         }
-        log(u"XP award: "_s + QString::number(award->amount) + u" ("_s + award->reason + u")"_s);
+        logTutorAudioService(u"XP award: "_s + QString::number(award->amount) + u" ("_s +
+                             award->reason + u")"_s);
         Q_EMIT xpAwardReceived(*award);
     } else if (name == u"showEncouragement") {
         const std::optional<Encouragement> encouragement =
             TutorToolCalls::encouragement(object(), stamp);
         if (!encouragement) {
-            log(u"Encouragement dropped: its text is empty"_s);
+            logTutorAudioService(u"Encouragement dropped: its text is empty"_s);
             return;
         }
-        log(u"Encouragement: "_s + encouragement->text);
+        logTutorAudioService(u"Encouragement: "_s + encouragement->text);
         Q_EMIT encouragementReceived(*encouragement);
     } else if (name == u"recordLevelEstimate") {
         // A faulty estimate is the model's mistake, not the call's failure.
@@ -843,15 +855,15 @@ void TutorAudioService::handleToolCall(const QString &name, const QJsonValue &ar
             const QString signals =
                 TutorToolCalls::textForm(values.value(u"signals")).value_or(QString());
             if (!estimate.isValid()) {
-                log(u"Invalid level estimate: "_s + estimate.cefrBand + u" / "_s +
-                    estimate.confidence);
+                logTutorAudioService(u"Invalid level estimate: "_s + estimate.cefrBand + u" / "_s +
+                                     estimate.confidence);
                 return;
             }
-            log(u"Level estimate: "_s + estimate.cefrBand + u" ("_s + estimate.confidence +
-                u") "_s + signals);
+            logTutorAudioService(u"Level estimate: "_s + estimate.cefrBand + u" ("_s +
+                                 estimate.confidence + u") "_s + signals);
             Q_EMIT levelEstimateReceived(estimate);
         } catch (const std::exception &error) {
-            log(u"Level estimate failed: "_s + describeException(error));
+            logTutorAudioService(u"Level estimate failed: "_s + describeException(error));
         }
     } else if (name == u"handoffToSignup") {
         Q_EMIT handoffRequested();
@@ -860,13 +872,13 @@ void TutorAudioService::handleToolCall(const QString &name, const QJsonValue &ar
 
 void TutorAudioService::sendToolResponse(const QList<TutorProtocol::FunctionResponse> &responses) {
     if (!_sessionReady) {
-        log(u"Tool responses dropped: the session is not ready"_s);
+        logTutorAudioService(u"Tool responses dropped: the session is not ready"_s);
         return;
     }
     if (guardedSend(TutorProtocol::toolResponseFrame(responses)))
-        log(u"Answered "_s + QString::number(responses.size()) + u" tool calls"_s);
+        logTutorAudioService(u"Answered "_s + QString::number(responses.size()) + u" tool calls"_s);
     else
-        log(u"Tool responses could not be sent"_s);
+        logTutorAudioService(u"Tool responses could not be sent"_s);
 }
 
 void TutorAudioService::startKeepalive() {
@@ -876,7 +888,7 @@ void TutorAudioService::startKeepalive() {
 
 void TutorAudioService::armKeepalive() {
     _keepaliveTimer = _timers.callAfter(kKeepaliveInterval, [this] {
-        guardSlot(kComponent, [this] {
+        guardSlot(kTutorAudioServiceComponent, [this] {
             // Re-armed first, so that a tick which ends the upkeep cancels the next one.
             armKeepalive();
             keepaliveTick();
@@ -886,7 +898,7 @@ void TutorAudioService::armKeepalive() {
 
 void TutorAudioService::startHealthCheck() {
     _healthCheckTimer = _timers.callAfter(kHealthCheckInterval, [this] {
-        guardSlot(kComponent, [this] {
+        guardSlot(kTutorAudioServiceComponent, [this] {
             startHealthCheck();
             healthTick();
         });
@@ -902,7 +914,7 @@ void TutorAudioService::keepaliveTick() {
     if (!_sessionReady) return;
     const qint64 idleSeconds = msBetween(_lastSendAt, _clock.now()) / 1000;
     if (idleSeconds < kKeepaliveIdle.count()) return;
-    log(u"Keep-alive after "_s + QString::number(idleSeconds) + u" s idle"_s);
+    logTutorAudioService(u"Keep-alive after "_s + QString::number(idleSeconds) + u" s idle"_s);
     guardedSend(TutorProtocol::keepAliveFrame());
 }
 
@@ -910,15 +922,15 @@ void TutorAudioService::healthTick() {
     if (!_sessionReady) return;
     const qint64 silentSeconds = msBetween(_lastServerMessageAt, _clock.now()) / 1000;
     if (silentSeconds <= kSilenceLimit.count()) return;
-    log(u"No message received for "_s + QString::number(silentSeconds) +
-        u" s: the connection may be dead"_s);
+    logTutorAudioService(u"No message received for "_s + QString::number(silentSeconds) +
+                         u" s: the connection may be dead"_s);
     if (!_disposed) attemptReconnect();
 }
 
 void TutorAudioService::attemptReconnect() {
     stopUpkeep();
     if (_reconnectAttempts >= kMaxReconnectAttempts) {
-        log(u"Max reconnect attempts reached"_s);
+        logTutorAudioService(u"Max reconnect attempts reached"_s);
         _reconnectTimer.reset();
         setReconnectStatus(u"tutor.reconnectFailed"_s);
         setConnectionState(ConnectionState::Error);
@@ -929,14 +941,15 @@ void TutorAudioService::attemptReconnect() {
     RandomSource &random = _random ? *_random : systemRandom;
     const auto jitter = static_cast<qint64>((random.nextDouble() - 0.5) * 1000.0);
     const std::chrono::milliseconds delay{attempt * 1000LL + jitter};
-    log(u"Attempting reconnect "_s + QString::number(attempt) + u"/"_s +
-        QString::number(kMaxReconnectAttempts) + u" in "_s + QString::number(delay.count()) +
-        u"ms (handle="_s + (_resumptionHandle ? u"present"_s : u"none"_s) + u")"_s);
+    logTutorAudioService(u"Attempting reconnect "_s + QString::number(attempt) + u"/"_s +
+                         QString::number(kMaxReconnectAttempts) + u" in "_s +
+                         QString::number(delay.count()) + u"ms (handle="_s +
+                         (_resumptionHandle ? u"present"_s : u"none"_s) + u")"_s);
     setReconnectStatus(u"tutor.reconnectingAttempt|"_s + QString::number(attempt) + u"|"_s +
                        QString::number(kMaxReconnectAttempts));
     setConnectionState(ConnectionState::Connecting);
     _reconnectTimer = _timers.callAfter(delay, [this] {
-        guardSlot(kComponent, [this] {
+        guardSlot(kTutorAudioServiceComponent, [this] {
             _reconnectTimer.reset();
             reconnectAttempt();
         });
@@ -948,7 +961,7 @@ QCoro::Task<> TutorAudioService::reconnectAttempt() {
     try {
         co_await runReconnectAttempt();
     } catch (...) {
-        reportEscapedException(kComponent, std::current_exception());
+        reportEscapedException(kTutorAudioServiceComponent, std::current_exception());
     }
 }
 
@@ -1000,14 +1013,14 @@ QCoro::Task<> TutorAudioService::runReconnectAttempt() {
         alive.check();
         co_await startMicrophone();
         alive.check();
-        log(u"Reconnected and restarted audio"_s);
+        logTutorAudioService(u"Reconnected and restarted audio"_s);
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure || superseded(generation)) co_return;
-    log(u"Reconnect attempt failed: "_s + describeException(failure));
+    logTutorAudioService(u"Reconnect attempt failed: "_s + describeException(failure));
     attemptReconnect();
 }
 
@@ -1025,7 +1038,8 @@ void TutorAudioService::dumpCloseDiagnostics(const QString &trigger, const QStri
     for (const auto &[keys, at] : _recentServerFrames)
         frames.append(u"+"_s + QString::number(msBetween(_recentServerFrames.first().second, at)) +
                       u"ms:["_s + keys + u"]"_s);
-    log(u"Close diagnostics ("_s + trigger + u"): code/error="_s + detail + u" reason="_s + reason +
+    logTutorAudioService(
+        u"Close diagnostics ("_s + trigger + u"): code/error="_s + detail + u" reason="_s + reason +
         u" sinceSetup="_s + sinceSetup + u" sinceLastFrame="_s + sinceFrame +
         u" modelResponding="_s + boolText(_modelResponding) + u" sessionReady="_s +
         boolText(_sessionReady) + u" micActive="_s + boolText(_micActive) +

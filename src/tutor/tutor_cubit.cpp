@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"TutorCubit";
+constexpr QStringView kTutorCubitComponent = u"TutorCubit";
 constexpr qint64 kExchangeUserWords = 4;
 constexpr qint64 kExchangeAiWords = 3;
 constexpr qint64 kCompletionExchanges = 5;
@@ -30,7 +30,7 @@ constexpr qint64 kPartialExchanges = 2;
 constexpr std::chrono::milliseconds kCompletionDuration{90'000};
 constexpr std::chrono::milliseconds kPartialDuration{30'000};
 
-void log(const QString &message) { diag::print(kComponent, message); }
+void logTutorCubit(const QString &message) { diag::print(kTutorCubitComponent, message); }
 
 qsizetype wordCount(const QString &text) {
     static const QRegularExpression kBlanks(u"\\s+"_s);
@@ -104,7 +104,7 @@ void TutorCubit::subscribe() {
     const auto listen = [&](auto signal, auto handler) {
         _engineSubscriptions.append(
             QObject::connect(engine, signal, this, [this, handler](auto... values) {
-                guardSlot(kComponent, [&] { (this->*handler)(values...); });
+                guardSlot(kTutorCubitComponent, [&] { (this->*handler)(values...); });
             }));
     };
     listen(&TutorAudioService::connectionStateChanged, &TutorCubit::onConnectionState);
@@ -125,9 +125,9 @@ void TutorCubit::subscribe() {
                                                      emitState(std::move(next));
                                                  }));
     listen(&TutorAudioService::voiceActivityChanged, &TutorCubit::onVoiceActivity);
-    _engineSubscriptions.append(
-        QObject::connect(engine, &TutorAudioService::userTurnCompleted, this,
-                         [this] { guardSlot(kComponent, [this] { onUserTurnComplete(); }); }));
+    _engineSubscriptions.append(QObject::connect(
+        engine, &TutorAudioService::userTurnCompleted, this,
+        [this] { guardSlot(kTutorCubitComponent, [this] { onUserTurnComplete(); }); }));
     listen(&TutorAudioService::microphoneEnabledChanged, &TutorCubit::onMicrophoneEnabled);
     listen(&TutorAudioService::speakingStatusChanged, &TutorCubit::onSpeakingStatus);
     _engineSubscriptions.append(QObject::connect(
@@ -195,12 +195,12 @@ void TutorCubit::onConnectionState(ConnectionState connectionState) {
     _progressSubscription =
         QObject::connect(&_services.progress, &ILearningProgressService::progressChanged, this,
                          [this](const LearningProgress &progress) {
-                             guardSlot(kComponent, [&] { onProgress(progress); });
+                             guardSlot(kTutorCubitComponent, [&] { onProgress(progress); });
                          });
 }
 
 void TutorCubit::onProgress(const LearningProgress &progress) {
-    log(u"Global progress updated: "_s + QString::number(progress.totalXp) + u" XP"_s);
+    logTutorCubit(u"Global progress updated: "_s + QString::number(progress.totalXp) + u" XP"_s);
     TutorState next = state();
     next.totalXp = std::max(next.totalXp, progress.totalXp);
     emitState(std::move(next));
@@ -235,9 +235,10 @@ void TutorCubit::onUserTranscript(const QString &text) {
 }
 
 void TutorCubit::onSpeechScore(const std::optional<SpeechScore> &score) {
-    log(u"Speech score received: Fluency="_s +
-        (score ? QString::number(score->fluencyScore) : u"null"_s) + u", Pronunciation="_s +
-        (score ? QString::number(score->pronunciationScore) : u"null"_s));
+    logTutorCubit(u"Speech score received: Fluency="_s +
+                  (score ? QString::number(score->fluencyScore) : u"null"_s) +
+                  u", Pronunciation="_s +
+                  (score ? QString::number(score->pronunciationScore) : u"null"_s));
     if (!score) return;
     TutorState next = state();
     next.speechScores.append(*score);
@@ -248,8 +249,9 @@ void TutorCubit::onXpAward(const XpAward &award) {
     if (!_sessionConnected) return;
     const qint64 allowance = kSessionXpCap - _sessionXp;
     if (allowance <= 0) {
-        log(u"🛑 awardXp dropped — session cap reached ("_s + QString::number(_sessionXp) +
-            u"/"_s + QString::number(kSessionXpCap) + u")"_s);
+        logTutorCubit(u"🛑 awardXp dropped — session cap reached ("_s +
+                      QString::number(_sessionXp) + u"/"_s + QString::number(kSessionXpCap) +
+                      u")"_s);
         return;
     }
     grantXp(std::clamp<qint64>(award.amount, 1, allowance));
@@ -310,8 +312,8 @@ void TutorCubit::onSpeakingStatus(bool speaking) {
 
 void TutorCubit::onSessionOutcome(const std::optional<SessionOutcome> &outcome) {
     if (!outcome) return;
-    log(u"Session outcome: goalMet="_s + sessionGoalMetWireText(outcome->goalMet) + u", reason="_s +
-        outcome->reason);
+    logTutorCubit(u"Session outcome: goalMet="_s + sessionGoalMetWireText(outcome->goalMet) +
+                  u", reason="_s + outcome->reason);
     _aiOutcome = outcome;
     if (_roadmapId && outcome->goalMet == SessionGoalMet::Yes) {
         _pendingRoadmapAutoStop = true;
@@ -362,7 +364,7 @@ QCoro::Task<> TutorCubit::startTalking() {
         if (!alive.alive() || _state.isClosed()) co_return;
         const LearningProfile profile = userContext->learningProfile();
         const QString targetLanguage = profile.targetLanguage();
-        log(u"Starting with targetLang: "_s + targetLanguage);
+        logTutorCubit(u"Starting with targetLang: "_s + targetLanguage);
         co_await _services.progress.loadProgress(targetLanguage);
         if (!alive.alive() || _state.isClosed()) co_return;
         TutorSessionArguments::Fields fields{
@@ -382,7 +384,7 @@ QCoro::Task<> TutorCubit::startTalking() {
         throw;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        log(u"Failed to start talking: "_s + describeException(error));
+        logTutorCubit(u"Failed to start talking: "_s + describeException(error));
         if (alive.alive() && isQuotaExceededSignal(error)) {
             TutorState next = state();
             next.isQuotaExceeded = true;
@@ -420,7 +422,7 @@ QCoro::Task<> TutorCubit::connectAndOpenMicrophone(TutorSessionArguments::Fields
 
 QCoro::Task<> TutorCubit::toggleTalk() {
     if (state().connectionState == ConnectionState::Connected) {
-        log(u"Stopping session via toggle interactions."_s);
+        logTutorCubit(u"Stopping session via toggle interactions."_s);
         co_await stopConversation();
     } else {
         co_await startTalking();
@@ -466,7 +468,7 @@ QCoro::Task<bool> TutorCubit::stopConversation() {
 QCoro::Task<bool> TutorCubit::finalizeSession(QList<TutorTip> tipsAtStop) {
     const Lifetime::Watch alive = _lifetime.watch();
     if (!_sessionConnected) {
-        log(u"_finalizeSession: session never reached connected — recording nothing"_s);
+        logTutorCubit(u"_finalizeSession: session never reached connected — recording nothing"_s);
         resetSessionCounters();
         co_return false;
     }
@@ -483,10 +485,11 @@ QCoro::Task<bool> TutorCubit::finalizeSession(QList<TutorTip> tipsAtStop) {
                                                  : 0};
     const qint64 durationSeconds = duration.count() / 1000;
     const Decision decision = decideOutcome(_aiOutcome, _meaningfulExchanges, duration);
-    log(u"Session tally — exchanges="_s + QString::number(_meaningfulExchanges) + u" duration="_s +
-        QString::number(durationSeconds) + u"s avgScore="_s + QString::number(averageScore) +
-        u" aiOutcome="_s + (_aiOutcome ? sessionGoalMetWireText(_aiOutcome->goalMet) : u"none"_s) +
-        u" decision="_s + decisionName(decision));
+    logTutorCubit(u"Session tally — exchanges="_s + QString::number(_meaningfulExchanges) +
+                  u" duration="_s + QString::number(durationSeconds) + u"s avgScore="_s +
+                  QString::number(averageScore) + u" aiOutcome="_s +
+                  (_aiOutcome ? sessionGoalMetWireText(_aiOutcome->goalMet) : u"none"_s) +
+                  u" decision="_s + decisionName(decision));
 
     try {
         if (decision != Decision::None) {
@@ -506,7 +509,8 @@ QCoro::Task<bool> TutorCubit::finalizeSession(QList<TutorTip> tipsAtStop) {
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
-        log(u"Failed to record session activity: "_s + describeException(std::current_exception()));
+        logTutorCubit(u"Failed to record session activity: "_s +
+                      describeException(std::current_exception()));
     }
 
     SessionRecap recap = buildRecap(decision, std::move(tipsAtStop));
@@ -568,8 +572,8 @@ QCoro::Task<> TutorCubit::checkRoadmapCompletion() {
     const QString status = u"completed"_s;
     IRoadmapRepository *repository = &_services.roadmapRepository;
     if (!satelliteIndex) {
-        log(u"Marking roadmap step completed (exchanges: "_s +
-            QString::number(_meaningfulExchanges) + u")"_s);
+        logTutorCubit(u"Marking roadmap step completed (exchanges: "_s +
+                      QString::number(_meaningfulExchanges) + u")"_s);
         try {
             NodeProgressOptions options;
             co_await repository->updateNodeProgress(roadmapId, stepIndex, status,
@@ -581,15 +585,15 @@ QCoro::Task<> TutorCubit::checkRoadmapCompletion() {
         } catch (const ReleasedError &) {
             throw;
         } catch (...) {
-            log(u"Failed to update roadmap progress: "_s +
-                describeException(std::current_exception()));
+            logTutorCubit(u"Failed to update roadmap progress: "_s +
+                          describeException(std::current_exception()));
         }
         co_return;
     }
     const int satellite = *satelliteIndex;
-    log(u"Marking satellite completed (step="_s + QString::number(stepIndex) + u" sat="_s +
-        QString::number(satellite) + u" exchanges="_s + QString::number(_meaningfulExchanges) +
-        u")"_s);
+    logTutorCubit(u"Marking satellite completed (step="_s + QString::number(stepIndex) +
+                  u" sat="_s + QString::number(satellite) + u" exchanges="_s +
+                  QString::number(_meaningfulExchanges) + u")"_s);
     try {
         SatelliteProgressOptions options;
         co_await repository->updateSatelliteProgress(roadmapId, stepIndex, satellite, status,
@@ -601,8 +605,8 @@ QCoro::Task<> TutorCubit::checkRoadmapCompletion() {
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
-        log(u"Failed to update satellite progress: "_s +
-            describeException(std::current_exception()));
+        logTutorCubit(u"Failed to update satellite progress: "_s +
+                      describeException(std::current_exception()));
     }
 }
 
@@ -629,7 +633,7 @@ QCoro::Task<> TutorCubit::cleanup() {
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
-        log(u"Error during cleanup: "_s + describeException(std::current_exception()));
+        logTutorCubit(u"Error during cleanup: "_s + describeException(std::current_exception()));
     }
 }
 
@@ -678,7 +682,7 @@ QCoro::Task<> TutorCubit::close() {
         co_await engine->disconnect();
         if (engine) engine->clearSpeechData();
     } catch (...) {
-        log(u"Error during cleanup: "_s + describeException(std::current_exception()));
+        logTutorCubit(u"Error during cleanup: "_s + describeException(std::current_exception()));
     }
 }
 
@@ -696,23 +700,23 @@ QCoro::Task<> TutorCubit::startGuestTalking() {
     resetSessionCounters();
     ensureHandoffSubscription();
     _guestHardCapTimer = _services.timers.callAfter(kGuestHardCap, [this] {
-        guardSlot(kComponent, [this] {
-            log(u"Guest welcome hard cap (200s) reached — forcing signup handoff"_s);
-            runUnattended(kComponent, endGuestWelcomeToSignup());
+        guardSlot(kTutorCubitComponent, [this] {
+            logTutorCubit(u"Guest welcome hard cap (200s) reached — forcing signup handoff"_s);
+            runUnattended(kTutorCubitComponent, endGuestWelcomeToSignup());
         });
     });
     if (missing(_guestTargetLanguage) || missing(_guestNativeLanguage) || missing(_guestId) ||
         missing(_guestToken)) {
-        log(u"Guest welcome: missing config — target="_s +
-            _guestTargetLanguage.value_or(u"null"_s) + u" source="_s +
-            _guestNativeLanguage.value_or(u"null"_s) + u" guestId="_s +
-            _guestId.value_or(u"null"_s) + u" tokenSet="_s +
-            (missing(_guestToken) ? u"false"_s : u"true"_s));
+        logTutorCubit(u"Guest welcome: missing config — target="_s +
+                      _guestTargetLanguage.value_or(u"null"_s) + u" source="_s +
+                      _guestNativeLanguage.value_or(u"null"_s) + u" guestId="_s +
+                      _guestId.value_or(u"null"_s) + u" tokenSet="_s +
+                      (missing(_guestToken) ? u"false"_s : u"true"_s));
         co_return;
     }
     const QString cefrLevel = u"A1"_s;
-    log(u"Starting guest welcome session: target="_s + *_guestTargetLanguage + u" source="_s +
-        *_guestNativeLanguage + u" cefr="_s + cefrLevel);
+    logTutorCubit(u"Starting guest welcome session: target="_s + *_guestTargetLanguage +
+                  u" source="_s + *_guestNativeLanguage + u" cefr="_s + cefrLevel);
     try {
         TutorSessionArguments::Fields fields{
             .mode = u"free"_s,
@@ -729,8 +733,8 @@ QCoro::Task<> TutorCubit::startGuestTalking() {
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
-        log(u"Failed to start guest welcome session: "_s +
-            describeException(std::current_exception()));
+        logTutorCubit(u"Failed to start guest welcome session: "_s +
+                      describeException(std::current_exception()));
     }
 }
 
@@ -738,7 +742,7 @@ void TutorCubit::ensureHandoffSubscription() {
     if (_handoffSubscription) return;
     _handoffSubscription =
         QObject::connect(&_services.engine, &TutorAudioService::handoffRequested, this, [this] {
-            guardSlot(kComponent, [this] {
+            guardSlot(kTutorCubitComponent, [this] {
                 _pendingSignupHandoff = true;
                 checkSignupHandoff();
             });
@@ -749,7 +753,7 @@ void TutorCubit::checkSignupHandoff() {
     if (!_pendingSignupHandoff || _aiSpeaking || !sourcesOpen()) return;
     _pendingSignupHandoff = false;
     _guestHardCapTimer.reset();
-    runUnattended(kComponent, drainThenHandoff());
+    runUnattended(kTutorCubitComponent, drainThenHandoff());
 }
 
 QCoro::Task<> TutorCubit::drainThenHandoff() {
@@ -769,8 +773,8 @@ QCoro::Task<> TutorCubit::endGuestWelcomeToSignup() {
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
-        log(u"Error disconnecting on guest welcome end: "_s +
-            describeException(std::current_exception()));
+        logTutorCubit(u"Error disconnecting on guest welcome end: "_s +
+                      describeException(std::current_exception()));
     }
     if (!alive.alive() || !sourcesOpen()) co_return;
     Q_EMIT handoffToSignup();

@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"TutorPage";
+constexpr QStringView kTutorViewCubitComponent = u"TutorPage";
 
 bool keepsScreenOn(ConnectionState state) {
     return state == ConnectionState::Connecting || state == ConnectionState::Connected;
@@ -26,7 +26,7 @@ QCoro::Task<> recordConsent(std::function<QCoro::Task<>()> record) {
     try {
         co_await record();
     } catch (const std::exception &error) {
-        diag::print(kComponent,
+        diag::print(kTutorViewCubitComponent,
                     u"Failed to persist guest AI consent: "_s + describeException(error));
     }
 }
@@ -45,11 +45,13 @@ TutorViewCubit::TutorViewCubit(Services services, QObject *parent)
       _lastConnection(_services.tutor.state().connectionState) {
     // The wake lock follows changes of the connection only, not the state found on arrival.
     _tutorSubscription =
-        connect(&_services.tutor, &TutorCubit::stateChanged, this,
-                [this](const TutorState &s) { guardSlot(kComponent, [&] { onTutorState(s); }); });
+        connect(&_services.tutor, &TutorCubit::stateChanged, this, [this](const TutorState &s) {
+            guardSlot(kTutorViewCubitComponent, [&] { onTutorState(s); });
+        });
     // A roadmap conversation whose goal was met leaves by itself.
-    _autoCompleteSubscription = connect(&_services.tutor, &TutorCubit::sessionAutoComplete, this,
-                                        [this] { guardSlot(kComponent, [this] { exit(); }); });
+    _autoCompleteSubscription =
+        connect(&_services.tutor, &TutorCubit::sessionAutoComplete, this,
+                [this] { guardSlot(kTutorViewCubitComponent, [this] { exit(); }); });
 }
 
 TutorViewCubit::~TutorViewCubit() { close(); }
@@ -72,14 +74,14 @@ void TutorViewCubit::startSession() {
     if (_state.isClosed()) return;
     TutorCubit &tutor = _services.tutor;
     if (tutor.isGuestWelcome() && _services.recordGuestConsent)
-        runUnattended(kComponent, recordConsent(_services.recordGuestConsent));
+        runUnattended(kTutorViewCubitComponent, recordConsent(_services.recordGuestConsent));
     TutorViewState next = state();
     next.showStartNotification = true;
     emitState(next);
     if (tutor.state().connectionState != ConnectionState::Connected)
-        runUnattended(kComponent, tutor.startTalking());
+        runUnattended(kTutorViewCubitComponent, tutor.startTalking());
     _startCardTimer = _services.timers.callAfter(kStartCardTime, [this] {
-        guardSlot(kComponent, [this] {
+        guardSlot(kTutorViewCubitComponent, [this] {
             TutorViewState hidden = state();
             hidden.showStartNotification = false;
             emitState(hidden);
@@ -89,7 +91,7 @@ void TutorViewCubit::startSession() {
 
 void TutorViewCubit::exit() {
     if (state().isExiting || _state.isClosed()) return;
-    runUnattended(kComponent, exitAsync());
+    runUnattended(kTutorViewCubitComponent, exitAsync());
 }
 
 QCoro::Task<> TutorViewCubit::exitAsync() {
@@ -130,7 +132,7 @@ void TutorViewCubit::recapClosed() {
     closed.showRecap = false;
     emitState(closed);
     _recap.reset();
-    runUnattended(kComponent, finishExit());
+    runUnattended(kTutorViewCubitComponent, finishExit());
 }
 
 QCoro::Task<> TutorViewCubit::finishExit() {
@@ -152,7 +154,7 @@ void TutorViewCubit::leave() {
     QMetaObject::invokeMethod(
         router,
         [router, target] {
-            guardSlot(kComponent, [&] {
+            guardSlot(kTutorViewCubitComponent, [&] {
                 if (!target.goBack)
                     router->go(locationOf(target.path));
                 else if (router->canPop())
@@ -166,9 +168,9 @@ void TutorViewCubit::hangUpOrLeave() {
     if (_state.isClosed()) return;
     TutorCubit &tutor = _services.tutor;
     if (tutor.isGuestWelcome()) {
-        runUnattended(kComponent, tutor.endGuestWelcomeToSignup());
+        runUnattended(kTutorViewCubitComponent, tutor.endGuestWelcomeToSignup());
     } else if (tutor.state().connectionState == ConnectionState::Connected) {
-        runUnattended(kComponent, [](TutorCubit *tutor) -> QCoro::Task<> {
+        runUnattended(kTutorViewCubitComponent, [](TutorCubit *tutor) -> QCoro::Task<> {
             (void)co_await tutor->stopConversation();
         }(&tutor));
     } else {
@@ -181,16 +183,16 @@ void TutorViewCubit::talk() {
     TutorCubit &tutor = _services.tutor;
     if (!TutorViewRules::talkEnabled(tutor.state())) return;
     if (tutor.isGuestWelcome()) {
-        runUnattended(kComponent, tutor.endGuestWelcomeToSignup());
+        runUnattended(kTutorViewCubitComponent, tutor.endGuestWelcomeToSignup());
         return;
     }
-    runUnattended(kComponent, tutor.toggleTalk());
+    runUnattended(kTutorViewCubitComponent, tutor.toggleTalk());
 }
 
 void TutorViewCubit::retry() {
     if (_state.isClosed()) return;
     if (_services.tutor.state().connectionState != ConnectionState::Error) return;
-    runUnattended(kComponent, _services.tutor.startTalking());
+    runUnattended(kTutorViewCubitComponent, _services.tutor.startTalking());
 }
 
 void TutorViewCubit::toggleCorrectionMode() {

@@ -16,7 +16,9 @@ constexpr int kDefaultEstimate = 200;
 constexpr int kSingleStep = 48;
 constexpr int kMaxPasses = 4;
 
-qreal easeInOut(qreal t) { return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2; }
+qreal easeInOutLazyColumn(qreal t) {
+    return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
+}
 
 }  // namespace
 
@@ -210,7 +212,7 @@ void LazyColumn::stepAnimation() {
     const qreal t = std::clamp(static_cast<qreal>(elapsed) / _animation.durationMs, 0.0, 1.0);
     const int value =
         _animation.from +
-        static_cast<int>(std::lround((_animation.to - _animation.from) * easeInOut(t)));
+        static_cast<int>(std::lround((_animation.to - _animation.from) * easeInOutLazyColumn(t)));
     verticalScrollBar()->setValue(value);
     if (t >= 1.0) _frames.stop();
 }

@@ -16,12 +16,12 @@ namespace {
 
 constexpr int kMaxWidth = 560;
 constexpr int kBottomGap = Tokens::Space::kXl;
-constexpr int kIconSize = 20;
+constexpr int kSnackBarIconSize = 20;
 
 class SnackIcon final : public QWidget {
 public:
     SnackIcon(Icon icon, QColor color) : _icon(icon), _color(std::move(color)) {
-        setFixedSize(kIconSize, kIconSize);
+        setFixedSize(kSnackBarIconSize, kSnackBarIconSize);
     }
 
 protected:

@@ -10,7 +10,7 @@
 #include "ui/style/tokens.h"
 
 namespace {
-constexpr int kIconSize = 18;
+constexpr int kVamuButtonIconSize = 18;
 constexpr int kIconGap = 8;
 }  // namespace
 
@@ -64,7 +64,7 @@ QColor VamuButton::accent() const {
 QSize VamuButton::sizeHint() const {
     const QFontMetrics metrics(labelFont());
     int width = metrics.horizontalAdvance(text()) + 2 * Tokens::Button::kPaddingHorizontal;
-    if (_icon) width += kIconSize + (text().isEmpty() ? 0 : kIconGap);
+    if (_icon) width += kVamuButtonIconSize + (text().isEmpty() ? 0 : kIconGap);
     if (_variant == Variant::Text) width -= Tokens::Button::kPaddingHorizontal;
     const int height = std::max(Tokens::Button::kMinHeight,
                                 metrics.height() + 2 * Tokens::Button::kPaddingVertical);
@@ -140,16 +140,17 @@ void VamuButton::paintEvent(QPaintEvent *) {
     const QFontMetrics metrics(font);
     const int textWidth = metrics.horizontalAdvance(text());
     const int contentWidth =
-        textWidth + (_icon ? kIconSize + (text().isEmpty() ? 0 : kIconGap) : 0);
+        textWidth + (_icon ? kVamuButtonIconSize + (text().isEmpty() ? 0 : kIconGap) : 0);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     qreal x = box.center().x() - contentWidth / 2.0;
     const qreal centreY = box.center().y();
     QRectF iconBox;
     QRectF textBox;
     if (_icon) {
-        const qreal iconX = rtl ? x + contentWidth - kIconSize : x;
-        iconBox = QRectF(iconX, centreY - kIconSize / 2.0, kIconSize, kIconSize);
-        x = rtl ? x : x + kIconSize + kIconGap;
+        const qreal iconX = rtl ? x + contentWidth - kVamuButtonIconSize : x;
+        iconBox = QRectF(iconX, centreY - kVamuButtonIconSize / 2.0, kVamuButtonIconSize,
+                         kVamuButtonIconSize);
+        x = rtl ? x : x + kVamuButtonIconSize + kIconGap;
     }
     textBox = QRectF(x, box.top(), textWidth, box.height());
     if (_icon) Icons::paint(painter, *_icon, iconBox, label, layoutDirection());

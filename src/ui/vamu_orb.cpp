@@ -8,7 +8,9 @@
 
 namespace {
 
-qreal easeInOut(qreal x) { return x < 0.5 ? 4 * x * x * x : 1 - std::pow(-2 * x + 2, 3) / 2; }
+qreal easeInOutVamuOrb(qreal x) {
+    return x < 0.5 ? 4 * x * x * x : 1 - std::pow(-2 * x + 2, 3) / 2;
+}
 
 }  // namespace
 
@@ -28,7 +30,7 @@ qreal VamuOrb::breathScale() const {
     const qint64 at = elapsedMs() % (2 * half);
     const qreal forward =
         static_cast<qreal>(at < half ? at : 2 * half - at) / static_cast<qreal>(half);
-    return 1.0 + (Tokens::Orb::kBreathScale - 1.0) * easeInOut(forward);
+    return 1.0 + (Tokens::Orb::kBreathScale - 1.0) * easeInOutVamuOrb(forward);
 }
 
 void VamuOrb::paintEvent(QPaintEvent *) {

@@ -11,9 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"DefineWord";
+constexpr QStringView kDefineWordCubitComponent = u"DefineWord";
 
-void log(const QString &message) { diag::print(kComponent, message); }
+void logDefineWordCubit(const QString &message) { diag::print(kDefineWordCubitComponent, message); }
 
 QString quoted(const QString &text) { return u'"' + text + u'"'; }
 
@@ -75,51 +75,54 @@ QCoro::Task<> DefineWordCubit::define(DefineWordRequest request) {
         std::optional<QString> source;
         if (!request.sourceLanguage.isEmpty())
             source = LanguageConstants::normalize(request.sourceLanguage);
-        log(u"Looking up "_s + quoted(lemma) + u" (target "_s + target + u", source "_s +
-            source.value_or(u"none"_s) + u", scenario "_s + request.scenarioId.value_or(u"none"_s) +
-            u')');
+        logDefineWordCubit(u"Looking up "_s + quoted(lemma) + u" (target "_s + target +
+                           u", source "_s + source.value_or(u"none"_s) + u", scenario "_s +
+                           request.scenarioId.value_or(u"none"_s) + u')');
         const std::optional<VocabularyWord> found =
             co_await vocabulary->defineWord(request.cefrLevel, lemma, source, target);
         if (!found) {
-            log(u"Not found or not enriched: "_s + quoted(lemma));
+            logDefineWordCubit(u"Not found or not enriched: "_s + quoted(lemma));
             if (alive.alive()) emitState(DefineWordState::notFound(trimmed));
         } else {
-            log(u"Resolved "_s + found->id + u' ' + quoted(found->word) + u" = "_s +
-                quoted(found->translation));
+            logDefineWordCubit(u"Resolved "_s + found->id + u' ' + quoted(found->word) + u" = "_s +
+                               quoted(found->translation));
             if (alive.alive()) emitState(DefineWordState::loaded(*found));
             VocabularyWord::Changes changes;
             if (request.scenarioId) changes.scenarioId = set(*request.scenarioId);
             changes.nextReview = set(clock->now().toLocal());
             const VocabularyWord enrolled = found->copyWith(changes);
             if (enrolled.id.isEmpty())
-                log(u"WARNING: resolved word has empty id; enrollment will be skipped by the "
+                logDefineWordCubit(
+                    u"WARNING: resolved word has empty id; enrollment will be skipped by the "
                     "backend for "_s +
                     quoted(lemma));
             try {
                 const QList<VocabularyWord> words{enrolled};
                 co_await vocabulary->enrollLessonVocabulary(request.scenarioId, source, target,
                                                             words);
-                log(u"Enrolled "_s + quoted(enrolled.word));
+                logDefineWordCubit(u"Enrolled "_s + quoted(enrolled.word));
             } catch (const ReleasedError &) {
                 throw;
             } catch (...) {
-                log(u"Enrollment failed: "_s + describeException(std::current_exception()));
+                logDefineWordCubit(u"Enrollment failed: "_s +
+                                   describeException(std::current_exception()));
             }
             try {
                 const QString sourceLanguage = source.value_or(QString());
                 co_await localVocabulary->saveWord(enrolled, target, sourceLanguage);
-                log(u"Saved locally "_s + quoted(enrolled.word));
+                logDefineWordCubit(u"Saved locally "_s + quoted(enrolled.word));
             } catch (const ReleasedError &) {
                 throw;
             } catch (...) {
-                log(u"Local save failed: "_s + describeException(std::current_exception()));
+                logDefineWordCubit(u"Local save failed: "_s +
+                                   describeException(std::current_exception()));
             }
         }
     } catch (const ReleasedError &) {
         // The composition went away: nothing is left to tell.
     } catch (...) {
         const QString message = describeException(std::current_exception());
-        log(u"Lookup failed for "_s + quoted(lemma) + u": "_s + message);
+        logDefineWordCubit(u"Lookup failed for "_s + quoted(lemma) + u": "_s + message);
         if (alive.alive()) emitState(DefineWordState::error(trimmed, message));
     }
     if (!alive.alive()) co_return;
@@ -145,7 +148,8 @@ void DefineWordCubit::close() {
         try {
             co_await tts->stop();
         } catch (...) {
-            log(u"Could not stop speech: "_s + describeException(std::current_exception()));
+            logDefineWordCubit(u"Could not stop speech: "_s +
+                               describeException(std::current_exception()));
         }
     }(&_tts);
 }

@@ -14,7 +14,9 @@
 
 namespace {
 
-void log(const QString &message) { diag::print(u"FlashcardsCubit: " + message); }
+void logFlashcardSessionCubit(const QString &message) {
+    diag::print(u"FlashcardsCubit: " + message);
+}
 
 QString failureText() { return describeException(std::current_exception()); }
 
@@ -58,7 +60,8 @@ QCoro::Task<> FlashcardsCubit::loadFlashcards(QString targetLanguage, bool cramM
         _sourceLanguage = nativeLanguage.isEmpty()
                               ? std::nullopt
                               : std::optional(LanguageConstants::normalize(nativeLanguage));
-        log(u"loading " + *_targetLanguage + u" (cram: " + (cramMode ? u"true" : u"false") + u')');
+        logFlashcardSessionCubit(u"loading " + *_targetLanguage + u" (cram: " +
+                                 (cramMode ? u"true" : u"false") + u')');
         QList<VocabularyWord> deck = co_await assembleDeck(cramMode);
         alive.check();
         if (generation != _generation) co_return;
@@ -68,7 +71,7 @@ QCoro::Task<> FlashcardsCubit::loadFlashcards(QString targetLanguage, bool cramM
         }
         _words = deck;
         QList<FlashcardItem> cards = _adapter.fromVocabularyWords(deck);
-        log(u"made " + QString::number(cards.size()) + u" cards");
+        logFlashcardSessionCubit(u"made " + QString::number(cards.size()) + u" cards");
         emitState(FlashcardsState::loaded(std::move(cards)));
         trackCachedWords(std::move(deck), generation);
     } catch (...) {
@@ -86,41 +89,42 @@ QCoro::Task<QList<VocabularyWord>> FlashcardsCubit::assembleDeck(bool cramMode) 
     try {
         deck = co_await _cloud.getReviewQueue(cramMode, kQueueLimit, target);
         if (!deck.isEmpty()) {
-            log(u"using the server queue (" + QString::number(deck.size()) + u" words)");
+            logFlashcardSessionCubit(u"using the server queue (" + QString::number(deck.size()) +
+                                     u" words)");
             try {
                 co_await _local.saveWordsBatch(deck, target, sourceOrEmpty);
             } catch (...) {
-                log(u"saving the server queue failed: " + failureText());
+                logFlashcardSessionCubit(u"saving the server queue failed: " + failureText());
             }
             co_return deck;
         }
     } catch (...) {
-        log(u"server queue unavailable: " + failureText());
+        logFlashcardSessionCubit(u"server queue unavailable: " + failureText());
     }
     try {
         if (cramMode)
             deck = co_await _local.getHardWords(target, source);
         else
             deck = co_await _local.getDueWords(target, source);
-        log(u"local store gave " + QString::number(deck.size()) + u" words");
+        logFlashcardSessionCubit(u"local store gave " + QString::number(deck.size()) + u" words");
     } catch (...) {
         deck.clear();
-        log(u"local store unavailable: " + failureText());
+        logFlashcardSessionCubit(u"local store unavailable: " + failureText());
     }
     if (!deck.isEmpty() || cramMode) co_return deck;
     try {
-        log(QStringLiteral("local DB empty, seeding from GlobalDictionary…"));
+        logFlashcardSessionCubit(QStringLiteral("local DB empty, seeding from GlobalDictionary…"));
         const PagedResult<VocabularyWord> seed =
             co_await _cloud.getWords(kSeedLimit, source, target);
         if (!seed.items.isEmpty()) {
             co_await _local.saveWordsBatch(seed.items, target, sourceOrEmpty);
             deck = co_await _local.getDueWords(target, source);
-            log(u"seeded " + QString::number(seed.items.size()) + u" words, " +
-                QString::number(deck.size()) + u" due");
+            logFlashcardSessionCubit(u"seeded " + QString::number(seed.items.size()) + u" words, " +
+                                     QString::number(deck.size()) + u" due");
         }
     } catch (...) {
         deck.clear();
-        log(u"seeding failed: " + failureText());
+        logFlashcardSessionCubit(u"seeding failed: " + failureText());
     }
     alive.check();
     co_return deck;
@@ -144,7 +148,7 @@ QCoro::Task<> FlashcardsCubit::trackCachedWords(QList<VocabularyWord> words, qui
         emitState(FlashcardsState::loaded(shown->flashcards, std::move(cached)));
     } catch (...) {
         if (!alive.alive()) co_return;
-        log(u"checking the speech cache failed: " + failureText());
+        logFlashcardSessionCubit(u"checking the speech cache failed: " + failureText());
     }
 }
 
@@ -193,7 +197,8 @@ QCoro::Task<> FlashcardsCubit::storeWord(VocabularyWord word) {
     try {
         co_await _local.saveWord(word, target, source);
     } catch (...) {
-        log(u"saving the reviewed word " + word.word + u" failed: " + failureText());
+        logFlashcardSessionCubit(u"saving the reviewed word " + word.word + u" failed: " +
+                                 failureText());
     }
 }
 
@@ -219,7 +224,7 @@ QCoro::Task<> FlashcardsCubit::completeSession() {
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {
-        log(QStringLiteral("session XP unavailable: ") + failureText());
+        logFlashcardSessionCubit(QStringLiteral("session XP unavailable: ") + failureText());
     }
     if (!_state.isClosed()) Q_EMIT sessionFinished(xp);
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr QStringView kComponent = u"VocabularyCubit";
+constexpr QStringView kWordListCubitComponent = u"VocabularyCubit";
 constexpr int kPrefetchPreview = 5;
 
 // Neither the save nor the prefetch holds the holder: they finish after a closed screen.
@@ -27,7 +27,7 @@ QCoro::Task<> saveInBackground(LocalVocabularyRepository *local, QList<Vocabular
     try {
         co_await local->saveAll(words, targetLanguage, sourceLanguage);
     } catch (...) {
-        diag::print(kComponent,
+        diag::print(kWordListCubitComponent,
                     u"Saving the words failed: " + describeException(std::current_exception()));
     }
 }
@@ -36,9 +36,11 @@ QCoro::Task<> prefetchInBackground(ITtsService *tts, QStringList texts, QString 
     const qsizetype count = texts.size();
     try {
         co_await tts->prefetchFromCacheOnly(texts, languageCode, std::nullopt, TtsMode::vocab);
-        diag::print(kComponent, u"Prefetch complete for " + QString::number(count) + u" words");
+        diag::print(kWordListCubitComponent,
+                    u"Prefetch complete for " + QString::number(count) + u" words");
     } catch (...) {
-        diag::print(kComponent, u"Prefetch failed: " + describeException(std::current_exception()));
+        diag::print(kWordListCubitComponent,
+                    u"Prefetch failed: " + describeException(std::current_exception()));
     }
 }
 
@@ -137,7 +139,7 @@ void VocabularyCubit::updateSearch(const QString &query) {
     if (_searchQuery == query) return;
     _searchQuery = query;
     _searchDebounce = _timers.callAfter(
-        kSearchDebounce, [this] { guardSlot(kComponent, [&] { loadWords(true); }); });
+        kSearchDebounce, [this] { guardSlot(kWordListCubitComponent, [&] { loadWords(true); }); });
 }
 
 QCoro::Task<> VocabularyCubit::loadWords(bool refresh) {
@@ -167,7 +169,7 @@ QCoro::Task<> VocabularyCubit::loadWords(bool refresh) {
                 if (_searchQuery && !_searchQuery->isEmpty())
                     local = WordPresentation::filterWords(local, *_searchQuery);
                 if (!local.isEmpty()) {
-                    diag::print(kComponent,
+                    diag::print(kWordListCubitComponent,
                                 u"Loaded " + QString::number(local.size()) + u" local words");
                     _words = distinctByLemma(local);
                     sortByLowerCasedWord(_words);
@@ -175,8 +177,9 @@ QCoro::Task<> VocabularyCubit::loadWords(bool refresh) {
                 }
             } catch (...) {
                 if (overtaken()) co_return;
-                diag::print(kComponent, u"Reading the local words failed: " +
-                                            describeException(std::current_exception()));
+                diag::print(kWordListCubitComponent,
+                            u"Reading the local words failed: " +
+                                describeException(std::current_exception()));
             }
         }
         const std::optional<QString> nextToken = _nextToken;
@@ -209,7 +212,7 @@ void VocabularyCubit::startSpeechPrefetch(const QList<VocabularyWord> &pageWords
     QString preview = texts.first(std::min<qsizetype>(texts.size(), kPrefetchPreview)).join(u", ");
     if (texts.size() > kPrefetchPreview)
         preview += u" (+" + QString::number(texts.size() - kPrefetchPreview) + u" more)";
-    diag::print(kComponent, u"Prefetching " + QString::number(texts.size()) + u" words for " +
-                                _targetLanguage + u": " + preview);
+    diag::print(kWordListCubitComponent, u"Prefetching " + QString::number(texts.size()) +
+                                             u" words for " + _targetLanguage + u": " + preview);
     prefetchInBackground(&_tts, texts, _targetLanguage);
 }

@@ -42,7 +42,7 @@ using localcloud::FaultKind;
 
 namespace {
 
-class NoBrowser final : public UrlLauncher {
+class RestartWithRequestsNoBrowser final : public UrlLauncher {
 public:
     bool openUrl(const QUrl &) override { return false; }
 };
@@ -123,7 +123,7 @@ protected:
         env.documents = std::make_shared<FixedDocumentsDirectory>(dir.path());
         env.currentUser = std::make_shared<SignInCurrentUser>();
         env.secureStore = std::make_shared<MemorySecureStore>();
-        env.urlLauncher = std::make_shared<NoBrowser>();
+        env.urlLauncher = std::make_shared<RestartWithRequestsNoBrowser>();
         return env;
     }
 

@@ -60,7 +60,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class NoBrowser final : public UrlLauncher {
+class StartUpNoBrowser final : public UrlLauncher {
 public:
     bool openUrl(const QUrl &) override { return false; }
 };
@@ -90,7 +90,7 @@ protected:
         env.documents = std::make_shared<FixedDocumentsDirectory>(dir.path());
         env.currentUser = std::make_shared<FixedCurrentUser>(u"learner-1"_s);
         env.secureStore = std::make_shared<MemorySecureStore>();
-        env.urlLauncher = std::make_shared<NoBrowser>();
+        env.urlLauncher = std::make_shared<StartUpNoBrowser>();
         return env;
     }
 

@@ -8,6 +8,8 @@
 #include "roadmap/roadmap_state.h"
 #include "support/roadmap_builders.h"
 
+namespace dashboard_rules_test {
+
 using namespace Qt::StringLiterals;
 using namespace DashboardRules;
 
@@ -366,3 +368,5 @@ TEST(DashboardRules, StreakAndLevelTriggers) {
     EXPECT_DOUBLE_EQ(dailyGoalFraction(25), 0.5);
     EXPECT_DOUBLE_EQ(dailyGoalFraction(75), 1.0);
 }
+
+}  // namespace dashboard_rules_test

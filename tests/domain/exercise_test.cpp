@@ -9,12 +9,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject parse(const char *text) { return JsonRead::parseObject(QByteArray(text)); }
+QJsonObject parseExercise(const char *text) { return JsonRead::parseObject(QByteArray(text)); }
 
 template <typename T>
-bool readFails(const char *text) {
+bool readFailsExercise(const char *text) {
     try {
-        (void)T::fromJson(parse(text));
+        (void)T::fromJson(parseExercise(text));
     } catch (const FormatException &) {
         return true;
     }
@@ -42,7 +42,7 @@ TEST(ExerciseType, WireNamesAndInfos) {
 }
 
 TEST(ExerciseRecords, ReadNumbersChunksAndExtraKeys) {
-    const auto scramble = SentenceScrambleExercise::fromJson(parse(R"({
+    const auto scramble = SentenceScrambleExercise::fromJson(parseExercise(R"({
         "sentenceId": "s1", "sourceText": "I am here", "scrambledWords": ["aquí", "Estoy"],
         "correctOrder": [2.0, 0, 1.7], "targetLanguage": "es", "extra": true})"));
     EXPECT_EQ(scramble.correctOrder, (QList<qint64>{2, 0, 1}));
@@ -51,8 +51,8 @@ TEST(ExerciseRecords, ReadNumbersChunksAndExtraKeys) {
               u"SentenceScrambleExercise(sentenceId: s1, sourceText: I am here, scrambledWords: "
               u"[aquí, Estoy], correctOrder: [2, 0, 1], targetLanguage: es, chunks: [])"_s);
 
-    EXPECT_TRUE(SwipeExercise::fromJson(parse(R"({"cards": []})")).cards.isEmpty());
-    const auto pairs = MatchingPairsExercise::fromJson(parse(R"({
+    EXPECT_TRUE(SwipeExercise::fromJson(parseExercise(R"({"cards": []})")).cards.isEmpty());
+    const auto pairs = MatchingPairsExercise::fromJson(parseExercise(R"({
         "sourceWords": [{"id": "s1", "word": "bread"}], "targetWords": [{"id": "t1", "word": "pan"}],
         "correctPairs": [{"sourceId": "s1", "targetId": "t1"}], "hint": "x"})"));
     EXPECT_EQ(pairs.correctPairs, (QList<CorrectPair>{{u"s1"_s, u"t1"_s}}));

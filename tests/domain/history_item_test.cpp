@@ -8,7 +8,7 @@ void PrintTo(const HistoryItem &value, std::ostream *os) { *os << value.toString
 
 namespace {
 
-HistoryItem sample() {
+HistoryItem sampleHistoryItem() {
     return {.scenarioId = u"sc-1"_s,
             .name = u"At the bakery"_s,
             .description = u"Buy bread"_s,
@@ -23,19 +23,20 @@ HistoryItem sample() {
 }  // namespace
 
 TEST(HistoryItem, EqualityTellsNullTopicFromGeneral) {
-    HistoryItem general = sample();
-    HistoryItem untopical = sample();
+    HistoryItem general = sampleHistoryItem();
+    HistoryItem untopical = sampleHistoryItem();
     untopical.topic.reset();
     EXPECT_NE(general, untopical);
-    EXPECT_EQ(sample(), general);
-    EXPECT_EQ(qHash(sample()), qHash(general));
+    EXPECT_EQ(sampleHistoryItem(), general);
+    EXPECT_EQ(qHash(sampleHistoryItem()), qHash(general));
 }
 
 TEST(HistoryItem, WriterKeepsFieldOrderAndNulls) {
     EXPECT_EQ(
-        sample().toJson().toJsonString(),
+        sampleHistoryItem().toJson().toJsonString(),
         uR"({"id":"","userId":"","scenarioId":"sc-1","name":"At the bakery",)"
         uR"("description":"Buy bread","cefrLevel":"A1","createdAt":"2026-03-05T14:07:09.000Z",)"
         uR"("category":"Food","topic":"General","sourceLang":null,"targetLang":"de"})"_s);
-    EXPECT_TRUE(sample().toString().startsWith(u"HistoryItem(id: , userId: , scenarioId: sc-1, "));
+    EXPECT_TRUE(sampleHistoryItem().toString().startsWith(
+        u"HistoryItem(id: , userId: , scenarioId: sc-1, "));
 }

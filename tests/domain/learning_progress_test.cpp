@@ -13,7 +13,9 @@ void PrintTo(const Badge &value, std::ostream *os) { *os << value.toString().toS
 
 namespace {
 
-QJsonObject parse(const char *text) { return JsonRead::parseObject(QByteArray(text)); }
+QJsonObject parseLearningProgress(const char *text) {
+    return JsonRead::parseObject(QByteArray(text));
+}
 
 Badge badge(const QString &id) {
     return {id, DateTime::utc(2026, 3, 5, 14, 7, 9), u"de"_s, std::nullopt};
@@ -54,15 +56,15 @@ TEST(LearningProgress, EqualityFollowsEveryFieldAndBadgeOrder) {
 }
 
 TEST(Badge, ReadsOptionalKeysAsNullAndWritesThemBack) {
-    const Badge read =
-        Badge::fromJson(parse(R"({"badgeId":"streak_7","earnedAt":"2026-03-05T10:00:00Z"})"));
+    const Badge read = Badge::fromJson(
+        parseLearningProgress(R"({"badgeId":"streak_7","earnedAt":"2026-03-05T10:00:00Z"})"));
     EXPECT_EQ(read,
               (Badge{u"streak_7"_s, DateTime::utc(2026, 3, 5, 10), std::nullopt, std::nullopt}));
     EXPECT_EQ(
         read.toJson().toJsonString(),
         uR"({"badgeId":"streak_7","earnedAt":"2026-03-05T10:00:00.000Z","targetLanguage":null,"metadata":null})"_s);
 
-    const Badge full = Badge::fromJson(parse(
+    const Badge full = Badge::fromJson(parseLearningProgress(
         R"({"badgeId":"b","earnedAt":"2026-03-05","targetLanguage":"fr","metadata":{"n":{"k":[1]}}})"));
     EXPECT_EQ(full.targetLanguage, u"fr"_s);
     ASSERT_TRUE(full.metadata);
@@ -75,7 +77,7 @@ TEST(Badge, RejectsBrokenRequiredKeys) {
           R"({"badgeId":7,"earnedAt":"2026-03-05"})", R"({"badgeId":"b"})",
           R"({"badgeId":"b","earnedAt":"2026-03-05","metadata":[1]})"}) {
         SCOPED_TRACE(json);
-        EXPECT_THROW((void)Badge::fromJson(parse(json)), FormatException);
+        EXPECT_THROW((void)Badge::fromJson(parseLearningProgress(json)), FormatException);
     }
 }
 

@@ -10,9 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject parse(const QByteArray &text) { return JsonRead::parseObject(text); }
+QJsonObject parseListeningSession(const QByteArray &text) { return JsonRead::parseObject(text); }
 
-QJsonObject sampleJson() { return parse(sampleListeningSession().toJson().toJsonText()); }
+QJsonObject sampleJson() {
+    return parseListeningSession(sampleListeningSession().toJson().toJsonText());
+}
 
 TEST(ListeningSessionTest, WritingAndReadingGivesAnEqualValue) {
     const ListeningSession session = sampleListeningSession();
@@ -87,7 +89,8 @@ TEST(ListeningSessionTest, MissingOrMistypedRequiredValuesFailTheRead) {
 }
 
 TEST(ListeningSectionTest, NullSpeakersAndEmptySpeakersStayDifferent) {
-    QJsonObject json = parse(sampleListeningSession().sections.at(0).toJson().toJsonText());
+    QJsonObject json =
+        parseListeningSession(sampleListeningSession().sections.at(0).toJson().toJsonText());
     json.insert(u"speakers"_s, QJsonValue::Null);
     json.insert(u"wordCount"_s, 120.0);
     const ListeningSection none = ListeningSection::fromJson(json);

@@ -11,12 +11,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject parse(const char *text) { return JsonRead::parseObject(QByteArray(text)); }
+QJsonObject parsePhraseCard(const char *text) { return JsonRead::parseObject(QByteArray(text)); }
 
 }  // namespace
 
 TEST(PhraseDrill, KeepsOnlyUsableCardsTrimmed) {
-    const PhraseDrill drill = PhraseDrill::fromJson(parse(R"({"phrases": [
+    const PhraseDrill drill = PhraseDrill::fromJson(parsePhraseCard(R"({"phrases": [
         "not a card",
         {"id": " p1 ", "sentenceId": "s1", "sentenceTarget": "¿Me pones un café?",
          "sentenceSource": "Can I have a coffee?", "phrase": "  me pones  ",
@@ -39,8 +39,9 @@ TEST(PhraseDrill, KeepsOnlyUsableCardsTrimmed) {
 }
 
 TEST(PhraseDrill, MissingOrOddPartsGiveDefaults) {
-    EXPECT_TRUE(PhraseDrill::fromJson(parse("{}")).phrases.isEmpty());
-    EXPECT_TRUE(PhraseDrill::fromJson(parse(R"({"phrases": {"a": 1}})")).phrases.isEmpty());
+    EXPECT_TRUE(PhraseDrill::fromJson(parsePhraseCard("{}")).phrases.isEmpty());
+    EXPECT_TRUE(
+        PhraseDrill::fromJson(parsePhraseCard(R"({"phrases": {"a": 1}})")).phrases.isEmpty());
 
     const struct {
         const char *name;
@@ -84,7 +85,7 @@ TEST(PhraseDrill, MissingOrOddPartsGiveDefaults) {
     };
     for (const auto &c : choices) {
         SCOPED_TRACE(c.name);
-        const auto choice = PhraseMeaningChoice::fromJson(parse(c.json));
+        const auto choice = PhraseMeaningChoice::fromJson(parsePhraseCard(c.json));
         EXPECT_EQ(choice.options, c.options);
         EXPECT_EQ(choice.correctIndex, c.index);
         EXPECT_EQ(choice.isUsable(), c.usable);
@@ -114,6 +115,6 @@ TEST(PhraseDrill, AWrongTypedTextFailsTheWholeDrill) {
     };
     for (const char *json : drills) {
         SCOPED_TRACE(json);
-        EXPECT_THROW((void)PhraseDrill::fromJson(parse(json)), FormatException);
+        EXPECT_THROW((void)PhraseDrill::fromJson(parsePhraseCard(json)), FormatException);
     }
 }

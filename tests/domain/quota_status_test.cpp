@@ -14,24 +14,26 @@ inline void PrintTo(const QuotaStatus &value, std::ostream *os) {
 }
 
 namespace {
-QJsonObject parse(const char *text) { return JsonRead::parseObject(QByteArray(text)); }
+QJsonObject parseQuotaStatus(const char *text) { return JsonRead::parseObject(QByteArray(text)); }
 }  // namespace
 
 TEST(QuotaStatus, DefaultsAndResetTime) {
     const FixedClock clock(DateTime::local(2026, 3, 5, 12));
-    EXPECT_EQ(QuotaStatus::fromJson(parse(R"({"enabled":true})"), clock),
+    EXPECT_EQ(QuotaStatus::fromJson(parseQuotaStatus(R"({"enabled":true})"), clock),
               (QuotaStatus{0.0, 0.0, 0.0, clock.now().toUtc(), true}));
-    EXPECT_EQ(
-        QuotaStatus::fromJson(parse(R"({"resetsAt":"2025-03-01T00:00:00+02:00"})"), clock).resetsAt,
-        DateTime::utc(2025, 2, 28, 22));
-    EXPECT_EQ(QuotaStatus::fromJson(parse(R"({"resetsAt":"soon"})"), clock).resetsAt,
+    EXPECT_EQ(QuotaStatus::fromJson(parseQuotaStatus(R"({"resetsAt":"2025-03-01T00:00:00+02:00"})"),
+                                    clock)
+                  .resetsAt,
+              DateTime::utc(2025, 2, 28, 22));
+    EXPECT_EQ(QuotaStatus::fromJson(parseQuotaStatus(R"({"resetsAt":"soon"})"), clock).resetsAt,
               clock.now().toUtc());
-    EXPECT_EQ(QuotaStatus::fromJson(parse(R"({"spentUsd":3,"limitUsd":null})"), clock).spentUsd,
+    EXPECT_EQ(QuotaStatus::fromJson(parseQuotaStatus(R"({"spentUsd":3,"limitUsd":null})"), clock)
+                  .spentUsd,
               3.0);
     for (const char *json :
          {R"({"spentUsd":"3"})", R"({"enabled":1})", R"({"percentUsed":true})"}) {
         SCOPED_TRACE(json);
-        EXPECT_THROW((void)QuotaStatus::fromJson(parse(json), clock), FormatException);
+        EXPECT_THROW((void)QuotaStatus::fromJson(parseQuotaStatus(json), clock), FormatException);
     }
 }
 
@@ -54,8 +56,9 @@ TEST(QuotaStatus, ExceededRule) {
 }
 
 TEST(CreditRequestResult, ReadsFlagsWithFalseDefaults) {
-    EXPECT_EQ(
-        CreditRequestResult::fromJson(parse(R"({"alreadyRequestedRecently":true,"ok":null})")),
-        (CreditRequestResult{false, false, true}));
-    EXPECT_THROW((void)CreditRequestResult::fromJson(parse(R"({"ok":"yes"})")), FormatException);
+    EXPECT_EQ(CreditRequestResult::fromJson(
+                  parseQuotaStatus(R"({"alreadyRequestedRecently":true,"ok":null})")),
+              (CreditRequestResult{false, false, true}));
+    EXPECT_THROW((void)CreditRequestResult::fromJson(parseQuotaStatus(R"({"ok":"yes"})")),
+                 FormatException);
 }

@@ -12,11 +12,11 @@ void PrintTo(const ReadingSession &value, std::ostream *os) {
 
 namespace {
 
-QJsonObject parse(const QByteArray &text) { return JsonRead::parseObject(text); }
+QJsonObject parseReadingSession(const QByteArray &text) { return JsonRead::parseObject(text); }
 
 TEST(ReadingSessionTest, OnlyCreatedAtGivesEveryDefault) {
     const ReadingSession session =
-        ReadingSession::fromJson(parse(R"({"createdAt":"2024-05-01T10:00:00Z"})"));
+        ReadingSession::fromJson(parseReadingSession(R"({"createdAt":"2024-05-01T10:00:00Z"})"));
     ReadingSession expected;
     expected.createdAt = DateTime::utc(2024, 5, 1, 10);
     EXPECT_EQ(session, expected);
@@ -34,12 +34,12 @@ TEST(ReadingSessionTest, UnreadableObjectsFail) {
     };
     for (const char *text : cases) {
         SCOPED_TRACE(text);
-        EXPECT_THROW((void)ReadingSession::fromJson(parse(text)), FormatException);
+        EXPECT_THROW((void)ReadingSession::fromJson(parseReadingSession(text)), FormatException);
     }
 }
 
 TEST(ReadingSessionTest, WritesTimesWithMillisecondsAndReadsThemBack) {
-    ReadingSession session = ReadingSession::fromJson(parse(
+    ReadingSession session = ReadingSession::fromJson(parseReadingSession(
         R"({"id":"r1","createdAt":"2024-05-01T10:00:00Z","updatedAt":"2024-05-02T08:00:00.123456",)"
         R"("questions":[{"question":"q","options":["a","b"],"correctIndex":1.0,"explanation":"e"}]})"));
     const QByteArray text = session.toJson().toJsonText();
@@ -47,7 +47,7 @@ TEST(ReadingSessionTest, WritesTimesWithMillisecondsAndReadsThemBack) {
     EXPECT_TRUE(text.contains(R"("updatedAt":"2024-05-02T08:00:00.123456")"));
     EXPECT_TRUE(text.contains(
         R"("questions":[{"question":"q","options":["a","b"],"correctIndex":1,"explanation":"e"}])"));
-    EXPECT_EQ(ReadingSession::fromJson(parse(text)), session);
+    EXPECT_EQ(ReadingSession::fromJson(parseReadingSession(text)), session);
 }
 
 TEST(ReadingSessionTest, QuestionKindsNeverCompareAcrossRecords) {

@@ -13,7 +13,7 @@ void PrintTo(const RoadmapStep &value, std::ostream *os) { *os << value.toString
 
 namespace {
 
-QJsonObject parse(const char *text) { return JsonRead::parseObject(QByteArray(text)); }
+QJsonObject parseRoadmap(const char *text) { return JsonRead::parseObject(QByteArray(text)); }
 
 Roadmap sampleRoadmap() {
     Roadmap roadmap;
@@ -74,12 +74,14 @@ TEST(Roadmap, EmptyObjectsReadWithTheirDefaults) {
 }
 
 TEST(Roadmap, ReadingRules) {
-    EXPECT_EQ(Roadmap::fromJson(parse(R"({"routeVersion":2.7})")).routeVersion, 2);
-    EXPECT_EQ(RoadmapStep::fromJson(parse(R"({"fluencyReadiness":1})")).fluencyReadiness, 1.0);
-    EXPECT_EQ(RoadmapStep::fromJson(parse(R"({"scenario_context":"Cafe"})")).scenarioContext,
+    EXPECT_EQ(Roadmap::fromJson(parseRoadmap(R"({"routeVersion":2.7})")).routeVersion, 2);
+    EXPECT_EQ(RoadmapStep::fromJson(parseRoadmap(R"({"fluencyReadiness":1})")).fluencyReadiness,
+              1.0);
+    EXPECT_EQ(RoadmapStep::fromJson(parseRoadmap(R"({"scenario_context":"Cafe"})")).scenarioContext,
               u"Cafe");
-    EXPECT_TRUE(RoadmapSatelliteStep::fromJson(parse(R"({"isMandatory":null})")).isMandatory);
-    const RoadmapStep empty = RoadmapStep::fromJson(parse(R"({"satelliteSteps":[]})"));
+    EXPECT_TRUE(
+        RoadmapSatelliteStep::fromJson(parseRoadmap(R"({"isMandatory":null})")).isMandatory);
+    const RoadmapStep empty = RoadmapStep::fromJson(parseRoadmap(R"({"satelliteSteps":[]})"));
     ASSERT_TRUE(empty.satelliteSteps.has_value());
     EXPECT_TRUE(empty.satelliteSteps->isEmpty());
     EXPECT_NE(empty, RoadmapStep{});
@@ -97,7 +99,7 @@ TEST(Roadmap, ReadingRules) {
     };
     for (const auto &c : failures) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW((void)Roadmap::fromJson(parse(c.json)), FormatException);
+        EXPECT_THROW((void)Roadmap::fromJson(parseRoadmap(c.json)), FormatException);
     }
 }
 

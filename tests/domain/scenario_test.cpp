@@ -11,9 +11,9 @@ void PrintTo(const Scenario &value, std::ostream *out) { *out << value.toString(
 
 namespace {
 
-QJsonObject parse(const char *text) { return JsonRead::parseObject(QByteArray(text)); }
+QJsonObject parseScenario(const char *text) { return JsonRead::parseObject(QByteArray(text)); }
 
-Scenario sample() {
+Scenario sampleScenario() {
     const HighlightedWord mesa{u"mesa"_s, u"table"_s, {u"Una mesa para dos."_s}};
     return Scenario{
         .id = u"scn-1"_s,
@@ -35,7 +35,7 @@ Scenario sample() {
     };
 }
 
-bool readFails(const QJsonObject &json) {
+bool readFailsScenario(const QJsonObject &json) {
     try {
         (void)Scenario::fromJson(json);
     } catch (const FormatException &) {
@@ -47,7 +47,7 @@ bool readFails(const QJsonObject &json) {
 }  // namespace
 
 TEST(Scenario, WrittenFormReadsBackEqualAndKeepsFieldOrder) {
-    const Scenario scenario = sample();
+    const Scenario scenario = sampleScenario();
     const OrderedJson json = scenario.toJson();
     EXPECT_EQ(Scenario::fromJson(json.toQJson().toObject()), scenario);
     EXPECT_TRUE(json.toJsonString().startsWith(
@@ -62,7 +62,7 @@ TEST(Scenario, WrittenFormReadsBackEqualAndKeepsFieldOrder) {
 }
 
 TEST(Scenario, ReaderDefaults) {
-    const Scenario read = Scenario::fromJson(parse(R"({
+    const Scenario read = Scenario::fromJson(parseScenario(R"({
         "id": "x", "name": "n", "description": "d", "cefrLevel": "A1",
         "sourceLanguage": "en", "targetLanguage": "fr", "personalInterests": null,
         "unknown": 5,
@@ -80,7 +80,7 @@ TEST(Scenario, ReaderDefaults) {
 }
 
 TEST(Scenario, MalformedContentFailsTheWholeRead) {
-    const QJsonObject good = sample().toJson().toQJson().toObject();
+    const QJsonObject good = sampleScenario().toJson().toQJson().toObject();
     // The good object with one key set, or removed when the value is undefined.
     const auto with = [&](const QString &key, const QJsonValue &value) {
         QJsonObject json = good;
@@ -133,22 +133,22 @@ TEST(Scenario, MalformedContentFailsTheWholeRead) {
                  QJsonArray{QJsonObject{{u"word"_s, u"mesa"_s}, {u"translation"_s, u"table"_s}}};
          })},
     };
-    ASSERT_FALSE(readFails(good));
+    ASSERT_FALSE(readFailsScenario(good));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(readFails(c.json));
+        EXPECT_TRUE(readFailsScenario(c.json));
     }
 }
 
 TEST(Scenario, EqualityAndHashFollowTheValues) {
-    const Scenario a = sample();
-    Scenario b = sample();  // separate list instances
+    const Scenario a = sampleScenario();
+    Scenario b = sampleScenario();  // separate list instances
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
     std::swap(b.sentences[0], b.sentences[1]);
     EXPECT_NE(a, b);
     EXPECT_NE(qHash(a), qHash(b));
-    Scenario c = sample();
+    Scenario c = sampleScenario();
     c.sentences[0].target.highlightedWords[0].examples.append(u"Otra mesa."_s);
     EXPECT_NE(a, c);
 }

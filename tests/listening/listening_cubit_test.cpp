@@ -56,12 +56,12 @@ ListeningListening playing(const ListeningSession &session, qint64 index = 0, do
 using Activity = FakeLearningProgressService::Activity;
 
 // The activities a finished session of the sample's topic and level records.
-Activity completedWith(qint64 score) {
+Activity completedWithListeningCubit(qint64 score) {
     return {u"listening_complete"_s,
             {{u"score"_s, score}, {u"topic"_s, u"market"_s}, {u"difficulty"_s, u"A2"_s}}};
 }
-Activity partialWith(qint64 score) {
-    Activity activity = completedWith(score);
+Activity partialWithListeningCubit(qint64 score) {
+    Activity activity = completedWithListeningCubit(score);
     activity.type = u"partial_session"_s;
     activity.metadata.insert(u"feature"_s, u"listening"_s);
     return activity;
@@ -393,7 +393,7 @@ TEST_F(ListeningCubitTest, ASessionEndsPassedPartialOrWithNothing) {
          sessionOf({4, 3}),
          {{1, 1, 1, 0}, {1, 1, 1}},
          roadmapArgs(),
-         completedWith(86),
+         completedWithListeningCubit(86),
          {{u"rm-1"_s, 0, std::nullopt, kDone, std::nullopt, std::nullopt}},
          u"celebration.main_done"_s,
          kDone,
@@ -402,7 +402,7 @@ TEST_F(ListeningCubitTest, ASessionEndsPassedPartialOrWithNothing) {
          sessionOf({1, 1}),
          {{1}, {1}},
          roadmapArgs(0),
-         completedWith(100),
+         completedWithListeningCubit(100),
          {{u"rm-1"_s, 0, 0, kDone, std::nullopt, std::nullopt}},
          u"celebration.satellite_done"_s,
          kPending,
@@ -411,7 +411,7 @@ TEST_F(ListeningCubitTest, ASessionEndsPassedPartialOrWithNothing) {
          sessionOf({1, 1}),
          {{1}, {1}},
          {u"ls-1"_s, {}, {}, {}},
-         completedWith(100),
+         completedWithListeningCubit(100),
          {},
          u"celebration.main_done"_s,
          kPending,
@@ -420,7 +420,7 @@ TEST_F(ListeningCubitTest, ASessionEndsPassedPartialOrWithNothing) {
          lowerCaseStatus,
          {{1, 1, 1, 1}, {1, 1, 1}},
          roadmapArgs(),
-         partialWith(100),
+         partialWithListeningCubit(100),
          {},
          {},
          kPending,
@@ -429,7 +429,7 @@ TEST_F(ListeningCubitTest, ASessionEndsPassedPartialOrWithNothing) {
          sessionOf({2, 9}),
          {{1, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
          roadmapArgs(),
-         partialWith(91),
+         partialWithListeningCubit(91),
          {},
          {},
          kPending,
@@ -438,7 +438,7 @@ TEST_F(ListeningCubitTest, ASessionEndsPassedPartialOrWithNothing) {
          sessionOf({3, 0}),
          {{1, 1, 1}, {}},
          roadmapArgs(),
-         partialWith(100),
+         partialWithListeningCubit(100),
          {},
          {},
          kPending,
@@ -447,7 +447,7 @@ TEST_F(ListeningCubitTest, ASessionEndsPassedPartialOrWithNothing) {
          sessionOf({13}),
          {{1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0}},
          roadmapArgs(),
-         partialWith(69),
+         partialWithListeningCubit(69),
          {},
          {},
          kPending,

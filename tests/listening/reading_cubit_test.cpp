@@ -36,10 +36,10 @@ QList<std::optional<qint64>> unanswered(int count) {
 
 using Activity = FakeLearningProgressService::Activity;
 
-Activity completedWith(qint64 score) {
+Activity completedWithReadingCubit(qint64 score) {
     return {u"reading_complete"_s, {{u"score"_s, score}, {u"contentId"_s, u"rs-1"_s}}};
 }
-Activity partialWith(qint64 score) {
+Activity partialWithReadingCubit(qint64 score) {
     return {u"partial_session"_s,
             {{u"score"_s, score}, {u"contentId"_s, u"rs-1"_s}, {u"feature"_s, u"reading"_s}}};
 }
@@ -200,7 +200,7 @@ TEST_F(ReadingCubitTest, SubmittingGradesSavesCompletesAndRecordsByTheScore) {
          7,
          roadmapArgs(),
          70,
-         completedWith(70),
+         completedWithReadingCubit(70),
          {{u"rm-1"_s, 0, std::nullopt, kDone, std::nullopt, std::nullopt}},
          u"celebration.main_done"_s,
          kDone,
@@ -210,7 +210,7 @@ TEST_F(ReadingCubitTest, SubmittingGradesSavesCompletesAndRecordsByTheScore) {
          1,
          roadmapArgs(0),
          100,
-         completedWith(100),
+         completedWithReadingCubit(100),
          {{u"rm-1"_s, 0, 0, kDone, std::nullopt, std::nullopt}},
          u"celebration.satellite_done"_s,
          kPending,
@@ -220,13 +220,31 @@ TEST_F(ReadingCubitTest, SubmittingGradesSavesCompletesAndRecordsByTheScore) {
          1,
          {u"rs-1"_s, u"rm-1"_s, {}, {}},
          100,
-         completedWith(100),
+         completedWithReadingCubit(100),
          {},
          {},
          kPending,
          kPending},
-        {"2 of 3 is partial", 3, 2, roadmapArgs(), 67, partialWith(67), {}, {}, kPending, kPending},
-        {"2 of 5 is partial", 5, 2, roadmapArgs(), 40, partialWith(40), {}, {}, kPending, kPending},
+        {"2 of 3 is partial",
+         3,
+         2,
+         roadmapArgs(),
+         67,
+         partialWithReadingCubit(67),
+         {},
+         {},
+         kPending,
+         kPending},
+        {"2 of 5 is partial",
+         5,
+         2,
+         roadmapArgs(),
+         40,
+         partialWithReadingCubit(40),
+         {},
+         {},
+         kPending,
+         kPending},
         {"1 of 3 records nothing",
          3,
          1,

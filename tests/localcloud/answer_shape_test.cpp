@@ -7,12 +7,14 @@
 #include "localcloud/graphql/graphql_query.h"
 #include "support/local_cloud_fixture.h"
 
+namespace answer_shape_test {
+
 using namespace localcloud;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString compact(const QJsonObject &object) {
+QString compactAnswerShape(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -69,7 +71,7 @@ TEST_F(AnswerShapeTest, AnswersExactlyTheSelectedFields) {
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.name);
-        EXPECT_EQ(compact(ask(entry.document)), entry.expected);
+        EXPECT_EQ(compactAnswerShape(ask(entry.document)), entry.expected);
     }
 }
 
@@ -118,7 +120,8 @@ TEST_F(AnswerShapeTest, RefusesWhatTheSchemaDoesNotHave) {
 TEST_F(AnswerShapeTest, ANullWhereTheSchemaAllowsNoneNullsTheNearestNullableField) {
     record.insert(u"books"_s, QJsonArray{QJsonObject{{u"title"_s, u"no isbn"_s}}});
     const QJsonObject answer = ask(u"query GetShelf { shelf(id: 1) { id books { isbn } } }"_s);
-    EXPECT_EQ(compact(answer.value(u"data").toObject()), uR"({"shelf":{"books":null,"id":"s1"}})");
+    EXPECT_EQ(compactAnswerShape(answer.value(u"data").toObject()),
+              uR"({"shelf":{"books":null,"id":"s1"}})");
     EXPECT_EQ(answer.value(u"errors").toArray().at(0).toObject().value(u"message").toString(),
               u"Cannot return null for non-nullable type: 'ID' within parent 'Book' "
               u"(/shelf/books/0/isbn)"_s);
@@ -144,3 +147,5 @@ TEST(GraphQLSchemaTest, RefusesASchemaItCannotHonour) {
 }
 
 }  // namespace
+
+}  // namespace answer_shape_test

@@ -32,12 +32,14 @@
 #include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 
+namespace attacked_stand_in_test {
+
 using namespace localcloud;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kEmail = u"ada@example.com"_s;
+const QString kAttackedStandInEmail = u"ada@example.com"_s;
 const QString kPassword = u"correct horse battery"_s;
 
 template <typename Predicate>
@@ -105,25 +107,28 @@ protected:
     }
     QString lastCode(const QString &purpose) {
         const RawHttpAnswer answer =
-            lc.post(u"/__test/outbox"_s, QJsonDocument(QJsonObject{{u"email"_s, kEmail}}).toJson());
+            lc.post(u"/__test/outbox"_s,
+                    QJsonDocument(QJsonObject{{u"email"_s, kAttackedStandInEmail}}).toJson());
         QString code;
         for (const QJsonValue &message : answer.json().value(u"messages").toArray())
             if (message[u"purpose"] == purpose) code = message[u"code"].toString();
         return code;
     }
     void signUpConfirmed() {
-        ASSERT_EQ(pool("SignUp", {{u"Username"_s, kEmail}, {u"Password"_s, kPassword}}).status,
-                  200);
-        ASSERT_EQ(pool("ConfirmSignUp",
-                       {{u"Username"_s, kEmail}, {u"ConfirmationCode"_s, lastCode(u"signUp"_s)}})
+        ASSERT_EQ(
+            pool("SignUp", {{u"Username"_s, kAttackedStandInEmail}, {u"Password"_s, kPassword}})
+                .status,
+            200);
+        ASSERT_EQ(pool("ConfirmSignUp", {{u"Username"_s, kAttackedStandInEmail},
+                                         {u"ConfirmationCode"_s, lastCode(u"signUp"_s)}})
                       .status,
                   200);
     }
     QJsonObject signIn() {
         return pool("InitiateAuth",
                     {{u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
-                     {u"AuthParameters"_s,
-                      QJsonObject{{u"USERNAME"_s, kEmail}, {u"PASSWORD"_s, kPassword}}}})
+                     {u"AuthParameters"_s, QJsonObject{{u"USERNAME"_s, kAttackedStandInEmail},
+                                                       {u"PASSWORD"_s, kPassword}}}})
             .json()
             .value(u"AuthenticationResult")
             .toObject();
@@ -443,7 +448,8 @@ TEST_F(AttackedStandInTest, RefusesADocumentPastTheDepthOrLengthLimitWithAGraphQ
 
 TEST_F(AttackedStandInTest, ServesThePoolAtThePathThePublicSdkUses) {
     const RawHttpAnswer answer =
-        pool("SignUp", {{u"Username"_s, kEmail}, {u"Password"_s, kPassword}}, u"/userpool/"_s);
+        pool("SignUp", {{u"Username"_s, kAttackedStandInEmail}, {u"Password"_s, kPassword}},
+             u"/userpool/"_s);
     EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
     EXPECT_FALSE(answer.json().value(u"UserSub").toString().isEmpty());
 }
@@ -451,10 +457,12 @@ TEST_F(AttackedStandInTest, ServesThePoolAtThePathThePublicSdkUses) {
 TEST_F(AttackedStandInTest, NewCodesDoNotResetTheCountOfWrongOnes) {
     FixedClock clock(DateTime::utc(2025, 3, 1, 9));
     lc.cloud().setClock(clock);
-    ASSERT_EQ(pool("SignUp", {{u"Username"_s, kEmail}, {u"Password"_s, kPassword}}).status, 200);
+    ASSERT_EQ(
+        pool("SignUp", {{u"Username"_s, kAttackedStandInEmail}, {u"Password"_s, kPassword}}).status,
+        200);
     const auto confirm = [&](const QString &code) {
-        return errorType(
-            pool("ConfirmSignUp", {{u"Username"_s, kEmail}, {u"ConfirmationCode"_s, code}}));
+        return errorType(pool("ConfirmSignUp", {{u"Username"_s, kAttackedStandInEmail},
+                                                {u"ConfirmationCode"_s, code}}));
     };
     const auto wrongCode = [&] {
         const QString right = lastCode(u"signUp"_s);
@@ -463,11 +471,12 @@ TEST_F(AttackedStandInTest, NewCodesDoNotResetTheCountOfWrongOnes) {
     for (int guess = 0; guess < UserPool::kMaxCodeAttempts; ++guess) {
         SCOPED_TRACE(guess);
         EXPECT_EQ(confirm(wrongCode()), u"CodeMismatchException");
-        ASSERT_EQ(pool("ResendConfirmationCode", {{u"Username"_s, kEmail}}).status, 200);
+        ASSERT_EQ(pool("ResendConfirmationCode", {{u"Username"_s, kAttackedStandInEmail}}).status,
+                  200);
     }
     // Even the right code of a fresh message is refused until the lock-out ends.
     EXPECT_EQ(confirm(lastCode(u"signUp"_s)), u"LimitExceededException");
-    ASSERT_EQ(pool("ResendConfirmationCode", {{u"Username"_s, kEmail}}).status, 200);
+    ASSERT_EQ(pool("ResendConfirmationCode", {{u"Username"_s, kAttackedStandInEmail}}).status, 200);
     EXPECT_EQ(confirm(lastCode(u"signUp"_s)), u"LimitExceededException");
 
     clock.advanceSeconds(UserPool::kLockoutSeconds);
@@ -475,7 +484,9 @@ TEST_F(AttackedStandInTest, NewCodesDoNotResetTheCountOfWrongOnes) {
 }
 
 TEST_F(AttackedStandInTest, AStoredCodeIsNotFoundByTryingEverySixDigitCode) {
-    ASSERT_EQ(pool("SignUp", {{u"Username"_s, kEmail}, {u"Password"_s, kPassword}}).status, 200);
+    ASSERT_EQ(
+        pool("SignUp", {{u"Username"_s, kAttackedStandInEmail}, {u"Password"_s, kPassword}}).status,
+        200);
     auto row = lc.cloud().store().database().prepare("SELECT code_hash FROM pool_codes");
     ASSERT_TRUE(row.step());
     const QByteArray stored = row.text(0).toLatin1();
@@ -573,10 +584,10 @@ TEST_F(AttackedStandInTest, OtherCallsAreAnsweredWhileAPasswordIsHashed) {
     QNetworkRequest request(lc.url(u"/userpool"_s));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-amz-json-1.1"_ba);
     request.setRawHeader("X-Amz-Target", "AWSCognitoIdentityProviderService.InitiateAuth");
-    const QJsonObject body{
-        {u"ClientId"_s, lc.cloud().userPoolClientId()},
-        {u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
-        {u"AuthParameters"_s, QJsonObject{{u"USERNAME"_s, kEmail}, {u"PASSWORD"_s, kPassword}}}};
+    const QJsonObject body{{u"ClientId"_s, lc.cloud().userPoolClientId()},
+                           {u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
+                           {u"AuthParameters"_s, QJsonObject{{u"USERNAME"_s, kAttackedStandInEmail},
+                                                             {u"PASSWORD"_s, kPassword}}}};
     std::unique_ptr<QNetworkReply> signIn(lc.network().post(request, QJsonDocument(body).toJson()));
     ASSERT_TRUE(spinUntil([&] { return held.load() == 1; }));
 
@@ -604,7 +615,7 @@ TEST_F(AttackedStandInTest, GuessesSentSideBySideCannotPassTheSignInLimit) {
             {u"ClientId"_s, lc.cloud().userPoolClientId()},
             {u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
             {u"AuthParameters"_s,
-             QJsonObject{{u"USERNAME"_s, kEmail},
+             QJsonObject{{u"USERNAME"_s, kAttackedStandInEmail},
                          {u"PASSWORD"_s, QString(u"guess-"_s + QString::number(i))}}}};
         guesses.emplace_back(lc.network().post(request, QJsonDocument(body).toJson()));
     }
@@ -640,18 +651,23 @@ protected:
             .json();
     }
     void signUpConfirmed() {
-        ASSERT_TRUE(pool("SignUp", {{u"Username"_s, kEmail}, {u"Password"_s, kPassword}})
-                        .contains(u"UserSub"));
-        const QJsonArray mail =
-            post(u"/__test/outbox"_s, {{u"email"_s, kEmail}}).json().value(u"messages").toArray();
+        ASSERT_TRUE(
+            pool("SignUp", {{u"Username"_s, kAttackedStandInEmail}, {u"Password"_s, kPassword}})
+                .contains(u"UserSub"));
+        const QJsonArray mail = post(u"/__test/outbox"_s, {{u"email"_s, kAttackedStandInEmail}})
+                                    .json()
+                                    .value(u"messages")
+                                    .toArray();
         ASSERT_EQ(mail.size(), 1);
-        pool("ConfirmSignUp", {{u"Username"_s, kEmail}, {u"ConfirmationCode"_s, mail[0][u"code"]}});
+        pool("ConfirmSignUp",
+             {{u"Username"_s, kAttackedStandInEmail}, {u"ConfirmationCode"_s, mail[0][u"code"]}});
     }
     QString signIn(const QString &password) {
         const QJsonObject answer = pool(
-            "InitiateAuth", {{u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
-                             {u"AuthParameters"_s,
-                              QJsonObject{{u"USERNAME"_s, kEmail}, {u"PASSWORD"_s, password}}}});
+            "InitiateAuth",
+            {{u"AuthFlow"_s, u"USER_PASSWORD_AUTH"_s},
+             {u"AuthParameters"_s,
+              QJsonObject{{u"USERNAME"_s, kAttackedStandInEmail}, {u"PASSWORD"_s, password}}}});
         return answer.contains(u"AuthenticationResult") ? u"signed in"_s
                                                         : answer.value(u"message").toString();
     }
@@ -729,7 +745,7 @@ TEST_F(PasswordLockOutTest, TakesOverTheFailuresOfAStoreFromBeforeTheyWereDated)
         old.prepare(
                "INSERT INTO pool_sign_in_failures (username, failures, locked_until)"
                " VALUES (?, 0, ?)")
-            .bind(1, kEmail)
+            .bind(1, kAttackedStandInEmail)
             .bind(2, clock.now().millisecondsSinceEpoch() / 1000 + 60)
             .run();
     }
@@ -743,3 +759,5 @@ TEST_F(PasswordLockOutTest, TakesOverTheFailuresOfAStoreFromBeforeTheyWereDated)
 }
 
 }  // namespace
+
+}  // namespace attacked_stand_in_test

@@ -23,6 +23,8 @@
 #include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 
+namespace local_cloud_test {
+
 using namespace localcloud;
 using namespace Qt::StringLiterals;
 
@@ -39,8 +41,8 @@ QByteArray readFile(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray graphqlBody(const QString &operationName, const QJsonObject &variables = {},
-                       const QString &rootField = QStringLiteral("echo")) {
+QByteArray graphqlBodyLocalCloud(const QString &operationName, const QJsonObject &variables = {},
+                                 const QString &rootField = QStringLiteral("echo")) {
     return QJsonDocument(QJsonObject{{QStringLiteral("query"), QString(u"query " + operationName +
                                                                        u" { " + rootField + u" }")},
                                      {QStringLiteral("variables"), variables},
@@ -65,7 +67,7 @@ QByteArray fromBase64Url(QByteArrayView text) {
                                   QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-QString compact(const QJsonObject &object) {
+QString compactLocalCloud(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -310,7 +312,8 @@ protected:
     LocalCloudFixture lc;
 
     RawHttpAnswer callEcho(const QJsonObject &variables = {}) {
-        return lc.post(QStringLiteral("/graphql"), graphqlBody(QStringLiteral("Echo"), variables),
+        return lc.post(QStringLiteral("/graphql"),
+                       graphqlBodyLocalCloud(QStringLiteral("Echo"), variables),
                        lc.apiKeyHeaders());
     }
     RawHttpAnswer postJson(const QString &path, const QJsonObject &body) {
@@ -343,10 +346,11 @@ TEST_F(LocalCloudHttpTest, RefusesCallsWithoutValidCredentials) {
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.name);
         const RawHttpAnswer answer =
-            lc.post(QStringLiteral("/graphql"), graphqlBody(QStringLiteral("Echo")), entry.headers);
+            lc.post(QStringLiteral("/graphql"), graphqlBodyLocalCloud(QStringLiteral("Echo")),
+                    entry.headers);
         EXPECT_EQ(answer.status, 401);
         EXPECT_EQ(
-            compact(answer.json()),
+            compactLocalCloud(answer.json()),
             uR"({"errors":[{"errorType":"UnauthorizedException","message":"Unauthorized"}]})");
     }
 }
@@ -370,9 +374,9 @@ TEST_F(LocalCloudHttpTest, TakesTheCallerFromTheTokenNeverFromTheVariables) {
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.name);
-        const RawHttpAnswer answer =
-            lc.post(QStringLiteral("/graphql"), graphqlBody(QStringLiteral("Echo"), spoof),
-                    {{"Authorization", entry.authorization}});
+        const RawHttpAnswer answer = lc.post(QStringLiteral("/graphql"),
+                                             graphqlBodyLocalCloud(QStringLiteral("Echo"), spoof),
+                                             {{"Authorization", entry.authorization}});
         ASSERT_EQ(answer.status, 200);
         const QJsonObject echo = echoOf(answer);
         EXPECT_EQ(echo.value(u"authMode").toString(), u"userPool");
@@ -414,10 +418,10 @@ TEST_F(LocalCloudHttpTest, EnforcesEachOperationsPolicy) {
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.name);
         const RawHttpAnswer answer =
-            lc.post(QStringLiteral("/graphql"), graphqlBody(entry.operation, {}, u"whoAmI"_s),
-                    entry.headers);
+            lc.post(QStringLiteral("/graphql"),
+                    graphqlBodyLocalCloud(entry.operation, {}, u"whoAmI"_s), entry.headers);
         EXPECT_EQ(answer.status, 200);
-        EXPECT_EQ(compact(answer.json()), entry.expected);
+        EXPECT_EQ(compactLocalCloud(answer.json()), entry.expected);
     }
 }
 
@@ -458,15 +462,15 @@ TEST_F(LocalCloudHttpTest, SurvivesBadCallsAndKeepsAnswering) {
         QString message;
     } cases[] = {
         {"unknown operation", "POST", QStringLiteral("/graphql"),
-         graphqlBody(QStringLiteral("Nope")), 200, QStringLiteral("ValidationError"),
+         graphqlBodyLocalCloud(QStringLiteral("Nope")), 200, QStringLiteral("ValidationError"),
          QStringLiteral("Unknown operation Nope")},
         {"anonymous document", "POST", QStringLiteral("/graphql"), R"({"query":"{ echo }"})", 200,
          QStringLiteral("ValidationError"), QStringLiteral("The request names no operation")},
         {"handler throws", "POST", QStringLiteral("/graphql"),
-         graphqlBody(QStringLiteral("Throws")), 200, QStringLiteral("InternalFailure"),
+         graphqlBodyLocalCloud(QStringLiteral("Throws")), 200, QStringLiteral("InternalFailure"),
          QStringLiteral("boom")},
         {"handler refuses", "POST", QStringLiteral("/graphql"),
-         graphqlBody(QStringLiteral("Forbidden")), 200, QStringLiteral("Unauthorized"),
+         graphqlBodyLocalCloud(QStringLiteral("Forbidden")), 200, QStringLiteral("Unauthorized"),
          QStringLiteral("Not Authorized to access secretField on type Query")},
         {"malformed JSON", "POST", QStringLiteral("/graphql"), R"({"query": )", 400, {}, {}},
         {"JSON list", "POST", QStringLiteral("/graphql"), "[1,2]", 400, {}, {}},
@@ -484,7 +488,7 @@ TEST_F(LocalCloudHttpTest, SurvivesBadCallsAndKeepsAnswering) {
         {"PUT",
          "PUT",
          QStringLiteral("/graphql"),
-         graphqlBody(QStringLiteral("Echo")),
+         graphqlBodyLocalCloud(QStringLiteral("Echo")),
          405,
          {},
          {}},
@@ -508,10 +512,11 @@ TEST_F(LocalCloudHttpTest, SurvivesBadCallsAndKeepsAnswering) {
 }
 
 TEST_F(LocalCloudHttpTest, AcceptsABodyOfExactlyTheLimit) {
-    const QByteArray empty = graphqlBody(QStringLiteral("Echo"), {{QStringLiteral("pad"), u""_s}});
+    const QByteArray empty =
+        graphqlBodyLocalCloud(QStringLiteral("Echo"), {{QStringLiteral("pad"), u""_s}});
     const QJsonObject padded{
         {QStringLiteral("pad"), QString(GraphQLDispatcher::kMaxBodyBytes - empty.size(), u'x')}};
-    const QByteArray body = graphqlBody(QStringLiteral("Echo"), padded);
+    const QByteArray body = graphqlBodyLocalCloud(QStringLiteral("Echo"), padded);
     ASSERT_EQ(body.size(), GraphQLDispatcher::kMaxBodyBytes);
     const RawHttpAnswer answer = lc.post(QStringLiteral("/graphql"), body, lc.apiKeyHeaders());
     EXPECT_EQ(answer.status, 200);
@@ -525,7 +530,8 @@ TEST_F(LocalCloudHttpTest, LogsOneLineNamingTheOperationAndTheModeOnly) {
     EXPECT_EQ(callEcho({{QStringLiteral("note"), marker}}).status, 200);
     EXPECT_EQ(
         lc.post(QStringLiteral("/graphql"),
-                graphqlBody(QStringLiteral("Echo"), {{QStringLiteral("note"), marker}}), member)
+                graphqlBodyLocalCloud(QStringLiteral("Echo"), {{QStringLiteral("note"), marker}}),
+                member)
             .status,
         200);
     EXPECT_EQ(capture.lines(), (QStringList{QStringLiteral("[localcloud] Echo apiKey"),
@@ -545,14 +551,14 @@ TEST_F(LocalCloudHttpTest, AnInjectedFaultHitsExactlyTheNextNCallsOfItsOperation
                                   {QStringLiteral("errorType"), u"Throttled"_s}}}}},
          [](const RawHttpAnswer &answer, qint64) {
              EXPECT_EQ(answer.status, 200);
-             EXPECT_EQ(compact(answer.json()),
+             EXPECT_EQ(compactLocalCloud(answer.json()),
                        uR"({"data":null,"errors":[{"errorType":"Throttled","message":"A"}]})");
          }},
         {"nullData",
          {{QStringLiteral("kind"), u"nullData"_s}},
          [](const RawHttpAnswer &answer, qint64) {
              EXPECT_EQ(answer.status, 200);
-             EXPECT_EQ(compact(answer.json()), uR"({"data":null})");
+             EXPECT_EQ(compactLocalCloud(answer.json()), uR"({"data":null})");
          }},
         {"httpStatus",
          {{QStringLiteral("kind"), u"httpStatus"_s},
@@ -609,7 +615,7 @@ TEST_F(LocalCloudHttpTest, FaultsStayWithTheirOperationAndResetClearsThem) {
                .count = 1,
                .kind = FaultKind::HttpStatus,
                .status = 503});
-    EXPECT_EQ(compact(callEcho().json()), uR"({"data":null})");
+    EXPECT_EQ(compactLocalCloud(callEcho().json()), uR"({"data":null})");
     EXPECT_EQ(callEcho().status, 503);
 
     lc.inject({.operation = QStringLiteral("Echo"), .count = 5, .kind = FaultKind::Drop});
@@ -654,10 +660,11 @@ TEST_F(LocalCloudHttpTest, ServesTestHooksOfOperationGroups) {
         calls += body.value(u"by").toInt(1);
         return QJsonObject{{QStringLiteral("calls"), calls}};
     });
-    EXPECT_EQ(
-        compact(postJson(QStringLiteral("/__test/count"), {{QStringLiteral("by"), 2}}).json()),
-        uR"({"calls":2})");
-    EXPECT_EQ(compact(lc.post(QStringLiteral("/__test/count"), {}).json()), uR"({"calls":3})");
+    EXPECT_EQ(compactLocalCloud(
+                  postJson(QStringLiteral("/__test/count"), {{QStringLiteral("by"), 2}}).json()),
+              uR"({"calls":2})");
+    EXPECT_EQ(compactLocalCloud(lc.post(QStringLiteral("/__test/count"), {}).json()),
+              uR"({"calls":3})");
     EXPECT_EQ(sendRawHttp(lc.network(), lc.url(QStringLiteral("/__test/count")), "GET", {}).status,
               405);
     EXPECT_EQ(calls, 3);
@@ -688,9 +695,9 @@ TEST(LocalCloudWithoutTestHooksTest, AnswersNotFoundOnEveryTestRoute) {
     EXPECT_FALSE(called);
     EXPECT_EQ(cloud.faults().pendingCalls(QStringLiteral("Echo")), 0);
 
-    const RawHttpAnswer echo =
-        sendRawHttp(network, url(QStringLiteral("/graphql")), "POST",
-                    graphqlBody(QStringLiteral("Echo")), {{"x-api-key", cloud.apiKey().toUtf8()}});
+    const RawHttpAnswer echo = sendRawHttp(network, url(QStringLiteral("/graphql")), "POST",
+                                           graphqlBodyLocalCloud(QStringLiteral("Echo")),
+                                           {{"x-api-key", cloud.apiKey().toUtf8()}});
     EXPECT_EQ(echo.status, 200);
     EXPECT_EQ(firstError(echo).value(u"errorType").toString(), u"ValidationError");
 }
@@ -792,3 +799,5 @@ TEST_F(LocalCloudHttpTest, WritesAConfigurationTheAppCanRead) {
 }
 
 }  // namespace
+
+}  // namespace local_cloud_test

@@ -15,6 +15,8 @@
 #include "localcloud/operations/reading_operations.h"
 #include "support/fixed_time.h"
 
+namespace local_media_test {
+
 using namespace Qt::StringLiterals;
 using namespace localcloud;
 
@@ -112,3 +114,5 @@ TEST(LocalContentTest, EveryLanguageGivesSessionsTheClientReads) {
 }
 
 }  // namespace
+
+}  // namespace local_media_test

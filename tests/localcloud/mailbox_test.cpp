@@ -13,12 +13,14 @@
 #include "support/file_mode.h"
 #include "support/local_cloud_fixture.h"
 
+namespace mailbox_test {
+
 using namespace localcloud;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kEmail = u"ada@example.com"_s;
+const QString kMailboxEmail = u"ada@example.com"_s;
 
 QString readText(const QString &path) {
     QFile file(path);
@@ -45,17 +47,19 @@ TEST_F(MailboxDeliveryTest, EachCodeArrivesAsAFileOnlyTheOwnerReadsAndNeverInThe
     EXPECT_EQ(lc.cloud().mailbox().folder(), folder());
     EXPECT_EQ(fileMode(folder()), 0700);
     diag::ScopedCapture capture;
-    ASSERT_EQ(pool("SignUp", {{u"Username"_s, kEmail}, {u"Password"_s, u"correct horse battery"_s}})
+    ASSERT_EQ(pool("SignUp",
+                   {{u"Username"_s, kMailboxEmail}, {u"Password"_s, u"correct horse battery"_s}})
                   .status,
               200);
-    ASSERT_EQ(pool("ConfirmSignUp", {{u"Username"_s, kEmail},
-                                     {u"ConfirmationCode"_s, lc.mailedCode(kEmail, u"signUp"_s)}})
-                  .status,
-              200);
-    ASSERT_EQ(pool("ForgotPassword", {{u"Username"_s, kEmail}}).status, 200);
+    ASSERT_EQ(
+        pool("ConfirmSignUp", {{u"Username"_s, kMailboxEmail},
+                               {u"ConfirmationCode"_s, lc.mailedCode(kMailboxEmail, u"signUp"_s)}})
+            .status,
+        200);
+    ASSERT_EQ(pool("ForgotPassword", {{u"Username"_s, kMailboxEmail}}).status, 200);
 
-    const QString signUpCode = lc.mailedCode(kEmail, u"signUp"_s);
-    const QString resetCode = lc.mailedCode(kEmail, u"resetPassword"_s);
+    const QString signUpCode = lc.mailedCode(kMailboxEmail, u"signUp"_s);
+    const QString resetCode = lc.mailedCode(kMailboxEmail, u"resetPassword"_s);
     ASSERT_EQ(messages(),
               (QStringList{u"0001-sign-up-code.txt"_s, u"0002-password-reset-code.txt"_s}));
     const struct {
@@ -73,14 +77,14 @@ TEST_F(MailboxDeliveryTest, EachCodeArrivesAsAFileOnlyTheOwnerReadsAndNeverInThe
         const QString path = folder() + u'/' + message.file;
         EXPECT_EQ(fileMode(path), 0600);
         const QStringList lines = readText(path).split(u'\n');
-        EXPECT_TRUE(lines.contains(u"To: "_s + kEmail));
+        EXPECT_TRUE(lines.contains(u"To: "_s + kMailboxEmail));
         EXPECT_TRUE(lines.contains(message.subject));
         EXPECT_TRUE(lines.contains(message.line));
     }
     const QString console = capture.lines().join(u'\n');
     EXPECT_FALSE(console.contains(signUpCode)) << console.toStdString();
     EXPECT_FALSE(console.contains(resetCode)) << console.toStdString();
-    EXPECT_FALSE(console.contains(kEmail)) << console.toStdString();
+    EXPECT_FALSE(console.contains(kMailboxEmail)) << console.toStdString();
     EXPECT_TRUE(console.contains(u"0002-password-reset-code.txt"_s)) << console.toStdString();
 }
 
@@ -97,8 +101,9 @@ TEST(MailboxTest, ClosesAnOpenFolderAndNumbersAfterTheMessagesItHolds) {
 
     Mailbox mailbox(folder);
     EXPECT_EQ(fileMode(folder), 0700);
-    const QString path = mailbox.deliver({.to = kEmail, .subject = u"Hello"_s, .body = u"Hi"_s},
-                                         u"note", u"Mon, 1 Dec 2025 09:00:00 +0000"_s);
+    const QString path =
+        mailbox.deliver({.to = kMailboxEmail, .subject = u"Hello"_s, .body = u"Hi"_s}, u"note",
+                        u"Mon, 1 Dec 2025 09:00:00 +0000"_s);
     EXPECT_EQ(path, folder + u"/0010-note.txt"_s);
     EXPECT_EQ(readText(path),
               u"From: Vamu <no-reply@localcloud.invalid>\nTo: ada@example.com\n"
@@ -106,3 +111,5 @@ TEST(MailboxTest, ClosesAnOpenFolderAndNumbersAfterTheMessagesItHolds) {
 }
 
 }  // namespace
+
+}  // namespace mailbox_test

@@ -15,6 +15,8 @@
 #include "localcloud/token_service.h"
 #include "support/local_cloud_fixture.h"
 
+namespace owner_isolation_test {
+
 using namespace localcloud;
 using namespace Qt::StringLiterals;
 
@@ -23,7 +25,7 @@ namespace {
 const QString kUserA = u"owner-a"_s;
 const QString kUserB = u"intruder-b"_s;
 
-QString compact(const QJsonValue &value) {
+QString compactOwnerIsolation(const QJsonValue &value) {
     return value.isObject()
                ? QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact))
            : value.isArray()
@@ -36,8 +38,8 @@ QJsonObject parsed(const QJsonValue &text) {
     return QJsonDocument::fromJson(text.toString().toUtf8()).object();
 }
 
-QByteArray graphqlBody(const QString &operation, const QString &document,
-                       const QJsonObject &variables) {
+QByteArray graphqlBodyOwnerIsolation(const QString &operation, const QString &document,
+                                     const QJsonObject &variables) {
     return QJsonDocument(QJsonObject{{u"query"_s, document},
                                      {u"variables"_s, variables},
                                      {u"operationName"_s, operation}})
@@ -52,8 +54,9 @@ public:
     // The whole answer ({"data", "errors"}) of a call made with `sub`'s token.
     QJsonObject as(const QString &sub, const QString &operation, const QString &document,
                    const QJsonObject &variables = {}) {
-        const RawHttpAnswer answer = _cloud.post(
-            u"/graphql"_s, graphqlBody(operation, document, variables), _cloud.tokenHeaders(sub));
+        const RawHttpAnswer answer =
+            _cloud.post(u"/graphql"_s, graphqlBodyOwnerIsolation(operation, document, variables),
+                        _cloud.tokenHeaders(sub));
         EXPECT_EQ(answer.status, 200) << operation.toStdString();
         return answer.json();
     }
@@ -61,7 +64,7 @@ public:
     QJsonValue ok(const QString &sub, const QString &operation, const QString &document,
                   const QString &rootField, const QJsonObject &variables = {}) {
         const QJsonObject answer = as(sub, operation, document, variables);
-        EXPECT_FALSE(answer.contains(u"errors")) << compact(answer).toStdString();
+        EXPECT_FALSE(answer.contains(u"errors")) << compactOwnerIsolation(answer).toStdString();
         return answer.value(u"data").toObject().value(rootField);
     }
 
@@ -254,11 +257,11 @@ bool carriesNoData(const QJsonObject &answer, const QString &field) {
 Verdict unauthorized(const QString &field, const QString &type) {
     return [field, type](const QJsonObject &answer) {
         const QJsonArray errors = answer.value(u"errors").toArray();
-        ASSERT_EQ(errors.size(), 1) << compact(answer).toStdString();
+        ASSERT_EQ(errors.size(), 1) << compactOwnerIsolation(answer).toStdString();
         EXPECT_EQ(errors.at(0).toObject().value(u"errorType").toString(), u"Unauthorized"_s);
         EXPECT_EQ(errors.at(0).toObject().value(u"message").toString(),
                   u"Not Authorized to access "_s + field + u" on type " + type);
-        EXPECT_TRUE(carriesNoData(answer, field)) << compact(answer).toStdString();
+        EXPECT_TRUE(carriesNoData(answer, field)) << compactOwnerIsolation(answer).toStdString();
     };
 }
 
@@ -267,17 +270,17 @@ Verdict unauthorized(const QString &field, const QString &type) {
 Verdict conditionFailed(const QString &field) {
     return [field](const QJsonObject &answer) {
         const QJsonArray errors = answer.value(u"errors").toArray();
-        ASSERT_EQ(errors.size(), 1) << compact(answer).toStdString();
+        ASSERT_EQ(errors.size(), 1) << compactOwnerIsolation(answer).toStdString();
         EXPECT_EQ(errors.at(0).toObject().value(u"errorType").toString(),
                   u"DynamoDB:ConditionalCheckFailedException"_s);
-        EXPECT_TRUE(carriesNoData(answer, field)) << compact(answer).toStdString();
+        EXPECT_TRUE(carriesNoData(answer, field)) << compactOwnerIsolation(answer).toStdString();
     };
 }
 
 // Accepted as the caller's own call: it must not have touched A (the row's view of A proves it).
 Verdict acceptedAsOwn() {
     return [](const QJsonObject &answer) {
-        EXPECT_FALSE(answer.contains(u"errors")) << compact(answer).toStdString();
+        EXPECT_FALSE(answer.contains(u"errors")) << compactOwnerIsolation(answer).toStdString();
     };
 }
 
@@ -389,7 +392,7 @@ const IsolationRow kIsolationRows[] = {
                          {{u"userId"_s, kUserA}});
      },
      [](const QJsonObject &answer) {
-         EXPECT_EQ(compact(answer),
+         EXPECT_EQ(compactOwnerIsolation(answer),
                    uR"({"data":{"listUserRoadmaps":{"items":[],"nextToken":null}}})");
      }},
     {"ListUserRoadmaps", u"ListUserRoadmaps"_s, createRoadmapOfA, roadmapsOfA,
@@ -401,7 +404,7 @@ const IsolationRow kIsolationRows[] = {
              {{u"userId"_s, kUserA}});
      },
      [](const QJsonObject &answer) {
-         EXPECT_EQ(compact(answer),
+         EXPECT_EQ(compactOwnerIsolation(answer),
                    uR"({"data":{"listUserRoadmaps":{"items":[],"nextToken":null}}})");
      }},
     {"ListRoadmapsByLevel", u"ListRoadmapsByLevel"_s, createRoadmapOfA, roadmapsOfA,
@@ -412,7 +415,7 @@ const IsolationRow kIsolationRows[] = {
                          {{u"level"_s, u"A2"_s}, {u"userId"_s, kUserA}});
      },
      [](const QJsonObject &answer) {
-         EXPECT_EQ(compact(answer),
+         EXPECT_EQ(compactOwnerIsolation(answer),
                    uR"({"data":{"listUserRoadmaps":{"items":[],"nextToken":null}}})");
      }},
     {"EnsureRoadmapNodeContent", u"EnsureRoadmapNodeContent"_s, createRoadmapOfA, roadmapOfA,
@@ -509,7 +512,7 @@ const IsolationRow kIsolationRows[] = {
          return QJsonObject{{u"seen"_s, historiesSeenBy(calls, kUserB, u"ListHistories"_s)}};
      },
      [](const QJsonObject &answer) {
-         EXPECT_EQ(compact(answer), uR"({"seen":{"items":[],"nextToken":null}})");
+         EXPECT_EQ(compactOwnerIsolation(answer), uR"({"seen":{"items":[],"nextToken":null}})");
      }},
     {"ListHistoryForDedupe", u"ListHistoryForDedupe"_s, createHistoryOfA,
      [](Calls &calls) { return historiesSeenBy(calls, kUserA, u"ListHistoryForDedupe"_s); },
@@ -517,7 +520,7 @@ const IsolationRow kIsolationRows[] = {
          return QJsonObject{{u"seen"_s, historiesSeenBy(calls, kUserB, u"ListHistoryForDedupe"_s)}};
      },
      [](const QJsonObject &answer) {
-         EXPECT_EQ(compact(answer), uR"({"seen":{"items":[],"nextToken":null}})");
+         EXPECT_EQ(compactOwnerIsolation(answer), uR"({"seen":{"items":[],"nextToken":null}})");
      }},
     {"CreateHistoryForA", u"CreateHistory"_s, createHistoryOfA,
      [](Calls &calls) { return historiesSeenBy(calls, kUserA, u"ListHistories"_s); },
@@ -546,7 +549,8 @@ const IsolationRow kIsolationRows[] = {
          return QJsonObject{{u"seen"_s, progressSeenBy(calls, kUserB)}};
      },
      [](const QJsonObject &answer) {
-         EXPECT_EQ(compact(answer), uR"({"seen":{"badges":[],"languageProgress":null}})");
+         EXPECT_EQ(compactOwnerIsolation(answer),
+                   uR"({"seen":{"badges":[],"languageProgress":null}})");
      }},
     {"AwardXpNamingA", u"AwardXp"_s, awardXpToA,
      [](Calls &calls) { return progressSeenBy(calls, kUserA); },
@@ -562,13 +566,15 @@ const IsolationRow kIsolationRows[] = {
          return vocabularySeenBy(calls, kUserB, u"GetUserVocabulary"_s, u"getUserVocabulary"_s);
      },
      [](const QJsonObject &answer) {
-         EXPECT_EQ(compact(answer), uR"({"items":[],"nextToken":null})");
+         EXPECT_EQ(compactOwnerIsolation(answer), uR"({"items":[],"nextToken":null})");
      }},
     {"GetReviewQueue", u"GetReviewQueue"_s, enrollWordOfA, vocabularyOfA,
      [](Calls &calls) {
          return vocabularySeenBy(calls, kUserB, u"GetReviewQueue"_s, u"getReviewQueue"_s);
      },
-     [](const QJsonObject &answer) { EXPECT_EQ(compact(answer), uR"({"items":[]})"); }},
+     [](const QJsonObject &answer) {
+         EXPECT_EQ(compactOwnerIsolation(answer), uR"({"items":[]})");
+     }},
     {"GetVocabularyForTraining", u"GetVocabularyForTraining"_s, enrollWordOfA, vocabularyOfA,
      [](Calls &calls) {
          return vocabularySeenBy(calls, kUserB, u"GetVocabularyForTraining"_s,
@@ -695,7 +701,7 @@ TEST_P(OwnerIsolationTest, AnotherUserNamingTheRecordIsRefusedOrSeesNothing) {
     const QJsonObject before = row.viewOfA(calls);
     ASSERT_FALSE(before.isEmpty());
     row.verdict(row.attack(calls));
-    EXPECT_EQ(compact(row.viewOfA(calls)), compact(before));
+    EXPECT_EQ(compactOwnerIsolation(row.viewOfA(calls)), compactOwnerIsolation(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOwnedOperation, OwnerIsolationTest,
@@ -755,19 +761,21 @@ TEST(AccountDeletionTest, TakesEveryRecordOfTheOwnerAndNothingOfAnyoneElse) {
                         u"requestAccountDeletion"_s));
     EXPECT_EQ(report.value(u"status").toString(), u"COMPLETED"_s);
 
-    EXPECT_EQ(compact(roadmapsOfA(calls)), uR"({"items":[],"nextToken":null})");
+    EXPECT_EQ(compactOwnerIsolation(roadmapsOfA(calls)), uR"({"items":[],"nextToken":null})");
     EXPECT_TRUE(lessonProgressOfA(calls).isEmpty());
-    EXPECT_EQ(compact(historiesSeenBy(calls, kUserA, u"ListHistories"_s)),
+    EXPECT_EQ(compactOwnerIsolation(historiesSeenBy(calls, kUserA, u"ListHistories"_s)),
               uR"({"items":[],"nextToken":null})");
-    EXPECT_EQ(compact(progressSeenBy(calls, kUserA)), uR"({"badges":[],"languageProgress":null})");
-    EXPECT_EQ(compact(vocabularyOfA(calls)), uR"({"items":[],"nextToken":null})");
+    EXPECT_EQ(compactOwnerIsolation(progressSeenBy(calls, kUserA)),
+              uR"({"badges":[],"languageProgress":null})");
+    EXPECT_EQ(compactOwnerIsolation(vocabularyOfA(calls)), uR"({"items":[],"nextToken":null})");
     EXPECT_TRUE(profileOfA(calls).isEmpty());
-    EXPECT_EQ(
-        compact(calls.ok(kUserA, u"GetContentGenerationJob"_s,
-                         u"query GetContentGenerationJob { getContentGenerationJob { id } }"_s,
-                         u"getContentGenerationJob"_s, {{u"id"_s, calls.ids.value(u"job"_s)}})),
-        QString());
-    EXPECT_EQ(compact(progressSeenBy(calls, kUserB)), compact(progressOfB));
+    EXPECT_EQ(compactOwnerIsolation(
+                  calls.ok(kUserA, u"GetContentGenerationJob"_s,
+                           u"query GetContentGenerationJob { getContentGenerationJob { id } }"_s,
+                           u"getContentGenerationJob"_s, {{u"id"_s, calls.ids.value(u"job"_s)}})),
+              QString());
+    EXPECT_EQ(compactOwnerIsolation(progressSeenBy(calls, kUserB)),
+              compactOwnerIsolation(progressOfB));
 }
 
 // --- credentials ---------------------------------------------------------------------------
@@ -785,14 +793,15 @@ TEST(OperationCredentialsTest, EveryUserPoolOnlyOperationRefusesTheApiKey) {
         if (kApiKeyOperations.contains(name)) continue;
         const RawHttpAnswer answer =
             lc.post(u"/graphql"_s,
-                    graphqlBody(name, u"query "_s + name + u" { field }", {{u"userId"_s, kUserA}}),
+                    graphqlBodyOwnerIsolation(name, u"query "_s + name + u" { field }",
+                                              {{u"userId"_s, kUserA}}),
                     lc.apiKeyHeaders());
         EXPECT_EQ(answer.status, 200);
         const QString expected =
             uR"({"data":null,"errors":[{"errorType":"Unauthorized",)"
             uR"("message":"Not Authorized to access )"_s +
             name + uR"( on type Query"}]})";
-        EXPECT_EQ(compact(answer.json()), expected);
+        EXPECT_EQ(compactOwnerIsolation(answer.json()), expected);
     }
 }
 
@@ -842,7 +851,8 @@ TEST(OperationCredentialsTest, EveryOperationRefusesABadToken) {
         for (const auto &token : tokens) {
             SCOPED_TRACE(name.toStdString() + " / " + token.name);
             const RawHttpAnswer answer =
-                lc.post(u"/graphql"_s, graphqlBody(name, u"query "_s + name + u" { field }", {}),
+                lc.post(u"/graphql"_s,
+                        graphqlBodyOwnerIsolation(name, u"query "_s + name + u" { field }", {}),
                         {{QByteArrayLiteral("Authorization"), token.token.toUtf8()}});
             EXPECT_EQ(answer.status, 401);
             EXPECT_FALSE(answer.json().contains(u"data"));
@@ -919,7 +929,7 @@ TEST(LocalCloudLogTest, NoSecretReachesALogLine) {
                                const HttpHeaders &headers) {
         return lc
             .post(u"/graphql"_s,
-                  graphqlBody(
+                  graphqlBodyOwnerIsolation(
                       name,
                       (name.startsWith(u"Start") || name.startsWith(u"Register") ? u"mutation "_s
                                                                                  : u"query "_s) +
@@ -962,7 +972,8 @@ TEST(LocalCloudLogTest, NoSecretReachesALogLine) {
     graphql(u"GetUserProfile"_s, {{u"id"_s, u"someone-else"_s}}, user);
     graphql(u"NoSuchOperation"_s, {}, user);
     graphql(QString(u"Op\n[localcloud] "_s + password), {}, user);
-    (void)lc.post(u"/graphql"_s, graphqlBody(u"GetProgress"_s, u"query GetProgress { x }"_s, {}),
+    (void)lc.post(u"/graphql"_s,
+                  graphqlBodyOwnerIsolation(u"GetProgress"_s, u"query GetProgress { x }"_s, {}),
                   {{"Authorization", idToken.toUtf8() + "x"}});
     poolCall(lc, u"GlobalSignOut"_s, {{u"AccessToken"_s, accessToken}});
     ASSERT_FALSE(tutor.value(u"geminiClientToken").toString().isEmpty());
@@ -982,3 +993,5 @@ TEST(LocalCloudLogTest, NoSecretReachesALogLine) {
 }
 
 }  // namespace
+
+}  // namespace owner_isolation_test

@@ -10,6 +10,8 @@
 #include "domain/roadmap.h"
 #include "localcloud/corpus/lesson_corpus.h"
 
+namespace roadmap_generator_test {
+
 using namespace localcloud;
 using namespace Qt::StringLiterals;
 
@@ -156,3 +158,5 @@ TEST(RoadmapGenerator, ReadsBothClientContextsAndRefusesAnUnknownLanguage) {
 }
 
 }  // namespace
+
+}  // namespace roadmap_generator_test

@@ -13,6 +13,8 @@
 #include "localcloud/operations/speech_operations.h"
 #include "support/fixed_time.h"
 
+namespace session_languages_test {
+
 using namespace Qt::StringLiterals;
 using namespace localcloud;
 
@@ -102,3 +104,5 @@ TEST(SessionLanguagesTest, ChineseDialoguesAreSpoken) {
 }
 
 }  // namespace
+
+}  // namespace session_languages_test

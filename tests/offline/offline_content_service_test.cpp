@@ -23,7 +23,7 @@ RoadmapStep kindStep(const QString &title, std::optional<QString> kind,
     return s;
 }
 
-Roadmap roadmapOf(QList<RoadmapStep> steps) {
+Roadmap roadmapOfOfflineContentService(QList<RoadmapStep> steps) {
     Roadmap roadmap;
     roadmap.id = u"rm-1"_s;
     roadmap.steps = std::move(steps);
@@ -89,7 +89,8 @@ TEST_P(OfflineCascadeTest, DownloadsTheCurrentAndTheNextStep) {
         reports.append({title, f});
     };
 
-    const auto outcome = runTask(d.service.downloadCurrentAndNext(progress, roadmapOf(c.steps)));
+    const auto outcome = runTask(
+        d.service.downloadCurrentAndNext(progress, roadmapOfOfflineContentService(c.steps)));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     EXPECT_EQ(toString(*outcome.value), toString(c.result));
     EXPECT_EQ(reportsOf(reports), c.reports);
@@ -201,7 +202,8 @@ TEST(OfflineContentServiceTest, AFailedStepMarksItsExistingEntryFailed) {
     diag::ScopedCapture log;
     // The next step is fetched again even when saved, and the backend no longer has it.
     const auto outcome = runTask(d.service.downloadCurrentAndNext(
-        {}, roadmapOf({kReading, kindStep(u"Gone"_s, u"listening"_s, u"gone"_s)})));
+        {}, roadmapOfOfflineContentService(
+                {kReading, kindStep(u"Gone"_s, u"listening"_s, u"gone"_s)})));
     EXPECT_EQ(*outcome.value, CascadeDownloadResult::nextFailed);
     EXPECT_EQ(catalogueOf(d.items()), (QStringList{u"gone: listening failed 0"_s,
                                                    u"rs-1: reading downloaded " + kReadingSize}));
@@ -218,7 +220,7 @@ TEST(OfflineContentServiceTest, ListeningSavesOneFilePerSectionWithAudioAndNever
     d.listening.audio.insert(u"listening/ls-1/0"_s, "RIFF-00");
     diag::ScopedCapture log;
     const auto outcome = runTask(d.service.downloadCurrentAndNext(
-        {}, roadmapOf({kindStep(u"Two"_s, u"listening"_s, u"ls-2"_s)})));
+        {}, roadmapOfOfflineContentService({kindStep(u"Two"_s, u"listening"_s, u"ls-2"_s)})));
     EXPECT_EQ(*outcome.value, CascadeDownloadResult::success);
     const QString folder = d.documents.path() + u"/offline_audio/user-1/ls-2";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"section_0.wav"_s});
@@ -230,9 +232,10 @@ TEST(OfflineContentServiceTest, ListeningSavesOneFilePerSectionWithAudioAndNever
 
 TEST(OfflineContentServiceTest, StorageCountsTheAudioOnceAndTheOtherEntriesBySize) {
     OfflineDevice d(u"user-1"_s);
-    ASSERT_EQ(
-        *runTask(d.service.downloadCurrentAndNext({}, roadmapOf({kReading, kListening}))).value,
-        CascadeDownloadResult::success);
+    ASSERT_EQ(*runTask(d.service.downloadCurrentAndNext(
+                           {}, roadmapOfOfflineContentService({kReading, kListening})))
+                   .value,
+              CascadeDownloadResult::success);
     ASSERT_TRUE(runTask(d.catalogue.saveContent({.contentId = u"m"_s, .sizeBytes = 40})).ok());
     const qint64 expected = 9 + kReadingSize.toLongLong() + 40;
     EXPECT_EQ(*runTask(d.service.getTotalStorageUsed()).value, expected);
@@ -266,7 +269,7 @@ TEST(OfflineContentServiceTest, HostileIdsWriteAndDeleteNothingOutsideTheStore) 
         d.listening.sessions.insert(u"evil"_s, session);
         d.listening.audio.insert(session.sections.first().audioKey.value(), "RIFF");
         const auto outcome = runTask(d.service.downloadCurrentAndNext(
-            {}, roadmapOf({kindStep(u"Evil"_s, u"listening"_s, u"evil"_s)})));
+            {}, roadmapOfOfflineContentService({kindStep(u"Evil"_s, u"listening"_s, u"evil"_s)})));
         EXPECT_EQ(*outcome.value, CascadeDownloadResult::currentFailed);
         // Catalogue entries under hostile ids, deleted one by one, expired and all at once.
         ASSERT_TRUE(runTask(d.catalogue.saveContent(
@@ -294,7 +297,7 @@ TEST(OfflineContentServiceTest, TwoOwnersOnOneMachineKeepTheirDownloadsApart) {
     const FixedDocumentsDirectory documents(machine.path());
     OfflineDevice first(u"user-1"_s, &documents);
     OfflineDevice second(u"user-2"_s, &documents);
-    const Roadmap roadmap = roadmapOf({kListening, kReading});
+    const Roadmap roadmap = roadmapOfOfflineContentService({kListening, kReading});
     ASSERT_EQ(*runTask(first.service.downloadCurrentAndNext({}, roadmap)).value,
               CascadeDownloadResult::success);
     ASSERT_EQ(*runTask(second.service.downloadCurrentAndNext({}, roadmap)).value,
@@ -313,17 +316,20 @@ TEST(OfflineContentServiceTest, TwoOwnersOnOneMachineKeepTheirDownloadsApart) {
 
 TEST(OfflineContentServiceTest, DeleteAndCleanupRemoveTheAudioOfListeningEntries) {
     OfflineDevice d(u"user-1"_s);
-    ASSERT_EQ(
-        *runTask(d.service.downloadCurrentAndNext({}, roadmapOf({kListening, kReading}))).value,
-        CascadeDownloadResult::success);
+    ASSERT_EQ(*runTask(d.service.downloadCurrentAndNext(
+                           {}, roadmapOfOfflineContentService({kListening, kReading})))
+                   .value,
+              CascadeDownloadResult::success);
     const QString folder = d.documents.path() + u"/offline_audio/user-1/ls-1";
     ASSERT_TRUE(QFileInfo::exists(folder));
     ASSERT_TRUE(runTask(d.service.deleteContent(u"ls-1"_s)).ok());
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(catalogueOf(d.items()), QStringList{u"rs-1: reading downloaded " + kReadingSize});
 
-    ASSERT_EQ(*runTask(d.service.downloadCurrentAndNext({}, roadmapOf({kListening}))).value,
-              CascadeDownloadResult::success);
+    ASSERT_EQ(
+        *runTask(d.service.downloadCurrentAndNext({}, roadmapOfOfflineContentService({kListening})))
+             .value,
+        CascadeDownloadResult::success);
     d.clock.advanceSeconds(LocalOfflineContentRepository::kExpirySeconds + 1);
     EXPECT_EQ(*runTask(d.service.cleanupExpiredContent()).value, 2);
     EXPECT_FALSE(QFileInfo::exists(folder));
@@ -337,7 +343,9 @@ TEST(OfflineContentServiceTest, PreloadTakesOneUncompletedStepAndEndsAtOne) {
         &d.service, &OfflineContentService::downloadProgress,
         [&events](const OfflineContentService::ProgressMap &map) { events.append(map); });
     diag::ScopedCapture log;
-    ASSERT_TRUE(runTask(d.service.preloadRoadmapLessons({}, roadmapOf({kDone, kDone}))).ok());
+    ASSERT_TRUE(
+        runTask(d.service.preloadRoadmapLessons({}, roadmapOfOfflineContentService({kDone, kDone})))
+            .ok());
     EXPECT_TRUE(log.contains(u"[OfflineContent] Preloading 0 lessons"));
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events.first(), (OfflineContentService::ProgressMap{{u"roadmap_preload"_s, 1.0}}));
@@ -347,8 +355,8 @@ TEST(OfflineContentServiceTest, PreloadTakesOneUncompletedStepAndEndsAtOne) {
     OfflineContentService::Progress progress = [&reports](const QString &title, double f) {
         reports.append(title + u' ' + QString::number(f, 'f', 2));
     };
-    const Roadmap roadmap =
-        roadmapOf({kDone, kindStep(u"Gone"_s, u"reading"_s, u"gone"_s), kReading});
+    const Roadmap roadmap = roadmapOfOfflineContentService(
+        {kDone, kindStep(u"Gone"_s, u"reading"_s, u"gone"_s), kReading});
     ASSERT_TRUE(runTask(d.service.preloadRoadmapLessons(progress, roadmap)).ok());
     // The failing step is the only one taken; its failure is logged and the event ends at 1.0.
     EXPECT_EQ(reports, (QStringList{u"Gone 0.10"_s, u"Gone 0.37"_s}));

@@ -18,7 +18,7 @@ RoadmapStep contentStep(const QString &title, const QString &kind, const QString
     return s;
 }
 
-Roadmap roadmapOf(QList<RoadmapStep> steps) {
+Roadmap roadmapOfOfflineCubit(QList<RoadmapStep> steps) {
     Roadmap roadmap;
     roadmap.steps = std::move(steps);
     return roadmap;
@@ -58,7 +58,8 @@ TEST_F(OfflineCubitTest, StartsFollowingTheConnectionAndReadsTheCatalogue) {
 
 TEST_F(OfflineCubitTest, ASuccessfulDownloadEndsAtOneAndListsTheEntries) {
     StateRecorder<OfflineState> states(_cubit, &OfflineCubit::stateChanged);
-    const Roadmap roadmap = roadmapOf({contentStep(u"Letters"_s, u"reading"_s, u"rs-1"_s)});
+    const Roadmap roadmap =
+        roadmapOfOfflineCubit({contentStep(u"Letters"_s, u"reading"_s, u"rs-1"_s)});
     const auto outcome = runTask(_cubit.downloadCurrentAndNext(roadmap));
     EXPECT_EQ(*outcome.value, CascadeDownloadResult::success);
     EXPECT_EQ(downloadsOf(states.states()),
@@ -72,7 +73,7 @@ TEST_F(OfflineCubitTest, ASuccessfulDownloadEndsAtOneAndListsTheEntries) {
 TEST_F(OfflineCubitTest, AnyOtherResultEndsAtZero) {
     _d.connectivity.wifi = false;
     const auto outcome = runTask(_cubit.downloadCurrentAndNext(
-        roadmapOf({contentStep(u"Letters"_s, u"reading"_s, u"rs-1"_s)})));
+        roadmapOfOfflineCubit({contentStep(u"Letters"_s, u"reading"_s, u"rs-1"_s)})));
     EXPECT_EQ(*outcome.value, CascadeDownloadResult::wifiRequired);
     EXPECT_FALSE(_cubit.state().isDownloading);
     EXPECT_EQ(_cubit.state().downloadProgress, 0.0);
@@ -82,7 +83,8 @@ TEST_F(OfflineCubitTest, AnyOtherResultEndsAtZero) {
 TEST_F(OfflineCubitTest, ASecondDownloadWhileOneRunsIsBusyAndChangesNothing) {
     TestGate gate;
     _d.listening.audioGate = &gate;
-    const Roadmap roadmap = roadmapOf({contentStep(u"Market"_s, u"listening"_s, u"ls-1"_s)});
+    const Roadmap roadmap =
+        roadmapOfOfflineCubit({contentStep(u"Market"_s, u"listening"_s, u"ls-1"_s)});
     auto first = startTask(_cubit.downloadCurrentAndNext(roadmap));
     ASSERT_TRUE(waitUntil([&] { return !_d.listening.fetches.isEmpty(); }));
     const OfflineState during = _cubit.state();
@@ -100,12 +102,12 @@ TEST_F(OfflineCubitTest, ASecondDownloadWhileOneRunsIsBusyAndChangesNothing) {
 TEST_F(OfflineCubitTest, FailuresBecomeTheErrorTextsAndTheNextChangeClearsThem) {
     _d.connectivity.wifiFailure = std::make_exception_ptr(StateError(u"no links"_s));
     const auto outcome = runTask(_cubit.downloadCurrentAndNext(
-        roadmapOf({contentStep(u"Letters"_s, u"reading"_s, u"rs-1"_s)})));
+        roadmapOfOfflineCubit({contentStep(u"Letters"_s, u"reading"_s, u"rs-1"_s)})));
     EXPECT_EQ(*outcome.value, CascadeDownloadResult::currentFailed);
     EXPECT_EQ(_cubit.state().error, u"Failed to download: Bad state: no links"_s);
     EXPECT_FALSE(_cubit.state().isDownloading);
 
-    ASSERT_TRUE(runTask(_cubit.preloadRoadmapLessons(roadmapOf({}))).ok());
+    ASSERT_TRUE(runTask(_cubit.preloadRoadmapLessons(roadmapOfOfflineCubit({}))).ok());
     EXPECT_EQ(_cubit.state().error, u"Failed to download content: Bad state: no links"_s);
 
     _cubit.updateSettings(_cubit.state().settings.copyWith({.wifiOnlyDownloads = set(false)}));
@@ -116,8 +118,8 @@ TEST_F(OfflineCubitTest, FailuresBecomeTheErrorTextsAndTheNextChangeClearsThem) 
 
 TEST_F(OfflineCubitTest, PreloadFollowsTheProgressStreamAndEndsDone) {
     StateRecorder<OfflineState> states(_cubit, &OfflineCubit::stateChanged);
-    ASSERT_TRUE(runTask(_cubit.preloadRoadmapLessons(
-                            roadmapOf({contentStep(u"Letters"_s, u"reading"_s, u"rs-1"_s)})))
+    ASSERT_TRUE(runTask(_cubit.preloadRoadmapLessons(roadmapOfOfflineCubit(
+                            {contentStep(u"Letters"_s, u"reading"_s, u"rs-1"_s)})))
                     .ok());
     EXPECT_EQ(states.states().first().currentDownloadTitle, u"Preparing..."_s);
     EXPECT_FALSE(states.last().isDownloading);
@@ -126,9 +128,9 @@ TEST_F(OfflineCubitTest, PreloadFollowsTheProgressStreamAndEndsDone) {
 }
 
 TEST_F(OfflineCubitTest, DeleteCleanupAndClearReloadTheCatalogue) {
-    ASSERT_EQ(*runTask(_cubit.downloadCurrentAndNext(
-                           roadmapOf({contentStep(u"Market"_s, u"listening"_s, u"ls-1"_s),
-                                      contentStep(u"Letters"_s, u"reading"_s, u"rs-1"_s)})))
+    ASSERT_EQ(*runTask(_cubit.downloadCurrentAndNext(roadmapOfOfflineCubit(
+                           {contentStep(u"Market"_s, u"listening"_s, u"ls-1"_s),
+                            contentStep(u"Letters"_s, u"reading"_s, u"rs-1"_s)})))
                    .value,
               CascadeDownloadResult::success);
     ASSERT_EQ(_cubit.state().cachedItems.size(), 2);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace practice_step_model_test {
+
 using namespace Qt::StringLiterals;
 using namespace PracticeStepModel;
 
@@ -105,3 +107,5 @@ TEST(PracticeStepModelTest, OnlyThePassedLastSentenceInMasteryAdvancesByItself) 
 }
 
 }  // namespace
+
+}  // namespace practice_step_model_test

@@ -15,8 +15,8 @@ namespace {
 const CelebrationEvent kStepDone{CelebrationKind::stepDone, u"celebration.step_done"_s,
                                  std::nullopt};
 
-RoadmapSatelliteStep satelliteOf(const QString &type, bool mandatory,
-                                 const QString &status = kPending) {
+RoadmapSatelliteStep satelliteOfRoadmapCompletion(const QString &type, bool mandatory,
+                                                  const QString &status = kPending) {
     RoadmapSatelliteStep satellite;
     satellite.type = type;
     satellite.isMandatory = mandatory;
@@ -54,8 +54,8 @@ protected:
 
 TEST_F(RoadmapCompletionTest, MarksShowCompletionsAtOnceAndCelebrateAStepItsSatelliteFinishes) {
     show(cloudRoadmap({stepWith(kPending),
-                       stepWith(kPending, QList{satelliteOf(u"listening"_s, true),
-                                                satelliteOf(u"reading"_s, false)}),
+                       stepWith(kPending, QList{satelliteOfRoadmapCompletion(u"listening"_s, true),
+                                                satelliteOfRoadmapCompletion(u"reading"_s, false)}),
                        stepWith(kPending)}));
     TestGate growth;
     genUi.gate = &growth;
@@ -114,8 +114,9 @@ TEST_F(RoadmapCompletionTest, MarkingTheLastOpenStepGrowsTheRoadmap) {
 }
 
 TEST_F(RoadmapCompletionTest, CompletionsThatArriveFromTheCloudAreNotCelebrated) {
-    Roadmap local = cloudRoadmap(
-        {stepWith(kDone, QList{satelliteOf(u"listening"_s, true)}), stepWith(kPending)});
+    Roadmap local =
+        cloudRoadmap({stepWith(kDone, QList{satelliteOfRoadmapCompletion(u"listening"_s, true)}),
+                      stepWith(kPending)});
     cache(local);
     Roadmap cloud = local;
     cloud.steps[0].satelliteSteps->first().status = kDone;
@@ -132,7 +133,7 @@ TEST_F(RoadmapCompletionTest, CompletionsThatArriveFromTheCloudAreNotCelebrated)
 
 TEST_F(RoadmapCompletionTest, AFreshRoadmapCelebratesFromItsFirstStepOn) {
     Roadmap generated = generatedSteps(1);
-    generated.steps[0].satelliteSteps = QList{satelliteOf(u"reading"_s, true)};
+    generated.steps[0].satelliteSteps = QList{satelliteOfRoadmapCompletion(u"reading"_s, true)};
     genUi.answers.enqueue(generated);
     run(cubit->loadRoadmap(u"es"_s, {.cefrLevel = u"A2"_s}));
     ASSERT_TRUE(cubit->state().roadmap.has_value());
@@ -144,8 +145,9 @@ TEST_F(RoadmapCompletionTest, AFreshRoadmapCelebratesFromItsFirstStepOn) {
 }
 
 TEST_F(RoadmapCompletionTest, ACloudCopyThatLagsBehindNeverUndoesAMark) {
-    const Roadmap roadmap = cloudRoadmap(
-        {stepWith(kPending, QList{satelliteOf(u"listening"_s, true)}), stepWith(kPending)});
+    const Roadmap roadmap =
+        cloudRoadmap({stepWith(kPending, QList{satelliteOfRoadmapCompletion(u"listening"_s, true)}),
+                      stepWith(kPending)});
     show(roadmap);
     cubit->markMainStepCompletedOptimistically(0);
     cubit->markSatelliteCompletedOptimistically(0, 0);
@@ -175,7 +177,8 @@ TEST_F(RoadmapCompletionTest, ACloudCopyThatLagsBehindNeverUndoesAMark) {
 }
 
 TEST_F(RoadmapCompletionTest, ARoadmapWithoutTargetLanguageRefusesMarksAndChangesNothing) {
-    Roadmap broken = cloudRoadmap({stepWith(kPending, QList{satelliteOf(u"listening"_s, true)})});
+    Roadmap broken = cloudRoadmap(
+        {stepWith(kPending, QList{satelliteOfRoadmapCompletion(u"listening"_s, true)})});
     broken.targetLanguage.reset();
     cache(broken);
     run(cubit->loadRoadmap(u"es"_s));
@@ -216,9 +219,10 @@ TEST_F(RoadmapCompletionTest, CompletingTheNextActivityForADeveloper) {
         QList<CelebrationEvent> celebrated;
         QList<MemoryRoadmapStore::ProgressWrite> writes;
     };
-    const QList<RoadmapSatelliteStep> satellites = {satelliteOf(u"reading"_s, false, kDone),
-                                                    satelliteOf(u"tutor_bot"_s, true),
-                                                    satelliteOf(u"listening"_s, true)};
+    const QList<RoadmapSatelliteStep> satellites = {
+        satelliteOfRoadmapCompletion(u"reading"_s, false, kDone),
+        satelliteOfRoadmapCompletion(u"tutor_bot"_s, true),
+        satelliteOfRoadmapCompletion(u"listening"_s, true)};
     const Case rows[] = {
         {"the main activity of the first step is next",
          cloudRoadmap({stepWith(kPending), stepWith(kPending)}, u"rm-a"_s),
@@ -262,8 +266,8 @@ TEST_F(RoadmapCompletionTest, CompletingTheNextActivityForADeveloper) {
 }
 
 TEST_F(RoadmapCompletionTest, UnlockingTheCurrentStepSavesItOrKeepsItOnThisDevice) {
-    RoadmapStep started =
-        stepWith(kDone, QList{satelliteOf(u"listening"_s, true), satelliteOf(u"reading"_s, false)});
+    RoadmapStep started = stepWith(kDone, QList{satelliteOfRoadmapCompletion(u"listening"_s, true),
+                                                satelliteOfRoadmapCompletion(u"reading"_s, false)});
     const DateTime earlier = now().addSeconds(-3600);
     started.completedAt = earlier;
     const Roadmap roadmap =
@@ -319,7 +323,8 @@ TEST_F(RoadmapCompletionTest, UnlockingTheCurrentStepSavesItOrKeepsItOnThisDevic
 }
 
 TEST_F(RoadmapCompletionTest, ClearingTheRoadmapForgetsItsStateAndTheCacheOfItsLanguage) {
-    show(cloudRoadmap({stepWith(kDone, QList{satelliteOf(u"listening"_s, true)})}));
+    show(
+        cloudRoadmap({stepWith(kDone, QList{satelliteOfRoadmapCompletion(u"listening"_s, true)})}));
     ASSERT_TRUE(cached(u"roadmap_obj_learner-1_es"_s).has_value());
     cache(u"roadmap_obj_learner-1_de"_s, u"{}"_s);
 

@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kDone = u"completed"_s;
-const QString kOpen = u"pending"_s;
+const QString kRoadmapDisplayRulesDone = u"completed"_s;
+const QString kRoadmapDisplayRulesOpen = u"pending"_s;
 
 QList<StepDisplayState> stepStates(const QList<RoadmapStep> &steps) {
     QList<StepDisplayState> states;
@@ -27,9 +27,12 @@ QList<StepDisplayState> positional(int count, int current) {
 using D = StepDisplayState;
 
 TEST(StepDisplayStateTest, FollowsCompletionAndTheFirstOpenStep) {
-    const auto full = step(kDone, QList{satellite(true, kDone), satellite(false, kOpen)});
-    const auto mainOnly = step(kDone, QList{satellite(true, kOpen)});
-    const auto open = step(kOpen);
+    const auto full =
+        step(kRoadmapDisplayRulesDone, QList{satellite(true, kRoadmapDisplayRulesDone),
+                                             satellite(false, kRoadmapDisplayRulesOpen)});
+    const auto mainOnly =
+        step(kRoadmapDisplayRulesDone, QList{satellite(true, kRoadmapDisplayRulesOpen)});
+    const auto open = step(kRoadmapDisplayRulesOpen);
     struct Case {
         const char *why;
         QList<RoadmapStep> steps;
@@ -68,23 +71,25 @@ TEST(SatelliteDisplayStateTest, FirstRuleThatAppliesWins) {
         D stepState;
         QList<S> expected;
     };
-    const QList<RoadmapSatelliteStep> mixed{satellite(false, kOpen), satellite(true, kOpen),
-                                            satellite(false, kOpen)};
+    const QList<RoadmapSatelliteStep> mixed{satellite(false, kRoadmapDisplayRulesOpen),
+                                            satellite(true, kRoadmapDisplayRulesOpen),
+                                            satellite(false, kRoadmapDisplayRulesOpen)};
     const Case cases[] = {
         {"a mandatory open satellite locks the ones after it; optional ones never do",
-         step(kDone, mixed),
+         step(kRoadmapDisplayRulesDone, mixed),
          D::current,
          {S::current, S::current, S::locked}},
         {"a completed satellite shows completed even in a locked step",
-         step(kOpen, QList{satellite(true, kDone), satellite(true, kOpen)}),
+         step(kRoadmapDisplayRulesOpen, QList{satellite(true, kRoadmapDisplayRulesDone),
+                                              satellite(true, kRoadmapDisplayRulesOpen)}),
          D::locked,
          {S::completed, S::locked}},
         {"the status must be exactly completed",
-         step(kDone, QList{satellite(true, u"Completed"_s)}),
+         step(kRoadmapDisplayRulesDone, QList{satellite(true, u"Completed"_s)}),
          D::current,
          {S::current}},
         {"an open main activity locks every open satellite",
-         step(kOpen, QList{satellite(false, kOpen)}),
+         step(kRoadmapDisplayRulesOpen, QList{satellite(false, kRoadmapDisplayRulesOpen)}),
          D::current,
          {S::locked}},
     };
@@ -101,9 +106,10 @@ TEST(SatelliteDisplayStateTest, FirstRuleThatAppliesWins) {
 TEST(FollowFocusTest, OnlyAStepJustFinishedInTheSameRoadmap) {
     Roadmap before;
     before.id = u"r1"_s;
-    before.steps = {step(kDone), step(kOpen), step(kOpen)};
+    before.steps = {step(kRoadmapDisplayRulesDone), step(kRoadmapDisplayRulesOpen),
+                    step(kRoadmapDisplayRulesOpen)};
     Roadmap after = before;
-    after.steps[1] = step(kDone);
+    after.steps[1] = step(kRoadmapDisplayRulesDone);
     Roadmap other = after;
     other.id = u"r2"_s;
     Roadmap unsaved = before;
@@ -147,7 +153,7 @@ TEST(StepEmojiTest, KeywordsAreMatchedLowerCasedAndUntrimmed) {
 }
 
 TEST(StepKeyIdTest, ContentIdWinsAndIndexesTellIdenticalStepsApart) {
-    RoadmapStep plain = step(kOpen);
+    RoadmapStep plain = step(kRoadmapDisplayRulesOpen);
     plain.title = u"Café"_s;
     plain.description = u"Order"_s;
     EXPECT_EQ(stepKeyId(plain, 2), u"step:2:Café:Order"_s);

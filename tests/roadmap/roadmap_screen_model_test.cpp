@@ -10,14 +10,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kDone = u"completed"_s;
-const QString kOpen = u"pending"_s;
+const QString kRoadmapScreenModelDone = u"completed"_s;
+const QString kRoadmapScreenModelOpen = u"pending"_s;
 
 RoadmapState stateWith(int steps, int completed) {
     Roadmap roadmap;
     roadmap.id = u"r1"_s;
     roadmap.targetLanguage = u"es"_s;
-    for (int i = 0; i < steps; ++i) roadmap.steps.append(step(i < completed ? kDone : kOpen));
+    for (int i = 0; i < steps; ++i)
+        roadmap.steps.append(
+            step(i < completed ? kRoadmapScreenModelDone : kRoadmapScreenModelOpen));
     return RoadmapState().copyWith({.roadmap = set(roadmap)});
 }
 

@@ -28,8 +28,8 @@ ContentGenerationJob job(int node, const QString &status) {
     return job;
 }
 
-RoadmapSatelliteStep satelliteOf(const QString &type, const QString &context = {},
-                                 bool mandatory = false) {
+RoadmapSatelliteStep satelliteOfRoadmapStart(const QString &type, const QString &context = {},
+                                             bool mandatory = false) {
     RoadmapSatelliteStep satellite;
     satellite.type = type;
     satellite.context = context;
@@ -61,11 +61,11 @@ protected:
 TEST_F(RoadmapStartTest, EveryKindOfActivityOpensItsLessonOrRoute) {
     await(profile.setInterests({u"travel"_s}));
     const QList<RoadmapSatelliteStep> satellites = {
-        satelliteOf(u"listening"_s),
-        satelliteOf(u"reading"_s),
-        satelliteOf(u"tutor_bot"_s, u"Talk about ${INTEREST_2}"_s),
-        satelliteOf(u"tutor_bot"_s),
-        satelliteOf(u"scenario"_s),
+        satelliteOfRoadmapStart(u"listening"_s),
+        satelliteOfRoadmapStart(u"reading"_s),
+        satelliteOfRoadmapStart(u"tutor_bot"_s, u"Talk about ${INTEREST_2}"_s),
+        satelliteOfRoadmapStart(u"tutor_bot"_s),
+        satelliteOfRoadmapStart(u"scenario"_s),
     };
     show(cloudRoadmap({stepOf(u"scenario"_s, satellites), stepOf(u"listening"_s),
                        stepOf(u"reading"_s), stepOf(u"tutor_bot"_s), stepOf(std::nullopt)}));
@@ -146,8 +146,8 @@ TEST_F(RoadmapStartTest, EveryKindOfActivityOpensItsLessonOrRoute) {
 }
 
 TEST_F(RoadmapStartTest, IdsFromTheBackendCannotChangeTheRouteTheyGoInto) {
-    Roadmap roadmap =
-        cloudRoadmap({stepOf(u"listening"_s, QList{satelliteOf(u"quiz"_s)})}, u"rm/1?x=1&y#z"_s);
+    Roadmap roadmap = cloudRoadmap(
+        {stepOf(u"listening"_s, QList{satelliteOfRoadmapStart(u"quiz"_s)})}, u"rm/1?x=1&y#z"_s);
     show(roadmap);
     ContentGenerationJob ready = job(0, u"READY"_s);
     ready.listeningContentId = u"lst 1/2&3"_s;
@@ -168,7 +168,7 @@ TEST_F(RoadmapStartTest, IdsFromTheBackendCannotChangeTheRouteTheyGoInto) {
     EXPECT_EQ(args.stepIndex, 0);
 
     cubit->resetNavigationPath();
-    run(cubit->startSatelliteStep(0, satelliteOf(u"quiz"_s), 0));
+    run(cubit->startSatelliteStep(0, satelliteOfRoadmapStart(u"quiz"_s), 0));
     const auto lesson = matchRoute(AppLocation::fromText(state().navigationPath.value_or(u"/"_s)));
     ASSERT_TRUE(lesson.has_value());
     EXPECT_EQ(lesson->pattern, RoutePaths::kConversation);
@@ -218,8 +218,8 @@ TEST_F(RoadmapStartTest, ReadyContentIsRecordedThenOpenedAndItsIdIsKept) {
 
 TEST_F(RoadmapStartTest, FailedContentShowsItsTextAndListeningOffersToRegenerate) {
     await(profile.setInterests({u"travel"_s}));
-    const QList<RoadmapSatelliteStep> satellites = {satelliteOf(u"listening"_s),
-                                                    satelliteOf(u"reading"_s)};
+    const QList<RoadmapSatelliteStep> satellites = {satelliteOfRoadmapStart(u"listening"_s),
+                                                    satelliteOfRoadmapStart(u"reading"_s)};
     const Roadmap roadmap = cloudRoadmap({stepOf(u"listening"_s, satellites)});
 
     struct Case {
@@ -417,11 +417,13 @@ TEST_F(RoadmapStartTest, StartingWhatFinishesTheLastStepGrowsTheRoadmapEarly) {
         std::optional<int> satelliteIndex;
         bool grows;
     };
-    const QList<RoadmapSatelliteStep> optionalOnly = {satelliteOf(u"reading"_s)};
-    const QList<RoadmapSatelliteStep> mandatoryOpen = {satelliteOf(u"listening"_s, {}, true)};
-    RoadmapSatelliteStep mandatoryDone = satelliteOf(u"listening"_s, {}, true);
+    const QList<RoadmapSatelliteStep> optionalOnly = {satelliteOfRoadmapStart(u"reading"_s)};
+    const QList<RoadmapSatelliteStep> mandatoryOpen = {
+        satelliteOfRoadmapStart(u"listening"_s, {}, true)};
+    RoadmapSatelliteStep mandatoryDone = satelliteOfRoadmapStart(u"listening"_s, {}, true);
     mandatoryDone.status = kDone;
-    RoadmapStep mainDone = stepOf(u"scenario"_s, QList{mandatoryDone, satelliteOf(u"reading"_s)});
+    RoadmapStep mainDone =
+        stepOf(u"scenario"_s, QList{mandatoryDone, satelliteOfRoadmapStart(u"reading"_s)});
     mainDone.status = kDone;
     const Case rows[] = {
         {"the main activity of the last step without mandatory satellites",

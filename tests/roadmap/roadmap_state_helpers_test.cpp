@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kDone = u"completed"_s;
+const QString kRoadmapStateHelpersDone = u"completed"_s;
 const QString kPending = u"pending"_s;
 const DateTime kLocalTime = DateTime::utc(2026, 3, 1, 10);
 const DateTime kCloudTime = DateTime::utc(2026, 3, 1, 9);
@@ -53,33 +53,46 @@ TEST(MergeKeepingLocalCompletions, KeepsWhatOnlyThisDeviceKnowsAndNothingElse) {
                                                            satellite(false, kPending)};
     const Case cases[] = {
         {"cloud behind: the local completion stays with the local time, the total is recounted",
-         path({step(kDone), timed(step(kDone), kLocalTime), step(kPending)}),
-         path({step(kDone), step(kPending), step(kPending)}),
-         counted(path({step(kDone), timed(step(kDone), kLocalTime), step(kPending)}), 2), false},
+         path({step(kRoadmapStateHelpersDone), timed(step(kRoadmapStateHelpersDone), kLocalTime),
+               step(kPending)}),
+         path({step(kRoadmapStateHelpersDone), step(kPending), step(kPending)}),
+         counted(path({step(kRoadmapStateHelpersDone),
+                       timed(step(kRoadmapStateHelpersDone), kLocalTime), step(kPending)}),
+                 2),
+         false},
         {"cloud behind with a time of its own: the cloud's time is kept",
-         path({timed(step(kDone), kLocalTime)}), path({timed(step(kPending), kCloudTime)}),
-         counted(path({timed(step(kDone), kCloudTime)}), 1), false},
+         path({timed(step(kRoadmapStateHelpersDone), kLocalTime)}),
+         path({timed(step(kPending), kCloudTime)}),
+         counted(path({timed(step(kRoadmapStateHelpersDone), kCloudTime)}), 1), false},
         {"local behind: the cloud's completion stands and the cloud copy itself is the answer",
-         path({step(kPending), step(kPending)}), path({step(kDone), step(kPending)}),
-         path({step(kDone), step(kPending)}), true},
+         path({step(kPending), step(kPending)}),
+         path({step(kRoadmapStateHelpersDone), step(kPending)}),
+         path({step(kRoadmapStateHelpersDone), step(kPending)}), true},
         {"extra local steps are appended even when nothing else differs",
-         path({step(kDone), step(kPending), step(kPending), step(kPending)}),
-         path({step(kDone), step(kPending), step(kPending)}),
-         counted(path({step(kDone), step(kPending), step(kPending), step(kPending)}), 1), false},
+         path({step(kRoadmapStateHelpersDone), step(kPending), step(kPending), step(kPending)}),
+         path({step(kRoadmapStateHelpersDone), step(kPending), step(kPending)}),
+         counted(
+             path({step(kRoadmapStateHelpersDone), step(kPending), step(kPending), step(kPending)}),
+             1),
+         false},
         {"nothing changed: the cloud copy itself, not a copy of it",
-         path({step(kDone, pendingSatellites), step(kPending)}),
-         path({step(kDone, pendingSatellites), step(kPending)}),
-         path({step(kDone, pendingSatellites), step(kPending)}), true},
+         path({step(kRoadmapStateHelpersDone, pendingSatellites), step(kPending)}),
+         path({step(kRoadmapStateHelpersDone, pendingSatellites), step(kPending)}),
+         path({step(kRoadmapStateHelpersDone, pendingSatellites), step(kPending)}), true},
         {"another roadmap: the cloud copy, local completions dropped",
-         path({step(kDone)}, u"rm-old"_s), path({step(kPending)}), path({step(kPending)}), true},
-        {"a local roadmap without id keeps nothing", path({step(kDone)}, std::nullopt),
-         path({step(kPending)}), path({step(kPending)}), true},
+         path({step(kRoadmapStateHelpersDone)}, u"rm-old"_s), path({step(kPending)}),
+         path({step(kPending)}), true},
+        {"a local roadmap without id keeps nothing",
+         path({step(kRoadmapStateHelpersDone)}, std::nullopt), path({step(kPending)}),
+         path({step(kPending)}), true},
         {"a satellite completed here is kept and completes the step",
-         path({step(kDone,
-                    QList{timed(satellite(true, kDone), kLocalTime), satellite(false, kPending)})}),
-         path({step(kDone, pendingSatellites)}),
-         counted(path({step(kDone, QList{timed(satellite(true, kDone), kLocalTime),
-                                         satellite(false, kPending)})}),
+         path({step(kRoadmapStateHelpersDone,
+                    QList{timed(satellite(true, kRoadmapStateHelpersDone), kLocalTime),
+                          satellite(false, kPending)})}),
+         path({step(kRoadmapStateHelpersDone, pendingSatellites)}),
+         counted(path({step(kRoadmapStateHelpersDone,
+                            QList{timed(satellite(true, kRoadmapStateHelpersDone), kLocalTime),
+                                  satellite(false, kPending)})}),
                  1),
          false},
         {"statuses compare exactly: a local \"Completed\" is no completion",
@@ -87,8 +100,8 @@ TEST(MergeKeepingLocalCompletions, KeepsWhatOnlyThisDeviceKnowsAndNothingElse) {
          path({step(kPending, pendingSatellites)}), path({step(kPending, pendingSatellites)}),
          true},
         {"satellites on one side only are left as the cloud has them",
-         path({step(kPending, QList{satellite(true, kDone)})}), path({step(kPending)}),
-         path({step(kPending)}), true},
+         path({step(kPending, QList{satellite(true, kRoadmapStateHelpersDone)})}),
+         path({step(kPending)}), path({step(kPending)}), true},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.why);
@@ -108,11 +121,12 @@ TEST(ShouldRequestMoreSteps, AsksOnlyForAStoredRoadmapBelowItsCapWithEverythingD
         bool isUpdating;
         bool expected;
     };
-    QList<RoadmapStep> twelveDone(12, step(kDone));
+    QList<RoadmapStep> twelveDone(12, step(kRoadmapStateHelpersDone));
     Roadmap uncapped = path(twelveDone);
     Roadmap capped = uncapped;
     capped.totalStepsInLevel = 12;
-    Roadmap oneOpen = path({step(kDone), step(kDone, QList{satellite(true, kPending)})});
+    Roadmap oneOpen = path({step(kRoadmapStateHelpersDone),
+                            step(kRoadmapStateHelpersDone, QList{satellite(true, kPending)})});
     const Case cases[] = {
         {"no roadmap", std::nullopt, false, false},
         {"a roadmap not stored yet", path({}, std::nullopt), false, false},
@@ -144,15 +158,20 @@ TEST(EarlyGrowthRules, KnowWhichActivityFinishesItsStep) {
         {"only optional satellites", step(pending, QList{satellite(false, pending)}), true, 0,
          false},
         {"the last open mandatory satellite after the main activity",
-         step(kDone, QList{satellite(true, kDone), satellite(true, pending)}), false, 1, true},
+         step(kRoadmapStateHelpersDone,
+              QList{satellite(true, kRoadmapStateHelpersDone), satellite(true, pending)}),
+         false, 1, true},
         {"an optional satellite once every mandatory one is done",
-         step(kDone, QList{satellite(true, kDone), satellite(false, pending)}), false, 1, true},
+         step(kRoadmapStateHelpersDone,
+              QList{satellite(true, kRoadmapStateHelpersDone), satellite(false, pending)}),
+         false, 1, true},
         {"another mandatory satellite still open",
-         step(kDone, QList{satellite(true, pending), satellite(true, pending)}), false, 1, false},
+         step(kRoadmapStateHelpersDone, QList{satellite(true, pending), satellite(true, pending)}),
+         false, 1, false},
         {"the main activity still open", step(pending, QList{satellite(true, pending)}), false, 0,
          false},
-        {"an index outside the list", step(kDone, QList{satellite(true, pending)}), false, 1,
-         false},
+        {"an index outside the list",
+         step(kRoadmapStateHelpersDone, QList{satellite(true, pending)}), false, 1, false},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.why);

@@ -13,7 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject parse(const char *text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject parseAdminCostOverview(const char *text) {
+    return QJsonDocument::fromJson(text).object();
+}
 
 struct Row {
     const char *why;
@@ -117,7 +119,7 @@ TEST(AdminCostOverviewTest, ReadsBothShapesAndHostileNumbers) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
-        const QJsonObject json = parse(row.json);
+        const QJsonObject json = parseAdminCostOverview(row.json);
         ASSERT_FALSE(json.isEmpty());
         if (!row.check) {
             EXPECT_THROW((void)AdminCostOverview::fromJson(json), FormatException);

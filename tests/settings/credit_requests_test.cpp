@@ -18,7 +18,7 @@ inline void PrintTo(const CreditRequestsState &state, std::ostream *os) {
 
 namespace {
 
-QJsonValue parse(const char *text) {
+QJsonValue parseCreditRequests(const char *text) {
     return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0);
 }
 
@@ -47,7 +47,7 @@ TEST(CreditRequestsTest, ReadsTheListingTolerantlyAndNewestFirst) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);
-        const QJsonValue root = parse(row.root);
+        const QJsonValue root = parseCreditRequests(row.root);
         if (row.fails) {
             EXPECT_THROW((void)AmplifyCreditRequestAdminRepository::readListing(root),
                          FormatException);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace settings_page_rules_test {
+
 using namespace Qt::StringLiterals;
 using namespace SettingsRules;
 
@@ -133,3 +135,5 @@ TEST(SettingsPageRulesTest, TheBarIsCutToWholeThousandths) {
 }
 
 }  // namespace
+
+}  // namespace settings_page_rules_test

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kSetupComplete = uR"({"setupComplete":{}})"_s;
+const QString kTutorAudioServiceSetupComplete = uR"({"setupComplete":{}})"_s;
 
 QString content(const QString &members) { return uR"({"serverContent":{)"_s + members + u"}}"_s; }
 
@@ -30,7 +30,7 @@ QString audioFrame(const QByteArray &pcm) {
 
 // A session on scripted links and test time, whose audio path is `Audio`.
 template <typename Audio>
-class LiveSessionTest : public ::testing::Test {
+class TutorAudioServiceLiveSessionTest : public ::testing::Test {
 protected:
     TutorAudioService::Ports ports() {
         return {.repository = repository,
@@ -55,7 +55,7 @@ protected:
     // A session whose link is ready.
     void connectReady() {
         auto started = startConnect();
-        connection.deliver(kSetupComplete);
+        connection.deliver(kTutorAudioServiceSetupComplete);
         EXPECT_TRUE(waitUntil([&] { return started.finished(); }));
         EXPECT_TRUE(started.outcome->ok()) << started.outcome->errorText().toStdString();
     }
@@ -70,10 +70,10 @@ protected:
     QSignalSpy states{&service, &TutorAudioService::connectionStateChanged};
 };
 
-class TutorAudioServiceTest : public LiveSessionTest<FakeTutorAudio> {};
+class TutorAudioServiceTest : public TutorAudioServiceLiveSessionTest<FakeTutorAudio> {};
 
 // The real audio adapter over a fake microphone and speaker.
-class TutorAudioPathTest : public LiveSessionTest<FakeDeviceAudio> {};
+class TutorAudioPathTest : public TutorAudioServiceLiveSessionTest<FakeDeviceAudio> {};
 
 QList<ConnectionState> published(const QSignalSpy &spy) {
     QList<ConnectionState> states;
@@ -113,7 +113,7 @@ TEST_F(TutorAudioServiceTest, ConnectSendsSetupThenKickStartAndPublishesConnecte
     ASSERT_EQ(connection.sent, QStringList{TutorProtocol::setupFrame(std::nullopt)});
     EXPECT_EQ(connection.urls.at(0).query(QUrl::FullyEncoded), u"access_token=tok%2B%2F%3D"_s);
     EXPECT_FALSE(started.finished());
-    connection.deliver(kSetupComplete);
+    connection.deliver(kTutorAudioServiceSetupComplete);
     ASSERT_TRUE(waitUntil([&] { return started.finished(); }));
     EXPECT_TRUE(started.outcome->ok());
     EXPECT_EQ(published(states), (QList{ConnectionState::Connecting, ConnectionState::Connected}));
@@ -175,7 +175,7 @@ TEST_F(TutorAudioServiceTest, SetupTimeoutRetiresTheLinkSoLateFramesAndItsCloseC
     EXPECT_EQ(connection.closes, 1);
 
     states.clear();
-    connection.deliver(kSetupComplete);
+    connection.deliver(kTutorAudioServiceSetupComplete);
     connection.endFromPeer(1000, u""_s);
     EXPECT_FALSE(service.sessionReady());
     EXPECT_TRUE(states.isEmpty());
@@ -349,7 +349,7 @@ TEST_F(TutorAudioServiceTest, CorrectionModeKeepsTheGuestIdentityAndNotifiesARea
     fields.guestId = u"g-1"_s;
     fields.guestToken = u"gt"_s;
     auto started = startConnect(fields);
-    connection.deliver(kSetupComplete);
+    connection.deliver(kTutorAudioServiceSetupComplete);
     ASSERT_TRUE(waitUntil([&] { return started.finished(); }));
     service.updateCorrectionMode(false);
     EXPECT_EQ(connection.sent.last(), TutorProtocol::correctionNoticeFrame(false));
@@ -501,7 +501,7 @@ TEST_P(LinkEndingTest, ReconnectsAndResumesOrDropsTheHandle) {
 
     runAttempt(2s);
     EXPECT_EQ(connection.sent.last(), TutorProtocol::setupFrame(kept));
-    connection.deliver(kSetupComplete);
+    connection.deliver(kTutorAudioServiceSetupComplete);
     ASSERT_TRUE(waitUntil([&] { return service.connectionState() == ConnectionState::Connected; }));
     ASSERT_TRUE(waitUntil([&] { return service.microphoneEnabled(); }));
     EXPECT_EQ(service.reconnectStatus(), std::nullopt);
@@ -896,7 +896,7 @@ TEST_F(TutorAudioServiceTest, AReplacedLinksLateFramesErrorAndEndChangeNothing) 
     time.advance(TutorAudioService::kSetupPause);
     ASSERT_TRUE(
         waitUntil([&] { return connection.sent.last() == TutorProtocol::setupFrame(u"h1"_s); }));
-    connection.deliver(kSetupComplete);
+    connection.deliver(kTutorAudioServiceSetupComplete);
     ASSERT_TRUE(waitUntil([&] { return service.microphoneEnabled(); }));
     ASSERT_NE(connection.current, replaced);
 

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kSetupComplete = uR"({"setupComplete":{}})"_s;
+const QString kTutorCubitSetupComplete = uR"({"setupComplete":{}})"_s;
 
 SessionOutcome outcome(SessionGoalMet goal, QStringList areas = {}) {
     return {.goalMet = goal,
@@ -91,7 +91,7 @@ protected:
         const qsizetype sent = connection.sent.size();
         auto started = startTask(cubit->startTalking());
         EXPECT_TRUE(advanceUntil([&] { return connection.sent.size() > sent; }));
-        connection.deliver(kSetupComplete);
+        connection.deliver(kTutorCubitSetupComplete);
         EXPECT_TRUE(
             waitUntil([&] { return engine.connectionState() == ConnectionState::Connected; }));
         return started;
@@ -572,7 +572,7 @@ TEST_F(TutorCubitTest, ClosingDuringEachWaitOfAStartPublishesNothingAndLeavesNoM
          [&] {
              if (!connection.sent.isEmpty() &&
                  engine.connectionState() != ConnectionState::Connected)
-                 connection.deliver(kSetupComplete);
+                 connection.deliver(kTutorCubitSetupComplete);
              return engine.connectionState() == ConnectionState::Connected;
          }},
     };
@@ -682,7 +682,7 @@ TEST_F(TutorCubitTest, ToggleTalkStopsWhileConnectedAndStartsOtherwise) {
     TutorCubit &holder = make();
     auto started = startTask(holder.toggleTalk());
     ASSERT_TRUE(advanceUntil([&] { return !connection.sent.isEmpty(); }));
-    connection.deliver(kSetupComplete);
+    connection.deliver(kTutorCubitSetupComplete);
     ASSERT_TRUE(advanceUntil([&] { return started.finished(); }));
     EXPECT_TRUE(holder.state().isListening);
     EXPECT_TRUE(runTask(holder.toggleTalk()).ok());

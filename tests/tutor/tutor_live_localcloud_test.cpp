@@ -24,9 +24,9 @@ namespace {
 
 // A session of the engine against localcloud. On test time, the stand-in's sockets run on real
 // time and every wait of the engine on the test's.
-class LiveSessionTest : public ::testing::Test {
+class TutorLiveLocalcloudLiveSessionTest : public ::testing::Test {
 protected:
-    explicit LiveSessionTest(bool onTestTime)
+    explicit TutorLiveLocalcloudLiveSessionTest(bool onTestTime)
         : service(
               {.repository = repository,
                .progress = progress,
@@ -49,9 +49,9 @@ protected:
     TutorAudioService service;
 };
 
-class TutorLiveLocalCloudTest : public LiveSessionTest {
+class TutorLiveLocalCloudTest : public TutorLiveLocalcloudLiveSessionTest {
 protected:
-    TutorLiveLocalCloudTest() : LiveSessionTest(false) {}
+    TutorLiveLocalCloudTest() : TutorLiveLocalcloudLiveSessionTest(false) {}
     void SetUp() override { cloud.cloud().setClock(clock); }
 
     [[nodiscard]] qint64 usageRows(const QString &owner) {
@@ -253,9 +253,9 @@ TEST_F(TutorLiveLocalCloudTest, ALinkClosedMidSessionIsResumedWithItsHandle) {
 
 namespace {
 
-class TutorLiveTestClockTest : public LiveSessionTest {
+class TutorLiveTestClockTest : public TutorLiveLocalcloudLiveSessionTest {
 protected:
-    TutorLiveTestClockTest() : LiveSessionTest(true) {}
+    TutorLiveTestClockTest() : TutorLiveLocalcloudLiveSessionTest(true) {}
 
     // Starts connect and lets it open the socket and send the setup frame.
     StartedTask<void> startConnect() {

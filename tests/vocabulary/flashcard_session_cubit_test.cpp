@@ -23,19 +23,20 @@ inline void PrintTo(const FlashcardsState &state, std::ostream *os) {
 
 namespace {
 
-const DateTime kNow = DateTime::local(2026, 3, 7, 9, 0);
+const DateTime kFlashcardSessionCubitNow = DateTime::local(2026, 3, 7, 9, 0);
 
-VocabularyWord word(const QString &id, bool hard = false) {
+VocabularyWord wordFlashcardSessionCubit(const QString &id, bool hard = false) {
     return {.id = id, .word = u"w-"_s + id, .translation = u"t-"_s + id, .isHardWord = hard};
 }
 
-QList<VocabularyWord> words(const QString &prefix, int count) {
+QList<VocabularyWord> wordsFlashcardSessionCubit(const QString &prefix, int count) {
     QList<VocabularyWord> made;
-    for (int i = 0; i < count; ++i) made.append(word(prefix + QString::number(i)));
+    for (int i = 0; i < count; ++i)
+        made.append(wordFlashcardSessionCubit(prefix + QString::number(i)));
     return made;
 }
 
-QStringList idsOf(const QList<FlashcardItem> &cards) {
+QStringList idsOfFlashcardSessionCubit(const QList<FlashcardItem> &cards) {
     QStringList ids;
     for (const FlashcardItem &card : cards) ids.append(card.id);
     return ids;
@@ -58,14 +59,14 @@ protected:
     }
     QStringList deck() {
         const auto *loaded = cubit.state().asLoaded();
-        return loaded ? idsOf(loaded->flashcards) : QStringList{};
+        return loaded ? idsOfFlashcardSessionCubit(loaded->flashcards) : QStringList{};
     }
     void rate(const QString &id, int quality) {
         ASSERT_TRUE(runTask(cubit.recordCardReview(id, quality)).ok());
     }
 
     TestDatabase device{u"learner"_s};
-    FixedClock clock{kNow};
+    FixedClock clock{kFlashcardSessionCubitNow};
     LocalVocabularyRepository local{device.database, clock};
     FakeVocabularyRepository cloud;
     SpacedRepetitionService spacedRepetition{clock};
@@ -102,8 +103,8 @@ TEST_F(FlashcardsTest, TheDeckComesFromTheFirstSourceThatHasWords) {
     const QList<DeckCase> cases{
         {"the server queue is the deck",
          false,
-         {word(u"q1"_s), word(u"q2"_s)},
-         {word(u"l1"_s)},
+         {wordFlashcardSessionCubit(u"q1"_s), wordFlashcardSessionCubit(u"q2"_s)},
+         {wordFlashcardSessionCubit(u"l1"_s)},
          50,
          false,
          {u"q1"_s, u"q2"_s},
@@ -111,15 +112,15 @@ TEST_F(FlashcardsTest, TheDeckComesFromTheFirstSourceThatHasWords) {
         {"an empty queue falls back to the local due words",
          false,
          {},
-         {word(u"l1"_s), word(u"l2"_s, true)},
+         {wordFlashcardSessionCubit(u"l1"_s), wordFlashcardSessionCubit(u"l2"_s, true)},
          50,
          false,
          {u"l2"_s, u"l1"_s},
          queueOnly},
         {"a failed queue counts as empty",
          false,
-         {word(u"q1"_s)},
-         {word(u"l1"_s)},
+         {wordFlashcardSessionCubit(u"q1"_s)},
+         {wordFlashcardSessionCubit(u"l1"_s)},
          0,
          true,
          {u"l1"_s},
@@ -127,7 +128,7 @@ TEST_F(FlashcardsTest, TheDeckComesFromTheFirstSourceThatHasWords) {
         {"cramming takes the local hard words",
          true,
          {},
-         {word(u"l1"_s), word(u"l2"_s, true)},
+         {wordFlashcardSessionCubit(u"l1"_s), wordFlashcardSessionCubit(u"l2"_s, true)},
          50,
          false,
          {u"l2"_s},
@@ -135,7 +136,7 @@ TEST_F(FlashcardsTest, TheDeckComesFromTheFirstSourceThatHasWords) {
         {"cramming never seeds from the dictionary",
          true,
          {},
-         {word(u"l1"_s)},
+         {wordFlashcardSessionCubit(u"l1"_s)},
          50,
          false,
          {},
@@ -157,7 +158,7 @@ TEST_F(FlashcardsTest, TheDeckComesFromTheFirstSourceThatHasWords) {
         FakeVocabularyRepository rowCloud;
         (row.cram ? rowCloud.hardQueue : rowCloud.queue) = row.queue;
         rowCloud.failQueues = row.failQueues;
-        rowCloud.dictionary.items = words(u"d"_s, row.dictionaryWords);
+        rowCloud.dictionary.items = wordsFlashcardSessionCubit(u"d"_s, row.dictionaryWords);
         ASSERT_TRUE(runTask(rowLocal.saveWordsBatch(row.local, u"de"_s, u"en"_s)).ok());
         FlashcardsCubit rowCubit{rowLocal, rowCloud, spacedRepetition, adapter, performance, tts};
         StateRecorder<FlashcardsState> rowStates{rowCubit, &FlashcardsCubit::stateChanged};
@@ -171,7 +172,7 @@ TEST_F(FlashcardsTest, TheDeckComesFromTheFirstSourceThatHasWords) {
             EXPECT_EQ(rowStates.states()[1], FlashcardsState::empty());
         } else {
             ASSERT_NE(loaded, nullptr);
-            const QStringList ids = idsOf(loaded->flashcards);
+            const QStringList ids = idsOfFlashcardSessionCubit(loaded->flashcards);
             if (row.expectedDeck == twentySeeds) {
                 EXPECT_EQ(ids.size(), 20);
                 EXPECT_EQ(ids.filter(QRegularExpression(u"^d\\d+$"_s)).size(), 20);
@@ -185,13 +186,13 @@ TEST_F(FlashcardsTest, TheDeckComesFromTheFirstSourceThatHasWords) {
 }
 
 TEST_F(FlashcardsTest, TheServerQueueIsWrittenToTheLocalStore) {
-    cloud.queue = {word(u"q1"_s)};
+    cloud.queue = {wordFlashcardSessionCubit(u"q1"_s)};
     load();
-    EXPECT_EQ(stored(u"q1"_s), word(u"q1"_s));
+    EXPECT_EQ(stored(u"q1"_s), wordFlashcardSessionCubit(u"q1"_s));
 }
 
 TEST_F(FlashcardsTest, TheCacheCheckPublishesTheDeckAgainWithItsCachedWords) {
-    cloud.queue = {word(u"a"_s), word(u"b"_s)};
+    cloud.queue = {wordFlashcardSessionCubit(u"a"_s), wordFlashcardSessionCubit(u"b"_s)};
     tts.cached = {u"w-b"_s};
     load();
     ASSERT_TRUE(waitUntil([&] { return states.size() == 3; }));
@@ -207,9 +208,9 @@ TEST_F(FlashcardsTest, ACacheCheckOfAnOlderDeckIsDropped) {
     TestGate gate;
     tts.prefetchGate = &gate;
     tts.cached = {u"w-a"_s};
-    cloud.queue = {word(u"a"_s)};
+    cloud.queue = {wordFlashcardSessionCubit(u"a"_s)};
     load();
-    cloud.queue = {word(u"b"_s)};
+    cloud.queue = {wordFlashcardSessionCubit(u"b"_s)};
     load();
     gate.open();
     ASSERT_TRUE(waitUntil([&] { return tts.cacheQueries.size() == 2; }));
@@ -222,7 +223,8 @@ TEST_F(FlashcardsTest, RatingsCountAndTheSessionAsksForItsXp) {
     EXPECT_EQ(runTask(cubit.finishSession()).value, 0);
     EXPECT_TRUE(performance.awards.isEmpty());
 
-    cloud.queue = {word(u"a"_s), word(u"b"_s), word(u"c"_s)};
+    cloud.queue = {wordFlashcardSessionCubit(u"a"_s), wordFlashcardSessionCubit(u"b"_s),
+                   wordFlashcardSessionCubit(u"c"_s)};
     load();
     performance.xp = 15;
     rate(u"a"_s, 0);
@@ -238,24 +240,25 @@ TEST_F(FlashcardsTest, RatingsCountAndTheSessionAsksForItsXp) {
 }
 
 TEST_F(FlashcardsTest, ARatingIsScheduledLocallyAndThenTakesTheServersSchedule) {
-    VocabularyWord lessonWord = word(u"a"_s);
+    VocabularyWord lessonWord = wordFlashcardSessionCubit(u"a"_s);
     lessonWord.scenarioId = u"scenario-1"_s;
-    cloud.queue = {lessonWord, word(u"b"_s)};
+    cloud.queue = {lessonWord, wordFlashcardSessionCubit(u"b"_s)};
     load();
     const qsizetype before = states.size();
 
     rate(u"a"_s, 4);
-    const VocabularyWord local = lessonWord.copyWith({.interval = set(qint64(1)),
-                                                      .easeFactor = set(2.5),
-                                                      .repetitions = set(qint64(1)),
-                                                      .nextReview = set(kNow.addDays(1)),
-                                                      .isHardWord = set(false)});
+    const VocabularyWord local =
+        lessonWord.copyWith({.interval = set(qint64(1)),
+                             .easeFactor = set(2.5),
+                             .repetitions = set(qint64(1)),
+                             .nextReview = set(kFlashcardSessionCubitNow.addDays(1)),
+                             .isHardWord = set(false)});
     EXPECT_EQ(stored(u"a"_s), local);
     ASSERT_EQ(cloud.reviews.size(), 1);
     EXPECT_EQ(cloud.reviews[0],
               (FakeVocabularyRepository::Review{u"scenario"_s, 4, u"en"_s, u"de"_s, lessonWord}));
 
-    VocabularyWord server = word(u"b"_s);
+    VocabularyWord server = wordFlashcardSessionCubit(u"b"_s);
     server.interval = 3;
     server.easeFactor = 2.2;
     server.repetitions = 2;

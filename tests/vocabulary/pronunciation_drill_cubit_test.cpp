@@ -17,7 +17,7 @@ inline void PrintTo(const VocabularyPracticeSessionState &state, std::ostream *o
 
 namespace {
 
-const DateTime kNow = DateTime::local(2026, 3, 7, 9, 0);
+const DateTime kPronunciationDrillCubitNow = DateTime::local(2026, 3, 7, 9, 0);
 
 VocabularyWord drillable(const QString &id, const QString &translation = u"t"_s) {
     return {.id = id,
@@ -30,7 +30,7 @@ VocabularyWord incomplete(const QString &id, const QString &example) {
     return {.id = id, .word = u"w-"_s + id, .examples = {example}};
 }
 
-QStringList idsOf(const QList<VocabularyWord> &words) {
+QStringList idsOfPronunciationDrillCubit(const QList<VocabularyWord> &words) {
     QStringList ids;
     for (const VocabularyWord &w : words) ids.append(w.id);
     return ids;
@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(runTask(cubit.startSession(std::move(pageWords))).ok());
     }
 
-    FixedClock clock{kNow};
+    FixedClock clock{kPronunciationDrillCubitNow};
     SpacedRepetitionService spacedRepetition{clock};
     FakeVocabularyRepository cloud;
     VocabularyPracticeSessionCubit cubit{cloud, spacedRepetition, u"en"_s, u"German"_s};
@@ -85,7 +85,8 @@ TEST_F(DrillTest, WordsComeFromTheFourSourcesInOrderEachOnceAndOnlyWithAnExample
 
     const VocabularyPracticeSessionState &state = cubit.state();
     EXPECT_EQ(state.status, SessionStatus::active);
-    EXPECT_EQ(idsOf(state.words), (QStringList{u"h1"_s, u"q1"_s, u"p1"_s, u"t1"_s, u"t2"_s}));
+    EXPECT_EQ(idsOfPronunciationDrillCubit(state.words),
+              (QStringList{u"h1"_s, u"q1"_s, u"p1"_s, u"t1"_s, u"t2"_s}));
     EXPECT_EQ(state.words[0].translation, u"hard version"_s);
     EXPECT_EQ(state.words[1].translation, u"t"_s);
     EXPECT_EQ(cloud.calls,
@@ -96,7 +97,7 @@ TEST_F(DrillTest, WordsComeFromTheFourSourcesInOrderEachOnceAndOnlyWithAnExample
 TEST_F(DrillTest, NoMoreSourceIsAskedOnceFiveWordsArePicked) {
     for (int i = 0; i < 6; ++i) cloud.hardQueue.append(drillable(u"h"_s + QString::number(i)));
     start({drillable(u"p"_s)});
-    EXPECT_EQ(idsOf(cubit.state().words),
+    EXPECT_EQ(idsOfPronunciationDrillCubit(cubit.state().words),
               (QStringList{u"h0"_s, u"h1"_s, u"h2"_s, u"h3"_s, u"h4"_s}));
     EXPECT_EQ(cloud.calls, QStringList{u"getReviewQueue de hard 20"_s});
 }
@@ -131,11 +132,12 @@ TEST_F(DrillTest, EachAttemptReschedulesTheWordReportsItAndTheLastOneSummarises)
     EXPECT_EQ(state.status, SessionStatus::summary);
     EXPECT_EQ(state.currentIndex, 3);
     EXPECT_EQ(state.currentWord(), std::nullopt);
-    const VocabularyWord easy = original[0].copyWith({.interval = set(qint64(1)),
-                                                      .easeFactor = set(2.6),
-                                                      .repetitions = set(qint64(1)),
-                                                      .nextReview = set(kNow.addDays(1)),
-                                                      .isHardWord = set(false)});
+    const VocabularyWord easy =
+        original[0].copyWith({.interval = set(qint64(1)),
+                              .easeFactor = set(2.6),
+                              .repetitions = set(qint64(1)),
+                              .nextReview = set(kPronunciationDrillCubitNow.addDays(1)),
+                              .isHardWord = set(false)});
     ASSERT_EQ(state.results.size(), 3);
     EXPECT_EQ(state.results[0], (WordResult{easy, 95, 5}));
     EXPECT_EQ(state.words[0], easy);

@@ -6,7 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QList<ScrambledToken> words(std::initializer_list<std::pair<qsizetype, const char16_t *>> list) {
+QList<ScrambledToken> wordsScrambleRules(
+    std::initializer_list<std::pair<qsizetype, const char16_t *>> list) {
     QList<ScrambledToken> made;
     for (const auto &[index, text] : list) made.append({index, QString::fromUtf16(text)});
     return made;
@@ -19,7 +20,7 @@ QList<qsizetype> indexes(const QList<ScrambledToken> &list) {
 }
 
 TEST(ScrambleRules, ADroppedWordLandsWhereTheListViewReportedIt) {
-    const QList<ScrambledToken> three = words({{0, u"a"}, {1, u"b"}, {2, u"c"}});
+    const QList<ScrambledToken> three = wordsScrambleRules({{0, u"a"}, {1, u"b"}, {2, u"c"}});
     struct Case {
         const char *why;
         int from;
@@ -52,7 +53,7 @@ TEST(ScrambleRules, TheKeyboardMovesOnePlaceAndStopsAtTheEnds) {
         int reported;
         QList<qsizetype> after;
     };
-    const QList<ScrambledToken> three = words({{0, u"a"}, {1, u"b"}, {2, u"c"}});
+    const QList<ScrambledToken> three = wordsScrambleRules({{0, u"a"}, {1, u"b"}, {2, u"c"}});
     const Case rows[] = {
         {0, 1, 3, 2, {1, 0, 2}},   {1, 1, 3, 3, {0, 2, 1}},  {2, -1, 3, 1, {0, 2, 1}},
         {0, -1, 3, -1, {0, 1, 2}}, {2, 1, 3, -1, {0, 1, 2}}, {5, 1, 3, -1, {0, 1, 2}},
@@ -66,7 +67,7 @@ TEST(ScrambleRules, TheKeyboardMovesOnePlaceAndStopsAtTheEnds) {
 }
 
 TEST(ScrambleRules, AWordMovesBetweenTheListsByItsIndexNotItsText) {
-    QList<ScrambledToken> bank = words({{3, u"the"}, {0, u"the"}, {1, u"cat"}});
+    QList<ScrambledToken> bank = wordsScrambleRules({{3, u"the"}, {0, u"the"}, {1, u"cat"}});
     QList<ScrambledToken> answer;
     EXPECT_TRUE(ScrambleRules::moveWord(bank, answer, {0, u"the"_s}));
     EXPECT_EQ(indexes(bank), (QList<qsizetype>{3, 1}));
@@ -83,12 +84,13 @@ TEST(ScrambleRules, TheFocusDrillJudgesOriginalPositions) {
         bool right;
     };
     const Case rows[] = {
-        {"in order", words({{0, u"the"}, {1, u"cat"}, {2, u"saw"}}), 3, true},
-        {"one word", words({{0, u"Hallo"}}), 1, true},
-        {"a word short", words({{0, u"the"}, {1, u"cat"}}), 3, false},
+        {"in order", wordsScrambleRules({{0, u"the"}, {1, u"cat"}, {2, u"saw"}}), 3, true},
+        {"one word", wordsScrambleRules({{0, u"Hallo"}}), 1, true},
+        {"a word short", wordsScrambleRules({{0, u"the"}, {1, u"cat"}}), 3, false},
         // "the cat saw the dog": the second "the" first reads the same but is not the order.
         {"a repeated word out of its occurrence order",
-         words({{3, u"the"}, {1, u"cat"}, {2, u"saw"}, {0, u"the"}, {4, u"dog"}}), 5, false},
+         wordsScrambleRules({{3, u"the"}, {1, u"cat"}, {2, u"saw"}, {0, u"the"}, {4, u"dog"}}), 5,
+         false},
         {"nothing placed for an empty sentence", {}, 0, false},
     };
     for (const Case &row : rows) {
@@ -99,7 +101,8 @@ TEST(ScrambleRules, TheFocusDrillJudgesOriginalPositions) {
 
 TEST(ScrambleRules, AnOrderThatIsNoPermutationIsUnusableAndJudgesNothingRight) {
     const QStringList scrambled{u"cat"_s, u"the"_s, u"sleeps"_s};
-    const QList<ScrambledToken> answer = words({{1, u"the"}, {0, u"cat"}, {2, u"sleeps"}});
+    const QList<ScrambledToken> answer =
+        wordsScrambleRules({{1, u"the"}, {0, u"cat"}, {2, u"sleeps"}});
     struct Case {
         const char *why;
         QList<qint64> order;

@@ -20,12 +20,13 @@ inline void PrintTo(const VocabularyState &state, std::ostream *os) {
 
 namespace {
 
-VocabularyWord word(const QString &id, const QString &text, const QString &translation = {}) {
+VocabularyWord wordWordListCubit(const QString &id, const QString &text,
+                                 const QString &translation = {}) {
     return {
         .id = id, .word = text, .translation = translation.isEmpty() ? u"t-"_s + id : translation};
 }
 
-QStringList textsOf(const QList<VocabularyWord> &words) {
+QStringList textsOfWordListCubit(const QList<VocabularyWord> &words) {
     QStringList texts;
     for (const VocabularyWord &w : words) texts.append(w.word);
     return texts;
@@ -57,12 +58,13 @@ protected:
 };
 
 TEST_F(WordListTest, AFirstLoadShowsTheLocalWordsAndThenMergesTheCloudPage) {
-    storeLocally({word(u"w1"_s, u" Haus"_s), word(u"w2"_s, u"haus"_s), word(u"w3"_s, u"Baum"_s)});
-    const VocabularyWord respelled = word(u"w3"_s, u"Bäume"_s);
-    const VocabularyWord fresh = word(u"c9"_s, u"Apfel"_s);
+    storeLocally({wordWordListCubit(u"w1"_s, u" Haus"_s), wordWordListCubit(u"w2"_s, u"haus"_s),
+                  wordWordListCubit(u"w3"_s, u"Baum"_s)});
+    const VocabularyWord respelled = wordWordListCubit(u"w3"_s, u"Bäume"_s);
+    const VocabularyWord fresh = wordWordListCubit(u"c9"_s, u"Apfel"_s);
     cloud.pages.enqueue(page({respelled, fresh}, u"token-2"_s));
     const QList<VocabularyWord> before = localWords();
-    ASSERT_EQ(textsOf(before), (QStringList{u" Haus"_s, u"haus"_s, u"Baum"_s}));
+    ASSERT_EQ(textsOfWordListCubit(before), (QStringList{u" Haus"_s, u"haus"_s, u"Baum"_s}));
     const VocabularyWord &haus = before[0];
 
     load();
@@ -78,7 +80,7 @@ TEST_F(WordListTest, AFirstLoadShowsTheLocalWordsAndThenMergesTheCloudPage) {
     EXPECT_EQ(tts.prefetches, QStringList{u"de:Bäume,Apfel"_s});
     // The merged list is written back: the respelled word keeps its row, the new one joins.
     ASSERT_TRUE(waitUntil([&] { return localWords().size() == 4; }));
-    QStringList stored = textsOf(localWords());
+    QStringList stored = textsOfWordListCubit(localWords());
     stored.sort();
     EXPECT_EQ(stored, (QStringList{u" Haus"_s, u"Apfel"_s, u"Bäume"_s, u"haus"_s}));
 
@@ -102,7 +104,7 @@ TEST_F(WordListTest, NothingLocalAndAnEmptyPageShowAnEmptyListWithoutMore) {
 }
 
 TEST_F(WordListTest, APageEqualToTheShownWordsChangesNothingButStillPrefetches) {
-    const VocabularyWord apfel = word(u"a"_s, u"Apfel"_s);
+    const VocabularyWord apfel = wordWordListCubit(u"a"_s, u"Apfel"_s);
     cloud.pages.enqueue(page({apfel}, u"t"_s));
     load();
     states.clear();
@@ -122,45 +124,49 @@ struct MergeCase {
 TEST(WordListMerge, MergesByIdOrLemmaAndSortsByTheLowerCasedWord) {
     const QList<MergeCase> cases{
         {"a cloud word with a local id but another spelling replaces that entry",
-         {word(u"1"_s, u"Haus"_s), word(u"2"_s, u"Baum"_s)},
-         {word(u"1"_s, u"Häuser"_s)},
+         {wordWordListCubit(u"1"_s, u"Haus"_s), wordWordListCubit(u"2"_s, u"Baum"_s)},
+         {wordWordListCubit(u"1"_s, u"Häuser"_s)},
          {u"Baum"_s, u"Häuser"_s}},
         {"a cloud word with a local lemma but another id replaces that entry",
-         {word(u"1"_s, u"Haus"_s)},
-         {word(u"9"_s, u"  HAUS "_s)},
+         {wordWordListCubit(u"1"_s, u"Haus"_s)},
+         {wordWordListCubit(u"9"_s, u"  HAUS "_s)},
          {u"  HAUS "_s}},
         {"local duplicates of a lemma collapse to the first",
-         {word(u"1"_s, u" Haus"_s), word(u"2"_s, u"haus"_s)},
+         {wordWordListCubit(u"1"_s, u" Haus"_s), wordWordListCubit(u"2"_s, u"haus"_s)},
          {},
          {u" Haus"_s}},
         {"code units after lower-casing, no collation",
          {},
-         {word(u"z"_s, u"Zebra"_s), word(u"a"_s, u"apple"_s), word(u"ä"_s, u"Äpfel"_s)},
+         {wordWordListCubit(u"z"_s, u"Zebra"_s), wordWordListCubit(u"a"_s, u"apple"_s),
+          wordWordListCubit(u"ä"_s, u"Äpfel"_s)},
          {u"apple"_s, u"Zebra"_s, u"Äpfel"_s}},
         {"non-Latin scripts sort by their code units too",
-         {word(u"r"_s, u"Яблоко"_s), word(u"g"_s, u"Ωμέγα"_s)},
-         {word(u"j"_s, u"日本"_s), word(u"e"_s, u"ende"_s), word(u"r2"_s, u"яблоко"_s)},
+         {wordWordListCubit(u"r"_s, u"Яблоко"_s), wordWordListCubit(u"g"_s, u"Ωμέγα"_s)},
+         {wordWordListCubit(u"j"_s, u"日本"_s), wordWordListCubit(u"e"_s, u"ende"_s),
+          wordWordListCubit(u"r2"_s, u"яблоко"_s)},
          {u"ende"_s, u"Ωμέγα"_s, u"яблоко"_s, u"日本"_s}},
         {"an entry replaced by one cloud word is found by the next under its new lemma",
-         {word(u"1"_s, u"Haus"_s), word(u"2"_s, u"Baum"_s)},
-         {word(u"1"_s, u"Häuser"_s), word(u"7"_s, u"häuser"_s), word(u"8"_s, u"Haus"_s)},
+         {wordWordListCubit(u"1"_s, u"Haus"_s), wordWordListCubit(u"2"_s, u"Baum"_s)},
+         {wordWordListCubit(u"1"_s, u"Häuser"_s), wordWordListCubit(u"7"_s, u"häuser"_s),
+          wordWordListCubit(u"8"_s, u"Haus"_s)},
          {u"Baum"_s, u"Haus"_s, u"häuser"_s}},
         {"the first entry matching by id or lemma is the one replaced",
-         {word(u"1"_s, u"Baum"_s), word(u"2"_s, u"Haus"_s)},
-         {word(u"2"_s, u"baum"_s)},
+         {wordWordListCubit(u"1"_s, u"Baum"_s), wordWordListCubit(u"2"_s, u"Haus"_s)},
+         {wordWordListCubit(u"2"_s, u"baum"_s)},
          {u"baum"_s, u"Haus"_s}},
     };
     for (const MergeCase &row : cases) {
         SCOPED_TRACE(row.why);
         QList<VocabularyWord> merged = mergeCloudPage(row.shown, row.page);
         sortByLowerCasedWord(merged);
-        EXPECT_EQ(textsOf(merged), row.expected);
+        EXPECT_EQ(textsOfWordListCubit(merged), row.expected);
     }
 }
 
 TEST_F(WordListTest, OnlyTheLastQueryOfABurstReloadsAfterHalfASecond) {
-    storeLocally({word(u"1"_s, u"haus"_s), word(u"2"_s, u"Hand"_s), word(u"3"_s, u"Baum"_s),
-                  word(u"4"_s, u"Tisch"_s, u"chair"_s)});
+    storeLocally({wordWordListCubit(u"1"_s, u"haus"_s), wordWordListCubit(u"2"_s, u"Hand"_s),
+                  wordWordListCubit(u"3"_s, u"Baum"_s),
+                  wordWordListCubit(u"4"_s, u"Tisch"_s, u"chair"_s)});
     const QList<VocabularyWord> stored = localWords();
     load();
     states.clear();
@@ -199,8 +205,8 @@ TEST_F(WordListTest, OnlyTheLastQueryOfABurstReloadsAfterHalfASecond) {
 TEST_F(WordListTest, ALoadOvertakenByASearchPublishesNothingAndKeepsTheNewToken) {
     TestGate gate;
     cloud.pageGate = &gate;
-    cloud.pages.enqueue(page({word(u"old"_s, u"alt"_s)}, u"old-token"_s));
-    cloud.pages.enqueue(page({word(u"new"_s, u"neu"_s)}, u"new-token"_s));
+    cloud.pages.enqueue(page({wordWordListCubit(u"old"_s, u"alt"_s)}, u"old-token"_s));
+    cloud.pages.enqueue(page({wordWordListCubit(u"new"_s, u"neu"_s)}, u"new-token"_s));
     StartedTask<void> first = startTask(cubit.loadWords());
     ASSERT_TRUE(waitUntil([&] { return cloud.pageRequests.size() == 1; }));
 
@@ -210,11 +216,12 @@ TEST_F(WordListTest, ALoadOvertakenByASearchPublishesNothingAndKeepsTheNewToken)
     gate.open();
     ASSERT_TRUE(waitUntil([&] { return first.finished(); }));
     ASSERT_TRUE(waitUntil([&] {
-        return cubit.state() == VocabularyState::loaded({word(u"new"_s, u"neu"_s)}, true);
+        return cubit.state() ==
+               VocabularyState::loaded({wordWordListCubit(u"new"_s, u"neu"_s)}, true);
     }));
     for (const VocabularyState &state : states.states()) {
         if (const auto *loaded = state.asLoaded()) {
-            EXPECT_FALSE(textsOf(loaded->words).contains(u"alt"_s))
+            EXPECT_FALSE(textsOfWordListCubit(loaded->words).contains(u"alt"_s))
                 << state.toString().toStdString();
         }
     }

@@ -9,6 +9,8 @@
 #include "frame/i18n/app_localizations.h"
 #include "frame/i18n/transloco.h"
 
+namespace word_presentation_test {
+
 using namespace Qt::StringLiterals;
 using namespace WordPresentation;
 
@@ -217,3 +219,5 @@ TEST(WordPresentation, FiltersByWordOrTranslationIgnoringCaseButNotBlanks) {
 }
 
 }  // namespace
+
+}  // namespace word_presentation_test

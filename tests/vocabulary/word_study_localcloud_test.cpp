@@ -36,7 +36,7 @@ VocabularyWord enrolled(const QString &id, const QString &text, const QString &t
             .examples = {text + u" ist hier. | The "_s + translation + u" is here."_s}};
 }
 
-QStringList textsOf(const QList<VocabularyWord> &words) {
+QStringList textsOfWordStudyLocalcloud(const QList<VocabularyWord> &words) {
     QStringList texts;
     for (const VocabularyWord &w : words) texts.append(w.word);
     return texts;
@@ -67,7 +67,8 @@ TEST_F(WordStudyCloudTest, TheLearnersWordsLoadSortedAndASearchNarrowsThem) {
     ASSERT_TRUE(runTask(list.loadWords()).ok());
     const auto *loaded = list.state().asLoaded();
     ASSERT_NE(loaded, nullptr) << list.state().toString().toStdString();
-    EXPECT_EQ(textsOf(loaded->words), (QStringList{u"Apfel"_s, u"Haus"_s, u"Hund"_s}));
+    EXPECT_EQ(textsOfWordStudyLocalcloud(loaded->words),
+              (QStringList{u"Apfel"_s, u"Haus"_s, u"Hund"_s}));
     EXPECT_FALSE(loaded->hasMore);
     ASSERT_TRUE(waitUntil([&] {
         return runTask(local.getAllWords(u"de"_s, u"en"_s))
@@ -79,7 +80,8 @@ TEST_F(WordStudyCloudTest, TheLearnersWordsLoadSortedAndASearchNarrowsThem) {
     timers.advance(VocabularyCubit::kSearchDebounce);
     ASSERT_TRUE(waitUntil([&] {
         const auto *searched = list.state().asLoaded();
-        return searched && !searched->hasMore && textsOf(searched->words) == QStringList{u"Hund"_s};
+        return searched && !searched->hasMore &&
+               textsOfWordStudyLocalcloud(searched->words) == QStringList{u"Hund"_s};
     })) << list.state().toString().toStdString();
 }
 
@@ -136,7 +138,7 @@ TEST_F(WordStudyCloudTest, ADrillTakesTheLearnersWordsWithExamplesAndReportsEach
     // The review queue comes first; the training pool fills the drill up to five.
     const QList<VocabularyWord> words = drill.state().words;
     ASSERT_EQ(words.size(), 5);
-    QStringList fromQueue = textsOf(words.first(3));
+    QStringList fromQueue = textsOfWordStudyLocalcloud(words.first(3));
     fromQueue.sort();
     EXPECT_EQ(fromQueue, (QStringList{u"Apfel"_s, u"Haus"_s, u"Hund"_s}));
     for (int i = 0; i < 5; ++i) drill.recordResult(SpeechAssessment{.score = 95});

@@ -52,9 +52,9 @@ QList<Scene> &allScenes() {
 namespace {
 
 constexpr int kHeight = 900;
-const QList<int> kWidths = {1400, 800};
+const QList<int> kScreenshotsWidths = {1400, 800};
 const QString kEmail = u"screens@example.com"_s;
-const QString kPassword = u"Screens-Password-42"_s;
+const QString kScreenshotsPassword = u"Screens-Password-42"_s;
 
 class MemorySecrets final : public SecureStore {
 public:
@@ -155,7 +155,7 @@ public:
         _environment.tutorAudio = [] { return std::make_unique<SilentTutorAudio>(); };
         _root = std::make_unique<RestartWidget>(
             [this](QWidget *parent) { return new MyApp(_environment, parent); });
-        _root->resize(kWidths.first(), kHeight);
+        _root->resize(kScreenshotsWidths.first(), kHeight);
         _root->show();
         if (!waitUntil([this] { return app() && app()->published(); }))
             throw StateError(u"The application did not start"_s);
@@ -166,7 +166,7 @@ public:
 
     void signInLearner() {
         IAuthRepository &auth = registry().get<IAuthRepository>();
-        finish(auth.signUp(kEmail, u"Ada"_s, u"Lovelace"_s, kPassword));
+        finish(auth.signUp(kEmail, u"Ada"_s, u"Lovelace"_s, kScreenshotsPassword));
         QString code;
         const QJsonArray messages =
             _cloud.hook(u"outbox"_s, {{u"email"_s, kEmail}}).value(u"messages").toArray();
@@ -174,7 +174,7 @@ public:
             if (message[u"purpose"] == u"signUp"_s) code = message[u"code"].toString();
         finish(auth.confirmSignUp(kEmail, code));
         const int restarts = _root->restartCount();
-        finish(auth.signIn(kEmail, kPassword));
+        finish(auth.signIn(kEmail, kScreenshotsPassword));
         // The local data was the guest's: the tree is built anew for the learner.
         if (!waitUntil(
                 [&] { return _root->restartCount() > restarts && app() && app()->published(); }))
@@ -240,7 +240,7 @@ private:
 
     int take(const Scene &scene) {
         int written = 0;
-        const QList<int> widths = scene.widths.isEmpty() ? kWidths : scene.widths;
+        const QList<int> widths = scene.widths.isEmpty() ? kScreenshotsWidths : scene.widths;
         for (bool dark : {false, true}) {
             for (int width : widths) {
                 try {

@@ -30,11 +30,10 @@
 #include "ui/vamu_button.h"
 
 using namespace Qt::StringLiterals;
-using namespace DashboardRules;
 
 namespace {
 
-constexpr QStringView kComponent = u"DashboardPage";
+constexpr QStringView kDashboardPageComponent = u"DashboardPage";
 
 QColor textColor() { return Theme::isDark() ? QColor(Qt::white) : QColor(0x0F172A); }
 QColor mutedColor() { return Theme::isDark() ? QColor(255, 255, 255, 170) : QColor(0x64748B); }
@@ -551,9 +550,9 @@ private:
 };
 
 // An icon on a rounded square: the learning options' icon boxes and the roadmap card's tile.
-class IconTile final : public QWidget {
+class DashboardPageIconTile final : public QWidget {
 public:
-    IconTile(Icon icon, QColor fill, QColor glyph, int size)
+    DashboardPageIconTile(Icon icon, QColor fill, QColor glyph, int size)
         : _icon(icon), _fill(fill), _glyph(glyph) {
         setFixedSize(size, size);
     }
@@ -1002,8 +1001,9 @@ DashboardPage::DashboardPage(DashboardCubit &cubit, QWidget *parent)
     // through the style-sheet engine.
     _scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(_scroll);
-    connect(&_cubit, &DashboardCubit::stateChanged, this,
-            [this](const DashboardState &state) { guardSlot(kComponent, [&] { render(state); }); });
+    connect(&_cubit, &DashboardCubit::stateChanged, this, [this](const DashboardState &state) {
+        guardSlot(kDashboardPageComponent, [&] { render(state); });
+    });
 }
 
 DashboardPage::~DashboardPage() {
@@ -1056,7 +1056,7 @@ int DashboardPage::windowWidth() const { return window() ? window()->width() : w
 void DashboardPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (!_built) {
-        _class = widthClassFor(windowWidth());
+        _class = DashboardRules::widthClassFor(windowWidth());
         rebuild();
         _cubit.start();
         if (_cubit.coachTourWanted()) triggerCoachTour(CoachTours::kDashboard.toString());
@@ -1065,7 +1065,7 @@ void DashboardPage::showEvent(QShowEvent *event) {
 
 void DashboardPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const WidthClass next = widthClassFor(windowWidth());
+    const DashboardRules::WidthClass next = DashboardRules::widthClassFor(windowWidth());
     if (_built && next != _class) {
         _class = next;
         rebuild();
@@ -1079,7 +1079,7 @@ void DashboardPage::rebuild() {
     _coachBoxes.clear();
     delete _bottomBar;
     _bottomBar = nullptr;
-    const bool mobile = _class == WidthClass::mobile;
+    const bool mobile = _class == DashboardRules::WidthClass::mobile;
     auto *content = new QWidget;
     content->setObjectName(u"dashboardContent"_s);
     auto *outer = new QHBoxLayout(content);
@@ -1088,9 +1088,9 @@ void DashboardPage::rebuild() {
     outer->setContentsMargins(_sideMargin, 16, _sideMargin, mobile ? 100 : 24);
     QHBoxLayout *columns = outer;
     if (!mobile) {
-        auto *panel = new LayoutPanel(_class == WidthClass::tablet);
+        auto *panel = new LayoutPanel(_class == DashboardRules::WidthClass::tablet);
         columns = new QHBoxLayout(panel);
-        const int padding = _class == WidthClass::tablet ? 20 : 0;
+        const int padding = _class == DashboardRules::WidthClass::tablet ? 20 : 0;
         columns->setContentsMargins(LayoutPanel::bleed() +
                                     QMargins(padding, padding, padding, padding));
         columns->setSpacing(0);
@@ -1100,7 +1100,7 @@ void DashboardPage::rebuild() {
     left->setSpacing(16);
     columns->addLayout(left, 1);
     QVBoxLayout *right = left;
-    if (_class == WidthClass::desktop) {
+    if (_class == DashboardRules::WidthClass::desktop) {
         right = new QVBoxLayout;
         right->setSpacing(16);
         auto *rightBox = new QWidget;
@@ -1111,7 +1111,7 @@ void DashboardPage::rebuild() {
     }
     DashboardCubit *cubit = &_cubit;
     auto guarded = [](std::function<void()> action) {
-        return [action = std::move(action)] { guardSlot(kComponent, action); };
+        return [action = std::move(action)] { guardSlot(kDashboardPageComponent, action); };
     };
 
     // Welcome card.
@@ -1146,7 +1146,7 @@ void DashboardPage::rebuild() {
         card->column()->addLayout(tiles);
         QList<LinesLabel *> tileLabels;
         const int tileCount = mobile ? 2 : 4;
-        const int perRow = mobile ? 2 : statTilesPerRow(windowWidth() - 120);
+        const int perRow = mobile ? 2 : DashboardRules::statTilesPerRow(windowWidth() - 120);
         FillBar *goalBar = nullptr;
         FillBar *streakBar = nullptr;
         MobileTile *streakTile = nullptr;
@@ -1193,7 +1193,8 @@ void DashboardPage::rebuild() {
         // The play sign, or the spinner while the step is prepared: shown only then, so it
         // turns only then.
         const int signSize = mobile ? 28 : 36;
-        auto *play = new IconTile(Icon::playArrow, QColor(255, 255, 255, 46), Qt::white, signSize);
+        auto *play = new DashboardPageIconTile(Icon::playArrow, QColor(255, 255, 255, 46),
+                                               Qt::white, signSize);
         play->setObjectName(u"nextStepPlay"_s);
         auto *spinner = new StylishSpinner(signSize, Qt::white, QColor(0xA5B4FC));
         spinner->setObjectName(u"nextStepSpinner"_s);
@@ -1213,7 +1214,8 @@ void DashboardPage::rebuild() {
         left->addWidget(card);
         _coachBoxes.insert(u"welcome"_s, card);
         _updaters.push_back([=](const DashboardState &s) {
-            const NextStepButton button = nextStepButton(s.roadmap, mobile);
+            const DashboardRules::NextStepButton button =
+                DashboardRules::nextStepButton(s.roadmap, mobile);
             caption->setText(Transloco::tr(button.captionKey));
             title->setText(keyOrText(button.title, button.titleIsKey));
             next->setProperty("loading", button.loading);
@@ -1243,7 +1245,7 @@ void DashboardPage::rebuild() {
             if (mobile) {
                 tileLabels[0]->setText(Transloco::tr("dashboard.welcome_card.daily_goal") +
                                        u"\n"_s + QString::number(p.todayXp) + u"/50 XP"_s);
-                goalBar->set(dailyGoalFraction(p.todayXp), QColor(0x22D3EE));
+                goalBar->set(DashboardRules::dailyGoalFraction(p.todayXp), QColor(0x22D3EE));
                 const QString unit =
                     Transloco::tr("dashboard.welcome_card.streak_days", {{"days", ""}}).trimmed();
                 const bool running = p.currentStreak >= 1;
@@ -1251,7 +1253,7 @@ void DashboardPage::rebuild() {
                                        u"\n\U0001F525 "_s + days +
                                        (running ? u" "_s + unit : QString()));
                 streakTile->setWarm(running);
-                streakBar->set(dailyGoalFraction(0), QColor(0xF59E0B));
+                streakBar->set(DashboardRules::dailyGoalFraction(0), QColor(0xF59E0B));
                 streakBar->setVisible(!running);
                 return;
             }
@@ -1308,9 +1310,9 @@ void DashboardPage::rebuild() {
             texts->addWidget(w);
         row->addLayout(texts, 1);
         // The route sign on a translucent tile.
-        row->addWidget(
-            new IconTile(Icon::route, QColor(255, 255, 255, 38), Qt::white, mobile ? 48 : 64), 0,
-            Qt::AlignVCenter);
+        row->addWidget(new DashboardPageIconTile(Icon::route, QColor(255, 255, 255, 38), Qt::white,
+                                                 mobile ? 48 : 64),
+                       0, Qt::AlignVCenter);
         card->column()->addLayout(row);
         card->setMinimumHeight(mobile ? 120 : 140);
         card->setAccessibleName(title->text());
@@ -1385,7 +1387,7 @@ void DashboardPage::rebuild() {
              "dashboard.learning_options.practice_drill_desc", Icon::textFields, 0xFF3B82F6, 0,
              "dashboard.badges.new", u"practice_drill_bg.svg"},
         };
-        const GridGeometry geometry = learningGridGeometry(_class, 0);
+        const DashboardRules::GridGeometry geometry = learningGridGeometry(_class, 0);
         auto *grid = new QGridLayout;
         grid->setSpacing(geometry.gap);
         for (int i = 0; i < 4; ++i) {
@@ -1403,8 +1405,9 @@ void DashboardPage::rebuild() {
             top->setSpacing(8);
             QColor accent = QColor::fromRgba(entry.accent ? entry.accent : entry.color);
             accent.setAlpha(230);
-            top->addWidget(new IconTile(entry.icon, accent, Qt::white, mobile ? 30 : 40), 0,
-                           Qt::AlignTop);
+            top->addWidget(
+                new DashboardPageIconTile(entry.icon, accent, Qt::white, mobile ? 30 : 40), 0,
+                Qt::AlignTop);
             top->addStretch(1);
             if (entry.badge) {
                 auto *badge = lines(u"optionBadge"_s, {{.pointDelta = -2, .bold = true}});
@@ -1468,10 +1471,11 @@ void DashboardPage::rebuild() {
             calibrating->setText(
                 Transloco::tr("dashboard.learning_path_card.calibrating_title") + u"\n"_s +
                 Transloco::tr("dashboard.learning_path_card.calibrating_subtitle"));
-            const PathOverview o = pathOverview(s.roadmap.roadmap, s.cefrLevel);
+            const DashboardRules::PathOverview o =
+                DashboardRules::pathOverview(s.roadmap.roadmap, s.cefrLevel);
             const QString levelLabel =
                 CefrLevel(static_cast<CefrLevel::Value>(o.levelIndex)).label();
-            ring->set(o.ringFraction, levelColor(o.levelIndex), levelLabel);
+            ring->set(o.ringFraction, DashboardRules::levelColor(o.levelIndex), levelLabel);
             pathLines->setText(Transloco::tr("dashboard.learning_path_card.subtitle") + u"\n"_s +
                                Transloco::tr("dashboard.learning_path_card.step_title",
                                              {{"current", QString::number(o.completedInLevel)},
@@ -1496,7 +1500,8 @@ void DashboardPage::rebuild() {
         connect(card, &QAbstractButton::clicked, this, guarded([cubit] { cubit->showRoadmap(); }));
         column->addWidget(card);
         _updaters.push_back([=](const DashboardState &s) {
-            const GoalProgress goal = goalProgress(s.roadmap.roadmap, s.cefrLevel);
+            const DashboardRules::GoalProgress goal =
+                DashboardRules::goalProgress(s.roadmap.roadmap, s.cefrLevel);
             title->setText(Transloco::tr("progress.goal_reach", {{"level", goal.goalLabel}}) +
                            u"\n"_s + Transloco::tr("progress.overall_progress") + u"  "_s +
                            QString::number(goal.percent) + u"%"_s);
@@ -1530,7 +1535,7 @@ void DashboardPage::rebuild() {
                                        QString::number(stats.learningCount) + u" "_s +
                                        Transloco::tr("dashboard.memory_card.learning"));
             const QList<qint64> forecast(stats.dueForecast.cbegin(), stats.dueForecast.cend());
-            bars->set(forecastBarHeights(s.stats ? forecast : QList<qint64>{}));
+            bars->set(DashboardRules::forecastBarHeights(s.stats ? forecast : QList<qint64>{}));
         });
     };
 
@@ -1540,7 +1545,7 @@ void DashboardPage::rebuild() {
         header->setSign(Icon::emojiEvents, QColor(0x4F46E5));
         auto *chips = new QHBoxLayout;
         QList<BadgeChip *> chipLabels;
-        for (const BadgeSpec &spec : knownBadges()) {
+        for (const DashboardRules::BadgeSpec &spec : DashboardRules::knownBadges()) {
             auto *chip = new BadgeChip(u"badgeChip_"_s + spec.id, badgeIcon(spec.id));
             chip->setToolTip(Transloco::tr(u"dashboard.badges."_s + spec.id + u".name"_s));
             chips->addWidget(chip);
@@ -1550,12 +1555,14 @@ void DashboardPage::rebuild() {
         card->column()->addLayout(chips);
         column->addWidget(card);
         _updaters.push_back([=](const DashboardState &s) {
-            header->setText(Transloco::tr("dashboard.badges.title") + u"   "_s +
-                            QString::number(earnedBadgeCount(s.progress.earnedBadges)) + u"/6"_s);
+            header->setText(
+                Transloco::tr("dashboard.badges.title") + u"   "_s +
+                QString::number(DashboardRules::earnedBadgeCount(s.progress.earnedBadges)) +
+                u"/6"_s);
             QSet<QString> earned;
             for (const Badge &badge : s.progress.earnedBadges) earned.insert(badge.badgeId);
             for (int i = 0; i < chipLabels.size(); ++i) {
-                const BadgeSpec &spec = knownBadges().at(i);
+                const DashboardRules::BadgeSpec &spec = DashboardRules::knownBadges().at(i);
                 const bool has = earned.contains(spec.id);
                 chipLabels[i]->set(has, has ? spec.color : mutedColor());
             }
@@ -1576,8 +1583,8 @@ void DashboardPage::rebuild() {
             card->column()->addWidget(w);
         column->addWidget(card);
         _updaters.push_back([=](const DashboardState &s) {
-            const QuotaUsage usage = quotaUsage(s.quota);
-            const QColor color = quotaColor(usage.exceeded, Theme::isDark());
+            const DashboardRules::QuotaUsage usage = DashboardRules::quotaUsage(s.quota);
+            const QColor color = DashboardRules::quotaColor(usage.exceeded, Theme::isDark());
             line->setText(Transloco::tr(usage.exceeded ? "quota.usage_card.disabled"
                                                        : "quota.usage_card.ai_usage") +
                           u"  "_s + QString::number(usage.percent) + u"%"_s);
@@ -1635,7 +1642,8 @@ void DashboardPage::rebuild() {
             }
             word->setText(s.word->word);
             QStringList lines;
-            if (s.word->ipa && !s.word->ipa->isEmpty()) lines.append(ipaText(*s.word->ipa));
+            if (s.word->ipa && !s.word->ipa->isEmpty())
+                lines.append(DashboardRules::ipaText(*s.word->ipa));
             QString meaning = s.word->translation;
             if (s.word->partOfSpeech && !s.word->partOfSpeech->isEmpty())
                 meaning = u"["_s + *s.word->partOfSpeech + u"] "_s + meaning;
@@ -1658,7 +1666,7 @@ void DashboardPage::rebuild() {
         addRoadmapCard();
         addLearningGrid();
         addPathOverview(right);
-        if (_class == WidthClass::desktop) {
+        if (_class == DashboardRules::WidthClass::desktop) {
             addMemoryCard(right);
             addBadgesCard(right);
             addQuotaCard(right);
@@ -1730,15 +1738,16 @@ void DashboardPage::render(const DashboardState &state) {
 
 QList<CoachTarget> DashboardPage::buildCoachTargets() {
     // The width class is read again now: the window may have changed since the page opened.
-    const bool mobile = widthClassFor(windowWidth()) == WidthClass::mobile;
+    const bool mobile =
+        DashboardRules::widthClassFor(windowWidth()) == DashboardRules::WidthClass::mobile;
     QList<CoachTarget> targets;
-    for (const CoachStop &stop : coachStops(mobile)) {
+    for (const DashboardRules::CoachStop &stop : DashboardRules::coachStops(mobile)) {
         QWidget *box = _coachBoxes.value(stop.id);
         if (!box) continue;
         targets.append(coachTarget(stop.above ? CoachAlign::Top : CoachAlign::Bottom,
                                    Transloco::tr(stop.bodyKey), stop.id, box,
                                    CoachShape::RoundedRect, Transloco::tr(stop.titleKey), stop.last,
-                                   kCoachStopRadius));
+                                   DashboardRules::kCoachStopRadius));
     }
     return targets;
 }
@@ -1756,7 +1765,7 @@ void DashboardPage::renderDialogs(const DashboardState &state) {
             content.actions = {{Transloco::tr("dashboard.account_advisor.dismiss"), u"dismiss"_s,
                                 VamuButton::Variant::Text}};
             _adviceDialog = AlertDialog::show(this, content, [cubit](std::optional<QString> value) {
-                guardSlot(kComponent, [&] {
+                guardSlot(kDashboardPageComponent, [&] {
                     if (!cubit->state().accountAdvice) return;
                     if (value == u"dismiss"_s)
                         cubit->dismissAccountAdvice();
@@ -1771,7 +1780,7 @@ void DashboardPage::renderDialogs(const DashboardState &state) {
         if (_unlockDialog) _unlockDialog->finish(std::nullopt);
         _unlockShown = state.unlockedBadge;
         if (state.unlockedBadge) {
-            const BadgeSpec spec = badgeSpec(*state.unlockedBadge);
+            const DashboardRules::BadgeSpec spec = DashboardRules::badgeSpec(*state.unlockedBadge);
             const QString base = u"dashboard.badges."_s + spec.id;
             AlertDialog::Content content;
             content.title = Transloco::tr("dashboard.badges.unlocked");
@@ -1783,7 +1792,7 @@ void DashboardPage::renderDialogs(const DashboardState &state) {
                                 VamuButton::Variant::Filled, QColor(0x4F46E5)}};
             const QString id = *state.unlockedBadge;
             _unlockDialog = AlertDialog::show(this, content, [cubit, id](std::optional<QString>) {
-                guardSlot(kComponent, [&] {
+                guardSlot(kDashboardPageComponent, [&] {
                     if (cubit->state().unlockedBadge == id) cubit->closeUnlockDialog();
                 });
             });
@@ -1796,18 +1805,19 @@ void DashboardPage::renderDialogs(const DashboardState &state) {
         if (_motivationDialog) _motivationDialog->finish(std::nullopt);
         _motivationShown = handle;
         if (state.motivation) {
-            const Motivation &m = state.motivation->motivation;
+            const DashboardRules::Motivation &m = state.motivation->motivation;
             AlertDialog::Content content;
             content.title = m.title;
-            content.titleEmoji =
-                m.type == Motivation::Type::streakMilestone ? u"\U0001F525"_s : u"\u2B50"_s;
+            content.titleEmoji = m.type == DashboardRules::Motivation::Type::streakMilestone
+                                     ? u"\U0001F525"_s
+                                     : u"\u2B50"_s;
             content.body = m.message;
             content.accent = motivationAccent(m.type);
             content.actions = {
                 {u"Awesome!"_s, u"ok"_s, VamuButton::Variant::Filled, motivationAccent(m.type)}};
             _motivationDialog =
                 AlertDialog::show(this, content, [cubit, handle](std::optional<QString>) {
-                    guardSlot(kComponent, [&] { cubit->dismissMotivation(handle); });
+                    guardSlot(kDashboardPageComponent, [&] { cubit->dismissMotivation(handle); });
                 });
             _motivationDialog->setObjectName(u"motivationDialog"_s);
             _motivationDialog->setDismissible(false);

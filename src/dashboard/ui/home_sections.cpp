@@ -23,7 +23,7 @@ namespace H = HomeTokens;
 
 namespace {
 
-constexpr QStringView kComponent = u"HomePage";
+constexpr QStringView kHomeSectionsComponent = u"HomePage";
 
 ThemedLabel *text(const QString &value, TextRole role, Qt::Alignment alignment = Qt::AlignCenter) {
     auto *label = new ThemedLabel(value, role);
@@ -81,9 +81,9 @@ void drawFlag(QPainter &painter, const QString &languageCode, const QRectF &box)
 }
 
 // An icon in a round tile of the theme's soft accent.
-class IconTile final : public QWidget {
+class HomeSectionsIconTile final : public QWidget {
 public:
-    explicit IconTile(Icon icon) : _icon(icon) {
+    explicit HomeSectionsIconTile(Icon icon) : _icon(icon) {
         setFixedSize(H::kIconTile, H::kIconTile);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
@@ -320,14 +320,14 @@ QWidget *languageCard(HomeCubit &cubit, const LanguageCardEntry &entry) {
 
     const QString code = language.code;
     QObject::connect(button, &QAbstractButton::clicked, button, [&cubit, code] {
-        guardSlot(kComponent, [&] { (void)cubit.openLanguage(code); });
+        guardSlot(kHomeSectionsComponent, [&] { (void)cubit.openLanguage(code); });
     });
     return button;
 }
 
 StackView *featureCard(Icon icon, const char *titleKey, const char *descriptionKey) {
     StackView *view = card();
-    view->add(new IconTile(icon), 0, StackView::Fill::Natural);
+    view->add(new HomeSectionsIconTile(icon), 0, StackView::Fill::Natural);
     view->add(text(Transloco::tr(titleKey), TextRole::titleMedium, Qt::AlignLeading),
               Tokens::Space::kL);
     view->add(muted(Transloco::tr(descriptionKey), TextRole::bodyMedium, Qt::AlignLeading),
@@ -337,7 +337,7 @@ StackView *featureCard(Icon icon, const char *titleKey, const char *descriptionK
 
 StackView *step(Icon icon, const char *titleKey, const char *descriptionKey) {
     auto *view = new StackView(QWIDGETSIZE_MAX, {});
-    view->add(new IconTile(icon), 0, StackView::Fill::Natural);
+    view->add(new HomeSectionsIconTile(icon), 0, StackView::Fill::Natural);
     view->add(text(Transloco::tr(titleKey), TextRole::titleMedium), Tokens::Space::kL);
     view->add(muted(Transloco::tr(descriptionKey), TextRole::bodyMedium), Tokens::Space::kS);
     return view;
@@ -464,12 +464,13 @@ HeroSection::HeroSection(HomeCubit &cubit, QWidget *parent) : ArrangedView(paren
     start->setObjectName(u"heroStart"_s);
     start->setIcon(Icon::arrowForward);
     connect(start, &QAbstractButton::clicked, this, [this] {
-        guardSlot(kComponent, [this] { (void)_cubit.startWelcomeOnboarding(std::nullopt); });
+        guardSlot(kHomeSectionsComponent,
+                  [this] { (void)_cubit.startWelcomeOnboarding(std::nullopt); });
     });
     auto *signIn = new VamuButton(Transloco::tr("auth.sign_in"), VamuButton::Variant::Text);
     signIn->setObjectName(u"heroSignIn"_s);
     connect(signIn, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [this] { _cubit.openSignIn(); }); });
+            [this] { guardSlot(kHomeSectionsComponent, [this] { _cubit.openSignIn(); }); });
     ThemedLabel *accountLabel =
         muted(Transloco::tr("auth.already_have_account").trimmed(), TextRole::bodyMedium);
     accountLabel->setWordWrap(false);
@@ -697,7 +698,8 @@ StackView *HomeSections::callToAction(HomeCubit &cubit) {
     button->setObjectName(u"ctaButton"_s);
     button->setAccent(Tokens::kWhite);
     QObject::connect(button, &QAbstractButton::clicked, view, [&cubit] {
-        guardSlot(kComponent, [&] { (void)cubit.startWelcomeOnboarding(std::nullopt); });
+        guardSlot(kHomeSectionsComponent,
+                  [&] { (void)cubit.startWelcomeOnboarding(std::nullopt); });
     });
     view->add(title);
     view->add(subtitle, Tokens::Space::kM);

@@ -10,9 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"AmplifyAuthRepository";
+constexpr QStringView kAmplifyAuthRepositoryComponent = u"AmplifyAuthRepository";
 
-void log(const QString &message) { diag::print(kComponent, message); }
+void logAmplifyAuthRepository(const QString &message) {
+    diag::print(kAmplifyAuthRepositoryComponent, message);
+}
 
 // Raises the AuthFailure that stands for a failure of a client call.
 [[noreturn]] void rethrowMapped(const std::exception_ptr &error) {
@@ -85,12 +87,12 @@ QCoro::Task<> AmplifyAuthRepository::initialCheck() {
         announce(AuthStatus::Authenticated);
         co_return;
     }
-    log(QStringLiteral("Stale session detected during init, signing out..."));
+    logAmplifyAuthRepository(QStringLiteral("Stale session detected during init, signing out..."));
     try {
         co_await client->signOut();
     } catch (...) {
-        log(u"Signing out the stale session failed: " +
-            describeException(std::current_exception()));
+        logAmplifyAuthRepository(u"Signing out the stale session failed: " +
+                                 describeException(std::current_exception()));
     }
     alive.check();
     announce(AuthStatus::Unauthenticated);
@@ -152,7 +154,7 @@ QCoro::Task<AuthUser> AmplifyAuthRepository::getCurrentUser() {
         try {
             user.groups = groupsOf(session);
         } catch (const std::exception &error) {
-            log(u"Failed to extract groups: " + describeException(error));
+            logAmplifyAuthRepository(u"Failed to extract groups: " + describeException(error));
         }
         for (const auto &[key, value] : attributes) {
             if (key == u"email")
@@ -184,15 +186,17 @@ QCoro::Task<AuthUser> AmplifyAuthRepository::getCurrentUser() {
 QCoro::Task<void> AmplifyAuthRepository::signInAttempt(QString email, QString password) {
     const SignInResult result = co_await _client.signIn(email, password);
     if (result.isSignedIn) {
-        log(QStringLiteral("Sign in successful"));
+        logAmplifyAuthRepository(QStringLiteral("Sign in successful"));
         co_return;
     }
-    log(u"Sign in not complete, next step: " + signInStepText(result.nextStep));
+    logAmplifyAuthRepository(u"Sign in not complete, next step: " +
+                             signInStepText(result.nextStep));
     switch (result.nextStep) {
         case SignInStep::ConfirmSignUp:
             throw UserNotConfirmedFailure();
         case SignInStep::Done:
-            log(QStringLiteral("Unexpected: step is done but isSignedIn=false"));
+            logAmplifyAuthRepository(
+                QStringLiteral("Unexpected: step is done but isSignedIn=false"));
             co_return;
         case SignInStep::ResetPassword:
             throw ServerFailure(QStringLiteral("Password reset required."));
@@ -205,7 +209,7 @@ QCoro::Task<void> AmplifyAuthRepository::signInAttempt(QString email, QString pa
 }
 
 QCoro::Task<void> AmplifyAuthRepository::signIn(QString email, QString password) {
-    log(QStringLiteral("Sign in attempted"));
+    logAmplifyAuthRepository(QStringLiteral("Sign in attempted"));
     IUserPoolClient *client = &_client;
     const Lifetime::Watch alive = _lifetime.watch();
     std::optional<UserPoolException> failure;
@@ -217,30 +221,32 @@ QCoro::Task<void> AmplifyAuthRepository::signIn(QString email, QString password)
     } catch (const UserPoolException &first) {
         failure = first;
     } catch (const std::exception &error) {
-        log(u"Unknown error during sign in: " + describeException(error));
+        logAmplifyAuthRepository(u"Unknown error during sign in: " + describeException(error));
         throw UnknownAuthFailure();
     } catch (...) {
-        log(QStringLiteral("Unknown error during sign in: unknown"));
+        logAmplifyAuthRepository(QStringLiteral("Unknown error during sign in: unknown"));
         throw UnknownAuthFailure();
     }
 
     if (failure->message().contains(u"already signed in") ||
         failure->message().contains(u"AlreadySignedIn")) {
-        log(QStringLiteral("Stale session detected, signing out first..."));
+        logAmplifyAuthRepository(QStringLiteral("Stale session detected, signing out first..."));
         bool retried = false;
         try {
             co_await client->signOut();
-            log(QStringLiteral("Signed out stale session, retrying sign in..."));
+            logAmplifyAuthRepository(
+                QStringLiteral("Signed out stale session, retrying sign in..."));
             alive.check();
             co_await signInAttempt(email, password);
             retried = true;
         } catch (const std::exception &error) {
             alive.check();
-            log(u"Error signing out stale session: " + describeException(error));
+            logAmplifyAuthRepository(u"Error signing out stale session: " +
+                                     describeException(error));
         }
         if (retried) co_return;
     }
-    log(u"Sign in failed: " + describeClientFailure(*failure));
+    logAmplifyAuthRepository(u"Sign in failed: " + describeClientFailure(*failure));
     std::rethrow_exception(mapClientFailure(*failure));
 }
 
@@ -248,8 +254,9 @@ QCoro::Task<void> AmplifyAuthRepository::webSignIn(WebSignInProvider provider) {
     const Lifetime::Watch alive = _lifetime.watch();
     try {
         const SignInResult result = co_await _client.signInWithWebUI(provider);
-        log(u"Web sign in finished, signed in: " + (result.isSignedIn ? u"true"_s : u"false"_s) +
-            u", next step: " + signInStepText(result.nextStep));
+        logAmplifyAuthRepository(u"Web sign in finished, signed in: " +
+                                 (result.isSignedIn ? u"true"_s : u"false"_s) + u", next step: " +
+                                 signInStepText(result.nextStep));
         alive.check();
         if (result.isSignedIn) announce(AuthStatus::Authenticated);
     } catch (const ReleasedError &) {
@@ -257,7 +264,7 @@ QCoro::Task<void> AmplifyAuthRepository::webSignIn(WebSignInProvider provider) {
     } catch (const UserPoolException &failure) {
         if (failure.message().contains(u"User canceled") ||
             failure.message().contains(u"User cancelled")) {
-            log(QStringLiteral("User cancelled sign-in"));
+            logAmplifyAuthRepository(QStringLiteral("User cancelled sign-in"));
             co_return;
         }
         std::rethrow_exception(mapClientFailure(failure));

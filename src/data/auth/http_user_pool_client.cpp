@@ -24,7 +24,7 @@ namespace {
 
 using Kind = UserPoolException::Kind;
 
-constexpr QStringView kComponent = u"UserPool";
+constexpr QStringView kHttpUserPoolClientComponent = u"UserPool";
 constexpr qsizetype kMaxAnswerBytes = 1024 * 1024;
 
 // The user pool's actions.
@@ -199,7 +199,7 @@ QCoro::Task<void> HttpUserPoolClient::ensureRestored() {
         const QString key = kSessionKey.toString();
         stored = co_await _secureStore.read(key);
     } catch (const std::exception &error) {
-        diag::print(kComponent,
+        diag::print(kHttpUserPoolClientComponent,
                     u"Could not read the stored session: "_s + describeException(error));
     }
     alive.check();
@@ -218,7 +218,8 @@ QCoro::Task<void> HttpUserPoolClient::ensureRestored() {
             session.expiresAt = DateTime::fromMicrosecondsSinceEpoch(0, true);
             if (!session.refreshToken.isEmpty()) _session = std::move(session);
         } catch (const FormatException &) {
-            diag::print(kComponent, u"The stored session could not be read; it is dropped"_s);
+            diag::print(kHttpUserPoolClientComponent,
+                        u"The stored session could not be read; it is dropped"_s);
         }
     }
     Q_EMIT restoreFinished();
@@ -236,14 +237,16 @@ QCoro::Task<void> HttpUserPoolClient::persist() {
         const bool kept = co_await _secureStore.write(key, text);
         if (!alive.alive()) co_return;
         if (!kept) {
-            diag::print(kComponent, u"No secure store: the session lasts for this run only"_s);
+            diag::print(kHttpUserPoolClientComponent,
+                        u"No secure store: the session lasts for this run only"_s);
             if (!_toldSessionNotKept) {
                 _toldSessionNotKept = true;
                 Q_EMIT authEvent(AuthEvents::kSessionNotKept.toString());
             }
         }
     } catch (const std::exception &error) {
-        diag::print(kComponent, u"Could not keep the session: "_s + describeException(error));
+        diag::print(kHttpUserPoolClientComponent,
+                    u"Could not keep the session: "_s + describeException(error));
     }
 }
 
@@ -255,7 +258,7 @@ QCoro::Task<void> HttpUserPoolClient::forgetSession() {
         const QString key = kSessionKey.toString();
         co_await _secureStore.remove(key);
     } catch (const std::exception &error) {
-        diag::print(kComponent,
+        diag::print(kHttpUserPoolClientComponent,
                     u"Could not remove the stored session: "_s + describeException(error));
     }
 }
@@ -298,7 +301,7 @@ QCoro::Task<void> HttpUserPoolClient::refresh() {
     }
     if (failure) {
         if (alive.alive() && revoked && generation == _sessionGeneration) {
-            diag::print(kComponent, u"The session has expired"_s);
+            diag::print(kHttpUserPoolClientComponent, u"The session has expired"_s);
             co_await forgetSession();
             alive.check();
             Q_EMIT authEvent(AuthEvents::kSessionExpired.toString());
@@ -614,7 +617,8 @@ QCoro::Task<void> HttpUserPoolClient::signOut() {
         const QJsonObject request = jsonObject(u"AccessToken"_s, accessToken);
         co_await call(kGlobalSignOut, request);
     } catch (const std::exception &error) {
-        diag::print(kComponent, u"Global sign-out failed: "_s + describeException(error));
+        diag::print(kHttpUserPoolClientComponent,
+                    u"Global sign-out failed: "_s + describeException(error));
     }
     alive.check();
     Q_EMIT authEvent(AuthEvents::kSignedOut.toString());

@@ -7,7 +7,7 @@
 #include "domain/record_text.h"
 
 using namespace Qt::StringLiterals;
-namespace Columns = AppDatabaseSchema::LessonProgressColumns;
+namespace ProgressColumns = AppDatabaseSchema::LessonProgressColumns;
 
 namespace {
 
@@ -16,12 +16,13 @@ constexpr char kSelectByScenarioId[] =
     "\"last_accessed_at\", \"is_fully_completed\" FROM \"local_lesson_progress_table\" "
     "WHERE \"scenario_id\" = ?";
 
-const CompanionSql &writes() {
+const CompanionSql &writesLocalLessonProgressTable() {
     static const CompanionSql sql(
         AppDatabaseSchema::kLessonProgressTable,
-        {Columns::kId, Columns::kScenarioId, Columns::kCompletedStepsJson,
-         Columns::kStepProgressJson, Columns::kLastAccessedAt, Columns::kIsFullyCompleted},
-        Columns::kScenarioId);
+        {ProgressColumns::kId, ProgressColumns::kScenarioId, ProgressColumns::kCompletedStepsJson,
+         ProgressColumns::kStepProgressJson, ProgressColumns::kLastAccessedAt,
+         ProgressColumns::kIsFullyCompleted},
+        ProgressColumns::kScenarioId);
     return sql;
 }
 
@@ -81,9 +82,9 @@ void LocalLessonProgressTable::validateIntegrity(const LocalLessonProgressTableC
         .notNull(u"id", companion.id, false)
         .notNull(u"scenarioId", companion.scenarioId, true)
         .limitedText(u"completedStepsJson", companion.completedStepsJson, false,
-                     Columns::kCompletedStepsJsonMaxLength)
+                     ProgressColumns::kCompletedStepsJsonMaxLength)
         .limitedText(u"stepProgressJson", companion.stepProgressJson, false,
-                     Columns::kStepProgressJsonMaxLength)
+                     ProgressColumns::kStepProgressJsonMaxLength)
         .nullable(u"lastAccessedAt", companion.lastAccessedAt)
         .notNull(u"isFullyCompleted", companion.isFullyCompleted, false)
         .throwIfFailed(companion);
@@ -92,11 +93,11 @@ void LocalLessonProgressTable::validateIntegrity(const LocalLessonProgressTableC
 LocalLessonProgressTableData LocalLessonProgressTable::map(const SqliteStatement &row,
                                                            int firstColumn) {
     const int c = firstColumn;
-    requireNotNull(row, c, Columns::kId);
-    requireNotNull(row, c + 1, Columns::kScenarioId);
-    requireNotNull(row, c + 2, Columns::kCompletedStepsJson);
-    requireNotNull(row, c + 3, Columns::kStepProgressJson);
-    requireNotNull(row, c + 5, Columns::kIsFullyCompleted);
+    requireNotNull(row, c, ProgressColumns::kId);
+    requireNotNull(row, c + 1, ProgressColumns::kScenarioId);
+    requireNotNull(row, c + 2, ProgressColumns::kCompletedStepsJson);
+    requireNotNull(row, c + 3, ProgressColumns::kStepProgressJson);
+    requireNotNull(row, c + 5, ProgressColumns::kIsFullyCompleted);
     LocalLessonProgressTableData data;
     data.id = row.integer(c);
     data.scenarioId = row.text(c + 1);
@@ -119,11 +120,11 @@ std::optional<LocalLessonProgressTableData> LocalLessonProgressTable::selectBySc
 std::int64_t LocalLessonProgressTable::insert(SqliteDatabase &db,
                                               const LocalLessonProgressTableCompanion &row) {
     validateIntegrity(row, true);
-    return writes().insert(db, row);
+    return writesLocalLessonProgressTable().insert(db, row);
 }
 
 int LocalLessonProgressTable::updateByScenarioId(SqliteDatabase &db, const QString &scenarioId,
                                                  const LocalLessonProgressTableCompanion &changes) {
     validateIntegrity(changes, false);
-    return writes().update(db, scenarioId, changes);
+    return writesLocalLessonProgressTable().update(db, scenarioId, changes);
 }

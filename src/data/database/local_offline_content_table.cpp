@@ -7,18 +7,19 @@
 #include "domain/record_text.h"
 
 using namespace Qt::StringLiterals;
-namespace Columns = AppDatabaseSchema::OfflineContentColumns;
+namespace OfflineColumns = AppDatabaseSchema::OfflineContentColumns;
 
 namespace {
 
-const CompanionSql &writes() {
+const CompanionSql &writesLocalOfflineContentTable() {
     static const CompanionSql sql(
         AppDatabaseSchema::kOfflineContentTable,
-        {Columns::kId, Columns::kContentId, Columns::kContentType, Columns::kTitle,
-         Columns::kDescription, Columns::kRoadmapStepId, Columns::kStatus,
-         Columns::kDownloadProgress, Columns::kAudioFilePath, Columns::kDataJson,
-         Columns::kSizeBytes, Columns::kSavedAt, Columns::kLastAccessedAt, Columns::kExpiresAt},
-        Columns::kId);
+        {OfflineColumns::kId, OfflineColumns::kContentId, OfflineColumns::kContentType,
+         OfflineColumns::kTitle, OfflineColumns::kDescription, OfflineColumns::kRoadmapStepId,
+         OfflineColumns::kStatus, OfflineColumns::kDownloadProgress, OfflineColumns::kAudioFilePath,
+         OfflineColumns::kDataJson, OfflineColumns::kSizeBytes, OfflineColumns::kSavedAt,
+         OfflineColumns::kLastAccessedAt, OfflineColumns::kExpiresAt},
+        OfflineColumns::kId);
     return sql;
 }
 
@@ -28,7 +29,7 @@ const CompanionSql &writes() {
     "\"size_bytes\", \"saved_at\", \"last_accessed_at\", \"expires_at\" "                          \
     "FROM \"local_offline_content_table\""
 
-constexpr char kSelectAll[] = VAMU_ROW;
+constexpr char kLocalOfflineContentTableSelectAll[] = VAMU_ROW;
 constexpr char kSelectByContentId[] = VAMU_ROW " WHERE \"content_id\" = ?1";
 constexpr char kSelectExpired[] = VAMU_ROW " WHERE \"expires_at\" < ?1";
 constexpr char kSelectWithStatus[] =
@@ -43,7 +44,7 @@ constexpr char kDeleteAll[] = "DELETE FROM \"local_offline_content_table\"";
 
 #undef VAMU_ROW
 
-QList<LocalOfflineContentTableData> readRows(SqliteStatement &statement) {
+QList<LocalOfflineContentTableData> readRowsLocalOfflineContentTable(SqliteStatement &statement) {
     QList<LocalOfflineContentTableData> rows;
     while (statement.step()) rows.append(LocalOfflineContentTable::map(statement));
     return rows;
@@ -145,14 +146,14 @@ void LocalOfflineContentTable::validateIntegrity(const LocalOfflineContentTableC
 LocalOfflineContentTableData LocalOfflineContentTable::map(const SqliteStatement &row,
                                                            int firstColumn) {
     const int c = firstColumn;
-    requireNotNull(row, c, Columns::kId);
-    requireNotNull(row, c + 1, Columns::kContentId);
-    requireNotNull(row, c + 2, Columns::kContentType);
-    requireNotNull(row, c + 3, Columns::kTitle);
-    requireNotNull(row, c + 6, Columns::kStatus);
-    requireNotNull(row, c + 7, Columns::kDownloadProgress);
-    requireNotNull(row, c + 10, Columns::kSizeBytes);
-    requireNotNull(row, c + 11, Columns::kSavedAt);
+    requireNotNull(row, c, OfflineColumns::kId);
+    requireNotNull(row, c + 1, OfflineColumns::kContentId);
+    requireNotNull(row, c + 2, OfflineColumns::kContentType);
+    requireNotNull(row, c + 3, OfflineColumns::kTitle);
+    requireNotNull(row, c + 6, OfflineColumns::kStatus);
+    requireNotNull(row, c + 7, OfflineColumns::kDownloadProgress);
+    requireNotNull(row, c + 10, OfflineColumns::kSizeBytes);
+    requireNotNull(row, c + 11, OfflineColumns::kSavedAt);
     LocalOfflineContentTableData data;
     data.id = row.integer(c);
     data.contentId = row.text(c + 1);
@@ -180,15 +181,15 @@ std::optional<LocalOfflineContentTableData> LocalOfflineContentTable::selectByCo
 }
 
 QList<LocalOfflineContentTableData> LocalOfflineContentTable::selectAll(SqliteDatabase &db) {
-    SqliteStatement statement = db.cached(kSelectAll);
-    return readRows(statement);
+    SqliteStatement statement = db.cached(kLocalOfflineContentTableSelectAll);
+    return readRowsLocalOfflineContentTable(statement);
 }
 
 QList<LocalOfflineContentTableData> LocalOfflineContentTable::selectExpired(
     SqliteDatabase &db, std::int64_t nowSeconds) {
     SqliteStatement statement = db.cached(kSelectExpired);
     statement.bind(1, nowSeconds);
-    return readRows(statement);
+    return readRowsLocalOfflineContentTable(statement);
 }
 
 bool LocalOfflineContentTable::hasStatus(SqliteDatabase &db, const QString &contentId,
@@ -207,13 +208,13 @@ std::int64_t LocalOfflineContentTable::totalSizeBytes(SqliteDatabase &db) {
 std::int64_t LocalOfflineContentTable::insert(SqliteDatabase &db,
                                               const LocalOfflineContentTableCompanion &row) {
     validateIntegrity(row, true);
-    return writes().insert(db, row);
+    return writesLocalOfflineContentTable().insert(db, row);
 }
 
 int LocalOfflineContentTable::updateById(SqliteDatabase &db, std::int64_t id,
                                          const LocalOfflineContentTableCompanion &changes) {
     validateIntegrity(changes, false);
-    return writes().update(db, id, changes);
+    return writesLocalOfflineContentTable().update(db, id, changes);
 }
 
 int LocalOfflineContentTable::deleteExpired(SqliteDatabase &db, std::int64_t nowSeconds) {

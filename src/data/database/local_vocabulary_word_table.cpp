@@ -18,19 +18,20 @@
 #include "domain/vocabulary_stats.h"
 
 using namespace Qt::StringLiterals;
-namespace Columns = AppDatabaseSchema::VocabularyWordColumns;
+namespace WordColumns = AppDatabaseSchema::VocabularyWordColumns;
 
 namespace {
 
-const CompanionSql &writes() {
+const CompanionSql &writesLocalVocabularyWordTable() {
     static const CompanionSql sql(
         AppDatabaseSchema::kVocabularyWordTable,
-        {Columns::kId, Columns::kWordId, Columns::kWord, Columns::kTranslation,
-         Columns::kDefinition, Columns::kIpa, Columns::kAudioHint, Columns::kPartOfSpeech,
-         Columns::kExamplesJson, Columns::kGrammarJson, Columns::kDifficulty, Columns::kScenarioId,
-         Columns::kInterval, Columns::kEaseFactor, Columns::kRepetitions, Columns::kNextReview,
-         Columns::kIsHardWord, Columns::kTargetLanguage, Columns::kSourceLanguage},
-        Columns::kId);
+        {WordColumns::kId, WordColumns::kWordId, WordColumns::kWord, WordColumns::kTranslation,
+         WordColumns::kDefinition, WordColumns::kIpa, WordColumns::kAudioHint,
+         WordColumns::kPartOfSpeech, WordColumns::kExamplesJson, WordColumns::kGrammarJson,
+         WordColumns::kDifficulty, WordColumns::kScenarioId, WordColumns::kInterval,
+         WordColumns::kEaseFactor, WordColumns::kRepetitions, WordColumns::kNextReview,
+         WordColumns::kIsHardWord, WordColumns::kTargetLanguage, WordColumns::kSourceLanguage},
+        WordColumns::kId);
     return sql;
 }
 
@@ -116,7 +117,8 @@ const char *hardQueue(bool anyLanguage, bool withSource) {
 #undef VAMU_ROW
 #undef VAMU_SOURCE
 
-QList<LocalVocabularyWordTableData> readRows(SqliteStatement &statement, qsizetype expected = 0) {
+QList<LocalVocabularyWordTableData> readRowsLocalVocabularyWordTable(SqliteStatement &statement,
+                                                                     qsizetype expected = 0) {
     QList<LocalVocabularyWordTableData> rows;
     rows.reserve(expected);
     while (statement.step()) rows.append(LocalVocabularyWordTable::map(statement));
@@ -302,14 +304,14 @@ void LocalVocabularyWordTable::validateIntegrity(const LocalVocabularyWordTableC
 LocalVocabularyWordTableData LocalVocabularyWordTable::map(const SqliteStatement &row,
                                                            int firstColumn) {
     const int c = firstColumn;
-    requireNotNull(row, c, Columns::kId);
-    requireNotNull(row, c + 1, Columns::kWordId);
-    requireNotNull(row, c + 2, Columns::kWord);
-    requireNotNull(row, c + 3, Columns::kTranslation);
-    requireNotNull(row, c + 12, Columns::kInterval);
-    requireNotNull(row, c + 13, Columns::kEaseFactor);
-    requireNotNull(row, c + 14, Columns::kRepetitions);
-    requireNotNull(row, c + 16, Columns::kIsHardWord);
+    requireNotNull(row, c, WordColumns::kId);
+    requireNotNull(row, c + 1, WordColumns::kWordId);
+    requireNotNull(row, c + 2, WordColumns::kWord);
+    requireNotNull(row, c + 3, WordColumns::kTranslation);
+    requireNotNull(row, c + 12, WordColumns::kInterval);
+    requireNotNull(row, c + 13, WordColumns::kEaseFactor);
+    requireNotNull(row, c + 14, WordColumns::kRepetitions);
+    requireNotNull(row, c + 16, WordColumns::kIsHardWord);
     LocalVocabularyWordTableData data;
     data.id = row.integer(c);
     data.wordId = row.text(c + 1);
@@ -345,13 +347,13 @@ std::optional<LocalVocabularyWordTableData> LocalVocabularyWordTable::selectByWo
 std::int64_t LocalVocabularyWordTable::insert(SqliteDatabase &db,
                                               const LocalVocabularyWordTableCompanion &row) {
     validateIntegrity(row, true);
-    return writes().insert(db, row);
+    return writesLocalVocabularyWordTable().insert(db, row);
 }
 
 int LocalVocabularyWordTable::updateById(SqliteDatabase &db, std::int64_t id,
                                          const LocalVocabularyWordTableCompanion &changes) {
     validateIntegrity(changes, false);
-    return writes().update(db, id, changes);
+    return writesLocalVocabularyWordTable().update(db, id, changes);
 }
 
 QList<LocalVocabularyWordTableData> LocalVocabularyWordTable::selectByLanguage(
@@ -361,7 +363,7 @@ QList<LocalVocabularyWordTableData> LocalVocabularyWordTable::selectByLanguage(
         db.cached(sourceLanguage ? kSelectByLanguageAndSource : kSelectByLanguage);
     statement.bind(1, targetLanguage);
     if (sourceLanguage) statement.bind(2, *sourceLanguage);
-    return readRows(statement);
+    return readRowsLocalVocabularyWordTable(statement);
 }
 
 QList<LocalVocabularyWordTableData> LocalVocabularyWordTable::selectByFoldedWords(
@@ -372,7 +374,7 @@ QList<LocalVocabularyWordTableData> LocalVocabularyWordTable::selectByFoldedWord
     SqliteStatement statement = foldedWordsStatement(db);
     statement.bind(1, targetLanguage).bind(2, sourceLanguage).bind(3, QString::fromUtf8(words));
     // Usually one row a word: the rows are large, so growing the list as they come costs.
-    return readRows(statement, foldedWords.size());
+    return readRowsLocalVocabularyWordTable(statement, foldedWords.size());
 }
 
 QList<LocalVocabularyWordTableData> LocalVocabularyWordTable::selectDue(
@@ -403,7 +405,7 @@ QList<LocalVocabularyWordTableData> LocalVocabularyWordTable::selectHard(
     SqliteStatement statement = db.cached(hardQueue(anyLanguage, withSource));
     if (!anyLanguage) statement.bind(1, targetLanguage);
     if (withSource) statement.bind(2, *sourceLanguage);
-    return readRows(statement);
+    return readRowsLocalVocabularyWordTable(statement);
 }
 
 void LocalVocabularyWordTable::tallyLanguage(SqliteDatabase &db, const QString &targetLanguage,

@@ -28,7 +28,9 @@ const QString kAudioUrlDocument = u"query GetAudioUrl($key: String!) { getAudioU
 // Development log lines: composed and written only in debug builds.
 #define LISTENING_DEBUG(message) VAMU_DEBUG(u"[ListeningRepo] " + (message))
 
-bool isAbsent(const QJsonValue &value) { return value.isNull() || value.isUndefined(); }
+bool isAbsentAmplifyListeningRepository(const QJsonValue &value) {
+    return value.isNull() || value.isUndefined();
+}
 
 [[noreturn]] void wrongKind(QStringView key, QStringView expected) {
     throw FormatException(u"Expected " + expected + u" for \"" + key + u"\"");
@@ -37,7 +39,7 @@ bool isAbsent(const QJsonValue &value) { return value.isNull() || value.isUndefi
 // The backend sends loose values; absent and null take the fallback, any other kind fails.
 std::optional<QString> optionalText(const QJsonObject &json, QStringView key) {
     const QJsonValue value = json.value(key);
-    if (isAbsent(value)) return std::nullopt;
+    if (isAbsentAmplifyListeningRepository(value)) return std::nullopt;
     if (!value.isString()) wrongKind(key, u"text");
     return value.toString();
 }
@@ -48,7 +50,7 @@ QString text(const QJsonObject &json, QStringView key, const QString &fallback) 
 
 std::optional<qint64> optionalWholeNumber(const QJsonObject &json, QStringView key) {
     const QJsonValue value = json.value(key);
-    if (isAbsent(value)) return std::nullopt;
+    if (isAbsentAmplifyListeningRepository(value)) return std::nullopt;
     if (!value.isDouble()) wrongKind(key, u"whole number");
     const auto whole = truncatedJsonInteger(value);
     if (!whole || (!isJsonInteger(value) && static_cast<double>(*whole) != value.toDouble()))
@@ -62,7 +64,7 @@ qint64 wholeNumber(const QJsonObject &json, QStringView key, qint64 fallback) {
 
 std::optional<bool> optionalBoolean(const QJsonObject &json, QStringView key) {
     const QJsonValue value = json.value(key);
-    if (isAbsent(value)) return std::nullopt;
+    if (isAbsentAmplifyListeningRepository(value)) return std::nullopt;
     if (!value.isBool()) wrongKind(key, u"boolean");
     return value.toBool();
 }
@@ -80,7 +82,7 @@ std::optional<QJsonArray> looseArray(const QJsonObject &json, QStringView key, Q
             return std::nullopt;
         }
     }
-    if (isAbsent(value)) return std::nullopt;
+    if (isAbsentAmplifyListeningRepository(value)) return std::nullopt;
     if (!value.isArray()) wrongKind(key, u"list");
     return value.toArray();
 }
@@ -98,7 +100,7 @@ QJsonObject itemObject(const QJsonValue &item, QStringView key) {
 QStringList optionsOf(const QJsonObject &json) {
     QJsonValue value = json.value(u"options");
     if (value.isString()) value = JsonRead::parseValue(value.toString().toUtf8());
-    if (isAbsent(value)) return {};
+    if (isAbsentAmplifyListeningRepository(value)) return {};
     if (!value.isArray()) wrongKind(u"options", u"list");
     QStringList options;
     for (const QJsonValue &option : value.toArray()) {
@@ -155,7 +157,7 @@ QList<ListeningSection> mapSections(const QJsonObject &json) {
             value = QJsonValue::Null;
         }
     }
-    if (isAbsent(value)) return {};
+    if (isAbsentAmplifyListeningRepository(value)) return {};
     if (!value.isArray()) wrongKind(u"sections", u"list");
     QList<ListeningSection> sections;
     for (const QJsonValue &item : value.toArray()) {
@@ -250,7 +252,7 @@ QCoro::Task<std::optional<ListeningSession>> AmplifyListeningRepository::getSess
         alive.check();
         QJsonValue value = GraphQLResponseGuard::rootFieldOrThrow(response, u"getSessionById"_s,
                                                                   u"fetchListeningContentById");
-        if (isAbsent(value)) co_return std::nullopt;
+        if (isAbsentAmplifyListeningRepository(value)) co_return std::nullopt;
         if (value.isString()) value = JsonRead::parseValue(value.toString().toUtf8());
         if (!value.isObject())
             throw FormatException(QStringLiteral("The session is not a JSON object"));
@@ -261,8 +263,8 @@ QCoro::Task<std::optional<ListeningSession>> AmplifyListeningRepository::getSess
             statusValue.isString() ? std::optional(statusValue.toString().toUpper())
                                    : std::nullopt);
 
-        if (isAbsent(json.value(u"sections"))) {
-            if (isAbsent(json.value(u"id"))) co_return std::nullopt;
+        if (isAbsentAmplifyListeningRepository(json.value(u"sections"))) {
+            if (isAbsentAmplifyListeningRepository(json.value(u"id"))) co_return std::nullopt;
             LISTENING_DEBUG(u"getSessionById pending stub id=" + id);
             co_return mapToListeningSession(json, _clock);
         }
@@ -286,7 +288,7 @@ QCoro::Task<std::optional<QByteArray>> AmplifyListeningRepository::fetchAudio(QS
             alive.check();
             const QJsonValue address =
                 GraphQLResponseGuard::rootFieldOrThrow(response, u"fetchAudio"_s, u"getAudioUrl");
-            if (isAbsent(address)) continue;
+            if (isAbsentAmplifyListeningRepository(address)) continue;
             if (!address.isString())
                 throw FormatException(QStringLiteral("The download address is not text"));
             const QUrl url(address.toString(), QUrl::StrictMode);
@@ -357,3 +359,6 @@ QCoro::Task<AmplifyListeningRepository::Download> AmplifyListeningRepository::do
 }
 
 QCoro::Task<> AmplifyListeningRepository::clearCache() { return _cache.clearAllCache(); }
+
+// The macro is this file's own; files merged after it in a unity batch must not see it.
+#undef LISTENING_DEBUG

@@ -17,9 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"ListeningCache";
+constexpr QStringView kListeningCacheServiceComponent = u"ListeningCache";
 
-void log(const QString &message) { diag::print(kComponent, message); }
+void logListeningCacheService(const QString &message) {
+    diag::print(kListeningCacheServiceComponent, message);
+}
 
 // Creates each missing folder with its parents; runs on the file thread.
 void makeFolders(const ListeningCacheService::Folders &folders) {
@@ -95,7 +97,8 @@ ListeningCacheService::Folders ListeningCacheService::folders() {
 
 QCoro::Task<> ListeningCacheService::cacheSession(ListeningSession session) {
     if (!SafePath::isSafeComponent(session.id)) {
-        log(u"Error caching session: the session id is not a usable file name"_s);
+        logListeningCacheService(
+            u"Error caching session: the session id is not a usable file name"_s);
         co_return;
     }
     _state->sessions.insert(session.id, session);
@@ -110,16 +113,16 @@ QCoro::Task<> ListeningCacheService::cacheSession(ListeningSession session) {
     };
     const QString error = co_await FileWork::run(std::move(job));
     if (error.isEmpty())
-        log(u"Session cached: " + id);
+        logListeningCacheService(u"Session cached: " + id);
     else
-        log(u"Error caching session: " + error);
+        logListeningCacheService(u"Error caching session: " + error);
 }
 
 QCoro::Task<std::optional<ListeningSession>> ListeningCacheService::getSessionFromCache(
     QString id) {
     if (!SafePath::isSafeComponent(id)) co_return std::nullopt;
     if (const auto hit = _state->sessions.constFind(id); hit != _state->sessions.cend()) {
-        log(u"Session served from memory: " + id);
+        logListeningCacheService(u"Session served from memory: " + id);
         co_return *hit;
     }
     auto state = _state;
@@ -139,28 +142,29 @@ QCoro::Task<std::optional<ListeningSession>> ListeningCacheService::getSessionFr
     };
     const Outcome outcome = co_await FileWork::run(std::move(job));
     if (const auto *error = std::get_if<QString>(&outcome)) {
-        log(u"Error reading cached session: " + *error);
+        logListeningCacheService(u"Error reading cached session: " + *error);
         co_return std::nullopt;
     }
     const auto *session = std::get_if<ListeningSession>(&outcome);
     if (session == nullptr) co_return std::nullopt;
     state->sessions.insert(id, *session);
-    log(u"Session loaded from file: " + id);
+    logListeningCacheService(u"Session loaded from file: " + id);
     co_return *session;
 }
 
 QCoro::Task<> ListeningCacheService::cacheAudio(QString sessionId, qint64 sectionIndex,
                                                 QByteArray bytes) {
     if (!SafePath::isSafeComponent(sessionId)) {
-        log(u"Error caching audio: the session id is not a usable file name"_s);
+        logListeningCacheService(
+            u"Error caching audio: the session id is not a usable file name"_s);
         co_return;
     }
     const QString key = audioKey(sessionId, sectionIndex);
     _state->audio.insert(key, bytes);
     const AudioFormat format = audioFormatOf(bytes);
     if (format.unexpectedHeaderHex)
-        log(u"Unexpected audio header (hex: " + *format.unexpectedHeaderHex +
-            u"); storing as .wav");
+        logListeningCacheService(u"Unexpected audio header (hex: " + *format.unexpectedHeaderHex +
+                                 u"); storing as .wav");
     const Folders where = folders();
     auto job = [where, key, audio = bytes, format]() -> QString {
         makeFolders(where);
@@ -173,7 +177,7 @@ QCoro::Task<> ListeningCacheService::cacheAudio(QString sessionId, qint64 sectio
         return QString();
     };
     const QString error = co_await FileWork::run(std::move(job));
-    if (!error.isEmpty()) log(u"Error caching audio: " + error);
+    if (!error.isEmpty()) logListeningCacheService(u"Error caching audio: " + error);
 }
 
 QCoro::Task<std::optional<QByteArray>> ListeningCacheService::getAudioFromCache(
@@ -198,7 +202,7 @@ QCoro::Task<std::optional<QByteArray>> ListeningCacheService::getAudioFromCache(
     };
     const Outcome outcome = co_await FileWork::run(std::move(job));
     if (!outcome.error.isEmpty()) {
-        log(outcome.error);
+        logListeningCacheService(outcome.error);
         co_return std::nullopt;
     }
     if (outcome.bytes) state->audio.insert(key, *outcome.bytes);
@@ -241,7 +245,7 @@ QCoro::Task<> ListeningCacheService::clearAllCache() {
     };
     const QString error = co_await FileWork::run(std::move(job));
     if (error.isEmpty())
-        log(u"All cache cleared"_s);
+        logListeningCacheService(u"All cache cleared"_s);
     else
-        log(u"Error clearing cache: " + error);
+        logListeningCacheService(u"Error clearing cache: " + error);
 }

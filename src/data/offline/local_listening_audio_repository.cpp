@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"LocalListeningAudio";
+constexpr QStringView kLocalListeningAudioRepositoryComponent = u"LocalListeningAudio";
 
 void prepare(const QString &folder, bool firstUse) {
     if (firstUse && !QDir().mkpath(folder)) throw Exception(u"Cannot create the folder " + folder);
@@ -73,7 +73,7 @@ QCoro::Task<QString> LocalListeningAudioRepository::saveAudio(QByteArray audioBy
         return QDir::toNativeSeparators(path);
     };
     const QString path = co_await FileWork::run(std::move(job));
-    diag::print(kComponent,
+    diag::print(kLocalListeningAudioRepositoryComponent,
                 u"Saved audio: " + path + u" (" + QString::number(audioBytes.size()) + u" bytes)");
     co_return path;
 }
@@ -134,7 +134,8 @@ QCoro::Task<> LocalListeningAudioRepository::deleteSessionAudio(QString sessionI
         return true;
     };
     if (co_await FileWork::run(std::move(job)))
-        diag::print(kComponent, u"Deleted session audio: " + sessionId);
+        diag::print(kLocalListeningAudioRepositoryComponent,
+                    u"Deleted session audio: " + sessionId);
 }
 
 QCoro::Task<> LocalListeningAudioRepository::clearAll() {
@@ -158,5 +159,5 @@ QCoro::Task<> LocalListeningAudioRepository::clearAll() {
         return true;
     };
     if (co_await FileWork::run(std::move(job)))
-        diag::print(kComponent, u"Cleared all cached audio"_s);
+        diag::print(kLocalListeningAudioRepositoryComponent, u"Cleared all cached audio"_s);
 }

@@ -5,8 +5,6 @@
 #include "data/database/local_offline_content_table.h"
 #include "data/database/sqlite.h"
 
-using namespace AppDatabaseSchema;
-
 namespace {
 
 // `_toDomain`: unknown kind names fall back to the last kind and the first status; the file
@@ -73,7 +71,8 @@ QCoro::Task<> LocalOfflineContentRepository::saveContent(OfflineContentSave cont
         transaction.commit();
     };
     co_await _database.run(std::move(job));
-    if (database) database->notifyTableChanged(QString::fromLatin1(kOfflineContentTable));
+    if (database)
+        database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kOfflineContentTable));
 }
 
 QCoro::Task<std::optional<OfflineContentItem>> LocalOfflineContentRepository::getContent(
@@ -105,7 +104,7 @@ QCoro::Task<> LocalOfflineContentRepository::markFailed(QString contentId) {
         return true;
     };
     if (co_await _database.run(std::move(job)) && database)
-        database->notifyTableChanged(QString::fromLatin1(kOfflineContentTable));
+        database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kOfflineContentTable));
 }
 
 QCoro::Task<bool> LocalOfflineContentRepository::isContentAvailable(QString contentId) {
@@ -137,7 +136,7 @@ QCoro::Task<int> LocalOfflineContentRepository::deleteExpiredContent() {
     };
     const int deleted = co_await _database.run(std::move(job));
     if (deleted > 0 && database)
-        database->notifyTableChanged(QString::fromLatin1(kOfflineContentTable));
+        database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kOfflineContentTable));
     co_return deleted;
 }
 
@@ -147,14 +146,15 @@ QCoro::Task<> LocalOfflineContentRepository::deleteContent(QString contentId) {
         return LocalOfflineContentTable::deleteByContentId(db, content);
     };
     if (co_await _database.run(std::move(job)) > 0 && database)
-        database->notifyTableChanged(QString::fromLatin1(kOfflineContentTable));
+        database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kOfflineContentTable));
 }
 
 QCoro::Task<> LocalOfflineContentRepository::clearAll() {
     QPointer<AppDatabase> database(&_database);
     auto job = [](SqliteDatabase &db) { LocalOfflineContentTable::deleteAll(db); };
     co_await _database.run(std::move(job));
-    if (database) database->notifyTableChanged(QString::fromLatin1(kOfflineContentTable));
+    if (database)
+        database->notifyTableChanged(QString::fromLatin1(AppDatabaseSchema::kOfflineContentTable));
 }
 
 QCoro::Task<qint64> LocalOfflineContentRepository::getTotalStorageUsed() {

@@ -8,7 +8,7 @@ constexpr char kInsert[] =
     "INSERT INTO \"local_pending_xp_award_table\" (\"id\", \"action\", \"target_language\", "
     "\"score\", \"topic_id\", \"words_learned_count\", \"client_local_date\") "
     "VALUES (?, ?, ?, ?, ?, ?, ?)";
-constexpr char kSelectAll[] =
+constexpr char kPendingXpAwardsSelectAll[] =
     "SELECT \"id\", \"action\", \"target_language\", \"score\", \"topic_id\", "
     "\"words_learned_count\", \"client_local_date\" FROM \"local_pending_xp_award_table\" "
     "ORDER BY \"id\"";
@@ -42,7 +42,7 @@ QCoro::Task<> LocalPendingXpAwards::add(PendingXpAward award) {
 QCoro::Task<QList<PendingXpAward>> LocalPendingXpAwards::all() {
     auto job = [](SqliteDatabase &db) {
         QList<PendingXpAward> awards;
-        auto rows = db.cached(kSelectAll);
+        auto rows = db.cached(kPendingXpAwardsSelectAll);
         while (rows.step()) {
             PendingXpAward award;
             award.id = rows.integer(0);

@@ -21,7 +21,7 @@ QString errorListText(const QList<GraphQLError> &errors) {
     return u'[' + parts.join(u", ") + u']';
 }
 
-QString valueText(const QJsonValue &value) {
+QString valueTextAmplifyQuotaRepository(const QJsonValue &value) {
     if (value.isNull() || value.isUndefined()) return QStringLiteral("null");
     if (value.isObject())
         return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
@@ -37,7 +37,8 @@ QJsonObject fieldObject(const GraphQLResponse &response, const QString &field,
         throw Exception(field + u" errors: " + errorListText(response.errors));
     const QJsonValue value = response.rootField(field);
     if (value.isString()) return JsonRead::parseObject(value.toString().toUtf8());
-    if (!value.isObject()) throw Exception(unexpectedPrefix + valueText(value));
+    if (!value.isObject())
+        throw Exception(unexpectedPrefix + valueTextAmplifyQuotaRepository(value));
     return value.toObject();
 }
 

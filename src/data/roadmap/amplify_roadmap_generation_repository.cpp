@@ -16,7 +16,9 @@ QJsonValue decodedOnce(const QJsonValue &value) {
 }
 
 // The root field of a guarded answer, decoded once more when it came as JSON text.
-QJsonObject rootObject(const GraphQLResponse &answer, const QString &label, QStringView rootField) {
+QJsonObject rootObjectAmplifyRoadmapGenerationRepository(const GraphQLResponse &answer,
+                                                         const QString &label,
+                                                         QStringView rootField) {
     const QJsonValue value =
         decodedOnce(GraphQLResponseGuard::rootFieldOrThrow(answer, label, rootField));
     if (!value.isObject()) throw FormatException(u"Expected a map for \"" + rootField + u'"');
@@ -26,8 +28,8 @@ QJsonObject rootObject(const GraphQLResponse &answer, const QString &label, QStr
 RoadmapJobStart readStart(const GraphQLResponse &answer) {
     RoadmapJobStart start;
     try {
-        const QJsonObject started =
-            rootObject(answer, u"startRoadmapGeneration"_s, u"startRoadmapGeneration");
+        const QJsonObject started = rootObjectAmplifyRoadmapGenerationRepository(
+            answer, u"startRoadmapGeneration"_s, u"startRoadmapGeneration");
         start.jobId = JsonLoose::string(started, u"jobId");
     } catch (const std::exception &) {
         start.unreadable = std::current_exception();
@@ -38,7 +40,8 @@ RoadmapJobStart readStart(const GraphQLResponse &answer) {
 RoadmapJobReport readReport(const GraphQLResponse &answer) {
     RoadmapJobReport report;
     try {
-        const QJsonObject job = rootObject(answer, u"getRoadmapStatus"_s, u"getRoadmapStatus");
+        const QJsonObject job = rootObjectAmplifyRoadmapGenerationRepository(
+            answer, u"getRoadmapStatus"_s, u"getRoadmapStatus");
         const QString status = JsonLoose::string(job, u"status");
         report.status = status;
         if (status == RoadmapJobReport::kCompleted) {

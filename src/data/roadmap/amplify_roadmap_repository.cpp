@@ -110,7 +110,8 @@ GraphQLRequest userPoolRequest(const QString &document, OrderedJson variables) {
 }
 
 // A root field's value: an object, or nothing when it is null.
-std::optional<QJsonObject> rootObject(const QJsonValue &value, const QString &rootField) {
+std::optional<QJsonObject> rootObjectAmplifyRoadmapRepository(const QJsonValue &value,
+                                                              const QString &rootField) {
     if (value.isNull() || value.isUndefined()) return std::nullopt;
     if (!value.isObject()) throw FormatException(u"Expected a map for \"" + rootField + u'"');
     return value.toObject();
@@ -120,7 +121,7 @@ const QString kListRootField = QStringLiteral("listUserRoadmaps");
 
 // The "items" of a guarded list answer; nothing when the root or its items are null.
 QJsonArray listItems(const GraphQLResponse &response, const QString &label) {
-    const auto root = rootObject(
+    const auto root = rootObjectAmplifyRoadmapRepository(
         GraphQLResponseGuard::rootFieldOrThrow(response, label, kListRootField), kListRootField);
     if (!root) return {};
     const auto items = JsonRead::optionalObjectArray(*root, u"items");
@@ -128,18 +129,19 @@ QJsonArray listItems(const GraphQLResponse &response, const QString &label) {
 }
 
 // The text form the backend library gives a decoded map, for failure messages.
-QString valueText(const QJsonValue &value) {
+QString valueTextAmplifyRoadmapRepository(const QJsonValue &value) {
     switch (value.type()) {
         case QJsonValue::Object: {
             QStringList members;
             const QJsonObject object = value.toObject();
             for (auto it = object.begin(); it != object.end(); ++it)
-                members.append(it.key() + u": " + valueText(it.value()));
+                members.append(it.key() + u": " + valueTextAmplifyRoadmapRepository(it.value()));
             return u'{' + members.join(u", ") + u'}';
         }
         case QJsonValue::Array: {
             QStringList items;
-            for (const QJsonValue &item : value.toArray()) items.append(valueText(item));
+            for (const QJsonValue &item : value.toArray())
+                items.append(valueTextAmplifyRoadmapRepository(item));
             return u'[' + items.join(u", ") + u']';
         }
         case QJsonValue::String:
@@ -373,11 +375,11 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::saveRoadmap(Roadmap roadmap) {
                    response.dataText().value_or(u"null"_s));
         VAMU_DEBUG(u"RoadmapRepo: Mutation errors = "_s + errorsText(response.errors));
         const QJsonValue data = GraphQLResponseGuard::unwrapDataOrThrow(response, u"saveRoadmap"_s);
-        const auto record =
-            rootObject(response.rootField(u"createUserRoadmap"), u"createUserRoadmap"_s);
+        const auto record = rootObjectAmplifyRoadmapRepository(
+            response.rootField(u"createUserRoadmap"), u"createUserRoadmap"_s);
         if (!record)
             throw Exception(u"createUserRoadmap returned null. Full response: "_s +
-                            valueText(data));
+                            valueTextAmplifyRoadmapRepository(data));
         co_return mapRoadmapData(*record);
     } catch (const std::exception &error) {
         VAMU_DEBUG(u"Error saving roadmap: "_s + describeException(error));
@@ -402,9 +404,10 @@ QCoro::Task<Roadmap> AmplifyRoadmapRepository::updateRoadmapOnce(Roadmap roadmap
         alive.check();
         GraphQLRequest request = updateRequest(roadmap, owner, _clock.now().toUtcSecondsText());
         const GraphQLResponse response = co_await _client.mutate(std::move(request));
-        const auto record = rootObject(GraphQLResponseGuard::rootFieldOrThrow(
-                                           response, u"updateRoadmap"_s, u"updateUserRoadmap"),
-                                       u"updateUserRoadmap"_s);
+        const auto record = rootObjectAmplifyRoadmapRepository(
+            GraphQLResponseGuard::rootFieldOrThrow(response, u"updateRoadmap"_s,
+                                                   u"updateUserRoadmap"),
+            u"updateUserRoadmap"_s);
         if (!record) {
             throw Exception(u"updateUserRoadmap returned null for id="_s +
                             roadmap.id.value_or(u"null"_s) + u". Errors: " +
@@ -493,9 +496,10 @@ QCoro::Task<std::optional<Roadmap>> AmplifyRoadmapRepository::getRoadmapById(QSt
     try {
         GraphQLRequest request = byIdRequest(kGetRoadmap, id);
         const GraphQLResponse response = co_await _client.query(std::move(request));
-        const auto record = rootObject(GraphQLResponseGuard::rootFieldOrThrow(
-                                           response, u"getRoadmapById"_s, u"getUserRoadmap"),
-                                       u"getUserRoadmap"_s);
+        const auto record = rootObjectAmplifyRoadmapRepository(
+            GraphQLResponseGuard::rootFieldOrThrow(response, u"getRoadmapById"_s,
+                                                   u"getUserRoadmap"),
+            u"getUserRoadmap"_s);
         if (!record) co_return std::nullopt;
         co_return mapRoadmapData(*record);
     } catch (const std::exception &error) {
@@ -523,10 +527,10 @@ QCoro::Task<std::optional<ContentGenerationJob>> AmplifyRoadmapRepository::ensur
     try {
         GraphQLRequest request = ensureContentRequest(roadmapId, stepIndex, sourceLanguage);
         const GraphQLResponse response = co_await _client.mutate(std::move(request));
-        const auto job =
-            rootObject(GraphQLResponseGuard::rootFieldOrThrow(
-                           response, u"ensureRoadmapNodeContent"_s, u"ensureRoadmapNodeContent"),
-                       u"ensureRoadmapNodeContent"_s);
+        const auto job = rootObjectAmplifyRoadmapRepository(
+            GraphQLResponseGuard::rootFieldOrThrow(response, u"ensureRoadmapNodeContent"_s,
+                                                   u"ensureRoadmapNodeContent"),
+            u"ensureRoadmapNodeContent"_s);
         if (!job) co_return std::nullopt;
         co_return ContentGenerationJob::fromJson(*job);
     } catch (const std::exception &error) {
@@ -540,10 +544,10 @@ QCoro::Task<std::optional<ContentGenerationJob>> AmplifyRoadmapRepository::getCo
     try {
         GraphQLRequest request = byIdRequest(kGetContentJob, jobId);
         const GraphQLResponse response = co_await _client.query(std::move(request));
-        const auto job =
-            rootObject(GraphQLResponseGuard::rootFieldOrThrow(
-                           response, u"getContentGenerationJob"_s, u"getContentGenerationJob"),
-                       u"getContentGenerationJob"_s);
+        const auto job = rootObjectAmplifyRoadmapRepository(
+            GraphQLResponseGuard::rootFieldOrThrow(response, u"getContentGenerationJob"_s,
+                                                   u"getContentGenerationJob"),
+            u"getContentGenerationJob"_s);
         if (!job) co_return std::nullopt;
         co_return ContentGenerationJob::fromJson(*job);
     } catch (const std::exception &error) {

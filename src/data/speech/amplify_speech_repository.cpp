@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString typeName(const QJsonValue &value) {
+QString typeNameAmplifySpeechRepository(const QJsonValue &value) {
     switch (value.type()) {
         case QJsonValue::Null:
         case QJsonValue::Undefined:
@@ -42,7 +42,8 @@ std::optional<QJsonObject> objectOrObjectText(const QJsonObject &holder, QString
     if (value.isNull() || value.isUndefined()) return std::nullopt;
     if (value.isObject()) return value.toObject();
     if (value.isString()) return JsonRead::parseObject(value.toString().toUtf8());
-    throw FormatException(u"Unexpected " + key + u" type: " + typeName(value));
+    throw FormatException(u"Unexpected " + key + u" type: " +
+                          typeNameAmplifySpeechRepository(value));
 }
 
 OrderedJson requestFields(const VoiceRequest &request) {
@@ -70,8 +71,8 @@ QJsonObject readSpeech(const GraphQLResponse &response) {
                         errorsText(response.errors));
     const QJsonValue decoded = *response.data;
     if (!decoded.isObject())
-        throw Exception(u"Unexpected response format: " + typeName(decoded) + u". Data: " +
-                        response.dataText().value_or(QString()));
+        throw Exception(u"Unexpected response format: " + typeNameAmplifySpeechRepository(decoded) +
+                        u". Data: " + response.dataText().value_or(QString()));
     const QJsonObject data = decoded.toObject();
     QJsonObject taken = data;
     if (data.contains(u"generateSpeech")) {
@@ -84,7 +85,8 @@ QJsonObject readSpeech(const GraphQLResponse &response) {
         else if (value.isObject())
             taken = value.toObject();
         else
-            throw Exception(u"Unexpected generateSpeech type: " + typeName(value));
+            throw Exception(u"Unexpected generateSpeech type: " +
+                            typeNameAmplifySpeechRepository(value));
     }
     if (!taken.contains(u"audio"))
         throw Exception(u"TTS response missing audio field. Response: " + compactText(taken));

@@ -38,7 +38,7 @@ const QString kReal = QStringLiteral("real");
 const QString kBoolean = QStringLiteral("boolean");
 const QString kTextList = QStringLiteral("textList");
 
-QString typeName(const KeyValueStore::Value &value) {
+QString typeNameKeyValueStore(const KeyValueStore::Value &value) {
     switch (value.index()) {
         case 0:
             return kText;
@@ -59,8 +59,8 @@ std::optional<T> typed(const KeyValueStore::Entries &entries, const QString &key
     const auto found = entries.constFind(key);
     if (found == entries.cend()) return std::nullopt;
     if (const T *value = std::get_if<T>(&*found)) return *value;
-    throw KeyValueTypeError(u"The value of \"" + key + u"\" is of type " + typeName(*found) +
-                            u", not " + wanted);
+    throw KeyValueTypeError(u"The value of \"" + key + u"\" is of type " +
+                            typeNameKeyValueStore(*found) + u", not " + wanted);
 }
 
 // 64-bit integers and reals travel as text: JSON numbers are doubles and hold neither every
@@ -84,7 +84,7 @@ QJsonObject encodeValue(const KeyValueStore::Value &value) {
             encoded = QJsonArray::fromStringList(std::get<QStringList>(value));
             break;
     }
-    return QJsonObject{{QStringLiteral("type"), typeName(value)},
+    return QJsonObject{{QStringLiteral("type"), typeNameKeyValueStore(value)},
                        {QStringLiteral("value"), encoded}};
 }
 

@@ -81,7 +81,9 @@ const QString kRecordVocabularyReview =
     "examples: $examples)\n"
     "}"_s;
 
-bool isAbsent(const QJsonValue &value) { return value.isNull() || value.isUndefined(); }
+bool isAbsentAmplifyVocabularyRepository(const QJsonValue &value) {
+    return value.isNull() || value.isUndefined();
+}
 
 // The text form of a present value: a number as its decimal text, containers as JSON.
 QString textForm(const QJsonValue &value) {
@@ -107,7 +109,7 @@ QString textForm(const QJsonValue &value) {
 
 // "As text": the text form when present, nothing when absent or null.
 std::optional<QString> asText(const QJsonValue &value) {
-    if (isAbsent(value)) return std::nullopt;
+    if (isAbsentAmplifyVocabularyRepository(value)) return std::nullopt;
     return textForm(value);
 }
 
@@ -155,7 +157,7 @@ QStringList dictionaryExamples(const QJsonValue &value) {
 QStringList normaliseExampleField(const QJsonValue &value) {
     QStringList examples;
     const auto addElement = [&examples](const QJsonValue &element) {
-        if (isAbsent(element)) return;
+        if (isAbsentAmplifyVocabularyRepository(element)) return;
         if (element.isString()) {
             if (!element.toString().isEmpty()) examples.append(element.toString());
         } else if (element.isObject()) {
@@ -175,7 +177,7 @@ QStringList normaliseExampleField(const QJsonValue &value) {
 
 qint64 truncatedInteger(const QJsonObject &object, QStringView key, qint64 fallback) {
     const QJsonValue value = object.value(key);
-    if (isAbsent(value)) return fallback;
+    if (isAbsentAmplifyVocabularyRepository(value)) return fallback;
     if (!value.isDouble()) throw FormatException(key.toString() + u" is not a number");
     const auto integer = truncatedJsonInteger(value);
     if (!integer) throw FormatException(key.toString() + u" is out of range");
@@ -256,13 +258,15 @@ VocabularyWord AmplifyVocabularyRepository::mapQueueItem(const QJsonObject &item
     word.scenarioId = asText(item, u"scenarioId");
     if (const QJsonValue examples = item.value(u"examples"); examples.isArray()) {
         for (const QJsonValue &example : examples.toArray()) {
-            const QString text = isAbsent(example) ? QString() : textForm(example);
+            const QString text =
+                isAbsentAmplifyVocabularyRepository(example) ? QString() : textForm(example);
             if (!text.isEmpty()) word.examples.append(text);
         }
     }
     word.grammar = grammarOf(item.value(u"grammar"));
     word.interval = truncatedInteger(item, u"interval", 0);
-    if (const QJsonValue ease = item.value(u"easeFactor"); !isAbsent(ease)) {
+    if (const QJsonValue ease = item.value(u"easeFactor");
+        !isAbsentAmplifyVocabularyRepository(ease)) {
         if (!ease.isDouble()) throw FormatException(u"easeFactor is not a number"_s);
         word.easeFactor = ease.toDouble();
     }

@@ -27,7 +27,7 @@ using OptionState = DeepDiveState::OptionState;
 
 namespace {
 
-constexpr int kMaxWidth = 620;
+constexpr int kDeepDiveStepBodyMaxWidth = 620;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ DeepDiveStepBody::DeepDiveStepBody(std::unique_ptr<DeepDiveCubit> drill, ITtsSer
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(L::kSideSpace, 8, L::kSideSpace, L::kSideSpace);
     auto *column = new QWidget;
-    column->setMaximumWidth(kMaxWidth);
+    column->setMaximumWidth(kDeepDiveStepBodyMaxWidth);
     auto *inside = new QVBoxLayout(column);
     inside->setContentsMargins(0, 0, 0, 0);
     inside->setSpacing(12);

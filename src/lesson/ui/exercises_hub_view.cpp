@@ -31,7 +31,7 @@ constexpr int kPadding = 18;
 constexpr int kTile = 52;
 constexpr int kMark = 26;
 constexpr std::chrono::milliseconds kMarkAnimation{180};
-const QColor kBlue{0x3B, 0x82, 0xF6};
+const QColor kExercisesHubViewBlue{0x3B, 0x82, 0xF6};
 
 const ExerciseTypeInfo &infoOf(ExerciseType type) {
     for (const ExerciseTypeInfo &info : ExerciseTypeInfo::all())
@@ -113,7 +113,7 @@ QColor ExerciseCard::accentOf(ExerciseType type) {
         case ExerciseType::swipe:
             break;
     }
-    return kBlue;
+    return kExercisesHubViewBlue;
 }
 
 void ExerciseCard::enterEvent(QEnterEvent *event) {

@@ -36,7 +36,7 @@ using Mode = FocusDrillState::Mode;
 
 namespace {
 
-constexpr int kMaxWidth = 960;
+constexpr int kFocusDrillStepBodyMaxWidth = 960;
 constexpr auto kOriginalFade = 180ms;
 constexpr auto kResultResize = 220ms;
 const QColor kGrey{0x85, 0x90, 0xAB};
@@ -146,7 +146,7 @@ void FocusDrillStepBody::build() {
     outer->setContentsMargins(L::kSideSpace, 8, L::kSideSpace, L::kSideSpace);
     outer->setSpacing(10);
     auto *centre = new QWidget;
-    centre->setMaximumWidth(kMaxWidth);
+    centre->setMaximumWidth(kFocusDrillStepBodyMaxWidth);
     auto *column = new QVBoxLayout(centre);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);

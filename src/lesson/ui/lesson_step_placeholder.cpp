@@ -16,7 +16,7 @@ namespace L = LessonStyle;
 
 namespace {
 
-constexpr int kCardMaxWidth = 560;
+constexpr int kLessonStepPlaceholderCardMaxWidth = 560;
 constexpr int kEmojiSize = 56;
 
 }  // namespace
@@ -29,7 +29,7 @@ LessonStepPlaceholder::LessonStepPlaceholder(const QString &emoji, const QString
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(L::kSideSpace, 8, L::kSideSpace, L::kSideSpace);
     RoundedFrame *card = makeLessonCard(dark);
-    card->setMaximumWidth(kCardMaxWidth);
+    card->setMaximumWidth(kLessonStepPlaceholderCardMaxWidth);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(32, 32, 32, 28);
     column->setSpacing(10);

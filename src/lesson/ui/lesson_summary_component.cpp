@@ -35,9 +35,9 @@ QColor colorOf(ScoreBand band) {
 }
 
 // A ring filled to score / 100 of its circle, with the number in its middle.
-class ScoreRing final : public QWidget {
+class LessonSummaryComponentScoreRing final : public QWidget {
 public:
-    ScoreRing(int score, bool dark) : _score(score), _dark(dark) {
+    LessonSummaryComponentScoreRing(int score, bool dark) : _score(score), _dark(dark) {
         setFixedSize(L::kScoreRing, L::kScoreRing);
         setObjectName(u"scoreRing"_s);
         setProperty("score", score);
@@ -74,7 +74,7 @@ QWidget *scoreCard(const QString &labelKey, int score, bool dark, const QString 
     auto *label = makeText(Transloco::tr(labelKey), sans(15, 700), L::textStrong(dark), false);
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);
-    column->addWidget(new ScoreRing(score, dark), 0, Qt::AlignHCenter);
+    column->addWidget(new LessonSummaryComponentScoreRing(score, dark), 0, Qt::AlignHCenter);
     return card;
 }
 

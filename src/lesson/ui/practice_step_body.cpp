@@ -36,15 +36,15 @@ namespace M = PracticeStepModel;
 
 namespace {
 
-constexpr int kCardMaxWidth = 960;
+constexpr int kPracticeStepBodyCardMaxWidth = 960;
 constexpr int kSentenceAreaMinHeight = 220;
 constexpr int kCardMinHeight = 350;
 constexpr int kXpIcons = 5;
 
 // A 60 by 60 gauge of a score out of 100 with the number in its middle.
-class ScoreRing final : public QWidget {
+class PracticeStepBodyScoreRing final : public QWidget {
 public:
-    ScoreRing(qint64 score, QColor colour, bool dark)
+    PracticeStepBodyScoreRing(qint64 score, QColor colour, bool dark)
         : _score(score), _colour(std::move(colour)), _dark(dark) {
         setFixedSize(60, 60);
     }
@@ -238,7 +238,7 @@ PracticeStepBody::PracticeStepBody(PracticeStepInputs inputs, PracticeStepServic
 
     auto *cardRow = new QHBoxLayout;
     cardRow->addStretch(1);
-    card->setMaximumWidth(kCardMaxWidth);
+    card->setMaximumWidth(kPracticeStepBodyCardMaxWidth);
     cardRow->addWidget(card, 100);
     cardRow->addStretch(1);
     column->addLayout(cardRow);
@@ -249,7 +249,7 @@ PracticeStepBody::PracticeStepBody(PracticeStepInputs inputs, PracticeStepServic
         }
         auto *belowRow = new QHBoxLayout;
         belowRow->addStretch(1);
-        belowCard->setMaximumWidth(kCardMaxWidth);
+        belowCard->setMaximumWidth(kPracticeStepBodyCardMaxWidth);
         belowRow->addWidget(belowCard, 100);
         belowRow->addStretch(1);
         column->addLayout(belowRow);
@@ -455,7 +455,8 @@ QWidget *PracticeStepBody::makeResults(const PracticeState &state) {
     };
     for (const auto &[key, value] : scores) {
         auto *ring = new QVBoxLayout;
-        ring->addWidget(new ScoreRing(value.first, value.second, _dark), 0, Qt::AlignHCenter);
+        ring->addWidget(new PracticeStepBodyScoreRing(value.first, value.second, _dark), 0,
+                        Qt::AlignHCenter);
         auto *name = makePracticeLabel(Transloco::tr(key), 12, 600, L::textBody(_dark));
         name->setAlignment(Qt::AlignCenter);
         ring->addWidget(name);

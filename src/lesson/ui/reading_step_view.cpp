@@ -53,7 +53,7 @@ constexpr int kWideMargin = 24;
 constexpr int kNarrowMargin = 16;
 constexpr int kSheetMaxWidth = 640;
 constexpr qreal kSheetHeightShare = 0.8;
-const QColor kBlue{0x3B, 0x82, 0xF6};
+const QColor kReadingStepViewBlue{0x3B, 0x82, 0xF6};
 const QColor kGreen{0x10, 0xB9, 0x81};
 const QColor kStopRed{0xEF, 0x44, 0x44};
 const QColor kLightBlue{0xDB, 0xEA, 0xFE};
@@ -98,7 +98,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF track(rect());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? kBlue : L::track(_dark));
+        painter.setBrush(isChecked() ? kReadingStepViewBlue : L::track(_dark));
         painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
         const qreal knob = track.height() - 4;
         const qreal x = isChecked() ? track.right() - knob - 2 : track.left() + 2;
@@ -123,9 +123,10 @@ protected:
     void paintEvent(QPaintEvent *) override {
         if (!_active) return;
         QPainter painter(this);
-        painter.fillRect(rect(), _dark ? withOpacity(kBlue, 0.16) : withOpacity(kBlue, 0.08));
+        painter.fillRect(rect(), _dark ? withOpacity(kReadingStepViewBlue, 0.16)
+                                       : withOpacity(kReadingStepViewBlue, 0.08));
         const int x = layoutDirection() == Qt::RightToLeft ? width() - kActiveBar : 0;
-        painter.fillRect(QRect(x, 0, kActiveBar, height()), kBlue);
+        painter.fillRect(QRect(x, 0, kActiveBar, height()), kReadingStepViewBlue);
     }
 
 private:
@@ -236,7 +237,8 @@ void ReadingSidePanel::render(const ReadingStepState &state) {
         _tabs[i]->setStyleSheet(
             u"QPushButton { color: %1; background: %2; border: none; border-radius: 12px; "
             "padding: 8px 10px; font-weight: 600; }"_s.arg(
-                css(text), css(selected ? kBlue : withOpacity(kBlue, _dark ? 0.12 : 0.06))));
+                css(text), css(selected ? kReadingStepViewBlue
+                                        : withOpacity(kReadingStepViewBlue, _dark ? 0.12 : 0.06))));
     }
 }
 
@@ -346,9 +348,12 @@ ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
         rowLayout->setSpacing(12);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(6);
-        WordTextView::Look look{
-            kTextSize, L::textStrong(dark), dark ? QColor(0x93, 0xC5, 0xFD) : kBlue, QColor(),
-            false,     Qt::AlignLeading};
+        WordTextView::Look look{kTextSize,
+                                L::textStrong(dark),
+                                dark ? QColor(0x93, 0xC5, 0xFD) : kReadingStepViewBlue,
+                                QColor(),
+                                false,
+                                Qt::AlignLeading};
         item.text = new WordTextView(sentence.target.text, sentence.target.highlightedWords, look);
         item.text->setObjectName(u"sentenceText"_s);
         texts->addWidget(item.text);
@@ -362,7 +367,7 @@ ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
         speakerLook.size = kSpeakerSize;
         speakerLook.iconSize = kSpeakerGlyph;
         speakerLook.color = Tokens::kWhite;
-        speakerLook.backgroundColor = kBlue;
+        speakerLook.backgroundColor = kReadingStepViewBlue;
         speakerLook.cachedBackgroundColor = kGreen;
         speakerLook.tooltip = Transloco::tr("reading.listen_button");
         item.speaker = new TtsSoundButton(nullptr,
@@ -376,7 +381,7 @@ ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
         connect(item.stop, &QToolButton::clicked, this,
                 [this] { guardSlot(u"ReadingMode", [this] { _step->stopAll(); }); });
         rowLayout->addWidget(item.stop, 0, Qt::AlignTop);
-        auto *ring = new ProgressRing({kSpeakerGlyph, 2, kBlue}, item.stop);
+        auto *ring = new ProgressRing({kSpeakerGlyph, 2, kReadingStepViewBlue}, item.stop);
         ring->setObjectName(u"sentencePreparing"_s);
         ring->setAttribute(Qt::WA_TransparentForMouseEvents);
         ring->setGeometry((kSpeakerSize - kSpeakerGlyph) / 2, (kSpeakerSize - kSpeakerGlyph) / 2,
@@ -500,11 +505,11 @@ void ReadingStepView::renderLessonWordsButton() {
     if (!_lessonWords.isEmpty()) text += u"  "_s + QString::number(_lessonWords.size());
     auto *button = static_cast<QPushButton *>(_lessonWordsButton);
     button->setText(text);
-    button->setIcon(Icons::make(Icon::menuBook, kBlue, 18));
+    button->setIcon(Icons::make(Icon::menuBook, kReadingStepViewBlue, 18));
     button->setStyleSheet(
         u"QPushButton { color: %1; background: %2; border: none; "
         "border-radius: 18px; padding: 8px 14px; font-weight: 600; }"_s.arg(
-            css(L::textStrong(_dark)), css(withOpacity(kBlue, 0.10))));
+            css(L::textStrong(_dark)), css(withOpacity(kReadingStepViewBlue, 0.10))));
 }
 
 void ReadingStepView::updateWidth() {
@@ -533,14 +538,17 @@ void ReadingStepView::render(const ReadingStepState &state) {
     _quotaRefusals = state.quotaRefusals;
     _translationSwitch->setChecked(state.translationShown);
     styleRound(_translationEye, state.translationShown ? Icon::visibility : Icon::visibilityOff,
-               state.translationShown ? kBlue : L::textMuted(_dark), Qt::transparent, kEyeGlyph);
+               state.translationShown ? kReadingStepViewBlue : L::textMuted(_dark), Qt::transparent,
+               kEyeGlyph);
     _translationEye->setAccessibleDescription(state.translationShown ? u"on"_s : u"off"_s);
     if (state.playingAll)
         styleRound(_playAll, Icon::stop, kStopRed, kLightRed, 22);
     else
-        styleRound(_playAll, Icon::playArrow, Tokens::kWhite, kBlue, 22);
-    styleRound(_autoplay, Icon::repeat, state.autoplay ? Tokens::kWhite : kBlue,
-               state.autoplay ? kBlue : (_dark ? QColor(0x1E, 0x29, 0x3B) : Tokens::kWhite), 12);
+        styleRound(_playAll, Icon::playArrow, Tokens::kWhite, kReadingStepViewBlue, 22);
+    styleRound(
+        _autoplay, Icon::repeat, state.autoplay ? Tokens::kWhite : kReadingStepViewBlue,
+        state.autoplay ? kReadingStepViewBlue : (_dark ? QColor(0x1E, 0x29, 0x3B) : Tokens::kWhite),
+        12);
     _autoplay->setAccessibleDescription(state.autoplay ? u"on"_s : u"off"_s);
     for (int i = 0; i < _items.size(); ++i) renderSentence(i, state);
     _side->render(state);
@@ -654,7 +662,7 @@ void ReadingStepView::openLessonWordsSheet() {
     column->setContentsMargins(0, 0, 0, 0);
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel;
-    icon->setPixmap(Icons::make(Icon::menuBook, kBlue, 22).pixmap(22, 22));
+    icon->setPixmap(Icons::make(Icon::menuBook, kReadingStepViewBlue, 22).pixmap(22, 22));
     header->addWidget(icon);
     header->addWidget(WordViews::label(Transloco::tr("reading.lesson_words_button") +
                                            u" \u00B7 "_s + QString::number(_lessonWords.size()),

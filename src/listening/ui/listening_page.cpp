@@ -33,7 +33,7 @@ namespace S = ListeningStyle;
 
 namespace {
 
-constexpr QStringView kComponent = u"ListeningPage";
+constexpr QStringView kListeningPageComponent = u"ListeningPage";
 constexpr int kBottomNavMargin = SessionStyle::kBottomBarMargin;
 constexpr int kBottomNavMaxWidth = 480;
 
@@ -152,9 +152,11 @@ ListeningPage::ListeningPage(ListeningPageServices services, QWidget *parent)
     frameLayout->setContentsMargins(0, 0, 0, 0);
     _bottomNav->hide();
     connect(&_services.cubit, &ListeningCubit::stateChanged, this,
-            [this](const ListeningState &state) { guardSlot(kComponent, [&] { render(state); }); });
+            [this](const ListeningState &state) {
+                guardSlot(kListeningPageComponent, [&] { render(state); });
+            });
     connect(&Theme::instance(), &Theme::changed, this,
-            [this] { guardSlot(kComponent, [&] { onThemeChanged(); }); });
+            [this] { guardSlot(kListeningPageComponent, [&] { onThemeChanged(); }); });
     rebuild(_services.cubit.state());
 }
 
@@ -211,10 +213,13 @@ void ListeningPage::rebuild(const ListeningState &state) {
         setView(Face::loading, transient(new AppLoadingView(message, true, onBack)));
     } else if (const auto *ready = state.as<ListeningReady>()) {
         setView(Face::ready,
-                new ListeningReadyView(
-                    ready->session, ready->currentSectionIndex, _dark,
-                    {.back = [this] { exitLessonToRoadmap(); },
-                     .start = [cubit] { SessionRules::unattended(kComponent, cubit->start()); }}));
+                new ListeningReadyView(ready->session, ready->currentSectionIndex, _dark,
+                                       {.back = [this] { exitLessonToRoadmap(); },
+                                        .start =
+                                            [cubit] {
+                                                SessionRules::unattended(kListeningPageComponent,
+                                                                         cubit->start());
+                                            }}));
     } else if (const auto *listening = state.as<ListeningListening>()) {
         setView(Face::playback,
                 new ListeningPlaybackView(
@@ -228,7 +233,10 @@ void ListeningPage::rebuild(const ListeningState &state) {
                      .select = [cubit](qint64 question,
                                        qint64 option) { cubit->selectAnswer(question, option); },
                      .replay =
-                         [cubit] { SessionRules::unattended(kComponent, cubit->replaySection()); },
+                         [cubit] {
+                             SessionRules::unattended(kListeningPageComponent,
+                                                      cubit->replaySection());
+                         },
                      .submit = [cubit] { cubit->submitAnswers(); }}));
     } else if (const auto *feedback = state.as<ListeningFeedback>()) {
         setView(Face::feedback,
@@ -256,7 +264,8 @@ QWidget *ListeningPage::errorColumn(const QString &message) {
         [this](const QString &path) { navigate(AppLocation::fromText(path)); },
         [router] { return router->canPop(); }, [this] { popRoute(); }};
     auto *card = new AppErrorView(
-        message, [cubit] { SessionRules::unattended(kComponent, cubit->retryGeneration()); },
+        message,
+        [cubit] { SessionRules::unattended(kListeningPageComponent, cubit->retryGeneration()); },
         RoutePaths::kRoadmap.toString(), u"Back to roadmap"_s, navigation);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(u"errorScroll"_s);
@@ -356,12 +365,14 @@ void ListeningPage::exitLessonToRoadmap() {
 void ListeningPage::navigate(const QUrl &location) {
     AppRouter *router = &_services.router;
     QMetaObject::invokeMethod(
-        router, [router, location] { guardSlot(kComponent, [&] { router->go(location); }); },
+        router,
+        [router, location] { guardSlot(kListeningPageComponent, [&] { router->go(location); }); },
         Qt::QueuedConnection);
 }
 
 void ListeningPage::popRoute() {
     AppRouter *router = &_services.router;
     QMetaObject::invokeMethod(
-        router, [router] { guardSlot(kComponent, [&] { router->pop(); }); }, Qt::QueuedConnection);
+        router, [router] { guardSlot(kListeningPageComponent, [&] { router->pop(); }); },
+        Qt::QueuedConnection);
 }

@@ -16,7 +16,7 @@ using ListeningRules::OptionMark;
 
 namespace {
 
-constexpr int kPillHeight = 40;
+constexpr int kListeningWidgetsPillHeight = 40;
 constexpr int kPillHeightCompact = 34;
 constexpr int kPillPadding = 14;
 constexpr int kPillIcon = 18;
@@ -29,7 +29,7 @@ constexpr int kBadgeGap = 8;
 constexpr qreal kRowRadius = 14;
 constexpr int kRing = 8;
 
-QFont sans(int pixelSize, int weight) {
+QFont sansListeningWidgets(int pixelSize, int weight) {
     return AppFonts::font(AppFonts::kSans.toString(), pixelSize, weight);
 }
 
@@ -50,7 +50,7 @@ namespace ListeningWidgets {
 QLabel *text(const QString &content, int pixelSize, int weight, const QColor &color, int lines,
              Qt::Alignment alignment) {
     auto *label = new QLabel(content);
-    label->setFont(sans(pixelSize, weight));
+    label->setFont(sansListeningWidgets(pixelSize, weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
@@ -108,13 +108,13 @@ void ListeningPill::setPassive() {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QFont ListeningPill::labelFont() const { return sans(_compact ? 12 : 14, 700); }
+QFont ListeningPill::labelFont() const { return sansListeningWidgets(_compact ? 12 : 14, 700); }
 
 QSize ListeningPill::sizeHint() const {
     int width = 2 * kPillPadding + AppFonts::fittingWidth(labelFont(), text());
     if (_icon) width += kPillIcon + kPillGap;
     width += badgeRoom();
-    return {width, _compact ? kPillHeightCompact : kPillHeight};
+    return {width, _compact ? kPillHeightCompact : kListeningWidgetsPillHeight};
 }
 
 QSize ListeningPill::minimumSizeHint() const {
@@ -122,9 +122,9 @@ QSize ListeningPill::minimumSizeHint() const {
 }
 
 int ListeningPill::badgeRoom() const {
-    return _badge.isEmpty()
-               ? 0
-               : kPillGap + 2 * kPillGap + AppFonts::fittingWidth(sans(11, 700), _badge);
+    return _badge.isEmpty() ? 0
+                            : kPillGap + 2 * kPillGap +
+                                  AppFonts::fittingWidth(sansListeningWidgets(11, 700), _badge);
 }
 
 int ListeningPill::textWidth() const {
@@ -167,7 +167,7 @@ void ListeningPill::paintEvent(QPaintEvent *) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(S::accent(_dark));
     painter.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
-    painter.setFont(sans(11, 700));
+    painter.setFont(sansListeningWidgets(11, 700));
     painter.setPen(Tokens::kWhite);
     painter.drawText(badge, Qt::AlignCenter, _badge);
 }
@@ -249,11 +249,14 @@ bool ListeningOptionRow::strong() const {
     return _look.selected || _look.mark == OptionMark::correct;
 }
 
-QFont ListeningOptionRow::labelFont() const { return sans(15, strong() ? 700 : 500); }
+QFont ListeningOptionRow::labelFont() const {
+    return sansListeningWidgets(15, strong() ? 700 : 500);
+}
 
 int ListeningOptionRow::badgeWidth() const {
     if (_look.badge.isEmpty()) return 0;
-    return kBadgeGap + 2 * kBadgeGap + QFontMetrics(sans(11, 700)).horizontalAdvance(_look.badge);
+    return kBadgeGap + 2 * kBadgeGap +
+           QFontMetrics(sansListeningWidgets(11, 700)).horizontalAdvance(_look.badge);
 }
 
 int ListeningOptionRow::heightForWidth(int width) const {
@@ -289,7 +292,7 @@ void ListeningOptionRow::paintEvent(QPaintEvent *) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(tone);
     painter.drawRoundedRect(pill, kBadgeHeight / 2.0, kBadgeHeight / 2.0);
-    painter.setFont(sans(11, 700));
+    painter.setFont(sansListeningWidgets(11, 700));
     painter.setPen(Tokens::kWhite);
     painter.drawText(pill, Qt::AlignCenter, _look.badge);
 }
@@ -329,7 +332,7 @@ void ListeningScoreCircle::paintEvent(QPaintEvent *) {
     painter.setPen(QPen(color, kRing));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(box);
-    painter.setFont(sans(32, 800));
+    painter.setFont(sansListeningWidgets(32, 800));
     painter.drawText(box, Qt::AlignCenter, QString::number(_score) + u'%');
 }
 

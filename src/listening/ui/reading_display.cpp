@@ -7,7 +7,7 @@
 #include "listening/ui/reading_style.h"
 
 using namespace Qt::StringLiterals;
-namespace S = ReadingStyle;
+namespace RS = ReadingStyle;
 
 namespace ReadingDisplay {
 
@@ -68,12 +68,12 @@ QString formatTime(qint64 seconds) {
 }
 
 QColor countdownColour(qint64 seconds) {
-    return seconds < S::kRunningOutBelow ? S::kRunningOut : S::kTeal;
+    return seconds < RS::kRunningOutBelow ? RS::kRunningOut : RS::kTeal;
 }
 
 WidthClass widthClassOf(int width) {
-    if (width < S::kMediumFrom) return WidthClass::compact;
-    if (width < S::kWideFrom) return WidthClass::medium;
+    if (width < RS::kMediumFrom) return WidthClass::compact;
+    if (width < RS::kWideFrom) return WidthClass::medium;
     return WidthClass::wide;
 }
 
@@ -82,9 +82,9 @@ std::optional<int> articleMaxWidth(WidthClass widthClass) {
         case WidthClass::compact:
             return std::nullopt;
         case WidthClass::medium:
-            return S::kMediumMaxWidth;
+            return RS::kMediumMaxWidth;
         case WidthClass::wide:
-            return S::kWideMaxWidth;
+            return RS::kWideMaxWidth;
     }
     return std::nullopt;
 }
@@ -106,9 +106,9 @@ QStringList paragraphs(const QString &content) {
 }
 
 ScoreBand scoreBand(qint64 scorePercent) {
-    if (scorePercent >= 80) return {S::kGreen, "reading.excellent_job"};
-    if (scorePercent >= 60) return {S::kOrange, "reading.good_work"};
-    return {S::kRed, "reading.keep_practicing"};
+    if (scorePercent >= 80) return {RS::kGreen, "reading.excellent_job"};
+    if (scorePercent >= 60) return {RS::kOrange, "reading.good_work"};
+    return {RS::kRed, "reading.keep_practicing"};
 }
 
 bool passes(qint64 scorePercent) { return scorePercent >= SessionRules::kPassPercent; }

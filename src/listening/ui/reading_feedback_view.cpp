@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 namespace L = LessonStyle;
-namespace S = ReadingStyle;
+namespace RS = ReadingStyle;
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr int kMarkIcon = 22;
 class ScoreCircle final : public QWidget {
 public:
     ScoreCircle(QColor colour, QWidget *content) : _colour(colour) {
-        setFixedSize(S::kScoreCircle, S::kScoreCircle);
+        setFixedSize(RS::kScoreCircle, RS::kScoreCircle);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(content, 0, Qt::AlignCenter);
@@ -82,7 +82,7 @@ ReadingFeedbackView::ReadingFeedbackView(const ReadingSession &session,
     layout->setSpacing(0);
 
     auto *headerBox = new QWidget;
-    headerBox->setMaximumWidth(S::kCardMaxWidth + 32);
+    headerBox->setMaximumWidth(RS::kCardMaxWidth + 32);
     auto *header = new QHBoxLayout(headerBox);
     header->setContentsMargins(16, 12, 16, 12);
     _close = readingIconButton(Icon::close, Transloco::tr("reading.close"), dark, onExit);
@@ -98,7 +98,7 @@ ReadingFeedbackView::ReadingFeedbackView(const ReadingSession &session,
     layout->addWidget(readingCentred(headerBox));
 
     auto *listBox = new QWidget;
-    listBox->setMaximumWidth(S::kCardMaxWidth + 32);
+    listBox->setMaximumWidth(RS::kCardMaxWidth + 32);
     auto *list = new QVBoxLayout(listBox);
     list->setContentsMargins(16, 12, 16, 32);
     list->setSpacing(16);
@@ -132,10 +132,10 @@ ReadingFeedbackView::ReadingFeedbackView(const ReadingSession &session,
 
     const bool passed = ReadingDisplay::passes(scorePercent);
     if (passed) {
-        _action = readingActionButton(Transloco::tr("reading.finish_lesson"), S::kGreen, onExit);
+        _action = readingActionButton(Transloco::tr("reading.finish_lesson"), RS::kGreen, onExit);
         _action->setObjectName(u"finishButton"_s);
     } else {
-        _action = readingActionButton(u"Try Again"_s, S::kCoral, onRetry);
+        _action = readingActionButton(u"Try Again"_s, RS::kCoral, onRetry);
         _action->setObjectName(u"tryAgainButton"_s);
     }
     list->addWidget(_action, 0, Qt::AlignHCenter);
@@ -152,7 +152,7 @@ QWidget *ReadingFeedbackView::resultCard(const ReadingQuestion &question,
     column->setSpacing(10);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
-    const QColor markColour = answer.isCorrect ? S::kGreen : S::kRed;
+    const QColor markColour = answer.isCorrect ? RS::kGreen : RS::kRed;
     auto *mark = new FrameIcon(answer.isCorrect ? Icon::checkCircle : Icon::close, kMarkIcon,
                                [markColour](const AppTheme &) { return markColour; });
     mark->setObjectName(answer.isCorrect ? u"correctMark"_s : u"wrongMark"_s);
@@ -162,12 +162,12 @@ QWidget *ReadingFeedbackView::resultCard(const ReadingQuestion &question,
     if (!answer.isCorrect) {
         const QString chosen =
             ReadingDisplay::optionText(question, answer.selectedIndex.value_or(0));
-        column->addWidget(optionLine(Transloco::tr("reading.your_answer"), chosen, S::kWrongText,
-                                     S::kWrongField));
+        column->addWidget(optionLine(Transloco::tr("reading.your_answer"), chosen, RS::kWrongText,
+                                     RS::kWrongField));
     }
     column->addWidget(optionLine(Transloco::tr("reading.correct_answer"),
                                  ReadingDisplay::optionText(question, question.correctIndex),
-                                 S::kRightText, S::kRightField));
+                                 RS::kRightText, RS::kRightField));
     if (!question.explanation.isEmpty()) {
         auto *box = new QWidget;
         box->setObjectName(u"explanationBox"_s);
@@ -175,7 +175,7 @@ QWidget *ReadingFeedbackView::resultCard(const ReadingQuestion &question,
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);
         row->addWidget(
-            new FrameIcon(Icon::lightbulb, 18, [](const AppTheme &) { return S::kOrange; }), 0,
+            new FrameIcon(Icon::lightbulb, 18, [](const AppTheme &) { return RS::kOrange; }), 0,
             Qt::AlignTop);
         row->addWidget(readingText(question.explanation, 14, 500, L::textBody(dark)), 1);
         box->setStyleSheet(u"#explanationBox { border: 1px solid "_s +
@@ -188,7 +188,7 @@ QWidget *ReadingFeedbackView::resultCard(const ReadingQuestion &question,
     card->setObjectName(u"resultCard"_s);
     card->setProperty("questionIndex", static_cast<int>(index));
     RoundedFrame::Look look = card->look();
-    look.border = withOpacity(answer.isCorrect ? S::kGreen : S::kRed, S::kResultBorderOpacity);
+    look.border = withOpacity(answer.isCorrect ? RS::kGreen : RS::kRed, RS::kResultBorderOpacity);
     card->setLook(look);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(18, 18, 18, 18);

@@ -29,11 +29,11 @@
 
 using namespace Qt::StringLiterals;
 namespace L = LessonStyle;
-namespace S = ReadingStyle;
+namespace RS = ReadingStyle;
 
 namespace {
 
-constexpr QStringView kComponent = u"ReadingPage";
+constexpr QStringView kReadingPageComponent = u"ReadingPage";
 
 ReadingPage::Face faceOf(const ReadingState &state) {
     using Face = ReadingPage::Face;
@@ -64,9 +64,9 @@ void ReadingPageBackground::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     if (_picture.isNull()) {
         QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, S::kBackgroundTop);
-        gradient.setColorAt(S::kBackgroundMiddleAt, S::kBackgroundMiddle);
-        gradient.setColorAt(1, S::kBackgroundBottom);
+        gradient.setColorAt(0, RS::kBackgroundTop);
+        gradient.setColorAt(RS::kBackgroundMiddleAt, RS::kBackgroundMiddle);
+        gradient.setColorAt(1, RS::kBackgroundBottom);
         painter.fillRect(rect(), gradient);
     } else {
         const QSize cover = _picture.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
@@ -74,7 +74,7 @@ void ReadingPageBackground::paintEvent(QPaintEvent *) {
             _scaled = _picture.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         painter.drawImage(QPointF((width() - _scaled.width()) / 2.0, 0), _scaled);
     }
-    if (_veiled) painter.fillRect(rect(), S::kVeil);
+    if (_veiled) painter.fillRect(rect(), RS::kVeil);
 }
 
 ReadingPage::ReadingPage(ReadingPageServices services, QWidget *parent)
@@ -93,12 +93,13 @@ ReadingPage::ReadingPage(ReadingPageServices services, QWidget *parent)
     bar->hide();
     _bottomBar = bar;
 
-    connect(&_services.cubit, &ReadingCubit::stateChanged, this,
-            [this](const ReadingState &state) { guardSlot(kComponent, [&] { render(state); }); });
+    connect(&_services.cubit, &ReadingCubit::stateChanged, this, [this](const ReadingState &state) {
+        guardSlot(kReadingPageComponent, [&] { render(state); });
+    });
     connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
-            [this] { guardSlot(kComponent, [&] { rebuild(); }); });
+            [this] { guardSlot(kReadingPageComponent, [&] { rebuild(); }); });
     connect(&Theme::instance(), &Theme::changed, this,
-            [this] { guardSlot(kComponent, [&] { followWindow(); }); });
+            [this] { guardSlot(kReadingPageComponent, [&] { followWindow(); }); });
     render(_services.cubit.state());
 }
 
@@ -115,7 +116,7 @@ ReadingFeedbackView *ReadingPage::feedbackView() const {
 QWidget *ReadingPage::bottomBar() const { return _bottomBar->isVisible() ? _bottomBar : nullptr; }
 
 bool ReadingPage::showsBottomBar(Face face, int windowWidth) {
-    return face == Face::ready && windowWidth < S::kBottomBarBelow;
+    return face == Face::ready && windowWidth < RS::kBottomBarBelow;
 }
 
 bool ReadingPage::wantsLight() const { return ShellFrame::isActive(this) && !Theme::isDark(); }
@@ -181,7 +182,10 @@ QWidget *ReadingPage::makeView(const ReadingState &state) {
             {.back = [cubit] { cubit->backToReading(); },
              .select = [cubit](qint64 question,
                                qint64 option) { cubit->selectAnswer(question, option); },
-             .submit = [cubit] { SessionRules::unattended(kComponent, cubit->submitAnswers()); }});
+             .submit =
+                 [cubit] {
+                     SessionRules::unattended(kReadingPageComponent, cubit->submitAnswers());
+                 }});
     if (const auto *feedback = state.as<ReadingFeedback>())
         return new ReadingFeedbackView(
             feedback->session, feedback->answers, feedback->scorePercent, dark,
@@ -199,7 +203,7 @@ QWidget *ReadingPage::makeView(const ReadingState &state) {
 }
 
 void ReadingPage::placeLayers() {
-    const int limit = ShellFrame::isActive(this) ? S::kShellContentMaxWidth : S::kContentMaxWidth;
+    const int limit = ShellFrame::isActive(this) ? RS::kShellContentMaxWidth : RS::kContentMaxWidth;
     const int width = std::min(this->width(), limit);
     _background->setGeometry(rect());
     _background->lower();
@@ -209,7 +213,7 @@ void ReadingPage::placeLayers() {
     const bool showBar = showsBottomBar(_face, top ? top->width() : this->width());
     _bottomBar->setVisible(showBar);
     if (showBar) {
-        _bottomBar->placeIn(rect(), S::kBottomBarMargin, S::kBottomBarMaxWidth);
+        _bottomBar->placeIn(rect(), RS::kBottomBarMargin, RS::kBottomBarMaxWidth);
         _bottomBar->raise();
     }
     _xp->raise();
@@ -246,7 +250,8 @@ void ReadingPage::exitToRoadmap() {
 void ReadingPage::navigate(const QUrl &location) {
     AppRouter *router = &_services.router;
     QMetaObject::invokeMethod(
-        router, [router, location] { guardSlot(kComponent, [&] { router->go(location); }); },
+        router,
+        [router, location] { guardSlot(kReadingPageComponent, [&] { router->go(location); }); },
         Qt::QueuedConnection);
 }
 
@@ -255,7 +260,7 @@ void ReadingPage::popRoute() {
     QMetaObject::invokeMethod(
         router,
         [router] {
-            guardSlot(kComponent, [&] {
+            guardSlot(kReadingPageComponent, [&] {
                 if (router->canPop()) router->pop();
             });
         },

@@ -16,12 +16,12 @@
 
 using namespace Qt::StringLiterals;
 namespace L = LessonStyle;
-namespace S = ReadingStyle;
+namespace RS = ReadingStyle;
 
 namespace {
 
 constexpr int kIconButtonSize = 40;
-constexpr int kIconSize = 20;
+constexpr int kReadingPartsIconSize = 20;
 constexpr int kChipIcon = 16;
 constexpr int kChipText = 15;
 constexpr QMargins kChipPadding{10, 6, 12, 6};
@@ -56,9 +56,9 @@ FrameButton *readingIconButton(Icon icon, const QString &accessibleName, bool da
     button->setFixedSize(kIconButtonSize, kIconButtonSize);
     button->setAccessibleName(accessibleName);
     button->setToolTip(accessibleName);
-    button->add(
-        new FrameIcon(icon, kIconSize, [dark](const AppTheme &) { return L::textStrong(dark); }), 0,
-        Qt::AlignCenter);
+    button->add(new FrameIcon(icon, kReadingPartsIconSize,
+                              [dark](const AppTheme &) { return L::textStrong(dark); }),
+                0, Qt::AlignCenter);
     onTapOf(button, std::move(onTap));
     return button;
 }
@@ -81,7 +81,7 @@ FrameButton *readingActionButton(const QString &text, const QColor &colour,
     look.fadeWhenDisabled = false;
     auto *button = new FrameButton(look);
     look.fill = [button, colour](const AppTheme &, bool hovered) {
-        if (!button->isEnabled()) return withOpacity(colour, S::kDisabledOpacity);
+        if (!button->isEnabled()) return withOpacity(colour, RS::kDisabledOpacity);
         return hovered ? colour.darker(108) : colour;
     };
     button->setLook(look);
@@ -178,7 +178,7 @@ const QPixmap &CountdownChip::face(const QColor &ink) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor tint = ink;
-    tint.setAlpha(S::kChipTintAlpha);
+    tint.setAlpha(RS::kChipTintAlpha);
     painter.setPen(QPen(withOpacity(ink, 0.45), 1));
     painter.setBrush(tint);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
@@ -233,7 +233,7 @@ void CountdownChip::paintEvent(QPaintEvent *) {
 
 ReadingProgressLine::ReadingProgressLine(QColor fill, QColor track, QWidget *parent)
     : QWidget(parent), _fill(fill), _track(track) {
-    setFixedHeight(S::kProgressHeight);
+    setFixedHeight(RS::kProgressHeight);
 }
 
 void ReadingProgressLine::setFraction(qreal fraction) {

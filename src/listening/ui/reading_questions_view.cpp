@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 namespace L = LessonStyle;
-namespace S = ReadingStyle;
+namespace RS = ReadingStyle;
 
 namespace {
 
@@ -39,14 +39,14 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor ink = _row->isChosen() ? S::kViolet : L::textMuted(_dark);
+        const QColor ink = _row->isChosen() ? RS::kViolet : L::textMuted(_dark);
         painter.setPen(QPen(ink, 2));
         painter.setBrush(Qt::NoBrush);
         const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
         painter.drawEllipse(ring);
         if (!_row->isChosen()) return;
         painter.setPen(Qt::NoPen);
-        painter.setBrush(S::kViolet);
+        painter.setBrush(RS::kViolet);
         const QPointF centre = ring.center();
         painter.drawEllipse(centre, kDotSize / 2.0, kDotSize / 2.0);
     }
@@ -67,7 +67,7 @@ ReadingOptionRow::ReadingOptionRow(const QString &text, bool dark, QWidget *pare
     look.spacing = 12;
     look.fadeWhenDisabled = false;
     look.fill = [this](const AppTheme &, bool hovered) {
-        if (_chosen) return withOpacity(S::kViolet, _dark ? 0.22 : 0.14);
+        if (_chosen) return withOpacity(RS::kViolet, _dark ? 0.22 : 0.14);
         return hovered ? L::rowHover(_dark) : withOpacity(L::glassFill(_dark), 0.6);
     };
     setLook(look);
@@ -97,7 +97,7 @@ void ReadingOptionRow::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal width = _chosen ? kChosenBorder : kBorder;
-    const QColor border = _chosen ? S::kViolet : L::glassBorder(_dark);
+    const QColor border = _chosen ? RS::kViolet : L::glassBorder(_dark);
     painter.setPen(QPen(border, width));
     painter.setBrush(Qt::NoBrush);
     const qreal inset = width / 2;
@@ -115,7 +115,7 @@ ReadingQuestionsView::ReadingQuestionsView(const ReadingSession &session,
     layout->setSpacing(0);
 
     auto *headerBox = new QWidget;
-    headerBox->setMaximumWidth(S::kCardMaxWidth + 32);
+    headerBox->setMaximumWidth(RS::kCardMaxWidth + 32);
     auto *header = new QHBoxLayout(headerBox);
     header->setContentsMargins(16, 12, 16, 12);
     _back = readingIconButton(Icon::arrowBack, Transloco::tr("common.back"), dark, actions.back);
@@ -132,11 +132,11 @@ ReadingQuestionsView::ReadingQuestionsView(const ReadingSession &session,
     header->addWidget(_counter);
     layout->addWidget(readingCentred(headerBox));
 
-    _progress = new ReadingProgressLine(S::kGreen, L::track(dark));
+    _progress = new ReadingProgressLine(RS::kGreen, L::track(dark));
     layout->addWidget(_progress);
 
     auto *listBox = new QWidget;
-    listBox->setMaximumWidth(S::kCardMaxWidth + 32);
+    listBox->setMaximumWidth(RS::kCardMaxWidth + 32);
     auto *list = new QVBoxLayout(listBox);
     list->setContentsMargins(16, 20, 16, 32);
     list->setSpacing(16);
@@ -165,7 +165,7 @@ ReadingQuestionsView::ReadingQuestionsView(const ReadingSession &session,
         list->addWidget(readingCard(dark, body, 18));
     }
     _submit =
-        readingActionButton(Transloco::tr("reading.submit_answers"), S::kGreen, actions.submit);
+        readingActionButton(Transloco::tr("reading.submit_answers"), RS::kGreen, actions.submit);
     _submit->setObjectName(u"submitAnswersButton"_s);
     list->addWidget(_submit, 0, Qt::AlignHCenter);
     list->addStretch(1);

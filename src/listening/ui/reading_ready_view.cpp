@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 namespace L = LessonStyle;
-namespace S = ReadingStyle;
+namespace RS = ReadingStyle;
 
 namespace {
 
@@ -51,7 +51,7 @@ QWidget *partIndicator(bool dark, bool compact, bool badge) {
     if (badge) {
         auto *level = new QWidget;
         level->setObjectName(u"levelBadge"_s);
-        level->setMaximumWidth(S::kLevelBadgeMaxWidth);
+        level->setMaximumWidth(RS::kLevelBadgeMaxWidth);
         auto *levelRow = new QHBoxLayout(level);
         levelRow->setContentsMargins(8, 2, 8, 2);
         levelRow->addWidget(new ElidedLabel(Transloco::tr("listening.section_level.intro"),
@@ -84,13 +84,13 @@ ReadingReadyView::ReadingReadyView(const ReadingSession &session, bool dark,
 
 bool ReadingReadyView::levelBadgeFits() const {
     const QWidget *top = window();
-    return (top ? top->width() : width()) >= S::kLevelBadgeFrom;
+    return (top ? top->width() : width()) >= RS::kLevelBadgeFrom;
 }
 
 void ReadingReadyView::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const bool compactWidth = width() < S::kCompactWidth;
-    const bool compactHeight = height() < S::kCompactHeight;
+    const bool compactWidth = width() < RS::kCompactWidth;
+    const bool compactHeight = height() < RS::kCompactHeight;
     if (compactWidth != _compactWidth || compactHeight != _compactHeight ||
         levelBadgeFits() != _badge)
         build();
@@ -103,7 +103,7 @@ QWidget *ReadingReadyView::infoTile(Icon icon, const QString &value, const QStri
     look.shadow.reset();
     auto *tile = new RoundedFrame(look);
     tile->setObjectName(u"infoTile"_s);
-    tile->setFixedHeight(_compactHeight ? S::kTileCompactHeight : S::kTileHeight);
+    tile->setFixedHeight(_compactHeight ? RS::kTileCompactHeight : RS::kTileHeight);
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(8, 6, 8, 6);
     column->setSpacing(2);
@@ -122,8 +122,8 @@ QWidget *ReadingReadyView::infoTile(Icon icon, const QString &value, const QStri
 }
 
 void ReadingReadyView::build() {
-    _compactWidth = width() < S::kCompactWidth;
-    _compactHeight = height() < S::kCompactHeight;
+    _compactWidth = width() < RS::kCompactWidth;
+    _compactHeight = height() < RS::kCompactHeight;
     _badge = levelBadgeFits();
     const bool focused = _start && _start->hasFocus();
     delete _content;
@@ -131,10 +131,10 @@ void ReadingReadyView::build() {
     _back = nullptr;
 
     _content = new QWidget;
-    _content->setMaximumWidth(_compactWidth ? S::kReadyCompactMaxWidth : S::kReadyMaxWidth);
+    _content->setMaximumWidth(_compactWidth ? RS::kReadyCompactMaxWidth : RS::kReadyMaxWidth);
     auto *column = new QVBoxLayout(_content);
-    column->setContentsMargins(16, 12, 16,
-                               _compactWidth ? S::kBottomBarHeight + 2 * S::kBottomBarMargin : 24);
+    column->setContentsMargins(
+        16, 12, 16, _compactWidth ? RS::kBottomBarHeight + 2 * RS::kBottomBarMargin : 24);
     column->setSpacing(_compactHeight ? 10 : 16);
 
     auto *header = new QHBoxLayout;
@@ -151,13 +151,13 @@ void ReadingReadyView::build() {
     inside->setContentsMargins(0, 0, 0, 0);
     inside->setSpacing(_compactHeight ? 10 : 16);
     if (!_compactHeight) {
-        RoundedFrame::Look look = glassLook(_dark, S::kHeroSize / 2.0);
+        RoundedFrame::Look look = glassLook(_dark, RS::kHeroSize / 2.0);
         look.fill = L::glassFill(_dark);
         look.border = L::glassBorder(_dark);
         look.shadow.reset();
         auto *hero = new RoundedFrame(look);
         hero->setObjectName(u"readyHero"_s);
-        hero->setFixedSize(S::kHeroSize, S::kHeroSize);
+        hero->setFixedSize(RS::kHeroSize, RS::kHeroSize);
         auto *heroLayout = new QVBoxLayout(hero);
         const QColor accent = L::accent(_dark);
         heroLayout->addWidget(

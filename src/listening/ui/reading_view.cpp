@@ -21,7 +21,7 @@
 
 using namespace Qt::StringLiterals;
 namespace L = LessonStyle;
-namespace S = ReadingStyle;
+namespace RS = ReadingStyle;
 using ReadingDisplay::WidthClass;
 
 namespace {
@@ -76,13 +76,13 @@ ReadingArticle::ReadingArticle(const ReadingSession &session, QColor titleColour
 
 QFont ReadingArticle::titleFont() const {
     return AppFonts::font(AppFonts::kSerif.toString(),
-                          _compact ? S::kTitleCompactSize : S::kTitleSize, kTitleWeight, 0);
+                          _compact ? RS::kTitleCompactSize : RS::kTitleSize, kTitleWeight, 0);
 }
 
 QFont ReadingArticle::paragraphFont() const {
     return AppFonts::font(AppFonts::kSerif.toString(),
-                          _compact ? S::kParagraphCompactSize : S::kParagraphSize, kParagraphWeight,
-                          0);
+                          _compact ? RS::kParagraphCompactSize : RS::kParagraphSize,
+                          kParagraphWeight, 0);
 }
 
 void ReadingArticle::setCompact(bool compact) {
@@ -97,16 +97,16 @@ void ReadingArticle::build() {
     _document.clear();
     const QFont title = titleFont();
     const QFont body = paragraphFont();
-    const qreal titleLine = std::round(title.pixelSize() * S::kTitleLineHeight);
+    const qreal titleLine = std::round(title.pixelSize() * RS::kTitleLineHeight);
     const qreal bodyLine = std::round(
-        body.pixelSize() * (_compact ? S::kParagraphCompactLineHeight : S::kParagraphLineHeight));
+        body.pixelSize() * (_compact ? RS::kParagraphCompactLineHeight : RS::kParagraphLineHeight));
     QTextCursor cursor(&_document);
     cursor.setBlockFormat(blockFormat(titleLine, kTitleGap));
     cursor.setBlockCharFormat(charFormat(title, _titleColour));
     cursor.insertText(_title, charFormat(title, _titleColour));
     for (qsizetype i = 0; i < _paragraphs.size(); ++i) {
         const bool last = i + 1 == _paragraphs.size();
-        cursor.insertBlock(blockFormat(bodyLine, last ? 0 : S::kParagraphGap),
+        cursor.insertBlock(blockFormat(bodyLine, last ? 0 : RS::kParagraphGap),
                            charFormat(body, _bodyColour));
         cursor.insertText(_paragraphs.at(i), charFormat(body, _bodyColour));
     }
@@ -127,7 +127,7 @@ int ReadingArticle::heightForWidth(int width) const {
 }
 
 QSize ReadingArticle::sizeHint() const {
-    const int width = S::kMediumMaxWidth;
+    const int width = RS::kMediumMaxWidth;
     return {width, heightForWidth(width)};
 }
 

@@ -17,9 +17,9 @@ namespace {
 constexpr int kBarHeight = SessionStyle::kBottomBarHeight;
 constexpr int kBarMargin = 16;
 constexpr int kItemWidth = 72;
-constexpr int kIconSize = 26;
+constexpr int kSessionBottomNavIconSize = 26;
 constexpr int kPillWidth = 56;
-constexpr int kPillHeight = 36;
+constexpr int kSessionBottomNavPillHeight = 36;
 constexpr qreal kBarRadius = 24;
 const QColor kActive{0x22, 0xD3, 0xEE};
 // The shadow falls 8 px down with a 24 px blur; a widget no larger than the bar would cut it off.
@@ -97,14 +97,17 @@ void SessionNavItem::paintEvent(QPaintEvent *) {
     const QPointF centre = QRectF(rect()).center();
     QColor color = Tokens::kWhite;
     if (isChecked()) {
-        const QRectF pill(centre.x() - kPillWidth / 2.0, centre.y() - kPillHeight / 2.0, kPillWidth,
-                          kPillHeight);
+        const QRectF pill(centre.x() - kPillWidth / 2.0,
+                          centre.y() - kSessionBottomNavPillHeight / 2.0, kPillWidth,
+                          kSessionBottomNavPillHeight);
         painter.setPen(QPen(withOpacity(Tokens::kWhite, 0.25), 1));
         painter.setBrush(withOpacity(Tokens::kWhite, 0.14));
-        painter.drawRoundedRect(pill, kPillHeight / 2.0, kPillHeight / 2.0);
+        painter.drawRoundedRect(pill, kSessionBottomNavPillHeight / 2.0,
+                                kSessionBottomNavPillHeight / 2.0);
         color = kActive;
     }
-    const QRectF box(centre.x() - kIconSize / 2.0, centre.y() - kIconSize / 2.0, kIconSize,
-                     kIconSize);
+    const QRectF box(centre.x() - kSessionBottomNavIconSize / 2.0,
+                     centre.y() - kSessionBottomNavIconSize / 2.0, kSessionBottomNavIconSize,
+                     kSessionBottomNavIconSize);
     Icons::paint(painter, _icon, box, color, layoutDirection());
 }

@@ -15,7 +15,7 @@
 #include "ui/painting/box_shadow.h"
 #include "ui/style/app_fonts.h"
 
-namespace S = CelebrationStyle;
+namespace CS = CelebrationStyle;
 
 namespace {
 
@@ -40,7 +40,7 @@ struct Curves {
     QEasingCurve elasticOut = [] {
         QEasingCurve curve(QEasingCurve::OutElastic);
         curve.setAmplitude(1.0);
-        curve.setPeriod(S::kElasticPeriod);
+        curve.setPeriod(CS::kElasticPeriod);
         return curve;
     }();
 };
@@ -92,8 +92,8 @@ void paintGlyph(QPainter &painter, const IconGlyph &glyph, const QRectF &box, qr
 }
 
 ShadowList pillShadow(const QColor &color) {
-    return {ShadowToken{withOpacity(color, S::kShadowOpacity), QPointF(0, S::kShadowOffsetY),
-                        S::kShadowBlur, S::kShadowSpread}};
+    return {ShadowToken{withOpacity(color, CS::kShadowOpacity), QPointF(0, CS::kShadowOffsetY),
+                        CS::kShadowBlur, CS::kShadowSpread}};
 }
 
 QTransform poseTransform(const PraisePose &pose, QPointF centre) {
@@ -113,7 +113,7 @@ CelebrationPraise::CelebrationPraise(const CelebrationPraiseController &controll
       _title(std::move(title)),
       _decoration(std::move(decoration)),
       _font(titleFont()),
-      _maximumPillWidth(S::kPillMaxWidth) {
+      _maximumPillWidth(CS::kPillMaxWidth) {
     setObjectName(QStringLiteral("celebrationPraise"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -123,11 +123,11 @@ CelebrationPraise::CelebrationPraise(const CelebrationPraiseController &controll
 }
 
 QFont CelebrationPraise::titleFont() {
-    return AppFonts::font(AppFonts::kSans.toString(), S::kTitlePixelSize, S::kTitleWeight);
+    return AppFonts::font(AppFonts::kSans.toString(), CS::kTitlePixelSize, CS::kTitleWeight);
 }
 
 void CelebrationPraise::setMaximumPillWidth(qreal width) {
-    const qreal next = std::clamp(width, 1.0, S::kPillMaxWidth);
+    const qreal next = std::clamp(width, 1.0, CS::kPillMaxWidth);
     if (qFuzzyCompare(next, _maximumPillWidth)) return;
     _maximumPillWidth = next;
     relayout();
@@ -152,22 +152,22 @@ PraisePose CelebrationPraise::poseAt(CelebrationPraiseAnimation animation, qreal
                                       {0.2, 0.3, 1.2, 1.0, c.easeOut},
                                       {0.8, 1, 1.0, 0, c.easeInBack}});
             pose.opacity = sequence(t, {{0, 0.1, 0, 1, c.linear}, {0.8, 1, 1, 0, c.linear}});
-            pose.shift = QPointF(0, sequence(t, {{0.5, 1, 0, -S::kSlideUpLift, c.easeIn}}));
+            pose.shift = QPointF(0, sequence(t, {{0.5, 1, 0, -CS::kSlideUpLift, c.easeIn}}));
             break;
         case CelebrationPraiseAnimation::confettiBurst:
             pose.scale = sequence(t, {{0, 0.25, 0, 1.15, c.elasticOut},
                                       {0.3, 0.4, 1.15, 1.0, c.easeOut},
                                       {0.8, 1, 1.0, 0, c.easeIn}});
-            pose.ringRadius = t < S::kConfettiSpreadUntil
-                                  ? S::kConfettiRadius *
-                                        c.easeOutCubic.valueForProgress(t / S::kConfettiSpreadUntil)
-                                  : S::kConfettiRadius;
+            pose.ringRadius = t < CS::kConfettiSpreadUntil
+                                  ? CS::kConfettiRadius * c.easeOutCubic.valueForProgress(
+                                                              t / CS::kConfettiSpreadUntil)
+                                  : CS::kConfettiRadius;
             pose.particleOpacity =
                 sequence(t, {{0, 0.15, 0, 1, c.linear}, {0.65, 1, 1, 0, c.linear}});
             break;
         case CelebrationPraiseAnimation::sideSwing:
-            pose.shift = QPointF(sequence(t, {{0, 0.3, -S::kSwingDistance, 0, c.easeOutBack},
-                                              {0.7, 1, 0, S::kSwingDistance, c.easeInBack}}),
+            pose.shift = QPointF(sequence(t, {{0, 0.3, -CS::kSwingDistance, 0, c.easeOutBack},
+                                              {0.7, 1, 0, CS::kSwingDistance, c.easeInBack}}),
                                  0);
             pose.rotation = sequence(t, {{0, 0.3, -0.25, 0, c.easeOut},
                                          {0.3, 0.5, 0, 0.05, c.easeInOut},
@@ -194,7 +194,7 @@ qreal CelebrationPraise::restProgress(CelebrationPraiseAnimation animation) {
 PraisePillLayout CelebrationPraise::layOut(const QString &title, const QFont &font,
                                            qreal maximumPillWidth) {
     const qreal maxText =
-        std::max(1.0, maximumPillWidth - 2 * S::kPillPaddingX - S::kIconSize - S::kIconGap);
+        std::max(1.0, maximumPillWidth - 2 * CS::kPillPaddingX - CS::kIconSize - CS::kIconGap);
     const QFontMetricsF metrics(font);
     QTextLayout layout(title, font);
     QTextOption option;
@@ -211,10 +211,10 @@ PraisePillLayout CelebrationPraise::layOut(const QString &title, const QFont &fo
     PraisePillLayout pill;
     pill.lineHeight = metrics.height();
     qreal widest = 0;
-    for (qsizetype i = 0; i < lines.size() && i < S::kTitleMaxLines; ++i) {
+    for (qsizetype i = 0; i < lines.size() && i < CS::kTitleMaxLines; ++i) {
         const QTextLine &line = lines.at(i);
         QString text;
-        if (i == S::kTitleMaxLines - 1 && lines.size() > S::kTitleMaxLines) {
+        if (i == CS::kTitleMaxLines - 1 && lines.size() > CS::kTitleMaxLines) {
             text = metrics.elidedText(title.mid(line.textStart()).simplified(), Qt::ElideRight,
                                       maxText);
         } else {
@@ -225,14 +225,14 @@ PraisePillLayout CelebrationPraise::layOut(const QString &title, const QFont &fo
     }
     pill.textWidth = std::min(maxText, std::ceil(widest));
     const qreal textHeight = pill.lineHeight * static_cast<qreal>(pill.lines.size());
-    pill.size = QSizeF(2 * S::kPillPaddingX + S::kIconSize + S::kIconGap + pill.textWidth,
-                       2 * S::kPillPaddingY + std::max(S::kIconSize, textHeight));
+    pill.size = QSizeF(2 * CS::kPillPaddingX + CS::kIconSize + CS::kIconGap + pill.textWidth,
+                       2 * CS::kPillPaddingY + std::max(CS::kIconSize, textHeight));
     return pill;
 }
 
 QPointF CelebrationPraise::pillCentre() const {
     const qreal boxHeight = _decoration.animation == CelebrationPraiseAnimation::confettiBurst
-                                ? std::max(S::kConfettiSquare, _pill.size.height())
+                                ? std::max(CS::kConfettiSquare, _pill.size.height())
                                 : _pill.size.height();
     return QPointF(0, boxHeight / 2);
 }
@@ -247,7 +247,7 @@ QRectF CelebrationPraise::coveredAt(qreal t) const {
         covered = poseTransform(pose, centre).mapRect(pill.marginsAdded(bleed));
     }
     if (pose.showsParticles()) {
-        const qreal reach = pose.ringRadius + S::kParticleLarge;
+        const qreal reach = pose.ringRadius + CS::kParticleLarge;
         covered |= QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach);
     }
     return covered;
@@ -294,9 +294,9 @@ void CelebrationPraise::paintParticles(QPainter &painter, const PraisePose &pose
     painter.save();
     painter.setOpacity(pose.particleOpacity);
     const QPointF centre = pillCentre();
-    for (int k = 0; k < S::kConfettiParticles; ++k) {
-        const qreal size = k % 2 == 0 ? S::kParticleLarge : S::kParticleSmall;
-        const qreal angle = qDegreesToRadians(360.0 / S::kConfettiParticles * k);
+    for (int k = 0; k < CS::kConfettiParticles; ++k) {
+        const qreal size = k % 2 == 0 ? CS::kParticleLarge : CS::kParticleSmall;
+        const qreal angle = qDegreesToRadians(360.0 / CS::kConfettiParticles * k);
         const QPointF at = centre + QPointF(std::cos(angle), std::sin(angle)) * pose.ringRadius;
         paintGlyph(painter, _decoration.icon,
                    QRectF(at.x() - size, at.y() - size, 2 * size, 2 * size), size,
@@ -310,23 +310,23 @@ void CelebrationPraise::paintPill(QPainter &painter, const PraisePose &pose) con
     painter.setOpacity(pose.opacity);
     painter.setTransform(poseTransform(pose, pillCentre()), true);
     const QRectF pill(QPointF(-_pill.size.width() / 2, -_pill.size.height() / 2), _pill.size);
-    const qreal radius = BoxShadow::clampRadius(pill, S::kPillRadius);
+    const qreal radius = BoxShadow::clampRadius(pill, CS::kPillRadius);
     BoxShadow::paint(painter, pill, radius, pillShadow(_decoration.color));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(S::kPillFill);
+    painter.setBrush(CS::kPillFill);
     painter.drawRoundedRect(pill, radius, radius);
 
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    const qreal innerLeft = pill.left() + S::kPillPaddingX;
-    const qreal innerRight = pill.right() - S::kPillPaddingX;
-    const QRectF icon(rightToLeft ? innerRight - S::kIconSize : innerLeft, -S::kIconSize / 2,
-                      S::kIconSize, S::kIconSize);
-    paintGlyph(painter, _decoration.icon, icon, S::kIconSize, _decoration.color);
+    const qreal innerLeft = pill.left() + CS::kPillPaddingX;
+    const qreal innerRight = pill.right() - CS::kPillPaddingX;
+    const QRectF icon(rightToLeft ? innerRight - CS::kIconSize : innerLeft, -CS::kIconSize / 2,
+                      CS::kIconSize, CS::kIconSize);
+    paintGlyph(painter, _decoration.icon, icon, CS::kIconSize, _decoration.color);
 
-    const qreal textLeft = rightToLeft ? innerLeft : icon.right() + S::kIconGap;
+    const qreal textLeft = rightToLeft ? innerLeft : icon.right() + CS::kIconGap;
     const qreal textHeight = _pill.lineHeight * static_cast<qreal>(_pill.lines.size());
     painter.setFont(_font);
-    painter.setPen(withOpacity(S::kTitleColor, S::kTitleOpacity));
+    painter.setPen(withOpacity(CS::kTitleColor, CS::kTitleOpacity));
     qreal y = -textHeight / 2;
     for (const QString &line : _pill.lines) {
         painter.drawText(QRectF(textLeft, y, _pill.textWidth, _pill.lineHeight),

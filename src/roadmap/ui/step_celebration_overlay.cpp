@@ -11,7 +11,7 @@
 #include "speech/sound_service.h"
 
 using namespace Qt::StringLiterals;
-namespace S = CelebrationStyle;
+namespace CS = CelebrationStyle;
 
 namespace {
 
@@ -32,7 +32,7 @@ StepCelebrationOverlay::StepCelebrationOverlay(QWidget *content,
       _sounds(std::move(sounds)),
       _random(random ? std::move(random) : std::make_unique<SystemRandomSource>()),
       _picker(*_random),
-      _controller(S::kFirstRun) {
+      _controller(CS::kFirstRun) {
     setObjectName(u"stepCelebrationOverlay"_s);
     _content->setParent(this);
     _content->show();
@@ -56,13 +56,13 @@ QString StepCelebrationOverlay::titleFor(const CelebrationEvent &event) {
 std::chrono::milliseconds StepCelebrationOverlay::durationOf(CelebrationPraiseAnimation animation) {
     switch (animation) {
         case CelebrationPraiseAnimation::scaleSlideUp:
-            return S::kScaleSlideUp;
+            return CS::kScaleSlideUp;
         case CelebrationPraiseAnimation::confettiBurst:
-            return S::kConfettiBurst;
+            return CS::kConfettiBurst;
         case CelebrationPraiseAnimation::sideSwing:
-            return S::kSideSwing;
+            return CS::kSideSwing;
     }
-    return S::kFirstRun;
+    return CS::kFirstRun;
 }
 
 void StepCelebrationOverlay::setNextDecorationForTesting(CelebrationPraiseDecoration decoration) {
@@ -159,7 +159,7 @@ void StepCelebrationOverlay::playSound(CelebrationKind kind) {
 
 void StepCelebrationOverlay::placePraise() {
     if (!_praise) return;
-    const QRect room = rect().marginsRemoved(S::kOverlayInsets);
+    const QRect room = rect().marginsRemoved(CS::kOverlayInsets);
     _praise->setMaximumPillWidth(room.width());
     _praise->move(QPoint(room.left() + room.width() / 2, room.top()) - _praise->anchorOffset());
 }

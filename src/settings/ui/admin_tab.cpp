@@ -25,7 +25,7 @@ namespace P = AdminPresentation;
 
 namespace {
 
-constexpr QStringView kComponent = u"AdminTab";
+constexpr QStringView kAdminTabComponent = u"AdminTab";
 
 namespace Palette {
 const QColor kBlue(0x3B, 0x82, 0xF6);
@@ -136,7 +136,7 @@ QString errorText(const std::optional<QString> &message) {
     return Transloco::tr("settings.admin.error", {{u"message"_s, message.value_or(QString())}});
 }
 
-void replaceContent(QWidget *section, QWidget *content) {
+void replaceContentAdminTab(QWidget *section, QWidget *content) {
     delete section->layout();
     // The old content may be inside the click that asked for this render: it leaves the page
     // now and goes once that click is over.
@@ -410,25 +410,26 @@ AdminTab::AdminTab(AdminCostCubit &costs, CreditRequestsCubit &requests, QWidget
     _scroll->setWidget(content);
 
     connect(refreshButton, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [&] { refresh(); }); });
+            [this] { guardSlot(kAdminTabComponent, [&] { refresh(); }); });
     connect(&_requests, &CreditRequestsCubit::stateChanged, this,
             [this](const CreditRequestsState &state) {
-                guardSlot(kComponent, [&] { renderRequests(state); });
+                guardSlot(kAdminTabComponent, [&] { renderRequests(state); });
             });
     connect(&_costs, &AdminCostCubit::stateChanged, this, [this](const AdminCostState &state) {
-        guardSlot(kComponent, [&] { renderCosts(state); });
+        guardSlot(kAdminTabComponent, [&] { renderCosts(state); });
     });
     connect(&_requests, &CreditRequestsCubit::grantAnnounced, this, [this](const QString &text) {
-        guardSlot(kComponent, [&] { showGlassSnackBar(this, Icon::info, Palette::kBlue, text); });
+        guardSlot(kAdminTabComponent,
+                  [&] { showGlassSnackBar(this, Icon::info, Palette::kBlue, text); });
     });
     connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this, [this] {
-        guardSlot(kComponent, [&] {
+        guardSlot(kAdminTabComponent, [&] {
             renderRequests(_requests.state());
             renderCosts(_costs.state());
         });
     });
     connect(&Theme::instance(), &Theme::changed, this, [this] {
-        guardSlot(kComponent, [&] {
+        guardSlot(kAdminTabComponent, [&] {
             renderRequests(_requests.state());
             renderCosts(_costs.state());
         });
@@ -448,7 +449,7 @@ bool AdminTab::eventFilter(QObject *watched, QEvent *event) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->angleDelta().y() > 0 &&
             _scroll->verticalScrollBar()->value() == _scroll->verticalScrollBar()->minimum()) {
-            guardSlot(kComponent, [&] { refresh(); });
+            guardSlot(kAdminTabComponent, [&] { refresh(); });
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -505,7 +506,7 @@ void AdminTab::renderRequests(const CreditRequestsState &state) {
                     // A running grant keeps its buttons off, so a double click grants once.
                     button->setEnabled(!running);
                     connect(button, &QAbstractButton::clicked, this, [this, tier, request] {
-                        guardSlot(kComponent, [&] { _requests.grant(tier, request); });
+                        guardSlot(kAdminTabComponent, [&] { _requests.grant(tier, request); });
                     });
                     buttons->addWidget(button);
                 }
@@ -516,9 +517,9 @@ void AdminTab::renderRequests(const CreditRequestsState &state) {
             layout->addWidget(tileCard);
         }
     }
-    replaceContent(_requestsSection, section);
+    replaceContentAdminTab(_requestsSection, section);
 }
 
 void AdminTab::renderCosts(const AdminCostState &state) {
-    replaceContent(_costSection, costBlock(state));
+    replaceContentAdminTab(_costSection, costBlock(state));
 }

@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"DeveloperTab";
+constexpr QStringView kDeveloperTabComponent = u"DeveloperTab";
 
 namespace Accent {
 constexpr QRgb kRed = 0xFFEF4444;
@@ -193,7 +193,7 @@ DeveloperTab::DeveloperTab(DeveloperTools &tools, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     connect(&_tools, &DeveloperTools::notice, this, [this](const DeveloperNotice &notice) {
-        guardSlot(kComponent, [&] { showNotice(notice); });
+        guardSlot(kDeveloperTabComponent, [&] { showNotice(notice); });
     });
     build(false);
 }
@@ -243,8 +243,9 @@ void DeveloperTab::build(bool compact) {
         firstRow = false;
         auto *button = new DeveloperToolRow(icon, accent, title, subtitle, compact);
         button->setObjectName(name);
-        connect(button, &QAbstractButton::clicked, this,
-                [action = std::move(action)] { guardSlot(kComponent, [&] { action(); }); });
+        connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] {
+            guardSlot(kDeveloperTabComponent, [&] { action(); });
+        });
         column->addWidget(button);
     };
     DeveloperTools *tools = &_tools;
@@ -348,7 +349,7 @@ void DeveloperTab::confirm(const QString &name, const QString &title, const QStr
     QPointer<DeveloperTab> self(this);
     AlertDialog *dialog = AlertDialog::show(
         this, content, [self, confirmed = std::move(confirmed)](std::optional<QString> answer) {
-            guardSlot(kComponent, [&] {
+            guardSlot(kDeveloperTabComponent, [&] {
                 if (self && answer == u"yes") confirmed();
             });
         });

@@ -36,7 +36,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"GeneralTab";
+constexpr QStringView kGeneralTabComponent = u"GeneralTab";
 constexpr int kMinFontSize = 14;
 constexpr int kMaxFontSize = 32;
 constexpr QRgb kConfirmRed = 0xFFD32F2F;
@@ -102,7 +102,7 @@ void leaveForLandingOnceSignedOut(AppRouter &router) {
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(&router, &AppRouter::stackChanged, &router,
                                    [&router, signedOut, connection] {
-                                       guardSlot(kComponent, [&] {
+                                       guardSlot(kGeneralTabComponent, [&] {
                                            if (!signedOut()) return;
                                            QObject::disconnect(*connection);
                                            router.go(locationOf(RoutePaths::kRoot));
@@ -136,9 +136,11 @@ GeneralTab::GeneralTab(SettingsPageServices &services, int windowWidth, QWidget 
     column->addStretch(1);
 
     connect(&_services.settings, &SettingsCubit::stateChanged, this,
-            [this](const SettingsState &state) { guardSlot(kComponent, [&] { render(state); }); });
+            [this](const SettingsState &state) {
+                guardSlot(kGeneralTabComponent, [&] { render(state); });
+            });
     connect(&_services.theme, &ThemeCubit::stateChanged, this, [this](const ThemeState &state) {
-        guardSlot(kComponent, [&] { renderTheme(state); });
+        guardSlot(kGeneralTabComponent, [&] { renderTheme(state); });
     });
     _wasDeleting = _services.settings.state().isDeletingAccount;
     render(_services.settings.state());
@@ -181,7 +183,7 @@ QWidget *GeneralTab::appearanceSection(bool compact) {
     _language = new SettingsDropdown(QString(), QString());
     _language->setObjectName(u"interfaceLanguage"_s);
     connect(_language, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [&] { chooseLanguage(); }); });
+            [this] { guardSlot(kGeneralTabComponent, [&] { chooseLanguage(); }); });
     column->addWidget(settingsRow(Transloco::tr("settings.interface_language"),
                                   u"Language used across menus and buttons."_s, _language, false,
                                   compact));
@@ -195,9 +197,9 @@ QWidget *GeneralTab::appearanceSection(bool compact) {
     _dark->setObjectName(u"themeDark"_s);
     _dark->setIconOnly(true);
     connect(_light, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [&] { toggleTheme(true); }); });
+            [this] { guardSlot(kGeneralTabComponent, [&] { toggleTheme(true); }); });
     connect(_dark, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [&] { toggleTheme(false); }); });
+            [this] { guardSlot(kGeneralTabComponent, [&] { toggleTheme(false); }); });
     column->addWidget(settingsRow(Transloco::tr("settings.theme"),
                                   u"Switch between light and dark."_s, hbox({_light, _dark}, 6),
                                   false, false));
@@ -217,7 +219,7 @@ QWidget *GeneralTab::appearanceSection(bool compact) {
         hbox({settingsText(u"A"_s, 12, 600, palette.textSecondary()), _fontSize, _fontSizeText}, 8);
     sizeControl->setFixedWidth(compact ? 180 : 232);
     connect(_fontSize, &QSlider::valueChanged, this, [this](int value) {
-        guardSlot(kComponent, [&] {
+        guardSlot(kGeneralTabComponent, [&] {
             if (value == qRound(std::clamp(_services.settings.state().readingFontSize,
                                            double(kMinFontSize), double(kMaxFontSize))))
                 return;
@@ -238,7 +240,7 @@ QWidget *GeneralTab::notificationsSection(bool compact) {
     _reminder = new SettingsDropdown(QString());
     _reminder->setObjectName(u"reminderTime"_s);
     connect(_reminder, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [&] { pickReminderTime(); }); });
+            [this] { guardSlot(kGeneralTabComponent, [&] { pickReminderTime(); }); });
     column->addWidget(settingsRow(u"Daily practice reminder"_s,
                                   u"A nudge to keep your streak alive."_s, _reminder, false,
                                   false));
@@ -251,7 +253,7 @@ QWidget *GeneralTab::notificationsSection(bool compact) {
         button->setAccessibleName(title);
         // The toggle has already flipped itself; the holder is asked for what it now shows.
         connect(button, &QAbstractButton::clicked, this, [button, set = std::move(set)] {
-            guardSlot(kComponent, [&] { set(button->isChecked()); });
+            guardSlot(kGeneralTabComponent, [&] { set(button->isChecked()); });
         });
         column->addWidget(settingsRow(title, subtitle, button, last, false, name + u"Row"_s));
         return button;
@@ -284,7 +286,7 @@ QWidget *GeneralTab::offlineSection(bool compact) {
                                             SettingsActionButton::Style::normal);
     manage->setObjectName(u"manageDownloads"_s);
     connect(manage, &QAbstractButton::clicked, this, [this] {
-        guardSlot(kComponent, [&] {
+        guardSlot(kGeneralTabComponent, [&] {
             for (QWidget *up = parentWidget(); up; up = up->parentWidget())
                 if (auto *page = qobject_cast<SettingsPage *>(up)) return page->openOfflinePanel();
         });
@@ -319,7 +321,7 @@ QWidget *GeneralTab::accountSection(bool compact) {
     chipRow->addWidget(_copy);
     if (!compact) chip->setFixedWidth(280);
     connect(_copy, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [&] { copyHandle(); }); });
+            [this] { guardSlot(kGeneralTabComponent, [&] { copyHandle(); }); });
     _handleRow =
         settingsRow(Transloco::tr("settings.support_handle"),
                     u"Share this with support to identify your account."_s, chip, true, compact);
@@ -334,9 +336,9 @@ QWidget *GeneralTab::accountSection(bool compact) {
                                  SettingsActionButton::Style::danger);
     _delete->setObjectName(u"deleteAccountButton"_s);
     connect(_signOut, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [&] { _services.settings.signOut(); }); });
+            [this] { guardSlot(kGeneralTabComponent, [&] { _services.settings.signOut(); }); });
     connect(_delete, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [&] { confirmAccountDeletion(); }); });
+            [this] { guardSlot(kGeneralTabComponent, [&] { confirmAccountDeletion(); }); });
     auto *buttons = new QWidget;
     QBoxLayout *buttonLayout = compact ? static_cast<QBoxLayout *>(new QVBoxLayout(buttons))
                                        : static_cast<QBoxLayout *>(new QHBoxLayout(buttons));
@@ -429,7 +431,7 @@ void GeneralTab::chooseLanguage() {
     LanguageCubit *interfaceLanguage = &_services.language;
     openSettingsChoiceSheet(this, u"interfaceLanguageSheet"_s, choices,
                             [settings, interfaceLanguage](const QString &code) {
-                                guardSlot(kComponent, [&] {
+                                guardSlot(kGeneralTabComponent, [&] {
                                     settings->setUiLanguage(code);
                                     interfaceLanguage->changeLanguage(code);
                                 });
@@ -453,7 +455,7 @@ void GeneralTab::copyHandle() {
     _copy->setPalette(palette);
     ++_copies;
     QTimer::singleShot(1400, this, [this] {
-        guardSlot(kComponent, [&] {
+        guardSlot(kGeneralTabComponent, [&] {
             _copy->setText(Transloco::tr("settings.copy"));
             _copy->setAccessibleName(_copy->text());
         });
@@ -480,7 +482,7 @@ void GeneralTab::pickReminderTime() {
     SettingsCubit *settings = &_services.settings;
     const QPointer<AlertDialog> dialog =
         showSettingsDialog(this, card, 340, cancel, [settings](std::optional<QString> value) {
-            guardSlot(kComponent, [&] {
+            guardSlot(kGeneralTabComponent, [&] {
                 if (!value) return;
                 const QTime chosen = QTime::fromString(*value, u"HH:mm"_s);
                 if (chosen.isValid())
@@ -488,7 +490,7 @@ void GeneralTab::pickReminderTime() {
             });
         });
     connect(ok, &QAbstractButton::clicked, card, [dialog, time] {
-        guardSlot(kComponent, [&] {
+        guardSlot(kGeneralTabComponent, [&] {
             if (dialog) dialog->finish(time->time().toString(u"HH:mm"_s));
         });
     });
@@ -534,13 +536,13 @@ void GeneralTab::confirmAccountDeletion() {
     confirm->setEnabled(false);
     column->addLayout(settingsDialogActions(cancel, confirm));
     connect(field, &QLineEdit::textChanged, confirm, [confirm, word](const QString &typed) {
-        guardSlot(kComponent,
+        guardSlot(kGeneralTabComponent,
                   [&] { confirm->setEnabled(SettingsRules::confirmationMatches(typed, word)); });
     });
     QPointer<GeneralTab> self(this);
     const QPointer<AlertDialog> dialog =
         showSettingsDialog(this, card, 440, cancel, [self](std::optional<QString> value) {
-            guardSlot(kComponent, [&] {
+            guardSlot(kGeneralTabComponent, [&] {
                 // A closed tab starts nothing.
                 if (value != u"yes"_s || !self) return;
                 // The signed-out redirect closes this page before the deletion ends, so the
@@ -549,7 +551,7 @@ void GeneralTab::confirmAccountDeletion() {
                 QObject::connect(
                     &self->_services.settings, &SettingsCubit::accountDeletionFinished, router,
                     [router](bool deleted) {
-                        guardSlot(kComponent, [&] {
+                        guardSlot(kGeneralTabComponent, [&] {
                             if (deleted) leaveForLandingOnceSignedOut(*router);
                         });
                     },
@@ -559,12 +561,12 @@ void GeneralTab::confirmAccountDeletion() {
         });
     if (dialog) dialog->setDismissible(false);
     connect(confirm, &QAbstractButton::clicked, card, [dialog, confirm] {
-        guardSlot(kComponent, [&] {
+        guardSlot(kGeneralTabComponent, [&] {
             if (dialog && confirm->isEnabled()) dialog->finish(u"yes"_s);
         });
     });
     connect(field, &QLineEdit::returnPressed, card, [dialog, confirm] {
-        guardSlot(kComponent, [&] {
+        guardSlot(kGeneralTabComponent, [&] {
             if (dialog && confirm->isEnabled()) dialog->finish(u"yes"_s);
         });
     });

@@ -23,10 +23,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"LearningTab";
+constexpr QStringView kLearningTabComponent = u"LearningTab";
 
 // Replaces the widget held in slot's layout.
-void replaceContent(QWidget *slot, QWidget *content) {
+void replaceContentLearningTab(QWidget *slot, QWidget *content) {
     QLayout *layout = slot->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *old = item->widget()) {
@@ -89,7 +89,7 @@ LearningTab::LearningTab(SettingsPageServices &services, int windowWidth, QWidge
                                             SettingsActionButton::Style::normal);
     button->setObjectName(u"replayTours"_s);
     connect(button, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [&] { replayTours(); }); });
+            [this] { guardSlot(kLearningTabComponent, [&] { replayTours(); }); });
     replayRow->addWidget(button);
     column->addWidget(settingsCard(Transloco::tr("settings.learning.tutorials_title"), std::nullopt,
                                    replay, padding));
@@ -97,11 +97,11 @@ LearningTab::LearningTab(SettingsPageServices &services, int windowWidth, QWidge
 
     connect(&_services.languages, &ActiveLanguagesCubit::stateChanged, this,
             [this](const ActiveLanguagesState &state) {
-                guardSlot(kComponent, [&] { renderLanguages(state); });
+                guardSlot(kLearningTabComponent, [&] { renderLanguages(state); });
             });
     connect(&_services.profile, &UserProfileCubit::stateChanged, this,
             [this](const UserProfileState &state) {
-                guardSlot(kComponent, [&] { renderProfile(state); });
+                guardSlot(kLearningTabComponent, [&] { renderProfile(state); });
             });
     renderLanguages(_services.languages.state());
     renderProfile(_services.profile.state());
@@ -137,7 +137,7 @@ void LearningTab::renderLanguages(const ActiveLanguagesState &state) {
         holder->setFixedHeight(44);
         holder->setLayout(row);
         column->addWidget(holder);
-        replaceContent(_languages, panel);
+        replaceContentLearningTab(_languages, panel);
         return;
     }
     const bool switching = state.switchStatus.phase == SwitchPhase::Switching;
@@ -166,7 +166,7 @@ void LearningTab::renderLanguages(const ActiveLanguagesState &state) {
         if (!current) {
             const QString code = language.code;
             connect(chip, &QAbstractButton::clicked, this, [this, code] {
-                guardSlot(kComponent, [&] {
+                guardSlot(kLearningTabComponent, [&] {
                     if (_services.askLanguageSwitch) _services.askLanguageSwitch(this, code);
                 });
             });
@@ -178,7 +178,8 @@ void LearningTab::renderLanguages(const ActiveLanguagesState &state) {
     add->setObjectName(u"addLanguageChip"_s);
     add->setEnabled(!switching);
     connect(add, &QAbstractButton::clicked, this, [this] {
-        guardSlot(kComponent, [&] { _services.router.go(locationOf(RoutePaths::kAddLanguage)); });
+        guardSlot(kLearningTabComponent,
+                  [&] { _services.router.go(locationOf(RoutePaths::kAddLanguage)); });
     });
     wrap->addWidget(add);
     column->addWidget(chips);
@@ -187,7 +188,7 @@ void LearningTab::renderLanguages(const ActiveLanguagesState &state) {
                      400, palette.textMuted());
     note->setWordWrap(true);
     column->addWidget(note);
-    replaceContent(_languages, panel);
+    replaceContentLearningTab(_languages, panel);
     restoreFocus(_languages, focused);
 }
 
@@ -201,7 +202,7 @@ QWidget *LearningTab::preferenceRow(const QString &name, const QString &label,
     valueChip->setAccessibleName(label + u": " + value);
     if (edit) {
         connect(valueChip, &QAbstractButton::clicked, this,
-                [this, edit] { guardSlot(kComponent, [&] { (this->*edit)(); }); });
+                [this, edit] { guardSlot(kLearningTabComponent, [&] { (this->*edit)(); }); });
     } else {
         valueChip->setEnabled(false);
         valueChip->setFocusPolicy(Qt::NoFocus);
@@ -278,7 +279,7 @@ void LearningTab::renderProfile(const UserProfileState &state) {
         u"dailyGoal"_s, Transloco::tr("settings.learning.daily_goal"), QString(),
         Transloco::tr("settings.learning.minutes_per_day", {{u"minutes"_s, QString::number(goal)}}),
         std::nullopt, &LearningTab::showDailyGoalPicker, QString()));
-    replaceContent(_preferences, rows);
+    replaceContentLearningTab(_preferences, rows);
     restoreFocus(_preferences, focused);
 }
 
@@ -291,10 +292,10 @@ void LearningTab::showNativeLanguagePicker() {
                         state.nativeLanguageCode == language.code});
     }
     UserProfileCubit *profile = &_services.profile;
-    openSettingsChoiceSheet(this, u"nativeLanguageSheet"_s, choices,
-                            [profile](const QString &code) {
-                                guardSlot(kComponent, [&] { profile->setNativeLanguage(code); });
-                            });
+    openSettingsChoiceSheet(
+        this, u"nativeLanguageSheet"_s, choices, [profile](const QString &code) {
+            guardSlot(kLearningTabComponent, [&] { profile->setNativeLanguage(code); });
+        });
 }
 
 void LearningTab::showDailyGoalPicker() {
@@ -308,7 +309,7 @@ void LearningTab::showDailyGoalPicker() {
                         QString(), minutes == goal});
     UserProfileCubit *profile = &_services.profile;
     openSettingsChoiceSheet(this, u"dailyGoalSheet"_s, choices, [profile](const QString &value) {
-        guardSlot(kComponent, [&] { profile->setDailyGoalMinutes(value.toLongLong()); });
+        guardSlot(kLearningTabComponent, [&] { profile->setDailyGoalMinutes(value.toLongLong()); });
     });
 }
 

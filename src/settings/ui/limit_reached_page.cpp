@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr QStringView kComponent = u"LimitReachedPage";
+constexpr QStringView kLimitReachedPageComponent = u"LimitReachedPage";
 
 ThemedLabel *boundText(const char *key, TextRole role, const QString &objectName) {
     auto *label = new ThemedLabel(QString(), role);
@@ -103,13 +103,14 @@ LimitReachedPage::LimitReachedPage(CreditRequestCubit &requests, AppRouter &rout
 
     for (VamuButton *button : {_notNow, _done}) {
         connect(button, &QAbstractButton::clicked, this,
-                [this] { guardSlot(kComponent, [&] { dismiss(); }); });
+                [this] { guardSlot(kLimitReachedPageComponent, [&] { dismiss(); }); });
     }
-    connect(
-        &_requests, &CreditRequestCubit::stateChanged, this,
-        [this](const CreditRequestState &state) { guardSlot(kComponent, [&] { render(state); }); });
+    connect(&_requests, &CreditRequestCubit::stateChanged, this,
+            [this](const CreditRequestState &state) {
+                guardSlot(kLimitReachedPageComponent, [&] { render(state); });
+            });
     connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
-            [this] { guardSlot(kComponent, [&] { retranslate(); }); });
+            [this] { guardSlot(kLimitReachedPageComponent, [&] { retranslate(); }); });
     retranslate();
     render(_requests.state());
     setFocusProxy(_cta);

@@ -30,7 +30,7 @@ using SettingsRules::WidthClass;
 
 namespace {
 
-constexpr QStringView kComponent = u"SettingsPage";
+constexpr QStringView kSettingsPageComponent = u"SettingsPage";
 constexpr int kContentMaxWidth = 1280;
 constexpr int kRailWidth = 260;
 
@@ -103,20 +103,24 @@ SettingsPage::SettingsPage(SettingsPageServices services, std::optional<QString>
     SnackBarHost::install(this);
 
     connect(&_services.settings, &SettingsCubit::stateChanged, this,
-            [this](const SettingsState &state) { guardSlot(kComponent, [&] { render(state); }); });
+            [this](const SettingsState &state) {
+                guardSlot(kSettingsPageComponent, [&] { render(state); });
+            });
     connect(&_services.settings, &SettingsCubit::storageCleared, this,
             [this](bool includedDownloads, const std::optional<QString> &failure) {
-                guardSlot(kComponent, [&] { onStorageCleared(includedDownloads, failure); });
+                guardSlot(kSettingsPageComponent,
+                          [&] { onStorageCleared(includedDownloads, failure); });
             });
     // A new language or theme makes every view of the page again at once.
     connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this, [this] {
-        guardSlot(kComponent, [&] {
+        guardSlot(kSettingsPageComponent, [&] {
             _shape.reset();
             render(_services.settings.state());
         });
     });
-    connect(&Theme::instance(), &Theme::changed, this,
-            [this] { guardSlot(kComponent, [&] { render(_services.settings.state()); }); });
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        guardSlot(kSettingsPageComponent, [&] { render(_services.settings.state()); });
+    });
     render(_services.settings.state());
 }
 
@@ -270,7 +274,7 @@ QWidget *SettingsPage::makeTabBar(const Shape &shape) {
         button->setIconOnly(shape.widthClass == WidthClass::phone);
         button->setSelected(index == shape.index);
         connect(button, &QAbstractButton::clicked, this, [this, index] {
-            guardSlot(kComponent, [&] { _services.settings.setActiveTab(index); });
+            guardSlot(kSettingsPageComponent, [&] { _services.settings.setActiveTab(index); });
         });
         row->addWidget(button);
     }
@@ -320,7 +324,7 @@ QWidget *SettingsPage::makeRail(const Shape &shape) {
                                              Transloco::tr(look.labelKey));
         button->setSelected(index == shape.index);
         connect(button, &QAbstractButton::clicked, this, [this, index] {
-            guardSlot(kComponent, [&] { _services.settings.setActiveTab(index); });
+            guardSlot(kSettingsPageComponent, [&] { _services.settings.setActiveTab(index); });
         });
     }
     auto *rule = new QFrame;
@@ -332,7 +336,8 @@ QWidget *SettingsPage::makeRail(const Shape &shape) {
     SettingsActionButton *dashboard =
         entry(u"settingsRail_dashboard"_s, Icon::dashboard, u"Dashboard"_s);
     connect(dashboard, &QAbstractButton::clicked, this, [this] {
-        guardSlot(kComponent, [&] { _services.router.go(locationOf(RoutePaths::kDashboard)); });
+        guardSlot(kSettingsPageComponent,
+                  [&] { _services.router.go(locationOf(RoutePaths::kDashboard)); });
     });
     GlassContainer::Look look;
     look.padding = QMargins(16, 16, 16, 16);
@@ -354,8 +359,9 @@ QWidget *SettingsPage::makeBottomBar() {
         auto *button = new SettingsActionButton(icon, label, SettingsActionButton::Style::tab);
         button->setObjectName(name);
         button->setIconOnly(true);
-        connect(button, &QAbstractButton::clicked, this,
-                [action = std::move(action)] { guardSlot(kComponent, [&] { action(); }); });
+        connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] {
+            guardSlot(kSettingsPageComponent, [&] { action(); });
+        });
         row->addStretch(1);
         row->addWidget(button);
     };

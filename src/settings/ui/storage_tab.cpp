@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"StorageTab";
+constexpr QStringView kStorageTabComponent = u"StorageTab";
 constexpr QRgb kCacheColour = 0xFFF59E0B;
 constexpr QRgb kDeleteRed = 0xFFEF4444;
 
@@ -146,7 +146,7 @@ StorageTab::StorageTab(SettingsPageServices &services, int windowWidth, QWidget 
                                  SettingsActionButton::Style::danger);
     clear->setObjectName(u"clearStorageButton"_s);
     connect(clear, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [&] { confirmClearStorage(); }); });
+            [this] { guardSlot(kStorageTabComponent, [&] { confirmClearStorage(); }); });
     if (compact)
         column->addWidget(clear);
     else
@@ -157,7 +157,9 @@ StorageTab::StorageTab(SettingsPageServices &services, int windowWidth, QWidget 
     pageColumn->addStretch(1);
 
     connect(&_services.settings, &SettingsCubit::stateChanged, this,
-            [this](const SettingsState &state) { guardSlot(kComponent, [&] { render(state); }); });
+            [this](const SettingsState &state) {
+                guardSlot(kStorageTabComponent, [&] { render(state); });
+            });
     render(_services.settings.state());
 }
 
@@ -205,12 +207,12 @@ void StorageTab::confirmClearStorage() {
     };
     follow(false);
     connect(include, &QCheckBox::toggled, confirm,
-            [follow](bool on) { guardSlot(kComponent, [&] { follow(on); }); });
+            [follow](bool on) { guardSlot(kStorageTabComponent, [&] { follow(on); }); });
     column->addLayout(settingsDialogActions(cancel, confirm));
     SettingsCubit *settings = &_services.settings;
     const QPointer<AlertDialog> dialog =
         showSettingsDialog(this, card, 420, cancel, [settings](std::optional<QString> value) {
-            guardSlot(kComponent, [&] {
+            guardSlot(kStorageTabComponent, [&] {
                 // The page tells the outcome once the holder has cleared.
                 if (value == u"downloads"_s)
                     settings->clearStorage(true);
@@ -219,7 +221,7 @@ void StorageTab::confirmClearStorage() {
             });
         });
     connect(confirm, &QAbstractButton::clicked, card, [dialog, include] {
-        guardSlot(kComponent, [&] {
+        guardSlot(kStorageTabComponent, [&] {
             if (dialog) dialog->finish(include->isChecked() ? u"downloads"_s : u"cache"_s);
         });
     });

@@ -22,8 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kComponent = u"GuestWelcome";
-constexpr int kBadge = 56;
+constexpr QStringView kGuestWelcomePageComponent = u"GuestWelcome";
+constexpr int kGuestWelcomePageBadge = 56;
 const QColor kSubtleFill{15, 23, 42, 140};
 const QColor kSubtleHover{15, 23, 42, 190};
 const QColor kScrim{15, 23, 42, 110};
@@ -66,7 +66,7 @@ FrameButton *guestSignupButton(GuestSignupButtonVariant variant) {
         };
         show();
         QObject::connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, label,
-                         [show] { guardSlot(kComponent, show); });
+                         [show] { guardSlot(kGuestWelcomePageComponent, show); });
     }
     button->add(label, 1, Qt::AlignCenter);
     return button;
@@ -80,9 +80,9 @@ GuestTutorRecoveryPanel::GuestTutorRecoveryPanel(std::function<void()> onContinu
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Tokens::Space::kL);
-    column->addWidget(
-        new IconBadge(Icon::autoAwesome, Qt::white, TutorEffectsStyle::kIndigo, kBadge), 0,
-        Qt::AlignHCenter);
+    column->addWidget(new IconBadge(Icon::autoAwesome, Qt::white, TutorEffectsStyle::kIndigo,
+                                    kGuestWelcomePageBadge),
+                      0, Qt::AlignHCenter);
     QLabel *title = TutorEffectsStyle::whiteText(QString(), 20, QFont::Bold);
     title->setObjectName(u"guestRecoveryTitle"_s);
     title->setAlignment(Qt::AlignHCenter);
@@ -95,12 +95,12 @@ GuestTutorRecoveryPanel::GuestTutorRecoveryPanel(std::function<void()> onContinu
     };
     show();
     connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
-            [show] { guardSlot(kComponent, show); });
+            [show] { guardSlot(kGuestWelcomePageComponent, show); });
     column->addWidget(title);
     column->addWidget(body);
     column->addWidget(_continue);
     connect(_continue, &QAbstractButton::clicked, this, [onContinue = std::move(onContinue)] {
-        guardSlot(kComponent, [&] {
+        guardSlot(kGuestWelcomePageComponent, [&] {
             if (onContinue) onContinue();
         });
     });
@@ -121,11 +121,12 @@ GuestWelcomePage::GuestWelcomePage(Services services, QWidget *parent)
     new TutorBackground(this);
     GuestWelcomeCubit *cubit = &_services.cubit;
     connect(cubit, &GuestWelcomeCubit::stateChanged, this, [this](const GuestWelcomeState &state) {
-        guardSlot(kComponent, [&] { render(state); });
+        guardSlot(kGuestWelcomePageComponent, [&] { render(state); });
     });
     render(cubit->state());
-    QTimer::singleShot(0, this,
-                       [cubit] { guardSlot(kComponent, [cubit] { cubit->bootstrap(); }); });
+    QTimer::singleShot(0, this, [cubit] {
+        guardSlot(kGuestWelcomePageComponent, [cubit] { cubit->bootstrap(); });
+    });
 }
 
 GuestTutorRecoveryPanel *GuestWelcomePage::recoveryPanel() const {
@@ -171,7 +172,7 @@ void GuestWelcomePage::render(const GuestWelcomeState &state) {
         _corner = guestSignupButton(GuestSignupButtonVariant::Subtle);
         _corner->setParent(this);
         connect(_corner, &QAbstractButton::clicked, this,
-                [toSignup] { guardSlot(kComponent, toSignup); });
+                [toSignup] { guardSlot(kGuestWelcomePageComponent, toSignup); });
         _tutor->setFocus(Qt::OtherFocusReason);
     }
     if (_cover) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr QStringView kComponent = u"ScoreCelebration";
+constexpr QStringView kScoreCelebrationComponent = u"ScoreCelebration";
 constexpr int kPillWidth = 330;
 
 }  // namespace
@@ -46,7 +46,7 @@ std::chrono::milliseconds ScoreCelebration::durationOf(CelebrationPraiseAnimatio
 void ScoreCelebration::listenTo(const TutorCubit &tutor) {
     connect(&tutor, &TutorCubit::encouragementReceived, this,
             [this](const Encouragement &encouragement) {
-                guardSlot(kComponent, [&] { receive(encouragement); });
+                guardSlot(kScoreCelebrationComponent, [&] { receive(encouragement); });
             });
 }
 

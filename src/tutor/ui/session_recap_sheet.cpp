@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr QStringView kComponent = u"SessionRecapSheet";
+constexpr QStringView kSessionRecapSheetComponent = u"SessionRecapSheet";
 constexpr int kSectionGap = 18;
 constexpr int kCardPadding = 24;
 
@@ -88,7 +88,7 @@ private:
     qreal _alpha;
 };
 
-QLabel *iconLabel(Icon icon, const QColor &color, int size) {
+QLabel *iconLabelSessionRecapSheet(Icon icon, const QColor &color, int size) {
     auto *label = new QLabel;
     label->setPixmap(Icons::make(icon, color, size).pixmap(size, size));
     label->setFixedSize(size, size);
@@ -154,7 +154,7 @@ SessionRecapSheet::SessionRecapSheet(SessionRecap recap, QWidget *parent)
         S::whitePillButton(QStringLiteral("tutor.recap.done"), QStringLiteral("recapDoneButton"));
     column->addWidget(_done);
     connect(_done, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [&] { Q_EMIT done(); }); });
+            [this] { guardSlot(kSessionRecapSheetComponent, [&] { Q_EMIT done(); }); });
     setFocusProxy(_done);
 }
 
@@ -165,8 +165,8 @@ QWidget *SessionRecapSheet::buildHeader() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     const bool met = _recap.goalMet == SessionGoalMet::Yes;
-    QLabel *icon = iconLabel(met ? Icon::emojiEvents : Icon::showChart,
-                             met ? S::kAmber : QColor(Qt::white), 28);
+    QLabel *icon = iconLabelSessionRecapSheet(met ? Icon::emojiEvents : Icon::showChart,
+                                              met ? S::kAmber : QColor(Qt::white), 28);
     icon->setObjectName(met ? QStringLiteral("recapIconComplete")
                             : QStringLiteral("recapIconDefault"));
     row->addWidget(icon);
@@ -250,7 +250,7 @@ void SessionRecapSheet::addTip(QVBoxLayout *column) {
     inner->setSpacing(6);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    top->addWidget(iconLabel(Icon::lightbulb, S::kAmber, 18));
+    top->addWidget(iconLabelSessionRecapSheet(Icon::lightbulb, S::kAmber, 18));
     top->addWidget(sectionTitle("tutor.recap.tip_title", QStringLiteral("recapTipTitle")), 1);
     inner->addLayout(top);
     QLabel *text = S::whiteText(*_recap.topFocusArea, 14, QFont::Normal, 0.9);
@@ -279,7 +279,8 @@ void SessionRecapSheet::addStrengths(QVBoxLayout *column) {
     for (const QString &strength : _recap.strengths) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(iconLabel(Icon::checkCircle, S::kGreen, 18), 0, Qt::AlignTop);
+        row->addWidget(iconLabelSessionRecapSheet(Icon::checkCircle, S::kGreen, 18), 0,
+                       Qt::AlignTop);
         QLabel *text = S::whiteText(strength, 14, QFont::Normal, 0.9);
         text->setObjectName(QStringLiteral("recapStrength"));
         row->addWidget(text, 1);
@@ -337,7 +338,7 @@ WindowOverlay *showSessionRecapSheet(QWidget *context, const SessionRecap &recap
     // The overlay goes when it has closed and when the view that opened it goes: either way
     // the caller hears of it once.
     QObject::connect(overlay, &QObject::destroyed, [onClosed = std::move(onClosed)] {
-        if (onClosed) guardSlot(kComponent, onClosed);
+        if (onClosed) guardSlot(kSessionRecapSheetComponent, onClosed);
     });
     QObject::connect(sheet, &SessionRecapSheet::done, overlay, &WindowOverlay::close);
     overlay->open();

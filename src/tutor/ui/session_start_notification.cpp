@@ -9,9 +9,9 @@
 namespace {
 
 constexpr auto kRun = std::chrono::milliseconds(600);
-constexpr qreal kPadding = 16;
-constexpr qreal kIcon = 22;
-constexpr qreal kGap = 10;
+constexpr qreal kSessionStartNotificationPadding = 16;
+constexpr qreal kSessionStartNotificationIcon = 22;
+constexpr qreal kSessionStartNotificationGap = 10;
 const QColor kTeal(0x14, 0xB8, 0xA6);
 
 QFont messageFont() {
@@ -61,8 +61,11 @@ bool SessionStartNotification::isAnimating() const { return _progress->isRunning
 QSizeF SessionStartNotification::cardSize() const {
     const QFontMetricsF metrics(messageFont());
     const qreal textWidth = std::min(metrics.horizontalAdvance(_message), width() - 80.0);
-    return {kPadding + kIcon + kGap + std::max(0.0, textWidth) + kPadding,
-            std::max(kIcon, metrics.height()) + 2 * kPadding};
+    return {kSessionStartNotificationPadding + kSessionStartNotificationIcon +
+                kSessionStartNotificationGap + std::max(0.0, textWidth) +
+                kSessionStartNotificationPadding,
+            std::max(kSessionStartNotificationIcon, metrics.height()) +
+                2 * kSessionStartNotificationPadding};
 }
 
 qreal SessionStartNotification::cardOpacity() const {
@@ -97,12 +100,16 @@ void SessionStartNotification::paintEvent(QPaintEvent *) {
     painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(card, 20, 20);
-    const QRectF icon(card.left() + kPadding, card.center().y() - kIcon / 2, kIcon, kIcon);
+    const QRectF icon(card.left() + kSessionStartNotificationPadding,
+                      card.center().y() - kSessionStartNotificationIcon / 2,
+                      kSessionStartNotificationIcon, kSessionStartNotificationIcon);
     Icons::paint(painter, Icon::autoAwesome, icon, Qt::white);
     painter.setFont(messageFont());
     painter.setPen(Qt::white);
-    const QRectF text(icon.right() + kGap, card.top(),
-                      card.right() - kPadding - icon.right() - kGap, card.height());
+    const QRectF text(icon.right() + kSessionStartNotificationGap, card.top(),
+                      card.right() - kSessionStartNotificationPadding - icon.right() -
+                          kSessionStartNotificationGap,
+                      card.height());
     painter.drawText(
         text, Qt::AlignVCenter | Qt::AlignLeft,
         QFontMetricsF(messageFont()).elidedText(_message, Qt::ElideRight, text.width()));

@@ -13,15 +13,15 @@
 
 namespace {
 
-constexpr QStringView kComponent = u"SuggestionsOverlay";
-constexpr qreal kPaddingX = 16;
-constexpr qreal kPaddingY = 12;
-constexpr qreal kIcon = 18;
-constexpr qreal kGap = 8;
+constexpr QStringView kSuggestionsOverlayComponent = u"SuggestionsOverlay";
+constexpr qreal kSuggestionsOverlayPaddingX = 16;
+constexpr qreal kSuggestionsOverlayPaddingY = 12;
+constexpr qreal kSuggestionsOverlayIcon = 18;
+constexpr qreal kSuggestionsOverlayGap = 8;
 constexpr qreal kGlow = 10;
 constexpr qreal kGlowSigma = 5;
 
-QFont bubbleFont() {
+QFont bubbleFontSuggestionsOverlay() {
     QFont font;
     font.setPixelSize(15);
     font.setWeight(QFont::DemiBold);
@@ -29,7 +29,7 @@ QFont bubbleFont() {
 }
 
 QRectF textBox(const QString &text, qreal maxTextWidth) {
-    const QFontMetricsF metrics(bubbleFont());
+    const QFontMetricsF metrics(bubbleFontSuggestionsOverlay());
     return metrics.boundingRect(QRectF(0, 0, std::max(1.0, maxTextWidth), 10000), Qt::TextWordWrap,
                                 text);
 }
@@ -39,10 +39,13 @@ qreal cornerRadius(QSizeF size) { return std::min(size.height() / 2, 22.0); }
 }  // namespace
 
 QSizeF SuggestionBubblePainter::measure(const QString &text, qreal maximumWidth) {
-    const qreal maxText = maximumWidth - 2 * kPaddingX - kIcon - kGap;
+    const qreal maxText = maximumWidth - 2 * kSuggestionsOverlayPaddingX - kSuggestionsOverlayIcon -
+                          kSuggestionsOverlayGap;
     const QRectF box = textBox(text, maxText);
-    return {std::ceil(box.width() + 2 * kPaddingX + kIcon + kGap),
-            std::ceil(std::max(box.height(), kIcon) + 2 * kPaddingY)};
+    return {std::ceil(box.width() + 2 * kSuggestionsOverlayPaddingX + kSuggestionsOverlayIcon +
+                      kSuggestionsOverlayGap),
+            std::ceil(std::max(box.height(), kSuggestionsOverlayIcon) +
+                      2 * kSuggestionsOverlayPaddingY)};
 }
 
 const QImage &SuggestionBubblePainter::glow(QSizeF size, const QColor &color,
@@ -116,13 +119,15 @@ void SuggestionBubblePainter::paintPill(QPainter &painter, const SuggestionBubbl
     painter.drawRoundedRect(pill, radius, radius);
     painter.setBrush(fill);
     painter.drawRoundedRect(pill, radius, radius);
-    const QRectF icon(kPaddingX, (size.height() - kIcon) / 2, kIcon, kIcon);
+    const QRectF icon(kSuggestionsOverlayPaddingX, (size.height() - kSuggestionsOverlayIcon) / 2,
+                      kSuggestionsOverlayIcon, kSuggestionsOverlayIcon);
     Icons::paint(painter, Icon::lightbulb, icon, bubble.color);
     painter.setPen(Qt::white);
-    painter.setFont(bubbleFont());
-    const QRectF text(icon.right() + kGap, kPaddingY,
-                      size.width() - icon.right() - kGap - kPaddingX,
-                      size.height() - 2 * kPaddingY);
+    painter.setFont(bubbleFontSuggestionsOverlay());
+    const QRectF text(
+        icon.right() + kSuggestionsOverlayGap, kSuggestionsOverlayPaddingY,
+        size.width() - icon.right() - kSuggestionsOverlayGap - kSuggestionsOverlayPaddingX,
+        size.height() - 2 * kSuggestionsOverlayPaddingY);
     painter.drawText(text, Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, bubble.text);
 }
 
@@ -166,7 +171,7 @@ SuggestionsOverlay::SuggestionsOverlay(RandomSource &random, QWidget *parent)
     : QWidget(parent),
       _random(random),
       _frames(new EffectClock(
-          kComponent, [this] { onFrame(); }, this)) {
+          kSuggestionsOverlayComponent, [this] { onFrame(); }, this)) {
     setObjectName(QStringLiteral("suggestionsOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -214,7 +219,7 @@ void SuggestionsOverlay::resizeEvent(QResizeEvent *event) {
 void SuggestionsOverlay::showPendingSoon() {
     if (!_pendingShow) return;
     QTimer::singleShot(0, this, [this] {
-        guardSlot(kComponent, [&] {
+        guardSlot(kSuggestionsOverlayComponent, [&] {
             if (_pendingShow && isVisible()) setInputs(_pending, true, _topLimit, _bottomInset);
         });
     });

@@ -19,10 +19,10 @@ namespace T = TutorScreenTokens;
 
 namespace {
 
-constexpr QStringView kComponent = u"TutorPage";
+constexpr QStringView kTutorChatSheetComponent = u"TutorPage";
 constexpr qreal kHeightShare = 0.7;
 constexpr qreal kBubbleShare = 0.7;
-constexpr int kBadge = 32;
+constexpr int kTutorChatSheetBadge = 32;
 const QColor kUserBubble{0x63, 0x66, 0xF1};
 const QColor kTutorBubble{0xF1, 0xF5, 0xF9};
 const QColor kHandle{0xCB, 0xD5, 0xE1};
@@ -73,7 +73,7 @@ QWidget *bubble(const TranscriptMessage &line, const std::optional<Voice> &voice
     text->setStyleSheet(u"QLabel { background: %1; color: %2; border-radius: 16px; }"_s.arg(
         fill.name(), mine ? u"white"_s : T::kInk.name()));
     if (mine) {
-        auto *badge = new RoundIconButton(Icon::person, kBadge);
+        auto *badge = new RoundIconButton(Icon::person, kTutorChatSheetBadge);
         badge->setColors(kUserBubble, Qt::white);
         badge->setFocusPolicy(Qt::NoFocus);
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -81,7 +81,7 @@ QWidget *bubble(const TranscriptMessage &line, const std::optional<Voice> &voice
         layout->addWidget(text);
         layout->addWidget(badge, 0, Qt::AlignBottom);
     } else {
-        auto *picture = new TutorAvatar(kBadge);
+        auto *picture = new TutorAvatar(kTutorChatSheetBadge);
         picture->setVoice(voice);
         layout->addWidget(picture, 0, Qt::AlignBottom);
         layout->addWidget(text);
@@ -155,7 +155,7 @@ WindowOverlay *showTutorChatSheet(QWidget *context, const QList<TranscriptMessag
     overlay->setScrimOpacity(FrameTokens::Drawer::kScrimOpacity);
     QObject::connect(sheet, &TutorChatSheet::deleteRequested, overlay,
                      [overlay, onDelete = std::move(onDelete)] {
-                         guardSlot(kComponent, [&] {
+                         guardSlot(kTutorChatSheetComponent, [&] {
                              if (onDelete) onDelete();
                              overlay->close();
                          });

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr QStringView kComponent = u"TutorQuotaPanel";
-constexpr int kBadge = 64;
+constexpr QStringView kTutorQuotaPanelComponent = u"TutorQuotaPanel";
+constexpr int kTutorQuotaPanelBadge = 64;
 
 }  // namespace
 
@@ -28,7 +28,8 @@ TutorQuotaPanel::TutorQuotaPanel(CreditRequestCubit &requests, AppRouter &router
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Tokens::Space::kL);
-    auto *badge = new IconBadge(Icon::hourglass, Qt::white, TutorEffectsStyle::kIndigo, kBadge);
+    auto *badge = new IconBadge(Icon::hourglass, Qt::white, TutorEffectsStyle::kIndigo,
+                                kTutorQuotaPanelBadge);
     badge->setObjectName(QStringLiteral("tutorQuotaBadge"));
     column->addWidget(badge, 0, Qt::AlignHCenter);
     QLabel *title = TutorEffectsStyle::whiteText(QString(), 20, QFont::Bold);
@@ -60,10 +61,11 @@ TutorQuotaPanel::TutorQuotaPanel(CreditRequestCubit &requests, AppRouter &router
     outer->addWidget(glass);
 
     connect(_back, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [&] { goBack(); }); });
-    connect(
-        &_requests, &CreditRequestCubit::stateChanged, this,
-        [this](const CreditRequestState &state) { guardSlot(kComponent, [&] { render(state); }); });
+            [this] { guardSlot(kTutorQuotaPanelComponent, [&] { goBack(); }); });
+    connect(&_requests, &CreditRequestCubit::stateChanged, this,
+            [this](const CreditRequestState &state) {
+                guardSlot(kTutorQuotaPanelComponent, [&] { render(state); });
+            });
     render(_requests.state());
     setFocusProxy(_cta);
 }

@@ -40,7 +40,7 @@ namespace R = TutorViewRules;
 
 namespace {
 
-constexpr QStringView kComponent = u"TutorPage";
+constexpr QStringView kTutorViewComponent = u"TutorPage";
 constexpr int kSelectorSide = 40;
 constexpr int kPickerAvatar = 36;
 constexpr int kBannerIcon = 20;
@@ -75,7 +75,7 @@ void setTextColor(QLabel *label, const QColor &color) {
     label->setPalette(palette);
 }
 
-QLabel *iconLabel(Icon icon, const QColor &color, int size) {
+QLabel *iconLabelTutorView(Icon icon, const QColor &color, int size) {
     auto *label = new QLabel;
     label->setPixmap(Icons::make(icon, color, size).pixmap(size, size));
     label->setFixedSize(size, size);
@@ -176,7 +176,7 @@ TutorView::TutorView(Services services, QWidget *parent)
     bannerButtonLook.fadeWhenDisabled = false;
     _banner = new FrameButton(bannerButtonLook);
     _banner->setObjectName(u"connectionBanner"_s);
-    _bannerIcon = iconLabel(Icon::error, Tokens::kDangerRed, kBannerIcon);
+    _bannerIcon = iconLabelTutorView(Icon::error, Tokens::kDangerRed, kBannerIcon);
     _bannerSpinner = new StylishSpinner(kBannerIcon, Qt::white, kMutedWhite);
     _bannerText = text(14, QFont::DemiBold, Qt::white);
     _bannerText->setObjectName(u"connectionBannerText"_s);
@@ -185,7 +185,7 @@ TutorView::TutorView(Services services, QWidget *parent)
     _banner->add(_bannerSpinner);
     _banner->add(_bannerText, 1);
     connect(_banner, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [this] { _services.cubit.retry(); }); });
+            [this] { guardSlot(kTutorViewComponent, [this] { _services.cubit.retry(); }); });
     _bannerCard = new GlassContainer(_banner, bannerLook, this);
     _bannerCard->hide();
 
@@ -222,15 +222,16 @@ TutorView::TutorView(Services services, QWidget *parent)
     buildAppBar();
 
     connect(&tutor, &TutorCubit::stateChanged, this,
-            [this] { guardSlot(kComponent, [this] { render(); }); });
+            [this] { guardSlot(kTutorViewComponent, [this] { render(); }); });
     connect(&_services.cubit, &TutorViewCubit::stateChanged, this,
-            [this] { guardSlot(kComponent, [this] { render(); }); });
+            [this] { guardSlot(kTutorViewComponent, [this] { render(); }); });
     connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
-            [this] { guardSlot(kComponent, [this] { render(); }); });
+            [this] { guardSlot(kTutorViewComponent, [this] { render(); }); });
     render();
 
     if (_services.autoStart) {
-        QTimer::singleShot(0, this, [this] { guardSlot(kComponent, [this] { onFirstFrame(); }); });
+        QTimer::singleShot(0, this,
+                           [this] { guardSlot(kTutorViewComponent, [this] { onFirstFrame(); }); });
     }
 }
 
@@ -261,7 +262,7 @@ void TutorView::buildAppBar() {
     _back->setColors(Qt::transparent, Qt::white);
     Transloco::bind(_back, "accessibleName", u"common.back"_s);
     connect(_back, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [this] { _services.cubit.exit(); }); });
+            [this] { guardSlot(kTutorViewComponent, [this] { _services.cubit.exit(); }); });
     row->addWidget(_back);
     row->addStretch(1);
 
@@ -278,13 +279,14 @@ void TutorView::buildAppBar() {
         },
         Tokens::Radius::kPill, QMargins(Tokens::Space::kM, 6, Tokens::Space::kM, 6)));
     _correction->setObjectName(u"correctionToggle"_s);
-    _correctionIcon = iconLabel(Icon::checkCircle, Qt::white, 18);
+    _correctionIcon = iconLabelTutorView(Icon::checkCircle, Qt::white, 18);
     auto *correctionLabel = text(14, QFont::DemiBold, Qt::white);
     Transloco::bind(correctionLabel, "text", u"tutor.correction"_s);
     _correction->add(_correctionIcon);
     _correction->add(correctionLabel);
-    connect(_correction, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [this] { _services.cubit.toggleCorrectionMode(); }); });
+    connect(_correction, &QAbstractButton::clicked, this, [this] {
+        guardSlot(kTutorViewComponent, [this] { _services.cubit.toggleCorrectionMode(); });
+    });
     _coachKeys.correctionToggle = _correction;
     row->addWidget(_correction);
 
@@ -292,8 +294,9 @@ void TutorView::buildAppBar() {
     selector->setParent(_appBar);
     selector->setObjectName(u"voiceSelector"_s);
     Transloco::bind(selector, "accessibleName", u"tutor.selectVoice"_s);
-    connect(selector, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [this] { _services.cubit.toggleVoiceDropdown(); }); });
+    connect(selector, &QAbstractButton::clicked, this, [this] {
+        guardSlot(kTutorViewComponent, [this] { _services.cubit.toggleVoiceDropdown(); });
+    });
     _voiceSelector = selector;
     _coachKeys.voiceSelector = selector;
     row->addWidget(selector);
@@ -310,8 +313,9 @@ void TutorView::buildBottomControls() {
     buttons->setSpacing(0);
     _left = new RoundIconButton(Icon::close, T::kSideButton);
     _left->setObjectName(u"tutorHangUp"_s);
-    connect(_left, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [this] { _services.cubit.hangUpOrLeave(); }); });
+    connect(_left, &QAbstractButton::clicked, this, [this] {
+        guardSlot(kTutorViewComponent, [this] { _services.cubit.hangUpOrLeave(); });
+    });
 
     auto *talkArea = new QWidget;
     talkArea->setFixedSize(PulsingRipple::kSide, T::kTalkTapArea);
@@ -325,14 +329,14 @@ void TutorView::buildBottomControls() {
     _talk->setObjectName(u"tutorTalk"_s);
     _talk->move((PulsingRipple::kSide - T::kTalkTapArea) / 2, 0);
     connect(_talk, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [this] { _services.cubit.talk(); }); });
+            [this] { guardSlot(kTutorViewComponent, [this] { _services.cubit.talk(); }); });
     _coachKeys.mic = _talk;
 
     _chat = new RoundIconButton(Icon::chatBubbleOutline, T::kSideButton);
     _chat->setObjectName(u"tutorChat"_s);
     Transloco::bind(_chat, "accessibleName", u"tutor.conversation"_s);
     connect(_chat, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [this] { openChat(); }); });
+            [this] { guardSlot(kTutorViewComponent, [this] { openChat(); }); });
 
     buttons->addStretch(1);
     buttons->addWidget(_left, 0, Qt::AlignVCenter);
@@ -377,7 +381,7 @@ void TutorView::buildBottomControls() {
     Transloco::bind(learnMore, "accessibleName", u"tutor.guest_consent_learn_more"_s);
     learnMore->add(linkText);
     connect(learnMore, &QAbstractButton::clicked, this, [this] {
-        guardSlot(kComponent, [this] {
+        guardSlot(kTutorViewComponent, [this] {
             if (_services.openPrivacyPage) _services.openPrivacyPage();
         });
     });
@@ -441,10 +445,10 @@ void TutorView::rebuildVoicePicker(const TutorState &state) {
         lines->addWidget(name);
         lines->addWidget(gender);
         row->add(names, 1);
-        if (selected) row->add(iconLabel(Icon::check, T::kAccent, 18));
+        if (selected) row->add(iconLabelTutorView(Icon::check, T::kAccent, 18));
         const Voice chosen = voice;
         connect(row, &QAbstractButton::clicked, this, [this, chosen] {
-            guardSlot(kComponent, [&] { _services.cubit.selectVoice(chosen); });
+            guardSlot(kTutorViewComponent, [&] { _services.cubit.selectVoice(chosen); });
         });
         rows->addWidget(row);
     }
@@ -607,7 +611,7 @@ void TutorView::resizeEvent(QResizeEvent *event) {
 
 void TutorView::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        guardSlot(kComponent, [this] { _services.cubit.exit(); });
+        guardSlot(kTutorViewComponent, [this] { _services.cubit.exit(); });
         return;
     }
     QWidget::keyPressEvent(event);
@@ -615,7 +619,7 @@ void TutorView::keyPressEvent(QKeyEvent *event) {
 
 void TutorView::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::BackButton) {
-        guardSlot(kComponent, [this] { _services.cubit.exit(); });
+        guardSlot(kTutorViewComponent, [this] { _services.cubit.exit(); });
         return;
     }
     QWidget::mousePressEvent(event);

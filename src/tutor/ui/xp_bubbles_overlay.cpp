@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr QStringView kComponent = u"XpBubblesOverlay";
-constexpr qreal kPaddingX = 14;
-constexpr qreal kPaddingY = 8;
-const QColor kGold(0xFF, 0xD7, 0x00);
+constexpr QStringView kXpBubblesOverlayComponent = u"XpBubblesOverlay";
+constexpr qreal kXpBubblesOverlayPaddingX = 14;
+constexpr qreal kXpBubblesOverlayPaddingY = 8;
+const QColor kXpBubblesOverlayGold(0xFF, 0xD7, 0x00);
 
-QFont bubbleFont() {
+QFont bubbleFontXpBubblesOverlay() {
     QFont font;
     font.setPixelSize(20);
     font.setBold(true);
@@ -24,9 +24,10 @@ QFont bubbleFont() {
 }
 
 QSizeF pillSize(qint64 amount) {
-    const QFontMetricsF metrics(bubbleFont());
-    return {metrics.horizontalAdvance(XpBubbleMotion::label(amount)) + 2 * kPaddingX,
-            metrics.height() + 2 * kPaddingY};
+    const QFontMetricsF metrics(bubbleFontXpBubblesOverlay());
+    return {
+        metrics.horizontalAdvance(XpBubbleMotion::label(amount)) + 2 * kXpBubblesOverlayPaddingX,
+        metrics.height() + 2 * kXpBubblesOverlayPaddingY};
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ XpBubblesOverlay::XpBubblesOverlay(const Clock &clock, RandomSource &random, QWi
       _clock(clock),
       _random(random),
       _frames(new EffectClock(
-          kComponent, [this] { onFrame(); }, this)) {
+          kXpBubblesOverlayComponent, [this] { onFrame(); }, this)) {
     setObjectName(QStringLiteral("xpBubblesOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -50,13 +51,15 @@ XpBubblesOverlay::XpBubblesOverlay(const Clock &clock, RandomSource &random, QWi
 XpBubblesOverlay::~XpBubblesOverlay() = default;
 
 void XpBubblesOverlay::listenTo(const TutorCubit &tutor) {
-    diag::print(kComponent, QStringLiteral("Initialized, listening to stream"));
-    connect(&tutor, &TutorCubit::xpGranted, this,
-            [this](qint64 amount) { guardSlot(kComponent, [&] { addXp(amount); }); });
+    diag::print(kXpBubblesOverlayComponent, QStringLiteral("Initialized, listening to stream"));
+    connect(&tutor, &TutorCubit::xpGranted, this, [this](qint64 amount) {
+        guardSlot(kXpBubblesOverlayComponent, [&] { addXp(amount); });
+    });
 }
 
 void XpBubblesOverlay::addXp(qint64 amount) {
-    diag::print(kComponent, QStringLiteral("Received XP event: ") + QString::number(amount));
+    diag::print(kXpBubblesOverlayComponent,
+                QStringLiteral("Received XP event: ") + QString::number(amount));
     const DateTime now = _clock.now();
     Bubble bubble;
     // Two grants within one microsecond would share the time: the id stays unique.
@@ -114,7 +117,7 @@ void XpBubblesOverlay::paintEvent(QPaintEvent *) {
     if (_bubbles.isEmpty()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(bubbleFont());
+    painter.setFont(bubbleFontXpBubblesOverlay());
     for (const Bubble &bubble : std::as_const(_bubbles)) {
         const double t = progressOf(bubble);
         const QRectF box = bubbleRect(bubble);
@@ -129,7 +132,7 @@ void XpBubblesOverlay::paintEvent(QPaintEvent *) {
         painter.setPen(QPen(QColor(255, 215, 0, 110), 1.5));
         painter.setBrush(QColor(0, 0, 0, 90));
         painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-        painter.setPen(kGold);
+        painter.setPen(kXpBubblesOverlayGold);
         painter.drawText(pill, Qt::AlignCenter, XpBubbleMotion::label(bubble.amount));
         painter.restore();
     }

@@ -10,10 +10,10 @@ namespace {
 
 constexpr int kHeight = 36;
 constexpr int kCoin = 20;
-constexpr int kPadding = 12;
-constexpr int kGap = 6;
+constexpr int kXpCounterPadding = 12;
+constexpr int kXpCounterGap = 6;
 constexpr auto kSwap = std::chrono::milliseconds(300);
-const QColor kGold(0xFF, 0xD7, 0x00);
+const QColor kXpCounterGold(0xFF, 0xD7, 0x00);
 
 QFont counterFont() {
     QFont font;
@@ -54,7 +54,7 @@ QSize XpCounter::sizeHint() const {
     const QFontMetrics metrics(counterFont());
     const int textWidth = std::max(metrics.horizontalAdvance(label(_total)),
                                    metrics.horizontalAdvance(label(_previous)));
-    return {kPadding + kCoin + kGap + textWidth + kPadding, kHeight};
+    return {kXpCounterPadding + kCoin + kXpCounterGap + textWidth + kXpCounterPadding, kHeight};
 }
 
 void XpCounter::paintEvent(QPaintEvent *) {
@@ -65,15 +65,15 @@ void XpCounter::paintEvent(QPaintEvent *) {
     painter.setBrush(QColor(255, 255, 255, 40));
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
 
-    const QRectF coin(kPadding, (height() - kCoin) / 2.0, kCoin, kCoin);
+    const QRectF coin(kXpCounterPadding, (height() - kCoin) / 2.0, kCoin, kCoin);
     painter.setPen(QPen(QColor(0xB8, 0x86, 0x0B), 1.5));
-    painter.setBrush(kGold);
+    painter.setBrush(kXpCounterGold);
     painter.drawEllipse(coin);
     Icons::paint(painter, Icon::star, coin.adjusted(4, 4, -4, -4), QColor(0xB8, 0x86, 0x0B));
 
     painter.setFont(counterFont());
-    const QRectF textBox(coin.right() + kGap, 0, width() - coin.right() - kGap - kPadding,
-                         height());
+    const QRectF textBox(coin.right() + kXpCounterGap, 0,
+                         width() - coin.right() - kXpCounterGap - kXpCounterPadding, height());
     const qreal t = _swap->value();
     const qreal travel = textBox.height() / 2;
     painter.setClipRect(textBox);

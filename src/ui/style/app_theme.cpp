@@ -7,7 +7,7 @@
 
 namespace {
 
-QColor argb(QRgb value) { return QColor::fromRgba(value); }
+QColor argbAppTheme(QRgb value) { return QColor::fromRgba(value); }
 
 const std::array<TextStyleToken, 15> &textStyles() {
     const QString serif = AppFonts::kSerif.toString();
@@ -37,17 +37,17 @@ const std::array<TextStyleToken, 15> &textStyles() {
 AppTheme AppTheme::lightTheme() {
     AppTheme theme;
     theme.dark = false;
-    theme.primary = argb(0xFF4F46E5);
+    theme.primary = argbAppTheme(0xFF4F46E5);
     theme.onPrimary = Tokens::kWhite;
-    theme.secondary = argb(0xFF5D5C72);
-    theme.surface = argb(0xFFFFFFFF);
-    theme.onSurface = argb(0xFF525E7D);
-    theme.pageBackground = argb(0xFFF8FAFC);
-    theme.divider = argb(0xFFE2E8F0);
-    theme.bodyText = argb(0xFF525E7D);
-    theme.strongText = argb(0xFF1B2238);
-    theme.error = argb(0xFFBA1A1A);
-    theme.raisedButton = {argb(0xFF4F46E5), Tokens::kWhite, 16, 24, 12, 700};
+    theme.secondary = argbAppTheme(0xFF5D5C72);
+    theme.surface = argbAppTheme(0xFFFFFFFF);
+    theme.onSurface = argbAppTheme(0xFF525E7D);
+    theme.pageBackground = argbAppTheme(0xFFF8FAFC);
+    theme.divider = argbAppTheme(0xFFE2E8F0);
+    theme.bodyText = argbAppTheme(0xFF525E7D);
+    theme.strongText = argbAppTheme(0xFF1B2238);
+    theme.error = argbAppTheme(0xFFBA1A1A);
+    theme.raisedButton = {argbAppTheme(0xFF4F46E5), Tokens::kWhite, 16, 24, 12, 700};
     theme.colors = VamuColors::light();
     return theme;
 }
@@ -55,18 +55,18 @@ AppTheme AppTheme::lightTheme() {
 AppTheme AppTheme::darkTheme() {
     AppTheme theme;
     theme.dark = true;
-    theme.primary = argb(0xFF8B7BEF);
-    theme.onPrimary = argb(0xFF1B1457);
-    theme.secondary = argb(0xFF25BECB);
-    theme.surface = argb(0xFF16242E);
-    theme.onSurface = argb(0xFFAEBBCB);
-    theme.pageBackground = argb(0xFF07121A);
-    theme.divider = argb(0x1AFFFFFF);
-    theme.bodyText = argb(0xFFAEBBCB);
-    theme.strongText = argb(0xFFF1F4FA);
-    theme.error = argb(0xFFFFB4AB);
+    theme.primary = argbAppTheme(0xFF8B7BEF);
+    theme.onPrimary = argbAppTheme(0xFF1B1457);
+    theme.secondary = argbAppTheme(0xFF25BECB);
+    theme.surface = argbAppTheme(0xFF16242E);
+    theme.onSurface = argbAppTheme(0xFFAEBBCB);
+    theme.pageBackground = argbAppTheme(0xFF07121A);
+    theme.divider = argbAppTheme(0x1AFFFFFF);
+    theme.bodyText = argbAppTheme(0xFFAEBBCB);
+    theme.strongText = argbAppTheme(0xFFF1F4FA);
+    theme.error = argbAppTheme(0xFFFFB4AB);
     // No raised-button override in the dark theme: the scheme's primary carries the fill.
-    theme.raisedButton = {argb(0xFF8B7BEF), argb(0xFF1B1457), 16, 24, 12, 700};
+    theme.raisedButton = {argbAppTheme(0xFF8B7BEF), argbAppTheme(0xFF1B1457), 16, 24, 12, 700};
     theme.colors = VamuColors::dark();
     return theme;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-QColor argb(QRgb value) { return QColor::fromRgba(value); }
+QColor argbVamuColors(QRgb value) { return QColor::fromRgba(value); }
 
 QPointF pointIn(const QRectF &box, QPointF alignment) {
     return {box.center().x() + alignment.x() * box.width() / 2.0,
@@ -21,7 +21,7 @@ GradientToken linear(std::initializer_list<QRgb> colors, std::initializer_list<q
     token.begin = {-0.55, -1.0};
     token.end = {0.55, 1.0};
     auto color = colors.begin();
-    for (qreal stop : stops) token.stops.append({stop, argb(*color++)});
+    for (qreal stop : stops) token.stops.append({stop, argbVamuColors(*color++)});
     return token;
 }
 
@@ -32,12 +32,12 @@ GradientToken radial(QPointF centre, qreal radius, std::initializer_list<QRgb> c
     token.begin = centre;
     token.radius = radius;
     auto color = colors.begin();
-    for (qreal stop : stops) token.stops.append({stop, argb(*color++)});
+    for (qreal stop : stops) token.stops.append({stop, argbVamuColors(*color++)});
     return token;
 }
 
 ShadowList shadow(QRgb color, qreal dy, qreal blur) {
-    return {ShadowToken{argb(color), QPointF(0, dy), blur, 0}};
+    return {ShadowToken{argbVamuColors(color), QPointF(0, dy), blur, 0}};
 }
 
 }  // namespace
@@ -70,24 +70,24 @@ QColor withOpacity(QColor color, qreal opacity) {
 
 VamuColors VamuColors::light() {
     VamuColors c;
-    c.textPrimary = argb(0xFF1B2238);
-    c.textSecondary = argb(0xFF525E7D);
-    c.textTertiary = argb(0xFF8590AB);
-    c.textMuted = argb(0xFFAAB3C9);
-    c.borderSubtle = argb(0x215C668E);
-    c.borderStrong = argb(0x385C668E);
-    c.accentSoft = argb(0xFFF1EFFE);
-    c.accentMuted = argb(0xFFE5E0FC);
-    c.accentText = argb(0xFF574AD0);
-    c.surface = argb(0xFFFFFFFF);
-    c.glassFill = argb(0x94FFFFFF);
-    c.glassFillSubtle = argb(0x6BFFFFFF);
-    c.glassFillMuted = argb(0x80FFFFFF);
-    c.glassFillFaint = argb(0x66FFFFFF);
-    c.glassHighlight = argb(0xB8FFFFFF);
-    c.tintWarm = argb(0xFFFEEAD7);
-    c.tintSuccess = argb(0xFFD6F3E6);
-    c.tintRose = argb(0xFFFBE0E7);
+    c.textPrimary = argbVamuColors(0xFF1B2238);
+    c.textSecondary = argbVamuColors(0xFF525E7D);
+    c.textTertiary = argbVamuColors(0xFF8590AB);
+    c.textMuted = argbVamuColors(0xFFAAB3C9);
+    c.borderSubtle = argbVamuColors(0x215C668E);
+    c.borderStrong = argbVamuColors(0x385C668E);
+    c.accentSoft = argbVamuColors(0xFFF1EFFE);
+    c.accentMuted = argbVamuColors(0xFFE5E0FC);
+    c.accentText = argbVamuColors(0xFF574AD0);
+    c.surface = argbVamuColors(0xFFFFFFFF);
+    c.glassFill = argbVamuColors(0x94FFFFFF);
+    c.glassFillSubtle = argbVamuColors(0x6BFFFFFF);
+    c.glassFillMuted = argbVamuColors(0x80FFFFFF);
+    c.glassFillFaint = argbVamuColors(0x66FFFFFF);
+    c.glassHighlight = argbVamuColors(0xB8FFFFFF);
+    c.tintWarm = argbVamuColors(0xFFFEEAD7);
+    c.tintSuccess = argbVamuColors(0xFFD6F3E6);
+    c.tintRose = argbVamuColors(0xFFFBE0E7);
     c.backgroundGradient = linear({0xFFECE7FA, 0xFFE4EEF8, 0xFFDCF2F3}, {0, 0.46, 1});
     c.backgroundGradientCool = linear({0xFFF2F3F9, 0xFFEEF2F8, 0xFFEDF5F5}, {0, 0.5, 1});
     c.backgroundGradientWarm = linear({0xFFF7F2EE, 0xFFF1EEF6, 0xFFEBF3F3}, {0, 0.52, 1});
@@ -101,24 +101,24 @@ VamuColors VamuColors::light() {
 
 VamuColors VamuColors::dark() {
     VamuColors c;
-    c.textPrimary = argb(0xFFF1F4FA);
-    c.textSecondary = argb(0xFFAEBBCB);
-    c.textTertiary = argb(0xFF7E8CA3);
-    c.textMuted = argb(0xFF5E6B82);
-    c.borderSubtle = argb(0x1AFFFFFF);
-    c.borderStrong = argb(0x2BFFFFFF);
-    c.accentSoft = argb(0x337C6DF2);
-    c.accentMuted = argb(0x6B7C6DF2);
-    c.accentText = argb(0xFFC2B7FA);
-    c.surface = argb(0xFF16242E);
-    c.glassFill = argb(0x0EFFFFFF);
-    c.glassFillSubtle = argb(0x0AFFFFFF);
-    c.glassFillMuted = argb(0x0DFFFFFF);
-    c.glassFillFaint = argb(0x08FFFFFF);
-    c.glassHighlight = argb(0x1FFFFFFF);
-    c.tintWarm = argb(0x29F2953C);
-    c.tintSuccess = argb(0x2924B07E);
-    c.tintRose = argb(0x2EE86A8C);
+    c.textPrimary = argbVamuColors(0xFFF1F4FA);
+    c.textSecondary = argbVamuColors(0xFFAEBBCB);
+    c.textTertiary = argbVamuColors(0xFF7E8CA3);
+    c.textMuted = argbVamuColors(0xFF5E6B82);
+    c.borderSubtle = argbVamuColors(0x1AFFFFFF);
+    c.borderStrong = argbVamuColors(0x2BFFFFFF);
+    c.accentSoft = argbVamuColors(0x337C6DF2);
+    c.accentMuted = argbVamuColors(0x6B7C6DF2);
+    c.accentText = argbVamuColors(0xFFC2B7FA);
+    c.surface = argbVamuColors(0xFF16242E);
+    c.glassFill = argbVamuColors(0x0EFFFFFF);
+    c.glassFillSubtle = argbVamuColors(0x0AFFFFFF);
+    c.glassFillMuted = argbVamuColors(0x0DFFFFFF);
+    c.glassFillFaint = argbVamuColors(0x08FFFFFF);
+    c.glassHighlight = argbVamuColors(0x1FFFFFFF);
+    c.tintWarm = argbVamuColors(0x29F2953C);
+    c.tintSuccess = argbVamuColors(0x2924B07E);
+    c.tintRose = argbVamuColors(0x2EE86A8C);
     c.backgroundGradient = radial(
         {-0.44, 0.6}, 1.25, {0xFF16484F, 0xFF0D2A33, 0xFF0A1A22, 0xFF07121A}, {0, 0.36, 0.68, 1});
     c.backgroundGradientCool =

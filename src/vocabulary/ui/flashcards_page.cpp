@@ -36,7 +36,8 @@ constexpr int kEmptyCardWidth = 420;
 constexpr int kDialogWidth = 400;
 
 // Centred.
-QLabel *makeLabel(const QString &text, int pixelSize, int weight, const QColor &colour) {
+QLabel *makeLabelFlashcardsPage(const QString &text, int pixelSize, int weight,
+                                const QColor &colour) {
     QLabel *label = StudyStyle::label(text, pixelSize, weight, colour);
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -208,11 +209,12 @@ void FlashcardsPage::render(const FlashcardsState &state) {
         auto *icon = new QLabel;
         icon->setPixmap(Icons::make(Icon::style, kSlate, 64).pixmap(64, 64));
         column->addWidget(icon, 0, Qt::AlignHCenter);
-        auto *title =
-            makeLabel(Transloco::tr("flashcards.empty_title"), 22, 800, StudyStyle::ink(_dark));
+        auto *title = makeLabelFlashcardsPage(Transloco::tr("flashcards.empty_title"), 22, 800,
+                                              StudyStyle::ink(_dark));
         title->setObjectName(u"flashcardsEmptyTitle"_s);
         column->addWidget(title);
-        auto *subtitle = makeLabel(Transloco::tr("flashcards.empty_subtitle"), 15, 500, kGrey);
+        auto *subtitle =
+            makeLabelFlashcardsPage(Transloco::tr("flashcards.empty_subtitle"), 15, 500, kGrey);
         column->addWidget(subtitle);
         column->addSpacing(8);
         auto *back =
@@ -246,11 +248,12 @@ void FlashcardsPage::showCompletionDialog(qint64 xp) {
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(14);
-    auto *title = makeLabel(Transloco::tr("flashcards.session_complete"), 20, 800, kPanelTitle);
+    auto *title =
+        makeLabelFlashcardsPage(Transloco::tr("flashcards.session_complete"), 20, 800, kPanelTitle);
     title->setAlignment(Qt::AlignLeft);
     title->setObjectName(u"flashcardsCompletionTitle"_s);
     column->addWidget(title);
-    auto *body = makeLabel(Transloco::tr("flashcards.reviewed_all"), 15, 500, kGrey);
+    auto *body = makeLabelFlashcardsPage(Transloco::tr("flashcards.reviewed_all"), 15, 500, kGrey);
     body->setAlignment(Qt::AlignLeft);
     column->addWidget(body);
     auto *row = new QHBoxLayout;
@@ -259,7 +262,8 @@ void FlashcardsPage::showCompletionDialog(qint64 xp) {
     auto *bolt = new QLabel;
     bolt->setPixmap(Icons::make(Icon::bolt, kAmber, 28).pixmap(28, 28));
     row->addWidget(bolt);
-    auto *gained = makeLabel(u"+"_s + QString::number(xp) + u" XP"_s, 24, 800, kAmber);
+    auto *gained =
+        makeLabelFlashcardsPage(u"+"_s + QString::number(xp) + u" XP"_s, 24, 800, kAmber);
     gained->setObjectName(u"flashcardsCompletionXp"_s);
     gained->setWordWrap(false);
     row->addWidget(gained);

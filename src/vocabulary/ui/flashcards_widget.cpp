@@ -40,10 +40,11 @@ constexpr qreal kOtherPageScale = 0.9;
 
 using StudyStyle::ink;
 using StudyStyle::muted;
-constexpr auto makeLabel = [](const QString &text, int size, int weight, const QColor &colour) {
+constexpr auto makeLabelFlashcardsWidget = [](const QString &text, int size, int weight,
+                                              const QColor &colour) {
     return StudyStyle::label(text, size, weight, colour);
 };
-constexpr auto makeIcon = StudyStyle::icon;
+constexpr auto makeIconFlashcardsWidget = StudyStyle::icon;
 
 // The part of speech in the interface language; the value itself when no text exists.
 QString localizedPartOfSpeech(const QString &value) {
@@ -165,7 +166,7 @@ FlashcardFace::FlashcardFace(const Inputs &inputs, QWidget *parent)
     column->setSpacing(12);
     column->addStretch(1);
 
-    auto *label = makeLabel(
+    auto *label = makeLabelFlashcardsWidget(
         Transloco::tr(inputs.front ? "flashcards.question" : "flashcards.answer").toUpper(),
         labelSize, 800, _accent);
     label->setObjectName(u"flashcardFaceLabel"_s);
@@ -193,8 +194,8 @@ FlashcardFace::FlashcardFace(const Inputs &inputs, QWidget *parent)
         speaker->setObjectName(u"flashcardSpeaker"_s);
         row->addWidget(speaker, 0, Qt::AlignVCenter);
     }
-    auto *text = makeLabel(inputs.front ? inputs.card.front : inputs.card.back, textSize, 800,
-                           ink(inputs.dark));
+    auto *text = makeLabelFlashcardsWidget(inputs.front ? inputs.card.front : inputs.card.back,
+                                           textSize, 800, ink(inputs.dark));
     text->setObjectName(u"flashcardText"_s);
     text->setAlignment(Qt::AlignCenter);
     row->addWidget(text, 1);
@@ -209,7 +210,7 @@ FlashcardFace::FlashcardFace(const Inputs &inputs, QWidget *parent)
             divider->setStyleSheet(u"background: %1;"_s.arg(
                 withOpacity(ink(inputs.dark), 0.12).name(QColor::HexArgb)));
             column->addWidget(divider);
-            auto *detail = makeLabel(details, detailSize, 500, muted(inputs.dark));
+            auto *detail = makeLabelFlashcardsWidget(details, detailSize, 500, muted(inputs.dark));
             detail->setObjectName(u"flashcardDetails"_s);
             detail->setAlignment(Qt::AlignCenter);
             column->addWidget(detail);
@@ -221,12 +222,12 @@ FlashcardFace::FlashcardFace(const Inputs &inputs, QWidget *parent)
         auto *chipRow = new QHBoxLayout(chip);
         chipRow->setContentsMargins(10, 4, 12, 4);
         chipRow->setSpacing(6);
-        chipRow->addWidget(makeIcon(Icon::schedule, C::kBack, 14));
-        auto *chipText =
-            makeLabel(Transloco::tr("flashcards.level_ease",
-                                    {{u"level"_s, QString::number(inputs.card.repetitions)},
-                                     {u"ease"_s, QString::number(inputs.card.easeFactor, 'f', 1)}}),
-                      12, 700, C::kBack);
+        chipRow->addWidget(makeIconFlashcardsWidget(Icon::schedule, C::kBack, 14));
+        auto *chipText = makeLabelFlashcardsWidget(
+            Transloco::tr("flashcards.level_ease",
+                          {{u"level"_s, QString::number(inputs.card.repetitions)},
+                           {u"ease"_s, QString::number(inputs.card.easeFactor, 'f', 1)}}),
+            12, 700, C::kBack);
         chipText->setWordWrap(false);
         chipText->setObjectName(u"flashcardLevelText"_s);
         chipRow->addWidget(chipText);
@@ -239,9 +240,9 @@ FlashcardFace::FlashcardFace(const Inputs &inputs, QWidget *parent)
     auto *hint = new QHBoxLayout;
     hint->setSpacing(6);
     hint->addStretch(1);
-    hint->addWidget(makeIcon(Icon::touchApp, muted(inputs.dark), 16));
-    auto *hintText =
-        makeLabel(Transloco::tr("flashcards.tap_to_flip"), 12, 600, muted(inputs.dark));
+    hint->addWidget(makeIconFlashcardsWidget(Icon::touchApp, muted(inputs.dark), 16));
+    auto *hintText = makeLabelFlashcardsWidget(Transloco::tr("flashcards.tap_to_flip"), 12, 600,
+                                               muted(inputs.dark));
     hintText->setWordWrap(false);
     hint->addWidget(hintText);
     hint->addStretch(1);
@@ -392,7 +393,8 @@ FlashcardsWidget::FlashcardsWidget(Inputs inputs, ITtsService *tts, QWidget *par
     setFocusPolicy(Qt::StrongFocus);
     if (_inputs.flashcards.isEmpty()) {
         auto *column = new QVBoxLayout(this);
-        _empty = makeLabel(Transloco::tr("flashcards.no_flashcards"), 16, 600, ink(_dark));
+        _empty = makeLabelFlashcardsWidget(Transloco::tr("flashcards.no_flashcards"), 16, 600,
+                                           ink(_dark));
         _empty->setObjectName(u"flashcardsEmpty"_s);
         _empty->setAlignment(Qt::AlignCenter);
         column->addWidget(_empty);
@@ -403,7 +405,7 @@ FlashcardsWidget::FlashcardsWidget(Inputs inputs, ITtsService *tts, QWidget *par
     _slot->setObjectName(u"flashcardSlot"_s);
     auto *slotRow = new QHBoxLayout(_slot);
     slotRow->setContentsMargins(0, 0, 0, 0);
-    _counter = makeLabel({}, 16, 700, muted(_dark));
+    _counter = makeLabelFlashcardsWidget({}, 16, 700, muted(_dark));
     _counter->setObjectName(u"flashcardCounter"_s);
     _counter->setAlignment(Qt::AlignCenter);
     slotRow->addWidget(_counter);

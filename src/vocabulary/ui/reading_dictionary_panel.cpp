@@ -14,9 +14,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kHeadingSize = 13;
-constexpr int kChipSize = 13;
+constexpr int kReadingDictionaryPanelChipSize = 13;
 
-QColor accent(bool dark) { return dark ? QColor(0x81, 0x8C, 0xF8) : Tokens::kBrandIndigo; }
+QColor accentReadingDictionaryPanel(bool dark) {
+    return dark ? QColor(0x81, 0x8C, 0xF8) : Tokens::kBrandIndigo;
+}
 
 }  // namespace
 
@@ -61,13 +63,13 @@ void ReadingDictionaryPanel::setHistory(const QList<VocabularyWord> &history) {
     auto *chips = new QWidget;
     auto *wrap = new WrapLayout(chips, 6);
     wrap->setContentsMargins(0, 0, 0, 0);
-    const QColor color = accent(_dark);
+    const QColor color = accentReadingDictionaryPanel(_dark);
     for (const VocabularyWord &word : history) {
         auto *chip = new QPushButton(word.word);
         chip->setObjectName(u"historyChip"_s);
         chip->setCursor(Qt::PointingHandCursor);
         QFont font = chip->font();
-        font.setPixelSize(kChipSize);
+        font.setPixelSize(kReadingDictionaryPanelChipSize);
         chip->setFont(font);
         chip->setStyleSheet(
             u"QPushButton { color: %1; background: %2; border: 1px solid %3; "

@@ -43,7 +43,7 @@ QColor neutralOutline(bool dark) {
     return dark ? withOpacity(QColor(Qt::white), 0.24) : QColor(0xCB, 0xD5, 0xE1);
 }
 
-QLabel *makeLabel(const QString &text, int size, int weight, const QColor &colour) {
+QLabel *makeLabelScrambleBoard(const QString &text, int size, int weight, const QColor &colour) {
     auto *label = new QLabel(text);
     QFont font = label->font();
     font.setPixelSize(size);
@@ -291,15 +291,16 @@ void ScrambleBoard::rebuild() {
 void ScrambleBoard::buildBank() {
     const bool dark = _values.isDark;
     auto *column = static_cast<QVBoxLayout *>(_content->layout());
-    auto *title = makeLabel(Transloco::tr("exercises.word_bank"), 13, 700, mutedText(dark));
+    auto *title =
+        makeLabelScrambleBoard(Transloco::tr("exercises.word_bank"), 13, 700, mutedText(dark));
     title->setObjectName(u"scrambleWordBankLabel"_s);
     column->addWidget(title);
     auto *inside = new QWidget;
     inside->setObjectName(u"scrambleBank"_s);
     if (_values.bankWords.isEmpty()) {
         auto *box = new QVBoxLayout(inside);
-        _allWordsUsed =
-            makeLabel(Transloco::tr("exercises.all_words_used"), 14, 500, mutedText(dark));
+        _allWordsUsed = makeLabelScrambleBoard(Transloco::tr("exercises.all_words_used"), 14, 500,
+                                               mutedText(dark));
         _allWordsUsed->setObjectName(u"scrambleAllWordsUsed"_s);
         _allWordsUsed->setAlignment(Qt::AlignCenter);
         box->addWidget(_allWordsUsed, 1, Qt::AlignCenter);
@@ -325,7 +326,8 @@ void ScrambleBoard::buildBank() {
     auto *dashed = new DashedContainer(inside, neutralOutline(dark));
     dashed->setMinimumHeight(kBankMinHeight);
     column->addWidget(dashed);
-    auto *answerTitle = makeLabel(Transloco::tr("exercises.your_answer"), 13, 700, mutedText(dark));
+    auto *answerTitle =
+        makeLabelScrambleBoard(Transloco::tr("exercises.your_answer"), 13, 700, mutedText(dark));
     answerTitle->setObjectName(u"scrambleYourAnswerLabel"_s);
     column->addWidget(answerTitle);
 }
@@ -348,15 +350,15 @@ void ScrambleBoard::buildAnswer() {
             Icons::make(Icon::addCircleOutline, withOpacity(accent, 0.8), 28).pixmap(28, 28));
         hints->addWidget(icon, 0, Qt::AlignHCenter);
         for (const char *key : {"exercises.tap_to_add", "exercises.drag_to_reorder"}) {
-            auto *hint = makeLabel(Transloco::tr(key), 13, 500, mutedText(dark));
+            auto *hint = makeLabelScrambleBoard(Transloco::tr(key), 13, 500, mutedText(dark));
             hint->setAlignment(Qt::AlignCenter);
             hints->addWidget(hint);
         }
         rows->addWidget(_emptyHints, 1, Qt::AlignCenter);
     } else {
         if (_values.answerWords.size() > 1) {
-            _dragHint =
-                makeLabel(Transloco::tr("exercises.drag_to_reorder"), 12, 500, mutedText(dark));
+            _dragHint = makeLabelScrambleBoard(Transloco::tr("exercises.drag_to_reorder"), 12, 500,
+                                               mutedText(dark));
             _dragHint->setObjectName(u"scrambleDragHint"_s);
             rows->addWidget(_dragHint);
         }
@@ -419,8 +421,10 @@ void ScrambleBoard::buildFeedback() {
     }
     inside->addWidget(chips);
     if (!right) {
-        inside->addWidget(makeLabel(Transloco::tr("exercises.correct_order"), 13, 700, status));
-        _correctSentence = makeLabel(_values.correctSentence, 15, 600, strongText(dark));
+        inside->addWidget(
+            makeLabelScrambleBoard(Transloco::tr("exercises.correct_order"), 13, 700, status));
+        _correctSentence =
+            makeLabelScrambleBoard(_values.correctSentence, 15, 600, strongText(dark));
         _correctSentence->setObjectName(u"scrambleCorrectSentence"_s);
         inside->addWidget(_correctSentence);
     }

@@ -28,7 +28,7 @@ namespace S = VocabularyStyle;
 
 namespace {
 
-constexpr QStringView kComponent = u"VocabularyPage";
+constexpr QStringView kVocabularyPageComponent = u"VocabularyPage";
 constexpr int kAppBarHeight = 56;
 constexpr int kNarrowContentLimit = 1280;
 constexpr int kWideContentLimit = 1440;
@@ -61,7 +61,7 @@ VocabularyPage::VocabularyPage(VocabularyPageServices services, QWidget *parent)
     _back->setFixedSize(44, 44);
     _back->setCursor(Qt::PointingHandCursor);
     connect(_back, &QToolButton::clicked, this,
-            [this] { guardSlot(kComponent, [this] { goBack(); }); });
+            [this] { guardSlot(kVocabularyPageComponent, [this] { goBack(); }); });
     bar->addWidget(_back);
     _title = new QLabel(u"Vocabulary"_s);
     _title->setObjectName(u"vocabularyTitle"_s);
@@ -72,7 +72,7 @@ VocabularyPage::VocabularyPage(VocabularyPageServices services, QWidget *parent)
     _practice->setAccent(S::kCyan);
     _practice->hide();
     connect(_practice, &QAbstractButton::clicked, this,
-            [this] { guardSlot(kComponent, [this] { startPractice(); }); });
+            [this] { guardSlot(kVocabularyPageComponent, [this] { startPractice(); }); });
     bar->addWidget(_practice);
     column->addWidget(_appBar);
 
@@ -88,16 +88,17 @@ VocabularyPage::VocabularyPage(VocabularyPageServices services, QWidget *parent)
     column->addLayout(centring, 1);
 
     connect(&Theme::instance(), &Theme::changed, this,
-            [this] { guardSlot(kComponent, [this] { restyle(); }); });
+            [this] { guardSlot(kVocabularyPageComponent, [this] { restyle(); }); });
     restyle();
     if (!_services.cubit) {
         renderFailure(_services.failure);
         return;
     }
-    connect(
-        _services.cubit, &VocabularyCubit::stateChanged, this,
-        [this](const VocabularyState &state) { guardSlot(kComponent, [&] { render(state); }); });
-    guardSlot(kComponent, [this] { render(_services.cubit->state()); });
+    connect(_services.cubit, &VocabularyCubit::stateChanged, this,
+            [this](const VocabularyState &state) {
+                guardSlot(kVocabularyPageComponent, [&] { render(state); });
+            });
+    guardSlot(kVocabularyPageComponent, [this] { render(_services.cubit->state()); });
 }
 
 VocabularyPage::~VocabularyPage() = default;

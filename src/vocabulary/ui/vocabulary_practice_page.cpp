@@ -32,14 +32,14 @@ using StudyStyle::ink;
 using StudyStyle::muted;
 
 // One line unless told otherwise.
-QLabel *makeLabel(const QString &text, int pixelSize, int weight, const QColor &colour,
-                  bool italic = false) {
+QLabel *makeLabelVocabularyPracticePage(const QString &text, int pixelSize, int weight,
+                                        const QColor &colour, bool italic = false) {
     QLabel *label = StudyStyle::label(text, pixelSize, weight, colour, italic);
     label->setWordWrap(false);
     return label;
 }
 
-constexpr auto makeIcon = StudyStyle::icon;
+constexpr auto makeIconVocabularyPracticePage = StudyStyle::icon;
 
 // A rounded box in a colour's faint tint with an optional outline.
 class TintBox final : public QWidget {
@@ -77,8 +77,9 @@ QWidget *makePill(const M::Pill &pill, bool dark) {
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 4, 12, 4);
     row->setSpacing(6);
-    row->addWidget(makeIcon(pill.icon, pill.tone.value_or(pill.iconColour.value_or(label)), 14));
-    auto *text = makeLabel(pill.label, 12, 700, label);
+    row->addWidget(makeIconVocabularyPracticePage(
+        pill.icon, pill.tone.value_or(pill.iconColour.value_or(label)), 14));
+    auto *text = makeLabelVocabularyPracticePage(pill.label, 12, 700, label);
     text->setObjectName(u"drillPillText"_s);
     row->addWidget(text);
     return box;
@@ -266,7 +267,7 @@ QWidget *VocabularyPracticePage::makeAppBar(const QString &title) {
             [this] { guardSlot(u"VocabularyPractice", [this] { this->close(); }); });
     row->addWidget(close);
     if (!title.isEmpty()) {
-        _title = makeLabel(title, 18, 800, ink(_dark));
+        _title = makeLabelVocabularyPracticePage(title, 18, 800, ink(_dark));
         _title->setObjectName(u"drillTitle"_s);
         row->addWidget(_title, 1);
     } else {
@@ -323,7 +324,7 @@ QWidget *VocabularyPracticePage::makeHeader(const VocabularyWord &word) {
 
     auto *first = new QHBoxLayout;
     first->setSpacing(10);
-    auto *text = makeLabel(word.word, 26, 800, ink(_dark));
+    auto *text = makeLabelVocabularyPracticePage(word.word, 26, 800, ink(_dark));
     text->setObjectName(u"drillWord"_s);
     text->setMinimumWidth(0);
     text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -334,7 +335,7 @@ QWidget *VocabularyPracticePage::makeHeader(const VocabularyWord &word) {
         chip->setObjectName(u"drillPosChip"_s);
         auto *chipRow = new QHBoxLayout(chip);
         chipRow->setContentsMargins(8, 2, 8, 2);
-        chipRow->addWidget(makeLabel(pos, 12, 700, DrillPageModel::kCyan));
+        chipRow->addWidget(makeLabelVocabularyPracticePage(pos, 12, 700, DrillPageModel::kCyan));
         first->addWidget(chip, 0, Qt::AlignVCenter);
     }
     column->addLayout(first);
@@ -343,12 +344,13 @@ QWidget *VocabularyPracticePage::makeHeader(const VocabularyWord &word) {
     second->setSpacing(6);
     const QString ipa = word.ipa.value_or(QString()).trimmed();
     if (!ipa.isEmpty()) {
-        auto *ipaLabel = makeLabel(u"/"_s + ipa + u"/"_s, 15, 500, muted(_dark), true);
+        auto *ipaLabel =
+            makeLabelVocabularyPracticePage(u"/"_s + ipa + u"/"_s, 15, 500, muted(_dark), true);
         ipaLabel->setObjectName(u"drillIpa"_s);
         second->addWidget(ipaLabel);
-        second->addWidget(makeLabel(u"\u00B7"_s, 15, 700, muted(_dark)));
+        second->addWidget(makeLabelVocabularyPracticePage(u"\u00B7"_s, 15, 700, muted(_dark)));
     }
-    auto *meaning = makeLabel(word.translation, 15, 600, muted(_dark));
+    auto *meaning = makeLabelVocabularyPracticePage(word.translation, 15, 600, muted(_dark));
     meaning->setObjectName(u"drillMeaning"_s);
     meaning->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     second->addWidget(meaning, 1);
@@ -381,12 +383,14 @@ QWidget *VocabularyPracticePage::makeSummary(const VocabularyPracticeSessionStat
     auto *trophy = new TintBox(withOpacity(M::kAmber, 0.16), std::nullopt, 999);
     trophy->setFixedSize(72, 72);
     auto *trophyRow = new QHBoxLayout(trophy);
-    trophyRow->addWidget(makeIcon(Icon::emojiEvents, M::kAmber, 36), 0, Qt::AlignCenter);
+    trophyRow->addWidget(makeIconVocabularyPracticePage(Icon::emojiEvents, M::kAmber, 36), 0,
+                         Qt::AlignCenter);
     content->addWidget(trophy, 0, Qt::AlignHCenter);
-    auto *title = makeLabel(u"Nice work!"_s, 24, 800, ink(_dark));
+    auto *title = makeLabelVocabularyPracticePage(u"Nice work!"_s, 24, 800, ink(_dark));
     title->setAlignment(Qt::AlignCenter);
     content->addWidget(title);
-    auto *practiced = makeLabel(M::practicedText(state.results.size()), 15, 500, muted(_dark));
+    auto *practiced = makeLabelVocabularyPracticePage(M::practicedText(state.results.size()), 15,
+                                                      500, muted(_dark));
     practiced->setObjectName(u"drillPracticed"_s);
     practiced->setAlignment(Qt::AlignCenter);
     content->addWidget(practiced);
@@ -417,13 +421,13 @@ QWidget *VocabularyPracticePage::makeSummary(const VocabularyPracticeSessionStat
         chipColumn->setSpacing(4);
         auto *top = new QHBoxLayout;
         top->addStretch(1);
-        top->addWidget(makeIcon(stat.icon, stat.colour, 20));
-        auto *value = makeLabel(stat.value, 22, 800, stat.colour);
+        top->addWidget(makeIconVocabularyPracticePage(stat.icon, stat.colour, 20));
+        auto *value = makeLabelVocabularyPracticePage(stat.value, 22, 800, stat.colour);
         value->setObjectName(stat.name + u"Value"_s);
         top->addWidget(value);
         top->addStretch(1);
         chipColumn->addLayout(top);
-        auto *label = makeLabel(stat.label, 12, 600, muted(_dark));
+        auto *label = makeLabelVocabularyPracticePage(stat.label, 12, 600, muted(_dark));
         label->setAlignment(Qt::AlignCenter);
         chipColumn->addWidget(label);
         chips->addWidget(chip, 1);
@@ -432,7 +436,7 @@ QWidget *VocabularyPracticePage::makeSummary(const VocabularyPracticeSessionStat
 
     const QList<WordResult> hard = state.hardResults();
     if (!hard.isEmpty()) {
-        auto *worth = makeLabel(u"WORTH REPEATING"_s, 12, 800, muted(_dark));
+        auto *worth = makeLabelVocabularyPracticePage(u"WORTH REPEATING"_s, 12, 800, muted(_dark));
         worth->setObjectName(u"drillWorthRepeating"_s);
         content->addWidget(worth);
         auto *words = new QWidget;
@@ -444,7 +448,7 @@ QWidget *VocabularyPracticePage::makeSummary(const VocabularyPracticeSessionStat
             chip->setObjectName(u"drillHardWord"_s);
             auto *row = new QHBoxLayout(chip);
             row->setContentsMargins(12, 4, 12, 4);
-            row->addWidget(makeLabel(result.word.word, 13, 700, M::kAmber));
+            row->addWidget(makeLabelVocabularyPracticePage(result.word.word, 13, 700, M::kAmber));
             wrap->addWidget(chip);
         }
         content->addWidget(words);
@@ -497,13 +501,14 @@ QWidget *VocabularyPracticePage::makeMessage(const M::Message &message) {
     inside->setContentsMargins(32, 0, 32, 32);
     inside->setSpacing(12);
     inside->addStretch(1);
-    inside->addWidget(makeIcon(message.icon, muted(_dark), 56), 0, Qt::AlignHCenter);
-    auto *heading = makeLabel(message.title, 22, 800, ink(_dark));
+    inside->addWidget(makeIconVocabularyPracticePage(message.icon, muted(_dark), 56), 0,
+                      Qt::AlignHCenter);
+    auto *heading = makeLabelVocabularyPracticePage(message.title, 22, 800, ink(_dark));
     heading->setObjectName(u"drillMessageTitle"_s);
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     inside->addWidget(heading);
-    auto *body = makeLabel(message.text, 15, 500, muted(_dark));
+    auto *body = makeLabelVocabularyPracticePage(message.text, 15, 500, muted(_dark));
     body->setObjectName(u"drillMessageText"_s);
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);

@@ -36,7 +36,7 @@ namespace S = VocabularyStyle;
 
 namespace {
 
-constexpr QStringView kComponent = u"VocabularyWidget";
+constexpr QStringView kVocabularyWidgetComponent = u"VocabularyWidget";
 
 QLabel *centredText(const QString &text, bool dark, const QString &name) {
     auto *label = new QLabel(text);
@@ -124,7 +124,7 @@ VocabularyWidget::VocabularyWidget(QList<VocabularyWord> words, VocabularyWidget
     ++_filterVersion;
     if (!_filtered.isEmpty() && !_config.startWithList) _selected = _filtered.constFirst();
     connect(&Theme::instance(), &Theme::changed, this, [this] {
-        guardSlot(kComponent, [this] {
+        guardSlot(kVocabularyWidgetComponent, [this] {
             if (_dark == Theme::isDark()) return;
             _dark = Theme::isDark();
             if (_mode == Mode::none) return;
@@ -187,14 +187,14 @@ void VocabularyWidget::applyFilters(bool notifySearch) {
 
 void VocabularyWidget::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    guardSlot(kComponent, [this] {
+    guardSlot(kVocabularyWidgetComponent, [this] {
         if (modeFor(width()) != _mode) render();
     });
 }
 
 void VocabularyWidget::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    guardSlot(kComponent, [this] {
+    guardSlot(kVocabularyWidgetComponent, [this] {
         if (_mode == Mode::none) render();
     });
 }
@@ -307,7 +307,7 @@ QWidget *VocabularyWidget::makeListPane(bool twoPane) {
         searchField(Transloco::tr(twoPane ? "vocabulary.search_short" : "vocabulary.search_words"),
                     _searchText, _dark);
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        guardSlot(kComponent, [&] {
+        guardSlot(kVocabularyWidgetComponent, [&] {
             _searchText = text;
             applyFilters(true);
             render();

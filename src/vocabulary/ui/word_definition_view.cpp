@@ -24,8 +24,8 @@ namespace {
 constexpr int kTitleSize = 22;
 constexpr int kBodySize = 16;
 constexpr int kSmallSize = 14;
-constexpr int kChipSize = 12;
-constexpr int kGap = 8;
+constexpr int kWordDefinitionViewChipSize = 12;
+constexpr int kWordDefinitionViewGap = 8;
 constexpr int kPronounceSize = 36;
 constexpr int kRingSize = 16;
 constexpr int kExamplesShown = 2;
@@ -36,14 +36,17 @@ QColor strong(bool dark) { return dark ? Tokens::kWhite : QColor(0x1B, 0x22, 0x3
 QColor body(bool dark) {
     return dark ? withOpacity(Tokens::kWhite, 0.78) : QColor(0x47, 0x52, 0x6E);
 }
-QColor accent(bool dark) { return dark ? QColor(0x81, 0x8C, 0xF8) : Tokens::kBrandIndigo; }
+QColor accentWordDefinitionView(bool dark) {
+    return dark ? QColor(0x81, 0x8C, 0xF8) : Tokens::kBrandIndigo;
+}
 
 QWidget *chip(const QString &text, bool dark) {
-    QLabel *label = WordViews::label(text, kChipSize, accent(dark), true);
+    QLabel *label =
+        WordViews::label(text, kWordDefinitionViewChipSize, accentWordDefinitionView(dark), true);
     label->setWordWrap(false);
     label->setContentsMargins(10, 3, 10, 3);
     label->setStyleSheet(u"QLabel { background: %1; border-radius: 10px; }"_s.arg(
-        withOpacity(accent(dark), 0.14).name(QColor::HexArgb)));
+        withOpacity(accentWordDefinitionView(dark), 0.14).name(QColor::HexArgb)));
     return label;
 }
 
@@ -98,12 +101,12 @@ WordDefinitionBody::WordDefinitionBody(const VocabularyWord &entry, bool dark,
     setObjectName(u"wordDefinitionBody"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kGap);
+    column->setSpacing(kWordDefinitionViewGap);
     auto *pronounce = new QToolButton;
     pronounce->setObjectName(u"pronounceButton"_s);
     pronounce->setToolTip(u"Pronounce"_s);
     pronounce->setAccessibleName(u"Pronounce"_s);
-    pronounce->setIcon(Icons::make(Icon::volumeUp, accent(dark), 22));
+    pronounce->setIcon(Icons::make(Icon::volumeUp, accentWordDefinitionView(dark), 22));
     pronounce->setIconSize(QSize(22, 22));
     pronounce->setFixedSize(kPronounceSize, kPronounceSize);
     pronounce->setAutoRaise(true);
@@ -170,7 +173,7 @@ void WordLookupView::render(const DefineWordState &state) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kGap);
+    column->setSpacing(kWordDefinitionViewGap);
     const auto message = [&](const QString &title, const QString &text) {
         if (!title.isEmpty()) column->addWidget(titleRow(title, _dark));
         QLabel *line = WordViews::label(text, kBodySize, body(_dark));
@@ -185,7 +188,7 @@ void WordLookupView::render(const DefineWordState &state) {
         case Phase::loading: {
             column->addWidget(titleRow(state.word, _dark));
             auto *row = new QHBoxLayout;
-            row->addWidget(new ProgressRing({kRingSize, 2, accent(_dark)}));
+            row->addWidget(new ProgressRing({kRingSize, 2, accentWordDefinitionView(_dark)}));
             QLabel *text = WordViews::label(u"Looking up\u2026"_s, kBodySize, body(_dark));
             text->setObjectName(u"lookupMessage"_s);
             row->addWidget(text, 1);

@@ -29,7 +29,7 @@ namespace P = WordPresentation;
 namespace {
 
 constexpr int kCardPadding = 20;
-constexpr int kGap = 16;
+constexpr int kWordDetailViewGap = 16;
 constexpr int kTileEdge = 36;
 constexpr int kHeroButton = 44;
 constexpr int kHeroMinHeight = 190;
@@ -44,9 +44,9 @@ constexpr int kTileEdgeOfRow = 32;
 constexpr int kTranslationBeside = 140;
 // Narrower than this, the translation and grammar cards of the pane beside the list stand one
 // above the other: side by side, each would be too narrow for its heading's words.
-constexpr int kSideBySideFrom = 2 * 240 + kGap;
+constexpr int kSideBySideFrom = 2 * 240 + kWordDetailViewGap;
 
-QFont sans(int size, int weight, bool italic = false) {
+QFont sansWordDetailView(int size, int weight, bool italic = false) {
     QFont font = AppFonts::font(AppFonts::kSans.toString(), size, weight);
     font.setItalic(italic);
     return font;
@@ -343,10 +343,10 @@ QWidget *sectionHeading(const char *key, Icon icon, const QColor &color, bool da
     layout->setSpacing(10);
     auto *badge = new HeadingBadge(icon, color);
     layout->addWidget(badge);
-    layout->addWidget(
-        new WrappedText(Transloco::tr(key).toUpper(), sans(13, 800), S::strongText(dark),
-                        WrappedText::kAllLines, Qt::AlignLeft, u"sectionHeading"_s),
-        1);
+    layout->addWidget(new WrappedText(Transloco::tr(key).toUpper(), sansWordDetailView(13, 800),
+                                      S::strongText(dark), WrappedText::kAllLines, Qt::AlignLeft,
+                                      u"sectionHeading"_s),
+                      1);
     return row;
 }
 
@@ -388,11 +388,11 @@ GrammarDetailRow::GrammarDetailRow(const QString &label, const QString &value, b
         Qt::AlignTop);
     _texts = new QBoxLayout(QBoxLayout::LeftToRight);
     _texts->setSpacing(4);
-    _label = new WrappedText(label, sans(12, 800), S::mutedText(dark), WrappedText::kAllLines,
-                             Qt::AlignLeft, u"grammarLabel"_s);
+    _label = new WrappedText(label, sansWordDetailView(12, 800), S::mutedText(dark),
+                             WrappedText::kAllLines, Qt::AlignLeft, u"grammarLabel"_s);
     _texts->addWidget(_label, 0, Qt::AlignTop);
-    _value = new WrappedText(value, sans(15, 600), S::strongText(dark), WrappedText::kAllLines,
-                             Qt::AlignLeft, u"grammarValue"_s);
+    _value = new WrappedText(value, sansWordDetailView(15, 600), S::strongText(dark),
+                             WrappedText::kAllLines, Qt::AlignLeft, u"grammarValue"_s);
     _texts->addWidget(_value, 1, Qt::AlignTop);
     row->addLayout(_texts, 1);
     _label->setFixedWidth(kLabelColumn);
@@ -435,18 +435,18 @@ WordDetailView::WordDetailView(const VocabularyWord &word, WordDetailOptions opt
     viewport()->setAutoFillBackground(false);
 
     auto *content = new QWidget;
-    auto *layout = column(content, kGap);
+    auto *layout = column(content, kWordDetailViewGap);
     const int side =
         _options.horizontalPadding.value_or(_options.isMobile ? kMobileSide : kWideSide);
     const int top = _options.topPadding.value_or(_options.isMobile ? kMobileTop : kWideTop);
-    layout->setContentsMargins(side, top, side, kGap);
+    layout->setContentsMargins(side, top, side, kWordDetailViewGap);
     layout->addWidget(heroCard());
     if (_options.isMobile) {
         layout->addWidget(translationCard());
         layout->addWidget(grammarCard());
     } else {
         _pair = new QBoxLayout(QBoxLayout::LeftToRight);
-        _pair->setSpacing(kGap);
+        _pair->setSpacing(kWordDetailViewGap);
         _pair->addWidget(translationCard(), 1, Qt::AlignTop);
         _pair->addWidget(grammarCard(), 1, Qt::AlignTop);
         layout->addLayout(_pair);
@@ -509,18 +509,18 @@ QWidget *WordDetailView::heroCard() {
 
     auto *centre = new QWidget;
     auto *centreColumn = column(centre, 6);
-    auto *wordText = new WrappedText(_word.word, sans(34, 800), S::strongText(dark), 2,
-                                     Qt::AlignHCenter, u"heroWord"_s);
+    auto *wordText = new WrappedText(_word.word, sansWordDetailView(34, 800), S::strongText(dark),
+                                     2, Qt::AlignHCenter, u"heroWord"_s);
     centreColumn->addWidget(wordText);
     if (_word.ipa) {
-        centreColumn->addWidget(new WrappedText(P::formatIpa(*_word.ipa), sans(17, 500), S::kCyan,
-                                                WrappedText::kAllLines, Qt::AlignHCenter,
-                                                u"heroIpa"_s));
+        centreColumn->addWidget(
+            new WrappedText(P::formatIpa(*_word.ipa), sansWordDetailView(17, 500), S::kCyan,
+                            WrappedText::kAllLines, Qt::AlignHCenter, u"heroIpa"_s));
     }
     grid->addWidget(centre, 1, 1, Qt::AlignVCenter);
 
-    auto *level = new PillLabel(P::shownLevel(_word.cefrLevel), sans(13, 800), S::kLevelGreen,
-                                withOpacity(S::kLevelGreen, 0.14), u"heroLevel"_s);
+    auto *level = new PillLabel(P::shownLevel(_word.cefrLevel), sansWordDetailView(13, 800),
+                                S::kLevelGreen, withOpacity(S::kLevelGreen, 0.14), u"heroLevel"_s);
     grid->addWidget(level, 2, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
     return card(body, dark, u"heroCard"_s);
 }
@@ -530,8 +530,9 @@ QWidget *WordDetailView::translationCard() {
     auto *texts = new QWidget;
     auto *textColumn = column(texts);
     textColumn->addWidget(sectionHeading("vocabulary.translation", Icon::star, S::kCyan, dark));
-    textColumn->addWidget(new WrappedText(_word.translation, sans(20, 700), S::strongText(dark), 3,
-                                          Qt::AlignLeft, u"translationText"_s));
+    textColumn->addWidget(new WrappedText(_word.translation, sansWordDetailView(20, 700),
+                                          S::strongText(dark), 3, Qt::AlignLeft,
+                                          u"translationText"_s));
     textColumn->addStretch(1);
     auto *decoration =
         new TranslationDecoration(S::lookOf(P::categoryFor(_word.partOfSpeech)), dark);
@@ -545,9 +546,10 @@ QWidget *WordDetailView::grammarCard() {
     layout->addWidget(
         sectionHeading("vocabulary.grammar_definition", Icon::menuBook, S::kViolet, dark));
     if (_word.partOfSpeech) {
-        auto *pill = new PillLabel(P::localizedPartOfSpeech(*_word.partOfSpeech), sans(13, 700),
-                                   dark ? S::kViolet : QColor(0x6D, 0x28, 0xD9),
-                                   withOpacity(S::kViolet, 0.18), u"grammarPill"_s);
+        auto *pill =
+            new PillLabel(P::localizedPartOfSpeech(*_word.partOfSpeech),
+                          sansWordDetailView(13, 700), dark ? S::kViolet : QColor(0x6D, 0x28, 0xD9),
+                          withOpacity(S::kViolet, 0.18), u"grammarPill"_s);
         layout->addWidget(pill, 0, Qt::AlignLeft);
     }
     const QList<P::GrammarRow> rows = P::grammarRows(_word.grammar);
@@ -556,8 +558,8 @@ QWidget *WordDetailView::grammarCard() {
         if (row != rows.constLast()) layout->addWidget(dividerLine(dark));
     }
     if (const std::optional<QString> notes = P::grammarNotes(_word.grammar))
-        layout->addWidget(new WrappedText(*notes, sans(14, 500, true), S::bodyText(dark),
-                                          WrappedText::kAllLines, Qt::AlignLeft,
+        layout->addWidget(new WrappedText(*notes, sansWordDetailView(14, 500, true),
+                                          S::bodyText(dark), WrappedText::kAllLines, Qt::AlignLeft,
                                           u"grammarNotes"_s));
     return card(body, dark, u"grammarCard"_s);
 }
@@ -579,13 +581,13 @@ QWidget *WordDetailView::contextCard() {
                              0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(new WrappedText(example.sentence, sans(15, 600), S::strongText(dark),
-                                         WrappedText::kAllLines, Qt::AlignLeft,
+        texts->addWidget(new WrappedText(example.sentence, sansWordDetailView(15, 600),
+                                         S::strongText(dark), WrappedText::kAllLines, Qt::AlignLeft,
                                          u"exampleSentence"_s));
         if (example.translation)
-            texts->addWidget(new WrappedText(*example.translation, sans(14, 500, true), S::kCyan,
-                                             WrappedText::kAllLines, Qt::AlignLeft,
-                                             u"exampleTranslation"_s));
+            texts->addWidget(
+                new WrappedText(*example.translation, sansWordDetailView(14, 500, true), S::kCyan,
+                                WrappedText::kAllLines, Qt::AlignLeft, u"exampleTranslation"_s));
         rowLayout->addLayout(texts, 1);
         layout->addWidget(row);
         if (i + 1 < _word.examples.size()) layout->addWidget(dividerLine(dark));

@@ -15,6 +15,8 @@
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
 
+namespace graphql_frame_test {
+
 using namespace localcloud;
 using namespace Qt::StringLiterals;
 
@@ -268,3 +270,5 @@ TEST_F(GraphQLFrameTest, TheConfigurationRefusesPlainTransportOffThisMachine) {
 }
 
 }  // namespace
+
+}  // namespace graphql_frame_test

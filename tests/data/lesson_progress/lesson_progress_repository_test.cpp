@@ -73,7 +73,8 @@ public:
     std::optional<QJsonObject> winner;  // what the other writer of a lost create left
 };
 
-QJsonObject cloudRecord(const QString &steps, const QString &progress, bool completed) {
+QJsonObject cloudRecordLessonProgressRepository(const QString &steps, const QString &progress,
+                                                bool completed) {
     return {{u"completedSteps"_s, steps},
             {u"stepProgress"_s, progress},
             {u"isFullyCompleted"_s, completed}};
@@ -142,8 +143,8 @@ TEST_F(LessonProgressRepositoryTest, ReadJoinsBothCopiesAndWritesTheJoinBackToBo
     ASSERT_TRUE(runTask(_local.markCompleted(u"s1"_s)).ok());
     ASSERT_TRUE(runTask(_facade.cloudWritesSettled()).ok());
     _backend.failTransport = false;
-    _backend.records[u"u1#s1"_s] =
-        cloudRecord(u"[\"reading\",\"deepDive\"]"_s, u"{\"reading\":{\"cloud\":1}}"_s, false);
+    _backend.records[u"u1#s1"_s] = cloudRecordLessonProgressRepository(
+        u"[\"reading\",\"deepDive\"]"_s, u"{\"reading\":{\"cloud\":1}}"_s, false);
 
     const auto outcome = runTask(_facade.getProgress(u"s1"_s));
     ASSERT_TRUE(outcome.ok() && outcome.value->has_value());
@@ -165,7 +166,8 @@ TEST_F(LessonProgressRepositoryTest, ReadJoinsBothCopiesAndWritesTheJoinBackToBo
 }
 
 TEST_F(LessonProgressRepositoryTest, CloudOnlyRecordIsMirroredToTheLocalRow) {
-    _backend.records[u"u1#s1"_s] = cloudRecord(u"[\"reading\"]"_s, u"{}"_s, true);
+    _backend.records[u"u1#s1"_s] =
+        cloudRecordLessonProgressRepository(u"[\"reading\"]"_s, u"{}"_s, true);
     const auto outcome = runTask(_facade.getProgress(u"s1"_s));
     ASSERT_TRUE(outcome.ok() && outcome.value->has_value());
     EXPECT_EQ((*outcome.value)->completedSteps, QStringList{u"reading"_s});
@@ -197,7 +199,7 @@ TEST_F(LessonProgressRepositoryTest, LostCreateLeadsToOneReadAndAtMostOneUpdate)
     };
     const Case cases[] = {
         {"the other writer's record is found",
-         cloudRecord(u"[\"summary\"]"_s, u"{}"_s, true),
+         cloudRecordLessonProgressRepository(u"[\"summary\"]"_s, u"{}"_s, true),
          {u"GetUserLessonProgress"_s, u"CreateUserLessonProgress"_s, u"GetUserLessonProgress"_s,
           u"UpdateUserLessonProgress"_s}},
         {"no record found: given up",
@@ -284,7 +286,8 @@ TEST(DecodeCloudLessonProgress, KeepsOnlyWellShapedParts) {
     };
     const Case cases[] = {
         {"JSON text fields",
-         cloudRecord(u"[\"reading\",3]"_s, u"{\"exercises\":5,\"reading\":{\"a\":1}}"_s, true),
+         cloudRecordLessonProgressRepository(u"[\"reading\",3]"_s,
+                                             u"{\"exercises\":5,\"reading\":{\"a\":1}}"_s, true),
          {{u"reading"_s},
           {{u"exercises"_s, {}}, {u"reading"_s, QVariantMap{{u"a"_s, 1.0}}}},
           true}},

@@ -21,7 +21,7 @@ namespace {
 const DateTime kLocalNow = DateTime::local(2026, 3, 4, 10, 20, 30, 123);
 const QString kLocalNowText = u"2026-03-04T10:20:30.123"_s;
 
-RoadmapSatelliteStep satellite(bool mandatory, const QString &status) {
+RoadmapSatelliteStep satelliteAmplifyRoadmapRepository(bool mandatory, const QString &status) {
     RoadmapSatelliteStep s;
     s.type = u"listening"_s;
     s.isMandatory = mandatory;
@@ -45,7 +45,8 @@ Roadmap sampleRoadmap(const QString &id = u"r1"_s) {
     RoadmapStep second;
     second.title = u"Two"_s;
     second.status = u"in_progress"_s;
-    second.satelliteSteps = QList{satellite(true, u"pending"_s), satellite(false, u"pending"_s)};
+    second.satelliteSteps = QList{satelliteAmplifyRoadmapRepository(true, u"pending"_s),
+                                  satelliteAmplifyRoadmapRepository(false, u"pending"_s)};
     roadmap.steps = {first, second, RoadmapStep{}};
     return roadmap;
 }
@@ -249,7 +250,7 @@ TEST_F(RepositoryTest, MapsTheCloudRecord) {
     RoadmapStep step;
     step.title = u"Bakery"_s;
     step.status = u"completed"_s;
-    step.satelliteSteps = QList{satellite(true, u"completed"_s)};
+    step.satelliteSteps = QList{satelliteAmplifyRoadmapRepository(true, u"completed"_s)};
     const QString nodesText = QString::fromUtf8(roadmapStepsToJsonText({step}));
     const OrderedJson nodesTwice = OrderedJson(nodesText).toJsonString();
 
@@ -567,7 +568,8 @@ TEST_F(RepositoryTest, ContentJobsAreReadFromTheirRoot) {
 
 TEST_F(RepositoryTest, NodeWriteSendsTheChangeAndReturnsTheRecountedRoadmap) {
     Roadmap snapshot = sampleRoadmap();
-    snapshot.steps[1].satelliteSteps = QList{satellite(false, u"pending"_s)};
+    snapshot.steps[1].satelliteSteps =
+        QList{satelliteAmplifyRoadmapRepository(false, u"pending"_s)};
     snapshot.steps[1].accuracy = 50;
     client.enqueueData(dataOf(u"updateRoadmapNodeState"_s, OrderedJson::object({})));
     const auto outcome = runTask(repository.updateNodeProgress(

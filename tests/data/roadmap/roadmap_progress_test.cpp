@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const DateTime kNow = DateTime::local(2026, 3, 4, 10, 20, 30, 123);
+const DateTime kRoadmapProgressNow = DateTime::local(2026, 3, 4, 10, 20, 30, 123);
 const DateTime kEarlier = DateTime::local(2026, 1, 2, 8, 0, 0);
 
 Roadmap roadmapOf(QList<RoadmapStep> steps, qint64 currentNodeIndex = 0) {
@@ -71,7 +71,7 @@ TEST(RoadmapProgress, NodeChangeRecountsCompletion) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto applied = RoadmapProgress::applyNode(c.roadmap, c.change, kNow);
+        const auto applied = RoadmapProgress::applyNode(c.roadmap, c.change, kRoadmapProgressNow);
         EXPECT_EQ(applied.roadmap.currentNodeIndex, c.currentNodeIndex);
         EXPECT_EQ(applied.roadmap.totalNodesCompleted, c.totalNodesCompleted);
         EXPECT_EQ(applied.roadmap.steps[c.change.stepIndex].status, c.change.status);
@@ -88,18 +88,19 @@ TEST(RoadmapProgress, NodeChangeKeepsWhatItIsNotGiven) {
     const Roadmap roadmap = roadmapOf({before});
 
     const auto reopened =
-        RoadmapProgress::applyNode(roadmap, {0, u"in_progress"_s, {}, {}}, kNow).roadmap.steps[0];
+        RoadmapProgress::applyNode(roadmap, {0, u"in_progress"_s, {}, {}}, kRoadmapProgressNow)
+            .roadmap.steps[0];
     RoadmapStep expected = before;
     expected.status = u"in_progress"_s;
     EXPECT_EQ(reopened, expected) << reopened.toString().toStdString();
 
-    const auto recorded =
-        RoadmapProgress::applyNode(roadmap, {0, u"completed"_s, 95, u"scn-2"_s}, kNow)
-            .roadmap.steps[0];
+    const auto recorded = RoadmapProgress::applyNode(roadmap, {0, u"completed"_s, 95, u"scn-2"_s},
+                                                     kRoadmapProgressNow)
+                              .roadmap.steps[0];
     expected = before;
     expected.accuracy = 95;
     expected.generatedContentId = u"scn-2"_s;
-    expected.completedAt = kNow;
+    expected.completedAt = kRoadmapProgressNow;
     EXPECT_EQ(recorded, expected) << recorded.toString().toStdString();
 }
 
@@ -148,14 +149,15 @@ TEST(RoadmapProgress, SatelliteChangeFinishesOnlyAStartedStep) {
         RoadmapStep before = step(c.stepStatus, c.satellites);
         before.completedAt = kEarlier;
         const auto applied = RoadmapProgress::applySatellite(
-            roadmapOf({before}), {0, c.satelliteIndex, u"completed"_s, u"lst-9"_s}, kNow);
+            roadmapOf({before}), {0, c.satelliteIndex, u"completed"_s, u"lst-9"_s},
+            kRoadmapProgressNow);
         const RoadmapStep &after = applied.roadmap.steps[0];
         EXPECT_EQ(applied.nodeFinished, c.nodeFinished);
         EXPECT_EQ(after.status, c.stepStatusAfter);
-        EXPECT_EQ(after.completedAt, c.nodeFinished ? kNow : kEarlier);
+        EXPECT_EQ(after.completedAt, c.nodeFinished ? kRoadmapProgressNow : kEarlier);
         const RoadmapSatelliteStep &changed = (*after.satelliteSteps)[c.satelliteIndex];
         EXPECT_EQ(changed.status, u"completed");
-        EXPECT_EQ(changed.completedAt, kNow);
+        EXPECT_EQ(changed.completedAt, kRoadmapProgressNow);
         EXPECT_EQ(changed.generatedContentId, u"lst-9"_s);
         // Every case leaves no mandatory satellite pending, so completed means counted.
         EXPECT_EQ(applied.roadmap.totalNodesCompleted, c.stepStatusAfter == u"completed" ? 1 : 0);
@@ -172,27 +174,32 @@ TEST(RoadmapProgress, RefusesIndexesOutOfRange) {
     } cases[] = {
         {"node index past the end",
          [&] {
-             (void)RoadmapProgress::applyNode(roadmap, {2, u"completed"_s, {}, {}}, kNow);
+             (void)RoadmapProgress::applyNode(roadmap, {2, u"completed"_s, {}, {}},
+                                              kRoadmapProgressNow);
          },
          u"Exception: Invalid node index: 2"_s},
         {"negative node index",
          [&] {
-             (void)RoadmapProgress::applyNode(roadmap, {-1, u"completed"_s, {}, {}}, kNow);
+             (void)RoadmapProgress::applyNode(roadmap, {-1, u"completed"_s, {}, {}},
+                                              kRoadmapProgressNow);
          },
          u"Exception: Invalid node index: -1"_s},
         {"satellite index equal to the count",
          [&] {
-             (void)RoadmapProgress::applySatellite(roadmap, {0, 1, u"completed"_s, {}}, kNow);
+             (void)RoadmapProgress::applySatellite(roadmap, {0, 1, u"completed"_s, {}},
+                                                   kRoadmapProgressNow);
          },
          u"Exception: Invalid satellite index: 1"_s},
         {"step without satellites",
          [&] {
-             (void)RoadmapProgress::applySatellite(roadmap, {1, 0, u"completed"_s, {}}, kNow);
+             (void)RoadmapProgress::applySatellite(roadmap, {1, 0, u"completed"_s, {}},
+                                                   kRoadmapProgressNow);
          },
          u"Exception: Invalid satellite index: 0"_s},
         {"node index is checked before the satellite index",
          [&] {
-             (void)RoadmapProgress::applySatellite(roadmap, {4, 9, u"completed"_s, {}}, kNow);
+             (void)RoadmapProgress::applySatellite(roadmap, {4, 9, u"completed"_s, {}},
+                                                   kRoadmapProgressNow);
          },
          u"Exception: Invalid node index: 4"_s},
     };

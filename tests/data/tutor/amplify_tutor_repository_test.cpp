@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TutorSessionArguments guest(const QString &token) {
+TutorSessionArguments guestAmplifyTutorRepository(const QString &token) {
     auto fields = learner();
     fields.intent = u"welcome"_s;
     fields.guestId = u"guest-42"_s;
@@ -41,7 +41,8 @@ TEST_F(AmplifyTutorRepositoryTest, AuthorizationFollowsGuestCredentials) {
         runTask(repository.startTutorSession(TutorSessionArguments(halfGuest)));
     ASSERT_TRUE(learnerStart.ok()) << learnerStart.errorText().toStdString();
     EXPECT_EQ(learnerStart.value->token(), u"live-token-1"_s);
-    const auto guestStart = runTask(repository.startTutorSession(guest(u"guest-secret-1"_s)));
+    const auto guestStart =
+        runTask(repository.startTutorSession(guestAmplifyTutorRepository(u"guest-secret-1"_s)));
     ASSERT_TRUE(guestStart.ok());
 
     ASSERT_EQ(graphql.sent().size(), 2);
@@ -88,9 +89,13 @@ TEST_F(AmplifyTutorRepositoryTest, TokensNeverReachTheLog) {
     diag::ScopedCapture capture;
     graphql.answerData(u"StartTutorSession"_s,
                        uR"({"startTutorSession":{"clientToken":"plain-client-token"}})"_s);
-    ASSERT_TRUE(runTask(repository.startTutorSession(guest(u"guest-secret-2"_s))).ok());
+    ASSERT_TRUE(
+        runTask(repository.startTutorSession(guestAmplifyTutorRepository(u"guest-secret-2"_s)))
+            .ok());
     graphql.answerErrors(u"StartTutorSession"_s, {u"bad guest-secret-2"_s});
-    EXPECT_FALSE(runTask(repository.startTutorSession(guest(u"guest-secret-2"_s))).ok());
+    EXPECT_FALSE(
+        runTask(repository.startTutorSession(guestAmplifyTutorRepository(u"guest-secret-2"_s)))
+            .ok());
     diag::print(u"Probe", u"plain-client-token and guest-secret-2"_s);
     ASSERT_FALSE(capture.lines().isEmpty());
     for (const QString &line : capture.lines()) {

@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TutorSessionArguments::Fields learner() {
+TutorSessionArguments::Fields learnerTutorLocalcloud() {
     return {.mode = u"scenario"_s,
             .scenarioTopic = u"Bakery"_s,
             .correctionMode = true,
@@ -30,8 +30,8 @@ TutorSessionArguments::Fields learner() {
             .personalization = QJsonObject{{u"name"_s, u"Ana"_s}}};
 }
 
-TutorSessionArguments guest(const QString &guestId, const QString &token) {
-    auto fields = learner();
+TutorSessionArguments guestTutorLocalcloud(const QString &guestId, const QString &token) {
+    auto fields = learnerTutorLocalcloud();
     fields.mode = u"free"_s;
     fields.intent = u"welcome"_s;
     fields.guestId = guestId;
@@ -52,7 +52,8 @@ protected:
 }  // namespace
 
 TEST_F(TutorLocalCloudTest, LearnerGetsAShortLivedTokenForTheLiveEndpoint) {
-    const auto outcome = runTask(repository.startTutorSession(TutorSessionArguments(learner())));
+    const auto outcome =
+        runTask(repository.startTutorSession(TutorSessionArguments(learnerTutorLocalcloud())));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     const QString token = outcome.value->token();
     ASSERT_FALSE(token.isEmpty());
@@ -76,7 +77,8 @@ TEST_F(TutorLocalCloudTest, GuestStartsUnderTheApiKeyWithTheIssuedCredentials) {
     ASSERT_FALSE(guestId.isEmpty() || guestToken.isEmpty());
 
     cloud.setSub(QString());  // nobody signed in: only the API key can authorize
-    const auto started = runTask(repository.startTutorSession(guest(guestId, guestToken)));
+    const auto started =
+        runTask(repository.startTutorSession(guestTutorLocalcloud(guestId, guestToken)));
     ASSERT_TRUE(started.ok()) << started.errorText().toStdString();
     const auto grant = localcloud::TutorSessionTokens(cloud.cloud()).verify(started.value->token());
     ASSERT_TRUE(grant);
@@ -97,14 +99,16 @@ TEST_F(TutorLocalCloudTest, GuestStartsUnderTheApiKeyWithTheIssuedCredentials) {
     for (const auto &row : refused) {
         SCOPED_TRACE(row.name);
         clock.advanceSeconds(row.waitSeconds);
-        const auto outcome = runTask(repository.startTutorSession(guest(row.id, row.token)));
+        const auto outcome =
+            runTask(repository.startTutorSession(guestTutorLocalcloud(row.id, row.token)));
         EXPECT_EQ(outcome.errorMessage(),
                   u"Tutor session request failed: Guest session is invalid or expired"_s);
     }
 }
 
 TEST_F(TutorLocalCloudTest, ApiKeyAloneCannotStartASession) {
-    QJsonObject variables = TutorSessionArguments(learner()).toJson().toQJson().toObject();
+    QJsonObject variables =
+        TutorSessionArguments(learnerTutorLocalcloud()).toJson().toQJson().toObject();
     const RawHttpAnswer answer = cloud.post(
         u"/graphql"_s,
         QJsonDocument(QJsonObject{{u"query"_s, AmplifyTutorRepository::kStartTutorSessionDocument},
@@ -125,7 +129,7 @@ TEST_F(TutorLocalCloudTest, SpentQuotaRaisesOneSignalPerRefusal) {
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
         const auto outcome =
-            runTask(repository.startTutorSession(TutorSessionArguments(learner())));
+            runTask(repository.startTutorSession(TutorSessionArguments(learnerTutorLocalcloud())));
         EXPECT_EQ(outcome.errorMessage(),
                   u"Tutor session request failed: Monthly AI quota exceeded"_s);
         QCoreApplication::processEvents();
@@ -133,7 +137,9 @@ TEST_F(TutorLocalCloudTest, SpentQuotaRaisesOneSignalPerRefusal) {
     }
     auto other = cloud.makeClient(u"user-2"_s);
     AmplifyTutorRepository otherRepository{*other};
-    EXPECT_TRUE(runTask(otherRepository.startTutorSession(TutorSessionArguments(learner()))).ok());
+    EXPECT_TRUE(
+        runTask(otherRepository.startTutorSession(TutorSessionArguments(learnerTutorLocalcloud())))
+            .ok());
     QCoreApplication::processEvents();
     EXPECT_EQ(events.count(), 2);
 }

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const DateTime kNow = DateTime::local(2024, 6, 10, 12, 0, 0);
+const DateTime kLocalVocabularyRepositoryNow = DateTime::local(2024, 6, 10, 12, 0, 0);
 
 VocabularyWord word(const QString &id, const QString &text = {}) {
     return {.id = id, .word = text.isEmpty() ? id : text, .translation = u"t-"_s + id};
@@ -58,7 +58,7 @@ protected:
     }
 
     TestDatabase device{u"learner"_s};
-    FixedClock clock{kNow};
+    FixedClock clock{kLocalVocabularyRepositoryNow};
     LocalVocabularyRepository repository{device.database, clock};
 };
 
@@ -170,13 +170,13 @@ TEST_F(LocalVocabularyRepositoryTest, LanguageFiltersAndTheDefaultSource) {
 TEST_F(LocalVocabularyRepositoryTest, DueQueueOrderAndLimit) {
     QList<VocabularyWord> words;
     for (int i = 0; i < 20; ++i)
-        words.append(
-            scheduled(u"past-%1"_s.arg(i, 2, 10, QChar(u'0')), kNow.addDays(-20 + i), 2.5));
-    words.append(scheduled(u"hard-late"_s, kNow.addDays(-1), 2.5, true));
-    words.append(scheduled(u"hard-early"_s, kNow.addDays(-3), 2.5, true));
+        words.append(scheduled(u"past-%1"_s.arg(i, 2, 10, QChar(u'0')),
+                               kLocalVocabularyRepositoryNow.addDays(-20 + i), 2.5));
+    words.append(scheduled(u"hard-late"_s, kLocalVocabularyRepositoryNow.addDays(-1), 2.5, true));
+    words.append(scheduled(u"hard-early"_s, kLocalVocabularyRepositoryNow.addDays(-3), 2.5, true));
     words.append(scheduled(u"never-b"_s, std::nullopt, 2.2));
     words.append(scheduled(u"never-a"_s, std::nullopt, 1.9));
-    words.append(scheduled(u"future"_s, kNow.addDays(1)));
+    words.append(scheduled(u"future"_s, kLocalVocabularyRepositoryNow.addDays(1)));
     saveAll(words);
     save(scheduled(u"other-language"_s, std::nullopt), u"fr"_s);
 
@@ -204,10 +204,11 @@ TEST_F(LocalVocabularyRepositoryTest, DueTimeIsComparedInWholeSeconds) {
 }
 
 TEST_F(LocalVocabularyRepositoryTest, HardQueue) {
-    saveAll({scheduled(u"soft"_s, std::nullopt), scheduled(u"b"_s, kNow.addDays(2), 2.0, true),
-             scheduled(u"a"_s, kNow.addDays(2), 1.5, true),
+    saveAll({scheduled(u"soft"_s, std::nullopt),
+             scheduled(u"b"_s, kLocalVocabularyRepositoryNow.addDays(2), 2.0, true),
+             scheduled(u"a"_s, kLocalVocabularyRepositoryNow.addDays(2), 1.5, true),
              scheduled(u"first"_s, std::nullopt, 2.5, true)});
-    save(scheduled(u"french"_s, kNow, 2.5, true), u"fr"_s);
+    save(scheduled(u"french"_s, kLocalVocabularyRepositoryNow, 2.5, true), u"fr"_s);
     EXPECT_EQ(idsOf(*runTask(repository.getHardWords(u"de"_s, u"en"_s)).value),
               (QStringList{u"first"_s, u"a"_s, u"b"_s}));
     EXPECT_EQ(runTask(repository.getHardWords(u""_s, std::nullopt)).value->size(), 4);
@@ -358,18 +359,18 @@ TEST_F(LocalVocabularyRepositoryTest,
         })) << emitted.last().toString().toStdString()
             << " for " << counted.value->toString().toStdString();
     };
-    VocabularyWord learning = scheduled(u"l"_s, kNow.addDays(1), 2.6);
+    VocabularyWord learning = scheduled(u"l"_s, kLocalVocabularyRepositoryNow.addDays(1), 2.6);
     learning.interval = 21;
-    VocabularyWord mastered = scheduled(u"m"_s, kNow.addDays(3), 2.4);
+    VocabularyWord mastered = scheduled(u"m"_s, kLocalVocabularyRepositoryNow.addDays(3), 2.4);
     mastered.interval = 40;
-    VocabularyWord fresh = scheduled(u"f"_s, kNow.addDays(2));
+    VocabularyWord fresh = scheduled(u"f"_s, kLocalVocabularyRepositoryNow.addDays(2));
     qsizetype before = emitted.size();
     saveAll({learning, mastered, fresh});
     expectFullCount("new words", before);
 
     learning.interval = 22;
     learning.easeFactor = 2.4;
-    learning.nextReview = kNow.addDays(5);
+    learning.nextReview = kLocalVocabularyRepositoryNow.addDays(5);
     fresh.interval = 2;
     before = emitted.size();
     saveAll({learning, fresh});
@@ -378,7 +379,7 @@ TEST_F(LocalVocabularyRepositoryTest,
 
     // A lesson's words joined with the stored ones in the same job: a new word and a stored
     // word whose schedule the join moves.
-    VocabularyWord joined = scheduled(u"lesson-new"_s, kNow.addDays(4));
+    VocabularyWord joined = scheduled(u"lesson-new"_s, kLocalVocabularyRepositoryNow.addDays(4));
     joined.interval = 25;
     const LocalVocabularyRepository::WordMerge join = [](const QList<VocabularyWord> &given,
                                                          const QList<VocabularyWord> &stored) {
@@ -415,7 +416,7 @@ TEST_F(LocalVocabularyRepositoryTest,
     save(word(u"trigger-0"_s), u"es"_s);
     expectFullCount("a batch that was rolled back", before);
 
-    clock.set(kNow.addDays(2));
+    clock.set(kLocalVocabularyRepositoryNow.addDays(2));
     before = emitted.size();
     save(word(u"trigger-1"_s), u"es"_s);
     expectFullCount("the next day but one", before);

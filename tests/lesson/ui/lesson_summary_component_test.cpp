@@ -32,7 +32,7 @@ private:
     QStringList &_played;
 };
 
-Sentence sentence(const QString &id, const QString &text) {
+Sentence sentenceLessonSummaryComponent(const QString &id, const QString &text) {
     Sentence made;
     made.id = id;
     made.target.text = text;
@@ -76,9 +76,9 @@ protected:
 };
 
 TEST(LessonSummaryScores, AverageTheLessonsOwnAssessmentsAndColourThem) {
-    const QList<Sentence> sentences = {sentence(u"s1"_s, u"Hallo"_s),
-                                       sentence(u"s2"_s, u"Tschüss"_s),
-                                       sentence(u"s3"_s, u"Danke"_s)};
+    const QList<Sentence> sentences = {sentenceLessonSummaryComponent(u"s1"_s, u"Hallo"_s),
+                                       sentenceLessonSummaryComponent(u"s2"_s, u"Tschüss"_s),
+                                       sentenceLessonSummaryComponent(u"s3"_s, u"Danke"_s)};
     QMap<QString, SpeechAssessment> assessed{{u"s1"_s, {u"ok"_s, 70, 80, {}}},
                                              {u"s2"_s, {u"ok"_s, 69, 81, {}}},
                                              {u"elsewhere"_s, {u"ok"_s, 0, 0, {}}}};
@@ -99,8 +99,9 @@ TEST_F(LessonSummaryTest, ShowsTheFeedbackAndPlaysItsSoundAfter300Ms) {
     VocabularyWord word;
     word.id = u"w1"_s;
     word.word = u"Hallo"_s;
-    auto summary = open({{sentence(u"s1"_s, u"Hallo"_s), sentence(u"s2"_s, u"Danke"_s),
-                          sentence(u"s3"_s, u"Bitte"_s)},
+    auto summary = open({{sentenceLessonSummaryComponent(u"s1"_s, u"Hallo"_s),
+                          sentenceLessonSummaryComponent(u"s2"_s, u"Danke"_s),
+                          sentenceLessonSummaryComponent(u"s3"_s, u"Bitte"_s)},
                          {{u"s1"_s, good}, {u"s2"_s, plain}},
                          {word}});
     EXPECT_EQ(summary->scores(), (LessonSummaryScores{85, 77}));
@@ -114,7 +115,7 @@ TEST_F(LessonSummaryTest, ShowsTheFeedbackAndPlaysItsSoundAfter300Ms) {
     clock.advance(1ms);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !played.isEmpty(); }, 1000));
     EXPECT_EQ(played, QStringList{SoundService::kSuccess.toString()});
-    summary->setValues({{sentence(u"s1"_s, u"Hallo"_s)}, {}, {word}});
+    summary->setValues({{sentenceLessonSummaryComponent(u"s1"_s, u"Hallo"_s)}, {}, {word}});
     clock.advance(1s);
     EXPECT_EQ(played.size(), 1) << "once per summary";
 

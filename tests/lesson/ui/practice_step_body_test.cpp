@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Sentence sentence(const QString &id, const QString &target) {
+Sentence sentencePracticeStepBody(const QString &id, const QString &target) {
     Sentence made;
     made.id = id;
     made.target.text = target;
@@ -59,7 +59,7 @@ struct PracticeBodyTest : ::testing::Test {
               ISpeechRecognitionService *recognitionService = nullptr, bool vocabulary = false) {
         practice = makePractice(recognitionService ? *recognitionService : recognition);
         PracticeStepInputs inputs;
-        inputs.sentence = sentence(u"s%1"_s.arg(total - 1), u"Hola amigo"_s);
+        inputs.sentence = sentencePracticeStepBody(u"s%1"_s.arg(total - 1), u"Hola amigo"_s);
         inputs.targetLanguage = u"es"_s;
         inputs.onComplete = [this](std::optional<SpeechAssessment> assessment) {
             completions.append(assessment);

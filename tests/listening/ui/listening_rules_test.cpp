@@ -4,6 +4,8 @@
 
 #include "support/listening_samples.h"
 
+namespace listening_rules_test {
+
 using namespace Qt::StringLiterals;
 using namespace ListeningRules;
 
@@ -257,3 +259,5 @@ TEST(ListeningFeedbackRules, OptionMarks) {
 }
 
 }  // namespace
+
+}  // namespace listening_rules_test

@@ -4,6 +4,8 @@
 
 #include "listening/ui/reading_style.h"
 
+namespace reading_display_test {
+
 using namespace Qt::StringLiterals;
 using namespace ReadingDisplay;
 
@@ -183,3 +185,5 @@ TEST(ReadingDisplayTest, AnOptionOutsideTheQuestionReadsAsNothing) {
 }
 
 }  // namespace
+
+}  // namespace reading_display_test

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kPatience = 20'000;
+constexpr int kQuotaLoopWindowPatience = 20'000;
 
 class QuotaLoopWindowTest : public AppWindowTest {
 protected:
@@ -51,7 +51,7 @@ protected:
         QAbstractButton *button = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (button = visible<QAbstractButton>(name)) && button->isEnabled(); },
-            kPatience))
+            kQuotaLoopWindowPatience))
             << name.toStdString();
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
@@ -79,7 +79,8 @@ TEST_F(QuotaLoopWindowTest, ASpentBudgetOpensTheLimitScreenAndTheLearnerAsksForM
     EXPECT_EQ(router().stack().size(), 2);
 
     tap(u"keepGoingButton"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownAnswer().isEmpty(); }, kPatience));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !shownAnswer().isEmpty(); }, kQuotaLoopWindowPatience));
     EXPECT_EQ(shownAnswer(), Transloco::tr("quota.limit_reached.request_sent"));
     const QJsonObject sent = cloud.hook(u"creditRequests"_s, {{u"sub"_s, userId}});
     EXPECT_EQ(sent.value(u"requests"_s).toArray(),
@@ -91,7 +92,8 @@ TEST_F(QuotaLoopWindowTest, ASpentBudgetOpensTheLimitScreenAndTheLearnerAsksForM
     router().push(locationOf(RoutePaths::kLimitReached));
     ASSERT_TRUE(waitForPath(u"/limit-reached"_s));
     tap(u"keepGoingButton"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownAnswer().isEmpty(); }, kPatience));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !shownAnswer().isEmpty(); }, kQuotaLoopWindowPatience));
     EXPECT_EQ(shownAnswer(), Transloco::tr("quota.limit_reached.request_already"));
 }
 

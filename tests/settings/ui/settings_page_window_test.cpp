@@ -34,7 +34,7 @@ using SettingsRules::WidthClass;
 
 namespace {
 
-constexpr int kPatience = 20'000;
+constexpr int kSettingsPageWindowPatience = 20'000;
 const QString kEmail = u"settings-page@example.com"_s;
 const QString kPassword = u"Journey-Password-42"_s;
 
@@ -66,7 +66,7 @@ protected:
                        !registry()->get<UserProfileCubit>().state().isLoading &&
                        !settings().state().isLoading && settings().state().userId;
             },
-            kPatience);
+            kSettingsPageWindowPatience);
     }
 
     [[nodiscard]] SettingsCubit &settings() const { return registry()->get<SettingsCubit>(); }
@@ -81,8 +81,8 @@ protected:
     template <typename T = QWidget>
     T *waitFor(const QString &name) {
         T *found = nullptr;
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return (found = visible<T>(name)) != nullptr; }, kPatience))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (found = visible<T>(name)) != nullptr; },
+                                    kSettingsPageWindowPatience))
             << name.toStdString();
         return found;
     }
@@ -90,7 +90,7 @@ protected:
         QAbstractButton *button = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (button = visible<QAbstractButton>(name)) && button->isEnabled(); },
-            kPatience))
+            kSettingsPageWindowPatience))
             << name.toStdString();
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
@@ -98,7 +98,8 @@ protected:
         QUrl location = locationOf(RoutePaths::kSettings);
         if (!query.isEmpty()) location.setQuery(query);
         router().go(location);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page() && page()->tabView(); }, kPatience));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page() && page()->tabView(); },
+                                    kSettingsPageWindowPatience));
     }
     [[nodiscard]] QString snackText() const {
         for (QWidget *from : {static_cast<QWidget *>(page()), static_cast<QWidget *>(root.get())})
@@ -132,7 +133,7 @@ TEST_F(SettingsPageWindowTest, EachTabShowsAtEachWidthClass) {
                            page()->tabView() && page()->tabView()->objectName() == name &&
                            page()->tabView()->isVisible();
                 },
-                kPatience))
+                kSettingsPageWindowPatience))
                 << width.width << " " << name.toStdString();
             const bool phone = width.widthClass == WidthClass::phone;
             const bool desktop = width.widthClass == WidthClass::desktop;
@@ -149,7 +150,7 @@ TEST_F(SettingsPageWindowTest, EachTabShowsAtEachWidthClass) {
             return page()->tabView() && page()->tabView()->objectName() == u"generalTab"_s &&
                    visible(u"settingsRail_general"_s);
         },
-        kPatience));
+        kSettingsPageWindowPatience));
     for (const QString &name :
          {u"settingsRail_general"_s, u"settingsRail_learning"_s, u"settingsRail_storage"_s}) {
         auto *entry = visible<SettingsActionButton>(name);
@@ -165,7 +166,7 @@ TEST_F(SettingsPageWindowTest, TheTabQueryValueIsIgnored) {
     tap(u"settingsRail_storage"_s);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return page()->tabView() && page()->tabView()->objectName() == u"storageTab"_s; },
-        kPatience));
+        kSettingsPageWindowPatience));
     EXPECT_EQ(settings().state().activeTabIndex, 3);
 }
 
@@ -183,7 +184,7 @@ TEST_F(SettingsPageWindowTest, EveryControlOfTheTabsIsReachedAndPressedFromTheKe
                 return page()->tabView() && page()->tabView()->objectName() == name &&
                        page()->tabView()->isVisible();
             },
-            kPatience);
+            kSettingsPageWindowPatience);
     };
     const QList<std::pair<int, QString>> tabs{
         {0, u"generalTab"_s}, {1, u"learningTab"_s}, {3, u"storageTab"_s}};
@@ -240,7 +241,8 @@ TEST_F(SettingsPageWindowTest, EveryControlOfTheTabsIsReachedAndPressedFromTheKe
             cancel->setFocus(Qt::TabFocusReason);
             QTest::keyClick(cancel, Qt::Key_Space);
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !visible(press.opens); }, kPatience));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !visible(press.opens); }, kSettingsPageWindowPatience));
     }
     ASSERT_TRUE(showTab(0, u"generalTab"_s));
     const bool streak = settings().state().streakAlertsEnabled;
@@ -249,14 +251,14 @@ TEST_F(SettingsPageWindowTest, EveryControlOfTheTabsIsReachedAndPressedFromTheKe
     toggle->setFocus(Qt::TabFocusReason);
     QTest::keyClick(toggle, Qt::Key_Space);
     EXPECT_TRUE(QTest::qWaitFor([&] { return settings().state().streakAlertsEnabled == !streak; },
-                                kPatience));
+                                kSettingsPageWindowPatience));
     QWidget *storage = visible(u"settingsRail_storage"_s);
     ASSERT_NE(storage, nullptr);
     storage->setFocus(Qt::TabFocusReason);
     QTest::keyClick(storage, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return page()->tabView() && page()->tabView()->objectName() == u"storageTab"_s; },
-        kPatience));
+        kSettingsPageWindowPatience));
     EXPECT_EQ(settings().state().activeTabIndex, 3);
 }
 
@@ -265,50 +267,51 @@ TEST_F(SettingsPageWindowTest, ChangedSettingsAreStoredAndHoldAfterARestart) {
     // Interface language, through the dropdown's sheet.
     tap(u"interfaceLanguage"_s);
     tap(u"choice_de"_s);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return settings().state().uiLanguageCode == u"de"_s; }, kPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings().state().uiLanguageCode == u"de"_s; },
+                                kSettingsPageWindowPatience));
     // The whole page follows at once.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             auto *tab = visible<SettingsActionButton>(u"settingsRail_general"_s);
             return tab && tab->text() == u"Allgemein"_s;
         },
-        kPatience));
+        kSettingsPageWindowPatience));
     // Theme.
     const bool wasDark = registry()->get<ThemeCubit>().state().themeMode == ThemeMode::Dark;
     tap(wasDark ? u"themeLight"_s : u"themeDark"_s);
     const ThemeMode wanted = wasDark ? ThemeMode::Light : ThemeMode::Dark;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return registry()->get<ThemeCubit>().state().themeMode == wanted; }, kPatience));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return registry()->get<ThemeCubit>().state().themeMode == wanted; },
+                        kSettingsPageWindowPatience));
     // Reading text size, from the keyboard.
     auto *slider = waitFor<QSlider>(u"readingTextSize"_s);
     ASSERT_NE(slider, nullptr);
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Right);
     QTest::keyClick(slider, Qt::Key_Right);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return settings().state().readingFontSize == 20.0; }, kPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings().state().readingFontSize == 20.0; },
+                                kSettingsPageWindowPatience));
     // Reminder time, through the time picker.
     tap(u"reminderTime"_s);
     auto *time = waitFor<QTimeEdit>(u"reminderTimeEdit"_s);
     ASSERT_NE(time, nullptr);
     time->setTime(QTime(7, 30));
     tap(u"reminderTimeOk"_s);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return settings().state().reminderMinuteOfDay == 450; }, kPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings().state().reminderMinuteOfDay == 450; },
+                                kSettingsPageWindowPatience));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             auto *shown = visible<QAbstractButton>(u"reminderTime"_s);
             return shown && shown->text() == u"7:30 AM"_s;
         },
-        kPatience));
+        kSettingsPageWindowPatience));
     // Daily goal, on the learning tab.
     tap(u"settingsRail_learning"_s);
     tap(u"dailyGoal"_s);
     tap(u"choice_30"_s);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return registry()->get<UserProfileCubit>().state().dailyGoalMinutes == 30; },
-        kPatience));
+        kSettingsPageWindowPatience));
 
     root.reset();
     ASSERT_NO_FATAL_FAILURE(openWindow());
@@ -319,7 +322,7 @@ TEST_F(SettingsPageWindowTest, ChangedSettingsAreStoredAndHoldAfterARestart) {
     EXPECT_EQ(registry()->get<ThemeCubit>().state().themeMode, wanted);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return registry()->get<UserProfileCubit>().state().dailyGoalMinutes == 30; },
-        kPatience));
+        kSettingsPageWindowPatience));
 }
 
 TEST_F(SettingsPageWindowTest, TheTypedWordDeletesTheAccountAndLeavesForTheLandingPage) {
@@ -335,8 +338,9 @@ TEST_F(SettingsPageWindowTest, TheTypedWordDeletesTheAccountAndLeavesForTheLandi
     QTest::keyClicks(field, word.mid(3).toLower() + u"  "_s);
     EXPECT_TRUE(confirm->isEnabled());
     tap(u"deleteAccountConfirm"_s);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (path() == u"/"_s || path() == u"/home"_s) && screen(); }, kPatience))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (path() == u"/"_s || path() == u"/home"_s) && screen(); },
+                        kSettingsPageWindowPatience))
         << path().toStdString();
     EXPECT_FALSE(settings().state().userId);
     // The account is gone from the user pool.
@@ -370,7 +374,7 @@ TEST_F(SettingsPageWindowTest, ClearingStorageTellsItsOutcomeOnceDone) {
             [&] {
                 return snackText() == Transloco::tr(c.toastKey) && !settings().state().isLoading;
             },
-            kPatience))
+            kSettingsPageWindowPatience))
             << c.toastKey << " / " << snackText().toStdString();
         EXPECT_EQ(settings().state().temporaryCacheBytes, 0);
         if (c.includeDownloads) {

@@ -29,7 +29,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-VocabularyWord word(const QString &id, const QString &text, const QString &translation) {
+VocabularyWord wordFlashcardsPage(const QString &id, const QString &text,
+                                  const QString &translation) {
     return {.id = id, .word = text, .translation = translation};
 }
 
@@ -97,7 +98,7 @@ TEST_F(FlashcardsPageTest, AFailedLoadShowsItsMessageTwiceAndTryAgainLoadsAnew) 
     ASSERT_NE(SnackBarHost::of(page.get()), nullptr);
     EXPECT_EQ(SnackBarHost::of(page.get())->currentText(), u"Language not set"_s);
 
-    cloud.queue = {word(u"w1"_s, u"perro"_s, u"dog"_s)};
+    cloud.queue = {wordFlashcardsPage(u"w1"_s, u"perro"_s, u"dog"_s)};
     tap(error->retryButton());
     ASSERT_TRUE(waitUntil([&] { return page->deck() != nullptr; }));
     EXPECT_EQ(page->deck()->flashcards().size(), 1);
@@ -116,7 +117,8 @@ TEST_F(FlashcardsPageTest, NothingToCramShowsTheEmptyCardWhichLeadsToTheDashboar
 }
 
 TEST_F(FlashcardsPageTest, TheLastRatingOpensTheXpDialogAndReviewAgainStartsAFreshSession) {
-    cloud.queue = {word(u"w1"_s, u"perro"_s, u"dog"_s), word(u"w2"_s, u"gato"_s, u"cat"_s)};
+    cloud.queue = {wordFlashcardsPage(u"w1"_s, u"perro"_s, u"dog"_s),
+                   wordFlashcardsPage(u"w2"_s, u"gato"_s, u"cat"_s)};
     performance.xp = 15;
     show();
     page->reload();
@@ -131,7 +133,7 @@ TEST_F(FlashcardsPageTest, TheLastRatingOpensTheXpDialogAndReviewAgainStartsAFre
     QTest::keyClick(dialog(), Qt::Key_Escape);
     ASSERT_NE(dialog(), nullptr);
 
-    cloud.queue = {word(u"w3"_s, u"casa"_s, u"house"_s)};
+    cloud.queue = {wordFlashcardsPage(u"w3"_s, u"casa"_s, u"house"_s)};
     tap(dialog()->findChild<QAbstractButton *>(u"reviewAgainButton"_s));
     ASSERT_TRUE(waitUntil(
         [&] { return page->deck() && page->deck()->flashcards().size() == 1 && !dialog(); }));

@@ -20,7 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-VocabularyWord word(const QString &id, const QString &text, const QString &translation) {
+VocabularyWord wordVocabularyWidget(const QString &id, const QString &text,
+                                    const QString &translation) {
     return {.id = id, .word = text, .translation = translation};
 }
 
@@ -60,9 +61,9 @@ protected:
 
     ScriptedTts tts;
     std::unique_ptr<VocabularyWidget> panel;
-    const QList<VocabularyWord> words{word(u"1"_s, u"Hand"_s, u"hand"_s),
-                                      word(u"2"_s, u"Schatten"_s, u"shade"_s),
-                                      word(u"3"_s, u"Baum"_s, u"tree"_s)};
+    const QList<VocabularyWord> words{wordVocabularyWidget(u"1"_s, u"Hand"_s, u"hand"_s),
+                                      wordVocabularyWidget(u"2"_s, u"Schatten"_s, u"shade"_s),
+                                      wordVocabularyWidget(u"3"_s, u"Baum"_s, u"tree"_s)};
 };
 
 TEST_F(VocabularyWidgetTest, TwoPanesStartAtExactly768Pixels) {
@@ -195,7 +196,8 @@ TEST(VocabularyListModelTest, MovingTheHighlightRepaintsOnlyTheRowsLeftAndReache
     VocabularyListModel model;
     QList<VocabularyWord> many;
     for (int i = 0; i < 50; ++i)
-        many.append(word(QString::number(i), u"w"_s + QString::number(i), QString()));
+        many.append(
+            wordVocabularyWidget(QString::number(i), u"w"_s + QString::number(i), QString()));
     model.setWords(many, true);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     const auto changedRows = [&] {

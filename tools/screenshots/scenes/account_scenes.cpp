@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPassword = u"Correct-Horse-9"_s;
+const QString kAccountPassword = u"Correct-Horse-9"_s;
 const QString kPendingEmail = u"pending@example.com"_s;
 
 bool waitUntil(const std::function<bool()> &done, int ms = 10'000) {
@@ -49,7 +49,7 @@ T *visible(SceneContext &context, const QString &name) {
     return nullptr;
 }
 
-void click(SceneContext &context, const QString &name) {
+void clickAccount(SceneContext &context, const QString &name) {
     if (auto *button = visible<QAbstractButton>(context, name)) button->click();
     QCoreApplication::processEvents();
 }
@@ -78,7 +78,7 @@ void ensurePendingAccount(SceneContext &context) {
     bool done = false;
     [](IAuthRepository &auth, bool &done) -> QCoro::Task<> {
         try {
-            co_await auth.signUp(kPendingEmail, u"Pat"_s, u"Pending"_s, kPassword);
+            co_await auth.signUp(kPendingEmail, u"Pat"_s, u"Pending"_s, kAccountPassword);
         } catch (...) {
             diag::print(u"Screenshots", u"The pending account could not be made: "_s +
                                             describeException(std::current_exception()));
@@ -96,7 +96,7 @@ void fillSignUp(SceneContext &context, const QString &email, const QString &pass
     type(context, u"passwordField"_s, password);
     type(context, u"confirmPasswordField"_s, confirmation);
     tickConsent(context);
-    click(context, u"createAccountButton"_s);
+    clickAccount(context, u"createAccountButton"_s);
 }
 
 void openVerification(SceneContext &context, const QString &email) {
@@ -123,11 +123,11 @@ const SceneRegistrar account([](QList<Scene> &scenes) {
     const QUrl forgot = locationOf(RoutePaths::kForgotPassword);
 
     signedOut(u"login-empty-fields"_s, login,
-              [](SceneContext &c, QWidget &) { click(c, u"signInButton"_s); });
+              [](SceneContext &c, QWidget &) { clickAccount(c, u"signInButton"_s); });
     signedOut(u"login-wrong-password"_s, login, [](SceneContext &c, QWidget &) {
         type(c, u"emailField"_s, u"someone@example.com"_s);
         type(c, u"passwordField"_s, u"not-the-one"_s);
-        click(c, u"signInButton"_s);
+        clickAccount(c, u"signInButton"_s);
         waitForError(c);
     });
     // The keyboard's ring on a provider button and on the submit button, as Tab leaves them.
@@ -148,35 +148,35 @@ const SceneRegistrar account([](QList<Scene> &scenes) {
               [](SceneContext &c, QWidget &) { tickConsent(c); });
     signedOut(u"signup-email-empty-fields"_s, signupEmail, [](SceneContext &c, QWidget &) {
         tickConsent(c);
-        click(c, u"createAccountButton"_s);
+        clickAccount(c, u"createAccountButton"_s);
     });
     signedOut(u"signup-email-password-rules"_s, signupEmail, [](SceneContext &c, QWidget &) {
         fillSignUp(c, u"ada@example.com"_s, u"short"_s, u"shorter"_s);
     });
     signedOut(u"signup-email-taken"_s, signupEmail, [](SceneContext &c, QWidget &) {
         ensurePendingAccount(c);
-        fillSignUp(c, kPendingEmail, kPassword, kPassword);
+        fillSignUp(c, kPendingEmail, kAccountPassword, kAccountPassword);
         waitForError(c);
     });
     signedOut(u"verify-email-short-code"_s, login, [](SceneContext &c, QWidget &) {
         openVerification(c, kPendingEmail);
         type(c, u"codeField"_s, u"123"_s);
-        click(c, u"verifyButton"_s);
+        clickAccount(c, u"verifyButton"_s);
     });
     signedOut(u"verify-email-resent-and-refused"_s, login, [](SceneContext &c, QWidget &) {
         ensurePendingAccount(c);
         openVerification(c, kPendingEmail);
-        click(c, u"resendLink"_s);
+        clickAccount(c, u"resendLink"_s);
         waitUntil([&] { return visible(c, u"infoBox"_s) != nullptr; });
         type(c, u"codeField"_s, u"000000"_s);
-        click(c, u"verifyButton"_s);
+        clickAccount(c, u"verifyButton"_s);
         waitForError(c);
     });
     signedOut(u"forgot-password-no-email"_s, forgot,
-              [](SceneContext &c, QWidget &) { click(c, u"submitButton"_s); });
+              [](SceneContext &c, QWidget &) { clickAccount(c, u"submitButton"_s); });
     signedOut(u"forgot-password-unknown-address"_s, forgot, [](SceneContext &c, QWidget &) {
         type(c, u"emailField"_s, u"nobody@example.com"_s);
-        click(c, u"submitButton"_s);
+        clickAccount(c, u"submitButton"_s);
         waitForError(c);
     });
     signedOut(u"welcome-hello"_s, WelcomeArgs{u"es"_s}.toLocation());
@@ -195,18 +195,18 @@ const SceneRegistrar account([](QList<Scene> &scenes) {
                    .location = addLanguage,
                    .act = [](SceneContext &c, QWidget &) {
                        openedAddLanguage(c);
-                       click(c, u"languagePill_de"_s);
-                       click(c, u"cefrPill_B2"_s);
-                       click(c, u"backChip"_s);
+                       clickAccount(c, u"languagePill_de"_s);
+                       clickAccount(c, u"cefrPill_B2"_s);
+                       clickAccount(c, u"backChip"_s);
                    }});
     scenes.append({.name = u"add-language-motivation-work"_s,
                    .location = addLanguage,
                    .act = [](SceneContext &c, QWidget &) {
                        openedAddLanguage(c);
-                       click(c, u"languagePill_de"_s);
-                       click(c, u"cefrPill_B1"_s);
-                       click(c, u"motivationPill_work"_s);
-                       click(c, u"buildButton"_s);
+                       clickAccount(c, u"languagePill_de"_s);
+                       clickAccount(c, u"cefrPill_B1"_s);
+                       clickAccount(c, u"motivationPill_work"_s);
+                       clickAccount(c, u"buildButton"_s);
                    }});
 });
 

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QUrl kDashboard = locationOf(RoutePaths::kDashboard);
+const QUrl kDashboardDashboard = locationOf(RoutePaths::kDashboard);
 // One width of each class: the floating bottom bar, the framed column, the two columns.
 const QList<int> kClassWidths{420, 800, 1400};
 
@@ -35,7 +35,7 @@ void revisit(SceneContext &context) {
     context.router.go(locationOf(RoutePaths::kSettings));
     waitUntil(
         [&] { return AppLocation::path(context.router.location()) == RoutePaths::kSettings; });
-    context.router.go(kDashboard);
+    context.router.go(kDashboardDashboard);
 }
 
 bool adviceShown(QWidget &window) {
@@ -53,11 +53,11 @@ void setSpent(SceneContext &context, double spentUsd) {
 const SceneRegistrar dashboard([](QList<Scene> &scenes) {
     scenes.append(
         {.name = u"dashboard-new-learner"_s,
-         .location = kDashboard,
+         .location = kDashboardDashboard,
          .act = [](SceneContext &context, QWidget &) { waitForRoadmap(context.registry); },
          .widths = kClassWidths});
     scenes.append({.name = u"dashboard-mid-roadmap"_s,
-                   .location = kDashboard,
+                   .location = kDashboardDashboard,
                    .act =
                        [](SceneContext &context, QWidget &) {
                            waitForRoadmap(context.registry);
@@ -73,7 +73,7 @@ const SceneRegistrar dashboard([](QList<Scene> &scenes) {
                        },
                    .widths = kClassWidths});
     scenes.append({.name = u"dashboard-quota-spent"_s,
-                   .location = kDashboard,
+                   .location = kDashboardDashboard,
                    .act =
                        [](SceneContext &context, QWidget &) {
                            waitForRoadmap(context.registry);
@@ -90,7 +90,7 @@ const SceneRegistrar dashboard([](QList<Scene> &scenes) {
                    .reset = [](SceneContext &context) { setSpent(context, 0); },
                    .widths = kClassWidths});
     scenes.append({.name = u"dashboard-tour"_s,
-                   .location = kDashboard,
+                   .location = kDashboardDashboard,
                    .act = [](SceneContext &context, QWidget &) {
                        waitForRoadmap(context.registry);
                        const QString tour = CoachTours::kDashboard.toString();
@@ -100,7 +100,7 @@ const SceneRegistrar dashboard([](QList<Scene> &scenes) {
                    }});
     scenes.append(
         {.name = u"dashboard-account-advice"_s,
-         .location = kDashboard,
+         .location = kDashboardDashboard,
          .act = [](SceneContext &context, QWidget &) {
              waitForRoadmap(context.registry);
              // The learner also signed in with Google and with Apple under the same address.

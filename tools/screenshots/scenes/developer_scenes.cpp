@@ -29,14 +29,14 @@ private:
     DeveloperTab *_tab = nullptr;
 };
 
-const QList<int> kWidths{420, 1100};
+const QList<int> kDeveloperWidths{420, 1100};
 
 const SceneRegistrar developer([](QList<Scene> &scenes) {
     scenes.append({.name = u"settings-developer-tab"_s,
                    .makeView = [](SceneContext &context) -> QWidget * {
                        return new DeveloperPreview(context.registry);
                    },
-                   .widths = kWidths,
+                   .widths = kDeveloperWidths,
                    .height = 1500});
     scenes.append({.name = u"settings-developer-delete-dialog"_s,
                    .makeView = [](SceneContext &context) -> QWidget * {
@@ -46,7 +46,7 @@ const SceneRegistrar developer([](QList<Scene> &scenes) {
                        [](SceneContext &, QWidget &view) {
                            static_cast<DeveloperPreview &>(view).tab().confirmRoadmapDeletion();
                        },
-                   .widths = kWidths});
+                   .widths = kDeveloperWidths});
 });
 
 }  // namespace

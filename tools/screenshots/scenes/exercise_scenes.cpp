@@ -25,7 +25,7 @@ void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
-void press(QAbstractButton *button) {
+void pressExercise(QAbstractButton *button) {
     if (!button) return;
     button->click();
     settle();
@@ -71,7 +71,7 @@ Game *openGame(SceneContext &context, QWidget &view, ExerciseType type) {
     ExerciseCard *chosen = nullptr;
     for (ExerciseCard *card : hub->cards())
         if (card->type() == type) chosen = card;
-    press(chosen);
+    pressExercise(chosen);
     Game *game = nullptr;
     waitUntil([&] { return (game = qobject_cast<Game *>(page->content())) != nullptr; });
     settle();
@@ -89,7 +89,7 @@ void placeTokens(SentenceScrambleGameView *game, bool wrong, int count = -1) {
     for (qint64 index : order)
         for (ScrambleChip *chip : game->board()->bankChips())
             if (chip->word().originalIndex == index) {
-                press(chip);
+                pressExercise(chip);
                 break;
             }
 }
@@ -97,8 +97,8 @@ void placeTokens(SentenceScrambleGameView *game, bool wrong, int count = -1) {
 void playScramble(SentenceScrambleGameView *game) {
     while (game && !game->isFinished()) {
         placeTokens(game, false);
-        press(game->actionButton());  // check
-        press(game->actionButton());  // next or finish
+        pressExercise(game->actionButton());  // check
+        pressExercise(game->actionButton());  // next or finish
     }
 }
 
@@ -107,15 +107,15 @@ void answerFill(FillInBlankGameView *game, bool right) {
     if (!question || game->options().isEmpty()) return;
     qsizetype pick = question->options.indexOf(question->correctAnswer);
     if (!right) pick = pick == 0 ? 1 : 0;
-    press(game->options().value(pick));
-    press(game->actionButton());
+    pressExercise(game->options().value(pick));
+    pressExercise(game->actionButton());
 }
 
 void matchAll(MatchingPairsGameView *game) {
     const MatchingPairsExercise exercise = game->rules().exercise();
     for (const CorrectPair &pair : exercise.correctPairs) {
-        press(game->findChild<QAbstractButton *>(u"matchSource_"_s + pair.sourceId));
-        press(game->findChild<QAbstractButton *>(u"matchTarget_"_s + pair.targetId));
+        pressExercise(game->findChild<QAbstractButton *>(u"matchSource_"_s + pair.sourceId));
+        pressExercise(game->findChild<QAbstractButton *>(u"matchTarget_"_s + pair.targetId));
         waitUntil([&] { return game->rules().state().matchedSourceIds.contains(pair.sourceId); },
                   3000);
     }
@@ -183,7 +183,7 @@ const SceneRegistrar exerciseScenes([](QList<Scene> &scenes) {
                  auto *game = openGame<SentenceScrambleGameView>(context, view,
                                                                  ExerciseType::sentenceScramble);
                  placeTokens(game, !right);
-                 if (game) press(game->actionButton());
+                 if (game) pressExercise(game->actionButton());
              }});
     }
     scenes.append(
@@ -194,7 +194,7 @@ const SceneRegistrar exerciseScenes([](QList<Scene> &scenes) {
     scenes.append(
         {.name = u"exercises-fill-play"_s, .act = [](SceneContext &context, QWidget &view) {
              auto *game = openGame<FillInBlankGameView>(context, view, ExerciseType::fillInBlank);
-             if (game && !game->options().isEmpty()) press(game->options().first());
+             if (game && !game->options().isEmpty()) pressExercise(game->options().first());
          }});
     scenes.append(
         {.name = u"exercises-fill-right"_s, .act = [](SceneContext &context, QWidget &view) {
@@ -211,7 +211,7 @@ const SceneRegistrar exerciseScenes([](QList<Scene> &scenes) {
              auto *game = openGame<FillInBlankGameView>(context, view, ExerciseType::fillInBlank);
              while (game && !game->isFinished()) {
                  answerFill(game, true);
-                 press(game->actionButton());
+                 pressExercise(game->actionButton());
              }
          }});
     scenes.append(
@@ -222,10 +222,10 @@ const SceneRegistrar exerciseScenes([](QList<Scene> &scenes) {
              const MatchingPairsExercise exercise = game->rules().exercise();
              const CorrectPair first = exercise.correctPairs.value(0);
              const CorrectPair second = exercise.correctPairs.value(1);
-             press(game->findChild<QAbstractButton *>(u"matchSource_"_s + first.sourceId));
-             press(game->findChild<QAbstractButton *>(u"matchTarget_"_s + first.targetId));
+             pressExercise(game->findChild<QAbstractButton *>(u"matchSource_"_s + first.sourceId));
+             pressExercise(game->findChild<QAbstractButton *>(u"matchTarget_"_s + first.targetId));
              waitUntil([&] { return false; }, 800);
-             press(game->findChild<QAbstractButton *>(u"matchSource_"_s + second.sourceId));
+             pressExercise(game->findChild<QAbstractButton *>(u"matchSource_"_s + second.sourceId));
          }});
     // A pair during its flash: the first pair right, or its left word with the next pair's
     // right word.
@@ -238,9 +238,10 @@ const SceneRegistrar exerciseScenes([](QList<Scene> &scenes) {
                  if (!game) return;
                  const QList<CorrectPair> pairs = game->rules().exercise().correctPairs;
                  if (pairs.size() < 2) return;
-                 press(game->findChild<QAbstractButton *>(u"matchSource_"_s + pairs[0].sourceId));
-                 press(game->findChild<QAbstractButton *>(u"matchTarget_"_s +
-                                                          pairs[right ? 0 : 1].targetId));
+                 pressExercise(
+                     game->findChild<QAbstractButton *>(u"matchSource_"_s + pairs[0].sourceId));
+                 pressExercise(game->findChild<QAbstractButton *>(u"matchTarget_"_s +
+                                                                  pairs[right ? 0 : 1].targetId));
              }});
     }
     scenes.append(

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void press(QAbstractButton *button) {
+void pressFocusDrill(QAbstractButton *button) {
     if (!button) return;
     button->click();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -48,7 +48,7 @@ void placeWords(FocusDrillStepBody *drill, bool wrong, int count = -1) {
         if (wrong && words > 1 && n < 2) wanted = 1 - n;
         for (ScrambleChip *chip : drill->board()->bankChips())
             if (chip->word().originalIndex == wanted) {
-                press(chip);
+                pressFocusDrill(chip);
                 break;
             }
     }
@@ -70,27 +70,27 @@ const SceneRegistrar focusDrillScenes([](QList<Scene> &scenes) {
     scenes.append(
         {.name = u"focus-drill-scramble"_s, .act = [](SceneContext &context, QWidget &view) {
              FocusDrillStepBody *drill = openDrill(context, view);
-             press(drill->scrambleSegment());
+             pressFocusDrill(drill->scrambleSegment());
              placeWords(drill, false, 2);
          }});
     scenes.append(
         {.name = u"focus-drill-scramble-wrong"_s, .act = [](SceneContext &context, QWidget &view) {
              FocusDrillStepBody *drill = openDrill(context, view);
-             press(drill->scrambleSegment());
+             pressFocusDrill(drill->scrambleSegment());
              placeWords(drill, true);
-             press(drill->checkButton());
+             pressFocusDrill(drill->checkButton());
          }});
     scenes.append(
         {.name = u"focus-drill-scramble-right"_s, .act = [](SceneContext &context, QWidget &view) {
              FocusDrillStepBody *drill = openDrill(context, view);
-             press(drill->scrambleSegment());
+             pressFocusDrill(drill->scrambleSegment());
              placeWords(drill, false);
-             press(drill->checkButton());
+             pressFocusDrill(drill->checkButton());
          }});
     scenes.append({.name = u"focus-drill-speak"_s, .act = [](SceneContext &context, QWidget &view) {
                        FocusDrillStepBody *drill = openDrill(context, view);
-                       press(drill->showOriginalButton());
-                       press(drill->recordButton());
+                       pressFocusDrill(drill->showOriginalButton());
+                       pressFocusDrill(drill->recordButton());
                        waitUntil([&] { return !drill->errorText().isEmpty(); }, 3000);
                    }});
     scenes.append({.name = u"deep-dive-wait"_s,
@@ -107,12 +107,14 @@ const SceneRegistrar focusDrillScenes([](QList<Scene> &scenes) {
                    .reset = resetPhraseDrill});
     scenes.append({.name = u"deep-dive-card"_s, .act = [](SceneContext &context, QWidget &view) {
                        DeepDiveStepBody *dive = openDeepDive(context, view);
-                       if (!dive->optionTiles().isEmpty()) press(dive->optionTiles().last());
+                       if (!dive->optionTiles().isEmpty())
+                           pressFocusDrill(dive->optionTiles().last());
                    }});
     scenes.append({.name = u"deep-dive-saved"_s, .act = [](SceneContext &context, QWidget &view) {
                        DeepDiveStepBody *dive = openDeepDive(context, view);
-                       if (!dive->optionTiles().isEmpty()) press(dive->optionTiles().first());
-                       press(dive->saveButton());
+                       if (!dive->optionTiles().isEmpty())
+                           pressFocusDrill(dive->optionTiles().first());
+                       pressFocusDrill(dive->saveButton());
                    }});
 });
 

@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QUrl kDashboard = locationOf(RoutePaths::kDashboard);
+const QUrl kFrameDashboard = locationOf(RoutePaths::kDashboard);
 
 // A page outside the desktop frame, as the landing page lays it out: the header on top, the
 // page's content, the footer at the bottom.
@@ -73,7 +73,7 @@ QWidget *headerControls(SceneContext &context) {
     return page;
 }
 
-void click(QWidget &view, const char *className, const QString &objectName = {}) {
+void clickFrame(QWidget &view, const char *className, const QString &objectName = {}) {
     for (QWidget *widget : view.findChildren<QWidget *>(objectName)) {
         if (widget->inherits(className) && widget->isVisible()) {
             if (auto *button = qobject_cast<QAbstractButton *>(widget)) button->click();
@@ -83,7 +83,7 @@ void click(QWidget &view, const char *className, const QString &objectName = {})
     }
 }
 
-QWidget *pageScreen(SceneContext &context) {
+QWidget *pageScreenFrame(SceneContext &context) {
     return context.app.published()->host().currentScreen();
 }
 
@@ -102,7 +102,7 @@ QWidget *centredOnBackground(QWidget *content) {
 
 const SceneRegistrar frame([](QList<Scene> &scenes) {
     scenes.append({.name = u"frame-sidebar-collapsed"_s,
-                   .location = kDashboard,
+                   .location = kFrameDashboard,
                    .act = [](SceneContext &c, QWidget &) { c.frame.sidebar.setCollapsed(true); },
                    .reset = [](SceneContext &c) { c.frame.sidebar.setCollapsed(false); },
                    .widths = {1400, 900}});
@@ -121,34 +121,35 @@ const SceneRegistrar frame([](QList<Scene> &scenes) {
                        [](SceneContext &c, QWidget &view) {
                            SideMenu::open(view.findChild<Header *>(), c.frame);
                            QCoreApplication::processEvents();
-                           click(view, "HeaderLanguagePill");
+                           clickFrame(view, "HeaderLanguagePill");
                        },
                    .widths = {800}});
     scenes.append({.name = u"frame-header-controls"_s, .makeView = headerControls});
     scenes.append({.name = u"frame-learning-language-menu"_s,
                    .makeView = headerControls,
                    .act = [](SceneContext &, QWidget &view) {
-                       click(view, "FrameButton", u"learningLanguagePill"_s);
+                       clickFrame(view, "FrameButton", u"learningLanguagePill"_s);
                    }});
     scenes.append(
         {.name = u"frame-interface-language-menu"_s,
          .makeView = headerControls,
-         .act = [](SceneContext &, QWidget &view) { click(view, "HeaderLanguagePill"); }});
+         .act = [](SceneContext &, QWidget &view) { clickFrame(view, "HeaderLanguagePill"); }});
     scenes.append({.name = u"frame-switch-sheet"_s,
-                   .location = kDashboard,
+                   .location = kFrameDashboard,
                    .act = [](SceneContext &c, QWidget &) {
-                       showLanguageSwitchSheet(pageScreen(c), u"fr"_s, c.frame.activeLanguages);
+                       showLanguageSwitchSheet(pageScreenFrame(c), u"fr"_s,
+                                               c.frame.activeLanguages);
                    }});
     scenes.append(
         {.name = u"frame-switching"_s,
-         .location = kDashboard,
+         .location = kFrameDashboard,
          .act =
              [](SceneContext &c, QWidget &) {
                  switchOverlay(c)->showStatus({SwitchPhase::Switching, u"fr"_s, std::nullopt});
              },
          .reset = [](SceneContext &c) { switchOverlay(c)->showStatus({}); }});
     scenes.append({.name = u"frame-switch-failed"_s,
-                   .location = kDashboard,
+                   .location = kFrameDashboard,
                    .act =
                        [](SceneContext &c, QWidget &) {
                            switchOverlay(c)->showStatus(
@@ -157,10 +158,10 @@ const SceneRegistrar frame([](QList<Scene> &scenes) {
                    .reset = [](SceneContext &c) { switchOverlay(c)->showStatus({}); }});
     scenes.append(
         {.name = u"frame-coach-card"_s,
-         .location = kDashboard,
+         .location = kFrameDashboard,
          .act = [](SceneContext &c, QWidget &window) {
              // The dashboard's own controls once it has them; its title until then.
-             QWidget *target = pageScreen(c);
+             QWidget *target = pageScreenFrame(c);
              if (auto *title = target->findChild<QWidget *>(u"placeholderRoute"_s)) target = title;
              if (auto *sidebar = window.findChild<VamuSidebar *>(); sidebar && sidebar->isVisible())
                  target = sidebar->items().value(1);
@@ -171,10 +172,10 @@ const SceneRegistrar frame([](QList<Scene> &scenes) {
              tour->start();
          }});
     scenes.append({.name = u"frame-snack-bar"_s,
-                   .location = kDashboard,
+                   .location = kFrameDashboard,
                    .act = [](SceneContext &c, QWidget &) {
-                       showGlassSnackBar(pageScreen(c), Icon::checkCircle, Tokens::kSuccessGreen,
-                                         u"Your settings were saved."_s);
+                       showGlassSnackBar(pageScreenFrame(c), Icon::checkCircle,
+                                         Tokens::kSuccessGreen, u"Your settings were saved."_s);
                    }});
     scenes.append(
         {.name = u"frame-error-view"_s, .makeView = [](SceneContext &c) {

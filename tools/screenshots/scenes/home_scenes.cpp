@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QList<int> kWidths = {600, 1024, 1440};
+const QList<int> kHomeWidths = {600, 1024, 1440};
 
 HomePage *shownHome(QWidget &window) {
     for (HomePage *page : window.findChildren<HomePage *>())
@@ -38,7 +38,7 @@ void scrollTo(QWidget &window, const QString &viewName) {
     QCoreApplication::processEvents();
 }
 
-void speak(SceneContext &context, const QString &code) {
+void speakHome(SceneContext &context, const QString &code) {
     LanguageCubit &language = context.registry.get<LanguageCubit>();
     const PageWrapper *before = context.app.published();
     finish(language.changeLanguage(code));
@@ -52,7 +52,7 @@ const SceneRegistrar home([](QList<Scene> &scenes) {
                    .session = SceneSession::SignedOut,
                    .location = locationOf(RoutePaths::kRoot),
                    .act = [](SceneContext &, QWidget &window) { scrollTo(window, u"header"_s); },
-                   .widths = kWidths});
+                   .widths = kHomeWidths});
     const struct {
         const char *scene;
         const char *view;
@@ -67,7 +67,7 @@ const SceneRegistrar home([](QList<Scene> &scenes) {
                        .session = SceneSession::SignedOut,
                        .location = locationOf(RoutePaths::kRoot),
                        .act = [view](SceneContext &, QWidget &window) { scrollTo(window, view); },
-                       .widths = kWidths});
+                       .widths = kHomeWidths});
     }
     // The arrival scroll of the top bar's "Features" elsewhere than on the page.
     scenes.append({.name = u"home-arrival-features"_s,
@@ -91,11 +91,11 @@ const SceneRegistrar home([](QList<Scene> &scenes) {
                            .location = locationOf(RoutePaths::kRoot),
                            .act =
                                [language, target](SceneContext &context, QWidget &window) {
-                                   speak(context, language);
+                                   speakHome(context, language);
                                    scrollTo(window, target);
                                },
-                           .reset = [](SceneContext &context) { speak(context, u"en"_s); },
-                           .widths = kWidths});
+                           .reset = [](SceneContext &context) { speakHome(context, u"en"_s); },
+                           .widths = kHomeWidths});
         }
     }
 });

@@ -39,7 +39,7 @@ const PreparedLesson &preparedLesson(SceneContext &context) {
     return *prepared;
 }
 
-LessonFlowPage *pageIn(QWidget &view) { return view.findChild<LessonFlowPage *>(); }
+LessonFlowPage *pageInLesson(QWidget &view) { return view.findChild<LessonFlowPage *>(); }
 
 void go(SceneContext &context, const QString &scenarioId, const QString &roadmapId) {
     context.router.go(locationOf(RoutePaths::kDashboard));
@@ -56,7 +56,7 @@ LessonFlowPage *openLesson(SceneContext &context, QWidget &view, LessonStep step
     if (step != LessonStep::Reading)
         finish(context.registry.get<ICoachMarks>().markSeen(CoachTours::kReading.toString()));
     go(context, lesson.scenarioId, lesson.roadmapId);
-    LessonFlowPage *page = pageIn(view);
+    LessonFlowPage *page = pageInLesson(view);
     if (!page) throw StateError(u"No lesson page"_s);
     int activeStates = page->lesson().state().isActive() ? 1 : 0;
     const auto counting = QObject::connect(&page->lesson(), &LessonFlowCubit::stateChanged,
@@ -124,7 +124,7 @@ const SceneRegistrar lessonScenes([](QList<Scene> &scenes) {
                                                            {u"delayMs"_s, 3000}});
                            go(context, lesson.scenarioId, lesson.roadmapId);
                            waitUntil([&] {
-                               LessonFlowPage *page = pageIn(view);
+                               LessonFlowPage *page = pageInLesson(view);
                                return page && page->face() == LessonFlowPage::Face::loading;
                            });
                        },
@@ -136,7 +136,7 @@ const SceneRegistrar lessonScenes([](QList<Scene> &scenes) {
     scenes.append({.name = u"lesson-error"_s, .act = [](SceneContext &context, QWidget &view) {
                        go(context, u"no-such-lesson"_s, preparedLesson(context).roadmapId);
                        waitUntil([&] {
-                           LessonFlowPage *page = pageIn(view);
+                           LessonFlowPage *page = pageInLesson(view);
                            return page && page->face() == LessonFlowPage::Face::error;
                        });
                    }});

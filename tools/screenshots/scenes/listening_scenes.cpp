@@ -92,7 +92,7 @@ ListeningPage *openPlaying(SceneContext &context, QWidget &view) {
     return page;
 }
 
-ListeningPage *openQuestions(SceneContext &context, QWidget &view) {
+ListeningPage *openQuestionsListening(SceneContext &context, QWidget &view) {
     ListeningPage *page = openPlaying(context, view);
     lastPlayer->finish();
     waitUntil([&] { return page->face() == ListeningPage::Face::questions; });
@@ -117,13 +117,13 @@ const SceneRegistrar listening([](QList<Scene> &scenes) {
                    }});
     scenes.append(
         {.name = u"listening-questions"_s, .act = [](SceneContext &context, QWidget &view) {
-             ListeningPage *page = openQuestions(context, view);
+             ListeningPage *page = openQuestionsListening(context, view);
              page->cubit().selectAnswer(0, 0);
              QCoreApplication::processEvents();
          }});
     scenes.append(
         {.name = u"listening-feedback"_s, .act = [](SceneContext &context, QWidget &view) {
-             ListeningPage *page = openQuestions(context, view);
+             ListeningPage *page = openQuestionsListening(context, view);
              const auto *asked = page->cubit().state().as<ListeningQuestions>();
              const ListeningSection &section =
                  asked->session.sections.at(asked->currentSectionIndex);

@@ -16,7 +16,7 @@ namespace {
 
 const QUrl kLimitReached = locationOf(RoutePaths::kLimitReached);
 
-QWidget *pageScreen(SceneContext &context) {
+QWidget *pageScreenQuota(SceneContext &context) {
     return context.app.published()->host().currentScreen();
 }
 
@@ -54,7 +54,7 @@ const SceneRegistrar quota([](QList<Scene> &scenes) {
     scenes.append({.name = u"quota-playback-notice"_s,
                    .location = locationOf(RoutePaths::kDashboard),
                    .act = [](SceneContext &context, QWidget &) {
-                       showQuotaPlaybackNotice(pageScreen(context));
+                       showQuotaPlaybackNotice(pageScreenQuota(context));
                    }});
 });
 

@@ -49,7 +49,7 @@ ReadingPage *openSession(SceneContext &context, QWidget &view, const QString &se
     return page;
 }
 
-ReadingPage *openQuestions(SceneContext &context, QWidget &view) {
+ReadingPage *openQuestionsReadingSession(SceneContext &context, QWidget &view) {
     ReadingPage *page = openSession(context, view, preparedSession(context));
     page->readyView()->startButton()->click();
     page->readingView()->skipButton()->click();
@@ -141,14 +141,14 @@ const SceneRegistrar readingSessionScenes([](QList<Scene> &scenes) {
          }});
     scenes.append(
         {.name = u"reading-session-questions"_s, .act = [](SceneContext &context, QWidget &view) {
-             ReadingPage *page = openQuestions(context, view);
+             ReadingPage *page = openQuestionsReadingSession(context, view);
              const auto &rows = page->questionsView()->optionRows();
              if (!rows.isEmpty() && !rows.front().isEmpty()) rows.front().front()->click();
              QCoreApplication::processEvents();
          }});
     scenes.append(
         {.name = u"reading-session-try-again"_s, .act = [](SceneContext &context, QWidget &view) {
-             ReadingPage *page = openQuestions(context, view);
+             ReadingPage *page = openQuestionsReadingSession(context, view);
              const ReadingQuestions *asked = page->cubit().state().as<ReadingQuestions>();
              const auto &rows = page->questionsView()->optionRows();
              for (qsizetype q = 0; asked && q < rows.size(); ++q) {

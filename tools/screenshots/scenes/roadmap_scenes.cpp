@@ -84,7 +84,7 @@ Roadmap halfDoneRoadmap() {
     return roadmap;
 }
 
-RoadmapPage *pageIn(QWidget &view) { return view.findChild<RoadmapPage *>(); }
+RoadmapPage *pageInRoadmap(QWidget &view) { return view.findChild<RoadmapPage *>(); }
 
 bool idle(const RoadmapState &state) {
     return !state.isLoading && !state.isGenerating && !state.isUpdating;
@@ -133,7 +133,7 @@ void reopen(SceneContext &context, QWidget &view) {
     QCoreApplication::processEvents();
     context.router.go(locationOf(RoutePaths::kRoadmap));
     waitUntil([&] {
-        RoadmapPage *page = pageIn(view);
+        RoadmapPage *page = pageInRoadmap(view);
         return page && (page->face() == RoadmapPage::Face::roadmap ||
                         page->face() == RoadmapPage::Face::probe);
     });
@@ -163,7 +163,7 @@ void loadWithoutCache(SceneContext &context) {
     cubit.loadAndRefresh(kLevel, kLanguage);
 }
 
-void click(QWidget &view, const QString &objectName) {
+void clickRoadmap(QWidget &view, const QString &objectName) {
     for (QAbstractButton *button : view.findChildren<QAbstractButton *>(objectName)) {
         if (!button->isVisible()) continue;
         button->click();
@@ -179,7 +179,7 @@ void showProbe(SceneContext &context, QWidget &view) {
     finish(context.registry.get<UserProfileCubit>().markPlacementPending());
     reopen(context, view);
     waitUntil([&] {
-        RoadmapPage *page = pageIn(view);
+        RoadmapPage *page = pageInRoadmap(view);
         return page && page->face() == RoadmapPage::Face::probe;
     });
 }
@@ -202,7 +202,7 @@ const SceneRegistrar roadmapScenes([](QList<Scene> &scenes) {
                            context.cloudHook(u"inject"_s, delay);
                            loadWithoutCache(context);
                            waitUntil([&] {
-                               RoadmapPage *page = pageIn(view);
+                               RoadmapPage *page = pageInRoadmap(view);
                                return page && page->face() == RoadmapPage::Face::loading;
                            });
                        },
@@ -224,7 +224,7 @@ const SceneRegistrar roadmapScenes([](QList<Scene> &scenes) {
                  }
                  loadWithoutCache(context);
                  waitUntil([&] {
-                     RoadmapPage *page = pageIn(view);
+                     RoadmapPage *page = pageInRoadmap(view);
                      return page && page->face() == RoadmapPage::Face::error;
                  });
              },
@@ -248,7 +248,7 @@ const SceneRegistrar roadmapScenes([](QList<Scene> &scenes) {
                    .act =
                        [](SceneContext &context, QWidget &view) {
                            showProbe(context, view);
-                           click(view, u"placementLifesaver"_s);
+                           clickRoadmap(view, u"placementLifesaver"_s);
                        },
                    .reset = closeLifesaver});
     scenes.append({.name = u"roadmap-lifesaver-sheet"_s,
@@ -256,8 +256,8 @@ const SceneRegistrar roadmapScenes([](QList<Scene> &scenes) {
                    .act =
                        [](SceneContext &context, QWidget &view) {
                            showProbe(context, view);
-                           click(view, u"placementLifesaver"_s);
-                           click(view, u"chooseButton"_s);
+                           clickRoadmap(view, u"placementLifesaver"_s);
+                           clickRoadmap(view, u"chooseButton"_s);
                        },
                    .reset = closeLifesaver});
     scenes.append({.name = u"roadmap-lesson-loading"_s,
@@ -273,7 +273,7 @@ const SceneRegistrar roadmapScenes([](QList<Scene> &scenes) {
                            const int current = currentStepIndex(shown.steps);
                            cubit.startStep(shown.steps.at(current), current);
                            waitUntil([&] {
-                               RoadmapPage *page = pageIn(view);
+                               RoadmapPage *page = pageInRoadmap(view);
                                return page && page->overlay();
                            });
                        },

@@ -18,7 +18,7 @@ void showTab(SceneContext &context, int index) {
     waitUntil([&] { return !context.registry.get<SettingsCubit>().state().isLoading; });
 }
 
-void speak(SceneContext &context, const QString &code) {
+void speakSettings(SceneContext &context, const QString &code) {
     const QString language = code;
     finish(context.registry.get<SettingsCubit>().setUiLanguage(language));
     finish(context.registry.get<LanguageCubit>().changeLanguage(language));
@@ -39,12 +39,12 @@ const SceneRegistrar settingsScenes([](QList<Scene> &scenes) {
                        .location = locationOf(RoutePaths::kSettings),
                        .act =
                            [tab](SceneContext &context, QWidget &) {
-                               speak(context, u"ar"_s);
+                               speakSettings(context, u"ar"_s);
                                showTab(context, tab);
                            },
                        .reset =
                            [](SceneContext &context) {
-                               speak(context, u"en"_s);
+                               speakSettings(context, u"en"_s);
                                showTab(context, 0);
                            },
                        .widths = kSettingsWidths});
