@@ -34,7 +34,7 @@ qsizetype skipString(const QByteArray &text, qsizetype at) {
     return at;
 }
 
-qsizetype skipValue(const QByteArray &text, qsizetype at) {
+qsizetype skipValueGraphqlDispatcher(const QByteArray &text, qsizetype at) {
     if (at >= text.size()) return at;
     if (text[at] == '"') return skipString(text, at);
     if (text[at] == '{' || text[at] == '[') {
@@ -77,7 +77,7 @@ std::optional<QByteArray> memberText(const QByteArray &object, QStringView key) 
         at = skipSpace(object, keyEnd);
         if (at >= object.size() || object[at] != ':') return std::nullopt;
         at = skipSpace(object, at + 1);
-        const qsizetype valueEnd = skipValue(object, at);
+        const qsizetype valueEnd = skipValueGraphqlDispatcher(object, at);
         if (name == key) found = object.mid(at, valueEnd - at);
         at = skipSpace(object, valueEnd);
         if (at < object.size() && object[at] == ',') at = skipSpace(object, at + 1);
@@ -106,7 +106,7 @@ RouteOutcome answer(const OperationResult &result) {
     return RouteOutcome::answerWith(HttpAnswer::json(result.toJson()));
 }
 
-RouteOutcome refuse(int status, const QString &message, const QString &errorType) {
+RouteOutcome refuseGraphqlDispatcher(int status, const QString &message, const QString &errorType) {
     logLine(u"graphql refused: HTTP " + QString::number(status));
     return RouteOutcome::answerWith(HttpAnswer::failure(status, message, errorType));
 }
@@ -178,17 +178,18 @@ std::optional<GraphQLDispatcher::Caller> GraphQLDispatcher::authenticate(
 
 RouteOutcome GraphQLDispatcher::handle(const HttpCall &http) {
     if (!http.isPost()) {
-        RouteOutcome outcome =
-            refuse(405, QStringLiteral("Method not allowed"), QStringLiteral("MethodNotAllowed"));
+        RouteOutcome outcome = refuseGraphqlDispatcher(405, QStringLiteral("Method not allowed"),
+                                                       QStringLiteral("MethodNotAllowed"));
         outcome.answer.headers.append({QByteArrayLiteral("Allow"), QByteArrayLiteral("POST")});
         return outcome;
     }
     if (http.body.size() > kMaxBodyBytes)
-        return refuse(413, QStringLiteral("Request body too large"),
-                      QStringLiteral("PayloadTooLarge"));
+        return refuseGraphqlDispatcher(413, QStringLiteral("Request body too large"),
+                                       QStringLiteral("PayloadTooLarge"));
     const std::optional<Caller> caller = authenticate(http);
     if (!caller)
-        return refuse(401, QStringLiteral("Unauthorized"), QStringLiteral("UnauthorizedException"));
+        return refuseGraphqlDispatcher(401, QStringLiteral("Unauthorized"),
+                                       QStringLiteral("UnauthorizedException"));
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(http.body, &parseError);
@@ -199,8 +200,8 @@ RouteOutcome GraphQLDispatcher::handle(const HttpCall &http) {
     if (parseError.error != QJsonParseError::NoError || !document.isObject() || !query.isString() ||
         !(variables.isObject() || variables.isNull() || variables.isUndefined()) ||
         !(operationName.isString() || operationName.isNull() || operationName.isUndefined()))
-        return refuse(400, QStringLiteral("Malformed GraphQL request"),
-                      QStringLiteral("MalformedHttpRequestException"));
+        return refuseGraphqlDispatcher(400, QStringLiteral("Malformed GraphQL request"),
+                                       QStringLiteral("MalformedHttpRequestException"));
 
     GraphQLCall call;
     call.document = query.toString();

@@ -8,7 +8,7 @@
 namespace localcloud {
 namespace {
 
-QByteArray tokenHash(const QString &token) {
+QByteArray tokenHashGuestSessions(const QString &token) {
     return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex();
 }
 
@@ -29,7 +29,7 @@ GuestSession GuestSessions::issue(std::chrono::seconds lifetime) {
         .database()
         .prepare("INSERT INTO guest_sessions (guest_id, token_hash, expires_at) VALUES (?, ?, ?)")
         .bind(1, session.guestId)
-        .bind(2, QString::fromLatin1(tokenHash(session.token)))
+        .bind(2, QString::fromLatin1(tokenHashGuestSessions(session.token)))
         .bind(3, session.expiresAt.microsecondsSinceEpoch())
         .run();
     return session;
@@ -41,7 +41,8 @@ bool GuestSessions::check(const QString &guestId, const QString &token) const {
         "SELECT token_hash, expires_at FROM guest_sessions WHERE guest_id = ?");
     query.bind(1, guestId);
     if (!query.step()) return false;
-    const bool matches = constantTimeEquals(query.text(0).toLatin1(), tokenHash(token));
+    const bool matches =
+        constantTimeEquals(query.text(0).toLatin1(), tokenHashGuestSessions(token));
     const bool current = query.integer(1) > _cloud.clock().now().microsecondsSinceEpoch();
     return matches && current;
 }

@@ -26,7 +26,7 @@ bool isToken(QByteArrayView text) {
     return true;
 }
 
-bool hasControlCharacter(QByteArrayView text) {
+bool hasControlCharacterHttpRequestReader(QByteArrayView text) {
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
         if ((u < 32 && c != '\t') || u == 127) return true;
@@ -165,7 +165,7 @@ void HttpRequestReader::parseHead() {
     }
     const QList<QByteArray> requestLine = trimmed.value(0).toByteArray().split(' ');
     if (requestLine.size() != 3 || !requestLine[1].startsWith('/') ||
-        hasControlCharacter(requestLine[1]))
+        hasControlCharacterHttpRequestReader(requestLine[1]))
         return fail(400, "Malformed request line");
     const QByteArray &version = requestLine[2];
     if (version != "HTTP/1.1" && version != "HTTP/1.0")
@@ -183,7 +183,7 @@ void HttpRequestReader::parseHead() {
         if (colon <= 0 || !isToken(line.first(colon))) return fail(400, "Malformed header");
         const QByteArray name = line.first(colon).toByteArray().toLower();
         const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
-        if (hasControlCharacter(value)) return fail(400, "Malformed header");
+        if (hasControlCharacterHttpRequestReader(value)) return fail(400, "Malformed header");
         if (name == "content-length") {
             const auto length = decimal(value);
             if (!length || (contentLength && *contentLength != *length))

@@ -33,7 +33,7 @@ void skipDescription(Lexer &lexer) {
 }
 
 // A default value or a directive argument: read and dropped.
-void skipValue(Lexer &lexer) {
+void skipValueGraphqlSchema(Lexer &lexer) {
     const Token token = lexer.next();
     if (token.is(u"[") || token.is(u"{")) {
         const QStringView close = token.is(u"[") ? u"]" : u"}";
@@ -43,7 +43,7 @@ void skipValue(Lexer &lexer) {
                 lexer.expectName();
                 lexer.expect(u":");
             }
-            skipValue(lexer);
+            skipValueGraphqlSchema(lexer);
         }
         lexer.next();
     } else if (token.is(u"$")) {
@@ -62,7 +62,7 @@ void skipDirectives(Lexer &lexer) {
         while (!lexer.peek().is(u")")) {
             lexer.expectName();
             lexer.expect(u":");
-            skipValue(lexer);
+            skipValueGraphqlSchema(lexer);
         }
         lexer.next();
     }
@@ -84,7 +84,7 @@ QList<GraphQLFieldDef> parseFields(Lexer &lexer, bool withArguments) {
                 field.arguments.append({name, parseTypeRef(lexer)});
                 if (lexer.peek().is(u"=")) {
                     lexer.next();
-                    skipValue(lexer);
+                    skipValueGraphqlSchema(lexer);
                 }
                 skipDirectives(lexer);
             }
@@ -94,7 +94,7 @@ QList<GraphQLFieldDef> parseFields(Lexer &lexer, bool withArguments) {
         field.type = parseTypeRef(lexer);
         if (!withArguments && lexer.peek().is(u"=")) {
             lexer.next();
-            skipValue(lexer);
+            skipValueGraphqlSchema(lexer);
         }
         skipDirectives(lexer);
         fields.append(std::move(field));

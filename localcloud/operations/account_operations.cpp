@@ -28,7 +28,7 @@ QString compact(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-OperationFailure conditionFailed() {
+OperationFailure conditionFailedAccountOperations() {
     return OperationFailure(u"The conditional request failed"_s,
                             u"DynamoDB:ConditionalCheckFailedException"_s);
 }
@@ -89,7 +89,8 @@ int eraseOwnedRecords(SqliteDatabase &db, const QString &owner) {
 }
 
 // The owner comes from the verified token; a record id naming someone else is refused.
-QString ownerOf(const GraphQLCall &call, const QString &id, QStringView field, QStringView type) {
+QString ownerOfAccountOperations(const GraphQLCall &call, const QString &id, QStringView field,
+                                 QStringView type) {
     if (!call.identity || id != call.identity->sub)
         throw OperationFailure::unauthorized(field, type);
     return call.identity->sub;
@@ -107,8 +108,8 @@ void registerAccountOperations(LocalCloud &cloud) {
     GraphQLDispatcher &dispatcher = cloud.dispatcher();
 
     dispatcher.registerOperation(u"GetUserProfile"_s, {}, [profiles](const GraphQLCall &call) {
-        const QString owner =
-            ownerOf(call, call.variables.value(u"id").toString(), u"getUserProfile", u"Query");
+        const QString owner = ownerOfAccountOperations(call, call.variables.value(u"id").toString(),
+                                                       u"getUserProfile", u"Query");
         const auto record = profiles->read(owner);
         return OperationResult::ok(u"getUserProfile"_s,
                                    record ? QJsonValue(*record) : QJsonValue(QJsonValue::Null));
@@ -117,9 +118,10 @@ void registerAccountOperations(LocalCloud &cloud) {
     const auto save = [&cloud, profiles](const GraphQLCall &call, bool creating) {
         const QJsonObject input = call.variables.value(u"input").toObject();
         const QStringView field = creating ? u"createUserProfile" : u"updateUserProfile";
-        const QString owner = ownerOf(call, input.value(u"id").toString(), field, u"Mutation");
+        const QString owner =
+            ownerOfAccountOperations(call, input.value(u"id").toString(), field, u"Mutation");
         const std::optional<QJsonObject> existing = profiles->read(owner);
-        if (creating == existing.has_value()) throw conditionFailed();
+        if (creating == existing.has_value()) throw conditionFailedAccountOperations();
         const QString now = cloud.clock().now().toUtcSecondsText();
         QJsonObject record = existing.value_or(QJsonObject{{u"id"_s, owner}});
         for (const QString &key : profileFields())

@@ -13,7 +13,8 @@ namespace {
 constexpr qint64 kHistoryOperationsDefaultLimit = 100;
 constexpr qint64 kHistoryOperationsMaxLimit = 1000;
 
-const QString &ownerOf(const GraphQLCall &call, QStringView field, QStringView type) {
+const QString &ownerOfHistoryOperations(const GraphQLCall &call, QStringView field,
+                                        QStringView type) {
     if (!call.identity) throw OperationFailure::unauthorized(field, type);
     return call.identity->sub;
 }
@@ -25,14 +26,14 @@ QJsonObject objectVariable(const QJsonObject &variables, QStringView key, bool r
     throw OperationFailure::invalid(u"Variable \"" + key + u"\" must be an object");
 }
 
-QString requiredText(const QJsonObject &input, QStringView key) {
+QString requiredTextHistoryOperations(const QJsonObject &input, QStringView key) {
     const QJsonValue value = input.value(key);
     if (!value.isString())
         throw OperationFailure::invalid(u"Input \"" + key + u"\" must be a text");
     return value.toString();
 }
 
-std::optional<QString> optionalText(const QJsonObject &input, QStringView key) {
+std::optional<QString> optionalTextHistoryOperations(const QJsonObject &input, QStringView key) {
     const QJsonValue value = input.value(key);
     if (value.isNull() || value.isUndefined()) return std::nullopt;
     if (!value.isString())
@@ -75,7 +76,7 @@ public:
     }
 
     OperationResult list(const GraphQLCall &call) {
-        const QString &owner = ownerOf(call, u"listHistories", u"Query");
+        const QString &owner = ownerOfHistoryOperations(call, u"listHistories", u"Query");
         const QJsonObject filter = objectVariable(call.variables, u"filter", false);
         const auto userId = equalsFilter(filter, u"userId");
         const auto language = equalsFilter(filter, u"targetLanguage");
@@ -127,12 +128,12 @@ public:
     }
 
     OperationResult create(const GraphQLCall &call) {
-        const QString &owner = ownerOf(call, u"createHistory", u"Mutation");
+        const QString &owner = ownerOfHistoryOperations(call, u"createHistory", u"Mutation");
         const QJsonObject input = objectVariable(call.variables, u"input", true);
-        const auto userId = optionalText(input, u"userId");
+        const auto userId = optionalTextHistoryOperations(input, u"userId");
         if (userId && *userId != owner)
             throw OperationFailure::unauthorized(u"createHistory", u"Mutation");
-        const QString createdAt = requiredText(input, u"createdAt");
+        const QString createdAt = requiredTextHistoryOperations(input, u"createdAt");
         if (!DateTime::parse(createdAt))
             throw OperationFailure::invalid(
                 QStringLiteral("Input \"createdAt\" must be a date-time"));
@@ -142,14 +143,14 @@ public:
               " category, topic, source_language, target_language, created_at)"
               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .bind(1, owner)
-            .bind(2, requiredText(input, u"scenarioId"))
-            .bind(3, requiredText(input, u"name"))
-            .bind(4, requiredText(input, u"description"))
-            .bind(5, requiredText(input, u"cefrLevel"))
-            .bind(6, optionalText(input, u"category"))
-            .bind(7, optionalText(input, u"topic"))
-            .bind(8, optionalText(input, u"sourceLanguage"))
-            .bind(9, optionalText(input, u"targetLanguage"))
+            .bind(2, requiredTextHistoryOperations(input, u"scenarioId"))
+            .bind(3, requiredTextHistoryOperations(input, u"name"))
+            .bind(4, requiredTextHistoryOperations(input, u"description"))
+            .bind(5, requiredTextHistoryOperations(input, u"cefrLevel"))
+            .bind(6, optionalTextHistoryOperations(input, u"category"))
+            .bind(7, optionalTextHistoryOperations(input, u"topic"))
+            .bind(8, optionalTextHistoryOperations(input, u"sourceLanguage"))
+            .bind(9, optionalTextHistoryOperations(input, u"targetLanguage"))
             .bind(10, createdAt)
             .run();
         return OperationResult::ok(
@@ -159,8 +160,9 @@ public:
     }
 
     OperationResult remove(const GraphQLCall &call) {
-        const QString &owner = ownerOf(call, u"deleteHistory", u"Mutation");
-        const QString id = requiredText(objectVariable(call.variables, u"input", true), u"id");
+        const QString &owner = ownerOfHistoryOperations(call, u"deleteHistory", u"Mutation");
+        const QString id =
+            requiredTextHistoryOperations(objectVariable(call.variables, u"input", true), u"id");
         bool numeric = false;
         const qint64 seq = id.startsWith(u"history-") ? id.mid(8).toLongLong(&numeric) : 0;
         SqliteDatabase &db = _cloud.store().database();

@@ -15,7 +15,8 @@ namespace localcloud {
 namespace {
 
 // The variable as a non-empty text, or the error the endpoint gives for a missing one.
-QString requiredText(const GraphQLCall &call, const QString &name, QStringView type) {
+QString requiredTextLessonContentOperations(const GraphQLCall &call, const QString &name,
+                                            QStringView type) {
     const QJsonValue value = call.variables.value(name);
     if (!value.isString())
         throw OperationFailure(
@@ -42,7 +43,7 @@ const LessonCorpus::Entry *findLesson(CloudStore &store, const QString &id) {
 }
 
 OperationResult getScenario(CloudStore &store, const GraphQLCall &call) {
-    const QString id = requiredText(call, QStringLiteral("id"), u"ID!");
+    const QString id = requiredTextLessonContentOperations(call, QStringLiteral("id"), u"ID!");
     checkRoadmapContentOwner(store, id, call, u"getScenario");
     const LessonCorpus::Entry *entry = findLesson(store, id);
     if (!entry) return OperationResult::ok(QStringLiteral("getScenario"), QJsonValue::Null);
@@ -72,8 +73,10 @@ struct ExerciseReadiness {
 
 OperationResult getExerciseForScenario(CloudStore &store, ExerciseReadiness &readiness,
                                        const GraphQLCall &call) {
-    const QString scenarioId = requiredText(call, QStringLiteral("scenarioId"), u"String!");
-    const QString exerciseType = requiredText(call, QStringLiteral("exerciseType"), u"String!");
+    const QString scenarioId =
+        requiredTextLessonContentOperations(call, QStringLiteral("scenarioId"), u"String!");
+    const QString exerciseType =
+        requiredTextLessonContentOperations(call, QStringLiteral("exerciseType"), u"String!");
     const QString rootField = QStringLiteral("getExerciseForScenario");
     checkRoadmapContentOwner(store, scenarioId, call, rootField);
     if (!readiness.ready(scenarioId, exerciseType))

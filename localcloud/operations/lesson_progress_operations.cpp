@@ -35,7 +35,7 @@ std::optional<StoredProgress> findRecord(SqliteDatabase &db, const QString &id) 
                           select.text(3), select.integer(4) != 0, select.text(5)};
 }
 
-QString requiredText(const QJsonObject &object, QStringView key) {
+QString requiredTextLessonProgressOperations(const QJsonObject &object, QStringView key) {
     const QJsonValue value = object.value(key);
     if (!value.isString() || value.toString().isEmpty()) {
         throw OperationFailure::invalid(key + u" must be a non-empty string"_s);
@@ -83,8 +83,8 @@ QJsonObject inputOf(const GraphQLCall &call) {
     return input.toObject();
 }
 
-OperationResult getProgress(LocalCloud &cloud, const GraphQLCall &call) {
-    const QString id = requiredText(call.variables, u"id");
+OperationResult getProgressLessonProgressOperations(LocalCloud &cloud, const GraphQLCall &call) {
+    const QString id = requiredTextLessonProgressOperations(call.variables, u"id");
     const std::optional<StoredProgress> record = findRecord(cloud.store().database(), id);
     if (!record) return OperationResult::ok(u"getUserLessonProgress"_s, QJsonValue::Null);
     if (record->owner != call.identity->sub) {
@@ -101,10 +101,11 @@ OperationResult getProgress(LocalCloud &cloud, const GraphQLCall &call) {
 OperationResult createProgress(LocalCloud &cloud, const GraphQLCall &call) {
     const QJsonObject input = inputOf(call);
     const QString owner = call.identity->sub;
-    const QString id = requiredText(input, u"id");
-    const QString scenarioId = requiredText(input, u"scenarioId");
+    const QString id = requiredTextLessonProgressOperations(input, u"id");
+    const QString scenarioId = requiredTextLessonProgressOperations(input, u"scenarioId");
     // The owner comes from the token; an input naming anyone else is refused.
-    if (requiredText(input, u"userId") != owner || id != owner + u'#' + scenarioId) {
+    if (requiredTextLessonProgressOperations(input, u"userId") != owner ||
+        id != owner + u'#' + scenarioId) {
         return OperationResult::unauthorized(u"createUserLessonProgress", u"Mutation");
     }
     SqliteDatabase &db = cloud.store().database();
@@ -133,7 +134,7 @@ OperationResult createProgress(LocalCloud &cloud, const GraphQLCall &call) {
 
 OperationResult updateProgress(LocalCloud &cloud, const GraphQLCall &call) {
     const QJsonObject input = inputOf(call);
-    const QString id = requiredText(input, u"id");
+    const QString id = requiredTextLessonProgressOperations(input, u"id");
     SqliteDatabase &db = cloud.store().database();
     SqliteTransaction transaction(db);
     const std::optional<StoredProgress> record = findRecord(db, id);
@@ -176,8 +177,9 @@ void registerLessonProgressOperations(LocalCloud &cloud) {
                                " created_at TEXT NOT NULL,"
                                " updated_at TEXT NOT NULL)");
     cloud.dispatcher().registerOperation(
-        u"GetUserLessonProgress"_s, {},
-        [&cloud](const GraphQLCall &call) { return getProgress(cloud, call); });
+        u"GetUserLessonProgress"_s, {}, [&cloud](const GraphQLCall &call) {
+            return getProgressLessonProgressOperations(cloud, call);
+        });
     cloud.dispatcher().registerOperation(
         u"CreateUserLessonProgress"_s, {},
         [&cloud](const GraphQLCall &call) { return createProgress(cloud, call); });

@@ -285,7 +285,7 @@ std::optional<SpokenSection> sectionForAudioKey(const QString &key, CloudStore *
 
 namespace {
 
-QString requiredText(const GraphQLCall &call, QStringView name) {
+QString requiredTextListeningOperations(const GraphQLCall &call, QStringView name) {
     const QJsonValue value = call.variables.value(name);
     if (!value.isString() || value.toString().isEmpty())
         throw OperationFailure(name + u" is required", kValidationErrorType.toString());
@@ -302,7 +302,7 @@ void registerListeningOperations(LocalCloud &cloud) {
     // The session travels as the backend's JSON scalar: one JSON text.
     cloud.dispatcher().registerOperation(
         u"FetchListeningContentById"_s, {}, [&cloud](const GraphQLCall &call) {
-            const QString id = requiredText(call, u"id");
+            const QString id = requiredTextListeningOperations(call, u"id");
             checkRoadmapContentOwner(cloud.store(), id, call, u"fetchListeningContentById");
             return OperationResult::ok(
                 u"fetchListeningContentById"_s,
@@ -310,7 +310,7 @@ void registerListeningOperations(LocalCloud &cloud) {
         });
     cloud.dispatcher().registerOperation(
         u"GetAudioUrl"_s, {}, [&cloud, media](const GraphQLCall &call) {
-            const QString key = requiredText(call, u"key");
+            const QString key = requiredTextListeningOperations(call, u"key");
             if (key.startsWith(u"listening/")) {
                 const QString sessionId = key.mid(10, key.lastIndexOf(u'/') - 10);
                 checkRoadmapContentOwner(cloud.store(), sessionId, call, u"getAudioUrl");

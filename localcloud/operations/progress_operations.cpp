@@ -30,7 +30,7 @@ struct Record {
     QString lastLoginDate;  // the client's local date of the last daily login award
 };
 
-const QString &ownerOf(const GraphQLCall &call, QStringView field) {
+const QString &ownerOfProgressOperations(const GraphQLCall &call, QStringView field) {
     if (!call.identity) throw OperationFailure::unauthorized(field, u"Query");
     return call.identity->sub;
 }
@@ -165,8 +165,8 @@ QJsonObject awardAnswer(const Record &record, int awarded) {
     };
 }
 
-OperationResult getProgress(ProgressStore &store, const GraphQLCall &call) {
-    const QString &owner = ownerOf(call, u"getProgress");
+OperationResult getProgressProgressOperations(ProgressStore &store, const GraphQLCall &call) {
+    const QString &owner = ownerOfProgressOperations(call, u"getProgress");
     const QString language = nonEmptyTextVariable(call.variables, u"targetLanguage");
     const auto record = store.read(owner, language);
     QJsonObject answer{{QStringLiteral("badges"), store.badges(owner, language)}};
@@ -198,7 +198,7 @@ OperationResult getProgress(ProgressStore &store, const GraphQLCall &call) {
 }
 
 OperationResult awardXp(ProgressStore &store, const GraphQLCall &call) {
-    const QString &owner = ownerOf(call, u"awardXp");
+    const QString &owner = ownerOfProgressOperations(call, u"awardXp");
     const QString language = nonEmptyTextVariable(call.variables, u"targetLanguage");
     const QString action = nonEmptyTextVariable(call.variables, u"action");
     const auto score = optionalInt(call.variables, u"score");
@@ -285,7 +285,7 @@ void registerProgressOperations(LocalCloud &cloud) {
     auto store = std::make_shared<ProgressStore>(cloud);
     cloud.dispatcher().registerOperation(
         QStringLiteral("GetProgress"), OperationPolicy{},
-        [store](const GraphQLCall &call) { return getProgress(*store, call); });
+        [store](const GraphQLCall &call) { return getProgressProgressOperations(*store, call); });
     cloud.dispatcher().registerOperation(
         QStringLiteral("AwardXp"), OperationPolicy{},
         [store](const GraphQLCall &call) { return awardXp(*store, call); });

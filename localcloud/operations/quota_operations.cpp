@@ -12,7 +12,7 @@
 namespace localcloud {
 namespace {
 
-const QString &ownerOf(const GraphQLCall &call, QStringView field) {
+const QString &ownerOfQuotaOperations(const GraphQLCall &call, QStringView field) {
     if (!call.identity) throw OperationFailure::unauthorized(field, u"Query");
     return call.identity->sub;
 }
@@ -225,7 +225,8 @@ void registerQuotaOperations(LocalCloud &cloud) {
     auto meter = std::make_shared<QuotaMeter>(cloud);
     cloud.dispatcher().registerOperation(
         QStringLiteral("GetMyQuotaStatus"), OperationPolicy{}, [meter](const GraphQLCall &call) {
-            const QuotaMeter::Status status = meter->status(ownerOf(call, u"getMyQuotaStatus"));
+            const QuotaMeter::Status status =
+                meter->status(ownerOfQuotaOperations(call, u"getMyQuotaStatus"));
             return OperationResult::ok(
                 QStringLiteral("getMyQuotaStatus"),
                 jsonScalarText(QJsonObject{
@@ -238,7 +239,7 @@ void registerQuotaOperations(LocalCloud &cloud) {
         });
     cloud.dispatcher().registerOperation(
         QStringLiteral("RequestMoreCredit"), OperationPolicy{}, [meter](const GraphQLCall &call) {
-            const QString &owner = ownerOf(call, u"requestMoreCredit");
+            const QString &owner = ownerOfQuotaOperations(call, u"requestMoreCredit");
             const QJsonValue platform = call.variables.value(u"platform");
             if (!platform.isString() && !platform.isNull() && !platform.isUndefined()) {
                 throw OperationFailure(QStringLiteral("platform must be a text"),

@@ -129,7 +129,7 @@ OrderedJson sessionFor(const QString &id, CloudStore *store) {
 
 namespace {
 
-QString text(const QJsonObject &object, QStringView name, bool required) {
+QString textReadingOperations(const QJsonObject &object, QStringView name, bool required) {
     const QJsonValue value = object.value(name);
     if (value.isString() && (!required || !value.toString().isEmpty())) return value.toString();
     if (!required && (value.isNull() || value.isUndefined())) return {};
@@ -154,7 +154,7 @@ void registerReadingOperations(LocalCloud &cloud) {
 
     cloud.dispatcher().registerOperation(
         u"GetReadingContentById"_s, {}, [&cloud](const GraphQLCall &call) {
-            const QString id = text(call.variables, u"id", true);
+            const QString id = textReadingOperations(call.variables, u"id", true);
             checkRoadmapContentOwner(cloud.store(), id, call, u"getReadingContentById");
             return OperationResult::ok(u"getReadingContentById"_s,
                                        LocalReading::sessionFor(id, &cloud.store()).toQJson());
@@ -182,12 +182,12 @@ void registerReadingOperations(LocalCloud &cloud) {
                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
             insert.bind(1, id)
                 .bind(2, call.identity->sub)
-                .bind(3, text(input, u"contentId", true))
-                .bind(4, text(input, u"activityType", true))
+                .bind(3, textReadingOperations(input, u"contentId", true))
+                .bind(4, textReadingOperations(input, u"activityType", true))
                 .bind(5, static_cast<std::int64_t>(score.toInteger()))
-                .bind(6, text(input, u"targetLanguage", false))
-                .bind(7, text(input, u"completedAt", true))
-                .bind(8, text(input, u"title", false))
+                .bind(6, textReadingOperations(input, u"targetLanguage", false))
+                .bind(7, textReadingOperations(input, u"completedAt", true))
+                .bind(8, textReadingOperations(input, u"title", false))
                 .bind(9, metadata.isString() ? metadata.toString() : u"{}"_s)
                 .bind(10, static_cast<std::int64_t>(cloud.clock().now().millisecondsSinceEpoch()))
                 .run();

@@ -98,7 +98,7 @@ const QStringList kContentKinds = {u"scenario"_s, u"listening"_s, u"reading"_s};
 
 bool isFinal(const QString &status) { return status == u"READY" || status == u"FAILED"; }
 
-OperationResult conditionFailed() {
+OperationResult conditionFailedRoadmapOperations() {
     return OperationResult::error(u"The conditional request failed"_s,
                                   u"DynamoDB:ConditionalCheckFailedException"_s);
 }
@@ -256,7 +256,7 @@ OperationResult RoadmapCloud::updateRoadmap(const GraphQLCall &call) {
         return notAuthorized(u"updateUserRoadmap"_s, true);
     if (!isAbsent(userId) && userId.toString() != call.identity->sub)
         return notAuthorized(u"updateUserRoadmap"_s, true);
-    if (!stored) return conditionFailed();
+    if (!stored) return conditionFailedRoadmapOperations();
     if (!hasValidNodes(input)) return invalidNodes();
     QJsonObject record = stored->record;
     for (auto it = input.begin(); it != input.end(); ++it) {
@@ -275,7 +275,7 @@ OperationResult RoadmapCloud::deleteRoadmap(const GraphQLCall &call) {
     const auto stored = findRecord(id);
     if (stored && stored->owner != call.identity->sub)
         return notAuthorized(u"deleteUserRoadmap"_s, true);
-    if (!stored) return conditionFailed();
+    if (!stored) return conditionFailedRoadmapOperations();
     SqliteStatement statement = _db.prepare("DELETE FROM roadmap_records WHERE id = ?1");
     statement.bind(1, id);
     statement.run();

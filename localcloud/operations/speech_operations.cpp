@@ -64,7 +64,8 @@ SpeechLibrary::Request requestOf(const QString &text, const QString &languageCod
     return {text, languageCode, voiceName, modeOf(mode)};
 }
 
-const QString &ownerOf(const GraphQLCall &call, QStringView field, QStringView type) {
+const QString &ownerOfSpeechOperations(const GraphQLCall &call, QStringView field,
+                                       QStringView type) {
     if (!call.identity) throw OperationFailure::unauthorized(field, type);
     return call.identity->sub;
 }
@@ -160,7 +161,7 @@ void registerSpeechOperations(LocalCloud &cloud) {
 
     cloud.dispatcher().registerOperation(
         u"GenerateSpeech"_s, {}, [library, meter, media](const GraphQLCall &call) {
-            const QString &owner = ownerOf(call, u"generateSpeech", u"Query");
+            const QString &owner = ownerOfSpeechOperations(call, u"generateSpeech", u"Query");
             const SpeechLibrary::Request request =
                 requestOf(nonEmptyTextVariable(call.variables, u"text"),
                           nonEmptyTextVariable(call.variables, u"languageCode"),
@@ -185,7 +186,7 @@ void registerSpeechOperations(LocalCloud &cloud) {
 
     cloud.dispatcher().registerOperation(
         u"PrefetchTtsCacheOnly"_s, {}, [library](const GraphQLCall &call) {
-            (void)ownerOf(call, u"prefetchTtsCacheOnly", u"Query");
+            (void)ownerOfSpeechOperations(call, u"prefetchTtsCacheOnly", u"Query");
             QJsonArray results;
             int cachedCount = 0;
             for (const QJsonValue &entry : wordsOf(call.variables)) {
@@ -219,7 +220,7 @@ void registerSpeechOperations(LocalCloud &cloud) {
 
     cloud.dispatcher().registerOperation(
         u"PrewarmWordTts"_s, {}, [library, meter](const GraphQLCall &call) {
-            const QString &owner = ownerOf(call, u"prewarmWordTts", u"Mutation");
+            const QString &owner = ownerOfSpeechOperations(call, u"prewarmWordTts", u"Mutation");
             const QString language = nonEmptyTextVariable(call.variables, u"targetLanguage");
             const QString voice = nonEmptyTextVariable(call.variables, u"voiceName");
             const QJsonValue wordsValue = call.variables.value(u"words");

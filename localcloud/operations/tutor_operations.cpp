@@ -14,7 +14,7 @@
 namespace localcloud {
 namespace {
 
-QString tokenHash(const QString &token) {
+QString tokenHashTutorOperations(const QString &token) {
     return QString::fromLatin1(
         QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
@@ -104,7 +104,7 @@ std::pair<QString, DateTime> TutorSessionTokens::issue(const QString &owner,
     db.prepare(
           "INSERT INTO tutor_tokens (token_hash, owner, expires_at, settings)"
           " VALUES (?, ?, ?, ?)")
-        .bind(1, tokenHash(token))
+        .bind(1, tokenHashTutorOperations(token))
         .bind(2, owner)
         .bind(3, expiresAt.microsecondsSinceEpoch())
         .bind(4, QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact)))
@@ -116,7 +116,7 @@ std::optional<TutorTokenGrant> TutorSessionTokens::verify(const QString &token) 
     if (token.isEmpty()) return std::nullopt;
     SqliteStatement query = _cloud.store().database().prepare(
         "SELECT owner, expires_at, settings FROM tutor_tokens WHERE token_hash = ?");
-    query.bind(1, tokenHash(token));
+    query.bind(1, tokenHashTutorOperations(token));
     if (!query.step() || query.integer(1) <= _cloud.clock().now().microsecondsSinceEpoch())
         return std::nullopt;
     return TutorTokenGrant{query.text(0),

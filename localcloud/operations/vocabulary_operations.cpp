@@ -54,7 +54,7 @@ constexpr char kLearnerColumns[] =
     "part_of_speech, examples, interval, ease_factor, repetitions, next_review_ms, is_hard_word, "
     "learned_from";
 
-QString text(const QJsonObject &variables, QStringView key) {
+QString textVocabularyOperations(const QJsonObject &variables, QStringView key) {
     const QJsonValue value = variables.value(key);
     return value.isString() ? value.toString() : QString();
 }
@@ -73,7 +73,7 @@ int limitOf(const QJsonObject &variables) {
 // Pages are numbered by offset; the token is the decimal text of the next offset.
 int offsetOf(const QJsonObject &variables) {
     bool ok = false;
-    const int offset = text(variables, u"nextToken").toInt(&ok);
+    const int offset = textVocabularyOperations(variables, u"nextToken").toInt(&ok);
     return ok && offset > 0 ? offset : 0;
 }
 
@@ -254,7 +254,8 @@ OrderedJson arrayOf(const QList<OrderedJson> &items) {
     return OrderedJson(OrderedJson::Array(items.begin(), items.end()));
 }
 
-std::optional<QString> optionalText(const QJsonObject &object, QStringView key) {
+std::optional<QString> optionalTextVocabularyOperations(const QJsonObject &object,
+                                                        QStringView key) {
     const QJsonValue value = object.value(key);
     if (!value.isString() || value.toString().isEmpty()) return std::nullopt;
     return value.toString();
@@ -289,7 +290,7 @@ Schedule nextSchedule(const Schedule &previous, int quality, const DateTime &now
 void ensureSchema(SqliteDatabase &db) { db.execute(kVocabularyOperationsSchema); }
 
 OrderedJson dictionaryByLemma(SqliteDatabase &db, const QJsonObject &variables) {
-    const QString lemma = text(variables, u"lemma");
+    const QString lemma = textVocabularyOperations(variables, u"lemma");
     const QString target = equalTo(variables.value(u"targetLanguage"));
     const QString source = equalTo(variables.value(u"filter").toObject().value(u"sourceLanguage"));
     OrderedJson::Array items;
@@ -322,11 +323,13 @@ OrderedJson listDictionary(SqliteDatabase &db, const QJsonObject &variables) {
 }
 
 OrderedJson enrichVocabulary(SqliteDatabase &db, const QJsonObject &variables) {
-    const QString target = text(variables, u"targetLanguage");
-    const QString source =
-        text(variables, u"sourceLanguage").isEmpty() ? u"en"_s : text(variables, u"sourceLanguage");
-    const QString level =
-        text(variables, u"cefrLevel").isEmpty() ? u"A1"_s : text(variables, u"cefrLevel");
+    const QString target = textVocabularyOperations(variables, u"targetLanguage");
+    const QString source = textVocabularyOperations(variables, u"sourceLanguage").isEmpty()
+                               ? u"en"_s
+                               : textVocabularyOperations(variables, u"sourceLanguage");
+    const QString level = textVocabularyOperations(variables, u"cefrLevel").isEmpty()
+                              ? u"A1"_s
+                              : textVocabularyOperations(variables, u"cefrLevel");
     if (target.isEmpty()) invalid(u"targetLanguage is required"_s);
     SqliteTransaction transaction(db);
     SqliteStatement insert = db.prepare(
@@ -385,11 +388,11 @@ OrderedJson enrichVocabulary(SqliteDatabase &db, const QJsonObject &variables) {
 
 OrderedJson enrollLessonVocabulary(SqliteDatabase &db, const QString &owner,
                                    const QJsonObject &variables, const DateTime &now) {
-    const QString target = text(variables, u"targetLanguage");
+    const QString target = textVocabularyOperations(variables, u"targetLanguage");
     if (target.isEmpty()) invalid(u"targetLanguage is required"_s);
     QJsonValue words;
     try {
-        words = JsonRead::parseValue(text(variables, u"words").toUtf8());
+        words = JsonRead::parseValue(textVocabularyOperations(variables, u"words").toUtf8());
     } catch (const FormatException &) {
         invalid(u"words must be a JSON array"_s);
     }
@@ -416,9 +419,9 @@ OrderedJson enrollLessonVocabulary(SqliteDatabase &db, const QString &owner,
             .bind(3, wordId)
             .bind(4, lemma)
             .bind(5, word.value(u"translation").toString())
-            .bind(6, optionalText(variables, u"sourceLanguage"))
-            .bind(7, optionalText(word, u"cefrLevel"))
-            .bind(8, optionalText(word, u"scenarioId"))
+            .bind(6, optionalTextVocabularyOperations(variables, u"sourceLanguage"))
+            .bind(7, optionalTextVocabularyOperations(word, u"cefrLevel"))
+            .bind(8, optionalTextVocabularyOperations(word, u"scenarioId"))
             .bind(9, common ? std::optional(common->partOfSpeech) : std::nullopt)
             .bind(10, examplesText(word.value(u"examples")))
             .bind(11, static_cast<std::int64_t>(now.millisecondsSinceEpoch()));
@@ -434,8 +437,8 @@ OrderedJson enrollLessonVocabulary(SqliteDatabase &db, const QString &owner,
 
 OrderedJson recordVocabularyReview(SqliteDatabase &db, const QString &owner,
                                    const QJsonObject &variables, const DateTime &now) {
-    const QString target = text(variables, u"targetLanguage");
-    const QString wordId = text(variables, u"wordId");
+    const QString target = textVocabularyOperations(variables, u"targetLanguage");
+    const QString wordId = textVocabularyOperations(variables, u"wordId");
     const QJsonValue quality = variables.value(u"quality");
     if (target.isEmpty() || wordId.isEmpty()) invalid(u"wordId and targetLanguage are required"_s);
     if (!isJsonInteger(quality) || quality.toInt() < 0 || quality.toInt() > 5)
@@ -456,7 +459,7 @@ OrderedJson recordVocabularyReview(SqliteDatabase &db, const QString &owner,
         }
     }
     const Schedule next = nextSchedule(previous, quality.toInt(), now);
-    const QString word = text(variables, u"word");
+    const QString word = textVocabularyOperations(variables, u"word");
     if (!known) {
         const CommonWord *common = CommonWords::find(target, word.toLower());
         SqliteStatement insert = db.prepare(
@@ -465,7 +468,8 @@ OrderedJson recordVocabularyReview(SqliteDatabase &db, const QString &owner,
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
         QJsonValue examples;
         try {
-            examples = JsonRead::parseValue(text(variables, u"examples").toUtf8());
+            examples =
+                JsonRead::parseValue(textVocabularyOperations(variables, u"examples").toUtf8());
         } catch (const FormatException &) {
             logLine(u"a word's examples are not JSON; it is saved without them"_s);
         }
@@ -473,10 +477,10 @@ OrderedJson recordVocabularyReview(SqliteDatabase &db, const QString &owner,
             .bind(2, target)
             .bind(3, wordId)
             .bind(4, word)
-            .bind(5, text(variables, u"translation"))
-            .bind(6, optionalText(variables, u"sourceLanguage"))
-            .bind(7, optionalText(variables, u"cefrLevel"))
-            .bind(8, optionalText(variables, u"scenarioId"))
+            .bind(5, textVocabularyOperations(variables, u"translation"))
+            .bind(6, optionalTextVocabularyOperations(variables, u"sourceLanguage"))
+            .bind(7, optionalTextVocabularyOperations(variables, u"cefrLevel"))
+            .bind(8, optionalTextVocabularyOperations(variables, u"scenarioId"))
             .bind(9, common ? std::optional(common->partOfSpeech) : std::nullopt)
             .bind(10, examplesText(examples))
             .bind(11, static_cast<std::int64_t>(now.millisecondsSinceEpoch()));
@@ -494,7 +498,7 @@ OrderedJson recordVocabularyReview(SqliteDatabase &db, const QString &owner,
         .bind(6, static_cast<std::int64_t>(next.repetitions))
         .bind(7, static_cast<std::int64_t>(next.nextReview->millisecondsSinceEpoch()))
         .bind(8, next.isHardWord)
-        .bind(9, optionalText(variables, u"learnedFrom"));
+        .bind(9, optionalTextVocabularyOperations(variables, u"learnedFrom"));
     update.run();
     const QList<OrderedJson> items =
         selectItems(db, "owner = ?1 AND target_language = ?2 AND word_id = ?3",
@@ -506,7 +510,7 @@ OrderedJson recordVocabularyReview(SqliteDatabase &db, const QString &owner,
 
 OrderedJson reviewQueue(SqliteDatabase &db, const QString &owner, const QJsonObject &variables,
                         const DateTime &now) {
-    const QString target = text(variables, u"targetLanguage");
+    const QString target = textVocabularyOperations(variables, u"targetLanguage");
     const bool hardOnly = variables.value(u"hardOnly").toBool(false);
     const int limit = limitOf(variables);
     // Due words, hard ones first; the hard-only queue takes every hard word, due or not.
@@ -527,10 +531,10 @@ OrderedJson reviewQueue(SqliteDatabase &db, const QString &owner, const QJsonObj
 }
 
 OrderedJson userVocabulary(SqliteDatabase &db, const QString &owner, const QJsonObject &variables) {
-    const QString target = text(variables, u"targetLanguage");
-    const QString search = text(variables, u"search").trimmed().toCaseFolded();
-    const QString pos = text(variables, u"pos");
-    const QString source = text(variables, u"sourceLanguage");
+    const QString target = textVocabularyOperations(variables, u"targetLanguage");
+    const QString search = textVocabularyOperations(variables, u"search").trimmed().toCaseFolded();
+    const QString pos = textVocabularyOperations(variables, u"pos");
+    const QString source = textVocabularyOperations(variables, u"sourceLanguage");
     QList<OrderedJson> all = selectItems(
         db,
         "owner = ?1 AND target_language = ?2 AND (?3 = '' OR source_language = ?3 OR "
@@ -556,7 +560,7 @@ OrderedJson userVocabulary(SqliteDatabase &db, const QString &owner, const QJson
 
 OrderedJson vocabularyForTraining(SqliteDatabase &db, const QString &owner,
                                   const QJsonObject &variables) {
-    const QString target = text(variables, u"targetLanguage");
+    const QString target = textVocabularyOperations(variables, u"targetLanguage");
     const int limit = limitOf(variables);
     OrderedJson::Array words;
     QSet<QString> seen;

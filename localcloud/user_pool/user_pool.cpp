@@ -35,7 +35,7 @@ struct PoolError {
     QString message;
 };
 
-[[noreturn]] void refuse(const QString &type, const QString &message) {
+[[noreturn]] void refuseUserPool(const QString &type, const QString &message) {
     throw PoolError{type, message};
 }
 
@@ -54,7 +54,7 @@ bool looksLikeAddress(const QString &text) {
 
 QString htmlEscaped(const QString &text) { return text.toHtmlEscaped(); }
 
-bool hasControlCharacter(const QString &text) {
+bool hasControlCharacterUserPool(const QString &text) {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
                c.category() == QChar::Separator_Paragraph;
@@ -205,7 +205,7 @@ void UserPool::install() {
 
 void UserPool::checkClient(const QJsonObject &request) const {
     if (request.value(u"ClientId").toString() != _cloud.userPoolClientId())
-        refuse(u"ResourceNotFoundException"_s, u"User pool client does not exist."_s);
+        refuseUserPool(u"ResourceNotFoundException"_s, u"User pool client does not exist."_s);
 }
 
 std::optional<PoolUser> UserPool::userByUsername(const QString &username) {
@@ -296,14 +296,14 @@ bool UserPool::honours(const VerifiedToken &token) {
 PoolUser UserPool::userOfAccessToken(const QJsonObject &request) {
     const auto verified = _cloud.tokens().verify(request.value(u"AccessToken").toString());
     if (!verified || verified->use != TokenUse::Access)
-        refuse(u"NotAuthorizedException"_s, u"Invalid Access Token"_s);
+        refuseUserPool(u"NotAuthorizedException"_s, u"Invalid Access Token"_s);
     switch (standingOf(*verified)) {
         case Standing::Current:
             break;
         case Standing::SignedOut:
-            refuse(u"NotAuthorizedException"_s, u"Access Token has been revoked"_s);
+            refuseUserPool(u"NotAuthorizedException"_s, u"Access Token has been revoked"_s);
         case Standing::AccountGone:
-            refuse(u"UserNotFoundException"_s, u"User does not exist."_s);
+            refuseUserPool(u"UserNotFoundException"_s, u"User does not exist."_s);
     }
     return *userBySub(verified->sub);
 }
@@ -363,24 +363,26 @@ void UserPool::consumeCode(const PoolUser &user, const QString &purpose, const Q
     auto account =
         db.prepare("SELECT code_failures, code_locked_until FROM pool_users WHERE sub = ?");
     account.bind(1, user.sub);
-    if (!account.step()) refuse(u"UserNotFoundException"_s, u"User does not exist."_s);
+    if (!account.step()) refuseUserPool(u"UserNotFoundException"_s, u"User does not exist."_s);
     std::int64_t failures = account.integer(0);
     const std::int64_t lockedUntil = account.integer(1);
     if (lockedUntil > now())
-        refuse(u"LimitExceededException"_s,
-               u"Attempt limit exceeded, please try after some time."_s);
+        refuseUserPool(u"LimitExceededException"_s,
+                       u"Attempt limit exceeded, please try after some time."_s);
     if (lockedUntil != 0) failures = 0;
 
     auto row =
         db.prepare("SELECT code_hash, expires_at FROM pool_codes WHERE sub = ? AND purpose = ?");
     row.bind(1, user.sub).bind(2, purpose);
     if (!row.step())
-        refuse(u"ExpiredCodeException"_s, u"Invalid code provided, please request a code again."_s);
+        refuseUserPool(u"ExpiredCodeException"_s,
+                       u"Invalid code provided, please request a code again."_s);
     const QString stored = row.text(0);
     const std::int64_t expiresAt = row.integer(1);
     if (expiresAt <= now()) {
         remove();
-        refuse(u"ExpiredCodeException"_s, u"Invalid code provided, please request a code again."_s);
+        refuseUserPool(u"ExpiredCodeException"_s,
+                       u"Invalid code provided, please request a code again."_s);
     }
     if (!constantTimeEquals(codeDigest(user, purpose, code.trimmed()).toLatin1(),
                             stored.toLatin1())) {
@@ -391,8 +393,8 @@ void UserPool::consumeCode(const PoolUser &user, const QString &purpose, const Q
         } else {
             setFailures(failures, 0);
         }
-        refuse(u"CodeMismatchException"_s,
-               u"Invalid verification code provided, please try again."_s);
+        refuseUserPool(u"CodeMismatchException"_s,
+                       u"Invalid verification code provided, please try again."_s);
     }
     setFailures(0, 0);
     remove();
@@ -442,7 +444,7 @@ void UserPool::checkNotLocked(const QString &username) {
     auto row = _cloud.store().database().prepare(
         "SELECT 1 FROM pool_sign_in_failures WHERE username = ? AND locked_until > ?");
     row.bind(1, username).bind(2, now());
-    if (row.step()) refuse(u"NotAuthorizedException"_s, u"Password attempts exceeded"_s);
+    if (row.step()) refuseUserPool(u"NotAuthorizedException"_s, u"Password attempts exceeded"_s);
 }
 
 void UserPool::recordFailedSignIn(const QString &username) {
@@ -485,15 +487,17 @@ UserPool::Step UserPool::signUp(const QJsonObject &request) {
     checkClient(request);
     const QString username = normalisedUsername(request.value(u"Username").toString());
     const QString password = request.value(u"Password").toString();
-    if (hasControlCharacter(username))
-        refuse(u"InvalidParameterException"_s,
-               u"1 validation error detected: Value at 'username' failed to satisfy constraint"_s);
+    if (hasControlCharacterUserPool(username))
+        refuseUserPool(
+            u"InvalidParameterException"_s,
+            u"1 validation error detected: Value at 'username' failed to satisfy constraint"_s);
     if (!looksLikeAddress(username))
-        refuse(u"InvalidParameterException"_s, u"Username should be an email."_s);
+        refuseUserPool(u"InvalidParameterException"_s, u"Username should be an email."_s);
     if (password.size() < kMinPasswordLength)
-        refuse(u"InvalidPasswordException"_s,
-               u"Password did not conform with policy: Password not long enough"_s);
-    if (userByUsername(username)) refuse(u"UsernameExistsException"_s, u"User already exists"_s);
+        refuseUserPool(u"InvalidPasswordException"_s,
+                       u"Password did not conform with policy: Password not long enough"_s);
+    if (userByUsername(username))
+        refuseUserPool(u"UsernameExistsException"_s, u"User already exists"_s);
 
     PoolUser user;
     user.sub = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -515,7 +519,7 @@ UserPool::Step UserPool::signUp(const QJsonObject &request) {
                       const QByteArray &derived) -> QJsonObject {
         // Someone else may have taken the name while the password was hashed.
         if (userByUsername(user.username))
-            refuse(u"UsernameExistsException"_s, u"User already exists"_s);
+            refuseUserPool(u"UsernameExistsException"_s, u"User already exists"_s);
         insertUser(user, PasswordHash{salt, derived, iterations});
         sendCode(user, u"signUp"_s, kSignUpCodeSeconds);
         return {{u"UserConfirmed"_s, false},
@@ -547,10 +551,11 @@ void UserPool::insertUser(const PoolUser &user, const PasswordHash &hash) {
 QJsonObject UserPool::confirmSignUp(const QJsonObject &request) {
     checkClient(request);
     auto user = userByUsername(request.value(u"Username").toString());
-    if (!user) refuse(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
+    if (!user)
+        refuseUserPool(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
     if (user->confirmed)
-        refuse(u"NotAuthorizedException"_s,
-               u"User cannot be confirmed. Current status is CONFIRMED"_s);
+        refuseUserPool(u"NotAuthorizedException"_s,
+                       u"User cannot be confirmed. Current status is CONFIRMED"_s);
     consumeCode(*user, u"signUp"_s, request.value(u"ConfirmationCode").toString());
     user->confirmed = true;
     user->attributes.insert(u"email_verified"_s, u"true"_s);
@@ -561,8 +566,10 @@ QJsonObject UserPool::confirmSignUp(const QJsonObject &request) {
 QJsonObject UserPool::resendConfirmationCode(const QJsonObject &request) {
     checkClient(request);
     const auto user = userByUsername(request.value(u"Username").toString());
-    if (!user) refuse(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
-    if (user->confirmed) refuse(u"InvalidParameterException"_s, u"User is already confirmed."_s);
+    if (!user)
+        refuseUserPool(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
+    if (user->confirmed)
+        refuseUserPool(u"InvalidParameterException"_s, u"User is already confirmed."_s);
     sendCode(*user, u"signUp"_s, kSignUpCodeSeconds);
     return {{u"CodeDeliveryDetails"_s, deliveryDetails(user->email)}};
 }
@@ -591,12 +598,13 @@ UserPool::Step UserPool::initiateAuth(const QJsonObject &request) {
         step.finish = [this, username, sub = user ? user->sub : QString()](
                           const QByteArray &matched) -> QJsonObject {
             if (matched.isEmpty())
-                refuse(u"NotAuthorizedException"_s, u"Incorrect username or password."_s);
+                refuseUserPool(u"NotAuthorizedException"_s, u"Incorrect username or password."_s);
             clearFailedSignIns(username);
             const auto current = userBySub(sub);
-            if (!current) refuse(u"NotAuthorizedException"_s, u"Incorrect username or password."_s);
+            if (!current)
+                refuseUserPool(u"NotAuthorizedException"_s, u"Incorrect username or password."_s);
             if (!current->confirmed)
-                refuse(u"UserNotConfirmedException"_s, u"User is not confirmed."_s);
+                refuseUserPool(u"UserNotConfirmedException"_s, u"User is not confirmed."_s);
             return {{u"AuthenticationResult"_s, issueTokens(*current, true)},
                     {u"ChallengeParameters"_s, QJsonObject{}}};
         };
@@ -606,28 +614,30 @@ UserPool::Step UserPool::initiateAuth(const QJsonObject &request) {
         auto row = _cloud.store().database().prepare(
             "SELECT sub FROM pool_refresh_tokens WHERE token_hash = ? AND expires_at > ?");
         row.bind(1, sha256Hex(parameters.value(u"REFRESH_TOKEN").toString())).bind(2, now());
-        if (!row.step()) refuse(u"NotAuthorizedException"_s, u"Invalid Refresh Token"_s);
+        if (!row.step()) refuseUserPool(u"NotAuthorizedException"_s, u"Invalid Refresh Token"_s);
         const auto user = userBySub(row.text(0));
-        if (!user) refuse(u"NotAuthorizedException"_s, u"Invalid Refresh Token"_s);
+        if (!user) refuseUserPool(u"NotAuthorizedException"_s, u"Invalid Refresh Token"_s);
         return Step{.answer = {{u"AuthenticationResult"_s, issueTokens(*user, false)},
                                {u"ChallengeParameters"_s, QJsonObject{}}}};
     }
-    refuse(u"InvalidParameterException"_s, u"Unsupported AuthFlow"_s);
+    refuseUserPool(u"InvalidParameterException"_s, u"Unsupported AuthFlow"_s);
 }
 
 QJsonObject UserPool::respondToAuthChallenge(const QJsonObject &request) {
     checkClient(request);
     // This pool never asks for a further step, so no session can be answered.
-    refuse(u"NotAuthorizedException"_s, u"Invalid session for the user."_s);
+    refuseUserPool(u"NotAuthorizedException"_s, u"Invalid session for the user."_s);
 }
 
 QJsonObject UserPool::forgotPassword(const QJsonObject &request) {
     checkClient(request);
     const auto user = userByUsername(request.value(u"Username").toString());
-    if (!user) refuse(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
+    if (!user)
+        refuseUserPool(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
     if (!user->confirmed || !passwordOf(user->sub))
-        refuse(u"InvalidParameterException"_s,
-               u"Cannot reset password for the user as there is no registered/verified email"_s);
+        refuseUserPool(
+            u"InvalidParameterException"_s,
+            u"Cannot reset password for the user as there is no registered/verified email"_s);
     sendCode(*user, u"resetPassword"_s, kResetCodeSeconds);
     return {{u"CodeDeliveryDetails"_s, deliveryDetails(user->email)}};
 }
@@ -635,11 +645,12 @@ QJsonObject UserPool::forgotPassword(const QJsonObject &request) {
 UserPool::Step UserPool::confirmForgotPassword(const QJsonObject &request) {
     checkClient(request);
     const auto user = userByUsername(request.value(u"Username").toString());
-    if (!user) refuse(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
+    if (!user)
+        refuseUserPool(u"UserNotFoundException"_s, u"Username/client id combination not found."_s);
     const QString password = request.value(u"Password").toString();
     if (password.size() < kMinPasswordLength)
-        refuse(u"InvalidPasswordException"_s,
-               u"Password did not conform with policy: Password not long enough"_s);
+        refuseUserPool(u"InvalidPasswordException"_s,
+                       u"Password did not conform with policy: Password not long enough"_s);
     consumeCode(*user, u"resetPassword"_s, request.value(u"ConfirmationCode").toString());
     const QByteArray salt = PasswordHasher::newSalt();
     Step step;
@@ -668,7 +679,8 @@ QJsonObject UserPool::updateUserAttributes(const QJsonObject &request) {
     for (const QJsonValue &item : request.value(u"UserAttributes").toArray()) {
         const QString name = item[u"Name"].toString();
         if (name.isEmpty() || name == u"sub" || name == u"email" || name == u"email_verified")
-            refuse(u"InvalidParameterException"_s, u"Attribute cannot be updated: "_s + name);
+            refuseUserPool(u"InvalidParameterException"_s,
+                           u"Attribute cannot be updated: "_s + name);
         user.attributes.insert(name, item[u"Value"].toString());
     }
     saveAttributes(user);

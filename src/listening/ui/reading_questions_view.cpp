@@ -28,9 +28,9 @@ constexpr int kChosenWeight = 600;
 constexpr int kOptionWeight = 500;
 
 // The option's round mark; the row paints it through its chosen flag.
-class OptionMark final : public QWidget {
+class ReadingOptionMark final : public QWidget {
 public:
-    OptionMark(const ReadingOptionRow *row, bool dark) : _row(row), _dark(dark) {
+    ReadingOptionMark(const ReadingOptionRow *row, bool dark) : _row(row), _dark(dark) {
         setFixedSize(kMarkSize, kMarkSize);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -71,7 +71,7 @@ ReadingOptionRow::ReadingOptionRow(const QString &text, bool dark, QWidget *pare
         return hovered ? L::rowHover(_dark) : withOpacity(L::glassFill(_dark), 0.6);
     };
     setLook(look);
-    _mark = new OptionMark(this, dark);
+    _mark = new ReadingOptionMark(this, dark);
     add(_mark, 0, Qt::AlignTop);
     _label = makeText(text, sans(15, kOptionWeight), L::textStrong(dark));
     add(_label, 1);
