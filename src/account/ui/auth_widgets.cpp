@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "account/pages/auth_form_cubit.h"
 #include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "ui/glass_container.h"
@@ -133,6 +134,18 @@ void AuthUi::translate(QWidget *view, QString key) {
     }
     if (qobject_cast<QAbstractButton *>(view)) Transloco::bind(view, "accessibleName", key);
     Transloco::bind(view, "text", std::move(key));
+}
+
+void AuthUi::followForm(QWidget *page, AuthFormCubit &cubit, QStringView component,
+                        std::function<void(const AuthFormState &)> render) {
+    auto show = [form = QPointer<AuthFormCubit>(&cubit), name = component.toString(),
+                 render = std::move(render)] {
+        if (!form) return;
+        guardSlot(name, [&] { render(form->state()); });
+    };
+    show();
+    QObject::connect(&cubit, &AuthFormCubit::stateChanged, page, show);
+    QObject::connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, page, show);
 }
 
 namespace {
@@ -263,6 +276,9 @@ AuthTextField::AuthTextField(const QString &label, Options options, QWidget *par
     connect(_edit, &QLineEdit::returnPressed, this, &AuthTextField::submitted);
     connect(_edit, &QLineEdit::textEdited, this, &AuthTextField::textEdited);
     connect(&Theme::instance(), &Theme::changed, this, &AuthTextField::restyle);
+    // The eye's name says what a press does, in the language in force.
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            [this] { guardSlot(u"Account", [this] { setObscured(_obscured); }); });
     setObscured(_options.password);
     restyle();
 }
@@ -302,7 +318,8 @@ void AuthTextField::setObscured(bool obscured) {
     const bool crossed = _options.openEyeWhileHidden ? !obscured : obscured;
     _eye->setIcon(Icons::make(crossed ? Icon::visibilityOff : Icon::visibility,
                               Theme::colors().textSecondary, 22));
-    _eye->setAccessibleName(obscured ? u"Show password"_s : u"Hide password"_s);
+    _eye->setAccessibleName(obscured ? Transloco::tr("auth.show_password")
+                                     : Transloco::tr("auth.hide_password"));
     _eye->setToolTip(_eye->accessibleName());
 }
 
@@ -379,7 +396,9 @@ AuthMessageBox::AuthMessageBox(Kind kind, QWidget *parent) : QLabel(parent), _ki
     setObjectName(kind == Kind::Error ? u"errorBox"_s : u"infoBox"_s);
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
-    setAccessibleName(kind == Kind::Error ? u"Error"_s : u"Notice"_s);
+    Transloco::bind(
+        this, "accessibleName",
+        kind == Kind::Error ? Transloco::key("auth.error_box") : Transloco::key("auth.notice_box"));
     hide();
     connect(&Theme::instance(), &Theme::changed, this, &AuthMessageBox::restyle);
     restyle();
@@ -412,7 +431,7 @@ BrandRow::BrandRow(int logoHeight, QWidget *parent) : QWidget(parent) {
     const QPixmap picture(u":/res/images/vamu_logo_flat.png"_s);
     if (!picture.isNull()) _logo->setPixmap(picture);
     _logo->setScaledContents(true);
-    _logo->setAccessibleName(u"Vamu logo"_s);
+    Transloco::bind(_logo, "accessibleName", Transloco::key("auth.logo"));
     setLogoHeight(logoHeight);
     row->addWidget(_logo);
     auto *name = new ThemedLabel(u"Vamu"_s, TextRole::titleLarge);
