@@ -222,6 +222,9 @@ QAbstractButton *AuthUi::backArrow(const QString &name, std::function<QColor()> 
     };
     paintIcon();
     QObject::connect(&Theme::instance(), &Theme::changed, back, paintIcon);
+    // A language change may turn the direction, and the arrow with it.
+    QObject::connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, back,
+                     paintIcon);
     back->setIconSize(QSize(24, 24));
     back->setAccessibleName(name);
     back->setToolTip(name);
@@ -573,9 +576,14 @@ void ProviderButton::paintEvent(QPaintEvent *) {
     // label instead of pushing the icon and the text past its ends.
     const qreal room = std::max<qreal>(0, box.width() - 2 * Tokens::Space::kS - iconSize - gap);
     const QString label = metrics.elidedText(text(), Qt::ElideRight, room);
-    const qreal width = iconSize + gap + metrics.horizontalAdvance(label);
+    const qreal textWidth = metrics.horizontalAdvance(label);
+    const qreal width = iconSize + gap + textWidth;
     const qreal left = box.center().x() - width / 2;
-    const QRectF iconBox(left, box.center().y() - iconSize / 2, iconSize, iconSize);
+    // Right to left the icon leads at the right and the text follows to its left.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF iconBox(rtl ? left + width - iconSize : left, box.center().y() - iconSize / 2,
+                         iconSize, iconSize);
+    const QRectF textBox(rtl ? left : iconBox.right() + gap, box.top(), textWidth, box.height());
     if (!_picture.isEmpty()) {
         QSvgRenderer picture(_picture);
         if (theme.dark && _picture.contains(u"apple")) {
@@ -596,8 +604,7 @@ void ProviderButton::paintEvent(QPaintEvent *) {
         Icons::paint(p, *_icon, iconBox, theme.colors.textPrimary, layoutDirection());
     }
     p.setPen(theme.colors.textPrimary);
-    p.drawText(QRectF(iconBox.right() + gap, box.top(), width, box.height()),
-               Qt::AlignVCenter | Qt::AlignLeft, label);
+    p.drawText(textBox, Qt::AlignCenter, label);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -351,12 +351,21 @@ TEST_F(AccountScreens, ALanguageChangeRewordsTheOpenFormInPlace) {
         SnackBarHost *snacks = SnackBarHost::install(host.get());
         showWindowSnackBar(page, Icon::info, Qt::darkYellow,
                            [] { return Transloco::tr("auth.session_not_remembered"); });
+        // The back arrow's picture, which points the other way right to left.
+        const auto arrow = [&page] {
+            auto *back = page->findChild<QAbstractButton *>(u"backButton"_s);
+            return back ? back->icon().pixmap(24).toImage() : QImage();
+        };
+        const QImage leftToRight = arrow();
 
         InterfaceLocale::apply(QLocale(u"ar_SA"_s));
         QCoreApplication::processEvents();
         EXPECT_EQ(snacks->currentText(), arabic->translate("auth.session_not_remembered"));
         ASSERT_EQ(screen(), page.data()) << "the form is not built anew";
         EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
+        if (!leftToRight.isNull()) {
+            EXPECT_NE(arrow(), leftToRight);
+        }
         if (!form.typedField.isEmpty()) {
             EXPECT_EQ(find<QLineEdit>(form.typedField)->text(), u"123456"_s);
         }
@@ -372,6 +381,7 @@ TEST_F(AccountScreens, ALanguageChangeRewordsTheOpenFormInPlace) {
         InterfaceLocale::apply(QLocale(u"en_US"_s));
         QCoreApplication::processEvents();
         EXPECT_EQ(page->layoutDirection(), Qt::LeftToRight);
+        EXPECT_EQ(arrow(), leftToRight);
         for (const QString &key : form.keys)
             EXPECT_TRUE(showsText(shownTexts(page), english->translate(key).trimmed()))
                 << key.toStdString();
