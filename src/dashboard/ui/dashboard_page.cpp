@@ -103,25 +103,30 @@ QString bestStreakKey(qint64 days) {
 
 QString colorKey(const QColor &color) { return color.name(QColor::HexArgb); }
 
-// A picture card's face, made once and kept by its caller: the inside is painted clipped to
-// the rounded outline, then the outline is drawn in the border colour.
-QImage roundedFace(QSizeF size, qreal ratio, const QColor &border,
-                   const std::function<void(QPainter &, const QRectF &)> &inside) {
+// A card's face, made once and kept by its caller: the inside is painted clipped to the
+// outline, then the outline is drawn in the border colour.
+QImage outlinedFace(QSizeF size, qreal ratio, const QPainterPath &outline, const QColor &border,
+                    const std::function<void(QPainter &, const QRectF &)> &inside) {
     QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter face(&image);
     face.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath outline;
-    outline.addRoundedRect(box, 24, 24);
     face.setClipPath(outline);
-    inside(face, box);
+    inside(face, outline.boundingRect());
     face.setClipping(false);
     face.setPen(QPen(border, 1));
     face.setBrush(Qt::NoBrush);
     face.drawPath(outline);
     return image;
+}
+
+// A picture card's face: the rounded box with the inside and the border of outlinedFace.
+QImage roundedFace(QSizeF size, qreal ratio, const QColor &border,
+                   const std::function<void(QPainter &, const QRectF &)> &inside) {
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+    return outlinedFace(size, ratio, outline, border, inside);
 }
 
 // A frosted card; pressable ones take the keyboard's focus and answer Enter and Space.
@@ -814,28 +819,21 @@ protected:
                                 .arg(size.height())
                                 .arg(dark)
                                 .arg(ratio);
+        // The outline reaches past the top edge, so only the foot and the sides show it.
+        const QPainterPath outline =
+            footRounded(QRectF(QPointF(0, 0), size).adjusted(0, -1, 0, -0.5));
+        const QColor border = dark ? QColor(255, 255, 255, 40) : QColor(15, 23, 42, 25);
         const QImage face = cachedDerivedImage(key, [&] {
-            QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const QPainterPath outline = footRounded(QRectF(QPointF(0, 0), size));
-            painter.setClipPath(outline);
-            // The artwork's own night or morning colours, which stay when it cannot be read.
-            QLinearGradient base(QPointF(0, 0), QPointF(size.width() * 0.6, size.height()));
-            base.setColorAt(0, dark ? QColor(0x1E1B4B) : QColor(0xF8FAFC));
-            base.setColorAt(1, dark ? QColor(0x0F172A) : QColor(0xE0F2FE));
-            painter.fillRect(QRectF(QPointF(0, 0), size), base);
-            if (!_picture.isEmpty())
-                painter.drawImage(QPointF(0, 0),
-                                  DashboardPictures::cover({_picture}, size, ratio).image);
-            painter.setClipping(false);
-            painter.setPen(QPen(dark ? QColor(255, 255, 255, 40) : QColor(15, 23, 42, 25), 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(
-                footRounded(QRectF(QPointF(0, 0), size).adjusted(0.5, -1, -0.5, -0.5)));
-            return image;
+            return outlinedFace(size, ratio, outline, border, [&](QPainter &face, const QRectF &) {
+                // The artwork's own night or morning colours, which stay when it cannot be read.
+                QLinearGradient base(QPointF(0, 0), QPointF(size.width() * 0.6, size.height()));
+                base.setColorAt(0, dark ? QColor(0x1E1B4B) : QColor(0xF8FAFC));
+                base.setColorAt(1, dark ? QColor(0x0F172A) : QColor(0xE0F2FE));
+                face.fillRect(QRectF(QPointF(0, 0), size), base);
+                if (!_picture.isEmpty())
+                    face.drawImage(QPointF(0, 0),
+                                   DashboardPictures::cover({_picture}, size, ratio).image);
+            });
         });
         QPainter painter(this);
         painter.drawImage(QPointF(0, 0), face);
