@@ -279,10 +279,12 @@ TEST_F(OnboardingScreens, TheFirstLanguageIsCommittedAndTheAppAsksToRestartIntoI
     EXPECT_FALSE(find(u"backChip"_s)->isVisible());
     page->back();
     EXPECT_EQ(page->flow().step, AddLanguageStep::PickMotivation) << "no back during a commit";
-    ASSERT_TRUE(waitUntil([&] {
-        return active.state().switchStatus.phase == SwitchPhase::RestartPending;
-    })) << "error: "
-        << page->flow().errorKey.value_or(QString()).toStdString();
+    // The commit waits on the roadmap's generation, polled at the cloud's pace: a loaded
+    // machine needs more than the usual limit.
+    ASSERT_TRUE(
+        waitUntil([&] { return active.state().switchStatus.phase == SwitchPhase::RestartPending; },
+                  std::chrono::seconds(45)))
+        << "error: " << page->flow().errorKey.value_or(QString()).toStdString();
     EXPECT_EQ(active.state().switchStatus.targetCode, u"es"_s);
     EXPECT_EQ(active.state().currentCode, u"es"_s);
 
