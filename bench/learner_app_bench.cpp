@@ -346,7 +346,6 @@ void BM_SignedInStartToRoadmap(benchmark::State &state) {
 // painted.
 template <typename Make>
 void bareWindowsPainted(benchmark::State &state, Make make) {
-    Motion::setReduced(false);
     PaintWatch watch;
     for (auto _ : state) {
         QElapsedTimer started;
@@ -366,6 +365,7 @@ void bareWindowsPainted(benchmark::State &state, Make make) {
 }
 
 void BM_BareRowsPainted(benchmark::State &state) {
+    Motion::setReduced(false);
     (void)learner();
     bareWindowsPainted(state, bareRows);
 }
@@ -514,6 +514,7 @@ void BM_LessonOpenPainted(benchmark::State &state) {
 // A bare window of one plain label per sentence of the lesson, in both languages, made, shown
 // and painted.
 void BM_BareLessonPainted(benchmark::State &state) {
+    Motion::setReduced(false);
     const ReturningLearner &who = learner();
     bareWindowsPainted(state, [&who] {
         auto window = std::make_unique<QWidget>();
