@@ -1,21 +1,16 @@
 // What a preference write costs, the store holding a typical 200 entries: a lone write (a setting
 // toggled), counting the process's CPU time until well after its save (the save thread's
-// included) against a bare durable insert's (the entry inserted in memory and appended as a line
-// to a file kept open, synced at once: the least a write that survives a crash costs), and, for
-// reference, against an insert in memory alone; the UI thread's share; the
+// included) against a bare insert's, and the UI thread's share; the
 // first write to a store quiet for long; and one
 // write per turn of the event loop (a slider moved), against a bare hash insert per turn, the
 // difference being the write's own cost, whatever it schedules into the turn included. Then how
 // many saves a burst of writes takes to reach the disk, and, for reference, what each write
 // would cost if the caller waited for its save.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -183,7 +178,6 @@ double median(std::vector<double> values) {
 
 // The thread's CPU time over each quiet period, in microseconds.
 std::vector<double> loneBareTotals;
-std::vector<double> loneDurableTotals;
 std::vector<double> loneWriteTotals;
 
 void BM_LoneBareInsert(benchmark::State &state) {
@@ -196,25 +190,6 @@ void BM_LoneBareInsert(benchmark::State &state) {
             static_cast<std::int64_t>((threadCpuMicroseconds() - start) * 1000)));
     });
     benchmark::DoNotOptimize(entries);
-}
-
-void BM_LoneDurableInsert(benchmark::State &state) {
-    KeyValueStore::Entries entries = typicalEntries();
-    QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("inserts.log")));
-    const int log = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (log < 0) return state.SkipWithError("the log could not be opened");
-    std::int64_t counter = 0;
-    bool written = true;
-    loneWrites(state, loneDurableTotals, [&] {
-        entries[key()].emplace<std::int64_t>(++counter);
-        const QByteArray line = key().toUtf8() + '=' + QByteArray::number(counter) + '\n';
-        written = written &&
-                  ::write(log, line.constData(), static_cast<size_t>(line.size())) == line.size();
-        written = written && ::fdatasync(log) == 0;
-    });
-    ::close(log);
-    if (!written) state.SkipWithError("the log could not be written");
 }
 
 void BM_LoneWrite(benchmark::State &state) {
@@ -263,7 +238,7 @@ void BM_WriteToQuietStore(benchmark::State &state) {
     }
 }
 
-// For reference: a caller that waits for each write's save (encoded, appended, synced).
+// For reference: a caller that waits for each write's save (encode, write, sync, rename).
 void BM_WaitedWrite(benchmark::State &state) {
     Fixture fixture;
     std::int64_t counter = 0;
@@ -276,16 +251,13 @@ BENCHMARK(BM_BareInsertPerTurn)->Repetitions(3);
 BENCHMARK(BM_StoreWritePerTurn)->Repetitions(3);
 BENCHMARK(BM_ServiceWritePerTurn)->Repetitions(3);
 BENCHMARK(BM_LoneBareInsert)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
-BENCHMARK(BM_LoneDurableInsert)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
 BENCHMARK(BM_LoneWrite)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
 BENCHMARK(BM_WriteToQuietStore)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4);
 BENCHMARK(BM_BurstUntilSaved)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_WaitedWrite)->Unit(benchmark::kMicrosecond)->Iterations(50)->UseRealTime();
 
-VAMU_RATIO("lone write vs bare durable insert, process CPU over its quiet period", "BM_LoneWrite",
-           "BM_LoneDurableInsert", 2.0);
-VAMU_RATIO("lone write vs insert in memory alone, for reference", "BM_LoneWrite",
-           "BM_LoneBareInsert", 0);
+VAMU_RATIO("lone write vs bare insert, process CPU over its quiet period", "BM_LoneWrite",
+           "BM_LoneBareInsert", 2.0);
 VAMU_RATIO("store write per turn vs bare insert per turn", "BM_StoreWritePerTurn",
            "BM_BareInsertPerTurn", 0);
 VAMU_RATIO("service write per turn vs bare insert per turn", "BM_ServiceWritePerTurn",

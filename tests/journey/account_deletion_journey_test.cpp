@@ -23,15 +23,15 @@ namespace {
 
 const QString kEmail = u"leaving@example.com"_s;
 
-// The files under root but the database and the preference store (its file and journal), which
-// are checked through what they hold.
+// The files under root but the database and the preference store, which are checked through
+// what they hold.
 QSet<QString> filesUnder(const QString &root) {
     QSet<QString> files;
     QDirIterator walk(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (walk.hasNext()) {
         const QString file = walk.next();
         const QString name = walk.fileName();
-        if (!name.startsWith(u"vamu_app_db_"_s) && !name.startsWith(u"preferences.json"_s))
+        if (!name.startsWith(u"vamu_app_db_"_s) && name != u"preferences.json"_s)
             files.insert(file);
     }
     return files;

@@ -121,13 +121,12 @@ QByteArray encodeMember(const QString &key, const KeyValueStore::Value &value) {
 }
 
 // The file's text from its entries' members, in any order: readers take the entries by key.
-QByteArray encodeMembers(const QHash<QString, QByteArray> &members, std::uint64_t generation) {
-    qsizetype size = 64;
+QByteArray encodeMembers(const QHash<QString, QByteArray> &members) {
+    qsizetype size = 32;
     for (const QByteArray &member : members) size += member.size() + 1;
     QByteArray bytes;
     bytes.reserve(size);
     bytes.append("{\"format\":").append(QByteArray::number(kFormatVersion));
-    bytes.append(",\"generation\":").append(QByteArray::number(generation));
     bytes.append(",\"entries\":{");
     bool first = true;
     for (const QByteArray &member : members) {
@@ -138,43 +137,17 @@ QByteArray encodeMembers(const QHash<QString, QByteArray> &members, std::uint64_
     return bytes;
 }
 
-QByteArray encodeEntries(const KeyValueStore::Entries &entries, std::uint64_t generation) {
+QByteArray encodeEntries(const KeyValueStore::Entries &entries) {
     QJsonObject encoded;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it)
         encoded.insert(it.key(), encodeValue(it.value()));
     const QJsonObject root{{QStringLiteral("format"), kFormatVersion},
-                           {QStringLiteral("generation"), static_cast<qint64>(generation)},
                            {QStringLiteral("entries"), encoded}};
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-// A journal record is one line: the checksum of its text in 16 hexadecimal digits, a space, and
-// the text, a JSON object. The checksum tells a whole record from one that a crash cut short or
-// left unwritten.
-std::uint64_t recordChecksum(QByteArrayView text) {
-    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-    for (const char byte : text) {
-        hash ^= static_cast<unsigned char>(byte);
-        hash *= 1099511628211ULL;
-    }
-    return hash;
-}
-
-void appendRecord(QByteArray &journal, const QByteArray &text) {
-    journal.append(QByteArray::number(recordChecksum(text), 16).rightJustified(16, '0'));
-    journal.append(' ').append(text).append('\n');
-}
-
-// The journal's first record names the generation of the file it follows.
-QByteArray journalHeader(std::uint64_t generation) {
-    QByteArray journal;
-    appendRecord(journal, "{\"generation\":" + QByteArray::number(generation) + '}');
-    return journal;
-}
-
 struct Decoded {
     KeyValueStore::Entries entries;
-    std::uint64_t generation = 0;
     QString problem;  // empty when every entry was read
 };
 
@@ -192,7 +165,6 @@ Decoded decodeEntries(const QByteArray &bytes) {
         decoded.problem = QStringLiteral("unknown layout");
         return decoded;
     }
-    decoded.generation = static_cast<std::uint64_t>(root.value(u"generation").toInteger(0));
     const QJsonObject entries = root.value(u"entries").toObject();
     int unreadable = 0;
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
@@ -209,50 +181,8 @@ Decoded decodeEntries(const QByteArray &bytes) {
 
 QString saveFile(const QString &path, const QByteArray &bytes);
 
-// Applies to `entries` the records of the journal that follows the file of `generation`, up to
-// the first that is not whole: a crash can only have cut short the last one written, whose save
-// never completed. A journal of another generation was folded into the file already.
-void replayJournal(const QString &path, std::uint64_t generation, KeyValueStore::Entries &entries) {
-    QFile file(KeyValueStore::journalFilePath(path));
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = file.readAll();
-    bool header = true;
-    for (qsizetype at = 0;;) {
-        const qsizetype end = bytes.indexOf('\n', at);
-        if (end < 0) return;
-        const QByteArrayView line(bytes.constData() + at, end - at);
-        at = end + 1;
-        if (line.size() < 18 || line[16] != ' ') return;
-        bool ok = false;
-        const std::uint64_t checksum = line.first(16).toByteArray().toULongLong(&ok, 16);
-        const QByteArrayView text = line.sliced(17);
-        if (!ok || checksum != recordChecksum(text)) return;
-        const QJsonObject record = QJsonDocument::fromJson(text.toByteArray()).object();
-        if (std::exchange(header, false)) {
-            if (record.value(u"generation").toInteger(-1) != static_cast<qint64>(generation))
-                return;
-            continue;
-        }
-        if (record.size() != 1) return;
-        const QString key = record.constBegin().key();
-        const QJsonValue value = record.constBegin().value();
-        if (value.isNull()) {
-            entries.remove(key);
-            continue;
-        }
-        const auto decoded = decodeValue(value.toObject());
-        if (!decoded) return;
-        entries.insert(key, *decoded);
-    }
-}
-
-struct Stored {
-    KeyValueStore::Entries entries;
-    std::uint64_t generation = 0;
-};
-
-// Runs on a thread of its own.
-Stored loadFile(const QString &path) {
+// Runs on a pool thread.
+KeyValueStore::Entries loadFile(const QString &path) {
     QFile file(path);
     if (!file.exists()) return {};
     if (!file.open(QIODevice::ReadOnly))
@@ -271,19 +201,14 @@ Stored loadFile(const QString &path) {
         diag::print(u"LocalStorage", u"Unreadable preferences set aside (" + decoded.problem +
                                          u"); kept " + QString::number(decoded.entries.size()) +
                                          u" entries");
-        // The journal followed a file that is gone: its changes cannot be told apart from what
-        // was lost, and it must not be replayed over the kept entries.
-        QFile::remove(KeyValueStore::journalFilePath(path));
         // What could be read is written back at once, or it would be gone at the next start.
         if (!decoded.entries.isEmpty()) {
-            if (const QString error = saveFile(path, encodeEntries(decoded.entries, 0));
+            if (const QString error = saveFile(path, encodeEntries(decoded.entries));
                 !error.isEmpty())
                 diag::print(u"LocalStorage", u"Could not save the kept preferences: " + error);
         }
-        return {std::move(decoded.entries), 0};
     }
-    replayJournal(path, decoded.generation, decoded.entries);
-    return {std::move(decoded.entries), decoded.generation};
+    return decoded.entries;
 }
 
 // Writes the whole of `bytes` to the open file; false with errno set when it cannot.
@@ -302,16 +227,6 @@ bool writeAll(int descriptor, const QByteArray &bytes) {
 
 QString systemError(int error) {
     return QString::fromStdString(std::generic_category().message(error));
-}
-
-// Makes the names in the file's folder (a rename, a new journal) survive a crash. Best effort:
-// some file systems cannot sync a folder, and the data itself is synced already.
-void syncFolder(const QString &path) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    ::fsync(descriptor);
-    ::close(descriptor);
 }
 
 // Runs on the save thread; answers an error text, empty on success. The file is replaced as a
@@ -346,10 +261,7 @@ QString saveFile(const QString &path, const QByteArray &bytes) {
         ok = false;
         error = errno;
     }
-    if (ok) {
-        syncFolder(path);
-        return {};
-    }
+    if (ok) return {};
     ::unlink(temporary.constData());
     return systemError(error);
 }
@@ -363,8 +275,8 @@ const QEvent::Type kSavedEvent = static_cast<QEvent::Type>(QEvent::registerEvent
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(QString filePath, Entries entries, std::uint64_t generation)
-    : _filePath(std::move(filePath)), _entries(std::move(entries)), _generation(generation) {}
+KeyValueStore::KeyValueStore(QString filePath, Entries entries)
+    : _filePath(std::move(filePath)), _entries(std::move(entries)) {}
 
 KeyValueStore::~KeyValueStore() {
     {
@@ -375,7 +287,6 @@ KeyValueStore::~KeyValueStore() {
     if (_saver.joinable()) _saver.join();
     // Whatever the save thread left is saved here; this is the shutdown path and may block.
     saveRemainingBlocking();
-    closeJournal();
 }
 
 // Reads the file on a thread of its own, started for this one job: cheaper for the caller than
@@ -388,29 +299,28 @@ public:
         CallerResumer *const resumer = &CallerResumer::forCurrentThread();
         std::thread([this, caller, resumer] {
             try {
-                _stored = loadFile(_filePath);
+                _entries = loadFile(_filePath);
             } catch (...) {
                 _error = std::current_exception();
             }
             resumer->resumeLater(caller);
         }).detach();
     }
-    std::unique_ptr<KeyValueStore> await_resume() {
+    Entries await_resume() {
         if (_error) std::rethrow_exception(_error);
-        return std::unique_ptr<KeyValueStore>(
-            new KeyValueStore(_filePath, std::move(_stored.entries), _stored.generation));
+        return std::move(_entries);
     }
 
 private:
     QString _filePath;
-    Stored _stored;
+    Entries _entries;
     std::exception_ptr _error;
 };
 
 QCoro::Task<std::unique_ptr<KeyValueStore>> KeyValueStore::open(QString filePath) {
     LoadAwaitable loading(filePath);
-    std::unique_ptr<KeyValueStore> store = co_await loading;
-    co_return store;
+    Entries entries = co_await loading;
+    co_return std::unique_ptr<KeyValueStore>(new KeyValueStore(filePath, std::move(entries)));
 }
 
 QCoro::Task<KeyValueStore *> KeyValueStore::shared() {
@@ -451,8 +361,6 @@ QString KeyValueStore::defaultFilePath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
            u"/preferences.json";
 }
-
-QString KeyValueStore::journalFilePath(const QString &filePath) { return filePath + u".journal"; }
 
 std::optional<QString> KeyValueStore::getString(const QString &key) const {
     return typed<QString>(_entries, key, kText);
@@ -555,24 +463,16 @@ void KeyValueStore::saverLoop() {
         }
         _unencoded.clear();
         lock.unlock();
-        // A few changes go to the journal; the file is replaced when there is no journal of its
-        // generation yet (the first save, or after a failure) or the journal has grown long.
-        const bool replace = _journal < 0 || _journalSize > kLongestJournal;
-        QByteArray records;
         for (auto &[key, entry] : changedEntries) {
             if (entry) {
-                QByteArray member = encodeMember(key, *entry);
-                if (!replace) appendRecord(records, '{' + member + '}');
-                _members.insert(key, std::move(member));
+                _members.insert(key, encodeMember(key, *entry));
             } else {
                 _members.remove(key);
-                if (!replace)
-                    appendRecord(records, QJsonDocument(QJsonObject{{key, QJsonValue::Null}})
-                                              .toJson(QJsonDocument::Compact));
             }
         }
         changedEntries.clear();
-        const QString error = replace ? replaceFile() : appendToJournal(records);
+        const QByteArray bytes = encodeMembers(_members);
+        const QString error = saveFile(_filePath, bytes);
         if (!error.isEmpty()) diag::print(u"LocalStorage", u"Could not save preferences: " + error);
         lock.lock();
         ++_saves;
@@ -589,58 +489,6 @@ void KeyValueStore::saverLoop() {
             QCoreApplication::postEvent(this, new QEvent(kSavedEvent));
         }
     }
-}
-
-QString KeyValueStore::replaceFile() {
-    const std::uint64_t generation = _generation + 1;
-    const QString error = saveFile(_filePath, encodeMembers(_members, generation));
-    if (!error.isEmpty()) return error;
-    // The old journal's changes are in the file now; a load passes it over as it names the old
-    // generation, so a crash before it is started again loses nothing.
-    _generation = generation;
-    startJournal();
-    return {};
-}
-
-void KeyValueStore::startJournal() {
-    const bool opening = _journal < 0;
-    if (opening) {
-        const QByteArray path = QFile::encodeName(journalFilePath(_filePath));
-        _journal = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    }
-    const QByteArray header = journalHeader(_generation);
-    // A journal left by an earlier run may carry wider permissions.
-    const bool ok = _journal >= 0 && (!opening || ::fchmod(_journal, 0600) == 0) &&
-                    ::ftruncate(_journal, 0) == 0 && writeAll(_journal, header) &&
-                    ::fdatasync(_journal) == 0;
-    if (!ok) {
-        // The file is saved; the next save replaces it again.
-        diag::print(u"LocalStorage",
-                    u"Could not start the preferences journal: " + systemError(errno));
-        closeJournal();
-        return;
-    }
-    _journalSize = header.size();
-    // The journal's records count as saved only once its name is sure to survive a crash.
-    if (opening) syncFolder(_filePath);
-}
-
-QString KeyValueStore::appendToJournal(const QByteArray &records) {
-    if (writeAll(_journal, records) && ::fdatasync(_journal) == 0) {
-        _journalSize += records.size();
-        return {};
-    }
-    const int error = errno;
-    // What reached the journal may end in a partial record, which a load stops at: the next
-    // save replaces the file and starts the journal again.
-    closeJournal();
-    return systemError(error);
-}
-
-void KeyValueStore::closeJournal() {
-    if (_journal >= 0) ::close(_journal);
-    _journal = -1;
-    _journalSize = 0;
 }
 
 bool KeyValueStore::event(QEvent *event) {
@@ -683,8 +531,7 @@ void KeyValueStore::releaseSettled() {
 void KeyValueStore::saveRemainingBlocking() {
     // The save thread has ended: nothing else touches the state now.
     if (_persisted < _change) {
-        // A new generation: the journal of the one before is passed over at the next load.
-        const QString error = saveFile(_filePath, encodeEntries(_entries, _generation + 1));
+        const QString error = saveFile(_filePath, encodeEntries(_entries));
         if (error.isEmpty()) {
             _persisted = _change;
         } else {

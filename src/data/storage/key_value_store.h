@@ -44,13 +44,8 @@ public:
 // thread sleeps until a write wakes it, then once the writes have been quiet for a short window
 // every change made meanwhile (a burst of writes, one per turn of the event loop) reaches the
 // disk with one save; a flush saves at once. A save encodes again only the entries changed since
-// the one before. A save appends those entries to a journal beside the file and syncs it: a
-// setting toggled costs one small synced write, not a new file. The first save of a store, and
-// any save once the journal has grown long, replaces the file atomically instead (a temporary
-// file, synced, then renamed) with a new generation number, and starts the journal again for
-// that generation; a load replays only the journal of the file's own generation, up to its first
-// record that is not whole. A crash leaves the store as its last completed save left it. Used
-// from one thread only.
+// the one before. Every save replaces the file atomically (a temporary file, synced, then
+// renamed), so a crash leaves either the previous or the new contents. Used from one thread only.
 class KeyValueStore final : public QObject {
     Q_OBJECT
 
@@ -74,10 +69,6 @@ public:
     [[nodiscard]] static QCoro::Task<KeyValueStore *> shared();
     // "preferences.json" in the user's configuration folder for this application.
     [[nodiscard]] static QString defaultFilePath();
-    // The journal of the saves since the file was last replaced, beside it.
-    [[nodiscard]] static QString journalFilePath(const QString &filePath);
-    // The journal is folded into the file at the next save once it has grown this long.
-    static constexpr qsizetype kLongestJournal = 64 * 1024;
 
     ~KeyValueStore() override;
     KeyValueStore(const KeyValueStore &) = delete;
@@ -120,7 +111,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    KeyValueStore(QString filePath, Entries entries, std::uint64_t generation);
+    KeyValueStore(QString filePath, Entries entries);
 
     // A caller suspended until a change is on disk; lives in its coroutine frame.
     struct Waiter {
@@ -140,12 +131,6 @@ private:
     // Resumes, from the event loop, the waiters whose change is on disk or failed to get there.
     void releaseSettled();
     void saveRemainingBlocking();
-    // The save thread's two ways to put the encoded members on disk; both answer an error text,
-    // empty on success.
-    QString replaceFile();
-    QString appendToJournal(const QByteArray &records);
-    void startJournal();
-    void closeJournal();
 
     QString _filePath;
     // Written by the owning thread under _mutex; read freely there and by the save thread under
@@ -175,11 +160,6 @@ private:
     bool _encodeAll = true;
     // Each entry as the file holds it, kept by the save thread between saves.
     QHash<QString, QByteArray> _members;
-    // The save thread's: the generation of the file on disk, the journal of that generation
-    // open for appending (-1: the next save replaces the file), and how long it is.
-    std::uint64_t _generation = 0;
-    int _journal = -1;
-    qsizetype _journalSize = 0;
 
     std::vector<Waiter *> _waiters;  // owning thread only
     std::thread _saver;              // started at the first change

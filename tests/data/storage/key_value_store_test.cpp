@@ -174,106 +174,13 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsSetAsideAndTheReadableEntriesKept) {
     }
 }
 
-TEST_F(KeyValueStoreTest, SavedFileAndJournalAreReadableByTheirOwnerOnly) {
+TEST_F(KeyValueStoreTest, SavedFileIsReadableByItsOwnerOnly) {
     auto store = open(path());
     ASSERT_TRUE(runTask(store->waitPersisted(store->set(QStringLiteral("a"), true))).ok());
-    ASSERT_TRUE(runTask(store->waitPersisted(store->set(QStringLiteral("b"), true))).ok());
-    for (const QString &file : {path(), KeyValueStore::journalFilePath(path())}) {
-        SCOPED_TRACE(file.toStdString());
-        const QFile::Permissions permissions = QFileInfo(file).permissions();
-        EXPECT_TRUE(permissions.testFlag(QFileDevice::ReadOwner));
-        EXPECT_FALSE(permissions.testFlag(QFileDevice::ReadGroup));
-        EXPECT_FALSE(permissions.testFlag(QFileDevice::ReadOther));
-    }
-}
-
-// A crash can cut the journal's last record short, garble it or leave its room unwritten: a load
-// keeps every save that completed before it, and the saves after the load are kept too.
-TEST_F(KeyValueStoreTest, AJournalEndingInADamagedRecordKeepsEveryCompletedSave) {
-    struct Case {
-        const char *why;
-        QByteArray (*damage)(QByteArray journal);
-        std::optional<QString> lastSaved;  // what the damaged save had written
-    };
-    const QList<Case> cases = {
-        {"last record cut short",
-         [](QByteArray journal) -> QByteArray { return journal.chopped(5); }, std::nullopt},
-        {"last record garbled",
-         [](QByteArray journal) -> QByteArray {
-             journal[journal.size() - 4] = static_cast<char>(journal[journal.size() - 4] ^ 1);
-             return journal;
-         },
-         std::nullopt},
-        {"room after the last record never written",
-         [](QByteArray journal) -> QByteArray { return journal + QByteArray(64, '\0'); },
-         QStringLiteral("x")},
-    };
-    const QString a = QStringLiteral("a");
-    const QString b = QStringLiteral("b");
-    const QString c = QStringLiteral("c");
-    int n = 0;
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.why);
-        const QString file = _dir.filePath(u"damaged" + QString::number(++n) + u".json");
-        {
-            auto store = open(file);
-            for (const auto &[key, value] :
-                 {std::pair{a, QStringLiteral("1")}, std::pair{a, QStringLiteral("2")},
-                  std::pair{b, QStringLiteral("x")}})
-                ASSERT_TRUE(runTask(store->waitPersisted(store->set(key, value))).ok());
-        }
-        const QString journal = KeyValueStore::journalFilePath(file);
-        writeFile(journal, test.damage(readFile(journal)));
-        {
-            auto reopened = open(file);
-            EXPECT_EQ(reopened->getString(a), u"2");
-            EXPECT_EQ(reopened->getString(b), test.lastSaved);
-            ASSERT_TRUE(runTask(reopened->waitPersisted(reopened->set(c, true))).ok());
-            ASSERT_TRUE(
-                runTask(reopened->waitPersisted(reopened->set(a, QStringLiteral("3")))).ok());
-        }
-        const auto restarted = open(file);
-        EXPECT_EQ(restarted->getString(a), u"3");
-        EXPECT_EQ(restarted->getString(b), test.lastSaved);
-        EXPECT_EQ(restarted->getBool(c), true);
-    }
-}
-
-// A crash after the file was replaced but before its journal was started again leaves the
-// journal of the generation before, whose changes the file holds already: a load passes it over.
-TEST_F(KeyValueStoreTest, TheJournalOfTheGenerationBeforeIsPassedOver) {
-    const QString key = QStringLiteral("level");
-    {
-        auto store = open(path());
-        ASSERT_TRUE(runTask(store->waitPersisted(store->set(key, QStringLiteral("A1")))).ok());
-        ASSERT_TRUE(runTask(store->waitPersisted(store->set(key, QStringLiteral("A2")))).ok());
-    }
-    const QString journal = KeyValueStore::journalFilePath(path());
-    const QByteArray before = readFile(journal);
-    {
-        auto store = open(path());
-        EXPECT_EQ(store->getString(key), u"A2");
-        ASSERT_TRUE(runTask(store->waitPersisted(store->set(key, QStringLiteral("B1")))).ok());
-    }
-    writeFile(journal, before);
-    EXPECT_EQ(open(path())->getString(key), u"B1");
-}
-
-TEST_F(KeyValueStoreTest, ALongJournalIsFoldedIntoTheFile) {
-    auto store = open(path());
-    const QString journal = KeyValueStore::journalFilePath(path());
-    const QString big(KeyValueStore::kLongestJournal, u'x');
-    ASSERT_TRUE(
-        runTask(store->waitPersisted(store->set(QStringLiteral("a"), std::int64_t{1}))).ok());
-    ASSERT_TRUE(runTask(store->waitPersisted(store->set(QStringLiteral("big"), big))).ok());
-    EXPECT_GT(QFileInfo(journal).size(), KeyValueStore::kLongestJournal);
-    ASSERT_TRUE(
-        runTask(store->waitPersisted(store->set(QStringLiteral("a"), std::int64_t{2}))).ok());
-    EXPECT_LT(QFileInfo(journal).size(), 100) << "started again";
-
-    const auto reopened = open(path());
-    EXPECT_EQ(reopened->getInt(QStringLiteral("a")), 2);
-    EXPECT_EQ(reopened->getString(QStringLiteral("big")), big);
+    const QFile::Permissions permissions = QFileInfo(path()).permissions();
+    EXPECT_TRUE(permissions.testFlag(QFileDevice::ReadOwner));
+    EXPECT_FALSE(permissions.testFlag(QFileDevice::ReadGroup));
+    EXPECT_FALSE(permissions.testFlag(QFileDevice::ReadOther));
 }
 
 TEST_F(KeyValueStoreTest, ExtremeNumbersAndTextsRoundTrip) {
