@@ -11,7 +11,6 @@
 //   steps, and a lesson opened from its step, against the bare window at rest (goal: at most
 //   3 ms per second).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,6 +49,7 @@
 #include "lesson/ui/lesson_flow_page.h"
 #include "roadmap/ui/roadmap_page.h"
 #include "support/account_fakes.h"
+#include "support/at_rest.h"
 #include "support/await_task.h"
 #include "support/local_cloud_fixture.h"
 #include "support/ratio.h"
@@ -66,21 +66,6 @@ constexpr int kSteps = 200;
 constexpr int kPatience = 30'000;
 const QString kEmail = u"returning@example.com"_s;
 const QString kPassword = u"Bench-Password-42"_s;
-
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void runFor(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // The event loop runs as the application's does, asked every millisecond whether it is done:
 // the waiting thread sleeps in between, leaving the processor to the application's threads.
@@ -357,14 +342,15 @@ void BM_SignedInStartToRoadmap(benchmark::State &state) {
     }
 }
 
-void BM_BareRowsPainted(benchmark::State &state) {
-    Motion::setReduced(false);
-    (void)learner();
+// Each iteration makes a bare window with `make`, shows it and waits until one of its labels is
+// painted.
+template <typename Make>
+void bareWindowsPainted(benchmark::State &state, Make make) {
     PaintWatch watch;
     for (auto _ : state) {
         QElapsedTimer started;
         started.start();
-        std::unique_ptr<QWidget> window = bareRows();
+        std::unique_ptr<QWidget> window = make();
         QWidget *const shown = window.get();
         watch.arm([shown](QWidget *widget) {
             return qobject_cast<QLabel *>(widget) != nullptr && widget->window() == shown;
@@ -372,10 +358,16 @@ void BM_BareRowsPainted(benchmark::State &state) {
         window->show();
         const bool painted = waitFor([&] { return watch.painted(); });
         state.SetIterationTime(static_cast<double>(started.nsecsElapsed()) / 1e9);
-        if (!painted) return state.SkipWithError("the rows were not painted");
+        if (!painted) return state.SkipWithError("the bare window was not painted");
         window.reset();
         settle();
     }
+}
+
+void BM_BareRowsPainted(benchmark::State &state) {
+    Motion::setReduced(false);
+    (void)learner();
+    bareWindowsPainted(state, bareRows);
 }
 
 // Counts, over a second after the measured ones, the timer events and paints of the UI thread by
@@ -426,15 +418,8 @@ private:
     QHash<QString, int> _counts;
 };
 
-// Each iteration is one second of the event loop; its time is the CPU time the process spent.
-// A screen's open goes on with its own work for a while after it shows: rest starts after it.
 void atRest(benchmark::State &state, const std::string &screen) {
-    runFor(2000);
-    for (auto _ : state) {
-        const double before = processCpuSeconds();
-        runFor(1000);
-        state.SetIterationTime(processCpuSeconds() - before);
-    }
+    measureAtRest(state, 2000);
     RestCensus::note(screen);
 }
 
@@ -530,26 +515,14 @@ void BM_LessonOpenPainted(benchmark::State &state) {
 // and painted.
 void BM_BareLessonPainted(benchmark::State &state) {
     Motion::setReduced(false);
-    ReturningLearner &who = learner();
-    PaintWatch watch;
-    for (auto _ : state) {
-        QElapsedTimer started;
-        started.start();
+    const ReturningLearner &who = learner();
+    bareWindowsPainted(state, [&who] {
         auto window = std::make_unique<QWidget>();
         window->resize(kDefaultWindow);
         auto *column = new QVBoxLayout(window.get());
         for (const QString &text : who.lessonTexts) column->addWidget(new QLabel(text));
-        QWidget *const shown = window.get();
-        watch.arm([shown](QWidget *widget) {
-            return qobject_cast<QLabel *>(widget) != nullptr && widget->window() == shown;
-        });
-        window->show();
-        const bool painted = waitFor([&] { return watch.painted(); });
-        state.SetIterationTime(static_cast<double>(started.nsecsElapsed()) / 1e9);
-        if (!painted) return state.SkipWithError("the texts were not painted");
-        window.reset();
-        settle();
-    }
+        return window;
+    });
 }
 
 }  // namespace

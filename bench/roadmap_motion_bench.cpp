@@ -11,7 +11,6 @@
 //   (goal: within 2x).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -29,6 +27,7 @@
 
 #include "roadmap/ui/roadmap_page.h"
 #include "roadmap/ui/roadmap_timeline.h"
+#include "support/at_rest.h"
 #include "support/ratio.h"
 #include "support/roadmap_bench_screen.h"
 #include "ui/lazy_column.h"
@@ -44,28 +43,12 @@ constexpr int kScrollFrames = 240;
 // back or reaches for the wheel.
 constexpr int kSettle = 1500;
 
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 double residentMegabytes() {
     QFile status(QStringLiteral("/proc/self/statm"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     const QList<QByteArray> fields = status.readAll().split(' ');
     if (fields.size() < 2) return 0;
     return fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0);
-}
-
-// Lets the event loop run for a while, as the application's does.
-void runFor(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 using Screen = RoadmapBenchScreen;
@@ -113,23 +96,12 @@ struct BareRows {
     QScrollArea *area = nullptr;
 };
 
-// Each iteration is one second of the event loop; its time is the CPU time the process spent.
-void atRest(benchmark::State &state, QWidget &window) {
-    runFor(kSettle);
-    for (auto _ : state) {
-        const double before = processCpuSeconds();
-        runFor(1000);
-        state.SetIterationTime(processCpuSeconds() - before);
-    }
-    benchmark::DoNotOptimize(window);
-}
-
 void BM_RoadmapAtRestWide(benchmark::State &state) {
     Motion::setReduced(false);
     Screen screen(200);
     OpenPage open(screen, kDefaultWindow);
     if (!open.shown()) return state.SkipWithError("the roadmap is not on show");
-    atRest(state, open.window);
+    measureAtRest(state, kSettle);
 }
 
 void BM_RoadmapAtRestNarrow(benchmark::State &state) {
@@ -137,13 +109,13 @@ void BM_RoadmapAtRestNarrow(benchmark::State &state) {
     Screen screen(200);
     OpenPage open(screen, kNarrowWindow);
     if (!open.shown()) return state.SkipWithError("the roadmap is not on show");
-    atRest(state, open.window);
+    measureAtRest(state, kSettle);
 }
 
 void BM_BareWindowAtRest(benchmark::State &state) {
     Motion::setReduced(false);
     BareRows bare(200, kDefaultWindow);
-    atRest(state, bare.window);
+    measureAtRest(state, kSettle);
 }
 
 // One notch of the wheel per frame, and the frame painted before the next; back to the top at

@@ -2,11 +2,12 @@
 
 #include "data/auth/auth_failures.h"
 
-QCoro::Task<std::optional<QString>> failureTextOf(QCoro::Task<void> call, QString otherwise) {
+QCoro::Task<std::optional<AuthMessage>> failureTextOf(QCoro::Task<void> call,
+                                                      AuthMessage otherwise) {
     try {
         co_await std::move(call);
     } catch (const AuthFailure &error) {
-        co_return error.message();
+        co_return AuthMessage::finished(error.message());
     } catch (...) {
         co_return otherwise;
     }

@@ -28,6 +28,12 @@ void log(const QString &message) { diag::print(kComponent, message); }
 
 QString describeCurrent() { return describeException(std::current_exception()); }
 
+QJsonObject speechOf(const GeneratedSpeech &answer) {
+    if (!answer.errors.isEmpty()) log(u"GraphQL errors: " + answer.errors);
+    if (answer.unreadable) std::rethrow_exception(answer.unreadable);
+    return answer.speech;
+}
+
 std::optional<QByteArray> decodeBase64(const QString &text) {
     const auto decoded =
         QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -280,17 +286,16 @@ QCoro::Task<QJsonObject> BackendTtsService::generateSpeech(Subject subject) {
     try {
         VoiceRequest request{subject.text, subject.languageCode, subject.voice,
                              TtsCacheKey::wireTag(subject.mode)};
-        GeneratedSpeech answer = co_await _speech.generateSpeech(request);
+        // Each answer gets its own variable: GCC 12 reads the frame uninitialised when a
+        // co_await result is assigned over a live one inside a try block.
+        const GeneratedSpeech answer = co_await _speech.generateSpeech(request);
         alive.check();
-        if (answer.modeRefused) {
-            log(u"generateSpeech mode argument unsupported by schema; retrying legacy query"_s);
-            request.mode.reset();
-            answer = co_await _speech.generateSpeech(request);
-            alive.check();
-        }
-        if (!answer.errors.isEmpty()) log(u"GraphQL errors: " + answer.errors);
-        if (answer.unreadable) std::rethrow_exception(answer.unreadable);
-        co_return answer.speech;
+        if (!answer.modeRefused) co_return speechOf(answer);
+        log(u"generateSpeech mode argument unsupported by schema; retrying legacy query"_s);
+        request.mode.reset();
+        const GeneratedSpeech legacy = co_await _speech.generateSpeech(std::move(request));
+        alive.check();
+        co_return speechOf(legacy);
     } catch (const ReleasedError &) {
         throw;
     } catch (...) {

@@ -1,10 +1,12 @@
 #include "ui/frame_menu.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/diagnostics.h"
+#include "core/slot_guard.h"
 #include "ui/flag_icon.h"
 #include "ui/frame_button.h"
 #include "ui/glass_container.h"
@@ -29,6 +31,33 @@ protected:
         painter.fillRect(QRect(Tokens::Space::kM, height() / 2, width() - 2 * Tokens::Space::kM, 1),
                          Theme::colors().borderSubtle);
     }
+};
+
+// Words an entry again on the toolkit's language event, which a language change sends through
+// every window and so reaches a menu that is open at the time.
+class EntryWording final : public QObject {
+public:
+    EntryWording(FrameButton *item, ThemedLabel *label, std::function<QString()> wording)
+        : QObject(item), _item(item), _label(label), _wording(std::move(wording)) {
+        item->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::LanguageChange) {
+            guardSlot(u"Frame", [this] {
+                const QString text = _wording();
+                _label->setText(text);
+                _item->setAccessibleName(text);
+            });
+        }
+        return false;
+    }
+
+private:
+    FrameButton *_item;
+    ThemedLabel *_label;
+    std::function<QString()> _wording;
 };
 
 FrameButton *menuItem(const FrameMenuEntry &entry) {
@@ -56,6 +85,7 @@ FrameButton *menuItem(const FrameMenuEntry &entry) {
                                 [](const AppTheme &t) { return t.colors.accentText; }));
     }
     item->setAccessibleName(entry.text);
+    if (entry.wording) new EntryWording(item, label, entry.wording);
     item->setEnabled(entry.enabled);
     return item;
 }

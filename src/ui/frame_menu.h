@@ -21,6 +21,9 @@ struct FrameMenuEntry {
     bool bold = false;
     bool checked = false;  // a check mark at the end
     bool enabled = true;
+    // The text again on every language change while the menu is open (it reads the table in
+    // force); without it the text stays as given.
+    std::function<QString()> wording;
 
     [[nodiscard]] static FrameMenuEntry divider() { return {.kind = Kind::Divider}; }
 };

@@ -51,9 +51,16 @@ protected:
         const QVariant asked = parentWidget()->property(KeyboardAccess::kFocusRingRadius);
         const qreal radius =
             asked.isValid() ? asked.toReal() : std::min<qreal>(12, box.height() / 2);
-        painter.setPen(QPen(Theme::current().primary, 2));
+        const AppTheme &theme = Theme::current();
         painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(theme.primary, 2));
         painter.drawRoundedRect(box, radius, radius);
+        // A control filled with the primary colour would hide the ring: a line of the colour
+        // drawn on the primary runs inside it, unseen on light surfaces.
+        const QRectF inner = box.adjusted(2, 2, -2, -2);
+        const qreal innerRadius = std::max<qreal>(0, radius - 2);
+        painter.setPen(QPen(theme.onPrimary, 1.5));
+        painter.drawRoundedRect(inner, innerRadius, innerRadius);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "ui/keyboard_access.h"
 #include "ui/style/theme.h"
@@ -125,9 +126,16 @@ void VamuButton::paintEvent(QPaintEvent *) {
     }
     if (!isEnabled()) painter.setOpacity(0.5);
     if (hasFocus()) {
-        painter.setPen(QPen(withOpacity(tone, 0.5), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+        if (_variant == Variant::Filled) {
+            // A ring of the fill's own colour would not show: the label's colour runs inside.
+            painter.setPen(QPen(label, 2));
+            painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), std::max<qreal>(0, radius - 3),
+                                    std::max<qreal>(0, radius - 3));
+        } else {
+            painter.setPen(QPen(withOpacity(tone, 0.5), 2));
+            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+        }
     }
     if (_busy) {
         const qreal d = 18;

@@ -15,6 +15,10 @@
 
 using namespace Qt::StringLiterals;
 
+inline void PrintTo(const AuthMessage &message, std::ostream *out) {
+    *out << message.toString().toStdString();
+}
+
 namespace {
 
 class AuthFormHolder : public FrameFixture {
@@ -40,10 +44,13 @@ TEST_F(AuthFormHolder, SignInChecksBothFieldsBeforeAnyCall) {
     auto cubit = form();
     runTask(cubit->signIn(QString(), QString()));
     EXPECT_TRUE(auth.calls.isEmpty());
+    EXPECT_EQ(cubit->state().fieldErrors,
+              (QMap<AuthField, AuthMessage>{
+                  {AuthField::Email, AuthMessage::ofKey(u"auth.error_missing_email"_s)},
+                  {AuthField::Password, AuthMessage::ofKey(u"auth.error_missing_password"_s)}}))
+        << "the keys, so the messages follow a language change";
     EXPECT_EQ(cubit->state().fieldError(AuthField::Email),
               Transloco::tr("auth.error_missing_email"));
-    EXPECT_EQ(cubit->state().fieldError(AuthField::Password),
-              Transloco::tr("auth.error_missing_password"));
     EXPECT_FALSE(cubit->state().busy);
 
     runTask(cubit->signIn(u" ada@example.com "_s, u"secret"_s));
@@ -56,14 +63,14 @@ TEST_F(AuthFormHolder, EachSignInFailureShowsItsTextAndUnlocksTheForm) {
     const struct {
         const char *name;
         std::exception_ptr failure;
-        QString shown;
+        AuthMessage shown;
     } rows[] = {
         {"a pool refusal", std::make_exception_ptr(InvalidCredentialsFailure()),
-         u"Incorrect email or password."_s},
+         AuthMessage::finished(u"Incorrect email or password."_s)},
         {"a server message", std::make_exception_ptr(ServerFailure(u"Try later."_s)),
-         u"Try later."_s},
+         AuthMessage::finished(u"Try later."_s)},
         {"anything else", std::make_exception_ptr(StateError(u"boom"_s)),
-         Transloco::tr("auth.error_unexpected")},
+         AuthMessage::ofKey(u"auth.error_unexpected"_s)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -109,7 +116,7 @@ TEST_F(AuthFormHolder, HostedSignInFailuresShowTheirShortTexts) {
     auto cubit = form();
     failWith<StateError>(u"boom"_s);
     runTask(cubit->signInWithApple());
-    EXPECT_EQ(cubit->state().error, u"Apple Sign-In failed."_s);
+    EXPECT_EQ(cubit->state().errorText(), u"Apple Sign-In failed."_s);
     failWith<ServerFailure>(u"The user canceled the sign-in"_s);
     runTask(cubit->signInWithApple());
     EXPECT_FALSE(cubit->state().error) << "a cancelled sign-in shows nothing";
@@ -117,14 +124,14 @@ TEST_F(AuthFormHolder, HostedSignInFailuresShowTheirShortTexts) {
 
     failWith<InvalidCredentialsFailure>();
     runTask(cubit->continueWithGoogle());
-    EXPECT_EQ(cubit->state().error,
+    EXPECT_EQ(cubit->state().errorText(),
               u"Google Sign-In failed: BackendException: Incorrect email or password."_s);
 
     auto signUp = form(AuthFormCubit::Consent::Asked);
     signUp->setConsented(true);
     failWith<StateError>(u"boom"_s);
     runTask(signUp->signUpWithApple());
-    EXPECT_EQ(signUp->state().error, u"Apple Sign-In failed: Bad state: boom"_s);
+    EXPECT_EQ(signUp->state().errorText(), u"Apple Sign-In failed: Bad state: boom"_s);
 }
 
 TEST_F(AuthFormHolder, TheSignUpFormsWaitForTheConsentAndRecordItFirst) {
@@ -165,7 +172,7 @@ TEST_F(AuthFormHolder, VerificationChecksTheCodeResendsAndHandsOverToSignIn) {
 
     failWith<StateError>(u"offline"_s);
     runTask(cubit->resendCode(u"ada@example.com"_s));
-    EXPECT_EQ(cubit->state().error, u"Failed to resend code. Please try again."_s);
+    EXPECT_EQ(cubit->state().errorText(), u"Failed to resend code. Please try again."_s);
     auth.callFailure = nullptr;
     runTask(cubit->resendCode(u"ada@example.com"_s));
     EXPECT_FALSE(cubit->state().error);
@@ -173,7 +180,7 @@ TEST_F(AuthFormHolder, VerificationChecksTheCodeResendsAndHandsOverToSignIn) {
 
     failWith<StateError>(u"offline"_s);
     runTask(cubit->confirmSignUp(u"ada@example.com"_s, u" 123456 "_s));
-    EXPECT_EQ(cubit->state().error, u"An unexpected error occurred."_s);
+    EXPECT_EQ(cubit->state().errorText(), u"An unexpected error occurred."_s);
     auth.callFailure = nullptr;
     runTask(cubit->confirmSignUp(u"ada@example.com"_s, u" 123456 "_s));
     EXPECT_EQ(auth.calls.last(), u"confirmSignUp ada@example.com 123456"_s);
@@ -186,7 +193,7 @@ TEST_F(AuthFormHolder, APasswordResetSendsTheCodeThenSetsTheNewPassword) {
     runTask(cubit->resetPassword(u"ada@example.com"_s, u"123456"_s, u"NewSecret1!"_s));
     EXPECT_TRUE(auth.calls.isEmpty()) << "no new password before the code was sent";
     runTask(cubit->requestPasswordReset(QString()));
-    EXPECT_EQ(cubit->state().error, u"Please enter your email."_s);
+    EXPECT_EQ(cubit->state().errorText(), u"Please enter your email."_s);
 
     runTask(cubit->requestPasswordReset(u" ada@example.com "_s));
     EXPECT_TRUE(cubit->state().codeSent);
@@ -197,7 +204,7 @@ TEST_F(AuthFormHolder, APasswordResetSendsTheCodeThenSetsTheNewPassword) {
 
     failWith<UserNotFoundFailure>();
     runTask(cubit->resetPassword(u"ada@example.com"_s, u"123456"_s, u"NewSecret1!"_s));
-    EXPECT_EQ(cubit->state().error, u"User not found."_s);
+    EXPECT_EQ(cubit->state().errorText(), u"User not found."_s);
     auth.callFailure = nullptr;
     runTask(cubit->resetPassword(u"ada@example.com"_s, u" 123456"_s, u"NewSecret1!"_s));
     EXPECT_EQ(auth.calls.last(), u"confirmResetPassword ada@example.com NewSecret1! 123456"_s);

@@ -15,17 +15,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<QString> translated(const std::optional<QString> &key) {
+// The sign-in and sign-up rules answer translation keys, the other forms' rules fixed texts.
+std::optional<AuthMessage> keyed(const std::optional<QString> &key) {
     if (!key) return std::nullopt;
-    return Transloco::tr(*key);
+    return AuthMessage::ofKey(*key);
+}
+
+std::optional<AuthMessage> finished(const std::optional<QString> &text) {
+    if (!text) return std::nullopt;
+    return AuthMessage::finished(*text);
+}
+
+QString worded(const AuthMessage &message) {
+    return message.isKey() ? Transloco::tr(message.key) : message.text;
 }
 
 }  // namespace
 
+std::optional<QString> AuthFormState::errorText() const {
+    if (!error) return std::nullopt;
+    return worded(*error);
+}
+
 std::optional<QString> AuthFormState::fieldError(AuthField field) const {
     const auto found = fieldErrors.constFind(field);
     if (found == fieldErrors.cend()) return std::nullopt;
-    return *found;
+    return worded(*found);
 }
 
 QString AuthFormState::toString() const {
@@ -34,13 +49,13 @@ QString AuthFormState::toString() const {
     QStringList failed;
     for (auto field = fieldErrors.cbegin(); field != fieldErrors.cend(); ++field)
         failed.append(QString::fromUtf16(fieldNames[static_cast<int>(field.key())]) + u": " +
-                      field.value());
+                      field.value().toString());
     return RecordText(u"AuthFormState")
         .field(u"busy", busy)
         .field(u"resending", resending)
         .field(u"consented", consented)
         .field(u"codeSent", codeSent)
-        .field(u"error", error)
+        .field(u"error", error ? std::optional<QString>(error->toString()) : std::nullopt)
         .field(u"info", info)
         .field(u"fieldErrors", failed)
         .field(u"signInNotice", signInNotice)
@@ -73,7 +88,7 @@ void AuthFormCubit::start() {
 #pragma GCC diagnostic pop
 #endif
 
-void AuthFormCubit::finish(std::optional<QString> failure) {
+void AuthFormCubit::finish(std::optional<AuthMessage> failure) {
     AuthFormState next = _state.get();
     next.busy = false;
     if (failure) next.error = std::move(failure);
@@ -84,7 +99,7 @@ bool AuthFormCubit::consentMissing() const {
     return _consentBox == Consent::Asked && !_state.get().consented;
 }
 
-bool AuthFormCubit::validate(QMap<AuthField, std::optional<QString>> results) {
+bool AuthFormCubit::validate(QMap<AuthField, std::optional<AuthMessage>> results) {
     AuthFormState next = _state.get();
     next.fieldErrors.clear();
     for (auto result = results.cbegin(); result != results.cend(); ++result)
@@ -115,15 +130,15 @@ void AuthFormCubit::goToVerification(const QString &email) {
 QCoro::Task<> AuthFormCubit::signIn(QString email, QString password) {
     if (_state.get().busy) co_return;
     using AccountFormRules::required;
-    if (!validate({{AuthField::Email, translated(required(email, u"auth.error_missing_email"_s))},
-                   {AuthField::Password,
-                    translated(required(password, u"auth.error_missing_password"_s))}}))
+    if (!validate(
+            {{AuthField::Email, keyed(required(email, u"auth.error_missing_email"_s))},
+             {AuthField::Password, keyed(required(password, u"auth.error_missing_password"_s))}}))
         co_return;
     const Lifetime::Watch alive = _lifetime.watch();
     IAuthRepository *auth = &_auth;
     const QString address = email.trimmed();
     start();
-    std::optional<QString> failure;
+    std::optional<AuthMessage> failure;
     bool unconfirmed = false;
     try {
         co_await auth->signIn(address, password);
@@ -131,9 +146,9 @@ QCoro::Task<> AuthFormCubit::signIn(QString email, QString password) {
         if (error.kind() == AuthFailure::Kind::UserNotConfirmed)
             unconfirmed = true;
         else
-            failure = error.message();
+            failure = AuthMessage::finished(error.message());
     } catch (...) {
-        failure = Transloco::tr("auth.error_unexpected");
+        failure = AuthMessage::ofKey(Transloco::key("auth.error_unexpected"));
     }
     if (!alive.alive()) co_return;
     finish(failure);
@@ -158,7 +173,7 @@ QCoro::Task<> AuthFormCubit::continueWithGoogle() {
     }
     if (!alive.alive() || !failure) co_return;
     AuthFormState next = _state.get();
-    next.error = failure;
+    next.error = AuthMessage::finished(*failure);
     emitState(std::move(next));
 }
 
@@ -184,7 +199,7 @@ QCoro::Task<> AuthFormCubit::signInWithApple() {
         }
     }
     if (!alive.alive()) co_return;
-    finish(failure);
+    finish(finished(failure));
 }
 
 void AuthFormCubit::setConsented(bool consented) {
@@ -209,7 +224,7 @@ QCoro::Task<> AuthFormCubit::signUpWithApple() {
         failure = u"Apple Sign-In failed: "_s + describeException(std::current_exception());
     }
     if (!alive.alive()) co_return;
-    finish(failure);
+    finish(finished(failure));
 }
 
 void AuthFormCubit::continueWithEmail(bool fromWelcome) {
@@ -224,13 +239,13 @@ QCoro::Task<> AuthFormCubit::signUp(SignUpFields fields) {
     using namespace AccountFormRules;
     if (!validate({
             {AuthField::FirstName,
-             translated(required(fields.firstName, u"auth.error_missing_first_name"_s))},
+             keyed(required(fields.firstName, u"auth.error_missing_first_name"_s))},
             {AuthField::LastName,
-             translated(required(fields.lastName, u"auth.error_missing_last_name"_s))},
-            {AuthField::Email, translated(required(fields.email, u"auth.error_missing_email"_s))},
-            {AuthField::Password, translated(signUpPassword(fields.password))},
+             keyed(required(fields.lastName, u"auth.error_missing_last_name"_s))},
+            {AuthField::Email, keyed(required(fields.email, u"auth.error_missing_email"_s))},
+            {AuthField::Password, keyed(signUpPassword(fields.password))},
             {AuthField::Confirmation,
-             translated(signUpConfirmation(fields.confirmation, fields.password))},
+             keyed(signUpConfirmation(fields.confirmation, fields.password))},
         }))
         co_return;
     const Lifetime::Watch alive = _lifetime.watch();
@@ -243,8 +258,8 @@ QCoro::Task<> AuthFormCubit::signUp(SignUpFields fields) {
     co_await recordConsent();
     if (!alive.alive()) co_return;
     QCoro::Task<void> call = auth->signUp(email, firstName, lastName, password);
-    const QString otherwise = Transloco::tr("auth.error_unexpected");
-    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
+    const AuthMessage otherwise = AuthMessage::ofKey(Transloco::key("auth.error_unexpected"));
+    const std::optional<AuthMessage> failure = co_await failureTextOf(std::move(call), otherwise);
     if (!alive.alive()) co_return;
     finish(failure);
     if (!failure) goToVerification(email);
@@ -257,15 +272,16 @@ void AuthFormCubit::leaveSignUpForm(bool fromWelcome) {
 
 QCoro::Task<> AuthFormCubit::confirmSignUp(QString email, QString code) {
     if (_state.get().busy) co_return;
-    if (!validate({{AuthField::Code, AccountFormRules::verificationCode(code)}})) co_return;
+    if (!validate({{AuthField::Code, finished(AccountFormRules::verificationCode(code))}}))
+        co_return;
     const Lifetime::Watch alive = _lifetime.watch();
     IAuthRepository *auth = &_auth;
     const QString address = email;
     const QString trimmedCode = code.trimmed();
     start();
     QCoro::Task<void> call = auth->confirmSignUp(address, trimmedCode);
-    const QString otherwise = u"An unexpected error occurred."_s;
-    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
+    const AuthMessage otherwise = AuthMessage::finished(u"An unexpected error occurred."_s);
+    const std::optional<AuthMessage> failure = co_await failureTextOf(std::move(call), otherwise);
     if (!alive.alive()) co_return;
     finish(failure);
     if (!failure) goToSignIn(u"Email verified! Please sign in."_s, address);
@@ -282,8 +298,9 @@ QCoro::Task<> AuthFormCubit::resendCode(QString email) {
     sending.info.reset();
     emitState(std::move(sending));
     QCoro::Task<void> call = auth->resendSignUpCode(address);
-    const QString otherwise = u"Failed to resend code. Please try again."_s;
-    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
+    const AuthMessage otherwise =
+        AuthMessage::finished(u"Failed to resend code. Please try again."_s);
+    const std::optional<AuthMessage> failure = co_await failureTextOf(std::move(call), otherwise);
     if (!alive.alive()) co_return;
     AuthFormState next = _state.get();
     next.resending = false;
@@ -298,7 +315,7 @@ QCoro::Task<> AuthFormCubit::requestPasswordReset(QString email) {
     if (_state.get().busy || _state.get().codeSent) co_return;
     if (email.isEmpty()) {
         AuthFormState next = _state.get();
-        next.error = u"Please enter your email."_s;
+        next.error = AuthMessage::finished(u"Please enter your email."_s);
         emitState(std::move(next));
         co_return;
     }
@@ -307,8 +324,8 @@ QCoro::Task<> AuthFormCubit::requestPasswordReset(QString email) {
     const QString address = email.trimmed();
     start();
     QCoro::Task<void> call = auth->resetPassword(address);
-    const QString otherwise = u"An unexpected error occurred."_s;
-    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
+    const AuthMessage otherwise = AuthMessage::finished(u"An unexpected error occurred."_s);
+    const std::optional<AuthMessage> failure = co_await failureTextOf(std::move(call), otherwise);
     if (!alive.alive()) co_return;
     AuthFormState next = _state.get();
     next.busy = false;
@@ -321,8 +338,9 @@ QCoro::Task<> AuthFormCubit::requestPasswordReset(QString email) {
 
 QCoro::Task<> AuthFormCubit::resetPassword(QString email, QString code, QString newPassword) {
     if (_state.get().busy || !_state.get().codeSent) co_return;
-    if (!validate({{AuthField::Code, AccountFormRules::resetCode(code)},
-                   {AuthField::NewPassword, AccountFormRules::resetPassword(newPassword)}}))
+    if (!validate(
+            {{AuthField::Code, finished(AccountFormRules::resetCode(code))},
+             {AuthField::NewPassword, finished(AccountFormRules::resetPassword(newPassword))}}))
         co_return;
     const Lifetime::Watch alive = _lifetime.watch();
     IAuthRepository *auth = &_auth;
@@ -331,8 +349,8 @@ QCoro::Task<> AuthFormCubit::resetPassword(QString email, QString code, QString 
     const QString trimmedCode = code.trimmed();
     start();
     QCoro::Task<void> call = auth->confirmResetPassword(address, password, trimmedCode);
-    const QString otherwise = u"An unexpected error occurred."_s;
-    const std::optional<QString> failure = co_await failureTextOf(std::move(call), otherwise);
+    const AuthMessage otherwise = AuthMessage::finished(u"An unexpected error occurred."_s);
+    const std::optional<AuthMessage> failure = co_await failureTextOf(std::move(call), otherwise);
     if (!alive.alive()) co_return;
     finish(failure);
     if (!failure) goToSignIn(u"Password reset successfully. Please login."_s, address);

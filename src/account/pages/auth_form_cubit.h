@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+#include "account/auth_message.h"
 #include "core/lifetime.h"
 #include "core/state_cell.h"
 
@@ -26,13 +27,15 @@ struct AuthFormState {
     bool consented = false;
     // The reset form has sent its code and asks for the new password.
     bool codeSent = false;
-    std::optional<QString> error;
+    std::optional<AuthMessage> error;
     std::optional<QString> info;
     // The message under each field that failed its rule.
-    QMap<AuthField, QString> fieldErrors;
+    QMap<AuthField, AuthMessage> fieldErrors;
     // Shown on the window as the form hands over to the sign-in screen.
     std::optional<QString> signInNotice;
 
+    // The error box's text and a field's message, worded in the interface language in force.
+    [[nodiscard]] std::optional<QString> errorText() const;
     [[nodiscard]] std::optional<QString> fieldError(AuthField field) const;
     bool operator==(const AuthFormState &) const = default;
     [[nodiscard]] QString toString() const;
@@ -89,12 +92,12 @@ private:
     // Locks the form and clears its error.
     void start();
     // Unlocks the form, showing `failure` when there is one.
-    void finish(std::optional<QString> failure);
+    void finish(std::optional<AuthMessage> failure);
     [[nodiscard]] bool consentMissing() const;
     // Records the consent of a sign-up form; touches nothing of the holder after its wait.
     QCoro::Task<> recordConsent();
     // Shows the fields' messages; answers whether every field passed.
-    bool validate(QMap<AuthField, std::optional<QString>> results);
+    bool validate(QMap<AuthField, std::optional<AuthMessage>> results);
     // Hands the address over, so the sign-in form opens filled with it.
     void goToSignIn(const QString &notice, const QString &email);
     void goToVerification(const QString &email);

@@ -75,11 +75,13 @@ protected:
         const QRectF text = box.adjusted(20, 0, -20, 0);
         p.setFont(titleFont);
         p.setPen(theme.colors.textPrimary);
-        p.drawText(QRectF(text.left(), top, text.width(), tm.height()), Qt::AlignLeft, _title);
+        p.drawText(QRectF(text.left(), top, text.width(), tm.height()),
+                   Qt::AlignLeft | Qt::TextDontClip, _title);
         p.setFont(hintFont);
         p.setPen(theme.colors.textTertiary);
         p.drawText(QRectF(text.left(), top + tm.height() + 2, text.width(), hm.height()),
-                   Qt::AlignLeft, hm.elidedText(_hint, Qt::ElideRight, text.width()));
+                   Qt::AlignLeft | Qt::TextDontClip,
+                   hm.elidedText(_hint, Qt::ElideRight, text.width()));
     }
 
 private:

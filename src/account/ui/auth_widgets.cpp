@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "account/pages/auth_form_cubit.h"
 #include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
 #include "ui/glass_container.h"
@@ -135,6 +136,18 @@ void AuthUi::translate(QWidget *view, QString key) {
     Transloco::bind(view, "text", std::move(key));
 }
 
+void AuthUi::followForm(QWidget *page, AuthFormCubit &cubit, QStringView component,
+                        std::function<void(const AuthFormState &)> render) {
+    auto show = [form = QPointer<AuthFormCubit>(&cubit), name = component.toString(),
+                 render = std::move(render)] {
+        if (!form) return;
+        guardSlot(name, [&] { render(form->state()); });
+    };
+    show();
+    QObject::connect(&cubit, &AuthFormCubit::stateChanged, page, show);
+    QObject::connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, page, show);
+}
+
 namespace {
 
 // Wrapped texts need their height at the width they get; a resizable scroll area asks the
@@ -209,6 +222,9 @@ QAbstractButton *AuthUi::backArrow(const QString &name, std::function<QColor()> 
     };
     paintIcon();
     QObject::connect(&Theme::instance(), &Theme::changed, back, paintIcon);
+    // A language change may turn the direction, and the arrow with it.
+    QObject::connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, back,
+                     paintIcon);
     back->setIconSize(QSize(24, 24));
     back->setAccessibleName(name);
     back->setToolTip(name);
@@ -263,6 +279,9 @@ AuthTextField::AuthTextField(const QString &label, Options options, QWidget *par
     connect(_edit, &QLineEdit::returnPressed, this, &AuthTextField::submitted);
     connect(_edit, &QLineEdit::textEdited, this, &AuthTextField::textEdited);
     connect(&Theme::instance(), &Theme::changed, this, &AuthTextField::restyle);
+    // The eye's name says what a press does, in the language in force.
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            [this] { guardSlot(u"Account", [this] { setObscured(_obscured); }); });
     setObscured(_options.password);
     restyle();
 }
@@ -302,7 +321,8 @@ void AuthTextField::setObscured(bool obscured) {
     const bool crossed = _options.openEyeWhileHidden ? !obscured : obscured;
     _eye->setIcon(Icons::make(crossed ? Icon::visibilityOff : Icon::visibility,
                               Theme::colors().textSecondary, 22));
-    _eye->setAccessibleName(obscured ? u"Show password"_s : u"Hide password"_s);
+    _eye->setAccessibleName(obscured ? Transloco::tr("auth.show_password")
+                                     : Transloco::tr("auth.hide_password"));
     _eye->setToolTip(_eye->accessibleName());
 }
 
@@ -379,7 +399,9 @@ AuthMessageBox::AuthMessageBox(Kind kind, QWidget *parent) : QLabel(parent), _ki
     setObjectName(kind == Kind::Error ? u"errorBox"_s : u"infoBox"_s);
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
-    setAccessibleName(kind == Kind::Error ? u"Error"_s : u"Notice"_s);
+    Transloco::bind(
+        this, "accessibleName",
+        kind == Kind::Error ? Transloco::key("auth.error_box") : Transloco::key("auth.notice_box"));
     hide();
     connect(&Theme::instance(), &Theme::changed, this, &AuthMessageBox::restyle);
     restyle();
@@ -412,7 +434,7 @@ BrandRow::BrandRow(int logoHeight, QWidget *parent) : QWidget(parent) {
     const QPixmap picture(u":/res/images/vamu_logo_flat.png"_s);
     if (!picture.isNull()) _logo->setPixmap(picture);
     _logo->setScaledContents(true);
-    _logo->setAccessibleName(u"Vamu logo"_s);
+    Transloco::bind(_logo, "accessibleName", Transloco::key("auth.logo"));
     setLogoHeight(logoHeight);
     row->addWidget(_logo);
     auto *name = new ThemedLabel(u"Vamu"_s, TextRole::titleLarge);
@@ -554,9 +576,14 @@ void ProviderButton::paintEvent(QPaintEvent *) {
     // label instead of pushing the icon and the text past its ends.
     const qreal room = std::max<qreal>(0, box.width() - 2 * Tokens::Space::kS - iconSize - gap);
     const QString label = metrics.elidedText(text(), Qt::ElideRight, room);
-    const qreal width = iconSize + gap + metrics.horizontalAdvance(label);
+    const qreal textWidth = metrics.horizontalAdvance(label);
+    const qreal width = iconSize + gap + textWidth;
     const qreal left = box.center().x() - width / 2;
-    const QRectF iconBox(left, box.center().y() - iconSize / 2, iconSize, iconSize);
+    // Right to left the icon leads at the right and the text follows to its left.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF iconBox(rtl ? left + width - iconSize : left, box.center().y() - iconSize / 2,
+                         iconSize, iconSize);
+    const QRectF textBox(rtl ? left : iconBox.right() + gap, box.top(), textWidth, box.height());
     if (!_picture.isEmpty()) {
         QSvgRenderer picture(_picture);
         if (theme.dark && _picture.contains(u"apple")) {
@@ -577,8 +604,7 @@ void ProviderButton::paintEvent(QPaintEvent *) {
         Icons::paint(p, *_icon, iconBox, theme.colors.textPrimary, layoutDirection());
     }
     p.setPen(theme.colors.textPrimary);
-    p.drawText(QRectF(iconBox.right() + gap, box.top(), width, box.height()),
-               Qt::AlignVCenter | Qt::AlignLeft, label);
+    p.drawText(textBox, Qt::AlignCenter, label);
 }
 
 // ---------------------------------------------------------------------------------------------

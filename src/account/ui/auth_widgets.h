@@ -12,6 +12,8 @@
 #include "ui/icons.h"
 #include "ui/style/tokens.h"
 
+class AuthFormCubit;
+struct AuthFormState;
 class QCheckBox;
 class QLineEdit;
 class QScrollArea;
@@ -60,6 +62,11 @@ View *translated(View *view, QString key) {
     translate(view, std::move(key));
     return view;
 }
+
+// Renders the form's state on page now, on every state its holder publishes and after every
+// language change (the state's messages are worded as they are shown), while page lives.
+void followForm(QWidget *page, AuthFormCubit &cubit, QStringView component,
+                std::function<void(const AuthFormState &)> render);
 
 // A vertical scroll area over the page's own background: neither it nor the content paints.
 [[nodiscard]] QScrollArea *scrollable(QWidget *content);

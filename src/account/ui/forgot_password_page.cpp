@@ -106,10 +106,8 @@ ForgotPasswordPage::ForgotPasswordPage(AuthFormCubit &cubit, AppRouter &router, 
     AuthUi::onEscape(this, [this] { goBack(); });
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
     setFocusProxy(_email->edit());
-    connect(&cubit, &AuthFormCubit::stateChanged, this, [this](const AuthFormState &state) {
-        guardSlot(u"ForgotPasswordPage", [&] { render(state); });
-    });
-    render(cubit.state());
+    AuthUi::followForm(this, cubit, u"ForgotPasswordPage",
+                       [this](const AuthFormState &state) { render(state); });
 }
 
 void ForgotPasswordPage::goBack() {
@@ -150,7 +148,7 @@ void ForgotPasswordPage::render(const AuthFormState &state) {
     _subtitle->setText(
         codeSent ? u"Enter the confirmation code sent to your email and your new password."_s
                  : u"Enter your email to receive a password reset code."_s);
-    _errorBox->setMessage(state.error);
+    _errorBox->setMessage(state.errorText());
     _email->setLocked(codeSent || state.busy);
     _code->setVisible(codeSent);
     _code->setError(state.fieldError(AuthField::Code));

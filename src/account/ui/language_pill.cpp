@@ -100,6 +100,8 @@ void LanguagePill::paintEvent(QPaintEvent *) {
     p.setBrush(Qt::NoBrush);
     p.drawPath(clip);
 
+    // Rows are as tall as the interface font's lines; a fallback font for another script (the
+    // dots below Arabic letters) reaches further down, so the text is not clipped to them.
     const QRectF text = area.adjusted(8, flag.bottom() - area.top() + 8, -8, -8);
     const QFont nameFont = theme.font(TextRole::titleSmall);
     QFont boldName = nameFont;
@@ -108,7 +110,7 @@ void LanguagePill::paintEvent(QPaintEvent *) {
     p.setPen(c.textPrimary);
     const QFontMetricsF nameMetrics(boldName);
     p.drawText(QRectF(text.left(), text.top(), text.width(), nameMetrics.height()),
-               Qt::AlignHCenter | Qt::AlignTop,
+               Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
                nameMetrics.elidedText(_language.nativeName, Qt::ElideRight, text.width()));
     const QFont englishFont = theme.font(TextRole::bodySmall);
     p.setFont(englishFont);
@@ -116,7 +118,7 @@ void LanguagePill::paintEvent(QPaintEvent *) {
     const QFontMetricsF englishMetrics(englishFont);
     p.drawText(QRectF(text.left(), text.top() + nameMetrics.height() + 2, text.width(),
                       englishMetrics.height()),
-               Qt::AlignHCenter | Qt::AlignTop,
+               Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
                englishMetrics.elidedText(_language.englishName, Qt::ElideRight, text.width()));
 
     const qreal badge = _badge->value();

@@ -107,10 +107,8 @@ LoginPage::LoginPage(AuthFormCubit &cubit, AppRouter &router, const QString &ema
     _email->setText(email);
     // With the address given, the password is what is left to type.
     setFocusProxy(email.isEmpty() ? _email->edit() : _password->edit());
-    connect(&cubit, &AuthFormCubit::stateChanged, this, [this](const AuthFormState &state) {
-        guardSlot(u"LoginPage", [&] { render(state); });
-    });
-    render(cubit.state());
+    AuthUi::followForm(this, cubit, u"LoginPage",
+                       [this](const AuthFormState &state) { render(state); });
 }
 
 void LoginPage::signIn() { _cubit.signIn(_email->text(), _password->text()); }
@@ -126,5 +124,5 @@ void LoginPage::render(const AuthFormState &state) {
     _submit->setBusy(loading);
     _email->setError(state.fieldError(AuthField::Email));
     _password->setError(state.fieldError(AuthField::Password));
-    _errorBox->setMessage(state.error);
+    _errorBox->setMessage(state.errorText());
 }

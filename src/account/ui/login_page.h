@@ -24,7 +24,7 @@ public:
               QWidget *parent = nullptr);
 
     [[nodiscard]] bool isLoading() const { return _cubit.state().busy; }
-    [[nodiscard]] std::optional<QString> errorMessage() const { return _cubit.state().error; }
+    [[nodiscard]] std::optional<QString> errorMessage() const { return _cubit.state().errorText(); }
 
 private:
     void signIn();

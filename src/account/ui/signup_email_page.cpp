@@ -84,10 +84,8 @@ SignupEmailPage::SignupEmailPage(AuthFormCubit &cubit, AppRouter &router, bool f
     AuthUi::onEscape(this, [this] { _cubit.leaveSignUpForm(_fromWelcome); });
     AuthUi::onClick(_signIn, [this] { _router.go(locationOf(RoutePaths::kLogin)); });
     setFocusProxy(_firstName->edit());
-    connect(&cubit, &AuthFormCubit::stateChanged, this, [this](const AuthFormState &state) {
-        guardSlot(u"SignupEmailPage", [&] { render(state); });
-    });
-    render(cubit.state());
+    AuthUi::followForm(this, cubit, u"SignupEmailPage",
+                       [this](const AuthFormState &state) { render(state); });
 }
 
 void SignupEmailPage::submit() {
@@ -111,5 +109,5 @@ void SignupEmailPage::render(const AuthFormState &state) {
     _submit->setEnabled(state.consented && !state.busy);
     _submit->setBusy(state.busy);
     _signIn->setEnabled(!state.busy);
-    _errorBox->setMessage(state.error);
+    _errorBox->setMessage(state.errorText());
 }

@@ -61,10 +61,8 @@ SignupPage::SignupPage(AuthFormCubit &cubit, AppRouter &router, bool fromWelcome
     AuthUi::onClick(_email, [this] { _cubit.continueWithEmail(_fromWelcome); });
     AuthUi::onClick(_signIn, [this] { _router.go(locationOf(RoutePaths::kLogin)); });
     setFocusProxy(_consentRow->checkBox());
-    connect(&cubit, &AuthFormCubit::stateChanged, this, [this](const AuthFormState &state) {
-        guardSlot(u"SignupPage", [&] { render(state); });
-    });
-    render(cubit.state());
+    AuthUi::followForm(this, cubit, u"SignupPage",
+                       [this](const AuthFormState &state) { render(state); });
 }
 
 void SignupPage::render(const AuthFormState &state) {
@@ -75,5 +73,5 @@ void SignupPage::render(const AuthFormState &state) {
     _apple->setBusy(state.busy);
     _signIn->setEnabled(!state.busy);
     _consentRow->setBusy(state.busy);
-    _errorBox->setMessage(state.error);
+    _errorBox->setMessage(state.errorText());
 }

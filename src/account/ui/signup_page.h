@@ -21,7 +21,7 @@ public:
                std::function<void()> openPrivacyPage, QWidget *parent = nullptr);
 
     [[nodiscard]] bool isLoading() const { return _cubit.state().busy; }
-    [[nodiscard]] std::optional<QString> errorMessage() const { return _cubit.state().error; }
+    [[nodiscard]] std::optional<QString> errorMessage() const { return _cubit.state().errorText(); }
 
 private:
     void render(const AuthFormState &state);

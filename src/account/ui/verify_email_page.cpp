@@ -81,10 +81,8 @@ VerifyEmailPage::VerifyEmailPage(AuthFormCubit &cubit, AppRouter &router, QStrin
     AuthUi::onClick(_resend, [this] { _cubit.resendCode(_email); });
     AuthUi::onClick(_backToSignIn, [this] { _router.go(locationOf(RoutePaths::kLogin)); });
     setFocusProxy(_code->edit());
-    connect(&cubit, &AuthFormCubit::stateChanged, this, [this](const AuthFormState &state) {
-        guardSlot(u"VerifyEmailPage", [&] { render(state); });
-    });
-    render(cubit.state());
+    AuthUi::followForm(this, cubit, u"VerifyEmailPage",
+                       [this](const AuthFormState &state) { render(state); });
 }
 
 void VerifyEmailPage::render(const AuthFormState &state) {
@@ -95,7 +93,7 @@ void VerifyEmailPage::render(const AuthFormState &state) {
     _resend->setEnabled(!state.busy && !state.resending);
     _resend->setBusy(state.resending);
     _backToSignIn->setEnabled(!state.busy);
-    _errorBox->setMessage(state.error);
+    _errorBox->setMessage(state.errorText());
     _infoBox->setMessage(state.info);
     AuthUi::showSignInNotice(this, state.signInNotice, _shownNotice);
 }

@@ -1,5 +1,6 @@
 #include "account/ui/welcome_page.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -143,7 +144,26 @@ WelcomePage::WelcomePage(WelcomeCubit &cubit, QString platformLocaleName, QWidge
 void WelcomePage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     // The holder sets the light theme on the first showing only.
-    QTimer::singleShot(0, this, [this] { guardSlot(u"WelcomePage", [&] { _cubit.shown(); }); });
+    QTimer::singleShot(0, this, [this] {
+        guardSlot(u"WelcomePage", [&] {
+            _cubit.shown();
+            takeFocusFromLeftStep();
+        });
+    });
+}
+
+// Enter on a pill moves the flow on to a new step whose pills are new widgets, while the
+// pressed one goes with the step left behind: a keyboard learner carries on in this step's
+// grid, on its chosen language if it has one. Focus anywhere else stays where it is.
+void WelcomePage::takeFocusFromLeftStep() {
+    if (!isVisible() || _body->currentWidget() != _gridPage) return;
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && (isAncestorOf(focused) || !qobject_cast<LanguagePill *>(focused))) return;
+    LanguagePill *next = nullptr;
+    for (LanguagePill *pill : _grid->pills())
+        if (pill->pillState() == LanguagePillState::Selected) next = pill;
+    if (!next && !_grid->pills().isEmpty()) next = _grid->pills().constFirst();
+    if (next) next->setFocus(Qt::OtherFocusReason);
 }
 
 qreal WelcomePage::chipsOpacity() const { return _chipsFade->value(); }
@@ -235,6 +255,7 @@ void WelcomePage::render(const WelcomeState &state) {
                 _grid->setLanguages(nativePick ? LanguageCatalog::interfaceLanguages()
                                                : LanguageCatalog::targetCandidates(nativeCode),
                                     stateOf);
+                takeFocusFromLeftStep();
             } else {
                 _grid->refreshStates(stateOf);
             }

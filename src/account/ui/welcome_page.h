@@ -36,6 +36,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void takeFocusFromLeftStep();
     void render(const WelcomeState &state);
     void renderChips(const WelcomeState &state);
 

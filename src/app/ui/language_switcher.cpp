@@ -57,8 +57,14 @@ LanguageSwitcher::LanguageSwitcher(Variant variant, ActiveLanguagesCubit &active
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&activeLanguages, &ActiveLanguagesCubit::stateChanged, this, &LanguageSwitcher::render);
-    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
-            [this] { render(_activeLanguages.state()); });
+    // The pill stays through a language change, with the menu it may have open, and only says
+    // its texts again; the list is made anew.
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this, [this] {
+        if (_variant == Variant::Pill)
+            guardSlot(u"LanguageSwitcher", [this] { wordPill(_activeLanguages.state()); });
+        else
+            render(_activeLanguages.state());
+    });
     render(activeLanguages.state());
 }
 
@@ -83,18 +89,15 @@ void LanguageSwitcher::renderPill(const ActiveLanguagesState &state) {
         add->add(new FrameIcon(Icon::addCircleOutline, 22,
                                [](const AppTheme &t) { return t.colors.accentText; }),
                  0, Qt::AlignCenter);
-        const QString tip = Transloco::tr("language_switch.add_tooltip");
-        add->setToolTip(tip);
-        add->setAccessibleName(tip);
         connect(add, &QAbstractButton::clicked, this, [this] {
             guardSlot(u"LanguageSwitcher",
                       [this] { _router.go(locationOf(RoutePaths::kAddLanguage)); });
         });
         _content = add;
         layout()->addWidget(add);
+        wordPill(state);
         return;
     }
-    const QString name = LanguageSwitching::displayName(current->code);
     FrameButton::Look look = {
         .fill = [](const AppTheme &t,
                    bool hovered) { return hovered ? t.colors.accentSoft : t.colors.glassFill; },
@@ -116,8 +119,6 @@ void LanguageSwitcher::renderPill(const ActiveLanguagesState &state) {
     else
         pill->add(new FrameIcon(Icon::expandMore, 18,
                                 [](const AppTheme &t) { return t.colors.textTertiary; }));
-    pill->setToolTip(Transloco::tr("language_switch.pill_tooltip"));
-    pill->setAccessibleName(Transloco::tr("language_switch.pill_semantics", {{u"name"_s, name}}));
     // While a switch runs the pill does not react (without looking disabled).
     pill->setProperty("switching", switching);
     connect(pill, &QAbstractButton::clicked, this, [this, pill] {
@@ -126,6 +127,22 @@ void LanguageSwitcher::renderPill(const ActiveLanguagesState &state) {
     });
     _content = pill;
     layout()->addWidget(pill);
+    wordPill(state);
+}
+
+void LanguageSwitcher::wordPill(const ActiveLanguagesState &state) {
+    auto *button = qobject_cast<QAbstractButton *>(_content);
+    if (!button) return;
+    if (const std::optional<ActiveLanguage> current = state.current()) {
+        const QString name = LanguageSwitching::displayName(current->code);
+        button->setToolTip(Transloco::tr("language_switch.pill_tooltip"));
+        button->setAccessibleName(
+            Transloco::tr("language_switch.pill_semantics", {{u"name"_s, name}}));
+        return;
+    }
+    const QString tip = Transloco::tr("language_switch.add_tooltip");
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
 }
 
 void LanguageSwitcher::openPillMenu(QWidget *pill) {
@@ -143,7 +160,8 @@ void LanguageSwitcher::openPillMenu(QWidget *pill) {
     entries.append(FrameMenuEntry::divider());
     entries.append({.value = kAddLanguageValue.toString(),
                     .text = Transloco::tr("language_switch.learn_new"),
-                    .icon = Icon::add});
+                    .icon = Icon::add,
+                    .wording = [] { return Transloco::tr("language_switch.learn_new"); }});
     QPointer<LanguageSwitcher> self(this);
     showFrameMenu(pill, entries, [self](const QString &value) {
         if (!self) return;

@@ -42,6 +42,8 @@ private:
     void render(const ActiveLanguagesState &state);
     void renderPill(const ActiveLanguagesState &state);
     void renderList(const ActiveLanguagesState &state);
+    // The pill's tooltip and name for screen readers, in the language in force.
+    void wordPill(const ActiveLanguagesState &state);
     void openPillMenu(QWidget *pill);
     // Closes the side menu this list sits in, then asks to switch to code.
     void onLanguageTap(const QString &code);

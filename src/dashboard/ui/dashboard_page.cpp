@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/slot_guard.h"
@@ -89,27 +90,42 @@ void paintKept(const QWidget &widget, QPainter &painter, const QRectF &box, cons
     painter.drawImage(box.topLeft(), look);
 }
 
+// A streak of one day in the singular, every other count in the plural.
+QString streakDaysKey(qint64 days) {
+    return days == 1 ? Transloco::key("dashboard.welcome_card.streak_day")
+                     : Transloco::key("dashboard.welcome_card.streak_days");
+}
+QString bestStreakKey(qint64 days) {
+    return days == 1 ? Transloco::key("dashboard.welcome_card.best_streak_day")
+                     : Transloco::key("dashboard.welcome_card.best_streak");
+}
+
 QString colorKey(const QColor &color) { return color.name(QColor::HexArgb); }
 
-// A picture card's face, made once and kept by its caller: the inside is painted clipped to
-// the rounded outline, then the outline is drawn in the border colour.
-QImage roundedFace(QSizeF size, qreal ratio, const QColor &border,
-                   const std::function<void(QPainter &, const QRectF &)> &inside) {
+// A card's face, made once and kept by its caller: the inside is painted clipped to the
+// outline, then the outline is drawn in the border colour.
+QImage outlinedFace(QSizeF size, qreal ratio, const QPainterPath &outline, const QColor &border,
+                    const std::function<void(QPainter &, const QRectF &)> &inside) {
     QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter face(&image);
     face.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath outline;
-    outline.addRoundedRect(box, 24, 24);
     face.setClipPath(outline);
-    inside(face, box);
+    inside(face, outline.boundingRect());
     face.setClipping(false);
     face.setPen(QPen(border, 1));
     face.setBrush(Qt::NoBrush);
     face.drawPath(outline);
     return image;
+}
+
+// A picture card's face: the rounded box with the inside and the border of outlinedFace.
+QImage roundedFace(QSizeF size, qreal ratio, const QColor &border,
+                   const std::function<void(QPainter &, const QRectF &)> &inside) {
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+    return outlinedFace(size, ratio, outline, border, inside);
 }
 
 // A frosted card; pressable ones take the keyboard's focus and answer Enter and Space.
@@ -770,6 +786,82 @@ private:
     bool _warm = false;
 };
 
+// The narrow layout's welcome card: across the page's whole width from its top edge, square at
+// the top where it meets the window's edge and rounded at the foot, over the theme's artwork.
+// Its content starts below the window's top inset; desktop windows keep no system bar over the
+// content, so that inset is nothing and the card's own padding is the room above the greeting.
+class MobileWelcomeCard final : public QWidget {
+public:
+    static constexpr qreal kFootRadius = 36;
+    static constexpr int kWindowTopInset = 0;
+
+    MobileWelcomeCard() {
+        setObjectName(u"welcomeCard"_s);
+        setAccessibleName(objectName());
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(16, kWindowTopInset + 20, 16, 22);
+        column->setSpacing(14);
+        pickPicture();
+        connect(&Theme::instance(), &Theme::changed, this,
+                [this] { guardSlot(kComponent, [&] { pickPicture(); }); });
+    }
+    [[nodiscard]] QVBoxLayout *column() const { return static_cast<QVBoxLayout *>(layout()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const bool dark = Theme::isDark();
+        const qreal ratio = devicePixelRatioF();
+        const QSizeF size(this->size());
+        const QString key = u"dashboardWelcomeFace:%1/%2x%3/%4/%5"_s.arg(_picture)
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(dark)
+                                .arg(ratio);
+        // The outline reaches past the top edge, so only the foot and the sides show it.
+        const QPainterPath outline =
+            footRounded(QRectF(QPointF(0, 0), size).adjusted(0, -1, 0, -0.5));
+        const QColor border = dark ? QColor(255, 255, 255, 40) : QColor(15, 23, 42, 25);
+        const QImage face = cachedDerivedImage(key, [&] {
+            return outlinedFace(size, ratio, outline, border, [&](QPainter &face, const QRectF &) {
+                // The artwork's own night or morning colours, which stay when it cannot be read.
+                QLinearGradient base(QPointF(0, 0), QPointF(size.width() * 0.6, size.height()));
+                base.setColorAt(0, dark ? QColor(0x1E1B4B) : QColor(0xF8FAFC));
+                base.setColorAt(1, dark ? QColor(0x0F172A) : QColor(0xE0F2FE));
+                face.fillRect(QRectF(QPointF(0, 0), size), base);
+                if (!_picture.isEmpty())
+                    face.drawImage(QPointF(0, 0),
+                                   DashboardPictures::cover({_picture}, size, ratio).image);
+            });
+        });
+        QPainter painter(this);
+        painter.drawImage(QPointF(0, 0), face);
+    }
+
+private:
+    // Square corners at the top, the foot's corners rounded.
+    static QPainterPath footRounded(const QRectF &box) {
+        const qreal r = std::min({kFootRadius, box.width() / 2, box.height() / 2});
+        QPainterPath path;
+        path.moveTo(box.topLeft());
+        path.lineTo(box.topRight());
+        path.lineTo(box.right(), box.bottom() - r);
+        path.arcTo(QRectF(box.right() - 2 * r, box.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
+        path.lineTo(box.left() + r, box.bottom());
+        path.arcTo(QRectF(box.left(), box.bottom() - 2 * r, 2 * r, 2 * r), 270, -90);
+        path.closeSubpath();
+        return path;
+    }
+    void pickPicture() {
+        _picture =
+            DashboardPictures::firstReadable({DashboardPictures::welcomeCard(Theme::isDark())});
+        setProperty("picture", _picture);
+        update();
+    }
+
+    QString _picture;
+};
+
 // The framed panel around the tablet and desktop layouts: filled with the translucent surface
 // and shadowed below the wide frame, transparent from it on.
 class LayoutPanel final : public QWidget {
@@ -1084,10 +1176,17 @@ void DashboardPage::rebuild() {
     content->setObjectName(u"dashboardContent"_s);
     auto *outer = new QHBoxLayout(content);
     _outer = outer;
-    _sideMargin = mobile ? 12 : 24;
-    outer->setContentsMargins(_sideMargin, 16, _sideMargin, mobile ? 100 : 24);
+    // The narrow welcome card meets the window's top and side edges; the cards below it keep
+    // their inset.
+    _sideMargin = mobile ? 0 : 24;
+    outer->setContentsMargins(_sideMargin, mobile ? 0 : 16, _sideMargin, mobile ? 100 : 24);
     QHBoxLayout *columns = outer;
-    if (!mobile) {
+    QVBoxLayout *fullWidth = nullptr;
+    if (mobile) {
+        fullWidth = new QVBoxLayout;
+        fullWidth->setSpacing(16);
+        outer->addLayout(fullWidth);
+    } else {
         auto *panel = new LayoutPanel(_class == DashboardRules::WidthClass::tablet);
         columns = new QHBoxLayout(panel);
         const int padding = _class == DashboardRules::WidthClass::tablet ? 20 : 0;
@@ -1098,7 +1197,12 @@ void DashboardPage::rebuild() {
     }
     auto *left = new QVBoxLayout;
     left->setSpacing(16);
-    columns->addLayout(left, 1);
+    if (fullWidth) {
+        left->setContentsMargins(12, 0, 12, 0);
+        fullWidth->addLayout(left, 1);
+    } else {
+        columns->addLayout(left, 1);
+    }
     QVBoxLayout *right = left;
     if (_class == DashboardRules::WidthClass::desktop) {
         right = new QVBoxLayout;
@@ -1116,16 +1220,21 @@ void DashboardPage::rebuild() {
 
     // Welcome card.
     {
-        auto *card = new DashboardCard(u"welcomeCard"_s, false);
-        auto *greeting = lines(u"welcomeGreeting"_s, {{.bold = true}}, 18);
-        auto *language = label(u"welcomeLanguage"_s, 0, false, true);
-        language->setWordWrap(false);
+        auto *greeting = lines(u"welcomeGreeting"_s, {{.bold = true}}, mobile ? 20 : 18);
+        QWidget *card = nullptr;
+        QVBoxLayout *column = nullptr;
         LanguagePill *pill = nullptr;
         if (mobile) {
-            card->column()->addWidget(greeting);
-            card->column()->addWidget(language);
-            language->setVisible(false);
+            auto *welcome = new MobileWelcomeCard;
+            card = welcome;
+            column = welcome->column();
+            column->addWidget(greeting);
         } else {
+            auto *welcome = new DashboardCard(u"welcomeCard"_s, false);
+            card = welcome;
+            column = welcome->column();
+            auto *language = label(u"welcomeLanguage"_s, 0, false, true);
+            language->setWordWrap(false);
             // Greeting, the language learned and the avatar that opens the settings.
             auto *top = new QHBoxLayout;
             top->setSpacing(12);
@@ -1139,11 +1248,11 @@ void DashboardPage::rebuild() {
             connect(avatar, &QAbstractButton::clicked, this,
                     guarded([cubit] { cubit->openSettings(); }));
             top->addWidget(avatar);
-            card->column()->addLayout(top);
+            column->addLayout(top);
         }
         auto *tiles = new QGridLayout;
         tiles->setSpacing(mobile ? 12 : 16);
-        card->column()->addLayout(tiles);
+        column->addLayout(tiles);
         QList<LinesLabel *> tileLabels;
         const int tileCount = mobile ? 2 : 4;
         const int perRow = mobile ? 2 : DashboardRules::statTilesPerRow(windowWidth() - 120);
@@ -1180,12 +1289,15 @@ void DashboardPage::rebuild() {
             auto *bar = new FillBar(6);
             bar->setObjectName(i == 0 ? u"dailyGoalBar"_s : u"streakBar"_s);
             auto *box = new MobileTile(tile, bar);
+            box->setObjectName(i == 0 ? u"dailyGoalTile"_s : u"streakTile"_s);
             tiles->addWidget(box, 0, i);
             tiles->setColumnStretch(i, 1);
             (i == 0 ? goalBar : streakBar) = bar;
             if (i == 1) streakTile = box;
         }
         auto *next = new DashboardCard(u"nextStepButton"_s, true, QColor(0x4F46E5));
+        // The narrow card's button is the compact one.
+        if (mobile) next->column()->setContentsMargins(14, 10, 14, 10);
         auto *caption = lines(u"nextStepCaption"_s, {{.pointDelta = -1}});
         caption->setInk(QColor(255, 255, 255, 200));
         auto *title = lines(u"nextStepTitle"_s, {{.bold = true}}, 14);
@@ -1210,8 +1322,11 @@ void DashboardPage::rebuild() {
         nextRow->addLayout(nextTexts, 1);
         next->column()->addLayout(nextRow);
         connect(next, &QAbstractButton::clicked, this, guarded([cubit] { cubit->tapNextStep(); }));
-        card->column()->addWidget(next);
-        left->addWidget(card);
+        column->addWidget(next);
+        if (fullWidth)
+            fullWidth->insertWidget(0, card);
+        else
+            left->addWidget(card);
         _coachBoxes.insert(u"welcome"_s, card);
         _updaters.push_back([=](const DashboardState &s) {
             const DashboardRules::NextStepButton button =
@@ -1247,7 +1362,7 @@ void DashboardPage::rebuild() {
                                        u"\n"_s + QString::number(p.todayXp) + u"/50 XP"_s);
                 goalBar->set(DashboardRules::dailyGoalFraction(p.todayXp), QColor(0x22D3EE));
                 const QString unit =
-                    Transloco::tr("dashboard.welcome_card.streak_days", {{"days", ""}}).trimmed();
+                    Transloco::tr(streakDaysKey(p.currentStreak), {{"days", ""}}).trimmed();
                 const bool running = p.currentStreak >= 1;
                 tileLabels[1]->setText(Transloco::tr("dashboard.welcome_card.current_streak") +
                                        u"\n\U0001F525 "_s + days +
@@ -1264,13 +1379,12 @@ void DashboardPage::rebuild() {
                                    Transloco::tr("dashboard.welcome_card.total_xp",
                                                  {{"xp", QString::number(p.totalXp)}}));
             const QString sub = p.currentStreak < p.longestStreak
-                                    ? Transloco::tr("dashboard.welcome_card.best_streak",
+                                    ? Transloco::tr(bestStreakKey(p.longestStreak),
                                                     {{"days", QString::number(p.longestStreak)}})
                                     : Transloco::tr("dashboard.welcome_card.keep_it_up");
             tileLabels[1]->setText(
                 Transloco::tr("dashboard.welcome_card.current_streak") + u"\n"_s +
-                Transloco::tr("dashboard.welcome_card.streak_days", {{"days", days}}) + u"\n"_s +
-                sub);
+                Transloco::tr(streakDaysKey(p.currentStreak), {{"days", days}}) + u"\n"_s + sub);
             tileLabels[2]->setText(
                 Transloco::tr("dashboard.welcome_card.words_learning") + u"\n"_s +
                 QString::number(stats.learningCount) + u"\n"_s +

@@ -45,6 +45,10 @@ QString path(QStringView name) { return u":/res/images/dashboard/"_s + name.toSt
 
 QStringList tutorMascots() { return {path(u"ai-tutor-mascot.svg"), path(u"vamu-mascot-new.svg")}; }
 
+QString welcomeCard(bool dark) {
+    return path(dark ? u"card-welcome-dark.svg" : u"card-welcome-neutral.svg");
+}
+
 QString firstReadable(const QStringList &candidates) {
     for (const QString &candidate : candidates)
         if (!naturalSize(candidate).isEmpty()) return candidate;

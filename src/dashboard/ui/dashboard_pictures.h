@@ -13,6 +13,8 @@ namespace DashboardPictures {
 // mascot drawn when the tutor's own cannot be read.
 [[nodiscard]] QString path(QStringView name);
 [[nodiscard]] QStringList tutorMascots();
+// The narrow welcome card's artwork: night for the dark theme, a neutral morning for the light.
+[[nodiscard]] QString welcomeCard(bool dark);
 
 // The first candidate that can be read, or an empty path when none can.
 [[nodiscard]] QString firstReadable(const QStringList &candidates);

@@ -77,39 +77,56 @@ QCoro::Task<bool> LessonProgressRepository::markCompleted(QString scenarioId) {
 }
 
 QCoro::Task<bool> LessonProgressRepository::writeCloud(CloudWrite write) {
-    std::shared_ptr<OneShotNotice> previous = std::exchange(_lastCloudWrite, nullptr);
-    auto done = std::make_shared<OneShotNotice>();
-    _lastCloudWrite = done;
-    return writeCloudAfter(std::move(write), std::move(previous), std::move(done));
+    std::shared_ptr<QueuedWrite> last = _lastCloudWrite;
+    if (last && !last->sent && last->write.scenarioId == write.scenarioId) {
+        // Sending the waiting write with the newer lists is sending both in turn: an upsert
+        // keeps what it is not given.
+        CloudWrite &waiting = last->write;
+        if (write.completedSteps) waiting.completedSteps = std::move(write.completedSteps);
+        if (write.stepProgress) waiting.stepProgress = std::move(write.stepProgress);
+        waiting.raiseFlag = waiting.raiseFlag || write.raiseFlag;
+        return joinedWrite(std::move(last));
+    }
+    auto queued = std::make_shared<QueuedWrite>();
+    queued->write = std::move(write);
+    _lastCloudWrite = queued;
+    return writeCloudAfter(std::move(queued), std::move(last));
 }
 
-QCoro::Task<bool> LessonProgressRepository::writeCloudAfter(CloudWrite write,
-                                                            std::shared_ptr<OneShotNotice> previous,
-                                                            std::shared_ptr<OneShotNotice> done) {
+QCoro::Task<bool> LessonProgressRepository::joinedWrite(std::shared_ptr<QueuedWrite> queued) {
     const Lifetime::Watch alive = _lifetime.watch();
-    bool taken = false;
+    if (!queued->done.hasFired()) co_await qCoro(&queued->done, &OneShotNotice::fired);
+    alive.check();
+    co_return queued->taken;
+}
+
+QCoro::Task<bool> LessonProgressRepository::writeCloudAfter(std::shared_ptr<QueuedWrite> queued,
+                                                            std::shared_ptr<QueuedWrite> previous) {
+    const Lifetime::Watch alive = _lifetime.watch();
     try {
-        if (previous && !previous->hasFired())
-            co_await qCoro(previous.get(), &OneShotNotice::fired);
+        if (previous && !previous->done.hasFired())
+            co_await qCoro(&previous->done, &OneShotNotice::fired);
         alive.check();
+        queued->sent = true;
+        CloudWrite write = std::move(queued->write);
         std::optional<bool> flag;
         if (write.raiseFlag) flag = true;
-        taken = co_await _cloud.upsert(write.scenarioId, std::move(write.completedSteps), flag,
-                                       std::move(write.stepProgress));
+        queued->taken = co_await _cloud.upsert(write.scenarioId, std::move(write.completedSteps),
+                                               flag, std::move(write.stepProgress));
     } catch (const ReleasedError &) {
-        done->fire();
+        queued->done.fire();
         throw;
     } catch (...) {
         // A failure the cloud store did not swallow: not taken.
         debugFailure(u"cloud write");
     }
-    done->fire();
-    co_return taken;
+    queued->done.fire();
+    co_return queued->taken;
 }
 
 QCoro::Task<> LessonProgressRepository::cloudWritesSettled() {
-    const std::shared_ptr<OneShotNotice> last = _lastCloudWrite;
-    if (last && !last->hasFired()) co_await qCoro(last.get(), &OneShotNotice::fired);
+    const std::shared_ptr<QueuedWrite> last = _lastCloudWrite;
+    if (last && !last->done.hasFired()) co_await qCoro(&last->done, &OneShotNotice::fired);
 }
 
 QCoro::Task<std::optional<LessonProgressSnapshot>> LessonProgressRepository::getProgress(

@@ -31,6 +31,8 @@ public:
 
 // Writes go to the local store, whose answer is the caller's; the cloud write follows in the
 // background, one after another in the order given, so a learner never waits on the network.
+// A write still waiting its turn takes in the next one for the same lesson: each carries the
+// lesson's whole progress, so a burst of saves sends the newest once instead of every one.
 // Only when the local store fails is the cloud write awaited, as the one copy left. Reads join
 // both stores so that neither copy loses steps to the other.
 class LessonProgressRepository final : public ILessonProgressRepository {
@@ -59,14 +61,24 @@ private:
         bool raiseFlag = false;
     };
 
-    // Queues the write behind the earlier ones; answers whether the cloud took it.
+    // A cloud write in the queue; `write` may still take in later ones until it is sent.
+    struct QueuedWrite {
+        CloudWrite write;
+        OneShotNotice done;  // fires when the write ends, taken or not
+        bool sent = false;
+        bool taken = false;
+    };
+
+    // Queues the write behind the earlier ones, or into the last one while it waits for the
+    // same lesson; answers whether the cloud took it.
     QCoro::Task<bool> writeCloud(CloudWrite write);
-    QCoro::Task<bool> writeCloudAfter(CloudWrite write, std::shared_ptr<OneShotNotice> previous,
-                                      std::shared_ptr<OneShotNotice> done);
+    QCoro::Task<bool> writeCloudAfter(std::shared_ptr<QueuedWrite> queued,
+                                      std::shared_ptr<QueuedWrite> previous);
+    QCoro::Task<bool> joinedWrite(std::shared_ptr<QueuedWrite> queued);
     QCoro::Task<> writeLocal(QString scenarioId, CloudLessonProgress progress, bool raiseFlag);
 
     LocalLessonProgressRepository &_local;
     AmplifyLessonProgressRepository &_cloud;
-    std::shared_ptr<OneShotNotice> _lastCloudWrite;  // fires when the newest write ends
+    std::shared_ptr<QueuedWrite> _lastCloudWrite;  // the newest write given
     Lifetime _lifetime;
 };

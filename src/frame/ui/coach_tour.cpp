@@ -1,5 +1,6 @@
 #include "frame/ui/coach_tour.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -135,6 +136,7 @@ void CoachTourOverlay::start() {
     show();
     raise();
     _index = 0;
+    _focusBefore = QApplication::focusWidget();
     _reveal->animateTo(1, Coach::kHighlightIn);
     showCurrent();
 }
@@ -181,6 +183,7 @@ void CoachTourOverlay::end(bool skipped) {
         _card = nullptr;
     }
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (_focusBefore && _focusBefore->isVisible()) _focusBefore->setFocus(Qt::OtherFocusReason);
     connect(_reveal, &Tween::finished, this, [this] {
         hide();
         deleteLater();
@@ -216,6 +219,8 @@ void CoachTourOverlay::showCurrent() {
         target->title, target->body, target->isLast, _placement.maxHeight, [this] { next(); },
         [this] { skip(); }, this);
     _card->show();
+    // The keyboard is on the card while the screen beneath is dimmed.
+    _card->nextButton()->setFocus(Qt::OtherFocusReason);
     placeCard();
     _pulse->setWanted(true);
     update();
@@ -286,6 +291,14 @@ void CoachTourOverlay::mousePressEvent(QMouseEvent *event) {
     guardSlot(u"CoachTour", [&] {
         if (highlight().contains(event->position())) next();
     });
+}
+
+// Tab and Backtab go round the card's two buttons, never to the dimmed screen beneath.
+bool CoachTourOverlay::focusNextPrevChild(bool next) {
+    if (!_card || _ended) return QWidget::focusNextPrevChild(next);
+    VamuButton *other = _card->nextButton()->hasFocus() ? _card->skipButton() : _card->nextButton();
+    other->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool CoachTourOverlay::eventFilter(QObject *watched, QEvent *event) {

@@ -91,6 +91,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void showCurrent();
@@ -103,6 +104,7 @@ private:
     int _index = -1;
     bool _ended = false;
     CoachCard *_card = nullptr;
+    QPointer<QWidget> _focusBefore;
     CoachPlacement _placement;
     Tween *_reveal;
     FrameDriver *_pulse;

@@ -39,6 +39,7 @@
 #include "lesson/ui/xp_award_overlay.h"
 #include "ui/alert_dialog.h"
 #include "ui/frame_button.h"
+#include "ui/image_cache.h"
 #include "ui/snack_bar.h"
 #include "ui/state_views.h"
 #include "ui/style/theme.h"
@@ -102,6 +103,35 @@ QString emojiOf(LessonStep step) {
 
 QString stepName(LessonStep step) { return Transloco::tr(D::nameKey(step)); }
 
+bool isOpaque(const QImage &image) {
+    if (!image.hasAlphaChannel()) return true;
+    const QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(premultiplied.constScanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x)
+            if (qAlpha(line[x]) != 255) return false;
+    }
+    return true;
+}
+
+// The light artwork covering a page of `size`, made once per size and kept for every page: each
+// open of a lesson used to decode the file and scale it again before its first paint. Without
+// an alpha channel, a paint copies it line by line instead of blending it pixel by pixel.
+QImage lightBackdrop(QSize size, qreal ratio) {
+    const QString key =
+        u"lesson-backdrop:%1x%2@%3"_s.arg(size.width()).arg(size.height()).arg(ratio);
+    return cachedDerivedImage(key, [&] {
+        const QImage source = cachedImage(u":/res/lesson_flow_bg.png"_s);
+        if (source.isNull() || size.isEmpty()) return source;
+        QImage scaled = source.scaled((QSizeF(size) * ratio).toSize(),
+                                      Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        scaled = scaled.convertToFormat(isOpaque(scaled) ? QImage::Format_RGB32
+                                                         : QImage::Format_ARGB32_Premultiplied);
+        scaled.setDevicePixelRatio(ratio);
+        return scaled;
+    });
+}
+
 }  // namespace
 
 LessonFlowPage::LessonFlowPage(LessonFlowPageServices services, QWidget *parent)
@@ -111,7 +141,6 @@ LessonFlowPage::LessonFlowPage(LessonFlowPageServices services, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     SnackBarHost::install(this);
     _dark = Theme::isDark();
-    _lightBackground = QImage(u":/res/lesson_flow_bg.png"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _lifesaver =
@@ -502,26 +531,29 @@ void LessonFlowPage::resizeEvent(QResizeEvent *event) {
 
 void LessonFlowPage::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    if (_dark || _lightBackground.isNull()) {
-        QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
-        if (_dark) {
-            gradient.setColorAt(0, L::kDarkTop);
-            gradient.setColorAt(0.55, L::kDarkMiddle);
-            gradient.setColorAt(1, L::kDarkBottom);
-        } else {
-            gradient.setColorAt(0, QColor(0xEE, 0xF2, 0xFF));
-            gradient.setColorAt(1, QColor(0xF5, 0xF3, 0xFF));
+    if (!_dark) {
+        const qreal ratio = devicePixelRatioF();
+        if (_backgroundFor != size() || _backgroundRatio != ratio) {
+            _scaledBackground = lightBackdrop(size(), ratio);
+            _backgroundFor = size();
+            _backgroundRatio = ratio;
         }
-        painter.fillRect(rect(), gradient);
-        return;
+        if (!_scaledBackground.isNull()) {
+            const qreal shown = _scaledBackground.deviceIndependentSize().width();
+            painter.drawImage(QPointF((width() - shown) / 2.0, 0), _scaledBackground);
+            return;
+        }
     }
-    if (_scaledBackground.isNull() || _scaledBackground.width() < width() ||
-        _scaledBackground.height() < height() ||
-        (_scaledBackground.width() != width() && _scaledBackground.height() != height())) {
-        _scaledBackground = _lightBackground.scaled(size(), Qt::KeepAspectRatioByExpanding,
-                                                    Qt::SmoothTransformation);
+    QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
+    if (_dark) {
+        gradient.setColorAt(0, L::kDarkTop);
+        gradient.setColorAt(0.55, L::kDarkMiddle);
+        gradient.setColorAt(1, L::kDarkBottom);
+    } else {
+        gradient.setColorAt(0, QColor(0xEE, 0xF2, 0xFF));
+        gradient.setColorAt(1, QColor(0xF5, 0xF3, 0xFF));
     }
-    painter.drawImage(QPointF((width() - _scaledBackground.width()) / 2.0, 0), _scaledBackground);
+    painter.fillRect(rect(), gradient);
 }
 
 // --- leaving a step --------------------------------------------------------------------------

@@ -172,6 +172,7 @@ private:
     PlacementLifesaver *_lifesaver = nullptr;
     std::optional<Drag> _drag;
 
-    QImage _lightBackground;
-    mutable QImage _scaledBackground;
+    QImage _scaledBackground;
+    QSize _backgroundFor;
+    qreal _backgroundRatio = 0;
 };

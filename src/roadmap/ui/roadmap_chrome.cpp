@@ -36,10 +36,7 @@ GradientToken lavenderGradient() {
 
 // --- RoadmapBackdrop -----------------------------------------------------------------------
 
-RoadmapBackdrop::RoadmapBackdrop(QWidget *parent)
-    : QWidget(parent),
-      _mobileLight(cachedImage(u":/res/roadmap_page_bg_light.png"_s)),
-      _mobileDark(cachedImage(u":/res/roadmap_page_bg_dark.png"_s)) {
+RoadmapBackdrop::RoadmapBackdrop(QWidget *parent) : QWidget(parent) {
     setObjectName(u"roadmapBackdrop"_s);
     // Only its painting is borrowed; it stays hidden, sized like the backdrop.
     _artwork =
@@ -78,11 +75,6 @@ void RoadmapBackdrop::paintBackdrop(QPainter &painter, const QRect &area) const 
             break;
     }
     const QColor base = _dark ? S::kDarkSlate : Tokens::kWhite;
-    const QImage &source = _dark ? _mobileDark : _mobileLight;
-    if (source.isNull()) {
-        painter.fillRect(area, base);
-        return;
-    }
     if (_scaledFor != size() || _scaledDark != _dark || _scaled.isNull()) {
         const QString key = QStringLiteral("roadmap-mobile:%1/%2x%3")
                                 .arg(_dark ? u"dark" : u"light")
@@ -92,6 +84,15 @@ void RoadmapBackdrop::paintBackdrop(QPainter &painter, const QRect &area) const 
         // The picture over its base colour, composed once without an alpha channel: every
         // scrolled frame copies it line by line instead of filling and blending the window.
         _scaled = cachedDerivedImage(key, [&] {
+            // Decoded only for the mobile background and its theme: each picture takes some
+            // megabytes once decoded, which the artwork and the wide frame never need.
+            const QImage source = cachedImage(_dark ? u":/res/roadmap_page_bg_dark.png"_s
+                                                    : u":/res/roadmap_page_bg_light.png"_s);
+            if (source.isNull()) {
+                QImage plain(target, QImage::Format_RGB32);
+                plain.fill(base);
+                return plain;
+            }
             const QImage scaled =
                 source.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
             QImage composed(target, QImage::Format_RGB32);

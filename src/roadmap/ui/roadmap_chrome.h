@@ -32,8 +32,6 @@ private:
     Mode _mode = Mode::none;
     bool _dark = false;
     TopFadeArtworkBackground *_artwork;
-    QImage _mobileLight;
-    QImage _mobileDark;
     mutable QImage _scaled;
     mutable QSize _scaledFor;
     mutable bool _scaledDark = false;

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -200,6 +201,7 @@ RailView::RailView(RailSegments segments, QWidget *parent) : QWidget(parent), _s
 void RailView::setSegments(const RailSegments &segments) {
     if (segments == _segments) return;
     _segments = segments;
+    _still.clear();
     update();
 }
 
@@ -210,8 +212,19 @@ QList<QPair<qreal, qreal>> RailView::dashes(qreal start, qreal end) {
     return pieces;
 }
 
-void RailView::paintEvent(QPaintEvent *event) {
+void RailView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    // The pulse in front of a node repaints a piece of the rail 25 times a second: the rail is
+    // copied from its picture instead of its antialiased strokes being rasterised again.
+    _still.draw(painter, *this, 0, [this](QPainter &still) { paintRail(still); });
+}
+
+void RailView::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    _still.clear();
+}
+
+void RailView::paintRail(QPainter &painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal centre = _segments.nodeCentre.value_or(height() / 2.0);
     const auto segment = [&](qreal start, qreal end, bool reached) {
@@ -223,12 +236,8 @@ void RailView::paintEvent(QPaintEvent *event) {
         }
         painter.setPen(
             QPen(withOpacity(S::kMutedGrey, 0.7), S::kRailWidth, Qt::SolidLine, Qt::FlatCap));
-        // Only the dashes in the repainted region: a pulse in front repaints a small piece.
-        const qreal top = event->rect().top() - S::kRailWidth;
-        const qreal bottom = event->rect().bottom() + S::kRailWidth;
         for (const auto &[from, to] : dashes(start, end))
-            if (to >= top && from <= bottom)
-                painter.drawLine(QPointF(S::kRailX, from), QPointF(S::kRailX, to));
+            painter.drawLine(QPointF(S::kRailX, from), QPointF(S::kRailX, to));
     };
     if (!_segments.isFirst) segment(0, centre - S::kRailGap, _segments.reachedAbove);
     if (!_segments.isLast) segment(centre + S::kRailGap, height(), _segments.reachedBelow);
@@ -306,25 +315,26 @@ qreal PulsingDot::phase() const {
 }
 
 void PulsingDot::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-    const qreal dot = dotDiameter();
-    const qreal t = phase();
-    const qreal halo = (dot + S::kPulsingHaloExtra) * (1 + S::kPulsingHaloGrowth * t) / 2;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(S::kRailTeal, (1 - t) * S::kPulsingHaloOpacity));
-    painter.drawEllipse(centre, halo, halo);
-
     // Only the halo moves: the dot with its glow, gradient and rim is one picture per size and
     // pixel ratio, drawn once for every frame and every dot.
     const qreal ratio = devicePixelRatioF();
     const QSizeF room = QSizeF(size());
+    const qreal dot = dotDiameter();
     if (_still.isNull() || ratio != _stillRatio) {
         _stillRatio = ratio;
         _still = stillDot(dot, ratio, room);
+        _halo = QImage(_still.size(), QImage::Format_ARGB32_Premultiplied);
+        _halo.setDevicePixelRatio(ratio);
     }
-    painter.drawImage(centre - QPointF(room.width() / 2, room.height() / 2), _still);
+    const QPointF centre = QRectF(rect()).center();
+    const qreal t = phase();
+    const qreal halo = (dot + S::kPulsingHaloExtra) * (1 + S::kPulsingHaloGrowth * t) / 2;
+    _halo.fill(Qt::transparent);
+    fillDisc(_halo, centre, halo, withOpacity(S::kRailTeal, (1 - t) * S::kPulsingHaloOpacity));
+    QPainter painter(this);
+    const QPointF corner = centre - QPointF(room.width() / 2, room.height() / 2);
+    painter.drawImage(corner, _halo);
+    painter.drawImage(corner, _still);
 }
 
 QImage PulsingDot::stillDot(qreal dot, qreal ratio, const QSizeF &room) {
@@ -349,6 +359,57 @@ QImage PulsingDot::stillDot(qreal dot, qreal ratio, const QSizeF &room) {
         still.end();
         return image;
     });
+}
+
+namespace {
+
+// x scaled by a / 255, the four premultiplied channels at once.
+quint32 byteMul(quint32 x, quint32 a) {
+    quint32 t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+}  // namespace
+
+void fillDisc(QImage &image, const QPointF &centre, qreal radius, const QColor &color) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || radius <= 0) return;
+    const qreal ratio = image.devicePixelRatio();
+    const qreal cx = centre.x() * ratio;
+    const qreal cy = centre.y() * ratio;
+    const qreal r = radius * ratio;
+    const quint32 source = qPremultiply(color.rgba());
+    // A pixel whose centre lies within inner of the centre is covered whole, one beyond outer
+    // not at all; between, in proportion to how far its centre lies inside the edge.
+    const qreal inner = std::max<qreal>(0, r - 0.5);
+    const qreal outer = r + 0.5;
+    const int top = std::max(0, static_cast<int>(std::floor(cy - outer)));
+    const int bottom = std::min(image.height(), static_cast<int>(std::ceil(cy + outer)));
+    for (int y = top; y < bottom; ++y) {
+        const qreal dy = y + 0.5 - cy;
+        if (std::abs(dy) >= outer) continue;
+        const qreal reach = std::sqrt(outer * outer - dy * dy);
+        const qreal whole = std::abs(dy) < inner ? std::sqrt(inner * inner - dy * dy) : -1;
+        const int left = std::max(0, static_cast<int>(std::floor(cx - reach)));
+        const int right = std::min(image.width(), static_cast<int>(std::ceil(cx + reach)));
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = left; x < right; ++x) {
+            const qreal dx = x + 0.5 - cx;
+            quint32 piece = source;
+            if (std::abs(dx) > whole) {
+                const qreal cover = outer - std::sqrt(dx * dx + dy * dy);
+                if (cover <= 0) continue;
+                if (cover < 1) piece = byteMul(source, static_cast<quint32>(cover * 255 + 0.5));
+            }
+            // Over a cleared frame, as the pulse draws its halo, there is nothing to blend.
+            const quint32 under = line[x];
+            line[x] = under == 0 ? piece : piece + byteMul(under, 255 - qAlpha(piece));
+        }
+    }
 }
 
 // --- StaticDot -----------------------------------------------------------------------------
@@ -702,6 +763,22 @@ void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look 
     paintPanel(painter, card, look, ratio, once);
 }
 
+namespace {
+
+// A translucent fill of more than about a hundred lines is cut by the painter into pieces handed
+// to worker threads, and waking them costs several times the fill itself on every scrolled frame.
+// In bands of fewer lines each piece is blended at once. Band edges fall on whole pixels of the
+// device for a whole pixel ratio, so no line is blended twice.
+void fillInBands(QPainter &painter, const QRectF &area, const QColor &color, qreal ratio) {
+    constexpr int kBandLines = 64;
+    const qreal band = kBandLines / ratio;
+    for (qreal top = area.top(); top < area.bottom(); top += band)
+        painter.fillRect(
+            QRectF(area.left(), top, area.width(), std::min(band, area.bottom() - top)), color);
+}
+
+}  // namespace
+
 void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look, qreal ratio,
                 PanelPicture &kept) {
     if (card.isEmpty()) return;
@@ -767,9 +844,10 @@ void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look 
             int end = v + 1;
             while (end < vs[row + 1] && kept.picture.pixel(us[1], end) == pixel) ++end;
             if (qAlpha(pixel) != 0)
-                painter.fillRect(
+                fillInBands(
+                    painter,
                     QRectF(xs[1], ys[row] + (v - vs[row]) * step, xs[2] - xs[1], (end - v) * step),
-                    QColor::fromRgba(qUnpremultiply(pixel)));
+                    QColor::fromRgba(qUnpremultiply(pixel)), ratio);
             v = end;
         }
     };
@@ -808,7 +886,7 @@ void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look 
             if (row != 1 && column != 1) {
                 painter.drawImage(to, kept.picture, from);
             } else if (row == 1 && column == 1) {
-                painter.fillRect(to, colorAt(us[1], vs[1]));
+                fillInBands(painter, to, colorAt(us[1], vs[1]), ratio);
             } else if (row == 1) {
                 copySide(column);
             } else {

@@ -62,9 +62,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void paintRail(QPainter &painter) const;
     RailSegments _segments;
+    StillPicture _still;
 };
 
 // A child with a dashed rounded outline drawn in front of it.
@@ -107,7 +110,15 @@ private:
     bool _large;
     QImage _still;
     qreal _stillRatio = 0;
+    // The halo of the frame on show, drawn again for each frame.
+    QImage _halo;
 };
+
+// A disc of a colour over the image, at its pixel ratio, its edge pixels covered in proportion
+// (an antialiased ellipse within a few levels). A painter would rasterise the round edge into
+// hundreds of spans and hand them to worker threads, which costs many times this small loop on
+// every frame of a pulse. The image is premultiplied ARGB32.
+void fillDisc(QImage &image, const QPointF &centre, qreal radius, const QColor &color);
 
 // A widget's picture kept while its size and pixel ratio hold, and shared through the image
 // cache by every widget that names the same kind: the widgets alike of a long list paint it

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
@@ -152,6 +153,7 @@ void GuestWelcomePage::render(const GuestWelcomeState &state) {
         _failed = new QWidget(this);
         _failedPanel = new GuestTutorRecoveryPanel(toSignup, _failed);
         _failed->show();
+        _failedPanel->continueButton()->setFocus(Qt::OtherFocusReason);
     }
     if (state.phase == Phase::Ready && !_tutor && cubit->visit()) {
         TutorVisit *visit = cubit->visit();
@@ -176,8 +178,15 @@ void GuestWelcomePage::render(const GuestWelcomeState &state) {
         _tutor->setFocus(Qt::OtherFocusReason);
     }
     if (_cover) {
-        _cover->setVisible(state.connectionFailed);
-        _corner->setVisible(!state.connectionFailed);
+        const bool covered = state.connectionFailed;
+        const bool wasCovered = std::exchange(_covered, covered);
+        _cover->setVisible(covered);
+        _corner->setVisible(!covered);
+        // The cover blocks the pointer; the keyboard must not reach the tutor beneath it either,
+        // and starts on the one way out.
+        _tutor->setEnabled(!covered);
+        if (covered && !wasCovered) _coverPanel->continueButton()->setFocus(Qt::OtherFocusReason);
+        if (!covered && wasCovered) _tutor->setFocus(Qt::OtherFocusReason);
     }
     layoutLayers();
 }

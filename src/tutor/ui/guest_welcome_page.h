@@ -66,4 +66,5 @@ private:
     QWidget *_cover = nullptr;
     GuestTutorRecoveryPanel *_coverPanel = nullptr;
     FrameButton *_corner = nullptr;
+    bool _covered = false;
 };

@@ -266,7 +266,8 @@ QStringList shownTexts(const QWidget *screen) {
     QStringList texts;
     for (const QWidget *view : screen->findChildren<QWidget *>()) {
         if (!view->isVisibleTo(screen)) continue;
-        if (const auto *label = qobject_cast<const QLabel *>(view)) texts.append(label->text());
+        if (const auto *label = qobject_cast<const QLabel *>(view))
+            texts << label->text() << label->accessibleName();
         if (const auto *control = qobject_cast<const QAbstractButton *>(view))
             texts << control->text() << control->accessibleName();
         if (qobject_cast<const QLineEdit *>(view)) texts.append(view->accessibleName());
@@ -282,13 +283,16 @@ bool showsText(const QStringList &texts, const QString &wanted) {
 }
 
 // A language change while a sign-in form is open: the form stays with what was typed, and
-// every text of the table shows in the new language, right to left for Arabic.
+// every text of the table shows in the new language, right to left for Arabic: the messages of
+// the fields that failed their rules and the names screen readers read among them.
 TEST_F(AccountScreens, ALanguageChangeRewordsTheOpenFormInPlace) {
     struct Form {
         const char *name;
         std::function<void(AppRouter &)> open;
         QString typedField;
         QStringList keys;
+        // Submits the form with only the typed field filled in, so the others show their rules.
+        std::function<void()> submit;
     };
     const QList<Form> forms = {
         {"sign-in",
@@ -296,27 +300,37 @@ TEST_F(AccountScreens, ALanguageChangeRewordsTheOpenFormInPlace) {
          u"emailField"_s,
          {u"auth.hero_title"_s, u"auth.continue_apple"_s, u"auth.continue_google"_s, u"auth.or"_s,
           u"auth.email_label"_s, u"auth.password_label"_s, u"auth.forgot_password"_s,
-          u"auth.sign_in"_s, u"auth.sign_up"_s, u"auth.no_account"_s}},
+          u"auth.sign_in"_s, u"auth.sign_up"_s, u"auth.no_account"_s, u"auth.logo"_s,
+          u"auth.show_password"_s, u"auth.error_missing_password"_s},
+         [this] { click(u"signInButton"_s); }},
         {"sign-up",
          [](AppRouter &r) { r.go(SignupArgs{true}.toLocation()); },
          QString(),
          {u"auth.welcome_signin_title"_s, u"auth.welcome_signin_subtitle"_s,
           u"auth.continue_apple"_s, u"auth.continue_google"_s, u"auth.continue_email"_s,
-          u"auth.ai_consent_label"_s, u"auth.already_have_account"_s, u"auth.sign_in"_s}},
+          u"auth.ai_consent_label"_s, u"auth.already_have_account"_s, u"auth.sign_in"_s,
+          u"auth.logo"_s}},
         {"sign-up by e-mail",
          [](AppRouter &r) { r.go(SignupArgs{}.toLocation(RoutePaths::kSignupEmail)); },
          u"firstNameField"_s,
          {u"auth.signup_email_title"_s, u"auth.first_name_label"_s, u"auth.last_name_label"_s,
           u"auth.email_label"_s, u"auth.password_label"_s, u"auth.confirm_password_label"_s,
           u"auth.ai_consent_label"_s, u"auth.sign_up_button"_s, u"auth.already_have_account"_s,
-          u"auth.sign_in"_s, u"common.back"_s}},
+          u"auth.sign_in"_s, u"common.back"_s, u"auth.logo"_s, u"auth.show_password"_s,
+          u"auth.error_missing_last_name"_s, u"auth.error_missing_email"_s,
+          u"auth.error_missing_password"_s, u"auth.error_missing_confirm_password"_s},
+         [this] {
+             tickConsent();
+             click(u"createAccountButton"_s);
+         }},
         {"verification",
          [](AppRouter &r) {
              r.go(locationOf(RoutePaths::kVerifyEmail),
                   VerifyEmailArgs{u"ada@example.com"_s}.toExtra());
          },
          u"codeField"_s,
-         {u"auth.verify_email_title"_s, u"auth.verify_subtitle"_s, u"auth.verify_button"_s}},
+         {u"auth.verify_email_title"_s, u"auth.verify_subtitle"_s, u"auth.verify_button"_s,
+          u"auth.logo"_s}},
         // Its texts are fixed: it keeps them and what was typed.
         {"password reset",
          [](AppRouter &r) { r.go(locationOf(RoutePaths::kForgotPassword)); },
@@ -332,16 +346,26 @@ TEST_F(AccountScreens, ALanguageChangeRewordsTheOpenFormInPlace) {
         const QPointer<QWidget> page = screen();
         ASSERT_NE(page, nullptr);
         if (!form.typedField.isEmpty()) type(form.typedField, u"123456"_s);
+        if (form.submit) form.submit();
         // A message open over the form at the time of the change.
         SnackBarHost *snacks = SnackBarHost::install(host.get());
         showWindowSnackBar(page, Icon::info, Qt::darkYellow,
                            [] { return Transloco::tr("auth.session_not_remembered"); });
+        // The back arrow's picture, which points the other way right to left.
+        const auto arrow = [&page] {
+            auto *back = page->findChild<QAbstractButton *>(u"backButton"_s);
+            return back ? back->icon().pixmap(24).toImage() : QImage();
+        };
+        const QImage leftToRight = arrow();
 
         InterfaceLocale::apply(QLocale(u"ar_SA"_s));
         QCoreApplication::processEvents();
         EXPECT_EQ(snacks->currentText(), arabic->translate("auth.session_not_remembered"));
         ASSERT_EQ(screen(), page.data()) << "the form is not built anew";
         EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
+        if (!leftToRight.isNull()) {
+            EXPECT_NE(arrow(), leftToRight);
+        }
         if (!form.typedField.isEmpty()) {
             EXPECT_EQ(find<QLineEdit>(form.typedField)->text(), u"123456"_s);
         }
@@ -357,6 +381,7 @@ TEST_F(AccountScreens, ALanguageChangeRewordsTheOpenFormInPlace) {
         InterfaceLocale::apply(QLocale(u"en_US"_s));
         QCoreApplication::processEvents();
         EXPECT_EQ(page->layoutDirection(), Qt::LeftToRight);
+        EXPECT_EQ(arrow(), leftToRight);
         for (const QString &key : form.keys)
             EXPECT_TRUE(showsText(shownTexts(page), english->translate(key).trimmed()))
                 << key.toStdString();

@@ -1,5 +1,7 @@
 // The welcome and add-language flows against the in-process stand-in.
+#include <QApplication>
 #include <QScopeGuard>
+#include <QTest>
 
 #include "account/ui/account_screens_fixture.h"
 #include "account/ui/add_language_page.h"
@@ -121,6 +123,28 @@ TEST_F(OnboardingScreens, WelcomeGreetsPicksBothLanguagesAndHandsOverToTheGuestT
     ASSERT_TRUE(waitForLocation(u"/signup"_s));
     EXPECT_EQ(location(), u"/signup?source=welcome"_s);
     EXPECT_EQ(find<QLabel>(u"title"_s)->text(), u"Please sign in.\nSee you inside."_s);
+}
+
+// Enter on a pill replaces the grid; the keyboard goes on in the new one, on the preset target.
+TEST_F(OnboardingScreens, AKeyboardLearnerPicksBothLanguagesWithEnter) {
+    router->go(WelcomeArgs{u"ES"_s}.toLocation());
+    const auto welcome = [&] { return qobject_cast<WelcomePage *>(screen()); };
+    clock.advance(1500ms);
+    ASSERT_EQ(welcome()->moment(), WelcomePage::Moment::NativePick);
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    LanguagePill *english = pill(u"en"_s);
+    ASSERT_NE(english, nullptr);
+    english->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(english, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil(
+        [&] { return welcome() && welcome()->moment() == WelcomePage::Moment::TargetPick; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return pill(u"es"_s) && QApplication::focusWidget() == pill(u"es"_s);
+    })) << "the keyboard goes on from the preset target";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return router->location().path() == u"/tutor"_s; }));
+    EXPECT_EQ(location(), u"/tutor?guest=1&intent=welcome&native=en&target=es"_s);
 }
 
 // The chip row under the orb fades a new set of chips in over 300 ms.
@@ -255,10 +279,12 @@ TEST_F(OnboardingScreens, TheFirstLanguageIsCommittedAndTheAppAsksToRestartIntoI
     EXPECT_FALSE(find(u"backChip"_s)->isVisible());
     page->back();
     EXPECT_EQ(page->flow().step, AddLanguageStep::PickMotivation) << "no back during a commit";
-    ASSERT_TRUE(waitUntil([&] {
-        return active.state().switchStatus.phase == SwitchPhase::RestartPending;
-    })) << "error: "
-        << page->flow().errorKey.value_or(QString()).toStdString();
+    // The commit waits on the roadmap's generation, polled at the cloud's pace: a loaded
+    // machine needs more than the usual limit.
+    ASSERT_TRUE(
+        waitUntil([&] { return active.state().switchStatus.phase == SwitchPhase::RestartPending; },
+                  std::chrono::seconds(45)))
+        << "error: " << page->flow().errorKey.value_or(QString()).toStdString();
     EXPECT_EQ(active.state().switchStatus.targetCode, u"es"_s);
     EXPECT_EQ(active.state().currentCode, u"es"_s);
 

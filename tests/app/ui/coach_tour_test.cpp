@@ -1,6 +1,8 @@
 #include "frame/ui/coach_tour.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <memory>
@@ -239,3 +241,27 @@ TEST_F(CoachTourTest, AControlThatIsGoneEndsTheTour) {
 }
 
 }  // namespace
+
+// The keyboard stays on the card while the screen is dimmed, and comes back where it was.
+TEST_F(CoachTourTest, TheKeyboardGoesRoundTheCardAndReturnsAfterTheTour) {
+    TourHost host(coachMarks);
+    auto *field = new QLineEdit(&host);
+    host.resize(800, 900);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    field->setFocus(Qt::OtherFocusReason);
+    CoachTourOverlay *tour = openTour(host);
+    ASSERT_NE(tour, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), tour->card()->nextButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tour->card()->skipButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tour->card()->nextButton()) << "not the field beneath";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return tour->currentIndex() == 1; }));
+    EXPECT_EQ(QApplication::focusWidget(), tour->card()->nextButton()) << "on the next stop too";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return CoachTourMixin::currentTour() == nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+}

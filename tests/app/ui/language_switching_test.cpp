@@ -5,6 +5,8 @@
 #include "app/ui/frame_view_fixture.h"
 #include "app/ui/language_switching_overlay.h"
 #include "app/ui/restart_widget.h"
+#include "frame/i18n/app_localizations.h"
+#include "frame/i18n/transloco.h"
 #include "support/state_recorder.h"
 #include "ui/window_overlay.h"
 
@@ -20,6 +22,14 @@ protected:
         for (auto *tile : list.findChildren<QAbstractButton *>(u"languageTile"_s))
             if (tile->property("languageCode") == code) return tile;
         return nullptr;
+    }
+
+    // A switcher of the variant, alone in the shown window.
+    LanguageSwitcher *showSwitcher(QWidget &window, LanguageSwitcher::Variant variant) {
+        window.resize(800, 700);
+        auto *switcher = new LanguageSwitcher(variant, activeLanguages, router, &window);
+        window.show();
+        return switcher;
     }
 
     static QString text(const QWidget &root, const QString &name) {
@@ -39,10 +49,7 @@ protected:
 
 TEST_F(LanguageSwitchingTest, TheCurrentLanguageOpensNothingAndAnotherAsksFirst) {
     QWidget window;
-    window.resize(800, 700);
-    auto *list =
-        new LanguageSwitcher(LanguageSwitcher::Variant::MenuItem, activeLanguages, router, &window);
-    window.show();
+    auto *list = showSwitcher(window, LanguageSwitcher::Variant::MenuItem);
     ASSERT_NE(tileFor(*list, u"de"_s), nullptr);
     EXPECT_FALSE(tileFor(*list, u"de"_s)->isEnabled());
     tileFor(*list, u"de"_s)->click();
@@ -124,10 +131,7 @@ TEST_F(LanguageSwitchingTest, AnUnknownCodeIsShownInCapitals) {
 
 TEST_F(LanguageSwitchingTest, ThePillOffersEveryLanguageButTheCurrentAndAddingOne) {
     QWidget window;
-    window.resize(800, 600);
-    auto *pill =
-        new LanguageSwitcher(LanguageSwitcher::Variant::Pill, activeLanguages, router, &window);
-    window.show();
+    auto *pill = showSwitcher(window, LanguageSwitcher::Variant::Pill);
     named(*pill, u"learningLanguagePill"_s)->click();
     QList<WindowOverlay *> menus = WindowOverlay::openOn(&window);
     ASSERT_EQ(menus.size(), 1);
@@ -142,6 +146,60 @@ TEST_F(LanguageSwitchingTest, ThePillOffersEveryLanguageButTheCurrentAndAddingOn
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_EQ(sheets[0]->objectName(), u"languageSwitchSheet"_s);
     EXPECT_EQ(activeLanguages.state().switchStatus, SwitchStatus{});
+}
+
+// A language change while the pill's menu is open keeps the pill and its menu and words both
+// again; a menu opened afterwards is in the new language too.
+TEST_F(LanguageSwitchingTest, ThePillAndItsOpenMenuFollowALanguageChange) {
+    QWidget window;
+    auto *switcher = showSwitcher(window, LanguageSwitcher::Variant::Pill);
+    const QPointer<QAbstractButton> pill = named(*switcher, u"learningLanguagePill"_s);
+    ASSERT_NE(pill, nullptr);
+    pill->click();
+    const QList<WindowOverlay *> menus = WindowOverlay::openOn(&window);
+    ASSERT_EQ(menus.size(), 1);
+    const QPointer<WindowOverlay> menu = menus[0];
+    // The entry that offers a new language, with its label.
+    const auto addEntry = [](const QWidget &root) -> QAbstractButton * {
+        for (auto *item : root.findChildren<QAbstractButton *>(u"menuItem"_s))
+            if (item->property("menuValue").toString() == LanguageSwitcher::kAddLanguageValue)
+                return item;
+        return nullptr;
+    };
+    for (const QString &locale : {u"de_DE"_s, u"ar_SA"_s, u"en_US"_s}) {
+        SCOPED_TRACE(locale.toStdString());
+        const auto table = AppLocalizations::forLocale(QLocale(locale));
+        ASSERT_NE(table, nullptr);
+        InterfaceLocale::apply(QLocale(locale));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(menu) << "the open menu stays";
+        ASSERT_FALSE(menu->isClosing());
+        ASSERT_EQ(named(*switcher, u"learningLanguagePill"_s), pill.data()) << "the pill stays";
+        const QString learnNew = table->translate("language_switch.learn_new");
+        QAbstractButton *entry = addEntry(*menu);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->accessibleName(), learnNew);
+        QStringList labels;
+        for (const QLabel *label : entry->findChildren<QLabel *>()) labels << label->text();
+        EXPECT_TRUE(labels.contains(learnNew)) << labels.join(u" | ").toStdString();
+        EXPECT_EQ(pill->toolTip(), table->translate("language_switch.pill_tooltip"));
+        EXPECT_EQ(pill->accessibleName(),
+                  table->translate("language_switch.pill_semantics", {{u"name"_s, u"German"_s}}));
+    }
+
+    InterfaceLocale::apply(QLocale(u"ar_SA"_s));
+    menu->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }));
+    pill->click();
+    const QList<WindowOverlay *> reopened = WindowOverlay::openOn(&window);
+    ASSERT_EQ(reopened.size(), 1);
+    QAbstractButton *entry = addEntry(*reopened[0]);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(
+        entry->accessibleName(),
+        AppLocalizations::forLocale(QLocale(u"ar_SA"_s))->translate("language_switch.learn_new"));
+    reopened[0]->close();
+    InterfaceLocale::apply(QLocale(u"en_US"_s));
 }
 
 }  // namespace

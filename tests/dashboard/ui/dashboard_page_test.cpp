@@ -23,6 +23,7 @@
 #include "roadmap/ui/roadmap_page_fixture.h"
 #include "ui/alert_dialog.h"
 #include "ui/flag_icon.h"
+#include "ui/style/theme.h"
 #include "ui/stylish_spinner.h"
 #include "ui/vamu_button.h"
 
@@ -221,6 +222,89 @@ TEST_F(DashboardPageTest, TheOptionsAndTheTutorShowTheirPicturesInEachLayout) {
         ASSERT_NE(start, nullptr);
         EXPECT_GE(start->mapTo(tutor, QPoint(0, 0)).x(), width < 600 ? 150 : 250)
             << "the texts begin beside the mascot";
+        ASSERT_TRUE(waitForRest());
+        host.reset();
+    }
+}
+
+TEST_F(DashboardPageTest, TheNarrowWelcomeCardSpansThePageFromItsTopOverTheThemesArtwork) {
+    const struct {
+        bool dark;
+        QString picture;
+    } cases[] = {{false, u"card-welcome-neutral.svg"_s}, {true, u"card-welcome-dark.svg"_s}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dark ? "dark" : "light");
+        Theme::instance().setDark(c.dark);
+        openDashboard({420, 900});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return named(u"welcomeCard"_s) != nullptr; }, 5000));
+        ASSERT_TRUE(waitForRest());
+        QCoreApplication::processEvents();
+        QWidget *card = named(u"welcomeCard"_s);
+        const QWidget *content = named(u"dashboardContent"_s);
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(card->property("picture").toString(), DashboardPictures::path(c.picture));
+        EXPECT_EQ(card->mapTo(dashboard(), QPoint(0, 0)), QPoint(0, 0)) << "from the top edge";
+        EXPECT_EQ(card->width(), content->width()) << "across the whole width";
+        const QWidget *below = named(u"roadmapCard"_s);
+        ASSERT_NE(below, nullptr);
+        const QRect belowBox(below->mapTo(content, QPoint(0, 0)), below->size());
+        EXPECT_EQ(belowBox.left(), 12) << "the cards below keep their inset";
+        EXPECT_EQ(content->width() - 1 - belowBox.right(), 12);
+        EXPECT_GT(belowBox.top(), card->height());
+
+        // Greeting, then the two tiles side by side at one size, then the button.
+        QList<QRect> parts;
+        for (const QString &name :
+             {u"welcomeGreeting"_s, u"dailyGoalTile"_s, u"streakTile"_s, u"nextStepButton"_s}) {
+            const QWidget *part = named(name);
+            ASSERT_NE(part, nullptr) << name.toStdString();
+            EXPECT_EQ(part->parentWidget(), card) << name.toStdString();
+            parts.append(QRect(part->mapTo(card, QPoint(0, 0)), part->size()));
+        }
+        const QRect &greeting = parts[0], &goal = parts[1], &streak = parts[2], &next = parts[3];
+        EXPECT_LT(greeting.bottom(), goal.top());
+        EXPECT_EQ(goal.top(), streak.top());
+        EXPECT_EQ(goal.size(), streak.size());
+        EXPECT_LT(goal.right(), streak.left());
+        EXPECT_LT(goal.bottom(), next.top());
+        EXPECT_TRUE(card->rect().contains(next));
+
+        // Square where it meets the window's top, rounded at its foot.
+        QImage face(card->size(), QImage::Format_ARGB32_Premultiplied);
+        face.fill(Qt::transparent);
+        card->render(&face, QPoint(), QRegion(), QWidget::RenderFlags());
+        const int w = card->width(), h = card->height();
+        EXPECT_EQ(qAlpha(face.pixel(0, 0)), 255);
+        EXPECT_EQ(qAlpha(face.pixel(w - 1, 0)), 255);
+        EXPECT_EQ(qAlpha(face.pixel(2, h - 2)), 0);
+        EXPECT_EQ(qAlpha(face.pixel(w - 3, h - 2)), 0);
+        EXPECT_EQ(qAlpha(face.pixel(w / 2, h - 3)), 255);
+        host.reset();
+    }
+}
+
+TEST_F(DashboardPageTest, TheStreakTileSaysOneDayInTheSingular) {
+    const struct {
+        const char *why;
+        int width;
+        qint64 current, longest;
+        QString tile;
+    } cases[] = {
+        {"narrow, one day", 599, 1, 1, u"Current streak\n\U0001F525 1 day"_s},
+        {"narrow, two days", 599, 2, 2, u"Current streak\n\U0001F525 2 days"_s},
+        {"wide, one day", 1280, 1, 1, u"Current streak\n1 day\nKeep it up!"_s},
+        {"wide, best of one day", 1280, 0, 1, u"Current streak\n0 days\nBest: 1 day"_s},
+        {"wide, several days", 1280, 2, 3, u"Current streak\n2 days\nBest: 3 days"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        LearningProgress progress;
+        progress.currentStreak = c.current;
+        progress.longestStreak = c.longest;
+        handed.hand(progress);
+        openDashboard({c.width, 900});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return named(u"statTile1"_s) != nullptr; }, 5000));
+        EXPECT_EQ(text(u"statTile1"_s), c.tile);
         ASSERT_TRUE(waitForRest());
         host.reset();
     }

@@ -263,6 +263,38 @@ TEST_F(LessonProgressRepositoryTest, WritesReturnAtLocalSpeedWhileTheBackendDoes
     EXPECT_EQ(_backend.record(u"u1#s1"_s).value(u"isFullyCompleted"), QJsonValue(true));
 }
 
+// Saves of one lesson that queue up behind an unanswered write reach the cloud as one write with
+// the newest lists and every flag raised meanwhile; another lesson's write keeps its turn.
+TEST_F(LessonProgressRepositoryTest, QueuedSavesOfALessonReachTheCloudAsOneWrite) {
+    _client.setHandler([](const GraphQLRequest &) { return std::optional<GraphQLResponse>(); });
+    const StepProgress last{{u"focusDrill"_s, QVariantMap{{u"completedSentences"_s, 4}}}};
+    ASSERT_EQ(runTask(_facade.saveProgress({u"reading"_s}, u"s1"_s, {})).value, true);
+    ASSERT_EQ(runTask(_facade.saveProgress({u"reading"_s, u"deepDive"_s}, u"s1"_s, {})).value,
+              true);
+    ASSERT_EQ(runTask(_facade.markCompleted(u"s1"_s)).value, true);
+    ASSERT_EQ(
+        runTask(_facade.saveProgress({u"reading"_s, u"deepDive"_s, u"focusDrill"_s}, u"s1"_s, last))
+            .value,
+        true);
+    ASSERT_EQ(runTask(_facade.saveProgress({u"reading"_s}, u"s2"_s, {})).value, true);
+    EXPECT_EQ(_client.inFlight(), 1);
+
+    _client.setHandler([this](const GraphQLRequest &request) { return _backend.answer(request); });
+    _client.releaseHeld();  // the first write's read fails; it creates the record
+    ASSERT_TRUE(runTask(_facade.cloudWritesSettled()).ok());
+    EXPECT_EQ(_backend.calls,
+              (QStringList{u"CreateUserLessonProgress"_s, u"GetUserLessonProgress"_s,
+                           u"UpdateUserLessonProgress"_s, u"GetUserLessonProgress"_s,
+                           u"CreateUserLessonProgress"_s}));
+    const QJsonObject record = _backend.record(u"u1#s1"_s);
+    EXPECT_EQ(record.value(u"completedSteps"),
+              QJsonValue(u"[\"reading\",\"deepDive\",\"focusDrill\"]"_s));
+    EXPECT_EQ(record.value(u"stepProgress"),
+              QJsonValue(u"{\"focusDrill\":{\"completedSentences\":4}}"_s));
+    EXPECT_EQ(record.value(u"isFullyCompleted"), QJsonValue(true));
+    EXPECT_EQ(_backend.record(u"u1#s2"_s).value(u"completedSteps"), QJsonValue(u"[\"reading\"]"_s));
+}
+
 TEST_F(LessonProgressRepositoryTest, ASaveNoStoreKeptIsNeverReportedAsSaved) {
     runTask(_device.database.close());  // every local statement fails from here on
     const struct {

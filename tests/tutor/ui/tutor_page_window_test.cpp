@@ -261,3 +261,31 @@ TEST_F(TutorWindowTest, AGuestWhoseSessionIsRefusedGetsTheWayToSignUp) {
     ASSERT_TRUE(waitForPath(u"/signup"_s));
     EXPECT_EQ(AppLocation::text(router().location()), u"/signup?source=welcome"_s);
 }
+
+// The recovery cover over a failed live link takes the keyboard: the learner starts on its way
+// out, and Tab never lands on the tutor's controls beneath it.
+TEST_F(TutorWindowTest, AGuestWhoseLiveLinkFailsLeavesByTheKeyboard) {
+    cloud.hook(u"liveTutor"_s, {{u"refuseTokens"_s, 20}});
+    router().go(TutorArgs::guestWelcome(u"en"_s, u"es"_s).toLocation());
+    GuestWelcomePage *page = nullptr;
+    GuestTutorRecoveryPanel *panel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            page = qobject_cast<GuestWelcomePage *>(screen());
+            panel = page && page->tutorPage() ? page->recoveryPanel() : nullptr;
+            return panel != nullptr;
+        },
+        kPatience));
+    FrameButton *continueButton = panel->continueButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return continueButton->hasFocus(); }, kPatience));
+    for (int i = 0; i < 12; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_FALSE(page->tutorPage()->isAncestorOf(focused))
+            << "Tab reached " << focused->objectName().toStdString() << " under the cover";
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    continueButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(continueButton, Qt::Key_Return);
+    ASSERT_TRUE(waitForPath(u"/signup"_s));
+}

@@ -19,6 +19,7 @@
 #include "data/auth/auth_repository.h"
 #include "frame/router/app_router.h"
 #include "frame/service_registry.h"
+#include "frame/state/language_cubit.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,7 +51,7 @@ T *visible(SceneContext &context, const QString &name) {
 }
 
 void clickAccount(SceneContext &context, const QString &name) {
-    if (auto *button = visible<QAbstractButton>(context, name)) button->click();
+    if (auto *button = visible<QAbstractButton>(context, name)) button->clickAccount();
     QCoreApplication::processEvents();
 }
 
@@ -104,6 +105,11 @@ void openVerification(SceneContext &context, const QString &email) {
     QCoreApplication::processEvents();
 }
 
+void speak(SceneContext &context, const QString &code) {
+    finish(context.registry.get<LanguageCubit>().changeLanguage(code));
+    QCoreApplication::processEvents();
+}
+
 AddLanguagePage *openedAddLanguage(SceneContext &context) {
     auto *page = qobject_cast<AddLanguagePage *>(screen(context));
     waitUntil([&] { return page && page->hasOpened(); });
@@ -124,6 +130,26 @@ const SceneRegistrar account([](QList<Scene> &scenes) {
 
     signedOut(u"login-empty-fields"_s, login,
               [](SceneContext &c, QWidget &) { clickAccount(c, u"signInButton"_s); });
+    // The rules' messages and the rest of the form after the switch to Arabic, right to left.
+    const auto inArabic = [&](QString name, QUrl location,
+                              std::function<void(SceneContext &)> before) {
+        scenes.append({.name = std::move(name),
+                       .session = SceneSession::SignedOut,
+                       .location = std::move(location),
+                       .act =
+                           [before = std::move(before)](SceneContext &c, QWidget &) {
+                               before(c);
+                               speak(c, u"ar"_s);
+                           },
+                       .reset = [](SceneContext &c) { speak(c, u"en"_s); }});
+    };
+    inArabic(u"login-empty-fields-arabic"_s, login,
+             [](SceneContext &c) { clickAccount(c, u"signInButton"_s); });
+    inArabic(u"signup-email-empty-fields-arabic"_s,
+             SignupArgs{}.toLocation(RoutePaths::kSignupEmail), [](SceneContext &c) {
+                 tickConsent(c);
+                 clickAccount(c, u"createAccountButton"_s);
+             });
     signedOut(u"login-wrong-password"_s, login, [](SceneContext &c, QWidget &) {
         type(c, u"emailField"_s, u"someone@example.com"_s);
         type(c, u"passwordField"_s, u"not-the-one"_s);

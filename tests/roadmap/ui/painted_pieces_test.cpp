@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTest>
+#include <cmath>
+#include <ostream>
+
+#include "roadmap/ui/roadmap_painted.h"
+#include "ui/painting/box_shadow.h"
+
+namespace {
+
+// The largest difference of a colour channel between two images of one size.
+int worstChannel(const QImage &a, const QImage &b) {
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb p = left.pixel(x, y);
+            const QRgb q = right.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return worst;
+}
+
+// How much the image's red channel moved from the ground's, summed: the area a disc covered,
+// weighted by its cover.
+double inkOf(const QImage &image, int ground) {
+    double ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ink += std::abs(qRed(image.pixel(x, y)) - ground);
+    return ink;
+}
+
+struct DiscCase {
+    qreal ratio;
+    QPointF centre;
+    qreal radius;
+    int alpha;
+};
+
+void PrintTo(const DiscCase &c, std::ostream *out) {
+    *out << "ratio " << c.ratio << ", centre (" << c.centre.x() << ", " << c.centre.y()
+         << "), radius " << c.radius << ", alpha " << c.alpha;
+}
+
+class FillDiscTest : public ::testing::TestWithParam<DiscCase> {};
+
+TEST_P(FillDiscTest, LooksLikeThePaintersAntialiasedEllipse) {
+    const DiscCase c = GetParam();
+    const QSize pixels = (QSizeF(90, 90) * c.ratio).toSize();
+    const QColor ground(0xE8, 0xEE, 0xF8);
+    const auto blank = [&] {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(c.ratio);
+        image.fill(ground);
+        return image;
+    };
+    const QColor color(0x14, 0xB8, 0xA6, c.alpha);
+    QImage painted = blank();
+    {
+        QPainter painter(&painted);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(c.centre, c.radius, c.radius);
+    }
+    QImage filled = blank();
+    fillDisc(filled, c.centre, c.radius, color);
+
+    // Edge pixels are covered by an estimate, off the painter's exact area by a tenth of the
+    // colour's alpha at most: a few levels for the translucent halo.
+    EXPECT_LE(worstChannel(painted, filled), 1 + c.alpha / 9);
+    const double expected = inkOf(painted, ground.red());
+    ASSERT_GT(expected, 0);
+    EXPECT_NEAR(inkOf(filled, ground.red()) / expected, 1.0, 0.02) << "the disc's size";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discs, FillDiscTest,
+    ::testing::Values(DiscCase{1, {45, 45}, 19, 128}, DiscCase{1, {45, 45}, 40, 40},
+                      DiscCase{2, {45, 45}, 25.3, 90}, DiscCase{1.5, {44.5, 45.25}, 33.7, 110},
+                      DiscCase{1, {45, 45}, 30, 255},
+                      // Partly outside the image: only the pixels inside are touched.
+                      DiscCase{1, {6, 84}, 30, 100}, DiscCase{2, {88, 2}, 20, 128}));
+
+TEST(FillDiscTest, LeavesAnImageOfAnotherFormatAlone) {
+    QImage image(20, 20, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    const QImage before = image;
+    fillDisc(image, {10, 10}, 8, Qt::black);
+    EXPECT_EQ(image, before);
+}
+
+// A tall card is drawn in pieces from a small picture, its middle filled in bands: it must look as
+// the card's whole picture does, no line left out or blended twice.
+TEST(PaintPanelTest, ATallCardLooksLikeItsWholePicture) {
+    for (const bool dark : {false, true}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            const RoundedFrame::Look look = glassLook(dark);
+            const QRectF card(40, 40, 220, 340);
+            const auto blank = [&] {
+                QImage image((QSizeF(300, 420) * ratio).toSize(),
+                             QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(QColor(0x6A, 0x5A, 0xCD));
+                return image;
+            };
+            QImage pieces = blank();
+            {
+                QPainter painter(&pieces);
+                PanelPicture kept;
+                paintPanel(painter, card, look, ratio, kept);
+            }
+            QImage whole = blank();
+            {
+                QPainter painter(&whole);
+                const QMarginsF bleed =
+                    BoxShadow::bleed(look.shadow ? ShadowList{*look.shadow} : ShadowList{});
+                painter.drawImage(card.topLeft() - QPointF(bleed.left(), bleed.top()),
+                                  panelPicture(card.size(), look, ratio));
+            }
+            EXPECT_LE(worstChannel(pieces, whole), 3) << "dark " << dark << ", ratio " << ratio;
+        }
+    }
+}
+
+// A rail row's rail keeps its picture: new segments must show at once.
+TEST(RailViewTest, NewSegmentsShowAtOnce) {
+    const RailSegments first{.reachedAbove = true, .reachedBelow = false};
+    const RailSegments second{.reachedAbove = false, .reachedBelow = true, .nodeCentre = 30};
+    RailView rail(first);
+    rail.resize(42, 120);
+    rail.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rail));
+    const QImage before = rail.grab().toImage();
+    rail.setSegments(second);
+    RailView fresh(second);
+    fresh.resize(rail.size());
+    EXPECT_NE(rail.grab().toImage(), before);
+    EXPECT_EQ(rail.grab().toImage(), fresh.grab().toImage());
+}
+
+}  // namespace
