@@ -51,8 +51,12 @@ target_compile_options(vamu_warnings INTERFACE
 # including the header would see a different type. A unity batch includes each .cpp as if it were
 # a header, so every coroutine frame holding a file-local type set it off; the .cpp files are still
 # compiled once each, and a build with VAMU_UNITY off keeps the check for real headers.
+# Merged batches also let GCC inline across what were separate files, and its flow analysis then
+# reports "may be used uninitialized" for plain values built field by field (a roadmap filled in
+# before it is moved into a list). Clang's uninitialised-use warnings and the sanitizers still
+# watch for the real thing in the checked build.
 if(VAMU_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(vamu_warnings INTERFACE -Wno-subobject-linkage)
+    target_compile_options(vamu_warnings INTERFACE -Wno-subobject-linkage -Wno-maybe-uninitialized)
 endif()
 target_compile_definitions(vamu_warnings INTERFACE
     QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING

@@ -32,7 +32,7 @@ constexpr int kVocabularyOperationsMaxLimit = 100;
 
 }  // namespace
 
-const char kVocabularyOperationsSchema[] =
+const char kSchema[] =
     "CREATE TABLE IF NOT EXISTS dictionary_entry ("
     "id TEXT NOT NULL PRIMARY KEY, lemma TEXT NOT NULL, target_language TEXT NOT NULL, "
     "source_language TEXT NOT NULL, translation TEXT NOT NULL, rich_data TEXT NOT NULL, "
@@ -287,7 +287,7 @@ Schedule nextSchedule(const Schedule &previous, int quality, const DateTime &now
     return next;
 }
 
-void ensureSchema(SqliteDatabase &db) { db.execute(kVocabularyOperationsSchema); }
+void ensureSchema(SqliteDatabase &db) { db.execute(kSchema); }
 
 OrderedJson dictionaryByLemma(SqliteDatabase &db, const QJsonObject &variables) {
     const QString lemma = textVocabularyOperations(variables, u"lemma");

@@ -63,24 +63,26 @@ TEST(ExerciseRecords, MalformedContentFails) {
         const char *name;
         bool failed;
     } cases[] = {
-        {"blankPosition as text",
-         readFails<FillInBlankExercise>(R"({"sentenceId": "s", "sentenceWithBlank": "___ va",
+        {"blankPosition as text", readFailsExercise<FillInBlankExercise>(
+                                      R"({"sentenceId": "s", "sentenceWithBlank": "___ va",
             "blankPosition": "3", "correctAnswer": "Él", "options": ["Él"], "targetLanguage": "es"})")},
-        {"options missing",
-         readFails<FillInBlankExercise>(R"({"sentenceId": "s", "sentenceWithBlank": "___ va",
+        {"options missing", readFailsExercise<FillInBlankExercise>(
+                                R"({"sentenceId": "s", "sentenceWithBlank": "___ va",
             "blankPosition": 0, "correctAnswer": "Él", "targetLanguage": "es"})")},
-        {"isCorrect as 1", readFails<SwipeCard>(R"({"id": "c", "word": "pan", "translation":
+        {"isCorrect as 1", readFailsExercise<SwipeCard>(R"({"id": "c", "word": "pan", "translation":
             "bread", "isCorrect": 1, "sourceLanguage": "en", "targetLanguage": "es"})")},
-        {"isCorrect as text", readFails<SwipeCard>(R"({"id": "c", "word": "pan", "translation":
+        {"isCorrect as text",
+         readFailsExercise<SwipeCard>(R"({"id": "c", "word": "pan", "translation":
             "bread", "isCorrect": "true", "sourceLanguage": "en", "targetLanguage": "es"})")},
         {"correctPairs missing",
-         readFails<MatchingPairsExercise>(R"({"sourceWords": [], "targetWords": []})")},
-        {"a card that is not a map", readFails<SwipeExercise>(R"({"cards": [1]})")},
-        {"correctOrder holds a text", readFails<SentenceScrambleExercise>(R"({"sentenceId": "s",
+         readFailsExercise<MatchingPairsExercise>(R"({"sourceWords": [], "targetWords": []})")},
+        {"a card that is not a map", readFailsExercise<SwipeExercise>(R"({"cards": [1]})")},
+        {"correctOrder holds a text",
+         readFailsExercise<SentenceScrambleExercise>(R"({"sentenceId": "s",
             "sourceText": "x", "scrambledWords": [], "correctOrder": ["1"], "targetLanguage": "es"})")},
-        {"scrambled word null", readFails<SentenceScrambleExercise>(R"({"sentenceId": "s",
+        {"scrambled word null", readFailsExercise<SentenceScrambleExercise>(R"({"sentenceId": "s",
             "sourceText": "x", "scrambledWords": [null], "correctOrder": [], "targetLanguage": "es"})")},
-        {"exercises missing", readFails<SentenceScrambleExercises>(R"({"items": []})")},
+        {"exercises missing", readFailsExercise<SentenceScrambleExercises>(R"({"items": []})")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,14 +1,11 @@
 #include <QCoreApplication>
 
 #include "domain/roadmap_rules.h"
+#include "roadmap/celebration_printer.h"
 #include "roadmap/roadmap_cubit_fixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-
-inline void PrintTo(const CelebrationEvent &event, std::ostream *out) {
-    *out << event.toString().toStdString();
-}
 
 namespace {
 

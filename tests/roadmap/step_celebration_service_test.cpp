@@ -4,11 +4,9 @@
 
 #include <QCoreApplication>
 
-using namespace Qt::StringLiterals;
+#include "roadmap/celebration_printer.h"
 
-inline void PrintTo(const CelebrationEvent &event, std::ostream *out) {
-    *out << event.toString().toStdString();
-}
+using namespace Qt::StringLiterals;
 
 namespace {
 

@@ -804,7 +804,7 @@ public:
         column->setSpacing(14);
         pickPicture();
         connect(&Theme::instance(), &Theme::changed, this,
-                [this] { guardSlot(kComponent, [&] { pickPicture(); }); });
+                [this] { guardSlot(kDashboardPageComponent, [&] { pickPicture(); }); });
     }
     [[nodiscard]] QVBoxLayout *column() const { return static_cast<QVBoxLayout *>(layout()); }
 

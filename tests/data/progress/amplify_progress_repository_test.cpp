@@ -6,12 +6,9 @@
 #include "support/fake_graphql_client.h"
 #include "support/fixed_time.h"
 #include "support/run_task.h"
+#include "support/value_printers.h"
 
 using namespace Qt::StringLiterals;
-
-void PrintTo(const LearningProgress &value, std::ostream *os) {
-    *os << value.toString().toStdString();
-}
 
 namespace {
 

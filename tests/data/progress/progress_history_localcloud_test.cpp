@@ -11,12 +11,9 @@
 #include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
+#include "support/value_printers.h"
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const LearningProgress &value, std::ostream *os) {
-    *os << value.toString().toStdString();
-}
 
 namespace {
 

@@ -5,12 +5,9 @@
 #include "support/fake_graphql_client.h"
 #include "support/fixed_time.h"
 #include "support/run_task.h"
+#include "support/value_printers.h"
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QuotaStatus &value, std::ostream *os) {
-    *os << value.toString().toStdString();
-}
 
 namespace {
 

@@ -7,15 +7,9 @@
 #include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/run_task.h"
+#include "support/value_printers.h"
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QuotaStatus &value, std::ostream *os) {
-    *os << value.toString().toStdString();
-}
-inline void PrintTo(const CreditRequestResult &value, std::ostream *os) {
-    *os << value.toString().toStdString();
-}
 
 namespace {
 

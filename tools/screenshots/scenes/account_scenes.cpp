@@ -51,7 +51,7 @@ T *visible(SceneContext &context, const QString &name) {
 }
 
 void clickAccount(SceneContext &context, const QString &name) {
-    if (auto *button = visible<QAbstractButton>(context, name)) button->clickAccount();
+    if (auto *button = visible<QAbstractButton>(context, name)) button->click();
     QCoreApplication::processEvents();
 }
 
