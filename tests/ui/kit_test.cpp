@@ -9,6 +9,7 @@
 #include "ui/download_button_widget.h"
 #include "ui/flag_icon.h"
 #include "ui/glass_container.h"
+#include "ui/icons.h"
 #include "ui/mic_level_meter.h"
 #include "ui/snack_bar.h"
 #include "ui/state_views.h"
@@ -47,6 +48,27 @@ struct FlagCase {
     const char *code;
     const char *flag;
 };
+
+// Icons are drawn once and handed out again: each of colour, size, glyph and, for an arrow, the
+// direction still gives its own picture, and the same request the same picture.
+TEST(Icons, EachRequestGivesItsOwnPictureAndTheSameRequestTheSame) {
+    const auto picture = [](Icon icon, const QColor &color, int size,
+                            Qt::LayoutDirection direction = Qt::LeftToRight) {
+        return Icons::make(icon, color, size, direction).pixmap(QSize(size, size), 2.0).toImage();
+    };
+    const QImage search = picture(Icon::search, Qt::red, 20);
+    ASSERT_FALSE(search.isNull());
+    EXPECT_EQ(picture(Icon::search, Qt::red, 20), search);
+    EXPECT_NE(picture(Icon::search, Qt::blue, 20), search);
+    EXPECT_NE(picture(Icon::search, QColor(255, 0, 0, 128), 20), search);
+    EXPECT_NE(picture(Icon::add, Qt::red, 20), search);
+    EXPECT_NE(picture(Icon::search, Qt::red, 24).size(), search.size());
+    const QImage back = picture(Icon::arrowBack, Qt::red, 24);
+    EXPECT_NE(picture(Icon::arrowBack, Qt::red, 24, Qt::RightToLeft), back);
+    EXPECT_EQ(picture(Icon::arrowBack, Qt::red, 24), back);
+    // A glyph without a direction looks the same either way.
+    EXPECT_EQ(picture(Icon::search, Qt::red, 20, Qt::RightToLeft), search);
+}
 
 TEST(FlagIcon, MapsLanguageCodesToFlags) {
     const FlagCase cases[] = {{"en", "gb"}, {"EN", "gb"}, {"de", "de"}, {"ja", "jp"},

@@ -64,18 +64,27 @@ ThemedLabel *footerText(const QString &text, TextRole role, QColor color) {
 }
 
 // A link opens its address in the system browser; without one it is plain text.
-QWidget *footerLink(const QString &label, const QUrl &address, UrlLauncher &launcher) {
-    if (address.isEmpty()) return footerText(label, TextRole::bodyMedium, Foot::kMuted);
+QWidget *footerLink(const char *labelKey, const QUrl &address, UrlLauncher &launcher,
+                    Retexts &texts) {
+    if (address.isEmpty()) {
+        auto *plain = footerText(QString(), TextRole::bodyMedium, Foot::kMuted);
+        texts.bind(plain,
+                   [labelKey](ThemedLabel *label) { label->setText(Transloco::tr(labelKey)); });
+        return plain;
+    }
     auto *link = new FrameButton({.radius = Tokens::Radius::kSmall / 2});
     link->setObjectName(u"footerLink"_s);
     link->setProperty("address", address);
-    auto *text = footerText(label, TextRole::bodyMedium, Foot::kText);
+    auto *text = footerText(QString(), TextRole::bodyMedium, Foot::kText);
     QFont font = text->font();
     font.setUnderline(true);
     text->setFont(font);
     link->add(text);
     link->addStretch();
-    link->setAccessibleName(label);
+    texts.bind(link, [labelKey, text](FrameButton *button) {
+        text->setText(Transloco::tr(labelKey));
+        button->setAccessibleName(text->text());
+    });
     link->setAccessibleDescription(address.toString());
     UrlLauncher *open = &launcher;
     QObject::connect(link, &QAbstractButton::clicked, link, [open, address] {
@@ -84,12 +93,15 @@ QWidget *footerLink(const QString &label, const QUrl &address, UrlLauncher &laun
     return link;
 }
 
-QWidget *section(const QString &heading, const QList<QWidget *> &links) {
+QWidget *section(const char *headingKey, const QList<QWidget *> &links, Retexts &texts) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Tokens::Space::kS);
-    column->addWidget(footerText(heading, TextRole::titleMedium, Tokens::kWhite));
+    auto *heading = footerText(QString(), TextRole::titleMedium, Tokens::kWhite);
+    texts.bind(heading,
+               [headingKey](ThemedLabel *label) { label->setText(Transloco::tr(headingKey)); });
+    column->addWidget(heading);
     column->addSpacing(Tokens::Space::kXs);
     for (QWidget *link : links) column->addWidget(link, 0, Qt::AlignLeading);
     column->addStretch(1);
@@ -101,8 +113,12 @@ QWidget *section(const QString &heading, const QList<QWidget *> &links) {
 Footer::Footer(FrameServices services, QWidget *parent) : QWidget(parent), _services(services) {
     setObjectName(u"footer"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
-            &Footer::rebuild);
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this, [this] {
+        guardSlot(u"Footer", [this] {
+            _texts.apply();
+            updateGeometry();
+        });
+    });
     rebuild();
 }
 
@@ -130,6 +146,7 @@ void Footer::rebuild() {
     guardSlot(u"Footer", [&] {
         _sideBySide = window()->width() >= kColumnsFrom;
         delete _content;
+        _texts.clear();
         _content = new QWidget(this);
         _content->setObjectName(u"footerContent"_s);
         auto *column = new QVBoxLayout(_content);
@@ -149,9 +166,10 @@ void Footer::rebuild() {
         brandRow->addWidget(footerText(u"Vamu"_s, TextRole::headlineSmall, Tokens::kWhite));
         brandRow->addStretch(1);
         brandColumn->addLayout(brandRow);
-        auto *mission =
-            footerText(Transloco::tr("footer.mission"), TextRole::bodyMedium, Foot::kMuted);
+        auto *mission = footerText(QString(), TextRole::bodyMedium, Foot::kMuted);
         mission->setWordWrap(true);
+        _texts.bind(mission,
+                    [](ThemedLabel *label) { label->setText(Transloco::tr("footer.mission")); });
         brandColumn->addWidget(mission);
         auto *social = new QHBoxLayout;
         social->setSpacing(Tokens::Space::kS);
@@ -162,16 +180,18 @@ void Footer::rebuild() {
 
         UrlLauncher &launcher = _services.urlLauncher;
         const FrameLinks &links = _services.links;
-        QWidget *quick = section(Transloco::tr("footer.quick_links"),
-                                 {footerLink(Transloco::tr("footer.about_us"), {}, launcher),
-                                  footerLink(Transloco::tr("footer.how_it_works"), {}, launcher),
-                                  footerLink(Transloco::tr("footer.home"), {}, launcher)});
-        QWidget *support = section(
-            Transloco::tr("footer.support"),
-            {footerLink(Transloco::tr("footer.help_center"), links.supportPageUrl, launcher),
-             footerLink(Transloco::tr("footer.contact_us"), links.supportPageUrl, launcher),
-             footerLink(Transloco::tr("footer.privacy_policy"), links.privacyPageUrl, launcher),
-             footerLink(Transloco::tr("footer.terms_of_service"), links.termsPageUrl, launcher)});
+        QWidget *quick = section("footer.quick_links",
+                                 {footerLink("footer.about_us", {}, launcher, _texts),
+                                  footerLink("footer.how_it_works", {}, launcher, _texts),
+                                  footerLink("footer.home", {}, launcher, _texts)},
+                                 _texts);
+        QWidget *support =
+            section("footer.support",
+                    {footerLink("footer.help_center", links.supportPageUrl, launcher, _texts),
+                     footerLink("footer.contact_us", links.supportPageUrl, launcher, _texts),
+                     footerLink("footer.privacy_policy", links.privacyPageUrl, launcher, _texts),
+                     footerLink("footer.terms_of_service", links.termsPageUrl, launcher, _texts)},
+                    _texts);
 
         if (_sideBySide) {
             auto *row = new QHBoxLayout;
@@ -193,11 +213,13 @@ void Footer::rebuild() {
         palette.setColor(QPalette::Window, Foot::kDivider);
         divider->setPalette(palette);
         column->addWidget(divider);
-        auto *rights =
-            footerText(Transloco::tr("footer.rights_notice",
-                                     {{u"year"_s, QString::number(QDate::currentDate().year())}}) +
-                           u' ' + Transloco::tr("footer.all_rights_reserved"),
-                       TextRole::bodySmall, Foot::kMuted);
+        auto *rights = footerText(QString(), TextRole::bodySmall, Foot::kMuted);
+        _texts.bind(rights, [](ThemedLabel *label) {
+            label->setText(
+                Transloco::tr("footer.rights_notice",
+                              {{u"year"_s, QString::number(QDate::currentDate().year())}}) +
+                u' ' + Transloco::tr("footer.all_rights_reserved"));
+        });
         rights->setObjectName(u"footerRights"_s);
         rights->setAlignment(Qt::AlignCenter);
         rights->setWordWrap(true);

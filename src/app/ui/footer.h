@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/ui/frame_services.h"
+#include "ui/retexts.h"
 
 // The closing block of the landing page: brand and mission with the social marks, quick links,
 // support links (opened in the system browser) and the rights line. Side by side in a window
@@ -27,6 +28,7 @@ private:
 
     FrameServices _services;
     QWidget *_content = nullptr;
+    Retexts _texts;
     bool _sideBySide = false;
     bool _built = false;
 };

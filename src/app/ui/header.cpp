@@ -36,13 +36,16 @@ protected:
     }
 };
 
-FrameButton *iconButton(Icon icon, const QString &label) {
+FrameButton *iconButton(Icon icon, const char *labelKey, Retexts &texts) {
     auto *button = new FrameButton({.fill = hoverFill(), .radius = Tokens::Radius::kPill});
     button->setFixedSize(Bar::kIconButtonSize, Bar::kIconButtonSize);
     button->add(new FrameIcon(icon, 24, [](const AppTheme &t) { return t.colors.textPrimary; }), 0,
                 Qt::AlignCenter);
-    button->setAccessibleName(label);
-    button->setToolTip(label);
+    texts.bind(button, [labelKey](FrameButton *named) {
+        const QString label = Transloco::tr(labelKey);
+        named->setAccessibleName(label);
+        named->setToolTip(label);
+    });
     return button;
 }
 
@@ -65,7 +68,7 @@ Header::Header(FrameServices services, HeaderOptions options, QWidget *parent)
     setFixedHeight(Bar::kHeight);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
     connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
-            &Header::rebuild);
+            [this] { guardSlot(u"Header", [this] { _texts.apply(); }); });
     rebuild();
 }
 
@@ -88,6 +91,7 @@ void Header::rebuild() {
         _wide = window()->width() >= kWideFrom;
         _built = true;
         delete _row;
+        _texts.clear();
         _menu = nullptr;
         _row = new QWidget(this);
         _row->setObjectName(u"headerRow"_s);
@@ -97,7 +101,7 @@ void Header::rebuild() {
         AppRouter *router = &_services.router;
 
         if (_options.showBackButton) {
-            auto *back = iconButton(Icon::arrowBack, Transloco::tr("common.back"));
+            auto *back = iconButton(Icon::arrowBack, "common.back", _texts);
             back->setObjectName(u"headerBack"_s);
             std::function<void()> onBack = _options.onBack;
             connect(back, &QAbstractButton::clicked, this, [router, onBack] {
@@ -128,23 +132,32 @@ void Header::rebuild() {
         if (_wide) {
             row->addStretch(1);
             for (const Section &section : sections()) {
-                row->addWidget(new HeaderNavButton(Transloco::tr(section.labelKey),
-                                                   section.id.toString(),
-                                                   _options.onNavigateToSection, *router));
+                auto *button = new HeaderNavButton(QString(), section.id.toString(),
+                                                   _options.onNavigateToSection, *router);
+                _texts.bind(button, [key = section.labelKey](HeaderNavButton *named) {
+                    named->setLabel(Transloco::tr(key));
+                });
+                row->addWidget(button);
             }
             row->addStretch(1);
             row->addWidget(new HeaderStreakPill(_services.progress, _services.profile));
             row->addWidget(new HeaderThemeSwitcher(_services.theme));
             row->addWidget(new UprightDivider);
-            row->addWidget(new HeaderIconLink(Icon::emojiEvents, u"header.dashboard"_s,
-                                              RoutePaths::kDashboard.toString(),
-                                              Tokens::kWarningAmber, *router));
-            row->addWidget(new HeaderIconLink(Icon::settings, u"header.settings"_s,
-                                              RoutePaths::kSettings.toString(),
-                                              Theme::current().colors.textSecondary, *router));
+            const auto iconLink = [&](Icon icon, const char *labelKey, QStringView route,
+                                      QColor color) {
+                auto *link = new HeaderIconLink(icon, route.toString(), color, *router);
+                _texts.bind(link, [labelKey](HeaderIconLink *named) {
+                    named->setLabel(Transloco::tr(labelKey));
+                });
+                row->addWidget(link);
+            };
+            iconLink(Icon::emojiEvents, "header.dashboard", RoutePaths::kDashboard,
+                     Tokens::kWarningAmber);
+            iconLink(Icon::settings, "header.settings", RoutePaths::kSettings,
+                     Theme::current().colors.textSecondary);
         } else {
             row->addStretch(1);
-            _menu = iconButton(Icon::menu, Transloco::tr("header.menu"));
+            _menu = iconButton(Icon::menu, "header.menu", _texts);
             _menu->setObjectName(u"headerMenuButton"_s);
             std::function<void()> onMenu = _options.onMenuPressed;
             FrameServices services = _services;

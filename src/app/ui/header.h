@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/ui/frame_services.h"
+#include "ui/retexts.h"
 
 class FrameButton;
 
@@ -50,6 +51,7 @@ private:
     FrameServices _services;
     HeaderOptions _options;
     QWidget *_row = nullptr;
+    Retexts _texts;
     FrameButton *_menu = nullptr;
     bool _wide = false;
     bool _built = false;

@@ -180,8 +180,8 @@ void HeaderStreakPill::renderFlag(const UserProfileState &state) {
     _flag = flag;
 }
 
-HeaderIconLink::HeaderIconLink(Icon icon, const QString &labelKey, QString route, QColor iconColor,
-                               AppRouter &router, QWidget *parent)
+HeaderIconLink::HeaderIconLink(Icon icon, QString route, QColor iconColor, AppRouter &router,
+                               QWidget *parent)
     : FrameButton({.fill = hoverFill(),
                    .radius = Tokens::Radius::kMedium,
                    .padding = QMargins(Tokens::Space::kS, Tokens::Space::kXs, Tokens::Space::kS,
@@ -190,10 +190,9 @@ HeaderIconLink::HeaderIconLink(Icon icon, const QString &labelKey, QString route
                   parent) {
     setObjectName(u"headerIconLink"_s);
     add(new FrameIcon(icon, kPillIcon, [iconColor](const AppTheme &) { return iconColor; }));
-    auto *label = new ThemedLabel(Transloco::tr(labelKey), TextRole::labelLarge);
-    label->setColorPicker([](const AppTheme &t) { return t.colors.textPrimary; });
-    add(label);
-    setAccessibleName(label->text());
+    _label = new ThemedLabel(QString(), TextRole::labelLarge);
+    _label->setColorPicker([](const AppTheme &t) { return t.colors.textPrimary; });
+    add(_label);
     AppRouter *to = &router;
     connect(this, &QAbstractButton::clicked, this, [to, route = std::move(route)] {
         guardSlot(u"Header", [to, &route] { to->go(AppLocation::fromText(route)); });
@@ -219,6 +218,16 @@ HeaderNavButton::HeaderNavButton(const QString &label, QString sectionId,
     connect(this, &QAbstractButton::clicked, this,
             [this] { guardSlot(u"Header", [this] { navigate(); }); });
     render();
+}
+
+void HeaderIconLink::setLabel(const QString &label) {
+    _label->setText(label);
+    setAccessibleName(label);
+}
+
+void HeaderNavButton::setLabel(const QString &label) {
+    _label->setText(label);
+    setAccessibleName(label);
 }
 
 bool HeaderNavButton::isActiveAt(const QString &location, const QString &sectionId) {

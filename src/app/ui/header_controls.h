@@ -67,12 +67,16 @@ private:
     QPointer<FlagIcon> _flag;
 };
 
-// An icon and a translated label; a tap goes to the route.
+// An icon and a label; a tap goes to the route.
 class HeaderIconLink final : public FrameButton {
     Q_OBJECT
 public:
-    HeaderIconLink(Icon icon, const QString &labelKey, QString route, QColor iconColor,
-                   AppRouter &router, QWidget *parent = nullptr);
+    HeaderIconLink(Icon icon, QString route, QColor iconColor, AppRouter &router,
+                   QWidget *parent = nullptr);
+    void setLabel(const QString &label);
+
+private:
+    ThemedLabel *_label;
 };
 
 // A section of the landing page in the wide header's navigation.
@@ -83,6 +87,7 @@ public:
                     std::function<void(const QString &)> onNavigateToSection, AppRouter &router,
                     QWidget *parent = nullptr);
     [[nodiscard]] bool isActive() const { return _active; }
+    void setLabel(const QString &label);
     // On "/home" without a query the "hero" section's button is the active one.
     [[nodiscard]] static bool isActiveAt(const QString &location, const QString &sectionId);
     // Scroll when the location starts with "/home" and a callback is given, else go to

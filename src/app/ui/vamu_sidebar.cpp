@@ -34,12 +34,12 @@ public:
     NavItem(const SidebarDestination &destination, bool collapsed)
         : FrameButton({}),
           _route(destination.route.toString()),
+          _labelKey(destination.labelKey),
+          _collapsed(collapsed),
           _activeness(new Tween(0, QEasingCurve::InOutQuad, this)) {
         setObjectName(u"sidebarItem"_s);
         setProperty("route", _route);
         setFixedHeight(Rail::kItemHeight);
-        const QString label = Transloco::tr(destination.labelKey);
-        setAccessibleName(label);
         setLook({.fill =
                      [this](const AppTheme &t, bool hovered) {
                          const QColor rest = hovered ? withOpacity(t.colors.accentSoft, 0.6)
@@ -53,11 +53,10 @@ public:
         _icon = new FrameIcon(destination.icon, Rail::kIconSize, {});
         if (collapsed) {
             setFixedWidth(Rail::kItemHeight + Tokens::Space::kXs);
-            setToolTip(label);
             add(_icon, 0, Qt::AlignCenter);
         } else {
             add(_icon);
-            _label = new ThemedLabel(label, TextRole::labelLarge);
+            _label = new ThemedLabel(QString(), TextRole::labelLarge);
             _label->setObjectName(u"sidebarItemLabel"_s);
             add(_label, 1);
         }
@@ -66,6 +65,14 @@ public:
     }
 
     [[nodiscard]] const QString &route() const { return _route; }
+
+    // In the table in force: the label, or the tooltip of the collapsed icon.
+    void word() {
+        const QString label = Transloco::tr(_labelKey);
+        setAccessibleName(label);
+        if (_collapsed) setToolTip(label);
+        if (_label) _label->setText(label);
+    }
 
     void setActive(bool active) {
         if (_active == active && _styled) return;
@@ -90,6 +97,8 @@ private:
     }
 
     QString _route;
+    const char *_labelKey;
+    bool _collapsed;
     Tween *_activeness;
     FrameIcon *_icon = nullptr;
     ThemedLabel *_label = nullptr;
@@ -128,13 +137,8 @@ VamuSidebar::VamuSidebar(FrameServices services, QWidget *parent)
         placeContent();
     });
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
-    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this, [this] {
-        guardSlot(u"Sidebar", [this] {
-            if (!_built) return;
-            rebuild();
-            configure(_currentPath, _collapsed, _showToggle);
-        });
-    });
+    connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this,
+            [this] { guardSlot(u"Sidebar", [this] { _texts.apply(); }); });
 }
 
 QSize VamuSidebar::sizeHint() const { return {width(), 600}; }
@@ -166,6 +170,7 @@ void VamuSidebar::configure(const QString &currentPath, bool collapsed, bool sho
 void VamuSidebar::rebuild() {
     _built = true;
     delete _content;
+    _texts.clear();
     _items.clear();
     _toggle = nullptr;
     _content = new QWidget(this);
@@ -183,7 +188,9 @@ void VamuSidebar::rebuild() {
                                                       Tokens::Space::kS, Tokens::Space::kXs),
                                   .spacing = Tokens::Space::kS});
     logo->setObjectName(u"sidebarLogo"_s);
-    logo->setAccessibleName(Transloco::tr("sidebar.home_semantics"));
+    _texts.bind(logo, [](FrameButton *named) {
+        named->setAccessibleName(Transloco::tr("sidebar.home_semantics"));
+    });
     logo->add(brandLogo(Rail::kLogoSize));
     if (!_collapsed) {
         auto *word = new ThemedLabel(u"Vamu"_s, TextRole::headlineSmall);
@@ -208,9 +215,12 @@ void VamuSidebar::rebuild() {
         _toggle->add(new FrameIcon(_collapsed ? Icon::chevronRight : Icon::chevronLeft, 20,
                                    [](const AppTheme &t) { return t.colors.textSecondary; }),
                      0, Qt::AlignCenter);
-        const QString label = Transloco::tr(_collapsed ? "sidebar.expand" : "sidebar.collapse");
-        _toggle->setAccessibleName(label);
-        _toggle->setToolTip(label);
+        _texts.bind(_toggle,
+                    [key = _collapsed ? "sidebar.expand" : "sidebar.collapse"](FrameButton *named) {
+                        const QString label = Transloco::tr(key);
+                        named->setAccessibleName(label);
+                        named->setToolTip(label);
+                    });
         SidebarCubit *sidebar = &_services.sidebar;
         connect(_toggle, &QAbstractButton::clicked, this,
                 [sidebar] { guardSlot(u"Sidebar", [sidebar] { sidebar->toggle(); }); });
@@ -234,6 +244,7 @@ void VamuSidebar::rebuild() {
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(Tokens::Space::kXs);
     const auto navigateTo = [this, router](NavItem *item) {
+        _texts.bind(item, [](NavItem *named) { named->word(); });
         connect(item, &QAbstractButton::clicked, this, [router, route = item->route()] {
             guardSlot(u"Sidebar", [router, &route] { router->go(AppLocation::fromText(route)); });
         });

@@ -6,6 +6,7 @@
 
 #include "app/ui/frame_services.h"
 #include "ui/icons.h"
+#include "ui/retexts.h"
 
 class FrameButton;
 class Tween;
@@ -57,5 +58,6 @@ private:
     QWidget *_content = nullptr;
     FrameButton *_toggle = nullptr;
     QList<FrameButton *> _items;
+    Retexts _texts;
     Tween *_width;
 };

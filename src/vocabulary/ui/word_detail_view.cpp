@@ -472,6 +472,11 @@ void WordDetailView::resizeEvent(QResizeEvent *event) {
             _pair->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     }
     QScrollArea::resizeEvent(event);
+    // The scroll area places its scroll bar for the range of the size it had before and shows
+    // or hides it for the new range only once the event loop turns: the first frame at a size
+    // where the details fit would carry a scroll bar with nothing to scroll, painted with the
+    // rest. Placing the viewport again now takes the range just set.
+    setViewportMargins(viewportMargins());
 }
 
 QWidget *WordDetailView::heroCard() {

@@ -1,7 +1,13 @@
 #include "app/ui/header.h"
 
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/ui/footer.h"
 #include "app/ui/frame_view_fixture.h"
 #include "app/ui/header_controls.h"
+#include "frame/i18n/app_localizations.h"
+#include "frame/i18n/transloco.h"
 #include "ui/flag_icon.h"
 #include "ui/style/theme.h"
 #include "ui/window_overlay.h"
@@ -111,3 +117,62 @@ TEST_F(HeaderTest, TheLanguagePillListsTheTwelveLanguagesAndChangesTheInterface)
 }
 
 }  // namespace
+
+// A change of language words the header and footer again without making their controls anew,
+// so a control with the keyboard's focus keeps it.
+TEST_F(HeaderTest, ALanguageChangeRewordsTheHeaderAndFooterInPlace) {
+    Transloco::setCurrent(AppLocalizations::forLocale(QLocale(u"en"_s)));
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    auto *header = new Header(services(), {.showBackButton = true});
+    auto *footer = new Footer(services());
+    column->addWidget(header);
+    column->addWidget(footer);
+    page.resize(1400, 900);
+    page.show();
+    QCoreApplication::processEvents();
+    const auto controls = [&] {
+        QList<QObject *> found;
+        for (QWidget *widget : page.findChildren<QWidget *>())
+            if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLabel *>(widget))
+                found << widget;
+        return found;
+    };
+    const QList<QObject *> before = controls();
+    const auto navButtons = header->findChildren<HeaderNavButton *>();
+    ASSERT_EQ(navButtons.size(), 4);
+    navButtons[1]->setFocus(Qt::TabFocusReason);
+
+    const auto german = AppLocalizations::forLocale(QLocale(u"de"_s));
+    Transloco::setCurrent(german);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(controls(), before) << "no control was made anew";
+    EXPECT_TRUE(navButtons[1]->hasFocus());
+    const auto named = [&](const QString &name) {
+        QStringList names;
+        for (QAbstractButton *button : page.findChildren<QAbstractButton *>(name))
+            names << button->accessibleName();
+        return names;
+    };
+    const struct {
+        const char *key;
+        QString objectName;
+    } rows[] = {
+        {"header.nav.languages", u"headerNavButton"_s},
+        {"header.settings", u"headerIconLink"_s},
+        {"common.back", u"headerBack"_s},
+        {"footer.privacy_policy", u"footerLink"_s},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.key);
+        const QString word = german->translate(row.key);
+        ASSERT_NE(word, AppLocalizations::forLocale(QLocale(u"en"_s))->translate(row.key));
+        EXPECT_TRUE(named(row.objectName).contains(word))
+            << named(row.objectName).join(u", ").toStdString();
+    }
+    const auto *rights = footer->findChild<QLabel *>(u"footerRights"_s);
+    ASSERT_NE(rights, nullptr);
+    EXPECT_TRUE(rights->text().endsWith(german->translate("footer.all_rights_reserved")));
+    Transloco::setCurrent(nullptr);
+}

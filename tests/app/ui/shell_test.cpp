@@ -137,10 +137,16 @@ TEST_F(ShellTest, ALanguageChangeRelabelsTheRailInPlace) {
         return texts;
     };
     EXPECT_TRUE(labels().contains(u"Home"_s));
+    const QList<FrameButton *> items = rail->items();
 
     const auto german = AppLocalizations::forLocale(QLocale(u"de"_s));
     Transloco::setCurrent(german);
     EXPECT_EQ(shell.sidebar(), rail.data());
+    EXPECT_EQ(rail->items(), items) << "the items stay";
+    QStringList shown;
+    for (const QLabel *label : rail->findChildren<QLabel *>(u"sidebarItemLabel"_s))
+        shown << label->text();
+    EXPECT_TRUE(shown.contains(german->translate("nav.home"))) << shown.join(u", ").toStdString();
     EXPECT_TRUE(labels().contains(german->translate("nav.home")));
     EXPECT_FALSE(labels().contains(u"Home"_s));
     EXPECT_EQ(activeRoutes(), QStringList{u"/dashboard"_s}) << "the active item stays";

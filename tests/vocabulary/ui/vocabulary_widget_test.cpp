@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -292,6 +293,25 @@ TEST_F(WordDetailTest, ABareWordShowsA2NoPronunciationNoRowsAndNoContext) {
     ASSERT_NE(back, nullptr);
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(backs, 1);
+}
+
+// Each size's first frame, painted before the event loop turns, has the scroll bar exactly when
+// the details do not fit.
+TEST_F(WordDetailTest, TheScrollBarShowsAtOnceOnlyWhenTheDetailsDoNotFit) {
+    VocabularyWord haus{.id = u"h"_s, .word = u"Haus"_s, .translation = u"house"_s};
+    haus.examples = {u"Das Haus ist alt. | The house is old."_s};
+    show(haus, false, 1000);
+    const struct {
+        int height;
+        bool scrolls;
+    } cases[] = {{900, false}, {300, true}, {900, false}, {700, false}, {200, true}};
+    for (const auto &[height, scrolls] : cases) {
+        SCOPED_TRACE(height);
+        view->resize(1000, height);
+        const QScrollBar *bar = view->verticalScrollBar();
+        EXPECT_EQ(bar->maximum() > 0, scrolls);
+        EXPECT_EQ(bar->isVisibleTo(view.get()), scrolls);
+    }
 }
 
 TEST_F(WordDetailTest, GrammarRowsStackBelow310Pixels) {
