@@ -63,15 +63,17 @@ ThemedLabel *footerText(const QString &text, TextRole role, QColor color) {
     return label;
 }
 
+// A text of the footer in the table in force, now and after each change of language.
+ThemedLabel *wordedText(const char *key, TextRole role, QColor color, Retexts &texts) {
+    auto *label = footerText(QString(), role, color);
+    texts.bind(label, [key](ThemedLabel *shown) { shown->setText(Transloco::tr(key)); });
+    return label;
+}
+
 // A link opens its address in the system browser; without one it is plain text.
 QWidget *footerLink(const char *labelKey, const QUrl &address, UrlLauncher &launcher,
                     Retexts &texts) {
-    if (address.isEmpty()) {
-        auto *plain = footerText(QString(), TextRole::bodyMedium, Foot::kMuted);
-        texts.bind(plain,
-                   [labelKey](ThemedLabel *label) { label->setText(Transloco::tr(labelKey)); });
-        return plain;
-    }
+    if (address.isEmpty()) return wordedText(labelKey, TextRole::bodyMedium, Foot::kMuted, texts);
     auto *link = new FrameButton({.radius = Tokens::Radius::kSmall / 2});
     link->setObjectName(u"footerLink"_s);
     link->setProperty("address", address);
@@ -98,10 +100,7 @@ QWidget *section(const char *headingKey, const QList<QWidget *> &links, Retexts 
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Tokens::Space::kS);
-    auto *heading = footerText(QString(), TextRole::titleMedium, Tokens::kWhite);
-    texts.bind(heading,
-               [headingKey](ThemedLabel *label) { label->setText(Transloco::tr(headingKey)); });
-    column->addWidget(heading);
+    column->addWidget(wordedText(headingKey, TextRole::titleMedium, Tokens::kWhite, texts));
     column->addSpacing(Tokens::Space::kXs);
     for (QWidget *link : links) column->addWidget(link, 0, Qt::AlignLeading);
     column->addStretch(1);
@@ -166,10 +165,8 @@ void Footer::rebuild() {
         brandRow->addWidget(footerText(u"Vamu"_s, TextRole::headlineSmall, Tokens::kWhite));
         brandRow->addStretch(1);
         brandColumn->addLayout(brandRow);
-        auto *mission = footerText(QString(), TextRole::bodyMedium, Foot::kMuted);
+        auto *mission = wordedText("footer.mission", TextRole::bodyMedium, Foot::kMuted, _texts);
         mission->setWordWrap(true);
-        _texts.bind(mission,
-                    [](ThemedLabel *label) { label->setText(Transloco::tr("footer.mission")); });
         brandColumn->addWidget(mission);
         auto *social = new QHBoxLayout;
         social->setSpacing(Tokens::Space::kS);

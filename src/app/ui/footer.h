@@ -30,5 +30,4 @@ private:
     QWidget *_content = nullptr;
     Retexts _texts;
     bool _sideBySide = false;
-    bool _built = false;
 };

@@ -89,7 +89,6 @@ void Header::placeRow() {
 void Header::rebuild() {
     guardSlot(u"Header", [&] {
         _wide = window()->width() >= kWideFrom;
-        _built = true;
         delete _row;
         _texts.clear();
         _menu = nullptr;

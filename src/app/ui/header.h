@@ -54,5 +54,4 @@ private:
     Retexts _texts;
     FrameButton *_menu = nullptr;
     bool _wide = false;
-    bool _built = false;
 };
