@@ -224,10 +224,16 @@ private:
         if (_busy || _lingering || _handedOver) return;
         // A large answer that the client reads slowly is still going out: the time runs again
         // for as long as the client keeps taking it, and a client that stops reading is cut.
-        if (_socket->bytesToWrite() > 0 && _answerMoved) {
-            _answerMoved = false;
-            _headDeadline.start();
-            return;
+        if (_socket->bytesToWrite() > 0) {
+            // The write notice for room the client made may still wait behind this timer
+            // (a busy process handles both late): hand the kernel what it takes now.
+            const qint64 waiting = _socket->bytesToWrite();
+            _socket->flush();
+            if (_answerMoved || _socket->bytesToWrite() < waiting) {
+                _answerMoved = false;
+                _headDeadline.start();
+                return;
+            }
         }
         _closing = true;
         _socket->abort();

@@ -284,9 +284,11 @@ TEST_F(SlowConnectionsTest, ClosesConnectionsWithoutAWholeHeadInTimeAndServesOth
 
 // A client reading a large answer: more than both ends' socket buffers hold (the client's kept
 // small), so most of it waits in the server while the client reads `bytesPerTick` every 10 ms
-// (none while it is 0).
+// (none while it is 0). Client and server share this thread, so a loaded machine that holds
+// the thread back stops both; the head time is long enough that such a pause is not taken for
+// a client that stopped reading.
 struct LargeAnswerReader {
-    static constexpr int kHeadMs = 300;
+    static constexpr int kHeadMs = 1000;
     static const QByteArray &body() {
         static const QByteArray kBody(8 * 1024 * 1024, 'm');
         return kBody;
@@ -319,7 +321,7 @@ struct LargeAnswerReader {
     QTcpSocket socket;
     QTimer reader;
     QByteArray received;
-    qint64 bytesPerTick = 64 * 1024;
+    qint64 bytesPerTick = 32 * 1024;
     bool closedByServer = false;
 };
 
@@ -332,7 +334,7 @@ TEST_F(SlowConnectionsTest, KeepsAConnectionWhileItsClientReadsALargeAnswerSlowl
     LargeAnswerReader client(server, port);
     ASSERT_TRUE(spinUntil([&] { return client.whole() || client.closedByServer; }, 60'000));
     client.received += client.socket.readAll();
-    // 64 KB every 10 ms: well past the head time before the last byte is read.
+    // 32 KB every 10 ms: well past the head time before the last byte is read.
     EXPECT_GT(elapsed.elapsed(), 2 * LargeAnswerReader::kHeadMs);
     ASSERT_TRUE(client.received.startsWith("HTTP/1.1 200 OK"))
         << client.received.left(200).toStdString();
@@ -349,8 +351,8 @@ TEST_F(SlowConnectionsTest, ClosesAConnectionWhoseClientStopsReadingItsAnswer) {
     client.bytesPerTick = 0;
     QElapsedTimer paused;
     paused.start();
-    spinUntil([&] { return paused.elapsed() > 4 * LargeAnswerReader::kHeadMs; });
-    client.bytesPerTick = 64 * 1024;
+    spinUntil([&] { return paused.elapsed() > 3 * LargeAnswerReader::kHeadMs; });
+    client.bytesPerTick = 32 * 1024;
     EXPECT_TRUE(spinUntil([&] { return client.closedByServer; }, 30'000));
     EXPECT_FALSE(client.whole());
 }
