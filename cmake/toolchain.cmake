@@ -18,6 +18,14 @@ set(VAMU_UNITY_BATCH_SIZE 16 CACHE STRING "Files per merged batch (0: the whole 
 set(CMAKE_UNITY_BUILD ${VAMU_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VAMU_UNITY_BATCH_SIZE})
 
+# lld links the test programs about three times faster than the system's default linker, and
+# links are a tenth of a cold build.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VAMU_HAVE_LLD)
+if(VAMU_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # Sanitizers for every file of every target, such as "address;undefined". Any report fails.
 # Null-reference reports can be suppressed (cmake/ubsan.supp: Qt hands private signal
 # arguments over as null references); every other one stops the program where it happens.
@@ -76,7 +84,14 @@ function(vamu_use_pch target)
             target_precompile_headers(vamu_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
         endif()
         target_precompile_headers(${target} REUSE_FROM vamu_pch)
-    else()
+    elseif(NOT (VAMU_UNITY AND VAMU_UNITY_BATCH_SIZE EQUAL 0))
+        # With the whole target in one batch the header would serve one file: building it costs
+        # more than it saves.
         target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
     endif()
+    # Each file includes its own header's meta-object code, so what moc leaves for its catch-all
+    # file is empty; loading the precompiled header would be all the work of compiling it.
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

@@ -77,3 +77,5 @@ void AuthBloc::emitState(AuthState next) {
     _state = std::move(next);
     Q_EMIT stateChanged(_state);
 }
+
+#include "moc_auth_bloc.cpp"

@@ -35,3 +35,5 @@ QCoro::Task<> PlacementLevelCubit::applyManualLevel(QString band) {
     if (!alive.alive()) co_return;
     emitState({PlacementLevelState::Phase::applied, {}});
 }
+
+#include "moc_placement_level_cubit.cpp"

@@ -221,3 +221,5 @@ QCoro::Task<> UserContextService::refreshUserProfile() {
     else
         _userName = user.username;
 }
+
+#include "moc_user_context_service.cpp"

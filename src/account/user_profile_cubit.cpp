@@ -471,3 +471,5 @@ QCoro::Task<> UserProfileCubit::clearProfile() {
     alive.check();
     emitState(UserProfileState::empty());
 }
+
+#include "moc_user_profile_cubit.cpp"

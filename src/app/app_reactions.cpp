@@ -108,3 +108,5 @@ QCoro::Task<> AppReactions::handleAuthenticatedOwner() {
     _ownerSub = sub;
     Q_EMIT restartRequested();
 }
+
+#include "moc_app_reactions.cpp"

@@ -112,3 +112,5 @@ QCoro::Task<> ConnectivityService::probe() {
     const bool reachable = status == 200;
     if (reachable != _isOnline) announce(reachable);
 }
+
+#include "moc_connectivity_service.cpp"

@@ -39,3 +39,5 @@ void FrameListeners::onQuota(const std::optional<QuotaStatus> &status) {
         return;
     _router.push(locationOf(RoutePaths::kLimitReached));
 }
+
+#include "moc_frame_listeners.cpp"

@@ -187,3 +187,5 @@ void MyAppState::dispose() {
         if (AppDatabase *database = _registry->find<AppDatabase>()) database->close();
     }
 }
+
+#include "moc_my_app_state.cpp"

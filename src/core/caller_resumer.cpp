@@ -44,3 +44,6 @@ bool CallerResumer::event(QEvent *event) {
     if (outer) _resuming = false;
     return true;
 }
+
+#include "moc_one_shot_notice.cpp"
+#include "moc_time_limit.cpp"

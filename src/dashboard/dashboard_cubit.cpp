@@ -502,3 +502,5 @@ void DashboardCubit::openSettings() { push(RoutePaths::kSettings.toString()); }
 void DashboardCubit::goTo(const QString &location) {
     _services.router->go(AppLocation::fromText(location));
 }
+
+#include "moc_dashboard_cubit.cpp"

@@ -148,3 +148,5 @@ QCoro::Task<> HomeCubit::startWelcomeOnboarding(std::optional<QString> targetLan
     _router.go(WelcomeArgs{target.isEmpty() ? std::nullopt : std::optional(target), std::nullopt}
                    .toLocation());
 }
+
+#include "moc_home_cubit.cpp"

@@ -188,3 +188,5 @@ void DeepDiveCubit::report(QVariantMap values) {
     if (!_lesson || _lesson->isClosed() || _state.isClosed()) return;
     _lesson->updateStepProgress(LessonStep::DeepDive, std::move(values));
 }
+
+#include "moc_deep_dive_cubit.cpp"

@@ -121,3 +121,5 @@ void ExercisesHubCubit::followLesson(const LessonFlowState &lesson) {
         next.scrambleOptional = ExercisesHub::scrambleDoneInFocusDrill(*active);
     });
 }
+
+#include "moc_exercises_hub_cubit.cpp"

@@ -198,3 +198,5 @@ void FocusDrillCubit::goTo(int index) {
     if (_state.isClosed() || index < 0 || index >= sentenceCount()) return;
     _services.lesson.updateSentenceIndex(index);
 }
+
+#include "moc_focus_drill_cubit.cpp"

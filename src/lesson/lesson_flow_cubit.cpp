@@ -496,3 +496,5 @@ void LessonFlowCubit::resolvePlacementSkipIntent(bool isHard) {
     else
         ++_placement.neutralSkips;
 }
+
+#include "moc_lesson_flow_cubit.cpp"

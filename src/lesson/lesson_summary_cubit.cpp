@@ -96,3 +96,5 @@ QCoro::Task<> LessonSummaryCubit::finishThenLeave(QUrl destination) {
 void LessonSummaryCubit::logLessonCompleted() {
     logActivationStep(_services.analytics, 6, u"lesson_completed"_s);
 }
+
+#include "moc_lesson_summary_cubit.cpp"

@@ -134,3 +134,5 @@ void MatchingPairsRules::close() {
     _pending.reset();
     _state.close();
 }
+
+#include "moc_matching_pairs_rules.cpp"

@@ -158,3 +158,5 @@ QCoro::Task<> PlacementCalibrationCubit::calibrate(FeelAnswer feel, SelfAnswer s
         if (alive.alive()) emitState({Phase::failed, {}, text});
     }
 }
+
+#include "moc_placement_calibration_cubit.cpp"

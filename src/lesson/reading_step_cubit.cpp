@@ -376,3 +376,5 @@ void ReadingStepCubit::dictionaryWordResolved(const VocabularyWord &word) {
 void ReadingStepCubit::sheetWordResolved(const VocabularyWord &word) {
     _lesson.addDefinedWord(word);
 }
+
+#include "moc_reading_step_cubit.cpp"

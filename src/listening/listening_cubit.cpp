@@ -526,3 +526,5 @@ QCoro::Task<> ListeningCubit::close() {
     alive.check();
     _player->release();
 }
+
+#include "moc_listening_cubit.cpp"

@@ -219,3 +219,5 @@ void ReadingCubit::close() {
     _timer.reset();
     _state.close();
 }
+
+#include "moc_reading_cubit.cpp"

@@ -407,3 +407,6 @@ QCoro::Task<> OfflineContentService::clearAllContent() {
     co_await _stores.catalogue.clearAll();
     log(u"Cleared all offline content"_s);
 }
+
+#include "moc_offline_connectivity.cpp"
+#include "moc_offline_content_service.cpp"

@@ -227,3 +227,5 @@ std::optional<OfflineContentItem> OfflineCubit::entryFor(const OfflineState &sta
         if (item.contentId == contentId) return item;
     return std::nullopt;
 }
+
+#include "moc_offline_cubit.cpp"

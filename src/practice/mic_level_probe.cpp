@@ -80,3 +80,6 @@ void MicLevelProbe::take(const QByteArray &pcm) {
         if (!_running) return;
     }
 }
+
+#include "moc_audio_input.cpp"
+#include "moc_mic_level_probe.cpp"

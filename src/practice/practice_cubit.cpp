@@ -290,3 +290,6 @@ QCoro::Task<> PracticeCubit::finishClosing(ISpeechRecognitionService *recognitio
     }
     if (sounds) co_await sounds->dispose();
 }
+
+#include "moc_practice_cubit.cpp"
+#include "moc_speech_recognition_service.cpp"

@@ -50,3 +50,5 @@ void QtAudioInput::close() {
     if (_source) _source->stop();
     _source.reset();
 }
+
+#include "moc_qt_audio_input.cpp"

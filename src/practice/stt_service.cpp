@@ -136,3 +136,5 @@ QCoro::Task<> SttService::cancelNow() {
     alive.check();
     _phase = Phase::idle;
 }
+
+#include "moc_stt_service.cpp"

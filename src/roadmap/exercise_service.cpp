@@ -192,3 +192,5 @@ void ExerciseService::markExerciseCompleted(QString scenarioId, ExerciseType typ
     const QSet<ExerciseType> published = completed;
     Q_EMIT completedExercisesChanged(scenarioId, published);
 }
+
+#include "moc_exercise_service.cpp"

@@ -431,3 +431,5 @@ QCoro::Task<> RoadmapCubit::requestNodeContent(QString key, QString roadmapId, i
         if (self) self->_ensuredNodeKeys.remove(key);
     }
 }
+
+#include "moc_roadmap_cubit.cpp"

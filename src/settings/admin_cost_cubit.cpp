@@ -60,3 +60,5 @@ QCoro::Task<> AdminCostCubit::loadData() {
         emitState(_state.get().copyWith(AdminCostStatus::failure, std::nullopt, message));
     }
 }
+
+#include "moc_admin_cost_cubit.cpp"

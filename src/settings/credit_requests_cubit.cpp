@@ -94,3 +94,5 @@ QCoro::Task<> CreditRequestsCubit::grantAndAnnounce(int tier, CreditRequestSumma
     } catch (const ReleasedError &) {
     }
 }
+
+#include "moc_credit_requests_cubit.cpp"

@@ -285,3 +285,5 @@ QString developerNoticeText(const DeveloperNotice &notice) {
     if (notice.error) text.replace(kErrorPlaceholder.toString(), *notice.error);
     return text;
 }
+
+#include "moc_developer_tools.cpp"

@@ -393,3 +393,5 @@ QCoro::Task<> SettingsCubit::clearStorage(bool includeDownloads) {
         Q_EMIT storageCleared(includeDownloads, text);
     }
 }
+
+#include "moc_settings_cubit.cpp"

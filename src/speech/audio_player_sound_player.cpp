@@ -19,3 +19,6 @@ QCoro::Task<> AudioPlayerSoundPlayer::dispose() {
     _player->release();
     co_return;
 }
+
+#include "moc_audio_player.cpp"
+#include "moc_tts_service.cpp"

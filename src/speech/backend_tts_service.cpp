@@ -479,3 +479,5 @@ std::optional<QString> BackendTtsService::saveToStorage(const QString &fileStem,
     }
     return std::nullopt;
 }
+
+#include "moc_backend_tts_service.cpp"

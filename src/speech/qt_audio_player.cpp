@@ -135,3 +135,5 @@ std::optional<std::chrono::milliseconds> QtAudioPlayer::duration() const {
     if (!_player || _player->duration() <= 0) return std::nullopt;
     return std::chrono::milliseconds(_player->duration());
 }
+
+#include "moc_qt_audio_player.cpp"

@@ -110,3 +110,5 @@ void GuestWelcomeCubit::close() {
     QObject::disconnect(_connection);
     if (_visit) _visit->close();
 }
+
+#include "moc_guest_welcome_cubit.cpp"

@@ -77,3 +77,5 @@ void FreedesktopScreenWakeLock::release(uint cookie) {
     call << cookie;
     bus.send(call);
 }
+
+#include "moc_screen_wake_lock.cpp"

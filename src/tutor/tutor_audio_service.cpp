@@ -1086,3 +1086,5 @@ void TutorAudioService::setSpeechScore(std::optional<SpeechScore> score) {
     _speechScore = std::move(score);
     Q_EMIT speechScoreReceived(_speechScore);
 }
+
+#include "moc_tutor_audio_service.cpp"

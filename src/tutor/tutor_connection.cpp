@@ -107,3 +107,5 @@ void WebSocketTutorConnection::forget() {
     socket->abort();
     socket->deleteLater();
 }
+
+#include "moc_tutor_connection.cpp"

@@ -779,3 +779,5 @@ QCoro::Task<> TutorCubit::endGuestWelcomeToSignup() {
     if (!alive.alive() || !sourcesOpen()) co_return;
     Q_EMIT handoffToSignup();
 }
+
+#include "moc_tutor_cubit.cpp"

@@ -221,3 +221,5 @@ void TutorViewCubit::close() {
     _recap.reset();
     _services.wakeLock.setKeepAwake(false);
 }
+
+#include "moc_tutor_view_cubit.cpp"

@@ -222,3 +222,5 @@ bool AlertDialog::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) place();
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_alert_dialog.cpp"

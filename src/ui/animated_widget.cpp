@@ -78,3 +78,5 @@ void AnimatedWidget::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
     updateAnimation();
 }
+
+#include "moc_animated_widget.cpp"

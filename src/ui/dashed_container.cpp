@@ -30,3 +30,5 @@ void DashedContainer::paintEvent(QPaintEvent *) {
     const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
     painter.drawRoundedRect(box, Tokens::Dashed::kRadius, Tokens::Dashed::kRadius);
 }
+
+#include "moc_dashed_container.cpp"

@@ -104,3 +104,5 @@ void DownloadButtonWidget::paintEvent(QPaintEvent *) {
         }
     }
 }
+
+#include "moc_download_button_widget.cpp"

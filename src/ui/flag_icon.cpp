@@ -120,3 +120,5 @@ void FlagIcon::paintEvent(QPaintEvent *) {
                                    std::max(8, static_cast<int>(box.height() * 0.4)), 700));
     painter.drawText(box, Qt::AlignCenter, _code.toUpper());
 }
+
+#include "moc_flag_icon.cpp"

@@ -161,3 +161,5 @@ QWidget *brandLogo(int size) {
     logo->setFixedSize(size, size);
     return logo;
 }
+
+#include "moc_frame_button.cpp"

@@ -157,3 +157,5 @@ void GlassContainer::paintEvent(QPaintEvent *) {
     }
     painter.drawPath(shape);
 }
+
+#include "moc_glass_container.cpp"

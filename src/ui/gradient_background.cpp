@@ -22,3 +22,5 @@ void GradientBackground::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     paintBackdrop(painter, event->rect());
 }
+
+#include "moc_gradient_background.cpp"

@@ -17,3 +17,5 @@ void IconBadge::paintEvent(QPaintEvent *) {
     Icons::paint(painter, _icon, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon),
                  _iconColor, layoutDirection());
 }
+
+#include "moc_icon_badge.cpp"

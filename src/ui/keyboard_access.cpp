@@ -119,3 +119,5 @@ bool KeyboardAccess::eventFilter(QObject *watched, QEvent *event) {
     });
     return consumed || QObject::eventFilter(watched, event);
 }
+
+#include "moc_keyboard_access.cpp"

@@ -246,3 +246,5 @@ bool LazyColumn::viewportEvent(QEvent *event) {
     if (event->type() == QEvent::LayoutRequest) relayout();
     return QAbstractScrollArea::viewportEvent(event);
 }
+
+#include "moc_lazy_column.cpp"

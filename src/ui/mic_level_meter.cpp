@@ -51,3 +51,5 @@ void MicLevelMeter::paintEvent(QPaintEvent *) {
         painter.drawRoundedRect(bar, b / 2, b / 2);
     }
 }
+
+#include "moc_mic_level_meter.cpp"

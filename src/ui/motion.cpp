@@ -83,3 +83,5 @@ void Motion::Timer::onManualAdvance() {
     }
     Q_EMIT timeout();
 }
+
+#include "moc_motion.cpp"

@@ -23,3 +23,5 @@ void ProgressRing::paintEvent(QPaintEvent *) {
     const int start = static_cast<int>(-phase * 360.0 * 16.0);
     painter.drawArc(box, start, 100 * 16);
 }
+
+#include "moc_progress_ring.cpp"

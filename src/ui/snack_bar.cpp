@@ -189,3 +189,5 @@ void showWindowSnackBar(const QWidget *context, Icon icon, const QColor &iconCol
                         Wording wording) {
     if (SnackBarHost *host = windowHost(context)) host->show(icon, iconColor, std::move(wording));
 }
+
+#include "moc_snack_bar.cpp"

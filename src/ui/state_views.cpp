@@ -178,3 +178,5 @@ ScenarioErrorPlaceholder::ScenarioErrorPlaceholder(QString message, std::functio
     }
     centre(this, body, Tokens::Width::kStateCard + 80);
 }
+
+#include "moc_state_views.cpp"

@@ -39,3 +39,5 @@ void StylishSpinner::paintEvent(QPaintEvent *) {
     painter.setBrush(withOpacity(_primary, pulse));
     painter.drawEllipse(centre, 0.2 * w, 0.2 * w);
 }
+
+#include "moc_stylish_spinner.cpp"

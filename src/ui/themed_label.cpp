@@ -36,3 +36,5 @@ void ThemedLabel::restyle() {
     palette.setColor(QPalette::WindowText, _color ? _color(theme) : theme.textColor(_role));
     setPalette(palette);
 }
+
+#include "moc_themed_label.cpp"

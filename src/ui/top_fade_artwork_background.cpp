@@ -109,3 +109,5 @@ void TopFadeArtworkBackground::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     paintBackdrop(painter, event->rect());
 }
+
+#include "moc_top_fade_artwork_background.cpp"

@@ -47,3 +47,5 @@ void Tween::step() {
     Q_EMIT valueChanged(_value);
     if (t >= 1.0) Q_EMIT finished();
 }
+
+#include "moc_tween.cpp"

@@ -166,3 +166,5 @@ void VamuButton::paintEvent(QPaintEvent *) {
     painter.setPen(label);
     painter.drawText(textBox, Qt::AlignCenter, text());
 }
+
+#include "moc_vamu_button.cpp"

@@ -67,3 +67,5 @@ void VamuOrb::paintEvent(QPaintEvent *) {
     painter.setBrush(body);
     painter.drawEllipse(centre, core, core);
 }
+
+#include "moc_vamu_orb.cpp"

@@ -187,3 +187,5 @@ bool WindowOverlay::eventFilter(QObject *watched, QEvent *event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_window_overlay.cpp"

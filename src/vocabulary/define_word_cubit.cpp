@@ -153,3 +153,5 @@ void DefineWordCubit::close() {
         }
     }(&_tts);
 }
+
+#include "moc_define_word_cubit.cpp"

@@ -228,3 +228,5 @@ QCoro::Task<> FlashcardsCubit::completeSession() {
     }
     if (!_state.isClosed()) Q_EMIT sessionFinished(xp);
 }
+
+#include "moc_flashcard_session_cubit.cpp"

@@ -145,3 +145,5 @@ void VocabularyPracticeSessionCubit::retryHardWords() {
     if (words.isEmpty()) return;
     emitState({.status = SessionStatus::active, .words = std::move(words)});
 }
+
+#include "moc_pronunciation_drill_cubit.cpp"

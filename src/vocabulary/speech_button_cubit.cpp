@@ -71,3 +71,5 @@ QCoro::Task<> SpeechButtonCubit::tap(SpeechRequest request) {
         disconnect(*listening);
     }
 }
+
+#include "moc_speech_button_cubit.cpp"

@@ -216,3 +216,5 @@ void VocabularyCubit::startSpeechPrefetch(const QList<VocabularyWord> &pageWords
                                              u" words for " + _targetLanguage + u": " + preview);
     prefetchInBackground(&_tts, texts, _targetLanguage);
 }
+
+#include "moc_word_list_cubit.cpp"

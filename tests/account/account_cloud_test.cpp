@@ -4,6 +4,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -132,3 +132,5 @@ HttpHeaders LocalCloudFixture::apiKeyHeaders() const {
 HttpHeaders LocalCloudFixture::tokenHeaders(const QString &sub, const QStringList &groups) {
     return {{QByteArrayLiteral("Authorization"), mintToken(sub, groups).toUtf8()}};
 }
+
+#include "moc_frame_fakes.cpp"

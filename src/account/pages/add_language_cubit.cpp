@@ -252,3 +252,5 @@ void AddLanguageCubit::failCommit(const QString &errorKey) {
     flow.errorKey = errorKey;
     emitFlow(std::move(flow));
 }
+
+#include "moc_add_language_cubit.cpp"

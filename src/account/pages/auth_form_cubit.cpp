@@ -355,3 +355,5 @@ QCoro::Task<> AuthFormCubit::resetPassword(QString email, QString code, QString 
     finish(failure);
     if (!failure) goToSignIn(u"Password reset successfully. Please login."_s, address);
 }
+
+#include "moc_auth_form_cubit.cpp"

@@ -185,3 +185,5 @@ void WelcomeCubit::failHandoff(const QString &key) {
     next.errorText = Transloco::tr(key);
     emitState(std::move(next));
 }
+
+#include "moc_welcome_cubit.cpp"

@@ -387,3 +387,5 @@ void AddLanguagePage::render(const AddLanguageState &state) {
         }
     }
 }
+
+#include "moc_add_language_page.cpp"

@@ -724,3 +724,5 @@ QWidget *authCard(QVBoxLayout *&column) {
         return look;
     });
 }
+
+#include "moc_auth_widgets.cpp"

@@ -180,3 +180,5 @@ void FlowBackground::paintEvent(QPaintEvent *) {
     p.setOpacity(darkness);
     p.fillRect(box, VamuColors::dark().backgroundGradient.brushFor(box));
 }
+
+#include "moc_flow_widgets.cpp"

@@ -162,3 +162,5 @@ void ForgotPasswordPage::render(const AuthFormState &state) {
     _showsCodeStep = codeSent;
     AuthUi::showSignInNotice(this, state.signInNotice, _shownNotice);
 }
+
+#include "moc_forgot_password_page.cpp"

@@ -132,3 +132,5 @@ void LanguagePill::paintEvent(QPaintEvent *) {
         Icons::paint(p, Icon::check, box.adjusted(3, 3, -3, -3), theme.onPrimary);
     }
 }
+
+#include "moc_language_pill.cpp"

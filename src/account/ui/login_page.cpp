@@ -126,3 +126,5 @@ void LoginPage::render(const AuthFormState &state) {
     _password->setError(state.fieldError(AuthField::Password));
     _errorBox->setMessage(state.errorText());
 }
+
+#include "moc_login_page.cpp"

@@ -271,3 +271,5 @@ void MotivationPicker::pick(const QString &code) {
     else
         Q_EMIT changed(MotivationSelection{code, std::nullopt});
 }
+
+#include "moc_motivation_picker.cpp"

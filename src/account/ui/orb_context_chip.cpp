@@ -49,3 +49,5 @@ void OrbContextChip::paintEvent(QPaintEvent *) {
     p.drawText(visual(QRectF(textStart, 0, width() - textStart - kPadX, height())),
                Qt::AlignVCenter | Qt::AlignLeading, text());
 }
+
+#include "moc_orb_context_chip.cpp"

@@ -215,3 +215,5 @@ void PlacementLifesaver::applyManualLevel(QWidget *context, PlacementLevelCubit 
                          });
     placement.applyManualLevel(std::move(band));
 }
+
+#include "moc_placement_lifesaver.cpp"

@@ -50,3 +50,5 @@ void PressableButton::resetPointer() {
     _hovered = false;
     _press->jumpTo(0);
 }
+
+#include "moc_pressable_button.cpp"

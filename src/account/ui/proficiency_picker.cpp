@@ -104,3 +104,5 @@ ProficiencyPicker::ProficiencyPicker(std::optional<QString> selected, QWidget *p
 void ProficiencyPicker::setSelected(const std::optional<QString> &selected) {
     for (CefrPill *pill : _pills) pill->setSelected(selected == pill->code());
 }
+
+#include "moc_proficiency_picker.cpp"

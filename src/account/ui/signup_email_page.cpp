@@ -111,3 +111,5 @@ void SignupEmailPage::render(const AuthFormState &state) {
     _signIn->setEnabled(!state.busy);
     _errorBox->setMessage(state.errorText());
 }
+
+#include "moc_signup_email_page.cpp"

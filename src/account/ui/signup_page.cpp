@@ -75,3 +75,5 @@ void SignupPage::render(const AuthFormState &state) {
     _consentRow->setBusy(state.busy);
     _errorBox->setMessage(state.errorText());
 }
+
+#include "moc_signup_page.cpp"

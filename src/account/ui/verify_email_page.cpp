@@ -97,3 +97,5 @@ void VerifyEmailPage::render(const AuthFormState &state) {
     _infoBox->setMessage(state.info);
     AuthUi::showSignInNotice(this, state.signInNotice, _shownNotice);
 }
+
+#include "moc_verify_email_page.cpp"

@@ -267,3 +267,5 @@ void WelcomePage::render(const WelcomeState &state) {
         }
     }
 }
+
+#include "moc_welcome_page.cpp"

@@ -188,3 +188,5 @@ RouteFactories appRouteFactories() {
     addWordReviewRoutes(routes, wordReviewFrame());
     return routes;
 }
+
+#include "moc_language_switching.cpp"

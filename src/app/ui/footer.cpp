@@ -231,3 +231,5 @@ void Footer::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), Foot::kBackground);
 }
+
+#include "moc_footer.cpp"

@@ -183,3 +183,5 @@ void Header::paintEvent(QPaintEvent *) {
     painter.fillRect(rect(), withOpacity(theme.surface, theme.dark ? 0.82 : 0.88));
     painter.fillRect(QRect(0, height() - 1, width(), 1), theme.divider);
 }
+
+#include "moc_header.cpp"

@@ -251,3 +251,5 @@ void HeaderNavButton::render() {
         return active || isHovered() ? t.colors.accentText : t.colors.textSecondary;
     });
 }
+
+#include "moc_header_controls.cpp"

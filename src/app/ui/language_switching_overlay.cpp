@@ -287,3 +287,5 @@ void LanguageSwitchingOverlay::rebuildContent(const SwitchStatus &status) {
     layout->addStretch(1);
     _body = body;
 }
+
+#include "moc_language_switching_overlay.cpp"

@@ -151,3 +151,5 @@ void MyApp::showMessage(const QString &text) {
     _errorLabel->setText(text);
     _pages->setCurrentWidget(_errorPage);
 }
+
+#include "moc_my_app.cpp"

@@ -44,3 +44,5 @@ PageWrapper *makePageWrapper(ServiceRegistry &registry, AppRouter &router,
         });
     return wrapper;
 }
+
+#include "moc_page_wrapper.cpp"

@@ -30,3 +30,5 @@ void RestartWidget::rebuild() {
     _child = _factory(this);
     layout()->addWidget(_child);
 }
+
+#include "moc_restart_widget.cpp"

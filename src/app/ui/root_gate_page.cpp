@@ -32,3 +32,5 @@ void RootGatePage::render() {
     }
     _views->setCurrentWidget(_home);
 }
+
+#include "moc_root_gate_page.cpp"

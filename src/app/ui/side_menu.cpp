@@ -215,3 +215,5 @@ WindowOverlay *SideMenu::open(QWidget *context, FrameServices services) {
     drawer->open();
     return drawer;
 }
+
+#include "moc_side_menu.cpp"

@@ -19,3 +19,5 @@ void SplashScreen::paintEvent(QPaintEvent *) {
     painter.fillRect(rect(),
                      _dark ? Tokens::kSplashBackgroundDark : Tokens::kSplashBackgroundLight);
 }
+
+#include "moc_splash_screen.cpp"

@@ -62,3 +62,5 @@ void VamuAppShell::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::colors().backgroundGradient.brushFor(QRectF(rect())));
 }
+
+#include "moc_vamu_app_shell.cpp"

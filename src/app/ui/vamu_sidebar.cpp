@@ -308,3 +308,5 @@ void VamuSidebar::paintEvent(QPaintEvent *) {
     const int edge = layoutDirection() == Qt::RightToLeft ? 0 : width() - 1;
     painter.fillRect(QRect(edge, 0, 1, height()), Theme::colors().borderSubtle);
 }
+
+#include "moc_vamu_sidebar.cpp"

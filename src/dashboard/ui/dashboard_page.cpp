@@ -1938,3 +1938,5 @@ void DashboardPage::renderDialogs(const DashboardState &state) {
         }
     }
 }
+
+#include "moc_dashboard_page.cpp"

@@ -144,3 +144,5 @@ int CardGrid::arrange(int width, bool apply) const {
     }
     return y;
 }
+
+#include "moc_home_layout.cpp"

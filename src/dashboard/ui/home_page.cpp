@@ -168,3 +168,5 @@ void HomePage::keyPressEvent(QKeyEvent *event) {
     }
     QWidget::keyPressEvent(event);
 }
+
+#include "moc_home_page.cpp"

@@ -706,3 +706,5 @@ StackView *HomeSections::callToAction(HomeCubit &cubit) {
     view->add(button, Tokens::Space::kXxl, StackView::Fill::Natural);
     return view;
 }
+
+#include "moc_home_sections.cpp"

@@ -339,3 +339,6 @@ QCoro::Task<void> AmplifyAuthRepository::signOut() {
         rethrowMapped(std::current_exception());
     }
 }
+
+#include "moc_amplify_auth_repository.cpp"
+#include "moc_auth_repository.cpp"

@@ -634,3 +634,5 @@ QCoro::Task<void> HttpUserPoolClient::deleteUser() {
     alive.check();
     Q_EMIT authEvent(AuthEvents::kSignedOut.toString());
 }
+
+#include "moc_http_user_pool_client.cpp"

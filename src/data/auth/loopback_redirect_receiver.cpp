@@ -69,3 +69,5 @@ QCoro::Task<std::optional<QUrlQuery>> LoopbackRedirectReceiver::waitForRedirect(
     if (!_received) co_await qCoro(this, &LoopbackRedirectReceiver::redirectReceived, timeout);
     co_return std::optional<QUrlQuery>(_received);
 }
+
+#include "moc_loopback_redirect_receiver.cpp"

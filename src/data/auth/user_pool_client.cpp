@@ -53,3 +53,5 @@ QString signInStepText(SignInStep step) {
     text.append(name);
     return text;
 }
+
+#include "moc_user_pool_client.cpp"

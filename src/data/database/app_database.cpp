@@ -284,3 +284,5 @@ QCoro::Task<> AppDatabase::close() {
         }
     }
 }
+
+#include "moc_app_database.cpp"

@@ -31,3 +31,5 @@ qsizetype RequestScope::runningCount() const {
         if (reply && !reply->isFinished()) ++count;
     return count;
 }
+
+#include "moc_request_scope.cpp"

@@ -47,3 +47,5 @@ void QuotaSignal::raise() {
     QMetaObject::invokeMethod(
         this, [this] { Q_EMIT quotaExceeded(); }, Qt::QueuedConnection);
 }
+
+#include "moc_quota_signal.cpp"

@@ -626,3 +626,5 @@ QCoro::Task<void> KeyValueStore::flush() {
     }
     co_await waitPersisted(change);
 }
+
+#include "moc_key_value_store.cpp"

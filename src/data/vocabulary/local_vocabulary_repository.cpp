@@ -324,3 +324,5 @@ std::unique_ptr<VocabularyStatsWatch> LocalVocabularyRepository::watchStatistics
             return computeStats(database, clock.now(), target, true);
         });
 }
+
+#include "moc_local_vocabulary_repository.cpp"

@@ -31,3 +31,5 @@ Transloco::Notifier &Transloco::Notifier::instance() {
     static Notifier notifier;
     return notifier;
 }
+
+#include "moc_transloco.cpp"

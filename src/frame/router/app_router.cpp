@@ -81,3 +81,6 @@ void AppRouter::refresh() {
     if (resolution.location == current.location && !resolution.error) return;
     go(resolution.location);
 }
+
+#include "moc_app_router.cpp"
+#include "moc_push_completion.cpp"

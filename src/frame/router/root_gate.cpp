@@ -17,3 +17,5 @@ RootGate::RootGate(AuthBloc &auth, TimerSource &timers, QObject *parent)
     }
     connect(&auth, &AuthBloc::stateChanged, this, &RootGate::changed);
 }
+
+#include "moc_root_gate.cpp"

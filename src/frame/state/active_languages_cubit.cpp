@@ -160,3 +160,5 @@ void ActiveLanguagesCubit::dismissError() {
     next.switchStatus = {};
     emitState(next);
 }
+
+#include "moc_active_languages_cubit.cpp"

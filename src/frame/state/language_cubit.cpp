@@ -48,3 +48,5 @@ QCoro::Task<> LanguageCubit::changeLanguage(QString code) {
     alive.check();
     emitState({language->locale});
 }
+
+#include "moc_language_cubit.cpp"

@@ -34,3 +34,5 @@ QCoro::Task<> SidebarCubit::setCollapsed(bool collapsed) {
     const QString key = kCollapsedKey.toString();
     co_await _storage.setBool(key, collapsed);
 }
+
+#include "moc_sidebar_cubit.cpp"

@@ -54,3 +54,5 @@ QCoro::Task<> ThemeCubit::setTheme(ThemeMode mode) {
     alive.check();
     emitState({mode});
 }
+
+#include "moc_theme_cubit.cpp"

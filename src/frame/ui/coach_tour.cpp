@@ -410,3 +410,5 @@ void CoachTourMixin::triggerCoachTour(QString tourId, std::function<void()> afte
     };
     _state->gate.decide(std::move(tourId), show, [giveUp] { guardSlot(u"CoachTour", giveUp); });
 }
+
+#include "moc_coach_tour.cpp"

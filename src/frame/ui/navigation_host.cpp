@@ -257,3 +257,5 @@ void NavigationHost::settle() {
         page->frame->setVisible(isTop);
     }
 }
+
+#include "moc_navigation_host.cpp"

@@ -27,3 +27,5 @@ PlaceholderPage::PlaceholderPage(const QString &route, const QString &detail, QW
     layout->addWidget(caption);
     layout->addStretch();
 }
+
+#include "moc_placeholder_page.cpp"

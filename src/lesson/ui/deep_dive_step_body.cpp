@@ -316,3 +316,5 @@ QWidget *DeepDiveStepBody::makeCard(const DeepDiveState &state) {
     column->addLayout(actions);
     return frame;
 }
+
+#include "moc_deep_dive_step_body.cpp"

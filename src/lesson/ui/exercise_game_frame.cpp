@@ -98,3 +98,5 @@ QLabel *makeQuestionCounter(int current, int total, bool dark) {
     label->setObjectName(u"exerciseQuestionCounter"_s);
     return label;
 }
+
+#include "moc_exercise_game_frame.cpp"

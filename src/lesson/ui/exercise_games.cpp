@@ -517,3 +517,5 @@ ExerciseGame *makeExerciseGame(const ExerciseContent &content, ExerciseGameConte
         },
         content);
 }
+
+#include "moc_exercise_games.cpp"

@@ -398,3 +398,5 @@ bool ExercisesHubView::eventFilter(QObject *watched, QEvent *event) {
         guardSlot(u"Exercises", [this] { placeCards(); });
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_exercises_hub_view.cpp"

@@ -554,3 +554,5 @@ bool refreshLessonFocusDrillStep(QWidget *content, const LessonFlowState::Active
     body->setCompletedSentenceIds(std::move(completed));
     return true;
 }
+
+#include "moc_focus_drill_step_body.cpp"

@@ -515,3 +515,5 @@ void LessonStepsSidebar::rebuild() {
 FrameButton *LessonStepsSidebar::row(LessonStep step) const {
     return _rows.value(D::indexOf(step));
 }
+
+#include "moc_lesson_chrome.cpp"

@@ -861,3 +861,5 @@ void LessonFlowPage::trackDrag(QWidget *widget, QEvent *event) {
             return;
     }
 }
+
+#include "moc_lesson_flow_page.cpp"

@@ -67,3 +67,5 @@ LessonStepPlaceholder::LessonStepPlaceholder(const QString &emoji, const QString
     outer->addLayout(row);
     outer->addStretch(1);
 }
+
+#include "moc_lesson_step_placeholder.cpp"

@@ -252,3 +252,5 @@ void LessonSummaryComponent::rebuild() {
     column->addSpacing(4);
     column->addWidget(_back);
 }
+
+#include "moc_lesson_summary_component.cpp"

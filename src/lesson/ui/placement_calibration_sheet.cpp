@@ -195,3 +195,5 @@ void PlacementCalibrationSheet::fitMargins() {
         window()->width() > L::kCompactWidth ? Tokens::Space::kXxl : Tokens::Space::kXl;
     _column->setContentsMargins(side, Tokens::Space::kXxl, side, Tokens::Space::kXxl);
 }
+
+#include "moc_placement_calibration_sheet.cpp"

@@ -711,3 +711,5 @@ QWidget *makeSingleSentencePractice(Sentence sentence, QString targetLanguage,
     owner->setBody(new PracticeStepBody(std::move(inputs), std::move(stepServices), dark));
     return owner;
 }
+
+#include "moc_practice_step_body.cpp"

@@ -678,3 +678,5 @@ void ReadingStepView::openLessonWordsSheet() {
         WordViews::openSheet(this, body, L::solidCard(_dark), u"lessonWordsSheet"_s);
     connect(close, &QToolButton::clicked, overlay, [overlay] { overlay->close(); });
 }
+
+#include "moc_reading_step_view.cpp"

@@ -329,3 +329,5 @@ void SwipeGameView::cardGone() {
                                                       {u"total"_s, QString::number(total)}}),
          Transloco::tr("exercises.finish"), std::nullopt, false, true, 500, bar});
 }
+
+#include "moc_swipe_game.cpp"

@@ -121,3 +121,5 @@ void XpAwardOverlay::paintEvent(QPaintEvent *) {
     } catch (...) {
     }
 }
+
+#include "moc_xp_award_overlay.cpp"

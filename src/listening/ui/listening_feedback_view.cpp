@@ -248,3 +248,5 @@ QWidget *ListeningFeedbackView::buildTranscript(const ListeningFeedback &state, 
     column->addWidget(W::card(turns, dark, 16, 20));
     return box;
 }
+
+#include "moc_listening_feedback_view.cpp"

@@ -376,3 +376,5 @@ void ListeningPage::popRoute() {
         router, [router] { guardSlot(kListeningPageComponent, [&] { router->pop(); }); },
         Qt::QueuedConnection);
 }
+
+#include "moc_listening_page.cpp"

@@ -114,3 +114,5 @@ void ListeningPlaybackView::present(const ListeningListening &state,
     _playPause->setGlyph(play ? Icon::playArrow : Icon::pause);
     _playPause->setAccessibleName(play ? u"Play"_s : u"Pause"_s);
 }
+
+#include "moc_listening_playback_view.cpp"

@@ -130,3 +130,5 @@ ListeningOptionRow *ListeningQuestionsView::option(qint64 question, qint64 optio
     const QList<ListeningOptionRow *> &row = _options.at(question);
     return option >= 0 && option < row.size() ? row.at(option) : nullptr;
 }
+
+#include "moc_listening_questions_view.cpp"

@@ -175,3 +175,5 @@ void ListeningReadyView::build() {
     setTabOrder(back, _start);
     if (hadFocus) _start->setFocus();
 }
+
+#include "moc_listening_ready_view.cpp"

@@ -152,3 +152,5 @@ void ListeningSoundHalo::paintEvent(QPaintEvent *) {
     painter.setBrush(faded(Tokens::kWhite, 0.9));
     painter.drawEllipse(c, dot, dot);
 }
+
+#include "moc_listening_sound_halo.cpp"

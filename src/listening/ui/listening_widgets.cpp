@@ -376,3 +376,5 @@ void ListeningSpeakerAvatar::paintEvent(QPaintEvent *) {
     painter.setPen(QPen(ring, 2));
     painter.drawEllipse(box);
 }
+
+#include "moc_listening_widgets.cpp"

@@ -198,3 +198,5 @@ QWidget *ReadingFeedbackView::resultCard(const ReadingQuestion &question,
 
 QString ReadingFeedbackView::message() const { return _message->text(); }
 QString ReadingFeedbackView::scoreText() const { return _score->text(); }
+
+#include "moc_reading_feedback_view.cpp"

@@ -266,3 +266,5 @@ void ReadingPage::popRoute() {
         },
         Qt::QueuedConnection);
 }
+
+#include "moc_reading_page.cpp"

@@ -257,3 +257,5 @@ void ReadingProgressLine::paintEvent(QPaintEvent *) {
     painter.setBrush(_fill);
     painter.drawRoundedRect(filled, radius, radius);
 }
+
+#include "moc_reading_parts.cpp"

@@ -190,3 +190,5 @@ void ReadingQuestionsView::setAnswers(const QList<std::optional<qint64>> &answer
 }
 
 QString ReadingQuestionsView::counterText() const { return _counter->text(); }
+
+#include "moc_reading_questions_view.cpp"

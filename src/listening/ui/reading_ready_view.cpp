@@ -240,3 +240,5 @@ void ReadingReadyView::build() {
     _content = row;
     if (focused) _start->setFocus(Qt::OtherFocusReason);
 }
+
+#include "moc_reading_ready_view.cpp"

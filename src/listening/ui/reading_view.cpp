@@ -223,3 +223,5 @@ void ReadingView::applyWidthClass() {
     setMaxWidth(_column, limit);
     _article->setCompact(next == WidthClass::compact);
 }
+
+#include "moc_reading_view.cpp"

@@ -111,3 +111,5 @@ void SessionNavItem::paintEvent(QPaintEvent *) {
                      kSessionBottomNavIconSize);
     Icons::paint(painter, _icon, box, color, layoutDirection());
 }
+
+#include "moc_session_bottom_nav.cpp"

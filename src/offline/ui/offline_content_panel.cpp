@@ -647,3 +647,5 @@ WindowOverlay *OfflineContentPanel::open(QWidget *context, OfflineCubit &cubit,
     panel->downloadTile()->setFocus(Qt::OtherFocusReason);
     return overlay;
 }
+
+#include "moc_offline_content_panel.cpp"

@@ -87,3 +87,5 @@ void FlyingAnimationOverlay::paintEvent(QPaintEvent *) {
                      item.color);
     }
 }
+
+#include "moc_flying_animation_overlay.cpp"

@@ -202,3 +202,5 @@ MicHelpButton::MicHelpButton(AudioInputSource source, bool dark, QWidget *parent
         guardSlot(u"MicLevelProbe", [this] { MicCheckSheet::open(this, _source, _dark); });
     });
 }
+
+#include "moc_mic_check_sheet.cpp"

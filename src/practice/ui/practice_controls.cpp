@@ -580,3 +580,5 @@ void DrillErrorMessage::paintEvent(QPaintEvent *event) {
     }
     QLabel::paintEvent(event);
 }
+
+#include "moc_practice_controls.cpp"

@@ -20,3 +20,5 @@ void StepCelebrationService::emit(CelebrationEvent event) {
     QMetaObject::invokeMethod(
         this, [this, event = std::move(event)] { Q_EMIT events(event); }, Qt::QueuedConnection);
 }
+
+#include "moc_step_celebration_service.cpp"

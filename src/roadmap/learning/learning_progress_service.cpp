@@ -166,3 +166,5 @@ QCoro::Task<> LearningProgressService::sendEachPendingAward() {
         }
     }
 }
+
+#include "moc_learning_progress_service.cpp"

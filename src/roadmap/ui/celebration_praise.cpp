@@ -335,3 +335,5 @@ void CelebrationPraise::paintPill(QPainter &painter, const PraisePose &pose) con
     }
     painter.restore();
 }
+
+#include "moc_celebration_praise.cpp"

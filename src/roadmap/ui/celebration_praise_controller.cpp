@@ -73,3 +73,5 @@ void CelebrationPraiseController::finish() {
     Q_EMIT ticked();
     Q_EMIT completed();
 }
+
+#include "moc_celebration_praise_controller.cpp"

@@ -107,3 +107,5 @@ void LessonLoadingOverlay::mousePressEvent(QMouseEvent *event) { event->accept()
 void LessonLoadingOverlay::wheelEvent(QWheelEvent *event) { event->accept(); }
 
 void LessonLoadingOverlay::keyPressEvent(QKeyEvent *event) { event->accept(); }
+
+#include "moc_lesson_loading_overlay.cpp"

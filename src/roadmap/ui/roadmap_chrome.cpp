@@ -249,3 +249,5 @@ void RoadmapBottomNav::paintEvent(QPaintEvent *) {
                               S::kBottomBarRadius);
     });
 }
+
+#include "moc_roadmap_chrome.cpp"

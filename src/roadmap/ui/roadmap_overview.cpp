@@ -684,3 +684,5 @@ void RoadmapOverview::showEvent(QShowEvent *event) {
     _focusTaken = true;
     setFocus(Qt::OtherFocusReason);
 }
+
+#include "moc_roadmap_overview.cpp"

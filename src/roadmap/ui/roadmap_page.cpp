@@ -515,3 +515,5 @@ void RoadmapPage::retry() {
     _services.roadmap.loadAndRefresh(profile.cefrLevel.value_or(QString()),
                                      *profile.targetLanguageCode);
 }
+
+#include "moc_roadmap_page.cpp"

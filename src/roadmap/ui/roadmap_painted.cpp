@@ -1032,3 +1032,5 @@ QWidget *makePill(std::optional<Icon> icon, const QString &text, const QColor &f
     frame->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return frame;
 }
+
+#include "moc_roadmap_painted.cpp"

@@ -104,3 +104,5 @@ void RoadmapProbeView::setBusy(bool busy) {
     _start->setEnabled(!busy);
     _manual->setEnabled(!busy);
 }
+
+#include "moc_roadmap_probe_view.cpp"

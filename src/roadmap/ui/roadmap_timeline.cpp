@@ -527,3 +527,5 @@ void RoadmapTimeline::scrollToStep(int stepIndex, std::chrono::milliseconds dura
     const int item = itemOfStep(stepIndex);
     if (item >= 0) _column->scrollToItem(item, S::kScrollAlignment, duration);
 }
+
+#include "moc_roadmap_timeline.cpp"

@@ -163,3 +163,5 @@ void StepCelebrationOverlay::placePraise() {
     _praise->setMaximumPillWidth(room.width());
     _praise->move(QPoint(room.left() + room.width() / 2, room.top()) - _praise->anchorOffset());
 }
+
+#include "moc_step_celebration_overlay.cpp"

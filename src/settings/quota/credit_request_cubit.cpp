@@ -61,3 +61,5 @@ QCoro::Task<> CreditRequestCubit::send() {
         emitState({.phase = CreditRequestState::Phase::error});
     }
 }
+
+#include "moc_credit_request_cubit.cpp"

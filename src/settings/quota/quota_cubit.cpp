@@ -46,3 +46,5 @@ QCoro::Task<CreditRequestResult> QuotaCubit::requestMoreCredit() {
     const QString platform = QStringLiteral("desktop");
     co_return co_await repository->requestMoreCredit(platform);
 }
+
+#include "moc_quota_cubit.cpp"

@@ -523,3 +523,5 @@ void AdminTab::renderRequests(const CreditRequestsState &state) {
 void AdminTab::renderCosts(const AdminCostState &state) {
     replaceContentAdminTab(_costSection, costBlock(state));
 }
+
+#include "moc_admin_tab.cpp"

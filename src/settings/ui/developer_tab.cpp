@@ -382,3 +382,5 @@ void DeveloperTab::confirmRoadmapDeletion() {
         Transloco::tr("settings.developer.delete_action"),
         [tools] { tools->deleteCurrentRoadmap(); });
 }
+
+#include "moc_developer_tab.cpp"

@@ -572,3 +572,5 @@ void GeneralTab::confirmAccountDeletion() {
     });
     field->setFocus(Qt::OtherFocusReason);
 }
+
+#include "moc_general_tab.cpp"

@@ -116,3 +116,5 @@ void KeepGoingCta::render(const CreditRequestState &state) {
     _shownView = view;
     if (hadFocus && view != kAsk) setFocusProxy(nullptr);
 }
+
+#include "moc_keep_going_cta.cpp"

@@ -322,3 +322,5 @@ void LearningTab::replayTours() {
                               Transloco::tr("settings.learning.tutorials_reset"));
     });
 }
+
+#include "moc_learning_tab.cpp"

@@ -137,3 +137,5 @@ void LimitReachedPage::dismiss() {
     else
         _router.go(locationOf(RoutePaths::kDashboard));
 }
+
+#include "moc_limit_reached_page.cpp"

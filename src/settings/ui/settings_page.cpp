@@ -399,3 +399,5 @@ void SettingsPage::onStorageCleared(bool includedDownloads, const std::optional<
                       Transloco::tr(includedDownloads ? "settings.storage.all_cleared_toast"
                                                       : "settings.storage.cache_cleared_toast"));
 }
+
+#include "moc_settings_page.cpp"

@@ -460,3 +460,5 @@ QPointer<AlertDialog> showSettingsDialog(QWidget *context, QWidget *card, int wi
     });
     return dialog;
 }
+
+#include "moc_settings_page_kit.cpp"

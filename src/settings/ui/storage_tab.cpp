@@ -227,3 +227,5 @@ void StorageTab::confirmClearStorage() {
     });
     include->setFocus(Qt::OtherFocusReason);
 }
+
+#include "moc_storage_tab.cpp"

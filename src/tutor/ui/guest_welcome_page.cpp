@@ -228,3 +228,5 @@ void GuestWelcomePage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     layoutLayers();
 }
+
+#include "moc_guest_welcome_page.cpp"

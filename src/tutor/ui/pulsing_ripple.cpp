@@ -56,3 +56,5 @@ void PulsingRipple::paintEvent(QPaintEvent *) {
     const QPointF centre = QRectF(rect()).center();
     painter.drawEllipse(centre, diameter / 2, diameter / 2);
 }
+
+#include "moc_pulsing_ripple.cpp"

@@ -84,3 +84,5 @@ void ScoreCelebration::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
     if (_controller->isRunning()) _controller->setPaused(true);
 }
+
+#include "moc_score_celebration.cpp"

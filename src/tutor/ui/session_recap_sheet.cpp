@@ -345,3 +345,5 @@ WindowOverlay *showSessionRecapSheet(QWidget *context, const SessionRecap &recap
     sheet->setFocus(Qt::OtherFocusReason);
     return overlay;
 }
+
+#include "moc_session_recap_sheet.cpp"

@@ -114,3 +114,5 @@ void SessionStartNotification::paintEvent(QPaintEvent *) {
         text, Qt::AlignVCenter | Qt::AlignLeft,
         QFontMetricsF(messageFont()).elidedText(_message, Qt::ElideRight, text.width()));
 }
+
+#include "moc_session_start_notification.cpp"

@@ -298,3 +298,5 @@ void SuggestionsOverlay::paintEvent(QPaintEvent *) {
         painter.restore();
     }
 }
+
+#include "moc_suggestions_overlay.cpp"

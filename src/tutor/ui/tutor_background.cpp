@@ -48,3 +48,5 @@ void TutorBackground::paintEvent(QPaintEvent *) {
     painter.fillRect(rect(), gradient);
     paintPattern(painter, size());
 }
+
+#include "moc_tutor_background.cpp"

@@ -164,3 +164,5 @@ WindowOverlay *showTutorChatSheet(QWidget *context, const QList<TranscriptMessag
     sheet->setFocus(Qt::OtherFocusReason);
     return overlay;
 }
+
+#include "moc_tutor_chat_sheet.cpp"

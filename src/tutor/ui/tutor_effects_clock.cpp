@@ -71,3 +71,5 @@ void AmplitudeClock::refresh() {
         _view->update();
     }
 }
+
+#include "moc_tutor_effects_clock.cpp"

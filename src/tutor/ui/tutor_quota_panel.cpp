@@ -78,3 +78,5 @@ void TutorQuotaPanel::goBack() {
     else
         _router.go(locationOf(RoutePaths::kDashboard));
 }
+
+#include "moc_tutor_quota_panel.cpp"

@@ -219,3 +219,5 @@ void TranscriptCardText::paintEvent(QPaintEvent *) {
         y += metrics.lineSpacing();
     }
 }
+
+#include "moc_tutor_screen_widgets.cpp"

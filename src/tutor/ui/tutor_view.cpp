@@ -640,3 +640,5 @@ TutorPage::TutorPage(TutorView::Services services, QWidget *parent)
     layout->addWidget(_view);
     setFocusProxy(_view);
 }
+
+#include "moc_tutor_view.cpp"

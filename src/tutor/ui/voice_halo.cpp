@@ -281,3 +281,5 @@ void VoiceHalo::paintEvent(QPaintEvent *) {
     const VoiceHaloPainter::Frame frame{time(), level(), _isSpeaking, _isListening};
     _painter.paint(painter, QRectF(rect()).center(), frame, devicePixelRatioF());
 }
+
+#include "moc_voice_halo.cpp"

@@ -137,3 +137,5 @@ void XpBubblesOverlay::paintEvent(QPaintEvent *) {
         painter.restore();
     }
 }
+
+#include "moc_xp_bubbles_overlay.cpp"

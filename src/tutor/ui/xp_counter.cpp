@@ -88,3 +88,5 @@ void XpCounter::paintEvent(QPaintEvent *) {
     painter.drawText(textBox.translated(0, (1 - t) * travel), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
 }
+
+#include "moc_xp_counter.cpp"

@@ -54,3 +54,5 @@ void Theme::step() {
     }
     Q_EMIT changed();
 }
+
+#include "moc_theme.cpp"

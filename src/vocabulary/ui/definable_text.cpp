@@ -24,3 +24,5 @@ DefinableText::DefinableText(const QString &text, WordTextView::Look look, Defin
         });
     });
 }
+
+#include "moc_definable_text.cpp"

@@ -332,3 +332,5 @@ void FlashcardsPage::paintEvent(QPaintEvent *) {
                               (height() - _scaledBackground.height()) / 2.0),
                       _scaledBackground);
 }
+
+#include "moc_flashcards_page.cpp"

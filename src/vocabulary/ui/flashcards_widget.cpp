@@ -628,3 +628,5 @@ void FlashcardsWidget::keyPressEvent(QKeyEvent *event) {
         }
     });
 }
+
+#include "moc_flashcards_widget.cpp"

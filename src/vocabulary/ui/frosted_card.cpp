@@ -54,3 +54,5 @@ void FrostedCard::paintEvent(QPaintEvent *) {
         painter.drawRoundedRect(line, lineRadius, lineRadius);
     });
 }
+
+#include "moc_frosted_card.cpp"

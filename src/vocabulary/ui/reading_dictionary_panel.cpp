@@ -85,3 +85,5 @@ void ReadingDictionaryPanel::setHistory(const QList<VocabularyWord> &history) {
     _history = block;
     _column->insertWidget(1, block);
 }
+
+#include "moc_reading_dictionary_panel.cpp"

@@ -515,3 +515,5 @@ bool ScrambleBoard::showsAllWordsUsed() const { return _allWordsUsed != nullptr;
 bool ScrambleBoard::showsEmptyAnswerHints() const { return _emptyHints != nullptr; }
 bool ScrambleBoard::showsDragHint() const { return _dragHint != nullptr; }
 bool ScrambleBoard::showsCorrectSentence() const { return _correctSentence != nullptr; }
+
+#include "moc_scramble_board.cpp"

@@ -146,3 +146,5 @@ void TtsSoundButton::paintEvent(QPaintEvent *) {
         painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeading, _look.label);
     }
 }
+
+#include "moc_tts_sound_button.cpp"

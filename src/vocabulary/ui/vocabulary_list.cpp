@@ -392,3 +392,5 @@ void VocabularyListView::placeSpeaker(const QModelIndex &index) {
     _speaker->setGeometry(VocabularyListDelegate::speakerRect(visualRect(index)));
     _speaker->show();
 }
+
+#include "moc_vocabulary_list.cpp"

@@ -230,3 +230,5 @@ void VocabularyPage::goBack() {
     else
         _services.router.go(locationOf(RoutePaths::kDashboard));
 }
+
+#include "moc_vocabulary_page.cpp"

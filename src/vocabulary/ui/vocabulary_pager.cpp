@@ -175,3 +175,5 @@ void VocabularyDetailPager::keyPressEvent(QKeyEvent *event) {
     }
     QWidget::keyPressEvent(event);
 }
+
+#include "moc_vocabulary_pager.cpp"

@@ -530,3 +530,5 @@ void VocabularyPracticePage::paintEvent(QPaintEvent *) {
     }
     painter.fillRect(rect(), gradient);
 }
+
+#include "moc_vocabulary_practice_page.cpp"

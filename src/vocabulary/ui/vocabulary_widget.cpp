@@ -452,3 +452,5 @@ void VocabularyWidget::turnPage(int page) {
     _currentPage = page;
     render();
 }
+
+#include "moc_vocabulary_widget.cpp"

@@ -95,3 +95,5 @@ void WordCard::paintEvent(QPaintEvent *) {
     painter.setBrush(kCardFill);
     painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
 }
+
+#include "moc_word_card.cpp"

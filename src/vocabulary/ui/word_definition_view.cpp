@@ -262,3 +262,5 @@ WindowOverlay *showWordDefinition(QWidget *context, std::unique_ptr<DefineWordCu
     });
     return overlay;
 }
+
+#include "moc_word_definition_view.cpp"

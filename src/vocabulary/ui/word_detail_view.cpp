@@ -599,3 +599,5 @@ QWidget *WordDetailView::contextCard() {
     }
     return card(body, dark, u"contextCard"_s);
 }
+
+#include "moc_word_detail_view.cpp"

@@ -246,3 +246,5 @@ void WordTextView::changeEvent(QEvent *event) {
     if (event->type() == QEvent::FontChange) build();
     QWidget::changeEvent(event);
 }
+
+#include "moc_word_text_view.cpp"
