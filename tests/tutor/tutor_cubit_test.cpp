@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <functional>
 
@@ -77,13 +79,19 @@ protected:
         return *cubit;
     }
 
-    // Runs the event loop, moving the manual time on in small steps, until `done`.
+    // Runs the event loop, moving the manual time on in small steps, until `done`. Each step
+    // runs only the work queued so far, without waiting: a pause of a second in the holder
+    // passes in a hundred steps rather than a second of the test's time.
     bool advanceUntil(const std::function<bool()> &done) {
-        return waitUntil([&] {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < 10'000) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (done()) return true;
             time.advance(10ms);
-            return done();
-        });
+        }
+        return done();
     }
 
     // Starts a session and lets the link become ready; answers the running start.
