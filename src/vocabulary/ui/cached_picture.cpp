@@ -8,13 +8,20 @@
 using namespace Qt::StringLiterals;
 
 QImage cachedPicture(const QString &key, QSize size, qreal ratio,
-                     const std::function<void(QPainter &)> &draw) {
+                     const std::function<void(QPainter &)> &draw, std::optional<QColor> ground) {
     if (size.isEmpty()) return {};
+    const QString groundKey = ground ? ground->name(QColor::HexArgb) : u"clear"_s;
     return cachedDerivedImage(
-        u"vocabulary:%1/%2x%3/%4"_s.arg(key).arg(size.width()).arg(size.height()).arg(ratio), [&] {
-            QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        u"vocabulary:%1/%2x%3/%4/%5"_s.arg(key)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(ratio)
+            .arg(groundKey),
+        [&] {
+            QImage image(size * ratio, ground ? QImage::Format_RGB32
+                                              : QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
-            image.fill(Qt::transparent);
+            image.fill(ground ? *ground : QColor(Qt::transparent));
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
             draw(painter);
@@ -23,8 +30,9 @@ QImage cachedPicture(const QString &key, QSize size, qreal ratio,
 }
 
 void paintCachedPicture(QWidget &widget, const QString &key,
-                        const std::function<void(QPainter &)> &draw) {
-    const QImage picture = cachedPicture(key, widget.size(), widget.devicePixelRatioF(), draw);
+                        const std::function<void(QPainter &)> &draw, std::optional<QColor> ground) {
+    const QImage picture =
+        cachedPicture(key, widget.size(), widget.devicePixelRatioF(), draw, ground);
     if (picture.isNull()) return;
     QPainter painter(&widget);
     painter.drawImage(QPointF(0, 0), picture);

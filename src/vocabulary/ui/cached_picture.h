@@ -1,21 +1,27 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QPainter;
 class QWidget;
 
 // What `draw` paints on a transparent picture of this size (in logical pixels) at this pixel
 // ratio, made once per key, size and ratio and kept while it is among the recently used.
-// The key names everything `draw` depends on besides the size.
+// The key names everything `draw` depends on besides the size. With a ground, the picture is
+// painted over that opaque colour instead and has no alpha channel.
 [[nodiscard]] QImage cachedPicture(const QString &key, QSize size, qreal ratio,
-                                   const std::function<void(QPainter &)> &draw);
+                                   const std::function<void(QPainter &)> &draw,
+                                   std::optional<QColor> ground = std::nullopt);
 
 // Paints over the whole widget what `draw` paints, from a cached picture of the widget's size.
 // For the vocabulary page's frosted cards, pills, decorations and list rows: rasterising their
 // antialiased curves and shaping their short labels costs more than the rest of the page, and
-// the same ones come back on every word and every open.
+// the same ones come back on every word and every open. A widget that knows the plain colour
+// beneath it passes it as the ground: its picture is then copied instead of blended.
 void paintCachedPicture(QWidget &widget, const QString &key,
-                        const std::function<void(QPainter &)> &draw);
+                        const std::function<void(QPainter &)> &draw,
+                        std::optional<QColor> ground = std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "ui/painting/box_shadow.h"
 #include "ui/style/tokens.h"
@@ -22,6 +23,18 @@ ShadowList cardShadows() {
 QMarginsF shadowRoom() {
     static const QMarginsF room = BoxShadow::bleed(cardShadows());
     return room;
+}
+
+// The nearest ancestor's plain background colour, when one is named and opaque.
+std::optional<QColor> plainGroundOf(const QWidget &card) {
+    for (const QWidget *above = card.parentWidget(); above; above = above->parentWidget()) {
+        const QVariant named = above->property(FrostedCard::kPlainGround);
+        if (!named.isValid()) continue;
+        const QColor ground = named.value<QColor>();
+        if (ground.isValid() && ground.alpha() == 255) return ground;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -52,7 +65,7 @@ void FrostedCard::paintEvent(QPaintEvent *) {
         painter.setPen(QPen(S::cardBorder(_dark), Tokens::Glass::kBorderWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(line, lineRadius, lineRadius);
-    });
+    }, plainGroundOf(*this));
 }
 
 #include "moc_frosted_card.cpp"

@@ -18,6 +18,7 @@
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/vamu_button.h"
+#include "vocabulary/ui/frosted_card.h"
 #include "vocabulary/ui/vocabulary_style.h"
 #include "vocabulary/ui/vocabulary_widget.h"
 #include "vocabulary/vocabulary_practice_request.h"
@@ -109,11 +110,22 @@ void VocabularyPage::restyle() {
     QPalette palette = _title->palette();
     palette.setColor(QPalette::WindowText, S::strongText(dark));
     _title->setPalette(palette);
+    nameGround();
     update();
 }
 
 bool VocabularyPage::showsBackgroundImage() const {
     return !Theme::isDark() && !WebContentFrame::isActive(this) && !pageArtwork().isNull();
+}
+
+void VocabularyPage::nameGround() {
+    // The cards below compose themselves over a plain page colour; over the picture they blend.
+    QColor ground;
+    if (Theme::isDark())
+        ground = S::kDarkScreen;
+    else if (!showsBackgroundImage())
+        ground = Theme::current().pageBackground;
+    setProperty(FrostedCard::kPlainGround, ground);
 }
 
 void VocabularyPage::paintEvent(QPaintEvent *) {
@@ -122,20 +134,40 @@ void VocabularyPage::paintEvent(QPaintEvent *) {
         painter.fillRect(rect(), S::kDarkScreen);
         return;
     }
-    painter.fillRect(rect(), Theme::current().pageBackground);
-    if (!showsBackgroundImage()) return;
-    const QImage artwork = pageArtwork();
-    // Scaled to cover the page, centred.
-    const QSizeF scaled = QSizeF(artwork.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2,
-                        scaled.width(), scaled.height());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, artwork);
+    const QColor base = Theme::current().pageBackground;
+    if (!showsBackgroundImage()) {
+        painter.fillRect(rect(), base);
+        return;
+    }
+    // The picture scaled to cover the page, centred, over the page colour: made once per size
+    // and copied on each paint, where scaling it again would cost more than the rest of the page.
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = this->size();
+    const QString key = u"vocabularyBackdrop:%1x%2@%3/%4"_s.arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio)
+                            .arg(base.name(QColor::HexArgb));
+    const QImage backdrop = cachedDerivedImage(key, [&] {
+        QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(base);
+        const QImage artwork = pageArtwork();
+        const QSizeF scaled = QSizeF(artwork.size()).scaled(size, Qt::KeepAspectRatioByExpanding);
+        const QRectF target((size.width() - scaled.width()) / 2,
+                            (size.height() - scaled.height()) / 2, scaled.width(),
+                            scaled.height());
+        QPainter composer(&image);
+        composer.setRenderHint(QPainter::SmoothPixmapTransform);
+        composer.drawImage(target, artwork);
+        return image;
+    });
+    painter.drawImage(QPointF(0, 0), backdrop);
 }
 
 void VocabularyPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     fitContent();
+    nameGround();
 }
 
 void VocabularyPage::fitContent() {

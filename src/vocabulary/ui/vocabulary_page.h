@@ -50,6 +50,7 @@ private:
     void startPractice();
     void goBack();
     void restyle();
+    void nameGround();
     void fitContent();
 
     VocabularyPageServices _services;

@@ -20,7 +20,10 @@
 #include "support/fixed_time.h"
 #include "support/local_cloud_fixture.h"
 #include "support/test_database.h"
+#include "ui/style/theme.h"
 #include "ui/vamu_button.h"
+#include "vocabulary/ui/frosted_card.h"
+#include "vocabulary/ui/vocabulary_style.h"
 #include "vocabulary/ui/vocabulary_list.h"
 #include "vocabulary/ui/vocabulary_pager.h"
 #include "vocabulary/ui/vocabulary_widget.h"
@@ -284,3 +287,19 @@ TEST_F(VocabularyPageTest, WithoutALearningProfileThePageSaysSoAndOffersNoPracti
 }
 
 }  // namespace
+
+// The page names its colour to the cards below only while it paints nothing else: the dark
+// screen colour, and in the light theme no colour while its picture shows.
+TEST_F(VocabularyPageTest, ThePageNamesItsPlainColourToTheCardsOnlyWhileItShowsNoPicture) {
+    enrol(3);
+    open(1100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loadedWith(3, false); }, 10'000));
+    const bool wasDark = Theme::isDark();
+    Theme::instance().setDark(true);
+    EXPECT_EQ(page->property(FrostedCard::kPlainGround).value<QColor>(),
+              VocabularyStyle::kDarkScreen);
+    Theme::instance().setDark(false);
+    ASSERT_TRUE(page->showsBackgroundImage());
+    EXPECT_FALSE(page->property(FrostedCard::kPlainGround).value<QColor>().isValid());
+    Theme::instance().setDark(wasDark);
+}

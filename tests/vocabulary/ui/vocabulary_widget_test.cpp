@@ -6,12 +6,14 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include "frame/i18n/transloco.h"
+#include "vocabulary/ui/frosted_card.h"
 #include "vocabulary/ui/vocabulary_list.h"
 #include "vocabulary/ui/vocabulary_pager.h"
 #include "vocabulary/ui/word_detail_view.h"
@@ -326,3 +328,83 @@ TEST_F(WordDetailTest, GrammarRowsStackBelow310Pixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A parent painting one plain colour under a card, as the vocabulary page does.
+class PlainGround final : public QWidget {
+public:
+    explicit PlainGround(QColor colour) : _colour(colour) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), _colour); }
+
+private:
+    QColor _colour;
+};
+
+int largestChannelGap(const QImage &a, const QImage &b) {
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    int gap = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb p = left.pixel(x, y), q = right.pixel(x, y);
+            gap = std::max({gap, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                            std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return gap;
+}
+
+}  // namespace
+
+// A card told the plain colour beneath it is composed over that colour once; what shows must be
+// what the translucent card blended over the same colour shows: shadow, fill, border and corners.
+TEST(FrostedCardTest, ACardComposedOverItsNamedGroundLooksAsItDoesBlendedOverIt) {
+    struct Case {
+        const char *name;
+        bool dark;
+        QColor ground;
+    };
+    const Case cases[] = {
+        {"light card on the light page", false, QColor(0xF8, 0xFA, 0xFC)},
+        {"dark card on the dark screen", true, QColor(0x0F, 0x17, 0x2A)},
+        {"light card on a saturated colour", false, QColor(0x22, 0x88, 0x44)},
+    };
+    for (const Case &test : cases) {
+        PlainGround page(test.ground);
+        page.resize(360, 240);
+        auto *card = new FrostedCard(new QWidget, QMargins(12, 12, 12, 12), test.dark, &page);
+        card->setGeometry(20, 20, 300, 180);
+        page.setAttribute(Qt::WA_DontShowOnScreen);
+        page.show();
+        const QImage blended = page.grab().toImage();
+        page.setProperty(FrostedCard::kPlainGround, test.ground);
+        const QImage composed = page.grab().toImage();
+        ASSERT_EQ(blended.size(), composed.size()) << test.name;
+        EXPECT_LE(largestChannelGap(blended, composed), 2) << test.name;
+        // The card is really there: its fill differs from the bare ground at its middle.
+        EXPECT_NE(composed.pixelColor(170, 110).rgb(), test.ground.rgb()) << test.name;
+        // Painted alone, it covers all of itself, the ground included: a copy, not a blend.
+        QImage alone(card->size(), QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::transparent);
+        card->render(&alone, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(alone.pixelColor(0, 0), test.ground) << test.name;
+        EXPECT_EQ(alone.pixelColor(alone.width() - 1, alone.height() - 1), test.ground)
+            << test.name;
+    }
+}
+
+// A colour that is not opaque cannot be composed under: the card blends as it would without one.
+TEST(FrostedCardTest, ATranslucentGroundIsNotUsed) {
+    PlainGround page(QColor(0x40, 0x40, 0x40));
+    page.resize(200, 160);
+    auto *card = new FrostedCard(new QWidget, QMargins(8, 8, 8, 8), false, &page);
+    card->setGeometry(10, 10, 180, 140);
+    page.setAttribute(Qt::WA_DontShowOnScreen);
+    page.show();
+    const QImage blended = page.grab().toImage();
+    page.setProperty(FrostedCard::kPlainGround, QColor(255, 255, 255, 128));
+    EXPECT_EQ(page.grab().toImage(), blended);
+}
