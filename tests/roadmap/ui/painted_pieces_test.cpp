@@ -6,25 +6,10 @@
 #include <ostream>
 
 #include "roadmap/ui/roadmap_painted.h"
+#include "support/image_difference.h"
 #include "ui/painting/box_shadow.h"
 
 namespace {
-
-// The largest difference of a colour channel between two images of one size.
-int worstChannel(const QImage &a, const QImage &b) {
-    const QImage left = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage right = b.convertToFormat(QImage::Format_ARGB32);
-    int worst = 0;
-    for (int y = 0; y < left.height(); ++y) {
-        for (int x = 0; x < left.width(); ++x) {
-            const QRgb p = left.pixel(x, y);
-            const QRgb q = right.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return worst;
-}
 
 // How much the image's red channel moved from the ground's, summed: the area a disc covered,
 // weighted by its cover.
@@ -73,7 +58,7 @@ TEST_P(FillDiscTest, LooksLikeThePaintersAntialiasedEllipse) {
 
     // Edge pixels are covered by an estimate, off the painter's exact area by a tenth of the
     // colour's alpha at most: a few levels for the translucent halo.
-    EXPECT_LE(worstChannel(painted, filled), 1 + c.alpha / 9);
+    EXPECT_LE(largestChannelDifference(painted, filled), 1 + c.alpha / 9);
     const double expected = inkOf(painted, ground.red());
     ASSERT_GT(expected, 0);
     EXPECT_NEAR(inkOf(filled, ground.red()) / expected, 1.0, 0.02) << "the disc's size";
@@ -123,7 +108,7 @@ TEST(PaintPanelTest, ATallCardLooksLikeItsWholePicture) {
                 painter.drawImage(card.topLeft() - QPointF(bleed.left(), bleed.top()),
                                   panelPicture(card.size(), look, ratio));
             }
-            EXPECT_LE(worstChannel(pieces, whole), 3) << "dark " << dark << ", ratio " << ratio;
+            EXPECT_LE(largestChannelDifference(pieces, whole), 3) << "dark " << dark << ", ratio " << ratio;
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "frame/i18n/transloco.h"
+#include "support/image_difference.h"
 #include "vocabulary/ui/frosted_card.h"
 #include "vocabulary/ui/vocabulary_list.h"
 #include "vocabulary/ui/vocabulary_pager.h"
@@ -343,20 +344,6 @@ private:
     QColor _colour;
 };
 
-int largestChannelGap(const QImage &a, const QImage &b) {
-    const QImage left = a.convertToFormat(QImage::Format_RGB32);
-    const QImage right = b.convertToFormat(QImage::Format_RGB32);
-    int gap = 0;
-    for (int y = 0; y < left.height(); ++y) {
-        for (int x = 0; x < left.width(); ++x) {
-            const QRgb p = left.pixel(x, y), q = right.pixel(x, y);
-            gap = std::max({gap, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                            std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return gap;
-}
-
 }  // namespace
 
 // A card told the plain colour beneath it is composed over that colour once; what shows must be
@@ -383,7 +370,7 @@ TEST(FrostedCardTest, ACardComposedOverItsNamedGroundLooksAsItDoesBlendedOverIt)
         page.setProperty(FrostedCard::kPlainGround, test.ground);
         const QImage composed = page.grab().toImage();
         ASSERT_EQ(blended.size(), composed.size()) << test.name;
-        EXPECT_LE(largestChannelGap(blended, composed), 2) << test.name;
+        EXPECT_LE(largestChannelDifference(blended, composed), 2) << test.name;
         // The card is really there: its fill differs from the bare ground at its middle.
         EXPECT_NE(composed.pixelColor(170, 110).rgb(), test.ground.rgb()) << test.name;
         // Painted alone, it covers all of itself, the ground included: a copy, not a blend.
