@@ -6,12 +6,16 @@
 #include <QFile>
 #include <QString>
 
-// The bytes of tests/fixtures/<relativePath> (or of the folder VAMU_FIXTURES names); a
-// missing fixture fails the test.
+// The folder of the fixtures: the one VAMU_FIXTURES names, else tests/fixtures of this checkout,
+// so that a test program finds them from any working folder.
+inline QString fixturesFolder() {
+    const QString named = qEnvironmentVariable("VAMU_FIXTURES");
+    return named.isEmpty() ? QStringLiteral(VAMU_FIXTURES_DIR) : named;
+}
+
+// The bytes of <fixtures folder>/<relativePath>; a missing fixture fails the test.
 inline QByteArray readFixture(const QString &relativePath) {
-    QByteArray folder = qgetenv("VAMU_FIXTURES");
-    if (folder.isEmpty()) folder = VAMU_FIXTURES_DIR;
-    QFile file(QString::fromLocal8Bit(folder) + u'/' + relativePath);
+    QFile file(fixturesFolder() + u'/' + relativePath);
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "no fixture " << relativePath.toStdString();
         return {};

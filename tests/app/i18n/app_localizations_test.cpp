@@ -12,12 +12,13 @@
 
 #include "frame/i18n/i18n_service.h"
 #include "frame/i18n/transloco.h"
+#include "support/fixtures.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString fixtureRoot() { return QDir(qEnvironmentVariable("VAMU_FIXTURES")).filePath(u"i18n"_s); }
+QString fixtureRoot() { return QDir(fixturesFolder()).filePath(u"i18n"_s); }
 
 std::shared_ptr<const AppLocalizations> fixtureTable(const char *locale) {
     return AppLocalizations::forLocale(QLocale(QString::fromLatin1(locale)), fixtureRoot());
@@ -261,7 +262,7 @@ TEST(ApplicationTables, EveryTableTranslatesEveryEnglishKey) {
 TEST(ApplicationTables, EveryKeyTheCodeUsesIsInTheEnglishTable) {
     const auto english = AppLocalizations::forLocale(QLocale(u"en_US"_s));
     ASSERT_TRUE(english);
-    const QString sources = QDir(qEnvironmentVariable("VAMU_FIXTURES")).filePath(u"../../src"_s);
+    const QString sources = QDir(fixturesFolder()).filePath(u"../../src"_s);
     ASSERT_TRUE(QDir(sources).exists());
     static const QRegularExpression use(
         uR"re((?:Transloco::tr|Transloco::key|translate)\(\s*u?"([a-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)+)")re"_s);
