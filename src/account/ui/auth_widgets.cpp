@@ -26,6 +26,7 @@
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
+#include "ui/thin_scroll_bar.h"
 #include "ui/tween.h"
 #include "ui/vamu_button.h"
 
@@ -204,6 +205,7 @@ QScrollArea *AuthUi::scrollable(QWidget *content) {
                                                            : content->objectName());
     content->setAutoFillBackground(false);
     scroll->setStyleSheet(u"QScrollArea, QWidget#scrollViewport { background: transparent; }"_s);
+    useThinScrollBar(*scroll->verticalScrollBar());
     scroll->setWidget(content);
     // setWidget turns the content's own fill on.
     content->setAutoFillBackground(false);

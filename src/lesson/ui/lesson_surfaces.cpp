@@ -15,19 +15,12 @@
 #include "ui/scroll_motion.h"
 #include "ui/style/tokens.h"
 #include "ui/stylish_spinner.h"
+#include "ui/thin_scroll_bar.h"
 
 using namespace Qt::StringLiterals;
 namespace L = LessonStyle;
 
 namespace {
-
-// A slim rounded thumb on no track, legible on the light picture and the dark gradient.
-const QString kScrollBarStyle =
-    u"QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 0; }"
-    u"QScrollBar::handle:vertical { background: rgba(120, 120, 150, 0.45); border-radius: 4px;"
-    u" min-height: 32px; }"
-    u"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-    u"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"_s;
 
 // Asks its layout for the whole content's height and scrolls only when given less.
 class LessonScrollArea final : public QScrollArea {
@@ -49,7 +42,7 @@ QScrollArea *makeLessonScrollArea(QWidget *content) {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);
-    scroll->verticalScrollBar()->setStyleSheet(kScrollBarStyle);
+    useThinScrollBar(*scroll->verticalScrollBar());
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
     // The area makes its content fill its background when it takes it.

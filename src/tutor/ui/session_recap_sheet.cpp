@@ -15,6 +15,7 @@
 #include "ui/icons.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/tokens.h"
+#include "ui/thin_scroll_bar.h"
 #include "ui/window_overlay.h"
 #include "ui/wrap_layout.h"
 
@@ -187,6 +188,7 @@ QWidget *SessionRecapSheet::buildMiddle() {
     _middle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _middle->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     _middle->viewport()->setAutoFillBackground(false);
+    useThinScrollBar(*_middle->verticalScrollBar());
     _content = new QWidget;
     _content->setObjectName(QStringLiteral("recapContent"));
     auto *column = new QVBoxLayout(_content);
