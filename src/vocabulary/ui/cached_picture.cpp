@@ -18,8 +18,8 @@ QImage cachedPicture(const QString &key, QSize size, qreal ratio,
             .arg(ratio)
             .arg(groundKey),
         [&] {
-            QImage image(size * ratio, ground ? QImage::Format_RGB32
-                                              : QImage::Format_ARGB32_Premultiplied);
+            QImage image(size * ratio,
+                         ground ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
             image.fill(ground ? *ground : QColor(Qt::transparent));
             QPainter painter(&image);

@@ -52,7 +52,7 @@ QRectF FrostedCard::cardRect() const { return QRectF(rect()) - shadowRoom(); }
 void FrostedCard::paintEvent(QPaintEvent *) {
     const QRectF box = cardRect();
     if (box.isEmpty()) return;
-    paintCachedPicture(*this, _dark ? u"card/dark"_s : u"card/light"_s, [&](QPainter &painter) {
+    const auto draw = [&](QPainter &painter) {
         const qreal radius = BoxShadow::clampRadius(box, Tokens::Radius::kCard);
         BoxShadow::paint(painter, box, radius, cardShadows());
         painter.setPen(Qt::NoPen);
@@ -65,7 +65,8 @@ void FrostedCard::paintEvent(QPaintEvent *) {
         painter.setPen(QPen(S::cardBorder(_dark), Tokens::Glass::kBorderWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(line, lineRadius, lineRadius);
-    }, plainGroundOf(*this));
+    };
+    paintCachedPicture(*this, _dark ? u"card/dark"_s : u"card/light"_s, draw, plainGroundOf(*this));
 }
 
 #include "moc_frosted_card.cpp"

@@ -154,8 +154,7 @@ void VocabularyPage::paintEvent(QPaintEvent *) {
         const QImage artwork = pageArtwork();
         const QSizeF scaled = QSizeF(artwork.size()).scaled(size, Qt::KeepAspectRatioByExpanding);
         const QRectF target((size.width() - scaled.width()) / 2,
-                            (size.height() - scaled.height()) / 2, scaled.width(),
-                            scaled.height());
+                            (size.height() - scaled.height()) / 2, scaled.width(), scaled.height());
         QPainter composer(&image);
         composer.setRenderHint(QPainter::SmoothPixmapTransform);
         composer.drawImage(target, artwork);

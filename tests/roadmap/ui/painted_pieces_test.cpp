@@ -108,7 +108,8 @@ TEST(PaintPanelTest, ATallCardLooksLikeItsWholePicture) {
                 painter.drawImage(card.topLeft() - QPointF(bleed.left(), bleed.top()),
                                   panelPicture(card.size(), look, ratio));
             }
-            EXPECT_LE(largestChannelDifference(pieces, whole), 3) << "dark " << dark << ", ratio " << ratio;
+            EXPECT_LE(largestChannelDifference(pieces, whole), 3)
+                << "dark " << dark << ", ratio " << ratio;
         }
     }
 }
