@@ -118,27 +118,24 @@ bool VocabularyPage::showsBackgroundImage() const {
     return !Theme::isDark() && !WebContentFrame::isActive(this) && !pageArtwork().isNull();
 }
 
+std::optional<QColor> VocabularyPage::plainColour() const {
+    if (Theme::isDark()) return S::kDarkScreen;
+    if (!showsBackgroundImage()) return Theme::current().pageBackground;
+    return std::nullopt;
+}
+
 void VocabularyPage::nameGround() {
     // The cards below compose themselves over a plain page colour; over the picture they blend.
-    QColor ground;
-    if (Theme::isDark())
-        ground = S::kDarkScreen;
-    else if (!showsBackgroundImage())
-        ground = Theme::current().pageBackground;
-    setProperty(FrostedCard::kPlainGround, ground);
+    setProperty(FrostedCard::kPlainGround, plainColour().value_or(QColor()));
 }
 
 void VocabularyPage::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    if (Theme::isDark()) {
-        painter.fillRect(rect(), S::kDarkScreen);
+    if (const std::optional<QColor> plain = plainColour()) {
+        painter.fillRect(rect(), *plain);
         return;
     }
     const QColor base = Theme::current().pageBackground;
-    if (!showsBackgroundImage()) {
-        painter.fillRect(rect(), base);
-        return;
-    }
     // The picture scaled to cover the page, centred, over the page colour: made once per size
     // and copied on each paint, where scaling it again would cost more than the rest of the page.
     const qreal ratio = devicePixelRatioF();

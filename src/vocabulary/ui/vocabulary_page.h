@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
+#include <optional>
 
 #include "vocabulary/word_list_state.h"
 
@@ -50,6 +52,8 @@ private:
     void startPractice();
     void goBack();
     void restyle();
+    // The one colour the page paints, or nothing while its picture shows.
+    [[nodiscard]] std::optional<QColor> plainColour() const;
     void nameGround();
     void fitContent();
 
