@@ -3,7 +3,9 @@
 // against a bare window holding one plain label per step in the same run:
 // - the process's CPU time per second at rest on the roadmap with 200 steps, in the default
 //   1280×800 window (the wide overview, its current step's dot pulsing) and in a narrow one (the
-//   timeline), against the bare window (goal: at most 3 ms per second);
+//   timeline), against the bare window (goal: at most 3 ms per second); and the wide one against
+//   a window as large with only one square in it, repainted at the pulse's frame rate: the
+//   least any pulse costs on the machine (goal: within 2x);
 // - wheel scrolling through the timeline at 200 and 2,000 steps, one notch per frame, each frame
 //   painted: milliseconds per frame, p50 and p99, against the bare rows (goals: within 2x per
 //   frame, p99 under 8 ms);
@@ -17,8 +19,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -26,6 +30,8 @@
 #include <memory>
 
 #include "roadmap/ui/roadmap_page.h"
+#include "roadmap/ui/roadmap_painted.h"
+#include "roadmap/ui/roadmap_style.h"
 #include "roadmap/ui/roadmap_timeline.h"
 #include "support/at_rest.h"
 #include "support/ratio.h"
@@ -118,6 +124,39 @@ void BM_BareWindowAtRest(benchmark::State &state) {
     measureAtRest(state, kSettle);
 }
 
+// The least any pulse costs: a window of the same size with nothing in it but one square the
+// size of the focal dot, painted anew at the pulse's frame rate by a plain timer. Each frame
+// wakes the process and paints, and on some machines (virtual ones especially) the wake-up
+// alone costs a good part of the goal.
+class BareSquare final : public QWidget {
+public:
+    explicit BareSquare(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromHsv(_hue, 160, 220));
+        _hue = (_hue + 3) % 360;
+    }
+
+private:
+    int _hue = 0;
+};
+
+void BM_BarePulseAtRest(benchmark::State &state) {
+    Motion::setReduced(false);
+    QWidget window;
+    window.resize(kDefaultWindow);
+    const int extent = PulsingDot::extent(true);
+    auto *square = new BareSquare(&window);
+    square->setGeometry(kDefaultWindow.width() / 3, kDefaultWindow.height() / 3, extent, extent);
+    window.show();
+    QTimer frames;
+    QObject::connect(&frames, &QTimer::timeout, square, qOverload<>(&QWidget::update));
+    frames.start(RoadmapStyle::kPulseFrame);
+    measureAtRest(state, kSettle);
+}
+
 // One notch of the wheel per frame, and the frame painted before the next; back to the top at
 // the end. Each iteration is one frame.
 void scrollFrames(benchmark::State &state, QAbstractScrollArea &area, LatencySamples &frames) {
@@ -205,6 +244,7 @@ void BM_MemoryBare2000(benchmark::State &state) { memoryOfBare(state, 2000); }
 }  // namespace
 
 BENCHMARK(BM_BareWindowAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BarePulseAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RoadmapAtRestWide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RoadmapAtRestNarrow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScrollBare200)->Unit(benchmark::kMillisecond)->Iterations(kScrollFrames);
@@ -219,6 +259,9 @@ BENCHMARK(BM_MemoryRoadmap2000)->UseManualTime()->Iterations(1);
 VAMU_TIME("bare window at rest, CPU us per s", "BM_BareWindowAtRest", 3000.0);
 VAMU_TIME("roadmap 200 steps at rest, wide, CPU us per s", "BM_RoadmapAtRestWide", 3000.0);
 VAMU_TIME("roadmap 200 steps at rest, narrow, CPU us per s", "BM_RoadmapAtRestNarrow", 3000.0);
+VAMU_TIME("bare pulse at rest, CPU us per s", "BM_BarePulseAtRest", 0);
+VAMU_RATIO("roadmap at rest, wide, vs the bare pulse", "BM_RoadmapAtRestWide", "BM_BarePulseAtRest",
+           2.0);
 VAMU_RATIO("scroll frame vs bare rows, 200 steps", "BM_ScrollRoadmap200", "BM_ScrollBare200", 2.0);
 VAMU_RATIO("scroll frame vs bare rows, 2,000 steps", "BM_ScrollRoadmap2000", "BM_ScrollBare2000",
            2.0);

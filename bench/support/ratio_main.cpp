@@ -106,8 +106,11 @@ int main(int argc, char **argv) {
         }
         if (ratio.difference) {
             const double extra = (median(subject->second) - baselineTime) / 1000;
-            std::printf("  %-52s %6.2f us  (goal under %.1f us: %s)\n", ratio.label.c_str(), extra,
-                        ratio.goal, extra < ratio.goal ? "met" : "NOT met");
+            std::printf("  %-52s %6.2f us", ratio.label.c_str(), extra);
+            if (ratio.goal > 0)
+                std::printf("  (goal under %.1f us: %s)", ratio.goal,
+                            extra < ratio.goal ? "met" : "NOT met");
+            std::printf("\n");
             continue;
         }
         const double value = median(subject->second) / baselineTime;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 
+#include "ui/cached_picture.h"
 #include "ui/keyboard_access.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/theme.h"
@@ -77,18 +78,25 @@ void FrameButton::paintEvent(QPaintEvent *) {
     const QColor fill = _look.fill ? _look.fill(theme, _hovered) : QColor(Qt::transparent);
     const QColor border = _look.border ? _look.border(theme, _hovered) : QColor();
     if (fill.alpha() == 0 && (!border.isValid() || border.alpha() == 0) && !_keyboardFocus) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = BoxShadow::clampRadius(box, _look.radius);
-    painter.setPen(border.isValid() && border.alpha() > 0 ? QPen(border, 1) : Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(box, radius, radius);
-    if (_keyboardFocus) {
-        painter.setPen(QPen(theme.colors.accentText, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
-    }
+    const bool bordered = border.isValid() && border.alpha() > 0;
+    const QColor ring = _keyboardFocus ? theme.colors.accentText : QColor();
+    // A frame shows dozens of these: the antialiased outline is drawn once per look and size.
+    const QString key = u"frame-button:%1/%2/%3/%4"_s.arg(fill.rgba(), 8, 16)
+                            .arg(bordered ? border.rgba() : 0u, 8, 16)
+                            .arg(_look.radius)
+                            .arg(ring.isValid() ? ring.rgba() : 0u, 8, 16);
+    paintCachedPicture(*this, key, [&](QPainter &painter) {
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = BoxShadow::clampRadius(box, _look.radius);
+        painter.setPen(bordered ? QPen(border, 1) : Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(box, radius, radius);
+        if (ring.isValid()) {
+            painter.setPen(QPen(ring, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+        }
+    });
 }
 
 void FrameButton::enterEvent(QEnterEvent *event) {

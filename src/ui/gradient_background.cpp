@@ -2,8 +2,52 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
+#include "ui/image_cache.h"
 #include "ui/style/theme.h"
+
+QImage gradientPicture(const GradientToken &gradient, QSize size, qreal ratio) {
+    if (size.isEmpty()) return {};
+    QString key = QStringLiteral("gradient:%1x%2@%3/%4/%5,%6,%7,%8,%9")
+                      .arg(size.width())
+                      .arg(size.height())
+                      .arg(ratio)
+                      .arg(static_cast<int>(gradient.kind))
+                      .arg(gradient.begin.x())
+                      .arg(gradient.begin.y())
+                      .arg(gradient.end.x())
+                      .arg(gradient.end.y())
+                      .arg(gradient.radius);
+    for (const QGradientStop &stop : gradient.stops)
+        key += QStringLiteral("/%1:%2").arg(stop.first).arg(stop.second.rgba(), 0, 16);
+    return cachedDerivedImage(key, [&] {
+        const bool opaque =
+            !gradient.stops.isEmpty() &&
+            std::all_of(gradient.stops.cbegin(), gradient.stops.cend(),
+                        [](const QGradientStop &stop) { return stop.second.alpha() == 255; });
+        QImage image(size * ratio,
+                     opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        if (!opaque) image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const QRectF box(QPointF(0, 0), QSizeF(size));
+        painter.fillRect(box, gradient.brushFor(box));
+        painter.end();
+        return image;
+    });
+}
+
+void paintGradient(QPainter &painter, const GradientToken &gradient, const QRect &box,
+                   const QRect &area) {
+    const QRect shown = area.intersected(box);
+    if (shown.isEmpty()) return;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QImage picture = gradientPicture(gradient, box.size(), ratio);
+    const QRectF source(QPointF(shown.topLeft() - box.topLeft()) * ratio,
+                        QSizeF(shown.size()) * ratio);
+    painter.drawImage(QRectF(shown), picture, source);
+}
 
 GradientBackground::GradientBackground(QWidget *parent)
     : GradientBackground([](const VamuColors &c) { return c.backgroundGradient; }, parent) {}
@@ -15,7 +59,7 @@ GradientBackground::GradientBackground(Picker picker, QWidget *parent)
 }
 
 void GradientBackground::paintBackdrop(QPainter &painter, const QRect &area) const {
-    painter.fillRect(area, _picker(Theme::colors()).brushFor(QRectF(rect())));
+    paintGradient(painter, _picker(Theme::colors()), rect(), area);
 }
 
 void GradientBackground::paintEvent(QPaintEvent *event) {

@@ -1,10 +1,20 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 
 #include "ui/backdrop.h"
 #include "ui/style/vamu_colors.h"
+
+// The gradient over a box of the given size, drawn once per size, pixel ratio and gradient and
+// then shared: a diagonal gradient costs a colour computation per pixel, a copy does not. An
+// opaque gradient gives an image without alpha, which is copied onto a window line by line.
+[[nodiscard]] QImage gradientPicture(const GradientToken &gradient, QSize size, qreal ratio);
+
+// Paints the part `area` of a box at `topLeft` filled with the gradient, from its picture.
+void paintGradient(QPainter &painter, const GradientToken &gradient, const QRect &box,
+                   const QRect &area);
 
 // A page filled with one of the theme's background gradients (picked anew on theme changes).
 class GradientBackground : public QWidget, public BackdropSource {

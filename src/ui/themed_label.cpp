@@ -37,4 +37,13 @@ void ThemedLabel::restyle() {
     setPalette(palette);
 }
 
+void ThemedLabel::paintEvent(QPaintEvent *event) {
+    if (!_picture.paint(*this)) QLabel::paintEvent(event);
+}
+
+void ThemedLabel::hideEvent(QHideEvent *event) {
+    QLabel::hideEvent(event);
+    _picture.drop();
+}
+
 #include "moc_themed_label.cpp"

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "ui/label_picture.h"
 #include "ui/style/app_theme.h"
 
 // A label whose font and colour come from the text theme and follow theme changes. The colour
@@ -20,10 +21,15 @@ public:
     void setWeight(int weight);
     [[nodiscard]] TextRole role() const { return _role; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void restyle();
 
     TextRole _role;
     ColorPicker _color;
     std::optional<int> _weight;
+    LabelPicture _picture;
 };

@@ -36,6 +36,7 @@
 #include "frame/ui/coach_tour.h"
 #include "scene.h"
 #include "tutor/tutor_audio_port.h"
+#include "ui/alert_dialog.h"
 #include "ui/keyboard_access.h"
 #include "ui/motion.h"
 #include "ui/screenshot.h"
@@ -291,6 +292,10 @@ private:
                             qobject_cast<CoachTourOverlay *>(child))
                             delete child;
                     }
+                    // A dialog left open (a session's summary) would cover every scene after
+                    // it: it is dismissed as Escape or a tap beside it would.
+                    for (AlertDialog *dialog : AlertDialog::openOn(_root.get()))
+                        dialog->finish(std::nullopt);
                     if (scene.reset) scene.reset(context);
                     QCoreApplication::processEvents();
                 } catch (const std::exception &error) {

@@ -9,6 +9,7 @@
 #include "core/slot_guard.h"
 #include "core/url_launcher.h"
 #include "frame/i18n/transloco.h"
+#include "ui/cached_picture.h"
 #include "ui/frame_button.h"
 #include "ui/style/app_fonts.h"
 #include "ui/style/frame_tokens.h"
@@ -40,17 +41,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Foot::kDivider);
-        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-        AppFonts::ensureRegistered();
-        QFont font(u"FontAwesome"_s);
-        font.setPixelSize(height() / 2);
-        painter.setFont(font);
-        painter.setPen(Foot::kText);
-        painter.drawText(rect(), Qt::AlignCenter, QString(QChar(static_cast<char16_t>(_brand))));
+        // A glyph of a font of its own is shaped anew at every paint: each mark is drawn once.
+        paintCachedPicture(*this, u"brand-mark:%1"_s.arg(static_cast<int>(_brand)),
+                           [this](QPainter &painter) {
+                               painter.setPen(Qt::NoPen);
+                               painter.setBrush(Foot::kDivider);
+                               painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+                               AppFonts::ensureRegistered();
+                               QFont font(u"FontAwesome"_s);
+                               font.setPixelSize(height() / 2);
+                               painter.setFont(font);
+                               painter.setPen(Foot::kText);
+                               painter.drawText(rect(), Qt::AlignCenter,
+                                                QString(QChar(static_cast<char16_t>(_brand))));
+                           });
     }
 
 private:
@@ -111,6 +115,8 @@ QWidget *section(const char *headingKey, const QList<QWidget *> &links, Retexts 
 
 Footer::Footer(FrameServices services, QWidget *parent) : QWidget(parent), _services(services) {
     setObjectName(u"footer"_s);
+    // The footer covers itself with one opaque colour: nothing behind it is painted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(&Transloco::Notifier::instance(), &Transloco::Notifier::changed, this, [this] {
         guardSlot(u"Footer", [this] {
@@ -121,7 +127,12 @@ Footer::Footer(FrameServices services, QWidget *parent) : QWidget(parent), _serv
     rebuild();
 }
 
-QSize Footer::sizeHint() const { return {kContentWidth, heightForWidth(kContentWidth)}; }
+QSize Footer::sizeHint() const {
+    // Its height at the width it has: the content's layout keeps the height of one width, and
+    // the page asks for this one.
+    const int width = isVisible() && this->width() > 0 ? this->width() : kContentWidth;
+    return {kContentWidth, heightForWidth(width)};
+}
 
 int Footer::heightForWidth(int width) const {
     if (!_content) return 0;

@@ -1,6 +1,7 @@
 #include "app/ui/vamu_app_shell.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "app/ui/vamu_sidebar.h"
@@ -8,6 +9,7 @@
 #include "frame/router/app_router.h"
 #include "frame/state/sidebar_cubit.h"
 #include "frame/ui/navigation_host.h"
+#include "ui/gradient_background.h"
 #include "ui/snack_bar.h"
 #include "ui/style/theme.h"
 
@@ -57,10 +59,10 @@ void VamuAppShell::rebuild() {
     });
 }
 
-void VamuAppShell::paintEvent(QPaintEvent *) {
+void VamuAppShell::paintEvent(QPaintEvent *event) {
     if (_layout != ShellRoutes::Layout::Desktop) return;
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::colors().backgroundGradient.brushFor(QRectF(rect())));
+    paintGradient(painter, Theme::colors().backgroundGradient, rect(), event->rect());
 }
 
 #include "moc_vamu_app_shell.cpp"

@@ -15,6 +15,7 @@
 #include "frame/router/app_router.h"
 #include "frame/shell_routes.h"
 #include "frame/state/sidebar_cubit.h"
+#include "ui/cached_picture.h"
 #include "ui/frame_button.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
@@ -299,14 +300,21 @@ void VamuSidebar::resizeEvent(QResizeEvent *event) {
 }
 
 void VamuSidebar::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
     const bool dark = Theme::isDark();
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, dark ? Rail::kDarkTop : Rail::kLightTop);
-    gradient.setColorAt(1, dark ? Rail::kDarkBottom : Rail::kLightBottom);
-    painter.fillRect(rect(), gradient);
-    const int edge = layoutDirection() == Qt::RightToLeft ? 0 : width() - 1;
-    painter.fillRect(QRect(edge, 0, 1, height()), Theme::colors().borderSubtle);
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const QColor edgeColour = Theme::colors().borderSubtle;
+    // The rail's gradient is blended span by span: it is drawn once per size and theme.
+    paintCachedPicture(
+        *this, u"sidebar:%1/%2/%3"_s.arg(dark).arg(rightToLeft).arg(edgeColour.rgba(), 8, 16),
+        [&](QPainter &painter) {
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            QLinearGradient gradient(0, 0, 0, height());
+            gradient.setColorAt(0, dark ? Rail::kDarkTop : Rail::kLightTop);
+            gradient.setColorAt(1, dark ? Rail::kDarkBottom : Rail::kLightBottom);
+            painter.fillRect(rect(), gradient);
+            const int edge = rightToLeft ? 0 : width() - 1;
+            painter.fillRect(QRect(edge, 0, 1, height()), edgeColour);
+        });
 }
 
 #include "moc_vamu_sidebar.cpp"

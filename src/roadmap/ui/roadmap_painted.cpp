@@ -96,52 +96,12 @@ void StillPicture::draw(QPainter &painter, const QWidget &widget, quint64 varian
 StillTextLabel::StillTextLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {}
 
 void StillTextLabel::paintEvent(QPaintEvent *event) {
-    constexpr Qt::TextInteractionFlags kSelectable =
-        Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
-    if (textFormat() != Qt::PlainText || !pixmap().isNull() ||
-        (textInteractionFlags() & kSelectable) || margin() != 0 || indent() > 0) {
-        QLabel::paintEvent(event);
-        return;
-    }
-    // The palette as the label's own painting takes it (the window's active state included).
-    QStyleOption option;
-    option.initFrom(this);
-    const Inputs now{text(),
-                     font(),
-                     option.palette.color(foregroundRole()),
-                     size(),
-                     devicePixelRatioF(),
-                     alignment(),
-                     wordWrap(),
-                     isEnabled(),
-                     layoutDirection()};
-    if (_picture.isNull() || !(now == _drawn)) {
-        _drawn = now;
-        _picture = QPixmap(now.size * now.ratio);
-        _picture.setDevicePixelRatio(now.ratio);
-        _picture.fill(Qt::transparent);
-        if (now.size.isEmpty()) return;
-        QPainter still(&_picture);
-        still.setFont(now.font);
-        // As a label draws plain text: aligned by the text's own direction.
-        const Qt::LayoutDirection direction =
-            now.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-        int flags =
-            static_cast<int>(QStyle::visualAlignment(direction, now.alignment)) |
-            (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
-        if (now.wrap) flags |= Qt::TextWordWrap;
-        style()->drawItemText(&still, contentsRect(), flags, option.palette, now.enabled, now.text,
-                              foregroundRole());
-        still.end();
-    }
-    if (now.size.isEmpty()) return;
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, _picture);
+    if (!_picture.paint(*this)) QLabel::paintEvent(event);
 }
 
 void StillTextLabel::hideEvent(QHideEvent *event) {
     QLabel::hideEvent(event);
-    _picture = QPixmap();
+    _picture.drop();
 }
 
 QLabel *makeEmojiLabel(const QString &emoji, int pixelSize) {

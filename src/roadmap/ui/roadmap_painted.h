@@ -13,6 +13,7 @@
 #include "roadmap/roadmap_display_rules.h"
 #include "ui/animated_widget.h"
 #include "ui/icons.h"
+#include "ui/label_picture.h"
 #include "ui/style/vamu_colors.h"
 
 class QPainter;
@@ -254,8 +255,7 @@ private:
 };
 
 // A plain-text label whose text is laid out and drawn once per text, font, colour and size: a
-// label lays its text out again on every paint, which scrolling would redo every frame. Text
-// that can be selected is painted as a label paints it.
+// label lays its text out again on every paint, which scrolling would redo every frame.
 class StillTextLabel final : public QLabel {
     Q_OBJECT
 public:
@@ -266,20 +266,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    struct Inputs {
-        QString text;
-        QFont font;
-        QColor color;
-        QSize size;
-        qreal ratio = 1;
-        Qt::Alignment alignment;
-        bool wrap = false;
-        bool enabled = true;
-        Qt::LayoutDirection direction = Qt::LeftToRight;
-        bool operator==(const Inputs &) const = default;
-    };
-    Inputs _drawn;
-    QPixmap _picture;
+    LabelPicture _picture;
 };
 
 // An emoji in the colour font at a pixel size.

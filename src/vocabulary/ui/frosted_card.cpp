@@ -4,9 +4,9 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "ui/cached_picture.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/tokens.h"
-#include "vocabulary/ui/cached_picture.h"
 #include "vocabulary/ui/vocabulary_style.h"
 
 using namespace Qt::StringLiterals;

@@ -12,11 +12,11 @@
 
 #include "core/slot_guard.h"
 #include "frame/i18n/transloco.h"
+#include "ui/cached_picture.h"
 #include "ui/icons.h"
 #include "ui/style/app_fonts.h"
 #include "ui/style/tokens.h"
 #include "ui/style/vamu_colors.h"
-#include "vocabulary/ui/cached_picture.h"
 #include "vocabulary/ui/frosted_card.h"
 #include "vocabulary/ui/tts_sound_button.h"
 #include "vocabulary/ui/vocabulary_style.h"

@@ -18,10 +18,10 @@ class QWidget;
                                    std::optional<QColor> ground = std::nullopt);
 
 // Paints over the whole widget what `draw` paints, from a cached picture of the widget's size.
-// For the vocabulary page's frosted cards, pills, decorations and list rows: rasterising their
-// antialiased curves and shaping their short labels costs more than the rest of the page, and
-// the same ones come back on every word and every open. A widget that knows the plain colour
-// beneath it passes it as the ground: its picture is then copied instead of blended.
+// For painted pieces that come back the same on many paints (cards, pills, buttons, marks):
+// rasterising antialiased curves and shaping short labels costs more than the rest of a
+// screen. A widget that knows the plain colour beneath it passes it as the ground: its picture
+// is then copied instead of blended.
 void paintCachedPicture(QWidget &widget, const QString &key,
                         const std::function<void(QPainter &)> &draw,
                         std::optional<QColor> ground = std::nullopt);

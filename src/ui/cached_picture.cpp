@@ -1,4 +1,4 @@
-#include "vocabulary/ui/cached_picture.h"
+#include "ui/cached_picture.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -12,7 +12,7 @@ QImage cachedPicture(const QString &key, QSize size, qreal ratio,
     if (size.isEmpty()) return {};
     const QString groundKey = ground ? ground->name(QColor::HexArgb) : u"clear"_s;
     return cachedDerivedImage(
-        u"vocabulary:%1/%2x%3/%4/%5"_s.arg(key)
+        u"picture:%1/%2x%3/%4/%5"_s.arg(key)
             .arg(size.width())
             .arg(size.height())
             .arg(ratio)
