@@ -66,6 +66,13 @@ target_compile_options(vamu_warnings INTERFACE
 if(VAMU_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(vamu_warnings INTERFACE -Wno-subobject-linkage -Wno-maybe-uninitialized)
 endif()
+# GCC 12 moves the rarely taken paths of a function (a throw among them) into a separate cold
+# part, and in a coroutine resumed after a co_await the exception tables of that part do not
+# lead to the coroutine's own handlers: an error raised there (a holder released while it
+# waited) ends the process instead of reaching the catch around it. No such split under GCC.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(vamu_warnings INTERFACE -fno-reorder-blocks-and-partition)
+endif()
 target_compile_definitions(vamu_warnings INTERFACE
     QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
     QT_USE_QSTRINGBUILDER

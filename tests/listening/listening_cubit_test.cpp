@@ -194,6 +194,22 @@ TEST_F(ListeningCubitTest, LoadingEndsReadyOrInOneOfItsErrors) {
     }
 }
 
+// The page closed (or the application quitting) while its session is looked up: the answer that
+// comes after reaches a released holder, which ends its load without a word and without an
+// escaping error.
+TEST_F(ListeningCubitTest, AHolderReleasedWhileItsSessionIsLookedUpEndsItsLoadQuietly) {
+    TestGate lookup;
+    repository.lookupGate = &lookup;
+    repository.sessions.insert(u"ls-1"_s, sessionOf({1}));
+    open(roadmapArgs());
+    ASSERT_EQ(repository.lookups, QStringList{u"ls-1"_s});
+    run(holder->close());
+    holder.reset();
+    EXPECT_NO_THROW(lookup.open());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(states().isEmpty());
+}
+
 TEST_F(ListeningCubitTest, StartRefusesASectionThatIsNotReadyOrHasNoAudio) {
     ListeningSession capitalised = sessionOf({1});
     capitalised.sections[0].status = u"Ready"_s;

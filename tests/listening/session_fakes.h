@@ -19,6 +19,7 @@ class FakeListeningRepository final : public IListeningRepository {
 public:
     QCoro::Task<std::optional<ListeningSession>> getSessionById(QString id) override {
         lookups.append(id);
+        if (lookupGate) co_await lookupGate->pass();
         if (failure) std::rethrow_exception(failure);
         if (!sessions.contains(id)) co_return std::nullopt;
         co_return sessions.value(id);
@@ -36,6 +37,8 @@ public:
     // Audio bytes by audio key; other keys download nothing.
     QHash<QString, QByteArray> audio;
     QPointer<TestGate> audioGate;
+    // Holds each session look-up until it opens, when there is one.
+    QPointer<TestGate> lookupGate;
     QStringList lookups;
     QStringList fetches;
 };
