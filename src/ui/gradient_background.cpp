@@ -2,30 +2,19 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <algorithm>
 
 #include "ui/image_cache.h"
 #include "ui/style/theme.h"
 
 QImage gradientPicture(const GradientToken &gradient, QSize size, qreal ratio) {
     if (size.isEmpty()) return {};
-    QString key = QStringLiteral("gradient:%1x%2@%3/%4/%5,%6,%7,%8,%9")
-                      .arg(size.width())
-                      .arg(size.height())
-                      .arg(ratio)
-                      .arg(static_cast<int>(gradient.kind))
-                      .arg(gradient.begin.x())
-                      .arg(gradient.begin.y())
-                      .arg(gradient.end.x())
-                      .arg(gradient.end.y())
-                      .arg(gradient.radius);
-    for (const QGradientStop &stop : gradient.stops)
-        key += QStringLiteral("/%1:%2").arg(stop.first).arg(stop.second.rgba(), 0, 16);
+    const QString key = QStringLiteral("gradient:%1x%2@%3/%4")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio)
+                            .arg(gradient.cacheKey());
     return cachedDerivedImage(key, [&] {
-        const bool opaque =
-            !gradient.stops.isEmpty() &&
-            std::all_of(gradient.stops.cbegin(), gradient.stops.cend(),
-                        [](const QGradientStop &stop) { return stop.second.alpha() == 255; });
+        const bool opaque = gradient.isOpaque();
         QImage image(size * ratio,
                      opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);

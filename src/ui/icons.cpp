@@ -44,11 +44,11 @@ void Icons::paint(QPainter &painter, Icon icon, const QRectF &box, const QColor 
     // shows dozens of icons: each is drawn once into a picture where it lands on the pixel grid
     // (the fraction of a pixel it starts at included), and copied from then on.
     const QTransform &transform = painter.deviceTransform();
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     if (transform.type() > QTransform::TxTranslate || box.isEmpty() || !painter.device()) {
         drawGlyph(painter, icon, box, color, direction);
         return;
     }
+    const qreal ratio = painter.device()->devicePixelRatioF();
     // Where the box starts on the device, in pixels of the device.
     const QPointF start = transform.map(box.topLeft());
     const QPointF whole(std::floor(start.x()), std::floor(start.y()));

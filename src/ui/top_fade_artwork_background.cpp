@@ -67,27 +67,19 @@ void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &are
         painter.drawImage(area.topLeft(), _composed, area);
         return;
     }
-    QString key = QStringLiteral("backdrop:%1/%2x%3/%4/%5/%6,%7,%8,%9/%10")
-                      .arg(_assetPath)
-                      .arg(width())
-                      .arg(height())
-                      .arg(window()->height())
-                      .arg(dark)
-                      .arg(_gradient.begin.x())
-                      .arg(_gradient.begin.y())
-                      .arg(_gradient.end.x())
-                      .arg(_gradient.end.y())
-                      .arg(static_cast<int>(_gradient.kind));
-    for (const QGradientStop &stop : _gradient.stops)
-        key += QStringLiteral("/%1:%2").arg(stop.first).arg(stop.second.rgba(), 0, 16);
+    const QString key = QStringLiteral("backdrop:%1/%2x%3/%4/%5/%6")
+                            .arg(_assetPath)
+                            .arg(width())
+                            .arg(height())
+                            .arg(window()->height())
+                            .arg(dark)
+                            .arg(_gradient.cacheKey());
     const QImage backdrop = cachedDerivedImage(key, [&] {
         // Over an opaque gradient the backdrop is opaque: without an alpha channel it is copied
         // onto the window line by line instead of blended pixel by pixel.
-        const bool opaque =
-            !_gradient.stops.isEmpty() &&
-            std::all_of(_gradient.stops.cbegin(), _gradient.stops.cend(),
-                        [](const QGradientStop &stop) { return stop.second.alpha() == 255; });
+        const bool opaque = _gradient.isOpaque();
         QImage image(size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        if (!opaque) image.fill(Qt::transparent);
         QPainter composer(&image);
         composer.fillRect(image.rect(), _gradient.brushFor(QRectF(rect())));
         const QImage &art = fadedArtwork();

@@ -1,6 +1,7 @@
 #include "account/ui/flow_widgets.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
@@ -9,6 +10,7 @@
 #include "account/ui/auth_widgets.h"
 #include "account/welcome_rules.h"
 #include "core/slot_guard.h"
+#include "ui/gradient_background.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 #include "ui/themed_label.h"
@@ -168,17 +170,16 @@ FlowBackground::FlowBackground(QWidget *parent)
 
 qreal FlowBackground::darkness() const { return _darkness->value(); }
 
-void FlowBackground::paintEvent(QPaintEvent *) {
+void FlowBackground::paintEvent(QPaintEvent *event) {
     QPainter p(this);
-    const QRectF box(rect());
-    const qreal darkness = _darkness->value();
+    const QRect area = event->rect();
     if (!_darkness->isRunning()) {
-        p.fillRect(box, Theme::colors().backgroundGradient.brushFor(box));
+        paintGradient(p, Theme::colors().backgroundGradient, rect(), area);
         return;
     }
-    p.fillRect(box, VamuColors::light().backgroundGradient.brushFor(box));
-    p.setOpacity(darkness);
-    p.fillRect(box, VamuColors::dark().backgroundGradient.brushFor(box));
+    paintGradient(p, VamuColors::light().backgroundGradient, rect(), area);
+    p.setOpacity(_darkness->value());
+    paintGradient(p, VamuColors::dark().backgroundGradient, rect(), area);
 }
 
 #include "moc_flow_widgets.cpp"

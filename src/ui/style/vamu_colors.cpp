@@ -54,6 +54,25 @@ QBrush GradientToken::brushFor(const QRectF &box) const {
     return gradient;
 }
 
+bool GradientToken::isOpaque() const {
+    return !stops.isEmpty() &&
+           std::all_of(stops.cbegin(), stops.cend(),
+                       [](const QGradientStop &stop) { return stop.second.alpha() == 255; });
+}
+
+QString GradientToken::cacheKey() const {
+    QString key = QStringLiteral("%1/%2,%3,%4,%5,%6")
+                      .arg(static_cast<int>(kind))
+                      .arg(begin.x())
+                      .arg(begin.y())
+                      .arg(end.x())
+                      .arg(end.y())
+                      .arg(radius);
+    for (const QGradientStop &stop : stops)
+        key += QStringLiteral("/%1:%2").arg(stop.first).arg(stop.second.rgba(), 0, 16);
+    return key;
+}
+
 QColor lerpColor(const QColor &a, const QColor &b, qreal t) {
     const qreal s = std::clamp(t, 0.0, 1.0);
     auto mix = [s](float x, float y) { return x + (y - x) * static_cast<float>(s); };

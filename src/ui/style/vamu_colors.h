@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 // A background gradient in box-relative terms: points are alignments from -1 (left, top) to 1
 // (right, bottom); a radial radius is a fraction of the box's shorter side.
@@ -18,6 +19,10 @@ struct GradientToken {
     QGradientStops stops;
 
     [[nodiscard]] QBrush brushFor(const QRectF &box) const;
+    // Every stop solid: a picture of the gradient needs no alpha channel.
+    [[nodiscard]] bool isOpaque() const;
+    // Names everything the gradient's pixels depend on, for keys of pictures made from it.
+    [[nodiscard]] QString cacheKey() const;
     bool operator==(const GradientToken &) const = default;
 };
 
