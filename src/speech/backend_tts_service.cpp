@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QtGlobal>
 
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
@@ -14,6 +16,14 @@
 #include "core/ordered_json.h"
 #include "core/safe_path.h"
 #include "core/task_deadline.h"
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +55,50 @@ QString statText(const QJsonObject &stats, QStringView key) {
     const QJsonValue value = stats.value(key);
     if (value.isDouble()) return QString::number(value.toInteger());
     return u"null"_s;
+}
+
+enum class Probe { missing, unreadable, readable };
+
+// Whether the file at path reads to its end, keeping none of it. The probe of a cache hit only
+// needs to know the audio reads through; the player reads it again anyway, so copying seconds of
+// audio into memory to drop them would cost far more than the player's own first read. Linux
+// hands the pages straight to /dev/null; elsewhere they pass through one small buffer.
+Probe probeFile(const QString &path) {
+#ifdef Q_OS_LINUX
+    static const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int source = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) return errno == ENOENT || errno == ENOTDIR ? Probe::missing : Probe::unreadable;
+    const auto closed = qScopeGuard([source] { ::close(source); });
+    bool moved = false;
+    while (sink >= 0) {
+        const ssize_t sent = ::sendfile(sink, source, nullptr, 1 << 30);
+        if (sent == 0) return Probe::readable;
+        if (sent > 0) {
+            moved = true;
+        } else if (errno != EINTR) {
+            // A file system that cannot hand its pages over reads the plain way below, from
+            // where this left off: the start. A directory fails there too.
+            if (moved || (errno != EINVAL && errno != ENOSYS)) return Probe::unreadable;
+            break;
+        }
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t read = ::read(source, buffer, sizeof buffer);
+        if (read == 0) return Probe::readable;
+        if (read < 0 && errno != EINTR) return Probe::unreadable;
+    }
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QFileInfo::exists(path) ? Probe::unreadable : Probe::missing;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 read = file.read(buffer, sizeof buffer);
+        if (read == 0) return Probe::readable;
+        if (read < 0) return Probe::unreadable;
+    }
+#endif
 }
 
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error) {
@@ -414,14 +468,10 @@ BackendTtsService::Lookup BackendTtsService::getFromStorage(const QString &fileS
             const auto path =
                 SafePath::childPath(folder, kAudioFilePrefix + fileStem + u'.' + extension);
             if (!path) throw Exception(u"Unusable cache file name"_s);
-            QFile file(*path);
             // Opening first spares the usual hit a separate look-up of the file.
-            if (!file.open(QIODevice::ReadOnly)) {
-                if (QFileInfo::exists(*path)) return std::nullopt;
-                continue;
-            }
-            (void)file.readAll();
-            if (file.error() != QFileDevice::NoError) return std::nullopt;
+            const Probe probe = probeFile(*path);
+            if (probe == Probe::missing) continue;
+            if (probe == Probe::unreadable) return std::nullopt;
             // Audio stored before its sidecar was written first may have lost the sidecar to
             // a kill between the two commits; the hit writes it again.
             const auto sidecarPath =

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "ui/image_cache.h"
+#include "ui/painting/bands.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,5 +36,6 @@ void paintCachedPicture(QWidget &widget, const QString &key,
         cachedPicture(key, widget.size(), widget.devicePixelRatioF(), draw, ground);
     if (picture.isNull()) return;
     QPainter painter(&widget);
-    painter.drawImage(QPointF(0, 0), picture);
+    drawImageInBands(painter, QRectF(QPointF(0, 0), picture.deviceIndependentSize()), picture,
+                     QRectF(picture.rect()));
 }

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ui/image_cache.h"
+#include "ui/painting/bands.h"
 #include "ui/style/theme.h"
 
 QImage gradientPicture(const GradientToken &gradient, QSize size, qreal ratio) {
@@ -35,7 +36,7 @@ void paintGradient(QPainter &painter, const GradientToken &gradient, const QRect
     const QImage picture = gradientPicture(gradient, box.size(), ratio);
     const QRectF source(QPointF(shown.topLeft() - box.topLeft()) * ratio,
                         QSizeF(shown.size()) * ratio);
-    painter.drawImage(QRectF(shown), picture, source);
+    drawImageInBands(painter, QRectF(shown), picture, source);
 }
 
 GradientBackground::GradientBackground(QWidget *parent)

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ui/image_cache.h"
+#include "ui/painting/bands.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 
@@ -64,7 +65,7 @@ void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &are
     const bool dark = Theme::isDark();
     if (!_composed.isNull() && _composedFor == size() &&
         _composedWindowHeight == window()->height() && _composedDark == dark) {
-        painter.drawImage(area.topLeft(), _composed, area);
+        drawImageInBands(painter, QRectF(area), _composed, QRectF(area));
         return;
     }
     const QString key = QStringLiteral("backdrop:%1/%2x%3/%4/%5/%6")
@@ -94,7 +95,7 @@ void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &are
     _composedFor = size();
     _composedWindowHeight = window()->height();
     _composedDark = dark;
-    painter.drawImage(area.topLeft(), backdrop, area);
+    drawImageInBands(painter, QRectF(area), backdrop, QRectF(area));
 }
 
 void TopFadeArtworkBackground::paintEvent(QPaintEvent *event) {

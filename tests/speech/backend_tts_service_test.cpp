@@ -319,6 +319,37 @@ TEST_F(BackendTtsServiceTest, ADiskHitWritesTheMissingSidecarOfStoredAudioAgain)
     }
 }
 
+// The probe reads a stored file through without keeping it; sizes around its read sizes.
+TEST_F(BackendTtsServiceTest, StoredAudioOfAnySizeIsPlayedWithoutAskingTheCloud) {
+    for (const qsizetype size :
+         {qsizetype{0}, qsizetype{1}, qsizetype{64 * 1024 + 1}, qsizetype{3 * 1024 * 1024}}) {
+        SCOPED_TRACE(size);
+        QTemporaryDir folder;
+        FixedDocumentsDirectory here{folder.path()};
+        FakeGraphQLClient client;  // a request would fail: the disk must answer
+        auto fake = std::make_unique<FakeAudioPlayer>();
+        fake->finishEachPlaybackAtOnce();
+        FakeAudioPlayer *output = fake.get();
+        AmplifySpeechRepository speech(client);
+        BackendTtsService service(speech, here, std::move(fake), sleeper, clock);
+        const QString stem =
+            TtsCacheKey::make(u"Hallo"_s, u"de"_s, u"Kore"_s, TtsMode::defaultMode).fileStem;
+        const QString path = folder.filePath(u"tts_wav_v7_"_s + stem + u".wav");
+        QFile audio(path);
+        ASSERT_TRUE(audio.open(QIODevice::WriteOnly));
+        audio.write(QByteArray(size, 'a'));
+        audio.close();
+        diag::ScopedCapture log;
+
+        const auto spoken = runTask(service.speak(u"Hallo"_s, u"de"_s));
+
+        ASSERT_TRUE(spoken.ok()) << spoken.errorText().toStdString();
+        EXPECT_TRUE(client.sent().isEmpty());
+        EXPECT_TRUE(log.contains(u"[BackendTTS] \u2713 Local storage cache HIT"_s));
+        EXPECT_EQ(output->played(), QList<QUrl>{QUrl::fromLocalFile(path)});
+    }
+}
+
 TEST_F(BackendTtsServiceTest, WithoutADocumentsFolderNothingCountsAsCachedAndOnlySpeakRaises) {
     FakeGraphQLClient client([](const GraphQLRequest &request) {
         return isPrefetch(request) ? nothingCached() : generated();

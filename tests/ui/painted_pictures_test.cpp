@@ -10,6 +10,7 @@
 #include "ui/frame_button.h"
 #include "ui/gradient_background.h"
 #include "ui/icons.h"
+#include "ui/painting/bands.h"
 #include "ui/style/app_fonts.h"
 #include "ui/style/theme.h"
 #include "ui/themed_label.h"
@@ -195,6 +196,69 @@ TEST(GradientPicture, PaintsWhatTheGradientFillPaints) {
                 EXPECT_LE(largestChannelDifference(kept, direct), 2);
             }
         }
+    }
+}
+
+// Wide and tall enough to be cut into many bands; every line differs from its neighbours, so a
+// band drawn a line off would show.
+QImage stripedPicture(QSize size, bool alpha) {
+    QImage picture(size, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y,
+                             qPremultiply(qRgba((x * 7 + y * 13) % 256, (y * 29) % 256, x % 256,
+                                                alpha ? 40 + (y * 3) % 200 : 255)));
+    return picture;
+}
+
+TEST(Bands, DrawTheSamePixelsAsOneCall) {
+    const struct {
+        const char *name;
+        qreal ratio;
+        QPointF shift;  // the painter's translation
+        QRectF target;
+        QRectF source;
+    } cases[] = {
+        {"whole, one to one", 1.0, {}, {0, 0, 700, 500}, {0, 0, 700, 500}},
+        {"a part, moved", 1.0, {3, 7}, {20, 11, 640, 301}, {30, 45, 640, 301}},
+        {"twice the pixels", 2.0, {0, 5}, {10, 10, 300, 240}, {0, 3, 600, 480}},
+        {"one and a half", 1.5, {}, {4, 6, 400, 300}, {0, 0, 600, 450}},
+        {"scaled, drawn at once", 1.0, {}, {0, 0, 350, 500}, {0, 0, 700, 250}},
+    };
+    for (bool alpha : {false, true}) {
+        const QImage picture = stripedPicture({720, 520}, alpha);
+        for (const auto &row : cases) {
+            SCOPED_TRACE(testing::Message() << row.name << (alpha ? ", translucent" : ""));
+            QImage banded = whiteCanvas({720, 520}, row.ratio);
+            QImage direct = banded.copy();
+            {
+                QPainter painter(&banded);
+                painter.translate(row.shift);
+                drawImageInBands(painter, row.target, picture, row.source);
+            }
+            {
+                QPainter painter(&direct);
+                painter.translate(row.shift);
+                painter.drawImage(row.target, picture, row.source);
+            }
+            EXPECT_EQ(largestChannelDifference(banded, direct), 0);
+        }
+    }
+    for (qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QImage banded = whiteCanvas({720, 520}, ratio);
+        QImage direct = banded.copy();
+        const QRectF area(5, 9, 700, 480);
+        const QColor tint(79, 70, 229, 90);
+        {
+            QPainter painter(&banded);
+            fillInBands(painter, area, tint);
+        }
+        {
+            QPainter painter(&direct);
+            painter.fillRect(area, tint);
+        }
+        EXPECT_EQ(largestChannelDifference(banded, direct), 0);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "roadmap/ui/roadmap_style.h"
 #include "ui/image_cache.h"
 #include "ui/keyboard_access.h"
+#include "ui/painting/bands.h"
 #include "ui/painting/blur.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/app_fonts.h"
@@ -723,22 +724,6 @@ void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look 
     paintPanel(painter, card, look, ratio, once);
 }
 
-namespace {
-
-// A translucent fill of more than about a hundred lines is cut by the painter into pieces handed
-// to worker threads, and waking them costs several times the fill itself on every scrolled frame.
-// In bands of fewer lines each piece is blended at once. Band edges fall on whole pixels of the
-// device for a whole pixel ratio, so no line is blended twice.
-void fillInBands(QPainter &painter, const QRectF &area, const QColor &color, qreal ratio) {
-    constexpr int kBandLines = 64;
-    const qreal band = kBandLines / ratio;
-    for (qreal top = area.top(); top < area.bottom(); top += band)
-        painter.fillRect(
-            QRectF(area.left(), top, area.width(), std::min(band, area.bottom() - top)), color);
-}
-
-}  // namespace
-
 void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look, qreal ratio,
                 PanelPicture &kept) {
     if (card.isEmpty()) return;
@@ -807,7 +792,7 @@ void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look 
                 fillInBands(
                     painter,
                     QRectF(xs[1], ys[row] + (v - vs[row]) * step, xs[2] - xs[1], (end - v) * step),
-                    QColor::fromRgba(qUnpremultiply(pixel)), ratio);
+                    QColor::fromRgba(qUnpremultiply(pixel)));
             v = end;
         }
     };
@@ -846,7 +831,7 @@ void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look 
             if (row != 1 && column != 1) {
                 painter.drawImage(to, kept.picture, from);
             } else if (row == 1 && column == 1) {
-                fillInBands(painter, to, colorAt(us[1], vs[1]), ratio);
+                fillInBands(painter, to, colorAt(us[1], vs[1]));
             } else if (row == 1) {
                 copySide(column);
             } else {
