@@ -18,6 +18,7 @@
 #include "ui/painting/box_shadow.h"
 #include "ui/style/app_fonts.h"
 #include "ui/stylish_spinner.h"
+#include "ui/thin_scroll_bar.h"
 #include "ui/vamu_button.h"
 
 using namespace Qt::StringLiterals;
@@ -421,6 +422,9 @@ RoadmapTimeline::RoadmapTimeline(RoadmapActions actions, QWidget *parent)
     _column->setFactory([this](int index) { return makeItem(index); });
     layout->addWidget(_column);
     QScrollBar *bar = _column->verticalScrollBar();
+    // The slim bar of the other glass pages. It also spares every scrolled frame the full-height
+    // groove, whose fill the painter hands to worker threads.
+    useThinScrollBar(*bar);
     connect(bar, &QScrollBar::valueChanged, this,
             [this, bar](int value) { Q_EMIT scrolled(value, bar->maximum()); });
 }
