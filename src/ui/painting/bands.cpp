@@ -8,8 +8,8 @@
 
 namespace {
 
-// A fill is handed to the threads from about a hundred lines on, a copy from about fifty
-// thousand pixels on (seen on Qt 6.4).
+// A fill is handed to the threads from about a hundred lines on, a copy by its pixels (seen on
+// Qt 6.4: a copy 900 pixels wide went to the threads at 64 lines and stayed at 36).
 constexpr int kBandLines = 64;
 constexpr int kBandPixels = 32000;
 
