@@ -4,6 +4,7 @@
 #include "core/current_user.h"
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
+#include "core/freed_memory.h"
 #include "core/json_read.h"
 #include "core/time_limit.h"
 #include "data/database/app_database.h"
@@ -53,6 +54,13 @@ void RoadmapCubit::close() { _state.close(); }
 
 void RoadmapCubit::emitState(RoadmapState next) {
     if (_state.update(std::move(next))) Q_EMIT stateChanged(_state.get());
+}
+
+void RoadmapCubit::emitChanges(const RoadmapState::Changes &changes) {
+    emitState(_state.get().copyWith(changes));
+    // A roadmap read from text (the cache or the cloud) is now drawn, and the buffers of the
+    // reading and the drawing are freed; a long roadmap leaves megabytes of them in the process.
+    if (!changes.roadmap.isKeep()) releaseFreedMemorySoon();
 }
 
 void RoadmapCubit::clearError() { emitChanges({.error = clear}); }

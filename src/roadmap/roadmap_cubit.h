@@ -138,9 +138,7 @@ private:
     void emitState(RoadmapState next);
     [[nodiscard]] bool backOnOpener(const Lifetime::Watch &page, const AppRouter *router,
                                     quint64 opener) const;
-    void emitChanges(const RoadmapState::Changes &changes) {
-        emitState(_state.get().copyWith(changes));
-    }
+    void emitChanges(const RoadmapState::Changes &changes);
 
     // Loading.
     QCoro::Task<> loadRoadmapAsync(QString targetLanguage, LoadOptions options);

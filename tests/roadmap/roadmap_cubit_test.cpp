@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/freed_memory.h"
 #include "roadmap/roadmap_cubit_fixture.h"
 #include "support/roadmap_builders.h"
 
@@ -39,6 +40,23 @@ TEST_F(RoadmapCubitTest, TheCachedRoadmapIsShownFirstAndTheCloudCopyReplacesItWh
     // language, once each.
     EXPECT_EQ(store.nodeRequests, (QList<MemoryRoadmapStore::NodeRequest>{
                                       {u"rm-1"_s, 0, u"en"_s}, {u"rm-1"_s, 1, u"en"_s}}));
+}
+
+// Reading and drawing a long roadmap leaves freed buffers the allocator would keep.
+TEST_F(RoadmapCubitTest, AShownRoadmapHandsFreedMemoryBackOnceItsTurnIsDone) {
+    cache(cloudRoadmap({step(kPending), step(kPending)}));
+    QCoreApplication::processEvents();
+    const int before = freedMemoryReleasesForTesting();
+
+    run(cubit->loadRoadmap(u"es"_s));
+    ASSERT_FALSE(states().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return freedMemoryReleasesForTesting() > before; }));
+    const int afterShown = freedMemoryReleasesForTesting();
+
+    // A change that leaves the roadmap as it was asks for nothing.
+    cubit->clearError();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(freedMemoryReleasesForTesting(), afterShown);
 }
 
 TEST_F(RoadmapCubitTest, ACachedRoadmapThatChangedIsReadAfreshNotTakenFromTheLastRead) {
