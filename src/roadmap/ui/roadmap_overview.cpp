@@ -665,6 +665,15 @@ QWidget *RoadmapOverview::buildFocusedCard(const RoadmapState &state, bool dark)
     return card;
 }
 
+bool RoadmapOverview::event(QEvent *event) {
+    // Without a frame, and without both bars' corner, the area itself draws nothing; its paint
+    // would still open a painter on every frame of the pulse below it.
+    if (event->type() == QEvent::Paint && frameShape() == QFrame::NoFrame &&
+        !(horizontalScrollBar()->isVisible() && verticalScrollBar()->isVisible()))
+        return true;
+    return QScrollArea::event(event);
+}
+
 void RoadmapOverview::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
         event->accept();

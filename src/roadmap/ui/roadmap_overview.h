@@ -83,6 +83,7 @@ public:
     [[nodiscard]] UnitProgressScrubber *scrubber() const { return _scrubber; }
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

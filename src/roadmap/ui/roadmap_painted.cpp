@@ -712,10 +712,10 @@ QRectF RoundedFrame::box() const {
     return QRectF(rect()) - bleed;
 }
 
-void RoundedFrame::paintEvent(QPaintEvent *) {
+void RoundedFrame::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     painter.setOpacity(fadeOf(this));
-    paintPanel(painter, box(), _look, devicePixelRatioF(), *_panel);
+    paintPanel(painter, box(), _look, devicePixelRatioF(), *_panel, QRectF(event->rect()));
 }
 
 void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look,
@@ -725,7 +725,7 @@ void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look 
 }
 
 void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look, qreal ratio,
-                PanelPicture &kept) {
+                PanelPicture &kept, const std::optional<QRectF> &exposed) {
     if (card.isEmpty()) return;
     const ShadowList shadows = look.shadow ? ShadowList{*look.shadow} : ShadowList{};
     const QMarginsF bleed = BoxShadow::bleed(shadows);
@@ -797,21 +797,27 @@ void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look 
         }
     };
     constexpr int kStripLines = 64;
-    const QImage strip =
-        cachedDerivedImage(QStringLiteral("panelSides:%1").arg(kept.picture.cacheKey()), [&] {
-            // The left edge's middle line, then the right one's, repeated down the strip.
-            QImage sides(us[1] + (width - us[2]), kStripLines * k,
-                         QImage::Format_ARGB32_Premultiplied);
-            const auto *middle = reinterpret_cast<const QRgb *>(kept.picture.constScanLine(vs[1]));
-            for (int y = 0; y < sides.height(); ++y) {
-                auto *line = reinterpret_cast<QRgb *>(sides.scanLine(y));
-                std::memcpy(line, middle, static_cast<size_t>(us[1]) * sizeof(QRgb));
-                std::memcpy(line + us[1], middle + us[2],
-                            static_cast<size_t>(width - us[2]) * sizeof(QRgb));
-            }
-            return sides;
-        });
+    QImage strip;
+    const auto sideStrip = [&] {
+        if (!strip.isNull()) return;
+        strip =
+            cachedDerivedImage(QStringLiteral("panelSides:%1").arg(kept.picture.cacheKey()), [&] {
+                // The left edge's middle line, then the right one's, repeated down the strip.
+                QImage sides(us[1] + (width - us[2]), kStripLines * k,
+                             QImage::Format_ARGB32_Premultiplied);
+                const auto *middle =
+                    reinterpret_cast<const QRgb *>(kept.picture.constScanLine(vs[1]));
+                for (int y = 0; y < sides.height(); ++y) {
+                    auto *line = reinterpret_cast<QRgb *>(sides.scanLine(y));
+                    std::memcpy(line, middle, static_cast<size_t>(us[1]) * sizeof(QRgb));
+                    std::memcpy(line + us[1], middle + us[2],
+                                static_cast<size_t>(width - us[2]) * sizeof(QRgb));
+                }
+                return sides;
+            });
+    };
     const auto copySide = [&](int column) {
+        sideStrip();
         const int from = column == 0 ? 0 : us[1];
         const int across = column == 0 ? us[1] : width - us[2];
         const int lines = qRound((ys[2] - ys[1]) * k);
@@ -828,6 +834,7 @@ void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look 
             const QRect from(QPoint(us[column], vs[row]),
                              QPoint(us[column + 1] - 1, vs[row + 1] - 1));
             if (to.isEmpty() || from.isEmpty()) continue;
+            if (exposed && !to.intersects(*exposed)) continue;
             if (row != 1 && column != 1) {
                 painter.drawImage(to, kept.picture, from);
             } else if (row == 1 && column == 1) {

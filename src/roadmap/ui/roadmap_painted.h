@@ -325,9 +325,11 @@ struct PanelPicture {
 
 // A rounded panel of a look (shadow, fill, border) over the card's box, the shadow outside it.
 void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look, qreal ratio);
-// The same, drawn from the picture kept when nothing it depends on changed.
+// The same, drawn from the picture kept when nothing it depends on changed. Given the part a
+// paint exposes, pieces of the panel outside it are left alone: a small animation beside a card
+// repaints only a corner of it.
 void paintPanel(QPainter &painter, const QRectF &card, const RoundedFrame::Look &look, qreal ratio,
-                PanelPicture &kept);
+                PanelPicture &kept, const std::optional<QRectF> &exposed = std::nullopt);
 // The panel's picture (its shadow's room around the card), shared by panels of one look and size.
 [[nodiscard]] QImage panelPicture(const QSizeF &cardSize, const RoundedFrame::Look &look,
                                   qreal ratio);

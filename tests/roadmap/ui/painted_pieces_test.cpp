@@ -114,6 +114,28 @@ TEST(PaintPanelTest, ATallCardLooksLikeItsWholePicture) {
     }
 }
 
+// A paint that exposes only part of a panel (a pulse beside a card's corner) draws the pieces
+// there exactly as a whole paint clipped to that part would, and nothing else.
+TEST(PaintPanelTest, APartlyExposedPanelDrawsThatPartAsAWholePaintWould) {
+    const RoundedFrame::Look look = glassLook(false);
+    const QRectF card(40, 40, 220, 340);
+    const QRectF parts[] = {
+        {30, 30, 24, 24}, {250, 200, 40, 30}, {100, 150, 60, 60}, {0, 0, 300, 420}};
+    for (const QRectF &part : parts) {
+        SCOPED_TRACE(testing::Message() << part.x() << "," << part.y());
+        const auto paintedWith = [&](std::optional<QRectF> exposed) {
+            QImage image(300, 420, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0x6A, 0x5A, 0xCD));
+            QPainter painter(&image);
+            painter.setClipRect(part);
+            PanelPicture kept;
+            paintPanel(painter, card, look, 1.0, kept, exposed);
+            return image;
+        };
+        EXPECT_EQ(paintedWith(part), paintedWith(std::nullopt));
+    }
+}
+
 // A rail row's rail keeps its picture: new segments must show at once.
 TEST(RailViewTest, NewSegmentsShowAtOnce) {
     const RailSegments first{.reachedAbove = true, .reachedBelow = false};
