@@ -3,29 +3,24 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "ui/image_cache.h"
+#include "ui/cached_picture.h"
 #include "ui/painting/bands.h"
 #include "ui/style/theme.h"
 
+using namespace Qt::StringLiterals;
+
 QImage gradientPicture(const GradientToken &gradient, QSize size, qreal ratio) {
-    if (size.isEmpty()) return {};
-    const QString key = QStringLiteral("gradient:%1x%2@%3/%4")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(ratio)
-                            .arg(gradient.cacheKey());
-    return cachedDerivedImage(key, [&] {
-        const bool opaque = gradient.isOpaque();
-        QImage image(size * ratio,
-                     opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        if (!opaque) image.fill(Qt::transparent);
-        QPainter painter(&image);
-        const QRectF box(QPointF(0, 0), QSizeF(size));
-        painter.fillRect(box, gradient.brushFor(box));
-        painter.end();
-        return image;
-    });
+    // An opaque gradient covers any ground, and a picture with a ground has no alpha channel.
+    const std::optional<QColor> ground =
+        gradient.isOpaque() ? std::optional<QColor>(Qt::black) : std::nullopt;
+    return cachedPicture(
+        u"gradient:"_s + gradient.cacheKey(), size, ratio,
+        [&](QPainter &painter) {
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            const QRectF box(QPointF(0, 0), QSizeF(size));
+            painter.fillRect(box, gradient.brushFor(box));
+        },
+        ground);
 }
 
 void paintGradient(QPainter &painter, const GradientToken &gradient, const QRect &box,

@@ -12,7 +12,7 @@
 // opaque gradient gives an image without alpha, which is copied onto a window line by line.
 [[nodiscard]] QImage gradientPicture(const GradientToken &gradient, QSize size, qreal ratio);
 
-// Paints the part `area` of a box at `topLeft` filled with the gradient, from its picture.
+// Paints the part `area` of `box` filled with the gradient over the whole box, from its picture.
 void paintGradient(QPainter &painter, const GradientToken &gradient, const QRect &box,
                    const QRect &area);
 

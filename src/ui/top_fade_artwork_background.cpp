@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "ui/cached_picture.h"
 #include "ui/image_cache.h"
 #include "ui/painting/bands.h"
 #include "ui/style/theme.h"
@@ -68,29 +69,27 @@ void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &are
         drawImageInBands(painter, QRectF(area), _composed, QRectF(area));
         return;
     }
-    const QString key = QStringLiteral("backdrop:%1/%2x%3/%4/%5/%6")
+    const QString key = QStringLiteral("backdrop:%1/%2/%3/%4")
                             .arg(_assetPath)
-                            .arg(width())
-                            .arg(height())
                             .arg(window()->height())
                             .arg(dark)
                             .arg(_gradient.cacheKey());
-    const QImage backdrop = cachedDerivedImage(key, [&] {
-        // Over an opaque gradient the backdrop is opaque: without an alpha channel it is copied
-        // onto the window line by line instead of blended pixel by pixel.
-        const bool opaque = _gradient.isOpaque();
-        QImage image(size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-        if (!opaque) image.fill(Qt::transparent);
-        QPainter composer(&image);
-        composer.fillRect(image.rect(), _gradient.brushFor(QRectF(rect())));
-        const QImage &art = fadedArtwork();
-        if (!art.isNull()) {
-            if (dark) composer.setOpacity(Tokens::Artwork::kDarkThemeOpacity);
-            composer.drawImage(QPoint(0, 0), art);
-        }
-        composer.end();
-        return image;
-    });
+    // Over an opaque gradient the backdrop is opaque: on a ground, without an alpha channel, it
+    // is copied onto the window line by line instead of blended pixel by pixel.
+    const std::optional<QColor> ground =
+        _gradient.isOpaque() ? std::optional<QColor>(Qt::black) : std::nullopt;
+    const QImage backdrop = cachedPicture(
+        key, size(), 1.0,
+        [&](QPainter &composer) {
+            composer.setRenderHint(QPainter::Antialiasing, false);
+            composer.fillRect(rect(), _gradient.brushFor(QRectF(rect())));
+            const QImage &art = fadedArtwork();
+            if (!art.isNull()) {
+                if (dark) composer.setOpacity(Tokens::Artwork::kDarkThemeOpacity);
+                composer.drawImage(QPoint(0, 0), art);
+            }
+        },
+        ground);
     _composed = backdrop;
     _composedFor = size();
     _composedWindowHeight = window()->height();

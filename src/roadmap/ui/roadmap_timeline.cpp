@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
@@ -302,7 +303,7 @@ SatelliteRow::SatelliteRow(int stepIndex, const RoadmapSatelliteStep &satellite,
     if (locked) fadeContent(this, S::kLockedSatelliteOpacity);
 }
 
-void SatelliteRow::paintEvent(QPaintEvent *) {
+void SatelliteRow::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     painter.setOpacity(fadeOf(this));
     RoundedFrame::Look look;
@@ -310,7 +311,7 @@ void SatelliteRow::paintEvent(QPaintEvent *) {
     look.border = _border;
     look.borderWidth = 1.5;
     look.radius = 16;
-    paintPanel(painter, QRectF(rect()), look, devicePixelRatioF(), _panel);
+    paintPanel(painter, QRectF(rect()), look, devicePixelRatioF(), _panel, QRectF(event->rect()));
 }
 
 // --- StepCard ------------------------------------------------------------------------------
@@ -397,7 +398,7 @@ StepCard::StepCard(const StepCardModel &model, bool dark, const RoadmapActions &
     if (locked) fadeContent(this, S::kLockedOpacity);
 }
 
-void StepCard::paintEvent(QPaintEvent *) {
+void StepCard::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     painter.setOpacity(fadeOf(this));
     const QRectF card = QRectF(rect()) - QMarginsF(stepCardRoom(_dark));
@@ -406,7 +407,7 @@ void StepCard::paintEvent(QPaintEvent *) {
         look.border = withOpacity(S::kCurrentIndigo, _dark ? 0.7 : 0.45);
         look.borderWidth = 1.5;
     }
-    paintPanel(painter, card, look, devicePixelRatioF(), _panel);
+    paintPanel(painter, card, look, devicePixelRatioF(), _panel, QRectF(event->rect()));
 }
 
 // --- RoadmapTimeline -----------------------------------------------------------------------
