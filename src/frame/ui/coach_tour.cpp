@@ -162,7 +162,12 @@ void CoachTourOverlay::finish() {
     end(false);
 }
 
-void CoachTourOverlay::end(bool skipped) {
+void CoachTourOverlay::dispose() {
+    if (_ended) return;
+    end(false, false);
+}
+
+void CoachTourOverlay::end(bool skipped, bool restoreFocus) {
     _ended = true;
     _pulse->setWanted(false);
     bool close = true;
@@ -183,7 +188,8 @@ void CoachTourOverlay::end(bool skipped) {
         _card = nullptr;
     }
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (_focusBefore && _focusBefore->isVisible()) _focusBefore->setFocus(Qt::OtherFocusReason);
+    if (restoreFocus && _focusBefore && _focusBefore->isVisible())
+        _focusBefore->setFocus(Qt::OtherFocusReason);
     connect(_reveal, &Tween::finished, this, [this] {
         hide();
         deleteLater();
@@ -351,7 +357,7 @@ void CoachTourMixin::disposeCoachTour() {
     if (_state->disposed) return;
     _state->disposed = true;
     if (gCurrentTour && gCurrentTour == _state->active) gCurrentTour = nullptr;
-    if (QPointer<CoachTourOverlay> active = _state->active) active->finish();
+    if (QPointer<CoachTourOverlay> active = _state->active) active->dispose();
     _state->active = nullptr;
 }
 

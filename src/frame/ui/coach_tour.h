@@ -75,6 +75,10 @@ public:
     void skip();
     // Ends the tour through its finish path (once).
     void finish();
+    // Ends it as finish does, for a screen being destroyed: the keyboard focus stays where it
+    // is. What had it before the tour may be going with the screen, and a widget that takes the
+    // focus once its own destruction has begun stays the window's focus after it is gone.
+    void dispose();
 
     [[nodiscard]] int currentIndex() const { return _index; }
     [[nodiscard]] const CoachTarget *currentTarget() const;
@@ -96,7 +100,7 @@ protected:
 private:
     void showCurrent();
     void placeCard();
-    void end(bool skipped);
+    void end(bool skipped, bool restoreFocus = true);
 
     QList<CoachTarget> _targets;
     std::function<void()> _onFinish;

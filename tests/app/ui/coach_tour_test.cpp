@@ -265,3 +265,39 @@ TEST_F(CoachTourTest, TheKeyboardGoesRoundTheCardAndReturnsAfterTheTour) {
     ASSERT_TRUE(waitUntil([] { return CoachTourMixin::currentTour() == nullptr; }));
     EXPECT_EQ(QApplication::focusWidget(), field);
 }
+
+// A screen usually sits inside a page that had the keyboard before its tour. Leaving it destroys
+// the page first and the screen, with its tour, inside that destruction.
+TEST_F(CoachTourTest, LeavingAScreenDuringItsTourLeavesTheWindowNoFocusOnAWidgetThatIsGone) {
+    QWidget window;
+    window.resize(800, 900);
+    auto *page = new QWidget(&window);
+    page->setFocusPolicy(Qt::StrongFocus);
+    auto *column = new QVBoxLayout(page);
+    auto *host = new TourHost(coachMarks);
+    column->addWidget(host);
+    page->resize(window.size());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    page->setFocus(Qt::OtherFocusReason);
+    host->trigger();
+    ASSERT_TRUE(waitUntil([] { return CoachTourMixin::currentTour() != nullptr; }));
+    QPointer<CoachTourOverlay> tour = CoachTourMixin::currentTour();
+    EXPECT_EQ(QApplication::focusWidget(), tour->card()->nextButton());
+
+    delete page;
+
+    const auto live = [](QWidget *widget) {
+        return !widget || QApplication::allWidgets().contains(widget);
+    };
+    EXPECT_TRUE(live(window.focusWidget()));
+    EXPECT_TRUE(live(QApplication::focusWidget()));
+    ASSERT_FALSE(tour.isNull()) << "the dimming fades out over the window";
+    // The card goes on the next turn, clearing the focus it held; the window must know none
+    // that is gone by then.
+    settle();
+    EXPECT_TRUE(live(window.focusWidget()));
+    EXPECT_TRUE(waitUntil([&] { return tour.isNull(); }));
+    EXPECT_TRUE(await(coachMarks.hasSeen(CoachTours::kDashboard.toString())));
+}
