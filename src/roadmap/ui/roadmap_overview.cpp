@@ -15,6 +15,7 @@
 #include "ui/icon_badge.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/stylish_spinner.h"
+#include "ui/thin_scroll_bar.h"
 
 using namespace Qt::StringLiterals;
 namespace S = RoadmapStyle;
@@ -232,6 +233,9 @@ RoadmapOverview::RoadmapOverview(Callbacks callbacks, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The timeline's slim bar: the full-height groove cost a millisecond of every frame that
+    // paints the overview, a page fading in over it included.
+    useThinScrollBar(*verticalScrollBar());
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     _content = new QWidget;
