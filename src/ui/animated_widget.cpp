@@ -11,7 +11,7 @@ FrameDriver::FrameDriver(QWidget *view, std::function<void()> onFrame)
     connect(&_frames, &Motion::Timer::timeout, this, [this] {
         guardSlot(u"FrameDriver", [&] {
             if (_onFrame) _onFrame();
-            _view->update();
+            if (_repaintsWholeView) _view->update();
         });
     });
 }

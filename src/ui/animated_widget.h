@@ -15,6 +15,8 @@ public:
     void setWanted(bool wanted);
     // The time between frames (one display frame unless changed).
     void setInterval(std::chrono::milliseconds interval);
+    // Off: a frame runs onFrame alone, which repaints only the part of the view that moves.
+    void setRepaintsWholeView(bool whole) { _repaintsWholeView = whole; }
     [[nodiscard]] bool isRunning() const { return _frames.isActive(); }
     // Milliseconds of running time since the first start; 0 with reduced motion.
     [[nodiscard]] qint64 elapsedMs() const;
@@ -25,6 +27,7 @@ private:
     Motion::Timer _frames;
     qint64 _startedAt = 0;
     qint64 _pausedAt = 0;
+    bool _repaintsWholeView = true;
 };
 
 // Base of the kit's animated views: animates while shown and wanting motion, and rests while

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
 #include "ui/motion.h"
 
 // Real motion on a hand-driven clock for one test; reduced motion and the steady clock after.
@@ -32,4 +36,17 @@ public:
     void advance(qint64 ms) { clock.advance(std::chrono::milliseconds(ms)); }
 
     Motion::ManualClock clock;
+};
+
+// Counts the paints of a view, to tell a still view from one that keeps drawing.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget *view) { view->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
 };

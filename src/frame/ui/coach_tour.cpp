@@ -113,12 +113,20 @@ CoachTourOverlay::CoachTourOverlay(QWidget *window, QList<CoachTarget> targets,
       _onFinish(std::move(onFinish)),
       _onSkip(std::move(onSkip)),
       _reveal(new Tween(0, QEasingCurve::OutCubic, this)),
-      _pulse(new FrameDriver(this)) {
+      _pulse(new FrameDriver(this, [this] {
+          // Where the ring was too, should its control have moved since.
+          const QRect ring = ringArea();
+          update(ring.united(_ringBefore));
+          _ringBefore = ring;
+      })) {
     setObjectName(u"coachTourOverlay"_s);
     setAttribute(Qt::WA_NoSystemBackground);
     hide();
     window->installEventFilter(this);
     connect(_reveal, &Tween::valueChanged, this, qOverload<>(&QWidget::update));
+    // The dimming covers the window, and everything beneath it repaints with it: between the
+    // fades only the ring moves.
+    _pulse->setRepaintsWholeView(false);
 }
 
 CoachTourOverlay::~CoachTourOverlay() {
@@ -208,6 +216,12 @@ QRectF CoachTourOverlay::highlight() const {
         return {padded.center().x() - d / 2, padded.center().y() - d / 2, d, d};
     }
     return padded;
+}
+
+QRect CoachTourOverlay::ringArea() const {
+    // The ring's widest pen straddles the cut-out's edge; one more pixel for its antialiasing.
+    const qreal reach = (2 + Coach::kPulseSpread) / 2 + 1;
+    return highlight().adjusted(-reach, -reach, reach, reach).toAlignedRect();
 }
 
 void CoachTourOverlay::showCurrent() {

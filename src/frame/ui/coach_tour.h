@@ -100,6 +100,8 @@ protected:
 private:
     void showCurrent();
     void placeCard();
+    // What a frame of the ring's pulse changes.
+    [[nodiscard]] QRect ringArea() const;
     void end(bool skipped, bool restoreFocus = true);
 
     QList<CoachTarget> _targets;
@@ -112,6 +114,7 @@ private:
     CoachPlacement _placement;
     Tween *_reveal;
     FrameDriver *_pulse;
+    QRect _ringBefore;
 };
 
 // What a screen with a one-time tour mixes in (besides QWidget): it decides once per screen

@@ -232,6 +232,25 @@ TEST_F(CoachTourTest, TheHighlightFadesOutOver750MsAndLetsClicksThrough) {
     EXPECT_TRUE(fading.isNull());
 }
 
+// The dimming covers the window and everything beneath repaints with it; between the fades only
+// the ring around the control moves.
+TEST_F(CoachTourTest, APulseFrameRepaintsTheRingAroundTheControlAloneNotTheScreenBeneath) {
+    TourHost host(coachMarks);
+    CoachTourOverlay *tour = openTour(host);
+    ASSERT_NE(tour, nullptr);
+    MovingClock clock;
+    tour->next();  // the second stop pulses on the moving clock
+    QCoreApplication::processEvents();
+    const PaintCounter beneath(host.first);
+    const PaintCounter ringed(host.second);
+    for (int frame = 0; frame < 5; ++frame) {
+        clock.advance(16);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(ringed.count, 4);
+    EXPECT_EQ(beneath.count, 0);
+}
+
 TEST_F(CoachTourTest, AControlThatIsGoneEndsTheTour) {
     TourHost host(coachMarks);
     ASSERT_NE(openTour(host), nullptr);

@@ -33,19 +33,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// Counts the paints of a view, to tell a still view from one that keeps drawing.
-class PaintCounter final : public QObject {
-public:
-    explicit PaintCounter(QWidget *view) { view->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
-
 // Every timer under root, of Qt and of the motion clock, that would fire.
 int activeTimers(const QObject *root) {
     int active = 0;

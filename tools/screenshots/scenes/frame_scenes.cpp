@@ -168,6 +168,8 @@ const SceneRegistrar frame([](QList<Scene> &scenes) {
              QList<CoachTarget> targets = {coachTarget(
                  CoachAlign::Bottom, Transloco::tr("dashboard.coach.roadmap.body"), u"roadmap"_s,
                  target, CoachShape::RoundedRect, Transloco::tr("dashboard.coach.roadmap.title"))};
+             // The card of this scene alone: not over the dashboard's own tour.
+             CoachTourMixin::dismissActiveTour();
              auto *tour = new CoachTourOverlay(&window, targets, {}, [] { return true; });
              tour->start();
          }});
