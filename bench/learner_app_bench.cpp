@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
@@ -23,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,8 +90,14 @@ public:
     bool openUrl(const QUrl &) override { return false; }
 };
 
-// Notes the first paint, after it is armed, of a widget inside a widget of type Page that shows
-// its content (`shown`), or, for the bare window, inside the window itself.
+using Clock = std::chrono::steady_clock;
+
+// Notes the first frame, after it is armed, that paints a widget inside a widget of type Page
+// that shows its content (`shown`), or, for the bare window, inside the window itself; and when
+// that frame ended: at the first event after the paint that is not one of the frame's own paints.
+// The time then holds the whole frame, its other widgets and its hand-over to the screen, and
+// not whatever the event loop runs next (the stand-in's answers to requests the frame does not
+// wait for among them).
 class PaintWatch final : public QObject {
 public:
     PaintWatch() { qApp->installEventFilter(this); }
@@ -101,21 +107,36 @@ public:
 
     void arm(std::function<bool(QWidget *)> wanted) {
         _wanted = std::move(wanted);
+        _painting = false;
         _painted = false;
     }
     [[nodiscard]] bool painted() const { return _painted; }
+    // When the frame ended; meaningful once painted.
+    [[nodiscard]] Clock::time_point paintedAt() const { return _paintedAt; }
+    // Seconds from `start` to the end of the frame.
+    [[nodiscard]] double secondsSince(Clock::time_point start) const {
+        return std::chrono::duration<double>(_paintedAt - start).count();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint && !_painted && _wanted && watched->isWidgetType() &&
-            _wanted(static_cast<QWidget *>(watched)))
+        if (_painted || !_wanted) return false;
+        const bool paint = event->type() == QEvent::Paint;
+        if (_painting && !paint) {
+            _paintedAt = Clock::now();
             _painted = true;
+        } else if (paint && !_painting && watched->isWidgetType() &&
+                   _wanted(static_cast<QWidget *>(watched))) {
+            _painting = true;
+        }
         return false;
     }
 
 private:
     std::function<bool(QWidget *)> _wanted;
+    bool _painting = false;
     bool _painted = false;
+    Clock::time_point _paintedAt;
 };
 
 template <typename Page>
@@ -330,11 +351,10 @@ void BM_SignedInStartToRoadmap(benchmark::State &state) {
     if (!startToRoadmap(who, watch)) return state.SkipWithError("the roadmap was not painted");
     settle();
     for (auto _ : state) {
-        QElapsedTimer started;
-        started.start();
+        const Clock::time_point started = Clock::now();
         std::unique_ptr<RestartWidget> root = startToRoadmap(who, watch);
-        state.SetIterationTime(static_cast<double>(started.nsecsElapsed()) / 1e9);
         if (!root) return state.SkipWithError("the roadmap was not painted");
+        state.SetIterationTime(watch.secondsSince(started));
         // Its open's own work finishes before the window goes, not timed.
         runFor(300);
         root.reset();
@@ -348,8 +368,7 @@ template <typename Make>
 void bareWindowsPainted(benchmark::State &state, Make make) {
     PaintWatch watch;
     for (auto _ : state) {
-        QElapsedTimer started;
-        started.start();
+        const Clock::time_point started = Clock::now();
         std::unique_ptr<QWidget> window = make();
         QWidget *const shown = window.get();
         watch.arm([shown](QWidget *widget) {
@@ -357,8 +376,8 @@ void bareWindowsPainted(benchmark::State &state, Make make) {
         });
         window->show();
         const bool painted = waitFor([&] { return watch.painted(); });
-        state.SetIterationTime(static_cast<double>(started.nsecsElapsed()) / 1e9);
         if (!painted) return state.SkipWithError("the bare window was not painted");
+        state.SetIterationTime(watch.secondsSince(started));
         window.reset();
         settle();
     }
@@ -497,12 +516,11 @@ void BM_LessonOpenPainted(benchmark::State &state) {
     runFor(1000);
     for (auto _ : state) {
         watch.arm(paintsShownLesson);
-        QElapsedTimer started;
-        started.start();
+        const Clock::time_point started = Clock::now();
         router.go(lessonLocation(learner()));
         const bool painted = waitFor([&] { return watch.painted(); });
-        state.SetIterationTime(static_cast<double>(started.nsecsElapsed()) / 1e9);
         if (!painted) return state.SkipWithError("the lesson was not painted");
+        state.SetIterationTime(watch.secondsSince(started));
         runFor(1500);
         router.go(locationOf(RoutePaths::kRoadmap));
         settle();
