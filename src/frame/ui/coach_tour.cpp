@@ -133,6 +133,8 @@ CoachTourOverlay::~CoachTourOverlay() {
     if (parentWidget()) parentWidget()->removeEventFilter(this);
 }
 
+bool CoachTourOverlay::isPulsing() const { return _pulse->isRunning(); }
+
 qreal CoachTourOverlay::reveal() const { return _reveal->value(); }
 
 const CoachTarget *CoachTourOverlay::currentTarget() const {
@@ -242,7 +244,7 @@ void CoachTourOverlay::showCurrent() {
     // The keyboard is on the card while the screen beneath is dimmed.
     _card->nextButton()->setFocus(Qt::OtherFocusReason);
     placeCard();
-    _pulse->setWanted(true);
+    updatePulse();
     update();
 }
 
@@ -326,7 +328,24 @@ bool CoachTourOverlay::eventFilter(QObject *watched, QEvent *event) {
         setGeometry(parentWidget()->rect());
         placeCard();
     }
+    if (watched == parentWidget() && event->type() == QEvent::WindowStateChange) updatePulse();
     return QWidget::eventFilter(watched, event);
+}
+
+void CoachTourOverlay::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    updatePulse();
+}
+
+void CoachTourOverlay::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    updatePulse();
+}
+
+// The ring breathes while it can be seen: not once the tour has ended, nor in a hidden or
+// minimised window, where its frames would only wake the process.
+void CoachTourOverlay::updatePulse() {
+    _pulse->setWanted(!_ended && currentTarget() && isVisible() && !window()->isMinimized());
 }
 
 // The tour state of one screen, shared with the tour's callbacks so they stay valid after the

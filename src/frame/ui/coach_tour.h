@@ -84,6 +84,7 @@ public:
     [[nodiscard]] const CoachTarget *currentTarget() const;
     [[nodiscard]] CoachCard *card() const { return _card; }
     [[nodiscard]] bool hasEnded() const { return _ended; }
+    [[nodiscard]] bool isPulsing() const;
     // How far the dimming and the ring are shown, 0 to 1: up on start, down again at the end.
     [[nodiscard]] qreal reveal() const;
     // The highlighted box in this overlay's coordinates (with the focus padding); empty when
@@ -96,10 +97,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void showCurrent();
     void placeCard();
+    void updatePulse();
     // What a frame of the ring's pulse changes.
     [[nodiscard]] QRect ringArea() const;
     void end(bool skipped, bool restoreFocus = true);

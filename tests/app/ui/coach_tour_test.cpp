@@ -251,6 +251,25 @@ TEST_F(CoachTourTest, APulseFrameRepaintsTheRingAroundTheControlAloneNotTheScree
     EXPECT_EQ(beneath.count, 0);
 }
 
+TEST_F(CoachTourTest, ThePulseRestsWhileTheWindowIsMinimisedOrHiddenAndComesBackWithIt) {
+    TourHost host(coachMarks);
+    CoachTourOverlay *tour = openTour(host);
+    ASSERT_NE(tour, nullptr);
+    MovingClock clock;
+    tour->next();
+    ASSERT_TRUE(tour->isPulsing());
+    host.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(tour->isPulsing());
+    host.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(tour->isPulsing());
+    host.hide();
+    EXPECT_FALSE(tour->isPulsing());
+    host.show();
+    EXPECT_TRUE(tour->isPulsing());
+    tour->finish();
+    EXPECT_FALSE(tour->isPulsing());
+}
+
 TEST_F(CoachTourTest, AControlThatIsGoneEndsTheTour) {
     TourHost host(coachMarks);
     ASSERT_NE(openTour(host), nullptr);
