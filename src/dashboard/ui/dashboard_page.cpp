@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStaticText>
 #include <QStyle>
 #include <QTextLayout>
@@ -28,6 +29,7 @@
 #include "ui/painting/box_shadow.h"
 #include "ui/style/theme.h"
 #include "ui/stylish_spinner.h"
+#include "ui/thin_scroll_bar.h"
 #include "ui/vamu_button.h"
 
 using namespace Qt::StringLiterals;
@@ -1089,6 +1091,9 @@ DashboardPage::DashboardPage(DashboardCubit &cubit, QWidget *parent)
     _scroll->setFrameShape(QFrame::NoFrame);
     // The cards follow the width they are given, so only the column scrolls.
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The slim bar of the other glass pages, its style sheet on the bar alone: the toolkit's
+    // bar took a millisecond or more of every frame that painted it, a start's first among them.
+    useThinScrollBar(*_scroll->verticalScrollBar());
     // Transparent by its own flags: a style sheet here would route every card below it
     // through the style-sheet engine.
     _scroll->viewport()->setAutoFillBackground(false);
