@@ -17,6 +17,7 @@
 
 #include "core/slot_guard.h"
 #include "roadmap/ui/roadmap_style.h"
+#include "ui/cached_picture.h"
 #include "ui/image_cache.h"
 #include "ui/keyboard_access.h"
 #include "ui/painting/bands.h"
@@ -619,12 +620,18 @@ GradientLabel::GradientLabel(const QString &text, QColor start, QColor end, QWid
 }
 
 void GradientLabel::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    // Laid out and filled once per text and size.
-    const quint64 variant = (quint64{static_cast<quint32>(qHash(text()))} << 32) |
-                            static_cast<quint32>(qHash(font().key())) |
-                            static_cast<quint64>(alignment());
-    _still.draw(painter, *this, variant, [&](QPainter &still) {
+    // Laid out and filled once per text, font, colours and size for every label alike: the
+    // title comes back the same each time the roadmap is opened.
+    const QMargins margins = contentsMargins();
+    const QString key = u"gradientLabel/%1/%2/%3/%4/%5/%6,%7,%8,%9"_s.arg(text(), font().key())
+                            .arg(static_cast<int>(alignment()))
+                            .arg(_start.rgba())
+                            .arg(_end.rgba())
+                            .arg(margins.left())
+                            .arg(margins.top())
+                            .arg(margins.right())
+                            .arg(margins.bottom());
+    paintCachedPicture(*this, key, [&](QPainter &still) {
         still.setRenderHint(QPainter::TextAntialiasing);
         const QRect box = contentsRect();
         QLinearGradient fill(box.topLeft(), box.bottomRight());
@@ -634,11 +641,6 @@ void GradientLabel::paintEvent(QPaintEvent *) {
         still.setFont(font());
         still.drawText(box, static_cast<int>(alignment()) | Qt::TextWordWrap, text());
     });
-}
-
-void GradientLabel::hideEvent(QHideEvent *event) {
-    QLabel::hideEvent(event);
-    _still.clear();
 }
 
 // --- Tappable ------------------------------------------------------------------------------

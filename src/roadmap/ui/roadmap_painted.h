@@ -222,12 +222,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     QColor _start;
     QColor _end;
-    StillPicture _still;
 };
 
 // A widget that runs an action when clicked with the left button, while enabled.

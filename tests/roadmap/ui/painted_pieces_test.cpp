@@ -9,6 +9,8 @@
 #include "support/image_difference.h"
 #include "ui/painting/box_shadow.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // How much the image's red channel moved from the ground's, summed: the area a disc covered,
@@ -150,6 +152,26 @@ TEST(RailViewTest, NewSegmentsShowAtOnce) {
     fresh.resize(rail.size());
     EXPECT_NE(rail.grab().toImage(), before);
     EXPECT_EQ(rail.grab().toImage(), fresh.grab().toImage());
+}
+
+// Labels share their pictures: one that differs in what it shows must not show another's.
+TEST(GradientLabelTest, ALabelShowsItsOwnTextAndColoursWhateverWasShownBefore) {
+    const QColor teal(0x2D, 0xD4, 0xBF);
+    const QColor indigo(0x63, 0x66, 0xF1);
+    const auto shown = [](const QString &text, QColor start, QColor end, int width) {
+        GradientLabel label(text, start, end);
+        label.resize(width, 60);
+        return label.grab().toImage();
+    };
+    const QImage first = shown(u"Spanish A2"_s, teal, indigo, 300);
+    EXPECT_EQ(shown(u"Spanish A2"_s, teal, indigo, 300), first);
+    EXPECT_NE(shown(u"Spanish B1"_s, teal, indigo, 300), first);
+    EXPECT_NE(shown(u"Spanish A2"_s, indigo, teal, 300), first);
+    GradientLabel changing(u"Spanish A2"_s, teal, indigo);
+    changing.resize(300, 60);
+    (void)changing.grab();
+    changing.setText(u"Spanish B1"_s);
+    EXPECT_EQ(changing.grab().toImage(), shown(u"Spanish B1"_s, teal, indigo, 300));
 }
 
 }  // namespace
