@@ -1,7 +1,6 @@
 #include "localcloud/operations/lesson_content_operations.h"
 
 #include <QHash>
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <memory>
 
@@ -33,13 +32,12 @@ const LessonCorpus::Entry *findLesson(CloudStore &store, const QString &id) {
     static const QRegularExpression kJobContentId(QStringLiteral("^scenario-(.+)-(\\d+)$"));
     const QRegularExpressionMatch match = kJobContentId.match(id);
     if (!match.hasMatch() || !store.hasSchema(u"roadmap_records_v1")) return nullptr;
-    auto select = store.database().prepare("SELECT record FROM roadmap_records WHERE id = ?1");
+    // The two fields alone, read by the database: the record holds every step of the roadmap.
+    auto select = store.database().prepare(kRoadmapLanguageAndLevel);
     select.bind(1, match.captured(1));
     if (!select.step()) return nullptr;
-    const QJsonObject roadmap = QJsonDocument::fromJson(select.text(0).toUtf8()).object();
-    return LessonCorpus::find(LessonCorpus::scenarioIdFor(
-        roadmap.value(u"targetLanguage").toString(), roadmap.value(u"cefrLevel").toString(),
-        match.captured(2).toLongLong()));
+    return LessonCorpus::find(LessonCorpus::scenarioIdFor(select.text(0), select.text(1),
+                                                          match.captured(2).toLongLong()));
 }
 
 OperationResult getScenario(CloudStore &store, const GraphQLCall &call) {

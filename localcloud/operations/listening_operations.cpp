@@ -1,6 +1,5 @@
 #include "localcloud/operations/listening_operations.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <memory>
@@ -168,13 +167,12 @@ std::optional<IdTraits> roadmapTraits(CloudStore &store, const QString &id) {
         auto exists = store.database().prepare(
             "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'roadmap_records'");
         if (!exists.step()) return std::nullopt;
-        auto select = store.database().prepare("SELECT record FROM roadmap_records WHERE id = ?1");
+        auto select = store.database().prepare(kRoadmapLanguageAndLevel);
         select.bind(1, match.captured(1));
         if (!select.step()) return std::nullopt;
-        const QJsonObject record = QJsonDocument::fromJson(select.text(0).toUtf8()).object();
-        const QString language = knownLanguage(record.value(u"targetLanguage").toString());
+        const QString language = knownLanguage(select.text(0));
         if (language.isEmpty()) return std::nullopt;
-        const QString level = record.value(u"cefrLevel").toString().toUpper();
+        const QString level = select.text(1).toUpper();
         static const QRegularExpression kLevel(u"^[ABC][12]$"_s);
         return IdTraits{language, kLevel.match(level).hasMatch() ? level : u"B1"_s};
     } catch (const std::exception &) {

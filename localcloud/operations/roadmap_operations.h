@@ -30,6 +30,13 @@ inline constexpr QStringView kRoadmapRouteVersionHook = u"roadmapRouteVersion";
 // and lists only ever hold the caller's own records.
 void registerRoadmapOperations(LocalCloud &cloud);
 
+// The learned language and the level of the roadmap with the bound id, read by the database
+// without parsing the whole record (every step of the roadmap); no row when the record is not
+// JSON.
+inline constexpr char kRoadmapLanguageAndLevel[] =
+    "SELECT json_extract(record, '$.targetLanguage'), json_extract(record, '$.cefrLevel') "
+    "FROM roadmap_records WHERE id = ?1 AND json_valid(record)";
+
 // A content id made by a roadmap's content job ("<kind>-<roadmap id>-<n>") takes its
 // language and level from that roadmap, so reaching it reaches the roadmap: a caller who
 // does not own the roadmap is refused as a read of it would be (OperationFailure
