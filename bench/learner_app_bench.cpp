@@ -111,9 +111,7 @@ public:
         _painted = false;
     }
     [[nodiscard]] bool painted() const { return _painted; }
-    // When the frame ended; meaningful once painted.
-    [[nodiscard]] Clock::time_point paintedAt() const { return _paintedAt; }
-    // Seconds from `start` to the end of the frame.
+    // Seconds from `start` to the end of the frame; meaningful once painted.
     [[nodiscard]] double secondsSince(Clock::time_point start) const {
         return std::chrono::duration<double>(_paintedAt - start).count();
     }
