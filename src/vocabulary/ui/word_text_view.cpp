@@ -77,6 +77,7 @@ void WordTextView::build() {
         }
     }
     _laidOutWidth = -1;
+    _heights.fill({});
     updateGeometry();
     update();
 }
@@ -88,9 +89,13 @@ void WordTextView::layoutFor(int width) const {
 }
 
 int WordTextView::heightForWidth(int width) const {
+    for (const HeightAt &known : _heights)
+        if (known.width == width) return known.height;
     layoutFor(width);
-    return std::max(qCeil(_document.size().height()),
-                    QFontMetrics(_document.defaultFont()).height());
+    const int height =
+        std::max(qCeil(_document.size().height()), QFontMetrics(_document.defaultFont()).height());
+    _heights[_nextHeight++ % _heights.size()] = {width, height};
+    return height;
 }
 
 QSize WordTextView::sizeHint() const {

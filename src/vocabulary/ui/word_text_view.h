@@ -4,6 +4,7 @@
 #include <QList>
 #include <QTextDocument>
 #include <QWidget>
+#include <array>
 #include <optional>
 
 #include "domain/scenario.h"
@@ -78,6 +79,14 @@ private:
     QList<WordText::Run> _runs;
     mutable QTextDocument _document;
     mutable int _laidOutWidth = -1;
+    // Heights already found for a few widths: a layout pass asks for the same widths in turn,
+    // and each new width lays the whole text out again.
+    struct HeightAt {
+        int width = -1;
+        int height = 0;
+    };
+    mutable std::array<HeightAt, 4> _heights;
+    mutable std::size_t _nextHeight = 0;
     qsizetype _marked = -1;
     qsizetype _hovered = -1;
     Motion::Timer _rest;

@@ -151,6 +151,23 @@ TEST_F(WordViewsTest, EveryWordOfAParagraphCanBeTapped) {
     EXPECT_EQ(tapped, QStringList{u"amigo"_s});
 }
 
+// A layout pass asks for heights at several widths in turn; each answer must be the one a
+// view asked only for that width gives, and the words stay where they are drawn.
+TEST_F(WordViewsTest, HeightsAskedForWidthsInTurnAreThoseOfAFreshView) {
+    const QString text = u"Llevo cinco años trabajando en una empresa de software en Madrid."_s;
+    WordTextView asked(text, {}, {});
+    for (const int width : {400, 40, 250, 400, 40, 90, 250, 33, 400, 90, 61}) {
+        SCOPED_TRACE(width);
+        const WordTextView fresh(text, {}, {});
+        EXPECT_EQ(asked.heightForWidth(width), fresh.heightForWidth(width));
+    }
+    asked.resize(90, asked.heightForWidth(90));
+    WordTextView fresh(text, {}, {});
+    fresh.resize(90, fresh.heightForWidth(90));
+    for (qsizetype i = 0; i < fresh.runs().size(); ++i)
+        EXPECT_EQ(asked.runRect(i), fresh.runRect(i));
+}
+
 TEST_F(WordViewsTest, TheSheetShowsTheEntryAndConfirmsItWasAdded) {
     auto *text = new DefinableText(
         u"Una casa."_s, {}, {{}, u"es"_s, u"en"_s, u"A1"_s, u"sc"_s}, [this] { return lookup(); },
