@@ -9,10 +9,11 @@
 
 using namespace Qt::StringLiterals;
 
+std::optional<QColor> pictureGround(const GradientToken &gradient) {
+    return gradient.isOpaque() ? std::optional<QColor>(Qt::black) : std::nullopt;
+}
+
 QImage gradientPicture(const GradientToken &gradient, QSize size, qreal ratio) {
-    // An opaque gradient covers any ground, and a picture with a ground has no alpha channel.
-    const std::optional<QColor> ground =
-        gradient.isOpaque() ? std::optional<QColor>(Qt::black) : std::nullopt;
     return cachedPicture(
         u"gradient:"_s + gradient.cacheKey(), size, ratio,
         [&](QPainter &painter) {
@@ -20,7 +21,7 @@ QImage gradientPicture(const GradientToken &gradient, QSize size, qreal ratio) {
             const QRectF box(QPointF(0, 0), QSizeF(size));
             painter.fillRect(box, gradient.brushFor(box));
         },
-        ground);
+        pictureGround(gradient));
 }
 
 void paintGradient(QPainter &painter, const GradientToken &gradient, const QRect &box,

@@ -3,9 +3,15 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "ui/backdrop.h"
 #include "ui/style/vamu_colors.h"
+
+// The ground for a cached picture that starts with the gradient (see cachedPicture): an opaque
+// gradient covers any ground, and a picture with a ground has no alpha channel, so it is copied
+// instead of blended; a translucent one has none.
+[[nodiscard]] std::optional<QColor> pictureGround(const GradientToken &gradient);
 
 // The gradient over a box of the given size, drawn once per size, pixel ratio and gradient and
 // then shared: a diagonal gradient costs a colour computation per pixel, a copy does not. An

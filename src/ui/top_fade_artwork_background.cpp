@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ui/cached_picture.h"
+#include "ui/gradient_background.h"
 #include "ui/image_cache.h"
 #include "ui/painting/bands.h"
 #include "ui/style/theme.h"
@@ -74,10 +75,8 @@ void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &are
                             .arg(window()->height())
                             .arg(dark)
                             .arg(_gradient.cacheKey());
-    // Over an opaque gradient the backdrop is opaque: on a ground, without an alpha channel, it
-    // is copied onto the window line by line instead of blended pixel by pixel.
-    const std::optional<QColor> ground =
-        _gradient.isOpaque() ? std::optional<QColor>(Qt::black) : std::nullopt;
+    // Over an opaque gradient the backdrop is opaque: without an alpha channel it is copied
+    // onto the window line by line instead of blended pixel by pixel.
     const QImage backdrop = cachedPicture(
         key, size(), 1.0,
         [&](QPainter &composer) {
@@ -89,7 +88,7 @@ void TopFadeArtworkBackground::paintBackdrop(QPainter &painter, const QRect &are
                 composer.drawImage(QPoint(0, 0), art);
             }
         },
-        ground);
+        pictureGround(_gradient));
     _composed = backdrop;
     _composedFor = size();
     _composedWindowHeight = window()->height();
