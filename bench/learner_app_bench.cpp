@@ -33,6 +33,7 @@
 #include "account/sign_in_current_user.h"
 #include "account/user_profile_cubit.h"
 #include "account/user_profile_service.h"
+#include "app/ui/main_common.h"
 #include "app/ui/my_app.h"
 #include "app/ui/page_wrapper.h"
 #include "app/ui/restart_widget.h"
@@ -61,7 +62,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QSize kDefaultWindow{1280, 800};
 constexpr int kSteps = 200;
 constexpr int kPatience = 30'000;
 const QString kEmail = u"returning@example.com"_s;
@@ -193,7 +193,7 @@ struct ReturningLearner {
     [[nodiscard]] std::unique_ptr<RestartWidget> makeWindow() const {
         auto root = std::make_unique<RestartWidget>(
             [this](QWidget *parent) { return new MyApp(environment, parent); });
-        root->resize(kDefaultWindow);
+        root->resize(kDefaultWindowSize);
         return root;
     }
 
@@ -298,7 +298,7 @@ std::unique_ptr<RestartWidget> startToRoadmap(ReturningLearner &who, PaintWatch 
 // One plain label per step, in a scroll area filling the window.
 std::unique_ptr<QWidget> bareRows() {
     auto window = std::make_unique<QWidget>();
-    window->resize(kDefaultWindow);
+    window->resize(kDefaultWindowSize);
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     auto *area = new QScrollArea;
@@ -534,7 +534,7 @@ void BM_BareLessonPainted(benchmark::State &state) {
     const ReturningLearner &who = learner();
     bareWindowsPainted(state, [&who] {
         auto window = std::make_unique<QWidget>();
-        window->resize(kDefaultWindow);
+        window->resize(kDefaultWindowSize);
         auto *column = new QVBoxLayout(window.get());
         for (const QString &text : who.lessonTexts) column->addWidget(new QLabel(text));
         return window;

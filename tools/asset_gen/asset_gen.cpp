@@ -22,6 +22,15 @@ QImage canvas(int width, int height) {
     return image;
 }
 
+// A picture that covers its whole page has no use for an alpha channel: stored without one, it
+// decodes straight to the screen's format, where an alpha channel costs a scan and a conversion
+// on every first draw.
+QImage opaqueCanvas(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+}
+
 QImage logo() {
     QImage image = canvas(256, 256);
     QPainter p(&image);
@@ -137,7 +146,7 @@ QImage landscape() {
 
 // The roadmap page's own background: soft glows on a dark slate or on white.
 QImage roadmapPage(bool dark) {
-    QImage image = canvas(900, 1600);
+    QImage image = opaqueCanvas(900, 1600);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(image.rect(), dark ? QColor(0x0F, 0x17, 0x2A) : QColor(0xFF, 0xFF, 0xFF));
@@ -237,11 +246,13 @@ QImage loginHero(int width, int height) {
 }
 
 // The lesson's daylight backdrop: a pale sky-to-lavender wash with soft coloured glows, quiet
-// enough for frosted cards and dark text.
+// enough for frosted cards and dark text. Drawn at the size the window starts with, so the first
+// lesson of a session draws it without scaling it first.
 QImage lessonBackground() {
-    const int width = 1600;
-    const int height = 1000;
-    QImage image = canvas(width, height);
+    const int width = 1280;
+    const int height = 800;
+    const double unit = width / 1600.0;
+    QImage image = opaqueCanvas(width, height);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient wash(0, 0, width, height);
@@ -258,10 +269,10 @@ QImage lessonBackground() {
         p.setBrush(light);
         p.drawEllipse(centre, radius, radius);
     };
-    glow(QPointF(width * 0.12, height * 0.08), 520, QColor(0xC7, 0xD2, 0xFE, 150));
-    glow(QPointF(width * 0.88, height * 0.18), 460, QColor(0xDD, 0xD6, 0xFE, 140));
-    glow(QPointF(width * 0.70, height * 0.92), 560, QColor(0xA7, 0xF3, 0xD0, 90));
-    glow(QPointF(width * 0.05, height * 0.85), 380, QColor(0xBA, 0xE6, 0xFD, 110));
+    glow(QPointF(width * 0.12, height * 0.08), 520 * unit, QColor(0xC7, 0xD2, 0xFE, 150));
+    glow(QPointF(width * 0.88, height * 0.18), 460 * unit, QColor(0xDD, 0xD6, 0xFE, 140));
+    glow(QPointF(width * 0.70, height * 0.92), 560 * unit, QColor(0xA7, 0xF3, 0xD0, 90));
+    glow(QPointF(width * 0.05, height * 0.85), 380 * unit, QColor(0xBA, 0xE6, 0xFD, 110));
     return image;
 }
 

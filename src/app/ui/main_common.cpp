@@ -86,7 +86,7 @@ int mainCommon(int argc, char **argv, const std::function<void(MyApp &)> &rootVi
         return view;
     });
     root.setWindowTitle(QStringLiteral("Vamu"));
-    root.resize(1280, 800);
+    root.resize(kDefaultWindowSize);
     root.show();
     return QApplication::exec();
 }

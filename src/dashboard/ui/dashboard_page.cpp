@@ -26,6 +26,7 @@
 #include "ui/flag_icon.h"
 #include "ui/icons.h"
 #include "ui/image_cache.h"
+#include "ui/painting/bands.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/style/theme.h"
 #include "ui/stylish_spinner.h"
@@ -1112,7 +1113,7 @@ DashboardPage::~DashboardPage() {
     if (_motivationDialog) _motivationDialog->finish(std::nullopt);
 }
 
-void DashboardPage::paintEvent(QPaintEvent *) {
+void DashboardPage::paintEvent(QPaintEvent *event) {
     // The theme's artwork, covering and centred under a light diagonal tint, made once per size
     // and theme: scaling it on every paint cost more than the cards in front of it.
     const bool dark = Theme::isDark();
@@ -1145,7 +1146,8 @@ void DashboardPage::paintEvent(QPaintEvent *) {
         return image;
     });
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), backdrop);
+    // Only what is exposed: a small repaint in front (a hover, a pulse) asks for a few strips.
+    drawImageWithin(painter, event->region(), backdrop);
 }
 
 int DashboardPage::windowWidth() const { return window() ? window()->width() : width(); }

@@ -7,12 +7,16 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "core/slot_guard.h"
 #include "frame/coach/coach_tour_gate.h"
 #include "frame/i18n/transloco.h"
 #include "ui/animated_widget.h"
 #include "ui/frame_button.h"
+#include "ui/painting/bands.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
@@ -115,7 +119,7 @@ CoachTourOverlay::CoachTourOverlay(QWidget *window, QList<CoachTarget> targets,
       _reveal(new Tween(0, QEasingCurve::OutCubic, this)),
       _pulse(new FrameDriver(this, [this] {
           // Where the ring was too, should its control have moved since.
-          const QRect ring = ringArea();
+          const QRegion ring = ringBand();
           update(ring.united(_ringBefore));
           _ringBefore = ring;
       })) {
@@ -127,6 +131,7 @@ CoachTourOverlay::CoachTourOverlay(QWidget *window, QList<CoachTarget> targets,
     // The dimming covers the window, and everything beneath it repaints with it: between the
     // fades only the ring moves.
     _pulse->setRepaintsWholeView(false);
+    _pulse->setInterval(Coach::kPulseFrame);
 }
 
 CoachTourOverlay::~CoachTourOverlay() {
@@ -220,10 +225,34 @@ QRectF CoachTourOverlay::highlight() const {
     return padded;
 }
 
-QRect CoachTourOverlay::ringArea() const {
+QRegion CoachTourOverlay::ringBand() const {
+    const QRectF spot = highlight();
+    const CoachTarget *target = currentTarget();
+    if (spot.isEmpty() || !target) return {};
     // The ring's widest pen straddles the cut-out's edge; one more pixel for its antialiasing.
     const qreal reach = (2 + Coach::kPulseSpread) / 2 + 1;
-    return highlight().adjusted(-reach, -reach, reach, reach).toAlignedRect();
+    QRegion band(spot.adjusted(-reach, -reach, reach, reach).toAlignedRect());
+    // What lies inside the pen's reach all round, kept whole pixels inward: for a circle the
+    // square within it, for a rounded box a cross that stays clear of its corners.
+    const auto inner = [](const QRectF &box) {
+        return QRect(
+            QPoint(static_cast<int>(std::ceil(box.left())), static_cast<int>(std::ceil(box.top()))),
+            QPoint(static_cast<int>(std::floor(box.right())) - 1,
+                   static_cast<int>(std::floor(box.bottom())) - 1));
+    };
+    if (target->shape == CoachShape::Circle) {
+        const qreal half = (spot.width() / 2 - reach) / std::sqrt(2.0);
+        if (half > 0)
+            band -= inner(QRectF(spot.center() - QPointF(half, half), QSizeF(2 * half, 2 * half)));
+    } else {
+        const qreal corner = std::min(target->radius, spot.height() / 2);
+        const QRectF core = spot.adjusted(reach, reach, -reach, -reach);
+        if (core.width() > 2 * corner && core.height() > 0)
+            band -= inner(core.adjusted(corner, 0, -corner, 0));
+        if (core.height() > 2 * corner && core.width() > 0)
+            band -= inner(core.adjusted(0, corner, 0, -corner));
+    }
+    return band;
 }
 
 void CoachTourOverlay::showCurrent() {
@@ -276,35 +305,154 @@ void CoachTourOverlay::placeCard() {
     _card->setGeometry((this->width() - whole) / 2, y, whole, height);
 }
 
-void CoachTourOverlay::paintEvent(QPaintEvent *) {
+QPainterPath CoachTourOverlay::hole() const {
+    QPainterPath path;
+    const QRectF spot = highlight();
+    const CoachTarget *target = currentTarget();
+    if (spot.isEmpty() || !target) return path;
+    if (target->shape == CoachShape::Circle) {
+        path.addEllipse(spot);
+    } else {
+        const qreal corner = std::min(target->radius, spot.height() / 2);
+        path.addRoundedRect(spot, corner, corner);
+    }
+    return path;
+}
+
+const QImage &CoachTourOverlay::dimLayer(const QPainterPath &hole) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (_dimmed.size() != pixels || _dimmed.devicePixelRatio() != ratio || _dimmedHole != hole) {
+        _dimmed = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        _dimmed.setDevicePixelRatio(ratio);
+        _dimmed.fill(Coach::kDim);
+        QPainter painter(&_dimmed);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillPath(hole, Qt::black);
+        _dimmedHole = hole;
+    }
+    return _dimmed;
+}
+
+void CoachTourOverlay::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal reveal = _reveal->value();
+    const QPainterPath cutOut = hole();
+    // A soft ring that breathes around the cut-out.
+    const qreal period = static_cast<qreal>(Coach::kPulse.count());
+    const qreal phase = std::fmod(static_cast<qreal>(_pulse->elapsedMs()), period) / period;
+    const qreal wave = (1 - std::cos(2 * M_PI * phase)) / 2;
+    QColor ring = Tokens::kWhite;
+    ring.setAlphaF(static_cast<float>(0.85 * reveal * (1 - 0.6 * wave)));
+    const qreal width = 2 + Coach::kPulseSpread * wave;
+    if (reveal >= 1 && !cutOut.isEmpty()) {
+        // Between the fades: the dimming copied from its layer, and the band the ring can reach
+        // worked out over that layer, so each pixel is blended once.
+        const QImage &dimmed = dimLayer(cutOut);
+        const QRegion band = event->region() & ringBand();
+        drawImageWithin(painter, event->region() - band, dimmed);
+        paintRing(painter, band, ring, width, dimmed);
+        return;
+    }
     QColor dim = Coach::kDim;
     dim.setAlphaF(static_cast<float>(Coach::kDim.alphaF() * reveal));
     QPainterPath area;
     area.addRect(QRectF(rect()));
+    painter.fillPath(area.subtracted(cutOut), dim);
+    if (cutOut.isEmpty()) return;
+    painter.setPen(QPen(ring, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(cutOut);
+}
+
+void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const QColor &color,
+                                 qreal width, const QImage &under) {
     const QRectF spot = highlight();
     const CoachTarget *target = currentTarget();
-    QPainterPath hole;
-    if (!spot.isEmpty() && target) {
-        if (target->shape == CoachShape::Circle)
-            hole.addEllipse(spot);
-        else
-            hole.addRoundedRect(spot, std::min(target->radius, spot.height() / 2),
-                                std::min(target->radius, spot.height() / 2));
-    }
-    painter.fillPath(area.subtracted(hole), dim);
-    if (!hole.isEmpty()) {
-        // A soft ring that breathes around the cut-out.
-        const qreal period = static_cast<qreal>(Coach::kPulse.count());
-        const qreal phase = std::fmod(static_cast<qreal>(_pulse->elapsedMs()), period) / period;
-        const qreal wave = (1 - std::cos(2 * M_PI * phase)) / 2;
-        QColor ring = Tokens::kWhite;
-        ring.setAlphaF(static_cast<float>(0.85 * reveal * (1 - 0.6 * wave)));
-        painter.setPen(QPen(ring, 2 + Coach::kPulseSpread * wave));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(hole);
+    if (spot.isEmpty() || !target || area.isEmpty()) return;
+    const qreal ratio = under.devicePixelRatio();
+    // The cut-out as a box whose corners are rounded by `corner` (a circle is all corner). In
+    // a quarter of it, (qx, qy) is a point's offset beyond the straight part of the edges, and
+    // its distance to the edge (negative inside) never falls as qx grows along a line.
+    const qreal corner = target->shape == CoachShape::Circle
+                             ? spot.width() / 2
+                             : std::min(target->radius, spot.height() / 2);
+    const qreal straightX = spot.width() / 2 - corner;
+    const qreal straightY = spot.height() / 2 - corner;
+    const QPointF centre = spot.center();
+    const auto distance = [corner](qreal qx, qreal qy) {
+        const qreal ox = std::max<qreal>(qx, 0);
+        const qreal oy = std::max<qreal>(qy, 0);
+        return std::sqrt(ox * ox + oy * oy) + std::min<qreal>(std::max(qx, qy), 0) - corner;
+    };
+    // The pen covers a pixel in part up to half a device pixel beyond its edge.
+    const qreal reach = width / 2 + 0.5 / ratio;
+    const qreal opacity = color.alphaF();
+    const qreal rgb[3] = {static_cast<qreal>(color.red()), static_cast<qreal>(color.green()),
+                          static_cast<qreal>(color.blue())};
+    const auto shade = [&](QRgb beneath, qreal d) {
+        const qreal coverage = std::clamp<qreal>((width / 2 - std::abs(d)) * ratio + 0.5, 0, 1);
+        const qreal alpha = opacity * coverage;
+        const qreal keep = 1 - alpha;
+        return qRgba(qRound(rgb[0] * alpha + qRed(beneath) * keep),
+                     qRound(rgb[1] * alpha + qGreen(beneath) * keep),
+                     qRound(rgb[2] * alpha + qBlue(beneath) * keep),
+                     qRound(255 * alpha + qAlpha(beneath) * keep));
+    };
+    for (const QRect &piece : area) {
+        const QRect pixels(QPoint(0, 0), (QSizeF(piece.size()) * ratio).toSize());
+        if (pixels.isEmpty()) continue;
+        if (_ringFrame.width() < pixels.width() || _ringFrame.height() < pixels.height())
+            _ringFrame = QImage(pixels.size().expandedTo(_ringFrame.size()),
+                                QImage::Format_ARGB32_Premultiplied);
+        const QPoint origin = (QPointF(piece.topLeft()) * ratio).toPoint();
+        const QRect inside = QRect(origin, pixels.size()) & under.rect();
+        if (inside.size() != pixels.size()) continue;
+        // The columns of a line whose centres lie `from` to `to` from the centre, sideways.
+        const auto columns = [&](qreal from, qreal to) {
+            const qreal left = (from + centre.x() - piece.left()) * ratio - 0.5;
+            const qreal right = (to + centre.x() - piece.left()) * ratio - 0.5;
+            return std::pair(std::max(0, static_cast<int>(std::ceil(left))),
+                             std::min(pixels.width(), static_cast<int>(std::floor(right)) + 1));
+        };
+        for (int y = 0; y < pixels.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(_ringFrame.scanLine(y));
+            const auto *beneath =
+                reinterpret_cast<const QRgb *>(under.constScanLine(origin.y() + y)) + origin.x();
+            std::copy(beneath, beneath + pixels.width(), line);
+            const qreal qy = std::abs(piece.top() + (y + 0.5) / ratio - centre.y()) - straightY;
+            // Along this line the ring lies where the distance is within reach: from the first
+            // qx whose distance reaches -reach to the first whose distance passes reach.
+            const auto firstReaching = [&](qreal d) {
+                const qreal edge = d + corner;
+                if (qy >= edge) return -std::numeric_limits<qreal>::infinity();
+                if (qy < 0) return edge;
+                return std::sqrt(edge * edge - qy * qy);
+            };
+            const qreal past = firstReaching(reach);
+            if (std::isinf(past)) continue;
+            const qreal near = std::max<qreal>(0, firstReaching(-reach) + straightX);
+            const qreal far = past + straightX;
+            const auto paintSpan = [&](std::pair<int, int> span) {
+                for (int x = span.first; x < span.second; ++x) {
+                    const qreal qx =
+                        std::abs(piece.left() + (x + 0.5) / ratio - centre.x()) - straightX;
+                    line[x] = shade(beneath[x], distance(qx, qy));
+                }
+            };
+            if (near <= 0) {
+                paintSpan(columns(-far, far));
+            } else {
+                paintSpan(columns(-far, -near));
+                paintSpan(columns(near, far));
+            }
+        }
+        painter.save();
+        painter.setClipRect(piece);
+        drawImageInBands(painter, QRectF(piece), _ringFrame, QRectF(pixels));
+        painter.restore();
     }
 }
 
@@ -339,6 +487,9 @@ void CoachTourOverlay::showEvent(QShowEvent *event) {
 
 void CoachTourOverlay::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
+    _dimmed = QImage();
+    _dimmedHole = QPainterPath();
+    _ringFrame = QImage();
     updatePulse();
 }
 

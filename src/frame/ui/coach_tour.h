@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
+#include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -104,8 +107,20 @@ private:
     void showCurrent();
     void placeCard();
     void updatePulse();
-    // What a frame of the ring's pulse changes.
-    [[nodiscard]] QRect ringArea() const;
+    // What a frame of the ring's pulse changes: the band the ring's widest pen can reach, not
+    // the control inside it, whose repaint would repaint the screen beneath too.
+    [[nodiscard]] QRegion ringBand() const;
+    // The cut-out around the current control; empty when there is none.
+    [[nodiscard]] QPainterPath hole() const;
+    // The window's dimming at full strength with the cut-out, made once per stop and size:
+    // between the fades a frame copies its pixels instead of filling a path that spans the
+    // window.
+    [[nodiscard]] const QImage &dimLayer(const QPainterPath &hole);
+    // The ring as the pen would stroke the cut-out's edge, worked out pixel by pixel over the
+    // pixels of `under` within area: a stroke around a large control spans enough lines for the
+    // engine to hand it to its threads at every frame.
+    void paintRing(QPainter &painter, const QRegion &area, const QColor &color, qreal width,
+                   const QImage &under);
     void end(bool skipped, bool restoreFocus = true);
 
     QList<CoachTarget> _targets;
@@ -118,7 +133,10 @@ private:
     CoachPlacement _placement;
     Tween *_reveal;
     FrameDriver *_pulse;
-    QRect _ringBefore;
+    QRegion _ringBefore;
+    QImage _dimmed;
+    QPainterPath _dimmedHole;
+    QImage _ringFrame;
 };
 
 // What a screen with a one-time tour mixes in (besides QWidget): it decides once per screen

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 
@@ -47,4 +48,17 @@ void fillInBands(QPainter &painter, const QRectF &area, const QColor &color) {
     for (qreal top = area.top(); top < area.bottom(); top += band)
         painter.fillRect(
             QRectF(area.left(), top, area.width(), std::min(band, area.bottom() - top)), color);
+}
+
+void drawImageWithin(QPainter &painter, const QRegion &region, const QImage &image) {
+    const qreal ratio = image.devicePixelRatio();
+    QRegion area = region & QRect(QPoint(0, 0), (QSizeF(image.size()) / ratio).toSize());
+    if (painter.hasClipping()) area &= painter.clipRegion();
+    for (const QRect &rect : area) {
+        painter.save();
+        painter.setClipRect(rect);
+        drawImageInBands(painter, QRectF(rect), image,
+                         QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+        painter.restore();
+    }
 }

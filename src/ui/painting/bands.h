@@ -5,6 +5,7 @@
 class QColor;
 class QImage;
 class QPainter;
+class QRegion;
 
 // The raster engine cuts a large fill or copy into pieces it hands to worker threads, then waits
 // for them. For the plain copies and fills a screen repeats on every frame (backdrops, the
@@ -20,3 +21,9 @@ void drawImageInBands(QPainter &painter, const QRectF &target, const QImage &ima
 // Fills the area with the colour, as QPainter::fillRect does. Band edges fall on whole pixels of
 // the device for a whole pixel ratio, so no line is blended twice.
 void fillInBands(QPainter &painter, const QRectF &area, const QColor &color);
+
+// Draws the part of image (placed at the painter's origin, at its own pixel ratio) that lies in
+// region, within any clip the painter already has. A region of several rectangles clips a copy
+// span by span, which the engine hands to the threads as it does a large fill; here each
+// rectangle is copied under a clip of its own.
+void drawImageWithin(QPainter &painter, const QRegion &region, const QImage &image);

@@ -83,6 +83,10 @@ inline constexpr qreal kPulseSpread = 6;
 inline constexpr milliseconds kHighlightIn{750};
 inline constexpr milliseconds kHighlightOut{750};
 inline constexpr milliseconds kPulse{1500};
+// Over one pulse the ring's pen widens by 6 px and back: at a frame every 40 ms a frame moves
+// its edge about a sixth of a pixel, below what the eye sees as a step, at less than half the
+// cost of a frame per display refresh.
+inline constexpr milliseconds kPulseFrame{40};
 }  // namespace Coach
 
 namespace SideMenu {

@@ -3,13 +3,20 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "app/ui/frame_view_fixture.h"
 #include "frame/coach/coach_tour_gate.h"
 #include "support/wait_until.h"
+#include "ui/style/frame_tokens.h"
 #include "ui/ui_test_support.h"
 #include "ui/vamu_button.h"
 
@@ -244,11 +251,105 @@ TEST_F(CoachTourTest, APulseFrameRepaintsTheRingAroundTheControlAloneNotTheScree
     const PaintCounter beneath(host.first);
     const PaintCounter ringed(host.second);
     for (int frame = 0; frame < 5; ++frame) {
-        clock.advance(16);
+        clock.advance(FrameTokens::Coach::kPulseFrame.count());
         QCoreApplication::processEvents();
     }
     EXPECT_GE(ringed.count, 4);
     EXPECT_EQ(beneath.count, 0);
+}
+
+// What the overlay repaints on its own pulse frames.
+class PaintedRegion final : public QObject {
+public:
+    explicit PaintedRegion(QWidget *view) { view->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+    QRegion region;
+};
+
+// Inside the ring lies the highlighted control: repainting it would repaint the screen beneath
+// at every frame, for a picture that does not change.
+TEST_F(CoachTourTest, APulseFrameLeavesTheInsideOfTheRingAloneForEitherShape) {
+    TourHost host(coachMarks);
+    CoachTourOverlay *tour = openTour(host);
+    ASSERT_NE(tour, nullptr);
+    MovingClock clock;
+    // The tour came up with motion reduced; showing the window again starts its pulse.
+    host.hide();
+    host.show();
+    QCoreApplication::processEvents();
+    for (const char *shape : {"rounded box", "circle"}) {
+        SCOPED_TRACE(shape);
+        ASSERT_TRUE(tour->isPulsing());
+        const QRectF spot = tour->highlight();
+        ASSERT_FALSE(spot.isEmpty());
+        const PaintedRegion painted(tour);
+        for (int frame = 0; frame < 3; ++frame) {
+            clock.advance(FrameTokens::Coach::kPulseFrame.count());
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(painted.region.contains(spot.center().toPoint()));
+        EXPECT_TRUE(painted.region.contains(QPoint(qRound(spot.center().x()), qRound(spot.top()))));
+        EXPECT_TRUE(
+            painted.region.contains(QPoint(qRound(spot.left()), qRound(spot.center().y()))));
+        tour->next();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Between the fades the ring is worked out pixel by pixel over a cached dimming; it must look
+// as the pen's stroke of the cut-out over the dimmed window does, for either shape.
+TEST_F(CoachTourTest, TheRingAtRestLooksAsThePenStrokesTheCutOut) {
+    TourHost host(coachMarks);
+    CoachTourOverlay *tour = openTour(host);
+    ASSERT_NE(tour, nullptr);
+    ASSERT_DOUBLE_EQ(tour->reveal(), 1.0);
+    for (const char *shape : {"rounded box", "circle"}) {
+        SCOPED_TRACE(shape);
+        const QRectF spot = tour->highlight();
+        ASSERT_FALSE(spot.isEmpty());
+        QImage painted(tour->size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        tour->render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+
+        // With motion reduced the ring rests at its narrowest and brightest.
+        QImage expected(tour->size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath cutOut;
+        if (std::string(shape) == "circle")
+            cutOut.addEllipse(spot);
+        else
+            cutOut.addRoundedRect(spot, 12, 12);
+        QPainterPath window;
+        window.addRect(QRectF(tour->rect()));
+        painter.fillPath(window.subtracted(cutOut), FrameTokens::Coach::kDim);
+        QColor ring = Qt::white;
+        ring.setAlphaF(0.85f);
+        painter.strokePath(cutOut, QPen(ring, 2));
+        painter.end();
+
+        int differing = 0;
+        int ringPixels = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb want = expected.pixel(x, y);
+                const QRgb got = painted.pixel(x, y);
+                if (qRed(want) > 200 && qAlpha(want) > 200) ++ringPixels;
+                const int apart = std::max(
+                    {std::abs(qRed(want) - qRed(got)), std::abs(qGreen(want) - qGreen(got)),
+                     std::abs(qBlue(want) - qBlue(got)), std::abs(qAlpha(want) - qAlpha(got))});
+                if (apart > 48) ++differing;
+            }
+        }
+        EXPECT_GT(ringPixels, spot.width()) << "the reference draws a ring";
+        EXPECT_LE(differing, ringPixels / 50) << "of " << ringPixels << " ring pixels";
+        tour->next();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(CoachTourTest, ThePulseRestsWhileTheWindowIsMinimisedOrHiddenAndComesBackWithIt) {
