@@ -9,7 +9,9 @@
 // - the process's CPU time per second at rest on each main screen once it has landed and its
 //   open has finished its work: the dashboard a signed-in start lands on, the roadmap with 200
 //   steps, and a lesson opened from its step, against the bare window at rest (goal: at most
-//   3 ms per second).
+//   3 ms per second); the roadmap also against a window holding only one square the size of its
+//   focal dot, repainted at the pulse's frame rate by a plain timer, the least any pulse costs in
+//   this process (goal: within 2x).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -49,9 +51,12 @@
 #include "frame/ui/navigation_host.h"
 #include "lesson/ui/lesson_flow_page.h"
 #include "roadmap/ui/roadmap_page.h"
+#include "roadmap/ui/roadmap_painted.h"
+#include "roadmap/ui/roadmap_style.h"
 #include "support/account_fakes.h"
 #include "support/at_rest.h"
 #include "support/await_task.h"
+#include "support/bare_pulse.h"
 #include "support/local_cloud_fixture.h"
 #include "support/ratio.h"
 #include "support/roadmap_bench_learner.h"
@@ -448,6 +453,15 @@ void BM_BareWindowAtRest(benchmark::State &state) {
     atRest(state, "bare window");
 }
 
+// The least any pulse costs in this process, against which the roadmap's own pulse is put.
+void BM_BarePulseAtRest(benchmark::State &state) {
+    Motion::setReduced(false);
+    (void)learner();
+    BarePulseWindow window(kDefaultWindowSize, PulsingDot::extent(true), RoadmapStyle::kPulseFrame);
+    window.show();
+    atRest(state, "bare pulse");
+}
+
 // The screen a signed-in start lands on.
 void BM_DashboardAtRest(benchmark::State &state) {
     Motion::setReduced(false);
@@ -551,6 +565,7 @@ BENCHMARK(BM_SignedInStartToRoadmap)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 BENCHMARK(BM_BareWindowAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BarePulseAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DashboardAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RoadmapAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LessonAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -563,3 +578,5 @@ VAMU_TIME("bare window at rest, CPU us per s", "BM_BareWindowAtRest", 3000.0);
 VAMU_TIME("dashboard at rest, CPU us per s", "BM_DashboardAtRest", 3000.0);
 VAMU_TIME("roadmap 200 steps at rest, CPU us per s", "BM_RoadmapAtRest", 3000.0);
 VAMU_TIME("lesson at rest, CPU us per s", "BM_LessonAtRest", 3000.0);
+VAMU_TIME("bare pulse at rest, CPU us per s", "BM_BarePulseAtRest", 0);
+VAMU_RATIO("roadmap at rest vs the bare pulse", "BM_RoadmapAtRest", "BM_BarePulseAtRest", 2.0);

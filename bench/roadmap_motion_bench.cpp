@@ -34,6 +34,7 @@
 #include "roadmap/ui/roadmap_style.h"
 #include "roadmap/ui/roadmap_timeline.h"
 #include "support/at_rest.h"
+#include "support/bare_pulse.h"
 #include "support/ratio.h"
 #include "support/roadmap_bench_screen.h"
 #include "ui/lazy_column.h"
@@ -124,36 +125,10 @@ void BM_BareWindowAtRest(benchmark::State &state) {
     measureAtRest(state, kSettle);
 }
 
-// The least any pulse costs: a window of the same size with nothing in it but one square the
-// size of the focal dot, painted anew at the pulse's frame rate by a plain timer. Each frame
-// wakes the process and paints, and on some machines (virtual ones especially) the wake-up
-// alone costs a good part of the goal.
-class BareSquare final : public QWidget {
-public:
-    explicit BareSquare(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromHsv(_hue, 160, 220));
-        _hue = (_hue + 3) % 360;
-    }
-
-private:
-    int _hue = 0;
-};
-
 void BM_BarePulseAtRest(benchmark::State &state) {
     Motion::setReduced(false);
-    QWidget window;
-    window.resize(kDefaultWindow);
-    const int extent = PulsingDot::extent(true);
-    auto *square = new BareSquare(&window);
-    square->setGeometry(kDefaultWindow.width() / 3, kDefaultWindow.height() / 3, extent, extent);
+    BarePulseWindow window(kDefaultWindow, PulsingDot::extent(true), RoadmapStyle::kPulseFrame);
     window.show();
-    QTimer frames;
-    QObject::connect(&frames, &QTimer::timeout, square, qOverload<>(&QWidget::update));
-    frames.start(RoadmapStyle::kPulseFrame);
     measureAtRest(state, kSettle);
 }
 
