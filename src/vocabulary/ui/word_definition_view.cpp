@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 
 #include "core/slot_guard.h"
 #include "ui/glass_container.h"
@@ -31,6 +32,42 @@ constexpr int kRingSize = 16;
 constexpr int kExamplesShown = 2;
 constexpr int kSheetMaxWidth = 640;
 const QColor kAddedGreen{0x10, 0xB9, 0x81};
+
+// A wrapped label that keeps the heights it found for its last few widths. A layout pass asks
+// for the same widths in turn, and the layouts of a page being built forget their own answers
+// each time a widget is added: each question laid the whole text out again (a reading step's
+// labels were asked about four times for each width they met).
+class WrappedLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override {
+        // The text and the font may be set anew at any time; the heights hold for these alone.
+        if (text() != _heightsText || font() != _heightsFont ||
+            contentsMargins() != _heightsMargins) {
+            _heightsText = text();
+            _heightsFont = font();
+            _heightsMargins = contentsMargins();
+            _heights.fill({});
+        }
+        for (const HeightAt &known : _heights)
+            if (known.width == width) return known.height;
+        const int height = QLabel::heightForWidth(width);
+        _heights[_nextHeight++ % _heights.size()] = {width, height};
+        return height;
+    }
+
+private:
+    struct HeightAt {
+        int width = -1;
+        int height = 0;
+    };
+    mutable std::array<HeightAt, 8> _heights;
+    mutable std::size_t _nextHeight = 0;
+    mutable QString _heightsText;
+    mutable QFont _heightsFont;
+    mutable QMargins _heightsMargins;
+};
 
 QColor strong(bool dark) { return dark ? Tokens::kWhite : QColor(0x1B, 0x22, 0x38); }
 QColor body(bool dark) {
@@ -63,7 +100,7 @@ QWidget *titleRow(const QString &title, bool dark, QWidget *trailing = nullptr) 
 
 QLabel *WordViews::label(const QString &text, int pixelSize, const QColor &color, bool bold,
                          bool italic) {
-    auto *label = new QLabel(text);
+    auto *label = new WrappedLabel(text);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();

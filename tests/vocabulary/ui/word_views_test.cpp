@@ -168,6 +168,33 @@ TEST_F(WordViewsTest, HeightsAskedForWidthsInTurnAreThoseOfAFreshView) {
         EXPECT_EQ(asked.runRect(i), fresh.runRect(i));
 }
 
+// A word views label keeps the heights it found; each answer must be the one a fresh label
+// gives for that width, for the text, font and margins it has when asked.
+TEST_F(WordViewsTest, ALabelsHeightsFollowItsTextFontAndMarginsAtEachWidthAskedInTurn) {
+    const QString longer = u"Llevo cinco años trabajando en una empresa de software en Madrid."_s;
+    const std::unique_ptr<QLabel> asked(WordViews::label(longer, 16, Qt::black));
+    const auto sameAsFresh = [&](const char *what) {
+        SCOPED_TRACE(what);
+        const std::unique_ptr<QLabel> fresh(WordViews::label(asked->text(), 16, Qt::black));
+        fresh->setFont(asked->font());
+        fresh->setContentsMargins(asked->contentsMargins());
+        for (const int width : {400, 40, 250, 400, 40, 90, 250, 33, 400, 90, 61, 120, 75, 40}) {
+            SCOPED_TRACE(width);
+            EXPECT_EQ(asked->heightForWidth(width), fresh->heightForWidth(width));
+        }
+    };
+    sameAsFresh("as made");
+    asked->setText(u"Corto."_s);
+    sameAsFresh("a shorter text");
+    QFont larger = asked->font();
+    larger.setPixelSize(30);
+    asked->setFont(larger);
+    sameAsFresh("a larger font");
+    asked->setContentsMargins(10, 3, 10, 3);
+    sameAsFresh("margins");
+    EXPECT_GT(asked->heightForWidth(40), 0);
+}
+
 TEST_F(WordViewsTest, TheSheetShowsTheEntryAndConfirmsItWasAdded) {
     auto *text = new DefinableText(
         u"Una casa."_s, {}, {{}, u"es"_s, u"en"_s, u"A1"_s, u"sc"_s}, [this] { return lookup(); },
