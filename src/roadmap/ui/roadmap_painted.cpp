@@ -214,21 +214,37 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
     }
 
+    // The colour changed: the outline is drawn anew.
+    void forgetPicture() {
+        _picture = KeptPicture();
+        update();
+    }
+
 protected:
-    void paintEvent(QPaintEvent *) override {
+    // Stroking the dashes of a rounded box rasterises hundreds of short segments, and a screen
+    // sliding over the roadmap repaints the row at every frame: one picture per size and colour.
+    void paintEvent(QPaintEvent *event) override {
+        const QColor color = _owner->_color;
+        const QString kind = QStringLiteral("dashedOutline:%1").arg(color.rgba(), 8, 16);
+        const QImage &picture =
+            _picture.of(*this, kind, [color](QPainter &still, const QRectF &room) {
+                still.setRenderHint(QPainter::Antialiasing);
+                QPen pen(color, S::kDashedStroke);
+                pen.setDashPattern(
+                    {S::kDashedDash / S::kDashedStroke, S::kDashedGap / S::kDashedStroke});
+                still.setPen(pen);
+                still.setBrush(Qt::NoBrush);
+                const qreal half = S::kDashedStroke / 2;
+                still.drawRoundedRect(room.adjusted(half, half, -half, -half), S::kDashedRadius,
+                                      S::kDashedRadius);
+            });
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(_owner->_color, S::kDashedStroke);
-        pen.setDashPattern({S::kDashedDash / S::kDashedStroke, S::kDashedGap / S::kDashedStroke});
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        const qreal half = S::kDashedStroke / 2;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), S::kDashedRadius,
-                                S::kDashedRadius);
+        drawImageWithin(painter, event->region(), picture);
     }
 
 private:
     DashedBorder *_owner;
+    KeptPicture _picture;
 };
 
 DashedBorder::DashedBorder(QWidget *child, QColor color, QWidget *parent)
@@ -243,7 +259,7 @@ DashedBorder::DashedBorder(QWidget *child, QColor color, QWidget *parent)
 void DashedBorder::setColor(QColor color) {
     if (color == _color) return;
     _color = color;
-    _outline->update();
+    _outline->forgetPicture();
 }
 
 void DashedBorder::resizeEvent(QResizeEvent *event) {

@@ -71,6 +71,8 @@ private:
     StillPicture _still;
 };
 
+class DashedOutline;
+
 // A child with a dashed rounded outline drawn in front of it.
 class DashedBorder final : public QWidget {
     Q_OBJECT
@@ -85,7 +87,7 @@ protected:
 private:
     friend class DashedOutline;
     QColor _color;
-    QWidget *_outline;
+    DashedOutline *_outline;
 };
 
 // The current step's dot: a cyan-to-indigo dot with a white rim, and a teal halo that grows

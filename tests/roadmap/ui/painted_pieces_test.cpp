@@ -175,3 +175,36 @@ TEST(GradientLabelTest, ALabelShowsItsOwnTextAndColoursWhateverWasShownBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of the outline's top edge that are mostly of the colour's channel.
+int dashPixels(const QImage &image, int (*channel)(QRgb)) {
+    int count = 0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 20; x < image.width() - 20; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (channel(pixel) > 150 &&
+                channel(pixel) > qRed(pixel) + qGreen(pixel) + qBlue(pixel) - channel(pixel))
+                ++count;
+        }
+    return count;
+}
+
+// The outline is kept as a picture: a new colour must show at once, and only the new one.
+TEST(DashedBorderTest, TheOutlineShowsANewColourAtOnce) {
+    DashedBorder border(new QWidget, QColor(255, 0, 0));
+    border.resize(300, 60);
+    border.show();
+    QCoreApplication::processEvents();
+    const QImage red = border.grab().toImage();
+    EXPECT_GT(dashPixels(red, qRed), 50) << "dashes along the top edge";
+    EXPECT_EQ(dashPixels(red, qBlue), 0);
+    border.setColor(QColor(0, 0, 255));
+    QCoreApplication::processEvents();
+    const QImage blue = border.grab().toImage();
+    EXPECT_EQ(dashPixels(blue, qRed), 0);
+    EXPECT_EQ(dashPixels(blue, qBlue), dashPixels(red, qRed)) << "the same dashes";
+}
+
+}  // namespace
