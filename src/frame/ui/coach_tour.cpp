@@ -41,6 +41,12 @@ CoachTarget coachTarget(CoachAlign align, QString body, QString identify, QWidge
 
 namespace {
 
+// The radius of the cut-out's corners: a circle is all corner.
+qreal cornerOf(const CoachTarget &target, const QRectF &spot) {
+    return target.shape == CoachShape::Circle ? spot.width() / 2
+                                              : std::min(target.radius, spot.height() / 2);
+}
+
 ThemedLabel *cardText(const QString &text, TextRole role) {
     auto *label = new ThemedLabel(text, role);
     label->setWordWrap(true);
@@ -245,7 +251,7 @@ QRegion CoachTourOverlay::ringBand() const {
         if (half > 0)
             band -= inner(QRectF(spot.center() - QPointF(half, half), QSizeF(2 * half, 2 * half)));
     } else {
-        const qreal corner = std::min(target->radius, spot.height() / 2);
+        const qreal corner = cornerOf(*target, spot);
         const QRectF core = spot.adjusted(reach, reach, -reach, -reach);
         if (core.width() > 2 * corner && core.height() > 0)
             band -= inner(core.adjusted(corner, 0, -corner, 0));
@@ -313,7 +319,7 @@ QPainterPath CoachTourOverlay::hole() const {
     if (target->shape == CoachShape::Circle) {
         path.addEllipse(spot);
     } else {
-        const qreal corner = std::min(target->radius, spot.height() / 2);
+        const qreal corner = cornerOf(*target, spot);
         path.addRoundedRect(spot, corner, corner);
     }
     return path;
@@ -373,12 +379,10 @@ void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const Q
     const CoachTarget *target = currentTarget();
     if (spot.isEmpty() || !target || area.isEmpty()) return;
     const qreal ratio = under.devicePixelRatio();
-    // The cut-out as a box whose corners are rounded by `corner` (a circle is all corner). In
-    // a quarter of it, (qx, qy) is a point's offset beyond the straight part of the edges, and
-    // its distance to the edge (negative inside) never falls as qx grows along a line.
-    const qreal corner = target->shape == CoachShape::Circle
-                             ? spot.width() / 2
-                             : std::min(target->radius, spot.height() / 2);
+    // The cut-out as a box whose corners are rounded by `corner`. In a quarter of it, (qx, qy)
+    // is a point's offset beyond the straight part of the edges, and its distance to the edge
+    // (negative inside) never falls as qx grows along a line.
+    const qreal corner = cornerOf(*target, spot);
     const qreal straightX = spot.width() / 2 - corner;
     const qreal straightY = spot.height() / 2 - corner;
     const QPointF centre = spot.center();
@@ -408,8 +412,11 @@ void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const Q
             _ringFrame = QImage(pixels.size().expandedTo(_ringFrame.size()),
                                 QImage::Format_ARGB32_Premultiplied);
         const QPoint origin = (QPointF(piece.topLeft()) * ratio).toPoint();
-        const QRect inside = QRect(origin, pixels.size()) & under.rect();
-        if (inside.size() != pixels.size()) continue;
+        if (!under.rect().contains(QRect(origin, pixels.size()))) {
+            // Rounded past the layer's edge at a fractional ratio: the dimming alone there.
+            drawImageWithin(painter, QRegion(piece), under);
+            continue;
+        }
         // The columns of a line whose centres lie `from` to `to` from the centre, sideways.
         const auto columns = [&](qreal from, qreal to) {
             const qreal left = (from + centre.x() - piece.left()) * ratio - 0.5;
@@ -449,10 +456,7 @@ void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const Q
                 paintSpan(columns(near, far));
             }
         }
-        painter.save();
-        painter.setClipRect(piece);
-        drawImageInBands(painter, QRectF(piece), _ringFrame, QRectF(pixels));
-        painter.restore();
+        drawImageClippedTo(painter, piece, _ringFrame, QRectF(pixels));
     }
 }
 

@@ -214,12 +214,6 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
     }
 
-    // The colour changed: the outline is drawn anew.
-    void forgetPicture() {
-        _picture = KeptPicture();
-        update();
-    }
-
 protected:
     // Stroking the dashes of a rounded box rasterises hundreds of short segments, and a screen
     // sliding over the roadmap repaints the row at every frame: one picture per size and colour.
@@ -259,7 +253,7 @@ DashedBorder::DashedBorder(QWidget *child, QColor color, QWidget *parent)
 void DashedBorder::setColor(QColor color) {
     if (color == _color) return;
     _color = color;
-    _outline->forgetPicture();
+    _outline->update();
 }
 
 void DashedBorder::resizeEvent(QResizeEvent *event) {
@@ -404,7 +398,7 @@ const QImage &KeptPicture::of(const QWidget &widget, const QString &kind,
                               const std::function<void(QPainter &, const QRectF &)> &paint) {
     const qreal ratio = widget.devicePixelRatioF();
     const QSize room = widget.size();
-    if (_image.isNull() || room != _size || ratio != _ratio) {
+    if (_image.isNull() || room != _size || ratio != _ratio || kind != _kind) {
         const QString key =
             QStringLiteral("%1/%2x%3@%4").arg(kind).arg(room.width()).arg(room.height()).arg(ratio);
         _image = cachedDerivedImage(key, [&] {
@@ -418,6 +412,7 @@ const QImage &KeptPicture::of(const QWidget &widget, const QString &kind,
         });
         _size = room;
         _ratio = ratio;
+        _kind = kind;
     }
     return _image;
 }

@@ -71,8 +71,6 @@ private:
     StillPicture _still;
 };
 
-class DashedOutline;
-
 // A child with a dashed rounded outline drawn in front of it.
 class DashedBorder final : public QWidget {
     Q_OBJECT
@@ -87,7 +85,7 @@ protected:
 private:
     friend class DashedOutline;
     QColor _color;
-    DashedOutline *_outline;
+    QWidget *_outline;
 };
 
 // The current step's dot: a cyan-to-indigo dot with a white rim, and a teal halo that grows
@@ -129,7 +127,7 @@ void fillDisc(QImage &image, const QPointF &centre, qreal radius, const QColor &
 class KeptPicture final {
 public:
     // The picture of widget's size and pixel ratio that paint draws into a transparent image;
-    // kind names all else it depends on.
+    // kind names all else it depends on, and a new kind draws it anew.
     const QImage &of(const QWidget &widget, const QString &kind,
                      const std::function<void(QPainter &, const QRectF &)> &paint);
 
@@ -137,6 +135,7 @@ private:
     QImage _image;
     QSize _size;
     qreal _ratio = 0;
+    QString _kind;
 };
 
 // The dots of finished and locked rail rows.

@@ -50,15 +50,19 @@ void fillInBands(QPainter &painter, const QRectF &area, const QColor &color) {
             QRectF(area.left(), top, area.width(), std::min(band, area.bottom() - top)), color);
 }
 
+void drawImageClippedTo(QPainter &painter, const QRect &target, const QImage &image,
+                        const QRectF &source) {
+    painter.save();
+    painter.setClipRect(target);
+    drawImageInBands(painter, QRectF(target), image, source);
+    painter.restore();
+}
+
 void drawImageWithin(QPainter &painter, const QRegion &region, const QImage &image) {
     const qreal ratio = image.devicePixelRatio();
     QRegion area = region & QRect(QPoint(0, 0), (QSizeF(image.size()) / ratio).toSize());
     if (painter.hasClipping()) area &= painter.clipRegion();
-    for (const QRect &rect : area) {
-        painter.save();
-        painter.setClipRect(rect);
-        drawImageInBands(painter, QRectF(rect), image,
-                         QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
-        painter.restore();
-    }
+    for (const QRect &rect : area)
+        drawImageClippedTo(painter, rect, image,
+                           QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
 }

@@ -5,6 +5,7 @@
 class QColor;
 class QImage;
 class QPainter;
+class QRect;
 class QRegion;
 
 // The raster engine cuts a large fill or copy into pieces it hands to worker threads, then waits
@@ -22,8 +23,12 @@ void drawImageInBands(QPainter &painter, const QRectF &target, const QImage &ima
 // the device for a whole pixel ratio, so no line is blended twice.
 void fillInBands(QPainter &painter, const QRectF &area, const QColor &color);
 
+// Draws image's source rectangle into the target rectangle, as drawImageInBands does, under a
+// clip of that rectangle alone. A clip of several rectangles (a paint event's region) makes the
+// engine copy span by span, and it hands the spans to the threads as it does a large fill.
+void drawImageClippedTo(QPainter &painter, const QRect &target, const QImage &image,
+                        const QRectF &source);
+
 // Draws the part of image (placed at the painter's origin, at its own pixel ratio) that lies in
-// region, within any clip the painter already has. A region of several rectangles clips a copy
-// span by span, which the engine hands to the threads as it does a large fill; here each
-// rectangle is copied under a clip of its own.
+// region, within any clip the painter already has, a rectangle at a time.
 void drawImageWithin(QPainter &painter, const QRegion &region, const QImage &image);

@@ -4,10 +4,10 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <array>
 
 #include "core/slot_guard.h"
 #include "ui/glass_container.h"
+#include "ui/heights_by_width.h"
 #include "ui/icons.h"
 #include "ui/progress_ring.h"
 #include "ui/snack_bar.h"
@@ -48,22 +48,13 @@ public:
             _heightsText = text();
             _heightsFont = font();
             _heightsMargins = contentsMargins();
-            _heights.fill({});
+            _heights.clear();
         }
-        for (const HeightAt &known : _heights)
-            if (known.width == width) return known.height;
-        const int height = QLabel::heightForWidth(width);
-        _heights[_nextHeight++ % _heights.size()] = {width, height};
-        return height;
+        return _heights.at(width, [&] { return QLabel::heightForWidth(width); });
     }
 
 private:
-    struct HeightAt {
-        int width = -1;
-        int height = 0;
-    };
-    mutable std::array<HeightAt, 8> _heights;
-    mutable std::size_t _nextHeight = 0;
+    mutable HeightsByWidth<8> _heights;
     mutable QString _heightsText;
     mutable QFont _heightsFont;
     mutable QMargins _heightsMargins;

@@ -77,7 +77,7 @@ void WordTextView::build() {
         }
     }
     _laidOutWidth = -1;
-    _heights.fill({});
+    _heights.clear();
     updateGeometry();
     update();
 }
@@ -89,13 +89,11 @@ void WordTextView::layoutFor(int width) const {
 }
 
 int WordTextView::heightForWidth(int width) const {
-    for (const HeightAt &known : _heights)
-        if (known.width == width) return known.height;
-    layoutFor(width);
-    const int height =
-        std::max(qCeil(_document.size().height()), QFontMetrics(_document.defaultFont()).height());
-    _heights[_nextHeight++ % _heights.size()] = {width, height};
-    return height;
+    return _heights.at(width, [&] {
+        layoutFor(width);
+        return std::max(qCeil(_document.size().height()),
+                        QFontMetrics(_document.defaultFont()).height());
+    });
 }
 
 QSize WordTextView::sizeHint() const {

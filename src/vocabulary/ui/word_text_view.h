@@ -4,10 +4,10 @@
 #include <QList>
 #include <QTextDocument>
 #include <QWidget>
-#include <array>
 #include <optional>
 
 #include "domain/scenario.h"
+#include "ui/heights_by_width.h"
 #include "ui/motion.h"
 #include "vocabulary/word_text.h"
 
@@ -79,14 +79,8 @@ private:
     QList<WordText::Run> _runs;
     mutable QTextDocument _document;
     mutable int _laidOutWidth = -1;
-    // Heights already found for a few widths: a layout pass asks for the same widths in turn,
-    // and each new width lays the whole text out again.
-    struct HeightAt {
-        int width = -1;
-        int height = 0;
-    };
-    mutable std::array<HeightAt, 4> _heights;
-    mutable std::size_t _nextHeight = 0;
+    // Heights already found for a few widths.
+    mutable HeightsByWidth<4> _heights;
     qsizetype _marked = -1;
     qsizetype _hovered = -1;
     Motion::Timer _rest;
