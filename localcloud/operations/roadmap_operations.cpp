@@ -144,8 +144,16 @@ private:
         QString owner;
         QJsonObject record;
     };
+    // A record as parsed from its stored text, and the number of its steps once asked.
+    struct ParsedRecord {
+        QString text;
+        QJsonObject record;
+        std::optional<qsizetype> stepCount;
+    };
 
     std::optional<StoredRecord> findRecord(const QString &id);
+    ParsedRecord &parsed(const QString &id, const QString &text);
+    qsizetype stepCountOf(const QString &id);
     void storeRecord(const QString &owner, const QJsonObject &record);
     QList<QJsonObject> recordsOf(const QString &owner);
     QString nextRoadmapId();
@@ -160,6 +168,10 @@ private:
     SqliteDatabase &_db;
     std::function<QString()> _utcNowText;
     Settings _settings;
+    // Records by id with the text each was parsed from: a roadmap of a few hundred steps takes
+    // milliseconds to parse, and the stand-in answers on its caller's thread. An entry serves
+    // only while the stored text is still the same, whoever wrote it.
+    QHash<QString, ParsedRecord> _parsed;
 };
 
 // --- store -----------------------------------------------------------------------------
@@ -169,25 +181,44 @@ std::optional<RoadmapCloud::StoredRecord> RoadmapCloud::findRecord(const QString
         _db.prepare("SELECT owner, record FROM roadmap_records WHERE id = ?1");
     statement.bind(1, id);
     if (!statement.step()) return std::nullopt;
-    return StoredRecord{statement.text(0), JsonRead::parseObject(statement.text(1).toUtf8())};
+    return StoredRecord{statement.text(0), parsed(id, statement.text(1)).record};
+}
+
+RoadmapCloud::ParsedRecord &RoadmapCloud::parsed(const QString &id, const QString &text) {
+    constexpr qsizetype kKept = 32;
+    auto found = _parsed.find(id);
+    if (found != _parsed.end() && found->text == text) return *found;
+    // Parsed first: a record that does not parse leaves nothing behind.
+    ParsedRecord record{text, JsonRead::parseObject(text.toUtf8()), std::nullopt};
+    if (found == _parsed.end() && _parsed.size() >= kKept) _parsed.clear();
+    return _parsed.insert(id, std::move(record)).value();
+}
+
+// The steps of a stored record; 0 when there is none.
+qsizetype RoadmapCloud::stepCountOf(const QString &id) {
+    const auto found = _parsed.find(id);
+    if (found == _parsed.end()) return 0;
+    if (!found->stepCount) found->stepCount = nodesOf(found->record).size();
+    return *found->stepCount;
 }
 
 void RoadmapCloud::storeRecord(const QString &owner, const QJsonObject &record) {
     SqliteStatement statement = _db.prepare(
         "INSERT INTO roadmap_records (id, owner, record) VALUES (?1, ?2, ?3) "
         "ON CONFLICT(id) DO UPDATE SET record = excluded.record");
-    statement.bind(1, record.value(u"id").toString())
-        .bind(2, owner)
-        .bind(3, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+    const QString id = record.value(u"id").toString();
+    const QString text = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+    statement.bind(1, id).bind(2, owner).bind(3, text);
     statement.run();
+    _parsed.insert(id, ParsedRecord{text, record, std::nullopt});
 }
 
 QList<QJsonObject> RoadmapCloud::recordsOf(const QString &owner) {
     SqliteStatement statement =
-        _db.prepare("SELECT record FROM roadmap_records WHERE owner = ?1 ORDER BY seq");
+        _db.prepare("SELECT id, record FROM roadmap_records WHERE owner = ?1 ORDER BY seq");
     statement.bind(1, owner);
     QList<QJsonObject> records;
-    while (statement.step()) records.append(JsonRead::parseObject(statement.text(0).toUtf8()));
+    while (statement.step()) records.append(parsed(statement.text(0), statement.text(1)).record);
     return records;
 }
 
@@ -279,6 +310,7 @@ OperationResult RoadmapCloud::deleteRoadmap(const GraphQLCall &call) {
     SqliteStatement statement = _db.prepare("DELETE FROM roadmap_records WHERE id = ?1");
     statement.bind(1, id);
     statement.run();
+    _parsed.remove(id);
     return OperationResult::ok(u"deleteUserRoadmap"_s,
                                project(stored->record, selectionOf(call.document)));
 }
@@ -391,7 +423,7 @@ OperationResult RoadmapCloud::ensureNodeContent(const GraphQLCall &call) {
     if (stored && stored->owner != call.identity->sub)
         return notAuthorized(u"ensureRoadmapNodeContent"_s, true);
     if (!stored) return OperationResult::error(u"Roadmap not found: "_s + roadmapId, u"NotFound"_s);
-    if (nodeIndex < 0 || nodeIndex >= nodesOf(stored->record).size())
+    if (nodeIndex < 0 || nodeIndex >= stepCountOf(roadmapId))
         return OperationResult::error(u"Invalid nodeIndex: "_s + QString::number(nodeIndex),
                                       kValidationErrorType.toString());
 

@@ -32,6 +32,7 @@
 #include "ui/stylish_spinner.h"
 #include "ui/thin_scroll_bar.h"
 #include "ui/vamu_button.h"
+#include "ui/wrapped_label.h"
 
 using namespace Qt::StringLiterals;
 
@@ -1055,7 +1056,7 @@ private:
 };
 
 QLabel *label(const QString &name, int pointSize = 0, bool bold = false, bool muted = false) {
-    auto *text = new QLabel;
+    auto *text = new WrappedLabel;
     text->setObjectName(name);
     text->setWordWrap(true);
     QFont font = text->font();

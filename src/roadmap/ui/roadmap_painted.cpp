@@ -95,7 +95,7 @@ void StillPicture::draw(QPainter &painter, const QWidget &widget, quint64 varian
     painter.drawPixmap(0, 0, _pixmap);
 }
 
-StillTextLabel::StillTextLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {}
+StillTextLabel::StillTextLabel(const QString &text, QWidget *parent) : WrappedLabel(text, parent) {}
 
 void StillTextLabel::paintEvent(QPaintEvent *event) {
     if (!_picture.paint(*this)) QLabel::paintEvent(event);
@@ -625,7 +625,7 @@ void PillButton::paintPill(QPainter &painter, qreal fade) const {
 // --- GradientLabel -------------------------------------------------------------------------
 
 GradientLabel::GradientLabel(const QString &text, QColor start, QColor end, QWidget *parent)
-    : QLabel(text, parent), _start(start), _end(end) {
+    : WrappedLabel(text, parent), _start(start), _end(end) {
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
 }

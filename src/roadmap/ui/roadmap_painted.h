@@ -15,6 +15,7 @@
 #include "ui/icons.h"
 #include "ui/label_picture.h"
 #include "ui/style/vamu_colors.h"
+#include "ui/wrapped_label.h"
 
 class QPainter;
 
@@ -216,7 +217,7 @@ private:
 };
 
 // Text filled with a diagonal gradient, wrapping like a label.
-class GradientLabel final : public QLabel {
+class GradientLabel final : public WrappedLabel {
     Q_OBJECT
 public:
     GradientLabel(const QString &text, QColor start, QColor end, QWidget *parent = nullptr);
@@ -255,7 +256,7 @@ private:
 
 // A plain-text label whose text is laid out and drawn once per text, font, colour and size: a
 // label lays its text out again on every paint, which scrolling would redo every frame.
-class StillTextLabel final : public QLabel {
+class StillTextLabel final : public WrappedLabel {
     Q_OBJECT
 public:
     explicit StillTextLabel(const QString &text, QWidget *parent = nullptr);

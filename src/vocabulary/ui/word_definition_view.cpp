@@ -7,7 +7,6 @@
 
 #include "core/slot_guard.h"
 #include "ui/glass_container.h"
-#include "ui/heights_by_width.h"
 #include "ui/icons.h"
 #include "ui/progress_ring.h"
 #include "ui/snack_bar.h"
@@ -17,6 +16,7 @@
 #include "ui/style/vamu_colors.h"
 #include "ui/window_overlay.h"
 #include "ui/wrap_layout.h"
+#include "ui/wrapped_label.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,33 +32,6 @@ constexpr int kRingSize = 16;
 constexpr int kExamplesShown = 2;
 constexpr int kSheetMaxWidth = 640;
 const QColor kAddedGreen{0x10, 0xB9, 0x81};
-
-// A wrapped label that keeps the heights it found for its last few widths. A layout pass asks
-// for the same widths in turn, and the layouts of a page being built forget their own answers
-// each time a widget is added: each question laid the whole text out again (a reading step's
-// labels were asked about four times for each width they met).
-class WrappedLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    int heightForWidth(int width) const override {
-        // The text and the font may be set anew at any time; the heights hold for these alone.
-        if (text() != _heightsText || font() != _heightsFont ||
-            contentsMargins() != _heightsMargins) {
-            _heightsText = text();
-            _heightsFont = font();
-            _heightsMargins = contentsMargins();
-            _heights.clear();
-        }
-        return _heights.at(width, [&] { return QLabel::heightForWidth(width); });
-    }
-
-private:
-    mutable HeightsByWidth<8> _heights;
-    mutable QString _heightsText;
-    mutable QFont _heightsFont;
-    mutable QMargins _heightsMargins;
-};
 
 QColor strong(bool dark) { return dark ? Tokens::kWhite : QColor(0x1B, 0x22, 0x38); }
 QColor body(bool dark) {

@@ -5,7 +5,10 @@
 #include <functional>
 #include <memory>
 
+#include "data/database/sqlite.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
+#include "localcloud/cloud_store.h"
+#include "localcloud/local_cloud.h"
 #include "localcloud/operations/roadmap_operations.h"
 #include "support/fixed_current_user.h"
 #include "support/local_cloud_fixture.h"
@@ -165,6 +168,34 @@ TEST_F(RoadmapCloudTest, ARoadmapIsStoredReadListedAndDeleted) {
     EXPECT_EQ(runTask(repository.deleteRoadmap(*german.id)).errorText(),
               u"Exception: deleteRoadmap failed: The conditional request failed"_s);
     EXPECT_NE(saved(draft(u"de"_s, u"A2"_s)).id, german.id);
+}
+
+// The stand-in keeps records it parsed; an answer still follows what is stored, whoever wrote
+// it: the steps a job may be ensured for after an update, and a change made to the row itself.
+TEST_F(RoadmapCloudTest, AnswersFollowTheStoredRecordWhoeverWroteIt) {
+    Roadmap roadmap = saved(draft(u"de"_s, u"A2"_s));
+    ASSERT_TRUE(roadmap.id);
+    EXPECT_TRUE(*runTask(repository.ensureNodeContent(*roadmap.id, 2, {})).value);
+
+    roadmap.steps.removeLast();
+    ASSERT_TRUE(runTask(repository.updateRoadmap(roadmap)).ok());
+    EXPECT_FALSE(*runTask(repository.ensureNodeContent(*roadmap.id, 2, {})).value);
+    roadmap.steps.append(RoadmapStep{});
+    roadmap.steps.append(RoadmapStep{});
+    ASSERT_TRUE(runTask(repository.updateRoadmap(roadmap)).ok());
+    EXPECT_TRUE(*runTask(repository.ensureNodeContent(*roadmap.id, 3, {})).value);
+
+    SqliteStatement rename = lc.cloud().store().database().prepare(
+        "UPDATE roadmap_records SET record = json_set(record, '$.title', 'Renamed') WHERE id = ?1");
+    rename.bind(1, *roadmap.id);
+    rename.run();
+    const auto read = runTask(repository.getRoadmapById(*roadmap.id)).value;
+    ASSERT_TRUE(read && *read);
+    EXPECT_EQ((*read)->title, u"Renamed"_s);
+    EXPECT_EQ((*read)->steps.size(), 4);
+    const auto listed = runTask(repository.listByUser(u"alice"_s)).value;
+    ASSERT_TRUE(listed && listed->size() == 1);
+    EXPECT_EQ(listed->first().title, u"Renamed"_s);
 }
 
 TEST_F(RoadmapCloudTest, ListsStopAtTheirLimit) {
