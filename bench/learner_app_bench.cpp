@@ -2,8 +2,9 @@
 // window of the default 1280×800, motion on, a saved session, every cloud call it waits for
 // answered by localcloud in this process. Against a bare window of one plain label per roadmap
 // step in the same run:
-// - a signed-in start, from the root view's creation until the learner's 200-step roadmap is
-//   painted, against the bare window made, shown and painted (goal: within 2x);
+// - a signed-in start, from the root view's creation through the dashboard it lands on, painted,
+//   until the learner's 200-step roadmap opened from there is painted, against the bare window
+//   made, shown and painted (goal: within 2x);
 // - the lesson of the roadmap's current step opened through its route until it is painted,
 //   against a bare window of its sentences' texts made, shown and painted (goal: within 3x);
 // - the process's CPU time per second at rest on each main screen once it has landed and its
@@ -41,6 +42,7 @@
 #include "app/ui/restart_widget.h"
 #include "core/documents_directory.h"
 #include "core/exceptions.h"
+#include "dashboard/ui/dashboard_page.h"
 #include "data/auth/auth_repository.h"
 #include "data/graphql/cloud_clients.h"
 #include "data/lesson/scenario_repository.h"
@@ -280,21 +282,25 @@ bool profileLoaded(const RestartWidget &root) {
     return !profile.isLoading && profile.hasCompletedOnboarding();
 }
 
-// A signed-in start as the program makes it, up to the learner's roadmap painted: the root view
-// made and shown, the composition root standing, the roadmap opened as soon as the application
-// is published and the learner's profile has loaded. Answers the window, or none when it did not
-// get there.
+bool paintsDashboard(QWidget *widget) { return enclosing<DashboardPage>(widget) != nullptr; }
+
+// A signed-in start as the learner meets it, up to their roadmap painted: the root view made and
+// shown, the composition root standing, the dashboard the start lands on painted, and the roadmap
+// opened from there as soon as it is. Opened any sooner, the roadmap would replace the start's
+// splash before the landing is built, a path no learner takes, in some starts and not in
+// others. Answers the window, or none when it did not get there.
 std::unique_ptr<RestartWidget> startToRoadmap(ReturningLearner &who, PaintWatch &watch) {
-    watch.arm(paintsShownRoadmap);
+    watch.arm(paintsDashboard);
     std::unique_ptr<RestartWidget> root = who.makeWindow();
     root->show();
     bool sent = false;
     const bool painted = waitFor([&] {
-        if (!sent && ReturningLearner::screen(*root) != nullptr && profileLoaded(*root)) {
+        if (!sent && watch.painted() && profileLoaded(*root)) {
             sent = true;
+            watch.arm(paintsShownRoadmap);
             ReturningLearner::app(*root)->state().router()->go(locationOf(RoutePaths::kRoadmap));
         }
-        return watch.painted();
+        return sent && watch.painted();
     });
     if (!painted || root->restartCount() != 0) return nullptr;
     return root;

@@ -261,8 +261,26 @@ QCoro::Task<> RoadmapCubit::writeScoped(QString prefix, QString targetLanguage, 
 }
 
 QCoro::Task<> RoadmapCubit::cacheRoadmap(QString targetLanguage, Roadmap roadmap) {
-    const QString text = QString::fromUtf8(roadmap.toJson().toJsonText());
+    const Guard self(this);
+    QString key;
+    try {
+        key = co_await scopedCacheKey(kRoadmapCubitObjectPrefix, targetLanguage);
+        if (!alive(self)) co_return;
+        // The cloud mostly answers the roadmap the cache holds: that one is not encoded and
+        // written again, a long roadmap's text being a large part of an open's work. The cache
+        // must still hold the very text it was read from, whoever may have written since.
+        if (_parsedCache && _parsedCache->key == key && _parsedCache->roadmap == roadmap) {
+            const std::optional<QString> stored = co_await _storage.getString(key);
+            if (!alive(self)) co_return;
+            if (stored == _parsedCache->text) co_return;
+        }
+    } catch (const std::exception &error) {
+        debugLine(u"Cache read failed: "_s + describeException(error));
+    }
+    QString text = QString::fromUtf8(roadmap.toJson().toJsonText());
     co_await writeScoped(kRoadmapCubitObjectPrefix, targetLanguage, text);
+    if (!alive(self) || key.isEmpty()) co_return;
+    _parsedCache = ParsedCache{key, std::move(text), std::move(roadmap)};
 }
 
 QCoro::Task<> RoadmapCubit::cacheRoadmapId(QString targetLanguage, QString id) {

@@ -107,6 +107,52 @@ TEST_F(RoadmapCubitTest, ARevalidationThatFindsNothingNewPublishesNothingButChec
     EXPECT_TRUE(waitUntil([&] { return !cubit->state().isUpdating; }));
 }
 
+// A cloud copy equal to the cached roadmap is not written again, unless the cache no longer
+// holds the text it was read from by the time the cloud answers.
+TEST_F(RoadmapCubitTest, TheCloudsCopyIsCachedOnlyWhenTheCacheDoesNotHoldItAlready) {
+    const Roadmap roadmap = cloudRoadmap({step(kDone), step(kPending)});
+    const Roadmap other = cloudRoadmap({step(kPending)});
+    // Leading white space: the cubit's own encoding never has it.
+    const QString ours = u"  "_s + roadmap.toJson().toJsonString();
+    const QString key = u"roadmap_obj_learner-1_es"_s;
+    struct Row {
+        const char *why;
+        std::optional<QString> meanwhile;
+        bool written;
+    } rows[] = {{"the cache untouched", std::nullopt, false},
+                {"the cache rewritten meanwhile", other.toJson().toJsonString(), true},
+                {"the cache emptied meanwhile", QString(), true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        forgetCache();
+        cache(key, ours);
+        store.roadmaps = {roadmap};
+        TestGate cloudAnswers;
+        store.readGate = &cloudAnswers;
+        const qsizetype asked = store.byId.size();
+        const std::unique_ptr<RoadmapCubit> loading = makeCubit();
+        run(loading->loadRoadmap(u"es"_s));
+        ASSERT_EQ(loading->state().roadmap, roadmap);
+        if (row.meanwhile) {
+            if (row.meanwhile->isEmpty()) {
+                await(storage.remove(key));
+            } else {
+                cache(key, *row.meanwhile);
+            }
+        }
+        ASSERT_GT(store.byId.size(), asked);
+        cloudAnswers.open();
+        store.readGate = nullptr;
+        if (row.written) {
+            EXPECT_TRUE(waitUntil([&] { return cachedRoadmap() == roadmap; }));
+        } else {
+            // Long enough for the answer to be handled and written, had it been.
+            (void)waitUntil([] { return false; }, 200ms);
+            EXPECT_EQ(cached(key), ours);
+        }
+    }
+}
+
 TEST_F(RoadmapCubitTest, TheCacheIsTrustedForItsOwnerOrNoOwnerAndDroppedOtherwise) {
     struct Case {
         const char *why;
