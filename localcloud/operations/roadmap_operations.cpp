@@ -196,8 +196,12 @@ RoadmapCloud::ParsedRecord &RoadmapCloud::parsed(const QString &id, const QStrin
 
 // The steps of a stored record; 0 when there is none.
 qsizetype RoadmapCloud::stepCountOf(const QString &id) {
-    const auto found = _parsed.find(id);
-    if (found == _parsed.end()) return 0;
+    auto found = _parsed.find(id);
+    if (found == _parsed.end()) {
+        // Not read yet: reading it keeps it.
+        if (!findRecord(id)) return 0;
+        found = _parsed.find(id);
+    }
     if (!found->stepCount) found->stepCount = nodesOf(found->record).size();
     return *found->stepCount;
 }

@@ -247,13 +247,23 @@ QCoro::Task<std::optional<QString>> RoadmapCubit::getCachedRoadmapId(QString tar
 
 QCoro::Task<> RoadmapCubit::writeScoped(QString prefix, QString targetLanguage, QString value) {
     const Guard self(this);
+    QString key;
     try {
-        const QString key = co_await scopedCacheKey(prefix, targetLanguage);
-        if (!alive(self)) co_return;
+        key = co_await scopedCacheKey(prefix, targetLanguage);
+    } catch (const std::exception &error) {
+        debugLine(u"Cache write failed: "_s + describeException(error));
+        co_return;
+    }
+    if (!alive(self)) co_return;
+    co_await writeAt(key, prefix + targetLanguage, value);
+}
+
+QCoro::Task<> RoadmapCubit::writeAt(QString key, QString unscoped, QString value) {
+    const Guard self(this);
+    try {
         co_await _storage.setString(key, value);
         if (!alive(self)) co_return;
         // The unscoped entries of earlier versions are never read; drop them.
-        const QString unscoped = prefix + targetLanguage;
         co_await _storage.remove(unscoped);
     } catch (const std::exception &error) {
         debugLine(u"Cache write failed: "_s + describeException(error));
@@ -275,11 +285,12 @@ QCoro::Task<> RoadmapCubit::cacheRoadmap(QString targetLanguage, Roadmap roadmap
             if (stored == _parsedCache->text) co_return;
         }
     } catch (const std::exception &error) {
-        debugLine(u"Cache read failed: "_s + describeException(error));
+        debugLine(u"Cache write failed: "_s + describeException(error));
+        co_return;
     }
     QString text = QString::fromUtf8(roadmap.toJson().toJsonText());
-    co_await writeScoped(kRoadmapCubitObjectPrefix, targetLanguage, text);
-    if (!alive(self) || key.isEmpty()) co_return;
+    co_await writeAt(key, kRoadmapCubitObjectPrefix + targetLanguage, text);
+    if (!alive(self)) co_return;
     _parsedCache = ParsedCache{key, std::move(text), std::move(roadmap)};
 }
 

@@ -154,6 +154,8 @@ private:
     QCoro::Task<> cacheRoadmapId(QString targetLanguage, QString id);
     QCoro::Task<> clearCachedRoadmap(QString targetLanguage);
     QCoro::Task<> writeScoped(QString prefix, QString targetLanguage, QString value);
+    // Writes value under the scoped key and drops the unscoped one of earlier versions.
+    QCoro::Task<> writeAt(QString key, QString unscoped, QString value);
 
     // Generation and growth.
     QCoro::Task<> generateRoadmapAsync(QString cefrLevel, QString targetLanguage);
