@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/slot_guard.h"
 #include "frame/coach/coach_tour_gate.h"
@@ -17,6 +18,7 @@
 #include "ui/animated_widget.h"
 #include "ui/frame_button.h"
 #include "ui/painting/bands.h"
+#include "ui/painting/pixels.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
@@ -123,12 +125,7 @@ CoachTourOverlay::CoachTourOverlay(QWidget *window, QList<CoachTarget> targets,
       _onFinish(std::move(onFinish)),
       _onSkip(std::move(onSkip)),
       _reveal(new Tween(0, QEasingCurve::OutCubic, this)),
-      _pulse(new FrameDriver(this, [this] {
-          // Where the ring was too, should its control have moved since.
-          const QRegion ring = ringBand();
-          update(ring.united(_ringBefore));
-          _ringBefore = ring;
-      })) {
+      _pulse(new FrameDriver(this, [this] { pulseFrame(); })) {
     setObjectName(u"coachTourOverlay"_s);
     setAttribute(Qt::WA_NoSystemBackground);
     hide();
@@ -139,6 +136,24 @@ CoachTourOverlay::CoachTourOverlay(QWidget *window, QList<CoachTarget> targets,
     _pulse->setRepaintsWholeView(false);
     _pulse->setInterval(Coach::kPulseFrame);
 }
+
+// The ring's band between the fades. It paints every one of its pixels, so the toolkit repaints
+// it alone at a frame, not the screen beneath it.
+class CoachTourOverlay::RingPane final : public QWidget {
+public:
+    explicit RingPane(CoachTourOverlay *overlay) : QWidget(overlay), _overlay(overlay) {
+        setObjectName(u"coachRingPane"_s);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override { _overlay->paintPane(*this, event->region()); }
+
+private:
+    CoachTourOverlay *_overlay;
+};
 
 CoachTourOverlay::~CoachTourOverlay() {
     if (parentWidget()) parentWidget()->removeEventFilter(this);
@@ -191,6 +206,7 @@ void CoachTourOverlay::dispose() {
 void CoachTourOverlay::end(bool skipped, bool restoreFocus) {
     _ended = true;
     _pulse->setWanted(false);
+    dropPane();
     bool close = true;
     guardSlot(u"CoachTour", [&] {
         if (skipped) {
@@ -269,6 +285,8 @@ void CoachTourOverlay::showCurrent() {
         return;
     }
     delete _card;
+    // The pane lies over the last stop's ring.
+    dropPane();
     const QRect box(target->key->mapTo(parentWidget(), QPoint(0, 0)), target->key->size());
     _placement = resolveCoachPlacement(target->align, QRectF(box),
                                        CoachWindowMetrics{static_cast<qreal>(height()), 0, 0});
@@ -341,25 +359,134 @@ const QImage &CoachTourOverlay::dimLayer(const QPainterPath &hole) {
     return _dimmed;
 }
 
+CoachTourOverlay::RingLook CoachTourOverlay::ringLook() const {
+    // A soft ring that breathes around the cut-out.
+    const qreal period = static_cast<qreal>(Coach::kPulse.count());
+    const qreal phase = std::fmod(static_cast<qreal>(_pulse->elapsedMs()), period) / period;
+    const qreal wave = (1 - std::cos(2 * M_PI * phase)) / 2;
+    RingLook look{.color = Tokens::kWhite, .width = 2 + Coach::kPulseSpread * wave};
+    look.color.setAlphaF(static_cast<float>(0.85 * _reveal->value() * (1 - 0.6 * wave)));
+    return look;
+}
+
+void CoachTourOverlay::pulseFrame() {
+    const QRegion ring = ringBand() & rect();
+    if (coverWithPane(ring)) {
+        _pane->update();
+        update(_uncovered);
+    } else {
+        // Where the ring was too, should its control have moved since.
+        update(ring.united(_ringBefore));
+    }
+    _ringBefore = ring;
+}
+
+bool CoachTourOverlay::coverWithPane(const QRegion &band) {
+    const qreal ratio = devicePixelRatioF();
+    const QPainterPath cutOut = hole();
+    // The pane lies over the card's shadow where it reaches over the band: a pane under it
+    // would repaint the screen beneath with it at every frame. The card's own face stays clear
+    // of the pane, for its buttons change as the keyboard moves: over a card whose face meets
+    // the band, the pane leaves out what the card covers, which repaints as before.
+    QRect face;
+    QRect card;
+    if (_card) {
+        const QMargins shadow = _card->layout()->contentsMargins() - _card->look().padding;
+        card = _card->geometry();
+        face = card - shadow;
+    }
+    const bool overCard = !band.intersects(face);
+    const QRegion covered = overCard ? band : band - card;
+    // A pane covers whole device pixels only at a whole pixel ratio; at another its edges would
+    // leave lines nothing paints.
+    if (_ended || !isVisible() || _reveal->value() < 1 || covered.isEmpty() || cutOut.isEmpty() ||
+        ratio != std::floor(ratio)) {
+        dropPane();
+        return false;
+    }
+    if (_pane && band == _paneBand && cutOut == _dimmedHole && _lit.devicePixelRatio() == ratio &&
+        face == _paneFace)
+        return true;
+    dropPane();
+    // The screen beneath the band, as it paints itself, under the dimming. It is taken once
+    // per stop and place: while a tour shows, the screen beneath waits for the learner.
+    const QImage &dimmed = dimLayer(cutOut);
+    const QRect box = band.boundingRect();
+    QWidget *screen = parentWidget();
+    _lit = QImage((QSizeF(box.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    _lit.setDevicePixelRatio(ratio);
+    _lit.fill(screen->palette().color(QPalette::Window));
+    _litOrigin = box.topLeft();
+    QPainter painter(&_lit);
+    // A widget renders a region from the region's top left at the offset given.
+    screen->render(&painter, QPoint(0, 0), band, QWidget::DrawWindowBackground);
+    // Siblings lie beneath this overlay up to it, in stacking order.
+    for (QObject *child : screen->children()) {
+        if (child == this) break;
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (!widget || widget->isWindow() || !widget->isVisible()) continue;
+        const QRegion inside = band.translated(-widget->pos()) & widget->rect();
+        if (inside.isEmpty()) continue;
+        widget->render(&painter, widget->pos() + inside.boundingRect().topLeft() - box.topLeft(),
+                       inside, QWidget::DrawChildren);
+    }
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(box.size())), dimmed,
+                      QRectF(QPointF(box.topLeft()) * ratio, QSizeF(box.size()) * ratio));
+    painter.end();
+    // What of the card's shadow lies over the band, to lay over the ring.
+    _cardOver = QImage();
+    const QRegion shaded = overCard ? band & card : QRegion();
+    if (!shaded.isEmpty()) {
+        const QRect over = shaded.boundingRect();
+        _cardOver =
+            QImage((QSizeF(over.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        _cardOver.setDevicePixelRatio(ratio);
+        _cardOver.fill(Qt::transparent);
+        _cardOverOrigin = over.topLeft();
+        _card->render(&_cardOver, QPoint(0, 0), shaded.translated(-_card->pos()),
+                      QWidget::DrawChildren);
+    }
+    // One pane, shaped to the band: each pane would cost the toolkit a paint event per frame.
+    _pane = new RingPane(this);
+    _pane->setGeometry(box);
+    _pane->setMask(covered.translated(-box.topLeft()));
+    _pane->show();
+    _paneBand = band;
+    _paneFace = face;
+    _uncovered = band - covered;
+    return true;
+}
+
+void CoachTourOverlay::dropPane() {
+    // Gone, its place repaints from what lies beneath it. The pane never calls this from its own
+    // events.
+    delete std::exchange(_pane, nullptr);
+    _paneBand = QRegion();
+    _uncovered = QRegion();
+    _lit = QImage();
+    _cardOver = QImage();
+}
+
+void CoachTourOverlay::paintPane(QWidget &pane, const QRegion &region) {
+    QPainter painter(&pane);
+    painter.translate(-pane.pos());
+    paintRing(painter, region.translated(pane.pos()), ringLook(), _lit, _litOrigin);
+    if (!_cardOver.isNull()) painter.drawImage(_cardOverOrigin, _cardOver);
+}
+
 void CoachTourOverlay::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal reveal = _reveal->value();
     const QPainterPath cutOut = hole();
-    // A soft ring that breathes around the cut-out.
-    const qreal period = static_cast<qreal>(Coach::kPulse.count());
-    const qreal phase = std::fmod(static_cast<qreal>(_pulse->elapsedMs()), period) / period;
-    const qreal wave = (1 - std::cos(2 * M_PI * phase)) / 2;
-    QColor ring = Tokens::kWhite;
-    ring.setAlphaF(static_cast<float>(0.85 * reveal * (1 - 0.6 * wave)));
-    const qreal width = 2 + Coach::kPulseSpread * wave;
+    const RingLook look = ringLook();
     if (reveal >= 1 && !cutOut.isEmpty()) {
         // Between the fades: the dimming copied from its layer, and the band the ring can reach
         // worked out over that layer, so each pixel is blended once.
         const QImage &dimmed = dimLayer(cutOut);
         const QRegion band = event->region() & ringBand();
         drawImageWithin(painter, event->region() - band, dimmed);
-        paintRing(painter, band, ring, width, dimmed);
+        paintRing(painter, band, look, dimmed);
         return;
     }
     QColor dim = Coach::kDim;
@@ -368,13 +495,13 @@ void CoachTourOverlay::paintEvent(QPaintEvent *event) {
     area.addRect(QRectF(rect()));
     painter.fillPath(area.subtracted(cutOut), dim);
     if (cutOut.isEmpty()) return;
-    painter.setPen(QPen(ring, width));
+    painter.setPen(QPen(look.color, look.width));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(cutOut);
 }
 
-void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const QColor &color,
-                                 qreal width, const QImage &under) {
+void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const RingLook &look,
+                                 const QImage &under, QPoint underOrigin) {
     const QRectF spot = highlight();
     const CoachTarget *target = currentTarget();
     if (spot.isEmpty() || !target || area.isEmpty()) return;
@@ -391,6 +518,8 @@ void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const Q
         const qreal oy = std::max<qreal>(qy, 0);
         return std::sqrt(ox * ox + oy * oy) + std::min<qreal>(std::max(qx, qy), 0) - corner;
     };
+    const QColor &color = look.color;
+    const qreal width = look.width;
     // The pen covers a pixel in part up to half a device pixel beyond its edge.
     const qreal reach = width / 2 + 0.5 / ratio;
     const qreal opacity = color.alphaF();
@@ -411,10 +540,13 @@ void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const Q
         if (_ringFrame.width() < pixels.width() || _ringFrame.height() < pixels.height())
             _ringFrame = QImage(pixels.size().expandedTo(_ringFrame.size()),
                                 QImage::Format_ARGB32_Premultiplied);
-        const QPoint origin = (QPointF(piece.topLeft()) * ratio).toPoint();
+        const QPoint origin = (QPointF(piece.topLeft() - underOrigin) * ratio).toPoint();
         if (!under.rect().contains(QRect(origin, pixels.size()))) {
             // Rounded past the layer's edge at a fractional ratio: the dimming alone there.
-            drawImageWithin(painter, QRegion(piece), under);
+            painter.save();
+            painter.translate(underOrigin);
+            drawImageWithin(painter, QRegion(piece).translated(-underOrigin), under);
+            painter.restore();
             continue;
         }
         // The columns of a line whose centres lie `from` to `to` from the centre, sideways.
@@ -442,12 +574,29 @@ void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const Q
             if (std::isinf(past)) continue;
             const qreal near = std::max<qreal>(0, firstReaching(-reach) + straightX);
             const qreal far = past + straightX;
-            const auto paintSpan = [&](std::pair<int, int> span) {
-                for (int x = span.first; x < span.second; ++x) {
+            // Beside the corners of a line above or below the straight sides the distance is
+            // qy - corner in every column: the ring's pixel is the same blend all along.
+            const std::pair<int, int> flat =
+                qy > 0 ? columns(-straightX, straightX) : std::pair(0, 0);
+            const qreal flatCover =
+                std::clamp<qreal>((width / 2 - std::abs(qy - corner)) * ratio + 0.5, 0, 1);
+            const auto flatAlpha = static_cast<quint32>(qRound(255 * opacity * flatCover));
+            const quint32 flatRing = byteMul(
+                qPremultiply(qRgba(color.red(), color.green(), color.blue(), 255)), flatAlpha);
+            const auto paintPixels = [&](int from, int to) {
+                for (int x = from; x < to; ++x) {
                     const qreal qx =
                         std::abs(piece.left() + (x + 0.5) / ratio - centre.x()) - straightX;
                     line[x] = shade(beneath[x], distance(qx, qy));
                 }
+            };
+            const auto paintSpan = [&](std::pair<int, int> span) {
+                const int flatFrom = std::clamp(flat.first, span.first, span.second);
+                const int flatTo = std::clamp(flat.second, flatFrom, span.second);
+                paintPixels(span.first, flatFrom);
+                for (int x = flatFrom; x < flatTo; ++x)
+                    line[x] = flatRing + byteMul(beneath[x], 255 - flatAlpha);
+                paintPixels(flatTo, span.second);
             };
             if (near <= 0) {
                 paintSpan(columns(-far, far));
@@ -477,6 +626,8 @@ bool CoachTourOverlay::focusNextPrevChild(bool next) {
 
 bool CoachTourOverlay::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize && !_ended) {
+        // The screen beneath lays itself out anew: its picture under the pane is out of date.
+        dropPane();
         setGeometry(parentWidget()->rect());
         placeCard();
     }
@@ -494,13 +645,17 @@ void CoachTourOverlay::hideEvent(QHideEvent *event) {
     _dimmed = QImage();
     _dimmedHole = QPainterPath();
     _ringFrame = QImage();
+    dropPane();
     updatePulse();
 }
 
 // The ring breathes while it can be seen: not once the tour has ended, nor in a hidden or
 // minimised window, where its frames would only wake the process.
 void CoachTourOverlay::updatePulse() {
-    _pulse->setWanted(!_ended && currentTarget() && isVisible() && !window()->isMinimized());
+    const bool wanted = !_ended && currentTarget() && isVisible() && !window()->isMinimized();
+    // The screen beneath may change while the ring rests; its picture is taken again after.
+    if (!wanted) dropPane();
+    _pulse->setWanted(wanted);
 }
 
 // The tour state of one screen, shared with the tour's callbacks so they stay valid after the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
@@ -104,9 +105,24 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    class RingPane;
+    // The ring's colour and pen width at this moment of its pulse.
+    struct RingLook {
+        QColor color;
+        qreal width = 2;
+    };
+
     void showCurrent();
     void placeCard();
     void updatePulse();
+    void pulseFrame();
+    [[nodiscard]] RingLook ringLook() const;
+    // Between the fades the band is covered by an opaque pane that draws the ring over a
+    // picture of the dimmed screen beneath, so a frame repaints the pane alone and nothing
+    // under it. Answers whether it covers `band` now.
+    bool coverWithPane(const QRegion &band);
+    void dropPane();
+    void paintPane(QWidget &pane, const QRegion &region);
     // What a frame of the ring's pulse changes: the band the ring's widest pen can reach, not
     // the control inside it, whose repaint would repaint the screen beneath too.
     [[nodiscard]] QRegion ringBand() const;
@@ -119,8 +135,9 @@ private:
     // The ring as the pen would stroke the cut-out's edge, worked out pixel by pixel over the
     // pixels of `under` within area: a stroke around a large control spans enough lines for the
     // engine to hand it to its threads at every frame.
-    void paintRing(QPainter &painter, const QRegion &area, const QColor &color, qreal width,
-                   const QImage &under);
+    // `under`'s top left lies at underOrigin in this overlay.
+    void paintRing(QPainter &painter, const QRegion &area, const RingLook &look,
+                   const QImage &under, QPoint underOrigin = {});
     void end(bool skipped, bool restoreFocus = true);
 
     QList<CoachTarget> _targets;
@@ -137,6 +154,18 @@ private:
     QImage _dimmed;
     QPainterPath _dimmedHole;
     QImage _ringFrame;
+    // The pane, the band it covers, the card's face it keeps clear of, and the dimmed screen
+    // beneath it, its top left at litOrigin.
+    RingPane *_pane = nullptr;
+    QRegion _paneBand;
+    QRect _paneFace;
+    // What of the band the card covers, left out of the pane.
+    QRegion _uncovered;
+    QImage _lit;
+    QPoint _litOrigin;
+    // The card's shadow over the band, its top left at cardOverOrigin.
+    QImage _cardOver;
+    QPoint _cardOverOrigin;
 };
 
 // What a screen with a one-time tour mixes in (besides QWidget): it decides once per screen

@@ -23,6 +23,7 @@
 #include "ui/painting/bands.h"
 #include "ui/painting/blur.h"
 #include "ui/painting/box_shadow.h"
+#include "ui/painting/pixels.h"
 #include "ui/style/app_fonts.h"
 #include "ui/stylish_spinner.h"
 
@@ -332,21 +333,6 @@ QImage PulsingDot::stillDot(qreal dot, qreal ratio, const QSizeF &room) {
         return image;
     });
 }
-
-namespace {
-
-// x scaled by a / 255, the four premultiplied channels at once.
-quint32 byteMul(quint32 x, quint32 a) {
-    quint32 t = (x & 0xff00ff) * a;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
-    x &= 0xff00ff00;
-    return x | t;
-}
-
-}  // namespace
 
 void fillDisc(QImage &image, const QPointF &centre, qreal radius, const QColor &color) {
     if (image.format() != QImage::Format_ARGB32_Premultiplied || radius <= 0) return;

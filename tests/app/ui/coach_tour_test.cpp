@@ -241,6 +241,41 @@ TEST_F(CoachTourTest, TheHighlightFadesOutOver750MsAndLetsClicksThrough) {
 
 // The dimming covers the window and everything beneath repaints with it; between the fades only
 // the ring around the control moves.
+// What a tour paints on its pulse frames, in the overlay's coordinates: the overlay's own paints
+// and its ring pane's.
+class RingPaints final : public QObject {
+public:
+    explicit RingPaints(CoachTourOverlay *tour) : _tour(tour) { qApp->installEventFilter(this); }
+    ~RingPaints() override { qApp->removeEventFilter(this); }
+    RingPaints(const RingPaints &) = delete;
+    RingPaints &operator=(const RingPaints &) = delete;
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        const QRegion painted = static_cast<QPaintEvent *>(event)->region();
+        if (widget == _tour) {
+            region += painted;
+        } else if (widget->parentWidget() == _tour && widget->objectName() == u"coachRingPane"_s) {
+            region += painted.translated(widget->pos());
+            ++panePaints;
+        }
+        return false;
+    }
+
+    QRegion region;
+    int panePaints = 0;
+
+private:
+    CoachTourOverlay *_tour;
+};
+
+QList<QWidget *> ringPanes(CoachTourOverlay *tour) {
+    return tour->findChildren<QWidget *>(u"coachRingPane"_s, Qt::FindDirectChildrenOnly);
+}
+
+// Between the fades a frame repaints the pane over the ring's band alone: neither the screen
+// beneath nor the control in the cut-out paints again.
 TEST_F(CoachTourTest, APulseFrameRepaintsTheRingAroundTheControlAloneNotTheScreenBeneath) {
     TourHost host(coachMarks);
     CoachTourOverlay *tour = openTour(host);
@@ -248,26 +283,20 @@ TEST_F(CoachTourTest, APulseFrameRepaintsTheRingAroundTheControlAloneNotTheScree
     MovingClock clock;
     tour->next();  // the second stop pulses on the moving clock
     QCoreApplication::processEvents();
+    clock.advance(FrameTokens::Coach::kPulseFrame.count());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(ringPanes(tour).isEmpty());
     const PaintCounter beneath(host.first);
     const PaintCounter ringed(host.second);
+    const RingPaints paints(tour);
     for (int frame = 0; frame < 5; ++frame) {
         clock.advance(FrameTokens::Coach::kPulseFrame.count());
         QCoreApplication::processEvents();
     }
-    EXPECT_GE(ringed.count, 4);
+    EXPECT_GE(paints.panePaints, 4);
+    EXPECT_EQ(ringed.count, 0);
     EXPECT_EQ(beneath.count, 0);
 }
-
-// What the overlay repaints on its own pulse frames.
-class PaintedRegion final : public QObject {
-public:
-    explicit PaintedRegion(QWidget *view) { view->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-    QRegion region;
-};
 
 // Inside the ring lies the highlighted control: repainting it would repaint the screen beneath
 // at every frame, for a picture that does not change.
@@ -285,7 +314,7 @@ TEST_F(CoachTourTest, APulseFrameLeavesTheInsideOfTheRingAloneForEitherShape) {
         ASSERT_TRUE(tour->isPulsing());
         const QRectF spot = tour->highlight();
         ASSERT_FALSE(spot.isEmpty());
-        const PaintedRegion painted(tour);
+        const RingPaints painted(tour);
         for (int frame = 0; frame < 3; ++frame) {
             clock.advance(FrameTokens::Coach::kPulseFrame.count());
             QCoreApplication::processEvents();
@@ -294,6 +323,90 @@ TEST_F(CoachTourTest, APulseFrameLeavesTheInsideOfTheRingAloneForEitherShape) {
         EXPECT_TRUE(painted.region.contains(QPoint(qRound(spot.center().x()), qRound(spot.top()))));
         EXPECT_TRUE(
             painted.region.contains(QPoint(qRound(spot.left()), qRound(spot.center().y()))));
+        tour->next();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A backdrop of coloured squares: a picture of any part of it shows where it was taken.
+class Squares final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        for (int y = 0; y < height(); y += 10)
+            for (int x = 0; x < width(); x += 10)
+                painter.fillRect(x, y, 10, 10, QColor(x % 256, y % 256, 128));
+    }
+};
+
+// The pane draws the screen beneath as it was when it was laid, dimmed, with the ring and
+// the card's shadow over it: the window must look as the screen with the overlay's own picture
+// and the card over it, for either shape.
+TEST_F(CoachTourTest, TheRingsPaneShowsTheDimmedScreenBeneathWithTheRing) {
+    TourHost host(coachMarks);
+    host.resize(800, 900);
+    auto *backdrop = new Squares(&host);
+    backdrop->setGeometry(host.rect());
+    backdrop->lower();
+    for (QLabel *label : {host.first, host.second}) {
+        label->setAutoFillBackground(true);
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::Window, QColor(40, 160, 90));
+        label->setPalette(colours);
+    }
+    host.resize(800, 900);
+    host.show();
+    QCoreApplication::processEvents();
+    const QImage screen = host.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    CoachTourOverlay *tour = openTour(host);
+    ASSERT_NE(tour, nullptr);
+    MovingClock clock;
+    for (const char *shape : {"rounded box", "circle"}) {
+        SCOPED_TRACE(shape);
+        ASSERT_TRUE(ringPanes(tour).isEmpty());
+        // With motion reduced the ring rests at the start of its pulse; a whole pulse later it
+        // is there again.
+        QImage overlay(tour->size(), QImage::Format_ARGB32_Premultiplied);
+        overlay.fill(Qt::transparent);
+        tour->render(&overlay, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        QImage expected = screen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter(&expected).drawImage(0, 0, overlay);
+        tour->card()->render(&expected, tour->card()->pos(), QRegion(), QWidget::DrawChildren);
+
+        Motion::setReduced(false);
+        host.hide();
+        host.show();
+        QCoreApplication::processEvents();
+        clock.advance(FrameTokens::Coach::kPulse.count());
+        QCoreApplication::processEvents();
+        const QList<QWidget *> panes = ringPanes(tour);
+        ASSERT_FALSE(panes.isEmpty());
+        const QImage shown = host.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        expected = expected.convertToFormat(QImage::Format_ARGB32);
+        int compared = 0;
+        int apart = 0;
+        QRegion covered;
+        for (QWidget *pane : panes) covered += pane->mask().translated(pane->pos());
+        for (const QRect &inside : covered &host.rect()) {
+            for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                for (int x = inside.left(); x <= inside.right(); ++x) {
+                    const QRgb want = expected.pixel(x, y);
+                    const QRgb got = shown.pixel(x, y);
+                    apart = std::max({apart, std::abs(qRed(want) - qRed(got)),
+                                      std::abs(qGreen(want) - qGreen(got)),
+                                      std::abs(qBlue(want) - qBlue(got))});
+                    ++compared;
+                }
+            }
+        }
+        EXPECT_GT(compared, 4 * tour->highlight().width());
+        EXPECT_LE(apart, 2);
+
+        // Motion reduced again, the next stop rests without a pane.
+        Motion::setReduced(true);
         tour->next();
         QCoreApplication::processEvents();
     }
