@@ -373,7 +373,6 @@ void CoachTourOverlay::pulseFrame() {
     const QRegion ring = ringBand() & rect();
     if (coverWithPane(ring)) {
         _pane->update();
-        update(_uncovered);
     } else {
         // Where the ring was too, should its control have moved since.
         update(ring.united(_ringBefore));
@@ -385,18 +384,21 @@ bool CoachTourOverlay::coverWithPane(const QRegion &band) {
     const qreal ratio = devicePixelRatioF();
     const QPainterPath cutOut = hole();
     // The pane lies over the card's shadow where it reaches over the band: a pane under it
-    // would repaint the screen beneath with it at every frame. The card's own face stays clear
-    // of the pane, for its buttons change as the keyboard moves: over a card whose face meets
-    // the band, the pane leaves out what the card covers, which repaints as before.
-    QRect face;
+    // would repaint the screen beneath with it at every frame. It leaves out the card's face
+    // (but its rounded corners), whose controls change as the keyboard moves: the face lets
+    // through a twentieth of what lies beneath, too little to follow the ring's breath, so the
+    // ring beneath it rests as it was last painted.
+    QRegion face;
     QRect card;
     if (_card) {
         const QMargins shadow = _card->layout()->contentsMargins() - _card->look().padding;
         card = _card->geometry();
-        face = card - shadow;
+        const QRect body = card - shadow;
+        const int corner = static_cast<int>(std::ceil(_card->look().borderRadius));
+        face = QRegion(body.adjusted(corner, 0, -corner, 0)) +
+               QRegion(body.adjusted(0, corner, 0, -corner));
     }
-    const bool overCard = !band.intersects(face);
-    const QRegion covered = overCard ? band : band - card;
+    const QRegion covered = band - face;
     // A pane covers whole device pixels only at a whole pixel ratio; at another its edges would
     // leave lines nothing paints.
     if (_ended || !isVisible() || _reveal->value() < 1 || covered.isEmpty() || cutOut.isEmpty() ||
@@ -435,7 +437,7 @@ bool CoachTourOverlay::coverWithPane(const QRegion &band) {
     painter.end();
     // What of the card's shadow lies over the band, to lay over the ring.
     _cardOver = QImage();
-    const QRegion shaded = overCard ? band & card : QRegion();
+    const QRegion shaded = covered & card;
     if (!shaded.isEmpty()) {
         const QRect over = shaded.boundingRect();
         _cardOver =
@@ -453,7 +455,6 @@ bool CoachTourOverlay::coverWithPane(const QRegion &band) {
     _pane->show();
     _paneBand = band;
     _paneFace = face;
-    _uncovered = band - covered;
     return true;
 }
 
@@ -462,7 +463,6 @@ void CoachTourOverlay::dropPane() {
     // events.
     delete std::exchange(_pane, nullptr);
     _paneBand = QRegion();
-    _uncovered = QRegion();
     _lit = QImage();
     _cardOver = QImage();
 }
@@ -513,26 +513,24 @@ void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const R
     const qreal straightX = spot.width() / 2 - corner;
     const qreal straightY = spot.height() / 2 - corner;
     const QPointF centre = spot.center();
+    // Only beside a corner does the distance need a square root.
     const auto distance = [corner](qreal qx, qreal qy) {
-        const qreal ox = std::max<qreal>(qx, 0);
-        const qreal oy = std::max<qreal>(qy, 0);
-        return std::sqrt(ox * ox + oy * oy) + std::min<qreal>(std::max(qx, qy), 0) - corner;
+        if (qx >= 0) return (qy > 0 ? std::sqrt(qx * qx + qy * qy) : qx) - corner;
+        return (qy > 0 ? qy : std::max(qx, qy)) - corner;
     };
     const QColor &color = look.color;
     const qreal width = look.width;
     // The pen covers a pixel in part up to half a device pixel beyond its edge.
     const qreal reach = width / 2 + 0.5 / ratio;
     const qreal opacity = color.alphaF();
-    const qreal rgb[3] = {static_cast<qreal>(color.red()), static_cast<qreal>(color.green()),
-                          static_cast<qreal>(color.blue())};
-    const auto shade = [&](QRgb beneath, qreal d) {
+    const quint32 solid = qPremultiply(qRgba(color.red(), color.green(), color.blue(), 255));
+    // The ring's share of a pixel at distance d from the cut-out's edge, out of 255.
+    const auto alphaAt = [&](qreal d) {
         const qreal coverage = std::clamp<qreal>((width / 2 - std::abs(d)) * ratio + 0.5, 0, 1);
-        const qreal alpha = opacity * coverage;
-        const qreal keep = 1 - alpha;
-        return qRgba(qRound(rgb[0] * alpha + qRed(beneath) * keep),
-                     qRound(rgb[1] * alpha + qGreen(beneath) * keep),
-                     qRound(rgb[2] * alpha + qBlue(beneath) * keep),
-                     qRound(255 * alpha + qAlpha(beneath) * keep));
+        return static_cast<quint32>(qRound(255 * opacity * coverage));
+    };
+    const auto shade = [solid](quint32 beneath, quint32 alpha) {
+        return byteMul(solid, alpha) + byteMul(beneath, 255 - alpha);
     };
     for (const QRect &piece : area) {
         const QRect pixels(QPoint(0, 0), (QSizeF(piece.size()) * ratio).toSize());
@@ -578,16 +576,13 @@ void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const R
             // qy - corner in every column: the ring's pixel is the same blend all along.
             const std::pair<int, int> flat =
                 qy > 0 ? columns(-straightX, straightX) : std::pair(0, 0);
-            const qreal flatCover =
-                std::clamp<qreal>((width / 2 - std::abs(qy - corner)) * ratio + 0.5, 0, 1);
-            const auto flatAlpha = static_cast<quint32>(qRound(255 * opacity * flatCover));
-            const quint32 flatRing = byteMul(
-                qPremultiply(qRgba(color.red(), color.green(), color.blue(), 255)), flatAlpha);
+            const quint32 flatAlpha = alphaAt(qy - corner);
+            const quint32 flatRing = byteMul(solid, flatAlpha);
             const auto paintPixels = [&](int from, int to) {
                 for (int x = from; x < to; ++x) {
                     const qreal qx =
                         std::abs(piece.left() + (x + 0.5) / ratio - centre.x()) - straightX;
-                    line[x] = shade(beneath[x], distance(qx, qy));
+                    line[x] = shade(beneath[x], alphaAt(distance(qx, qy)));
                 }
             };
             const auto paintSpan = [&](std::pair<int, int> span) {

@@ -158,9 +158,7 @@ private:
     // beneath it, its top left at litOrigin.
     RingPane *_pane = nullptr;
     QRegion _paneBand;
-    QRect _paneFace;
-    // What of the band the card covers, left out of the pane.
-    QRegion _uncovered;
+    QRegion _paneFace;
     QImage _lit;
     QPoint _litOrigin;
     // The card's shadow over the band, its top left at cardOverOrigin.

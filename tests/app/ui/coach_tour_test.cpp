@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -410,6 +411,39 @@ TEST_F(CoachTourTest, TheRingsPaneShowsTheDimmedScreenBeneathWithTheRing) {
         tour->next();
         QCoreApplication::processEvents();
     }
+}
+
+// A card whose face meets the ring keeps its face clear of the ring's pane: its controls show
+// the keyboard's focus as it moves.
+TEST_F(CoachTourTest, TheRingsPaneLeavesTheFaceOfACardOnTheRingClear) {
+    TourHost host(coachMarks);
+    host.resize(800, 200);
+    host.show();
+    host.trigger();
+    ASSERT_TRUE(waitUntil([] { return CoachTourMixin::currentTour() != nullptr; }));
+    CoachTourOverlay *tour = CoachTourMixin::currentTour();
+    MovingClock clock;
+    host.hide();
+    host.show();
+    QCoreApplication::processEvents();
+    clock.advance(FrameTokens::Coach::kPulseFrame.count());
+    QCoreApplication::processEvents();
+    CoachCard *card = tour->card();
+    const QMargins shadow = card->layout()->contentsMargins() - card->look().padding;
+    const QRect face = card->geometry() - shadow;
+    // The ring's widest pen reaches half its width and a pixel beyond the cut-out.
+    const qreal reach = (2 + FrameTokens::Coach::kPulseSpread) / 2 + 1;
+    const QRectF band = tour->highlight().adjusted(-reach, -reach, reach, reach);
+    ASSERT_TRUE(face.intersects(band.toAlignedRect())) << "the card's face meets the ring";
+    const QList<QWidget *> panes = ringPanes(tour);
+    ASSERT_EQ(panes.size(), 1);
+    const QRegion covered = panes.first()->mask().translated(panes.first()->pos());
+    EXPECT_FALSE(covered.isEmpty());
+    // Away from its rounded corners, where only its shadow lies.
+    const int corner = static_cast<int>(std::ceil(card->look().borderRadius));
+    const QRegion onFace = QRegion(band.toAlignedRect()) & face.adjusted(corner, 0, -corner, 0);
+    ASSERT_FALSE(onFace.isEmpty());
+    EXPECT_FALSE(covered.intersects(onFace));
 }
 
 // Between the fades the ring is worked out pixel by pixel over a cached dimming; it must look
