@@ -49,6 +49,14 @@ qreal cornerOf(const CoachTarget &target, const QRectF &spot) {
                                               : std::min(target.radius, spot.height() / 2);
 }
 
+// A picture of size (in logical pixels) at ratio, filled with colour.
+QImage blankPicture(QSize size, qreal ratio, const QColor &colour) {
+    QImage picture((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(colour);
+    return picture;
+}
+
 ThemedLabel *cardText(const QString &text, TextRole role) {
     auto *label = new ThemedLabel(text, role);
     label->setWordWrap(true);
@@ -382,7 +390,6 @@ void CoachTourOverlay::pulseFrame() {
 
 bool CoachTourOverlay::coverWithPane(const QRegion &band) {
     const qreal ratio = devicePixelRatioF();
-    const QPainterPath cutOut = hole();
     // The pane lies over the card's shadow where it reaches over the band: a pane under it
     // would repaint the screen beneath with it at every frame. It leaves out the card's face
     // (but its rounded corners), whose controls change as the keyboard moves: the face lets
@@ -400,24 +407,23 @@ bool CoachTourOverlay::coverWithPane(const QRegion &band) {
     }
     const QRegion covered = band - face;
     // A pane covers whole device pixels only at a whole pixel ratio; at another its edges would
-    // leave lines nothing paints.
-    if (_ended || !isVisible() || _reveal->value() < 1 || covered.isEmpty() || cutOut.isEmpty() ||
+    // leave lines nothing paints. An empty band has no cut-out either.
+    if (_ended || !isVisible() || _reveal->value() < 1 || covered.isEmpty() ||
         ratio != std::floor(ratio)) {
         dropPane();
         return false;
     }
-    if (_pane && band == _paneBand && cutOut == _dimmedHole && _lit.devicePixelRatio() == ratio &&
-        face == _paneFace)
+    const QRectF spot = highlight();
+    if (_pane && band == _paneBand && spot == _paneSpot && face == _paneFace &&
+        _lit.devicePixelRatio() == ratio)
         return true;
     dropPane();
     // The screen beneath the band, as it paints itself, under the dimming. It is taken once
     // per stop and place: while a tour shows, the screen beneath waits for the learner.
-    const QImage &dimmed = dimLayer(cutOut);
+    const QImage &dimmed = dimLayer(hole());
     const QRect box = band.boundingRect();
     QWidget *screen = parentWidget();
-    _lit = QImage((QSizeF(box.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    _lit.setDevicePixelRatio(ratio);
-    _lit.fill(screen->palette().color(QPalette::Window));
+    _lit = blankPicture(box.size(), ratio, screen->palette().color(QPalette::Window));
     _litOrigin = box.topLeft();
     QPainter painter(&_lit);
     // A widget renders a region from the region's top left at the offset given.
@@ -440,10 +446,7 @@ bool CoachTourOverlay::coverWithPane(const QRegion &band) {
     const QRegion shaded = covered & card;
     if (!shaded.isEmpty()) {
         const QRect over = shaded.boundingRect();
-        _cardOver =
-            QImage((QSizeF(over.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        _cardOver.setDevicePixelRatio(ratio);
-        _cardOver.fill(Qt::transparent);
+        _cardOver = blankPicture(over.size(), ratio, Qt::transparent);
         _cardOverOrigin = over.topLeft();
         _card->render(&_cardOver, QPoint(0, 0), shaded.translated(-_card->pos()),
                       QWidget::DrawChildren);
@@ -454,6 +457,7 @@ bool CoachTourOverlay::coverWithPane(const QRegion &band) {
     _pane->setMask(covered.translated(-box.topLeft()));
     _pane->show();
     _paneBand = band;
+    _paneSpot = spot;
     _paneFace = face;
     return true;
 }
@@ -530,7 +534,7 @@ void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const R
         return static_cast<quint32>(qRound(255 * opacity * coverage));
     };
     const auto shade = [solid](quint32 beneath, quint32 alpha) {
-        return byteMul(solid, alpha) + byteMul(beneath, 255 - alpha);
+        return sourceOver(byteMul(solid, alpha), beneath);
     };
     for (const QRect &piece : area) {
         const QRect pixels(QPoint(0, 0), (QSizeF(piece.size()) * ratio).toSize());
@@ -576,8 +580,7 @@ void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const R
             // qy - corner in every column: the ring's pixel is the same blend all along.
             const std::pair<int, int> flat =
                 qy > 0 ? columns(-straightX, straightX) : std::pair(0, 0);
-            const quint32 flatAlpha = alphaAt(qy - corner);
-            const quint32 flatRing = byteMul(solid, flatAlpha);
+            const quint32 flatRing = byteMul(solid, alphaAt(qy - corner));
             const auto paintPixels = [&](int from, int to) {
                 for (int x = from; x < to; ++x) {
                     const qreal qx =
@@ -589,8 +592,7 @@ void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const R
                 const int flatFrom = std::clamp(flat.first, span.first, span.second);
                 const int flatTo = std::clamp(flat.second, flatFrom, span.second);
                 paintPixels(span.first, flatFrom);
-                for (int x = flatFrom; x < flatTo; ++x)
-                    line[x] = flatRing + byteMul(beneath[x], 255 - flatAlpha);
+                for (int x = flatFrom; x < flatTo; ++x) line[x] = sourceOver(flatRing, beneath[x]);
                 paintPixels(flatTo, span.second);
             };
             if (near <= 0) {

@@ -154,10 +154,11 @@ private:
     QImage _dimmed;
     QPainterPath _dimmedHole;
     QImage _ringFrame;
-    // The pane, the band it covers, the card's face it keeps clear of, and the dimmed screen
-    // beneath it, its top left at litOrigin.
+    // The pane, the band and cut-out it was laid for, the card's face it keeps clear of, and
+    // the dimmed screen beneath it, its top left at litOrigin.
     RingPane *_pane = nullptr;
     QRegion _paneBand;
+    QRectF _paneSpot;
     QRegion _paneFace;
     QImage _lit;
     QPoint _litOrigin;

@@ -365,7 +365,7 @@ void fillDisc(QImage &image, const QPointF &centre, qreal radius, const QColor &
             }
             // Over a cleared frame, as the pulse draws its halo, there is nothing to blend.
             const quint32 under = line[x];
-            line[x] = under == 0 ? piece : piece + byteMul(under, 255 - qAlpha(piece));
+            line[x] = under == 0 ? piece : sourceOver(piece, under);
         }
     }
 }

@@ -13,3 +13,8 @@ inline quint32 byteMul(quint32 x, quint32 a) {
     x &= 0xff00ff00;
     return x | t;
 }
+
+// piece laid over under, both premultiplied.
+inline quint32 sourceOver(quint32 piece, quint32 under) {
+    return piece + byteMul(under, 255 - (piece >> 24));
+}

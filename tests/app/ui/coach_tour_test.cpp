@@ -240,8 +240,6 @@ TEST_F(CoachTourTest, TheHighlightFadesOutOver750MsAndLetsClicksThrough) {
     EXPECT_TRUE(fading.isNull());
 }
 
-// The dimming covers the window and everything beneath repaints with it; between the fades only
-// the ring around the control moves.
 // What a tour paints on its pulse frames, in the overlay's coordinates: the overlay's own paints
 // and its ring pane's.
 class RingPaints final : public QObject {
