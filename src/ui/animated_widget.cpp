@@ -42,9 +42,21 @@ void FrameDriver::setWanted(bool wanted) {
 
 namespace {
 
-bool canBeSeen(const QWidget *view) {
-    return !view->window()->isMinimized() && !view->visibleRegion().isEmpty();
+// Whether any of the view lies inside every widget around it: what scrolling it away or
+// sliding it out of its window leaves nothing of.
+bool withinItsWindow(const QWidget *view) {
+    QRect shown = view->rect();
+    for (const QWidget *at = view; !at->isWindow(); at = at->parentWidget()) {
+        shown.translate(at->pos());
+        shown &= at->parentWidget()->rect();
+        if (shown.isEmpty()) return false;
+    }
+    return true;
 }
+
+// The toolkit's visible region also takes away what opaque widgets above cover, which means
+// walking every sibling at every level: too dear for each frame of a long page.
+constexpr qint64 kCoveredCheckMs = 500;
 
 }  // namespace
 
@@ -52,12 +64,21 @@ AnimatedWidget::AnimatedWidget(QWidget *parent)
     : QWidget(parent), _driver(this, [this] {
           // A frame nobody can see stops the clock; the next paint (scrolled back, the window
           // restored) starts it again.
-          if (canBeSeen(this)) return;
+          if (canBeSeen()) return frameAsked();
           _unseen = true;
           updateAnimation();
       }) {}
 
+bool AnimatedWidget::canBeSeen() {
+    if (window()->isMinimized() || !withinItsWindow(this)) return false;
+    const qint64 now = Motion::clock().nowMs();
+    if (_coverCheckedAt >= 0 && now - _coverCheckedAt < kCoveredCheckMs) return true;
+    _coverCheckedAt = now;
+    return !visibleRegion().isEmpty();
+}
+
 void AnimatedWidget::updateAnimation() {
+    _coverCheckedAt = -1;
     _driver.setWanted(isVisible() && !_unseen && wantsMotion());
 }
 

@@ -47,12 +47,18 @@ protected:
     [[nodiscard]] virtual bool wantsMotion() const { return true; }
     // Call when wantsMotion may have changed.
     void updateAnimation();
+    // Each frame the view is to be repainted for, just before it is asked for.
+    virtual void frameAsked() {}
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
+    // At every frame; whether it is covered, at most every so often.
+    [[nodiscard]] bool canBeSeen();
+
     FrameDriver _driver;
     bool _unseen = false;
+    qint64 _coverCheckedAt = -1;
 };

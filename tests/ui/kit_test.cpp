@@ -294,6 +294,40 @@ TEST(AnimatedViews, TimersRunOnlyWhileShownAndNotStill) {
     EXPECT_FALSE(orb->isAnimating());
 }
 
+TEST(AnimatedViews, AViewOutOfSightRestsUntilItIsPaintedAgain) {
+    MovingClock clock;
+    QWidget window;
+    window.resize(200, 200);
+    auto *spinner = new StylishSpinner(56, Qt::blue, Qt::magenta, &window);
+    spinner->move(10, 10);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    clock.advance(16);
+    ASSERT_TRUE(spinner->isAnimating());
+
+    spinner->move(300, 10);
+    clock.advance(16);
+    EXPECT_FALSE(spinner->isAnimating()) << "out of its window, the next frame stops the clock";
+    spinner->move(10, 10);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(spinner->isAnimating()) << "in sight again, painted, it moves again";
+
+    auto *cover = new QWidget(&window);
+    cover->setAutoFillBackground(true);
+    cover->setGeometry(window.rect());
+    cover->show();
+    int frames = 0;
+    while (spinner->isAnimating() && frames < 60) {
+        clock.advance(16);
+        ++frames;
+    }
+    EXPECT_FALSE(spinner->isAnimating()) << "covered whole, it rests";
+    EXPECT_LE(frames * 16, 520);
+    delete cover;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(spinner->isAnimating());
+}
+
 TEST(AnimatedViews, ReducedMotionKeepsThemStill) {
     QWidget window;
     auto *spinner = new StylishSpinner(56, Qt::blue, Qt::magenta, &window);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPainter>
 #include <QWidget>
 
 #include "ui/motion.h"
@@ -48,5 +49,19 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override {
         if (event->type() == QEvent::Paint) ++count;
         return false;
+    }
+};
+
+// A backdrop of coloured squares: a picture of any part of it shows where it was taken.
+class Squares final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        for (int y = 0; y < height(); y += 10)
+            for (int x = 0; x < width(); x += 10)
+                painter.fillRect(x, y, 10, 10, QColor(x % 256, y % 256, 128));
     }
 };

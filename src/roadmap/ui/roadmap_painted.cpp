@@ -1,9 +1,11 @@
 #include "roadmap/ui/roadmap_painted.h"
 
+#include <QBackingStore>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +23,7 @@
 #include "ui/image_cache.h"
 #include "ui/keyboard_access.h"
 #include "ui/painting/bands.h"
+#include "ui/painting/beneath.h"
 #include "ui/painting/blur.h"
 #include "ui/painting/box_shadow.h"
 #include "ui/painting/pixels.h"
@@ -305,9 +308,82 @@ void PulsingDot::paintEvent(QPaintEvent *) {
     _halo.fill(Qt::transparent);
     fillDisc(_halo, centre, halo, withOpacity(S::kRailTeal, (1 - t) * S::kPulsingHaloOpacity));
     QPainter painter(this);
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+        // Into the window the picture beneath is brought up to date first. Into another picture
+        // (a grab, a graphics effect's) it is drawn as it stands: taking it there would paint
+        // the window again from inside its own painting.
+        QBackingStore *store = window()->backingStore();
+        if (store && painter.paintEngine()->paintDevice() == store->paintDevice() &&
+            beneathChanged(ratio))
+            takeBeneath();
+        painter.drawImage(0, 0, _beneath);
+    }
+    _frameAsked = false;
     const QPointF corner = centre - QPointF(room.width() / 2, room.height() / 2);
     painter.drawImage(corner, _halo);
     painter.drawImage(corner, _still);
+}
+
+void PulsingDot::frameAsked() {
+    // A widget covers whole device pixels only at a whole pixel ratio; at another its edges
+    // would leave lines nothing paints. Through a graphics effect around it the dot paints into
+    // the effect's picture, where the window beneath does not belong.
+    const qreal ratio = devicePixelRatioF();
+    const bool opaque = ratio == std::floor(ratio) && !paintedThroughAnEffect(*this);
+    if (opaque != testAttribute(Qt::WA_OpaquePaintEvent)) {
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+        if (!opaque) forgetBeneath();
+    }
+    _frameAsked = true;
+}
+
+void PulsingDot::moveEvent(QMoveEvent *event) {
+    AnimatedWidget::moveEvent(event);
+    // The toolkit moves an opaque widget by copying its pixels, which show the old place.
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) update();
+}
+
+bool PulsingDot::beneathChanged(qreal ratio) const {
+    return _beneathStale || !_frameAsked || _beneath.isNull() ||
+           _beneath.devicePixelRatio() != ratio || _beneath.size() != size() * ratio ||
+           mapTo(window(), QPoint(0, 0)) != _beneathAt;
+}
+
+void PulsingDot::takeBeneath() {
+    forgetBeneath();
+    _taking = true;
+    PictureBeneath taken =
+        pictureBeneath(*this, rect(), window()->palette().color(QPalette::Window));
+    _taking = false;
+    _beneath = std::move(taken.picture);
+    _beneathAt = mapTo(window(), QPoint(0, 0));
+    _watched = std::move(taken.painters);
+    for (const QPointer<QWidget> &widget : std::as_const(_watched))
+        if (widget) widget->installEventFilter(this);
+    _beneathStale = false;
+}
+
+void PulsingDot::forgetBeneath() {
+    for (const QPointer<QWidget> &widget : std::as_const(_watched))
+        if (widget) widget->removeEventFilter(this);
+    _watched.clear();
+    _beneath = QImage();
+    _beneathStale = true;
+}
+
+bool PulsingDot::eventFilter(QObject *watched, QEvent *event) {
+    // A widget beneath that paints next to the dot may have changed what lies under it too,
+    // which the toolkit leaves to the opaque dot and does not repaint it for.
+    if (event->type() == QEvent::Paint && !_taking && !_beneathStale) {
+        auto *widget = static_cast<QWidget *>(watched);
+        const QRect near =
+            QRect(widget->mapFrom(window(), _beneathAt), size()).adjusted(-1, -1, 1, 1);
+        if (static_cast<QPaintEvent *>(event)->region().intersects(near)) {
+            _beneathStale = true;
+            update();
+        }
+    }
+    return AnimatedWidget::eventFilter(watched, event);
 }
 
 QImage PulsingDot::stillDot(qreal dot, qreal ratio, const QSizeF &room) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -105,15 +106,32 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void frameAsked() override;
+    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The dot with its glow, gradient and rim: one picture per size and pixel ratio.
     [[nodiscard]] static QImage stillDot(qreal dot, qreal ratio, const QSizeF &room);
+    // Whether the picture beneath must be taken again before it is painted over.
+    [[nodiscard]] bool beneathChanged(qreal ratio) const;
+    void takeBeneath();
+    void forgetBeneath();
+
     bool _large;
     QImage _still;
     qreal _stillRatio = 0;
     // The halo of the frame on show, drawn again for each frame.
     QImage _halo;
+    // While it pulses, the dot paints opaquely over a picture of what lies beneath it, so that
+    // a frame repaints the dot alone. The picture is taken again when the dot moves in its
+    // window, a widget beneath it paints near it or the dot is painted for anything but a frame.
+    QImage _beneath;
+    QPoint _beneathAt;
+    QList<QPointer<QWidget>> _watched;
+    bool _beneathStale = true;
+    bool _frameAsked = false;
+    bool _taking = false;
 };
 
 // A disc of a colour over the image, at its pixel ratio, its edge pixels covered in proportion

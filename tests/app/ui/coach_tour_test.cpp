@@ -327,20 +327,6 @@ TEST_F(CoachTourTest, APulseFrameLeavesTheInsideOfTheRingAloneForEitherShape) {
     }
 }
 
-// A backdrop of coloured squares: a picture of any part of it shows where it was taken.
-class Squares final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        for (int y = 0; y < height(); y += 10)
-            for (int x = 0; x < width(); x += 10)
-                painter.fillRect(x, y, 10, 10, QColor(x % 256, y % 256, 128));
-    }
-};
-
 // The pane draws the screen beneath as it was when it was laid, dimmed, with the ring and
 // the card's shadow over it: the window must look as the screen with the overlay's own picture
 // and the card over it, for either shape.

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <cmath>
 #include <ostream>
 
 #include "roadmap/ui/roadmap_painted.h"
+#include "roadmap/ui/roadmap_style.h"
 #include "support/image_difference.h"
 #include "ui/painting/box_shadow.h"
+#include "ui/ui_test_support.h"
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +88,92 @@ TEST(FillDiscTest, LeavesAnImageOfAnotherFormatAlone) {
 
 // A tall card is drawn in pieces from a small picture, its middle filled in bands: it must look as
 // the card's whole picture does, no line left out or blended twice.
+// A pulsing dot over a backdrop of squares, half over a card: what lies beneath it shows where
+// it was taken from.
+class PulsingDotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(300, 200);
+        backdrop = new Squares(&window);
+        backdrop->setGeometry(window.rect());
+        card = new QLabel(&window);
+        card->setAutoFillBackground(true);
+        paintCard(QColor(40, 160, 90));
+        card->setGeometry(100, 40, 150, 100);
+        dot = new PulsingDot(true, &window);
+        dot->move(60, 50);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (int frame = 0; frame < 2; ++frame) nextFrame();
+        ASSERT_TRUE(dot->testAttribute(Qt::WA_OpaquePaintEvent));
+    }
+
+    void paintCard(const QColor &colour) {
+        QPalette colours = card->palette();
+        colours.setColor(QPalette::Window, colour);
+        card->setPalette(colours);
+    }
+
+    void nextFrame() {
+        clock.advance(RoadmapStyle::kPulseFrame.count());
+        QCoreApplication::processEvents();
+    }
+
+    // What the window shows, as its backing store holds it.
+    QImage shown() {
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    }
+
+    // A corner of the dot's room over the card that neither the halo nor the dot reaches.
+    QPoint cardCorner() const { return dot->geometry().topRight() + QPoint(-3, 3); }
+
+    MovingClock clock;
+    QWidget window;
+    Squares *backdrop = nullptr;
+    QLabel *card = nullptr;
+    PulsingDot *dot = nullptr;
+};
+
+TEST_F(PulsingDotTest, AFrameRepaintsTheDotAloneOverWhatLiesBeneathIt) {
+    const PaintCounter backdropPaints(backdrop);
+    const PaintCounter cardPaints(card);
+    const PaintCounter dotPaints(dot);
+    for (int frame = 0; frame < 5; ++frame) nextFrame();
+    EXPECT_GE(dotPaints.count, 4);
+    EXPECT_EQ(backdropPaints.count, 0);
+    EXPECT_EQ(cardPaints.count, 0);
+
+    // The window as the backdrop and the card paint it, with the dot's own paint over it.
+    QImage expected(window.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    backdrop->render(&expected);
+    card->render(&expected, card->pos());
+    dot->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    dot->render(&expected, dot->pos(), QRegion(), QWidget::RenderFlags());
+    const QRect room = dot->geometry();
+    EXPECT_LE(largestChannelDifference(expected.copy(room), shown().copy(room)), 1);
+}
+
+TEST_F(PulsingDotTest, WhatChangesOrMovesBeneathTheDotShowsAtOnce) {
+    ASSERT_EQ(shown().pixel(cardCorner()), QColor(40, 160, 90).rgb());
+    paintCard(QColor(200, 60, 30));
+    // The card paints around the dot; the dot repaints at the next turn of the event loop.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown().pixel(cardCorner()), QColor(200, 60, 30).rgb()) << "the card changed";
+
+    // Moved off the card, the dot's corner shows the square of the backdrop it now lies over.
+    dot->move(10, 120);
+    QCoreApplication::processEvents();
+    const QPoint corner = dot->geometry().topLeft() + QPoint(3, 3);
+    EXPECT_EQ(shown().pixel(corner), QColor(corner.x() / 10 * 10, corner.y() / 10 * 10, 128).rgb());
+    nextFrame();
+    EXPECT_EQ(shown().pixel(corner), QColor(corner.x() / 10 * 10, corner.y() / 10 * 10, 128).rgb());
+}
+
 TEST(PaintPanelTest, ATallCardLooksLikeItsWholePicture) {
     for (const bool dark : {false, true}) {
         for (const qreal ratio : {1.0, 2.0}) {

@@ -1,0 +1,72 @@
+#include "ui/painting/beneath.h"
+
+#include <QGraphicsEffect>
+#include <QPainter>
+#include <vector>
+
+namespace {
+
+// Every widget of the subtree that reaches into region (in root's coordinates).
+void collectReaching(QWidget &root, const QRegion &region, QList<QPointer<QWidget>> &into) {
+    into.append(&root);
+    for (QObject *object : root.children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (!child || child->isWindow() || !child->isVisible()) continue;
+        const QRegion inside = region.translated(-child->pos()) & child->rect();
+        if (!inside.isEmpty()) collectReaching(*child, inside, into);
+    }
+}
+
+}  // namespace
+
+PictureBeneath pictureBeneath(const QWidget &above, const QRegion &region, const QColor &fill) {
+    PictureBeneath beneath;
+    const QRect box = region.boundingRect();
+    const qreal ratio = above.devicePixelRatioF();
+    beneath.picture =
+        QImage((QSizeF(box.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    beneath.picture.setDevicePixelRatio(ratio);
+    beneath.picture.fill(fill);
+    if (box.isEmpty()) return beneath;
+    // From the window down to the widget's parent.
+    std::vector<QWidget *> levels;
+    for (QWidget *at = above.isWindow() ? nullptr : above.parentWidget(); at;
+         at = at->isWindow() ? nullptr : at->parentWidget())
+        levels.insert(levels.begin(), at);
+    QPainter painter(&beneath.picture);
+    // A widget renders a region from the region's top left at the offset given; `origin` is the
+    // widget's top left in the one rendered.
+    const auto render = [&](QWidget &widget, QPoint origin, QWidget::RenderFlags flags) {
+        const QRegion inside = region.translated(origin) & widget.rect();
+        if (inside.isEmpty()) return false;
+        widget.render(&painter, inside.boundingRect().topLeft() - origin - box.topLeft(), inside,
+                      flags);
+        return true;
+    };
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        QWidget &level = *levels[i];
+        const QWidget *next = i + 1 < levels.size() ? levels[i + 1] : &above;
+        const QPoint origin = above.mapTo(&level, QPoint(0, 0));
+        render(level, origin,
+               level.isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+        beneath.painters.append(&level);
+        // Siblings lie beneath the next level down up to it, in stacking order.
+        for (QObject *object : level.children()) {
+            if (object == next) break;
+            auto *sibling = qobject_cast<QWidget *>(object);
+            if (!sibling || sibling->isWindow() || !sibling->isVisible()) continue;
+            if (render(*sibling, origin - sibling->pos(), QWidget::DrawChildren))
+                collectReaching(*sibling,
+                                region.translated(origin - sibling->pos()) & sibling->rect(),
+                                beneath.painters);
+        }
+    }
+    return beneath;
+}
+
+bool paintedThroughAnEffect(const QWidget &widget) {
+    for (const QWidget *at = &widget; at; at = at->isWindow() ? nullptr : at->parentWidget()) {
+        if (at->graphicsEffect() && at->graphicsEffect()->isEnabled()) return true;
+    }
+    return false;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+// What its window paints beneath a widget over a region of it (in the widget's coordinates),
+// for a widget that paints opaquely over a picture of it: the window's background, then, level
+// by level down to the widget, each widget around it and every sibling stacked under the next
+// one down, with their children. The picture covers the region's bounding box at the widget's
+// pixel ratio; `fill` shows where nothing paints.
+struct PictureBeneath {
+    QImage picture;
+    // The widgets whose paint lies in the picture: those around the widget, and every widget
+    // beneath it that reaches into the region.
+    QList<QPointer<QWidget>> painters;
+};
+[[nodiscard]] PictureBeneath pictureBeneath(const QWidget &above, const QRegion &region,
+                                            const QColor &fill);
+
+// Whether the widget is painted through a graphics effect of a widget around it, into the
+// effect's own picture rather than the window.
+[[nodiscard]] bool paintedThroughAnEffect(const QWidget &widget);
