@@ -309,12 +309,15 @@ void PulsingDot::paintEvent(QPaintEvent *) {
     fillDisc(_halo, centre, halo, withOpacity(S::kRailTeal, (1 - t) * S::kPulsingHaloOpacity));
     QPainter painter(this);
     if (testAttribute(Qt::WA_OpaquePaintEvent)) {
-        // Into the window the picture beneath is brought up to date first. Into another picture
-        // (a grab, a graphics effect's) it is drawn as it stands: taking it there would paint
-        // the window again from inside its own painting.
+        // Painted for anything but a frame, something around the dot moves: it paints over the
+        // picture this once and is painted over what lies beneath from the next frame on.
+        if (!_frameAsked) _calmFrames = 0;
+        // Into the window a picture that no longer fits is taken again first. Into another
+        // picture (a grab, a graphics effect's) it is drawn as it stands: taking it there would
+        // paint the window again from inside its own painting.
         QBackingStore *store = window()->backingStore();
         if (store && painter.paintEngine()->paintDevice() == store->paintDevice() &&
-            beneathChanged(ratio))
+            !beneathFits(ratio))
             takeBeneath();
         painter.drawImage(0, 0, _beneath);
     }
@@ -327,9 +330,15 @@ void PulsingDot::paintEvent(QPaintEvent *) {
 void PulsingDot::frameAsked() {
     // A widget covers whole device pixels only at a whole pixel ratio; at another its edges
     // would leave lines nothing paints. Through a graphics effect around it the dot paints into
-    // the effect's picture, where the window beneath does not belong.
+    // the effect's picture, where the window beneath does not belong. While what lies around
+    // it moves (scrolled, a screen fading over it) a picture would be taken at every frame, at
+    // more cost than the toolkit's painting beneath.
+    const QPoint at = mapTo(window(), QPoint(0, 0));
+    _calmFrames = at == _frameAt ? _calmFrames + 1 : 0;
+    _frameAt = at;
     const qreal ratio = devicePixelRatioF();
-    const bool opaque = ratio == std::floor(ratio) && !paintedThroughAnEffect(*this);
+    const bool opaque =
+        ratio == std::floor(ratio) && _calmFrames >= kCalmFrames && !paintedThroughAnEffect(*this);
     if (opaque != testAttribute(Qt::WA_OpaquePaintEvent)) {
         setAttribute(Qt::WA_OpaquePaintEvent, opaque);
         if (!opaque) forgetBeneath();
@@ -343,10 +352,9 @@ void PulsingDot::moveEvent(QMoveEvent *event) {
     if (testAttribute(Qt::WA_OpaquePaintEvent)) update();
 }
 
-bool PulsingDot::beneathChanged(qreal ratio) const {
-    return _beneathStale || !_frameAsked || _beneath.isNull() ||
-           _beneath.devicePixelRatio() != ratio || _beneath.size() != size() * ratio ||
-           mapTo(window(), QPoint(0, 0)) != _beneathAt;
+bool PulsingDot::beneathFits(qreal ratio) const {
+    return !_beneathStale && !_beneath.isNull() && _beneath.devicePixelRatio() == ratio &&
+           _beneath.size() == size() * ratio && mapTo(window(), QPoint(0, 0)) == _beneathAt;
 }
 
 void PulsingDot::takeBeneath() {
@@ -380,6 +388,7 @@ bool PulsingDot::eventFilter(QObject *watched, QEvent *event) {
             QRect(widget->mapFrom(window(), _beneathAt), size()).adjusted(-1, -1, 1, 1);
         if (static_cast<QPaintEvent *>(event)->region().intersects(near)) {
             _beneathStale = true;
+            _calmFrames = 0;
             update();
         }
     }

@@ -113,8 +113,8 @@ protected:
 private:
     // The dot with its glow, gradient and rim: one picture per size and pixel ratio.
     [[nodiscard]] static QImage stillDot(qreal dot, qreal ratio, const QSizeF &room);
-    // Whether the picture beneath must be taken again before it is painted over.
-    [[nodiscard]] bool beneathChanged(qreal ratio) const;
+    // Whether the picture beneath still shows what lies beneath the dot.
+    [[nodiscard]] bool beneathFits(qreal ratio) const;
     void takeBeneath();
     void forgetBeneath();
 
@@ -123,12 +123,15 @@ private:
     qreal _stillRatio = 0;
     // The halo of the frame on show, drawn again for each frame.
     QImage _halo;
-    // While it pulses, the dot paints opaquely over a picture of what lies beneath it, so that
-    // a frame repaints the dot alone. The picture is taken again when the dot moves in its
-    // window, a widget beneath it paints near it or the dot is painted for anything but a frame.
+    // Once what lies around it has kept still for a few frames, the dot paints opaquely over a
+    // picture of what lies beneath it, so that a frame repaints the dot alone. The picture is
+    // taken again when the dot has moved in its window or a widget beneath it paints beside it.
+    static constexpr int kCalmFrames = 3;
     QImage _beneath;
     QPoint _beneathAt;
     QList<QPointer<QWidget>> _watched;
+    QPoint _frameAt;
+    int _calmFrames = 0;
     bool _beneathStale = true;
     bool _frameAsked = false;
     bool _taking = false;

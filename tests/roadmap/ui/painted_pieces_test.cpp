@@ -104,7 +104,7 @@ protected:
         dot->move(60, 50);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        for (int frame = 0; frame < 2; ++frame) nextFrame();
+        for (int frame = 0; frame < 5; ++frame) nextFrame();
         ASSERT_TRUE(dot->testAttribute(Qt::WA_OpaquePaintEvent));
     }
 
@@ -170,7 +170,12 @@ TEST_F(PulsingDotTest, WhatChangesOrMovesBeneathTheDotShowsAtOnce) {
     QCoreApplication::processEvents();
     const QPoint corner = dot->geometry().topLeft() + QPoint(3, 3);
     EXPECT_EQ(shown().pixel(corner), QColor(corner.x() / 10 * 10, corner.y() / 10 * 10, 128).rgb());
+    // Once moved, the dot lets the toolkit paint beneath it until it has kept still a while.
     nextFrame();
+    EXPECT_FALSE(dot->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_EQ(shown().pixel(corner), QColor(corner.x() / 10 * 10, corner.y() / 10 * 10, 128).rgb());
+    for (int frame = 0; frame < 4; ++frame) nextFrame();
+    EXPECT_TRUE(dot->testAttribute(Qt::WA_OpaquePaintEvent));
     EXPECT_EQ(shown().pixel(corner), QColor(corner.x() / 10 * 10, corner.y() / 10 * 10, 128).rgb());
 }
 
