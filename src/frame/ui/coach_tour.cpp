@@ -18,6 +18,7 @@
 #include "ui/animated_widget.h"
 #include "ui/frame_button.h"
 #include "ui/painting/bands.h"
+#include "ui/painting/beneath.h"
 #include "ui/painting/pixels.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
@@ -422,22 +423,9 @@ bool CoachTourOverlay::coverWithPane(const QRegion &band) {
     // per stop and place: while a tour shows, the screen beneath waits for the learner.
     const QImage &dimmed = dimLayer(hole());
     const QRect box = band.boundingRect();
-    QWidget *screen = parentWidget();
-    _lit = blankPicture(box.size(), ratio, screen->palette().color(QPalette::Window));
+    _lit = pictureBeneath(*this, band, parentWidget()->palette().color(QPalette::Window)).picture;
     _litOrigin = box.topLeft();
     QPainter painter(&_lit);
-    // A widget renders a region from the region's top left at the offset given.
-    screen->render(&painter, QPoint(0, 0), band, QWidget::DrawWindowBackground);
-    // Siblings lie beneath this overlay up to it, in stacking order.
-    for (QObject *child : screen->children()) {
-        if (child == this) break;
-        auto *widget = qobject_cast<QWidget *>(child);
-        if (!widget || widget->isWindow() || !widget->isVisible()) continue;
-        const QRegion inside = band.translated(-widget->pos()) & widget->rect();
-        if (inside.isEmpty()) continue;
-        widget->render(&painter, widget->pos() + inside.boundingRect().topLeft() - box.topLeft(),
-                       inside, QWidget::DrawChildren);
-    }
     painter.drawImage(QRectF(QPointF(0, 0), QSizeF(box.size())), dimmed,
                       QRectF(QPointF(box.topLeft()) * ratio, QSizeF(box.size()) * ratio));
     painter.end();
