@@ -343,6 +343,10 @@ void PulsingDot::frameAsked() {
         setAttribute(Qt::WA_OpaquePaintEvent, opaque);
         if (!opaque) forgetBeneath();
     }
+    // A widget beneath that changes only what lies wholly under the dot paints nothing the dot
+    // could notice: once a pulse, the picture is taken again all the same.
+    if (opaque && Motion::clock().nowMs() - _beneathTakenAt >= S::kPulse.count())
+        _beneathStale = true;
     _frameAsked = true;
 }
 
@@ -365,6 +369,7 @@ void PulsingDot::takeBeneath() {
     _taking = false;
     _beneath = std::move(taken.picture);
     _beneathAt = mapTo(window(), QPoint(0, 0));
+    _beneathTakenAt = Motion::clock().nowMs();
     _watched = std::move(taken.painters);
     for (const QPointer<QWidget> &widget : std::as_const(_watched))
         if (widget) widget->installEventFilter(this);

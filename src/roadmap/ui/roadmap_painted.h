@@ -125,10 +125,12 @@ private:
     QImage _halo;
     // Once what lies around it has kept still for a few frames, the dot paints opaquely over a
     // picture of what lies beneath it, so that a frame repaints the dot alone. The picture is
-    // taken again when the dot has moved in its window or a widget beneath it paints beside it.
+    // taken again when the dot has moved in its window, a widget beneath it paints beside it,
+    // and once a pulse.
     static constexpr int kCalmFrames = 3;
     QImage _beneath;
     QPoint _beneathAt;
+    qint64 _beneathTakenAt = 0;
     QList<QPointer<QWidget>> _watched;
     QPoint _frameAt;
     int _calmFrames = 0;

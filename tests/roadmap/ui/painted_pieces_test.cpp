@@ -179,6 +179,31 @@ TEST_F(PulsingDotTest, WhatChangesOrMovesBeneathTheDotShowsAtOnce) {
     EXPECT_EQ(shown().pixel(corner), QColor(corner.x() / 10 * 10, corner.y() / 10 * 10, 128).rgb());
 }
 
+// A widget that lies wholly under the dot: it shows, or changes, without painting anything
+// beside the dot.
+TEST_F(PulsingDotTest, AWidgetWhollyUnderTheDotShowsWithinAPulse) {
+    const int pulse = static_cast<int>(RoadmapStyle::kPulse / RoadmapStyle::kPulseFrame) + 1;
+    const QPoint corner = dot->geometry().topLeft() + QPoint(2, 2);
+    auto *patch = new QWidget(&window);
+    patch->setAutoFillBackground(true);
+    const auto paintPatch = [patch](const QColor &colour) {
+        QPalette colours = patch->palette();
+        colours.setColor(QPalette::Window, colour);
+        patch->setPalette(colours);
+    };
+    paintPatch(QColor(250, 250, 20));
+    patch->setGeometry(QRect(corner, QSize(6, 6)));
+    patch->stackUnder(dot);
+    patch->show();
+    for (int frame = 0; frame < pulse; ++frame) nextFrame();
+    ASSERT_TRUE(dot->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_EQ(shown().pixel(corner + QPoint(3, 3)), QColor(250, 250, 20).rgb());
+
+    paintPatch(QColor(20, 40, 250));
+    for (int frame = 0; frame < pulse; ++frame) nextFrame();
+    EXPECT_EQ(shown().pixel(corner + QPoint(3, 3)), QColor(20, 40, 250).rgb());
+}
+
 TEST(PaintPanelTest, ATallCardLooksLikeItsWholePicture) {
     for (const bool dark : {false, true}) {
         for (const qreal ratio : {1.0, 2.0}) {
