@@ -50,14 +50,6 @@ qreal cornerOf(const CoachTarget &target, const QRectF &spot) {
                                               : std::min(target.radius, spot.height() / 2);
 }
 
-// A picture of size (in logical pixels) at ratio, filled with colour.
-QImage blankPicture(QSize size, qreal ratio, const QColor &colour) {
-    QImage picture((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(colour);
-    return picture;
-}
-
 ThemedLabel *cardText(const QString &text, TextRole role) {
     auto *label = new ThemedLabel(text, role);
     label->setWordWrap(true);
@@ -407,10 +399,9 @@ bool CoachTourOverlay::coverWithPane(const QRegion &band) {
                QRegion(body.adjusted(0, corner, 0, -corner));
     }
     const QRegion covered = band - face;
-    // A pane covers whole device pixels only at a whole pixel ratio; at another its edges would
-    // leave lines nothing paints. An empty band has no cut-out either.
+    // An empty band has no cut-out either.
     if (_ended || !isVisible() || _reveal->value() < 1 || covered.isEmpty() ||
-        ratio != std::floor(ratio)) {
+        !opaqueFitsRatio(ratio)) {
         dropPane();
         return false;
     }

@@ -328,17 +328,16 @@ void PulsingDot::paintEvent(QPaintEvent *) {
 }
 
 void PulsingDot::frameAsked() {
-    // A widget covers whole device pixels only at a whole pixel ratio; at another its edges
-    // would leave lines nothing paints. Through a graphics effect around it the dot paints into
-    // the effect's picture, where the window beneath does not belong. While what lies around
-    // it moves (scrolled, a screen fading over it) a picture would be taken at every frame, at
-    // more cost than the toolkit's painting beneath.
+    // Through a graphics effect around it the dot paints into the effect's picture, where the
+    // window beneath does not belong. While what lies around it moves (scrolled, a screen fading
+    // over it) a picture would be taken at every frame, at more cost than the toolkit's painting
+    // beneath.
     const QPoint at = mapTo(window(), QPoint(0, 0));
     _calmFrames = at == _frameAt ? _calmFrames + 1 : 0;
     _frameAt = at;
     const qreal ratio = devicePixelRatioF();
     const bool opaque =
-        ratio == std::floor(ratio) && _calmFrames >= kCalmFrames && !paintedThroughAnEffect(*this);
+        opaqueFitsRatio(ratio) && _calmFrames >= kCalmFrames && !paintedThroughAnEffect(*this);
     if (opaque != testAttribute(Qt::WA_OpaquePaintEvent)) {
         setAttribute(Qt::WA_OpaquePaintEvent, opaque);
         if (!opaque) forgetBeneath();

@@ -19,14 +19,17 @@ void collectReaching(QWidget &root, const QRegion &region, QList<QPointer<QWidge
 
 }  // namespace
 
+QImage blankPicture(QSize size, qreal ratio, const QColor &colour) {
+    QImage picture((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(colour);
+    return picture;
+}
+
 PictureBeneath pictureBeneath(const QWidget &above, const QRegion &region, const QColor &fill) {
     PictureBeneath beneath;
     const QRect box = region.boundingRect();
-    const qreal ratio = above.devicePixelRatioF();
-    beneath.picture =
-        QImage((QSizeF(box.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    beneath.picture.setDevicePixelRatio(ratio);
-    beneath.picture.fill(fill);
+    beneath.picture = blankPicture(box.size(), above.devicePixelRatioF(), fill);
     if (box.isEmpty()) return beneath;
     // From the window down to the widget's parent.
     std::vector<QWidget *> levels;

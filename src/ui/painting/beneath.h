@@ -6,6 +6,14 @@
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
+#include <cmath>
+
+// A picture of size (in logical pixels) at ratio, filled with colour.
+[[nodiscard]] QImage blankPicture(QSize size, qreal ratio, const QColor &colour);
+
+// Whether a widget that paints every pixel of its own covers whole device pixels at ratio: at a
+// ratio that is not a whole number its edges would leave lines nothing paints.
+[[nodiscard]] inline bool opaqueFitsRatio(qreal ratio) { return ratio == std::floor(ratio); }
 
 // What its window paints beneath a widget over a region of it (in the widget's coordinates),
 // for a widget that paints opaquely over a picture of it: the window's background, then, level
