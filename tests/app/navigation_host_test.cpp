@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTest>
 
 #include "account/user_context_service.h"
 #include "app/frame_fixture.h"
@@ -14,6 +15,7 @@
 #include "support/account_fakes.h"
 #include "support/practice_fakes.h"
 #include "ui/motion.h"
+#include "ui/ui_test_support.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -115,9 +117,9 @@ TEST_F(NavigationHostTest, APushedPageSlidesInAndAPoppedOneSlidesOut) {
     host.show();
     router.push(locationOf(RoutePaths::kVocabulary));
     QWidget *incoming = host.currentScreen()->parentWidget();
-    EXPECT_EQ(incoming->x(), 800);
-    clock.advance(150ms);
-    EXPECT_EQ(incoming->x(), 400);  // half way along the ease-in-out curve
+    EXPECT_EQ(incoming->x(), 800);  // one frame in, still off to the side
+    clock.advance(134ms);
+    EXPECT_EQ(incoming->x(), 400);  // half way along the ease-in-out curve, a frame ahead
     clock.advance(150ms);
     EXPECT_EQ(incoming->x(), 0);
 
@@ -146,7 +148,11 @@ TEST_F(NavigationHostTest, TheDashboardFadesIn) {
         auto *effect = qobject_cast<QGraphicsOpacityEffect *>(frame->graphicsEffect());
         return effect ? effect->opacity() : 1.0;
     };
-    EXPECT_EQ(opacity(), 0.0);
+    // The first frame is one frame in: the very start would show nothing of it.
+    EXPECT_GT(opacity(), 0.0);
+    EXPECT_DOUBLE_EQ(
+        opacity(),
+        transitionFrame(PageTransition::Fade, TransitionDirection::In, 16.0 / 250).opacity);
     clock.advance(125ms);
     EXPECT_GT(opacity(), 0.5);
     EXPECT_LT(opacity(), 1.0);
@@ -155,6 +161,111 @@ TEST_F(NavigationHostTest, TheDashboardFadesIn) {
     EXPECT_EQ(frame->graphicsEffect(), nullptr);
     Motion::setReduced(true);
     Motion::setClockForTesting(nullptr);
+}
+
+// A page fading in over the dashboard, in a window of its own: the dashboard is a backdrop of
+// coloured squares, so a picture of it shows where it was taken.
+class StillBeneathTest : public NavigationHostTest {
+protected:
+    StillBeneathTest() {
+        routes.add(RoutePaths::kDashboard.toString(),
+                   [](const RouteMatch &, RouteContext &, PageScope &) -> QWidget * {
+                       auto *screen = new Squares;
+                       screen->setObjectName(u"squares"_s);
+                       return screen;
+                   });
+        routes.add(RoutePaths::kRoadmap.toString(),
+                   [](const RouteMatch &, RouteContext &, PageScope &) -> QWidget * {
+                       auto *screen = new QWidget;
+                       screen->setObjectName(u"incoming"_s);
+                       return screen;
+                   });
+        window.resize(400, 300);
+        host = new NavigationHost(router, routes, RouteContext{registry, router}, &window);
+        host->setGeometry(window.rect());
+    }
+
+    // The dashboard shown at once and painted, then the roadmap on its way in.
+    void comeIn() {
+        router.go(locationOf(RoutePaths::kDashboard));
+        squares = host->currentScreen();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        motion.emplace();
+        router.go(locationOf(RoutePaths::kRoadmap));
+    }
+
+    [[nodiscard]] QWidget *still() const { return host->findChild<QWidget *>(u"stillBeneath"_s); }
+    // The colour at a point of the host in the still picture.
+    [[nodiscard]] QRgb stillAt(QPoint point) const {
+        const QImage picture = still()->grab().toImage();
+        return picture.pixelColor((QPointF(point) * picture.devicePixelRatio()).toPoint()).rgb();
+    }
+
+    QWidget window;
+    NavigationHost *host = nullptr;
+    QPointer<QWidget> squares;
+    std::optional<MovingClock> motion;
+};
+
+TEST_F(StillBeneathTest, APageComingInFadesOverAStillPictureOfThePageItCovers) {
+    // With a widget stacked above the host, the window's picture would hold it too: the page
+    // going out is painted once into a picture instead, without the widget above.
+    for (const bool somethingAbove : {false, true}) {
+        SCOPED_TRACE(somethingAbove ? "a widget above the host" : "nothing above the host");
+        auto *above = new QWidget(&window);
+        above->setAutoFillBackground(true);
+        above->setPalette(QPalette(Qt::red));
+        above->setGeometry(10, 20, 20, 20);
+        above->setVisible(somethingAbove);
+        comeIn();
+        ASSERT_FALSE(squares.isNull());
+        PaintCounter paints(squares);
+
+        ASSERT_NE(still(), nullptr);
+        EXPECT_TRUE(still()->isVisible());
+        EXPECT_FALSE(squares->isVisible()) << "the picture stands in for it";
+        EXPECT_EQ(stillAt({15, 25}), QColor(10, 20, 128).rgb());
+        EXPECT_EQ(paints.count, 0);
+        QWidget *incoming = host->currentScreen()->parentWidget();
+        ASSERT_TRUE(incoming->graphicsEffect());
+        for (int frame = 0; frame < 4; ++frame) {
+            motion->advance(16);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(paints.count, 0) << "frames of the way in paint the picture, not the page";
+        motion->advance(250);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(still(), nullptr);
+        EXPECT_EQ(incoming->graphicsEffect(), nullptr);
+        EXPECT_TRUE(squares.isNull());
+
+        motion.reset();
+        delete above;
+    }
+}
+
+TEST_F(StillBeneathTest, ThePictureStaysWhereItWasInTheWindowWhenTheHostMoves) {
+    // A bar beside the host, hidden for the page coming in.
+    host->setGeometry(100, 0, 300, 300);
+    comeIn();
+    ASSERT_NE(still(), nullptr);
+    QWidget *incoming = host->currentScreen()->parentWidget();
+
+    host->setGeometry(window.rect());
+    ASSERT_NE(still(), nullptr);
+    EXPECT_EQ(still()->geometry(), QRect(0, 0, 400, 300));
+    EXPECT_EQ(stillAt({115, 25}), QColor(10, 20, 128).rgb());
+    EXPECT_EQ(stillAt({50, 25}), host->palette().color(QPalette::Window).rgb())
+        << "where the bar was, the background";
+    EXPECT_EQ(incoming->size(), QSize(400, 300)) << "the page on its way fits the host at once";
+
+    QCoreApplication::processEvents();
+    host->setGeometry(100, 0, 300, 300);
+    EXPECT_EQ(stillAt({15, 25}), QColor(10, 20, 128).rgb());
+    EXPECT_FALSE(squares->isVisible());
+    EXPECT_EQ(incoming->size(), QSize(300, 300));
 }
 
 // A view tagged on the page going out flies, as a still picture, to its counterpart on the

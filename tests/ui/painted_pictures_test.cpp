@@ -11,9 +11,11 @@
 #include "ui/gradient_background.h"
 #include "ui/icons.h"
 #include "ui/painting/bands.h"
+#include "ui/painting/beneath.h"
 #include "ui/style/app_fonts.h"
 #include "ui/style/theme.h"
 #include "ui/themed_label.h"
+#include "ui/ui_test_support.h"
 
 using namespace Qt::StringLiterals;
 
@@ -298,3 +300,33 @@ TEST(FrameButtonPicture, FollowsHoverAndTheKeyboardFocusRing) {
 }
 
 }  // namespace
+
+// What the window shows over a widget is read from the window's own picture, and only while
+// nothing stacked above the widget would show in it too.
+TEST(ShownPicture, HoldsWhatTheWindowShowsOverTheWidgetWhileNothingLiesAbove) {
+    QWidget window;
+    window.resize(200, 150);
+    auto *squares = new Squares(&window);
+    squares->setGeometry(20, 10, 100, 80);
+    auto *above = new QWidget(&window);
+    above->setGeometry(110, 70, 50, 50);
+    above->hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    const QImage picture = shownPicture(*squares);
+    ASSERT_FALSE(picture.isNull());
+    const qreal ratio = picture.devicePixelRatio();
+    EXPECT_EQ(picture.size(), (QSizeF(100, 80) * ratio).toSize());
+    // The square at (10, 20) of the widget, whichever pixel of it.
+    EXPECT_EQ(picture.pixelColor((QPointF(15, 25) * ratio).toPoint()).rgb(),
+              QColor(10, 20, 128).rgb());
+
+    above->show();
+    EXPECT_TRUE(shownPicture(*squares).isNull()) << "a widget above would show in the picture";
+    above->move(130, 70);
+    EXPECT_FALSE(shownPicture(*squares).isNull()) << "beside the widget, it does not";
+    window.hide();
+    EXPECT_TRUE(shownPicture(*squares).isNull());
+}

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,6 +15,8 @@
 #include "frame/ui/placeholder_page.h"
 #include "ui/animated_widget.h"
 #include "ui/motion.h"
+#include "ui/painting/beneath.h"
+#include "ui/style/tokens.h"
 #include "ui/tween.h"
 
 using namespace Qt::StringLiterals;
@@ -69,6 +73,45 @@ void flySharedElements(QWidget *host, QWidget *from, QWidget *to,
     }
 }
 
+// A picture standing in for the pages a page coming in covers: each frame of the way in paints
+// it rather than those pages again beneath the page moving or fading over them. It stays where
+// it was taken in the window, should the host move or change size as the page comes in (a bar
+// beside it shown or hidden for the new page); what it does not cover shows the background.
+class StillPicture final : public QWidget {
+public:
+    StillPicture(QImage picture, QColor background, QWidget *parent)
+        : QWidget(parent),
+          _picture(std::move(picture)),
+          _takenAt(parent->mapTo(parent->window(), QPoint(0, 0))),
+          _background(background) {
+        setObjectName(u"stillBeneath"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent, opaqueFitsRatio(_picture.devicePixelRatio()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QPainter painter(this);
+        const QRect area = event->rect();
+        const QRect picture(_takenAt - mapTo(window(), QPoint(0, 0)),
+                            (QSizeF(_picture.size()) / _picture.devicePixelRatio()).toSize());
+        for (const QRect &uncovered : QRegion(area) - QRegion(picture))
+            painter.fillRect(uncovered, _background);
+        const QRect shown = area & picture;
+        if (shown.isEmpty()) return;
+        const qreal ratio = _picture.devicePixelRatio();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(shown, _picture,
+                          QRectF(QPointF(shown.topLeft() - picture.topLeft()) * ratio,
+                                 QSizeF(shown.size()) * ratio));
+    }
+
+private:
+    QImage _picture;
+    QPoint _takenAt;  // in the window
+    QColor _background;
+};
+
 }  // namespace
 
 std::optional<QUrl> NavigationHost::routeLocationOf(const QWidget *widget) {
@@ -113,8 +156,23 @@ QWidget *NavigationHost::currentScreen() const {
 
 void NavigationHost::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    for (const auto &page : _pages)
-        if (page->frame && !page->frames) page->frame->setGeometry(rect());
+    for (const auto *pages : {&_pages, &_leaving}) {
+        for (const auto &page : *pages) {
+            if (!page->frame) continue;
+            // A page on its way keeps its place along the way until its next frame.
+            if (page->frames)
+                page->frame->resize(size());
+            else
+                page->frame->setGeometry(rect());
+        }
+    }
+    if (_stillBeneath) _stillBeneath->setGeometry(rect());
+}
+
+void NavigationHost::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    // Its picture stays where it was in the window, not where the host moved it.
+    if (_stillBeneath) _stillBeneath->update();
 }
 
 QWidget *NavigationHost::makeScreen(const RouteEntry &entry, PageScope &scope) {
@@ -190,6 +248,8 @@ void NavigationHost::sync() {
             flySharedElements(
                 this, below, top.screen,
                 Motion::duration(transitionDuration(top.transition, TransitionDirection::In)));
+            // After the flights have taken their pictures of the page going out.
+            showStillBeneath(top);
         } else {
             top.frame->show();
             place(top, {});
@@ -214,13 +274,16 @@ void NavigationHost::animate(Page &page, TransitionDirection direction) {
         settle();
         return;
     }
-    place(page, transitionFrame(page.transition, direction, 0.0));
-    Page *target = &page;
+    // The first frame shows the way one frame in: its very start shows nothing of a page coming
+    // in, and would cost a frame and the wait for the next before the page shows at all.
+    const auto lead = static_cast<double>(Tokens::Duration::kFrame.count());
     const double total = static_cast<double>(duration.count());
+    place(page, transitionFrame(page.transition, direction, lead / total));
+    Page *target = &page;
     auto driver = std::make_shared<QPointer<FrameDriver>>();
-    *driver = new FrameDriver(page.frame, [this, target, direction, total, driver] {
+    *driver = new FrameDriver(page.frame, [this, target, direction, lead, total, driver] {
         if (!*driver) return;
-        const double progress = static_cast<double>((*driver)->elapsedMs()) / total;
+        const double progress = (static_cast<double>((*driver)->elapsedMs()) + lead) / total;
         place(*target, transitionFrame(target->transition, direction, progress));
         if (progress >= 1.0) {
             (*driver)->setWanted(false);
@@ -247,7 +310,30 @@ void NavigationHost::place(Page &page, const TransitionFrame &frame) {
     effect->setOpacity(frame.opacity);
 }
 
+void NavigationHost::showStillBeneath(Page &top) {
+    if (!top.frames || !isVisible()) return;
+    std::vector<QPointer<QWidget>> covered;
+    for (const auto *pages : {&_pages, &_leaving}) {
+        for (const auto &page : *pages)
+            if (page.get() != &top && page->frame && page->frame->isVisible())
+                covered.emplace_back(page->frame);
+    }
+    if (covered.empty()) return;
+    // The window's last frame where it has one; else the pages painted once into a picture.
+    QImage picture = shownPicture(*this);
+    if (picture.isNull())
+        picture = pictureBeneath(*top.frame, top.frame->rect(), palette().color(QPalette::Window))
+                      .picture;
+    auto *still = new StillPicture(std::move(picture), palette().color(QPalette::Window), this);
+    still->setGeometry(rect());
+    still->stackUnder(top.frame);
+    still->show();
+    _stillBeneath = still;
+    for (const QPointer<QWidget> &frame : covered) frame->hide();
+}
+
 void NavigationHost::settle() {
+    delete _stillBeneath;
     for (const auto &page : _pages) delete page->frames;
     _leaving.clear();
     if (_pages.empty()) return;

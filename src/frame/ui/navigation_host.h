@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 #include <memory>
@@ -37,6 +38,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     struct Page;
@@ -47,10 +49,13 @@ private:
     [[nodiscard]] QWidget *makeScreen(const RouteEntry &entry, PageScope &scope);
     void animate(Page &page, TransitionDirection direction);
     void place(Page &page, const TransitionFrame &frame);
+    void showStillBeneath(Page &top);
 
     AppRouter &_router;
     const RouteFactories &_factories;
     RouteContext _context;
     std::vector<std::unique_ptr<Page>> _pages;    // in stack order
     std::vector<std::unique_ptr<Page>> _leaving;  // replaced or popped, until their way out ends
+    // While a page comes in: a still picture of the pages it covers, which are hidden.
+    QPointer<QWidget> _stillBeneath;
 };

@@ -1,7 +1,10 @@
 #include "ui/painting/beneath.h"
 
+#include <QBackingStore>
 #include <QGraphicsEffect>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QWindow>
 #include <vector>
 
 namespace {
@@ -65,6 +68,42 @@ PictureBeneath pictureBeneath(const QWidget &above, const QRegion &region, const
         }
     }
     return beneath;
+}
+
+QImage shownPicture(const QWidget &widget) {
+    const QWidget *window = widget.window();
+    // These platforms paint into one picture per window and show it as it stands; others turn
+    // over several, whose current one may hold an older frame.
+    static const bool keepsOnePicture = QGuiApplication::platformName() == u"xcb" ||
+                                        QGuiApplication::platformName() == u"offscreen" ||
+                                        QGuiApplication::platformName() == u"windows";
+    if (!keepsOnePicture || !widget.isVisible() || !window->windowHandle() ||
+        !window->windowHandle()->isExposed())
+        return {};
+    QBackingStore *store = window->backingStore();
+    const QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return {};
+    // Anything stacked above the widget where it lies.
+    for (const QWidget *at = &widget; !at->isWindow(); at = at->parentWidget()) {
+        const QWidget *parent = at->parentWidget();
+        const QRect area(widget.mapTo(parent, QPoint(0, 0)), widget.size());
+        const QObjectList &siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(at) + 1; i < siblings.size(); ++i) {
+            const auto *sibling = qobject_cast<const QWidget *>(siblings[i]);
+            if (sibling && !sibling->isWindow() && sibling->isVisible() &&
+                sibling->geometry().intersects(area))
+                return {};
+        }
+    }
+    const auto &frame = *static_cast<const QImage *>(device);
+    const qreal ratio = frame.devicePixelRatio();
+    const QRect area(widget.mapTo(window, QPoint(0, 0)), widget.size());
+    const QRect pixels(
+        QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect());
+    if (!frame.rect().contains(pixels)) return {};
+    QImage picture = frame.copy(pixels);
+    picture.setDevicePixelRatio(ratio);
+    return picture;
 }
 
 bool paintedThroughAnEffect(const QWidget &widget) {

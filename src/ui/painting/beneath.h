@@ -29,6 +29,12 @@ struct PictureBeneath {
 [[nodiscard]] PictureBeneath pictureBeneath(const QWidget &above, const QRegion &region,
                                             const QColor &fill);
 
+// What the window shows over the widget's rect as of its last frame, read from the window's own
+// picture; none where the platform does not keep its last frame in one picture, where the window
+// is not on screen, or where anything is stacked above the widget there, which the picture would
+// hold too.
+[[nodiscard]] QImage shownPicture(const QWidget &widget);
+
 // Whether the widget is painted through a graphics effect of a widget around it, into the
 // effect's own picture rather than the window.
 [[nodiscard]] bool paintedThroughAnEffect(const QWidget &widget);
