@@ -246,6 +246,18 @@ TEST_F(StillBeneathTest, APageComingInFadesOverAStillPictureOfThePageItCovers) {
     }
 }
 
+TEST_F(StillBeneathTest, APageTheWindowHasNotShownYetIsPaintedIntoThePicture) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    // Replaced before the window has painted it: the window holds none of it.
+    router.go(locationOf(RoutePaths::kDashboard));
+    motion.emplace();
+    router.go(locationOf(RoutePaths::kRoadmap));
+    ASSERT_NE(still(), nullptr);
+    EXPECT_EQ(stillAt({15, 25}), QColor(10, 20, 128).rgb());
+}
+
 TEST_F(StillBeneathTest, ThePictureStaysWhereItWasInTheWindowWhenTheHostMoves) {
     // A bar beside the host, hidden for the page coming in.
     host->setGeometry(100, 0, 300, 300);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/diagnostics.h"
 #include "core/exceptions.h"
@@ -72,6 +73,27 @@ void flySharedElements(QWidget *host, QWidget *from, QWidget *to,
         path->animateTo(1, duration);
     }
 }
+
+// Marks its page's frame once the frame has been painted: until then the window has never
+// shown the page, whatever it holds where the page lies.
+class FirstPaint final : public QObject {
+public:
+    explicit FirstPaint(QWidget *frame) : QObject(frame) { frame->installEventFilter(this); }
+    static bool seen(const QWidget &frame) { return frame.property(kPainted).toBool(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->setProperty(kPainted, true);
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char *kPainted = "pagePainted";
+};
 
 // A picture standing in for the pages a page coming in covers: each frame of the way in paints
 // it rather than those pages again beneath the page moving or fading over them. It stays where
@@ -203,6 +225,7 @@ std::unique_ptr<NavigationHost::Page> NavigationHost::makePage(const RouteEntry 
     auto *frame = new QWidget(this);
     frame->setObjectName(u"page"_s);
     frame->setProperty(kRouteLocationProperty, entry.location);
+    new FirstPaint(frame);
     frame->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -319,8 +342,12 @@ void NavigationHost::showStillBeneath(Page &top) {
                 covered.emplace_back(page->frame);
     }
     if (covered.empty()) return;
-    // The window's last frame where it has one; else the pages painted once into a picture.
-    QImage picture = shownPicture(*this);
+    // The window's last frame where it has one and has shown the pages; else the pages painted
+    // once into a picture.
+    const bool shown =
+        std::all_of(covered.begin(), covered.end(),
+                    [](const QPointer<QWidget> &frame) { return FirstPaint::seen(*frame); });
+    QImage picture = shown ? shownPicture(*this) : QImage();
     if (picture.isNull())
         picture = pictureBeneath(*top.frame, top.frame->rect(), palette().color(QPalette::Window))
                       .picture;
