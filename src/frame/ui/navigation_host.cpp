@@ -99,9 +99,9 @@ private:
 // it rather than those pages again beneath the page moving or fading over them. It stays where
 // it was taken in the window, should the host move or change size as the page comes in (a bar
 // beside it shown or hidden for the new page); what it does not cover shows the background.
-class StillPicture final : public QWidget {
+class CoveredPicture final : public QWidget {
 public:
-    StillPicture(QImage picture, QColor background, QWidget *parent)
+    CoveredPicture(QImage picture, QColor background, QWidget *parent)
         : QWidget(parent),
           _picture(std::move(picture)),
           _takenAt(parent->mapTo(parent->window(), QPoint(0, 0))),
@@ -335,28 +335,27 @@ void NavigationHost::place(Page &page, const TransitionFrame &frame) {
 
 void NavigationHost::showStillBeneath(Page &top) {
     if (!top.frames || !isVisible()) return;
-    std::vector<QPointer<QWidget>> covered;
+    std::vector<QWidget *> covered;
     for (const auto *pages : {&_pages, &_leaving}) {
         for (const auto &page : *pages)
             if (page.get() != &top && page->frame && page->frame->isVisible())
-                covered.emplace_back(page->frame);
+                covered.push_back(page->frame);
     }
     if (covered.empty()) return;
     // The window's last frame where it has one and has shown the pages; else the pages painted
     // once into a picture.
-    const bool shown =
-        std::all_of(covered.begin(), covered.end(),
-                    [](const QPointer<QWidget> &frame) { return FirstPaint::seen(*frame); });
+    const bool shown = std::all_of(covered.begin(), covered.end(),
+                                   [](const QWidget *frame) { return FirstPaint::seen(*frame); });
+    const QColor background = palette().color(QPalette::Window);
     QImage picture = shown ? shownPicture(*this) : QImage();
     if (picture.isNull())
-        picture = pictureBeneath(*top.frame, top.frame->rect(), palette().color(QPalette::Window))
-                      .picture;
-    auto *still = new StillPicture(std::move(picture), palette().color(QPalette::Window), this);
+        picture = pictureBeneath(*top.frame, top.frame->rect(), background).picture;
+    auto *still = new CoveredPicture(std::move(picture), background, this);
     still->setGeometry(rect());
     still->stackUnder(top.frame);
     still->show();
     _stillBeneath = still;
-    for (const QPointer<QWidget> &frame : covered) frame->hide();
+    for (QWidget *frame : covered) frame->hide();
 }
 
 void NavigationHost::settle() {
