@@ -136,7 +136,24 @@ TEST_F(NavigationHostTest, APushedPageSlidesInAndAPoppedOneSlidesOut) {
     Motion::setClockForTesting(nullptr);
 }
 
+// The colour a widget shows at a point, with what lies over it among its children.
+QColor shownAt(QWidget &widget, QPoint point) {
+    const QImage picture = widget.grab().toImage();
+    return picture.pixelColor((QPointF(point) * picture.devicePixelRatio()).toPoint());
+}
+
+// `over` shown at `opacity` over `under`, a channel at a time.
+void expectBlend(const QColor &shown, const QColor &under, const QColor &over, double opacity) {
+    const auto channel = [&](int below, int above) { return below + (above - below) * opacity; };
+    EXPECT_NEAR(shown.red(), channel(under.red(), over.red()), 2.0);
+    EXPECT_NEAR(shown.green(), channel(under.green(), over.green()), 2.0);
+    EXPECT_NEAR(shown.blue(), channel(under.blue(), over.blue()), 2.0);
+}
+
 TEST_F(NavigationHostTest, TheDashboardFadesIn) {
+    routes.add(
+        RoutePaths::kDashboard.toString(),
+        [](const RouteMatch &, RouteContext &, PageScope &) -> QWidget * { return new Squares; });
     Motion::ManualClock clock;
     Motion::setClockForTesting(&clock);
     Motion::setReduced(false);
@@ -144,21 +161,22 @@ TEST_F(NavigationHostTest, TheDashboardFadesIn) {
     host.resize(800, 600);
     router.go(locationOf(RoutePaths::kDashboard));
     QWidget *frame = host.currentScreen()->parentWidget();
-    auto opacity = [&] {
-        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(frame->graphicsEffect());
-        return effect ? effect->opacity() : 1.0;
+    const QColor background = host.palette().color(QPalette::Window);
+    const QColor square(10, 20, 128);
+    const auto opacityAt = [](double elapsedMs) {
+        return transitionFrame(PageTransition::Fade, TransitionDirection::In, elapsedMs / 250)
+            .opacity;
     };
     // The first frame is one frame in: the very start would show nothing of it.
-    EXPECT_GT(opacity(), 0.0);
-    EXPECT_DOUBLE_EQ(
-        opacity(),
-        transitionFrame(PageTransition::Fade, TransitionDirection::In, 16.0 / 250).opacity);
+    EXPECT_GT(opacityAt(16), 0.0);
+    expectBlend(shownAt(host, {15, 25}), background, square, opacityAt(16));
     clock.advance(125ms);
-    EXPECT_GT(opacity(), 0.5);
-    EXPECT_LT(opacity(), 1.0);
+    expectBlend(shownAt(host, {15, 25}), background, square, opacityAt(141));
+    EXPECT_EQ(frame->graphicsEffect(), nullptr) << "painted straight into the window";
     clock.advance(125ms);
     QCoreApplication::processEvents();
-    EXPECT_EQ(frame->graphicsEffect(), nullptr);
+    EXPECT_EQ(shownAt(host, {15, 25}), square);
+    EXPECT_EQ(host.findChild<QWidget *>(u"coveredPicture"_s), nullptr);
     Motion::setReduced(true);
     Motion::setClockForTesting(nullptr);
 }
@@ -174,29 +192,34 @@ protected:
                        screen->setObjectName(u"squares"_s);
                        return screen;
                    });
-        routes.add(RoutePaths::kRoadmap.toString(),
-                   [](const RouteMatch &, RouteContext &, PageScope &) -> QWidget * {
-                       auto *screen = new QWidget;
-                       screen->setObjectName(u"incoming"_s);
-                       return screen;
-                   });
+        // One page fades in, the other slides in.
+        for (const QStringView path : {RoutePaths::kRoadmap, RoutePaths::kReading}) {
+            routes.add(path.toString(),
+                       [](const RouteMatch &, RouteContext &, PageScope &) -> QWidget * {
+                           auto *screen = new QWidget;
+                           screen->setObjectName(u"incoming"_s);
+                           return screen;
+                       });
+        }
         window.resize(400, 300);
         host = new NavigationHost(router, routes, RouteContext{registry, router}, &window);
         host->setGeometry(window.rect());
     }
 
-    // The dashboard shown at once and painted, then the roadmap on its way in.
-    void comeIn() {
+    // The dashboard shown at once and painted, then a page fading (the roadmap) or sliding (a
+    // reading) on its way in.
+    void comeIn(QStringView path) {
         router.go(locationOf(RoutePaths::kDashboard));
         squares = host->currentScreen();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
         motion.emplace();
-        router.go(locationOf(RoutePaths::kRoadmap));
+        router.go(path == RoutePaths::kReading ? SessionArgs{u"r-1"_s}.toLocation(path)
+                                               : locationOf(path));
     }
 
-    [[nodiscard]] QWidget *still() const { return host->findChild<QWidget *>(u"stillBeneath"_s); }
+    [[nodiscard]] QWidget *still() const { return host->findChild<QWidget *>(u"coveredPicture"_s); }
     // The colour at a point of the host in the still picture.
     [[nodiscard]] QRgb stillAt(QPoint point) const {
         const QImage picture = still()->grab().toImage();
@@ -209,7 +232,7 @@ protected:
     std::optional<MovingClock> motion;
 };
 
-TEST_F(StillBeneathTest, APageComingInFadesOverAStillPictureOfThePageItCovers) {
+TEST_F(StillBeneathTest, APageComingInFadesInBeneathAStillPictureOfThePageItCovers) {
     // With a widget stacked above the host, the window's picture would hold it too: the page
     // going out is painted once into a picture instead, without the widget above.
     for (const bool somethingAbove : {false, true}) {
@@ -219,17 +242,22 @@ TEST_F(StillBeneathTest, APageComingInFadesOverAStillPictureOfThePageItCovers) {
         above->setPalette(QPalette(Qt::red));
         above->setGeometry(10, 20, 20, 20);
         above->setVisible(somethingAbove);
-        comeIn();
+        comeIn(RoutePaths::kRoadmap);
         ASSERT_FALSE(squares.isNull());
         PaintCounter paints(squares);
 
         ASSERT_NE(still(), nullptr);
         EXPECT_TRUE(still()->isVisible());
         EXPECT_FALSE(squares->isVisible()) << "the picture stands in for it";
-        EXPECT_EQ(stillAt({15, 25}), QColor(10, 20, 128).rgb());
-        EXPECT_EQ(paints.count, 0);
         QWidget *incoming = host->currentScreen()->parentWidget();
-        ASSERT_TRUE(incoming->graphicsEffect());
+        EXPECT_GT(host->children().indexOf(still()), host->children().indexOf(incoming))
+            << "the page fades in beneath the picture";
+        EXPECT_EQ(incoming->graphicsEffect(), nullptr);
+        const QColor background = host->palette().color(QPalette::Window);
+        const double opacity =
+            transitionFrame(PageTransition::Fade, TransitionDirection::In, 16.0 / 250).opacity;
+        expectBlend(shownAt(*host, {15, 25}), QColor(10, 20, 128), background, opacity);
+        EXPECT_EQ(paints.count, 0);
         for (int frame = 0; frame < 4; ++frame) {
             motion->advance(16);
             QCoreApplication::processEvents();
@@ -238,12 +266,24 @@ TEST_F(StillBeneathTest, APageComingInFadesOverAStillPictureOfThePageItCovers) {
         motion->advance(250);
         QCoreApplication::processEvents();
         EXPECT_EQ(still(), nullptr);
-        EXPECT_EQ(incoming->graphicsEffect(), nullptr);
+        EXPECT_EQ(shownAt(*host, {15, 25}), background);
         EXPECT_TRUE(squares.isNull());
 
         motion.reset();
         delete above;
     }
+}
+
+TEST_F(StillBeneathTest, APageSlidingInMovesOverTheStillPicture) {
+    comeIn(RoutePaths::kReading);
+    ASSERT_NE(still(), nullptr);
+    QWidget *incoming = host->currentScreen()->parentWidget();
+    EXPECT_LT(host->children().indexOf(still()), host->children().indexOf(incoming));
+    EXPECT_EQ(shownAt(*host, {15, 25}), QColor(10, 20, 128));
+    EXPECT_FALSE(squares->isVisible());
+    motion->advance(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(still(), nullptr);
 }
 
 TEST_F(StillBeneathTest, APageTheWindowHasNotShownYetIsPaintedIntoThePicture) {
@@ -253,7 +293,7 @@ TEST_F(StillBeneathTest, APageTheWindowHasNotShownYetIsPaintedIntoThePicture) {
     // Replaced before the window has painted it: the window holds none of it.
     router.go(locationOf(RoutePaths::kDashboard));
     motion.emplace();
-    router.go(locationOf(RoutePaths::kRoadmap));
+    router.go(SessionArgs{u"r-1"_s}.toLocation(RoutePaths::kReading));
     ASSERT_NE(still(), nullptr);
     EXPECT_EQ(stillAt({15, 25}), QColor(10, 20, 128).rgb());
 }
@@ -261,7 +301,7 @@ TEST_F(StillBeneathTest, APageTheWindowHasNotShownYetIsPaintedIntoThePicture) {
 TEST_F(StillBeneathTest, ThePictureStaysWhereItWasInTheWindowWhenTheHostMoves) {
     // A bar beside the host, hidden for the page coming in.
     host->setGeometry(100, 0, 300, 300);
-    comeIn();
+    comeIn(RoutePaths::kReading);
     ASSERT_NE(still(), nullptr);
     QWidget *incoming = host->currentScreen()->parentWidget();
 
@@ -319,6 +359,29 @@ TEST_F(NavigationHostTest, ASharedViewFliesToItsPlaceOnThePageComingIn) {
     clock.advance(150ms);
     EXPECT_TRUE(flight->isHidden());
     EXPECT_EQ(landing->graphicsEffect(), nullptr);
+}
+
+TEST_F(NavigationHostTest, AViewFlyingToAPageFadingInFliesAboveThePictureItFadesBeneath) {
+    const auto pageWithOrb = [](const RouteMatch &, RouteContext &, PageScope &) -> QWidget * {
+        auto *screen = new QWidget;
+        auto *orb = new QWidget(screen);
+        orb->setProperty(NavigationHost::kSharedElement, u"vamu-orb"_s);
+        orb->setGeometry(40, 40, 96, 96);
+        return screen;
+    };
+    routes.add(RoutePaths::kReading.toString(), pageWithOrb);
+    routes.add(RoutePaths::kDashboard.toString(), pageWithOrb);
+    NavigationHost host(router, routes, RouteContext{registry, router});
+    host.resize(800, 600);
+    host.show();
+    router.go(SessionArgs{u"r-1"_s}.toLocation(RoutePaths::kReading));
+    MovingClock motion;
+
+    router.go(locationOf(RoutePaths::kDashboard));
+    auto *flight = host.findChild<QLabel *>(u"sharedElementFlight"_s);
+    ASSERT_NE(flight, nullptr);
+    ASSERT_NE(host.findChild<QWidget *>(u"coveredPicture"_s), nullptr);
+    EXPECT_EQ(host.children().constLast(), flight);
 }
 
 TEST(PageTransition, FramesRunFromTheStartToTheEndOfEachKind) {

@@ -25,6 +25,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr const char *kRouteLocationProperty = "routeLocation";
+constexpr QLatin1StringView kFlightName("sharedElementFlight");
 
 QWidget *taggedIn(QWidget *screen, const QVariant &tag) {
     for (QWidget *candidate : screen->findChildren<QWidget *>())
@@ -48,7 +49,7 @@ void flySharedElements(QWidget *host, QWidget *from, QWidget *to,
         // Where the view will be once its page has come in, wherever the page starts from.
         const QRectF end(target->mapTo(to->parentWidget(), QPoint(0, 0)), target->size());
         auto *flight = new QLabel(host);
-        flight->setObjectName(u"sharedElementFlight"_s);
+        flight->setObjectName(kFlightName);
         flight->setAttribute(Qt::WA_TransparentForMouseEvents);
         flight->setScaledContents(true);
         flight->setPixmap(source->grab());
@@ -95,25 +96,40 @@ private:
     static constexpr const char *kPainted = "pagePainted";
 };
 
+}  // namespace
+
 // A picture standing in for the pages a page coming in covers: each frame of the way in paints
-// it rather than those pages again beneath the page moving or fading over them. It stays where
-// it was taken in the window, should the host move or change size as the page comes in (a bar
-// beside it shown or hidden for the new page); what it does not cover shows the background.
-class CoveredPicture final : public QWidget {
+// it rather than those pages again. A page sliding in moves over it. A page fading in lies
+// beneath it while it fades out: the page is painted straight into the window, not into a
+// picture of its own first at every frame, and as every page fills its background the two
+// blend alike. With nothing covered it is the background alone. It stays where it was taken in
+// the window, should the host move or change size as the page comes in (a bar beside it shown
+// or hidden for the new page); what it does not cover shows the background.
+class NavigationHost::CoveredPicture final : public QWidget {
 public:
     CoveredPicture(QImage picture, QColor background, QWidget *parent)
         : QWidget(parent),
           _picture(std::move(picture)),
           _takenAt(parent->mapTo(parent->window(), QPoint(0, 0))),
           _background(background) {
-        setObjectName(u"stillBeneath"_s);
+        setObjectName(u"coveredPicture"_s);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_OpaquePaintEvent, opaqueFitsRatio(_picture.devicePixelRatio()));
+        setShown(1.0);
+    }
+
+    // How much of it shows, from 0 to 1.
+    void setShown(qreal shown) {
+        _shown = std::clamp(shown, 0.0, 1.0);
+        setAttribute(Qt::WA_OpaquePaintEvent,
+                     _shown >= 1.0 && opaqueFitsRatio(_picture.devicePixelRatio()));
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent *event) override {
+        if (_shown <= 0.0) return;
         QPainter painter(this);
+        painter.setOpacity(_shown);
         const QRect area = event->rect();
         const QRect picture(_takenAt - mapTo(window(), QPoint(0, 0)),
                             (QSizeF(_picture.size()) / _picture.devicePixelRatio()).toSize());
@@ -122,7 +138,7 @@ protected:
         const QRect shown = area & picture;
         if (shown.isEmpty()) return;
         const qreal ratio = _picture.devicePixelRatio();
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (_shown >= 1.0) painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(shown, _picture,
                           QRectF(QPointF(shown.topLeft() - picture.topLeft()) * ratio,
                                  QSizeF(shown.size()) * ratio));
@@ -132,9 +148,8 @@ private:
     QImage _picture;
     QPoint _takenAt;  // in the window
     QColor _background;
+    qreal _shown = 1.0;
 };
-
-}  // namespace
 
 std::optional<QUrl> NavigationHost::routeLocationOf(const QWidget *widget) {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
@@ -150,6 +165,8 @@ struct NavigationHost::Page {
     QPointer<QWidget> frame;
     QPointer<QWidget> screen;
     std::unique_ptr<PageScope> scope = std::make_unique<PageScope>();
+    // Fading in beneath the picture of what it covers, rather than through a graphics effect.
+    bool veiled = false;
     // Frames of a running transition, on the motion clock; owned by the frame.
     QPointer<FrameDriver> frames;
 
@@ -188,13 +205,13 @@ void NavigationHost::resizeEvent(QResizeEvent *event) {
                 page->frame->setGeometry(rect());
         }
     }
-    if (_stillBeneath) _stillBeneath->setGeometry(rect());
+    if (_still) _still->setGeometry(rect());
 }
 
 void NavigationHost::moveEvent(QMoveEvent *event) {
     QWidget::moveEvent(event);
     // Its picture stays where it was in the window, not where the host moved it.
-    if (_stillBeneath) _stillBeneath->update();
+    if (_still) _still->update();
 }
 
 QWidget *NavigationHost::makeScreen(const RouteEntry &entry, PageScope &scope) {
@@ -272,7 +289,7 @@ void NavigationHost::sync() {
                 this, below, top.screen,
                 Motion::duration(transitionDuration(top.transition, TransitionDirection::In)));
             // After the flights have taken their pictures of the page going out.
-            showStillBeneath(top);
+            showStill(top);
         } else {
             top.frame->show();
             place(top, {});
@@ -297,6 +314,7 @@ void NavigationHost::animate(Page &page, TransitionDirection direction) {
         settle();
         return;
     }
+    page.veiled = direction == TransitionDirection::In && page.transition == PageTransition::Fade;
     // The first frame shows the way one frame in: its very start shows nothing of a page coming
     // in, and would cost a frame and the wait for the next before the page shows at all.
     const auto lead = static_cast<double>(Tokens::Duration::kFrame.count());
@@ -321,6 +339,11 @@ void NavigationHost::animate(Page &page, TransitionDirection direction) {
 void NavigationHost::place(Page &page, const TransitionFrame &frame) {
     if (!page.frame) return;
     page.frame->setGeometry(rect().translated(qRound(frame.offset * width()), 0));
+    if (page.veiled) {
+        _veilShown = 1.0 - frame.opacity;
+        if (_still) _still->setShown(_veilShown);
+        return;
+    }
     if (frame.opacity >= 1.0) {
         page.frame->setGraphicsEffect(nullptr);
         return;
@@ -333,34 +356,54 @@ void NavigationHost::place(Page &page, const TransitionFrame &frame) {
     effect->setOpacity(frame.opacity);
 }
 
-void NavigationHost::showStillBeneath(Page &top) {
-    if (!top.frames || !isVisible()) return;
+void NavigationHost::showStill(Page &top) {
+    if (!top.frames) return;
     std::vector<QWidget *> covered;
-    for (const auto *pages : {&_pages, &_leaving}) {
-        for (const auto &page : *pages)
-            if (page.get() != &top && page->frame && page->frame->isVisible())
-                covered.push_back(page->frame);
+    if (isVisible()) {
+        for (const auto *pages : {&_pages, &_leaving}) {
+            for (const auto &page : *pages)
+                if (page.get() != &top && page->frame && page->frame->isVisible())
+                    covered.push_back(page->frame);
+        }
     }
-    if (covered.empty()) return;
-    // The window's last frame where it has one and has shown the pages; else the pages painted
-    // once into a picture.
-    const bool shown = std::all_of(covered.begin(), covered.end(),
-                                   [](const QWidget *frame) { return FirstPaint::seen(*frame); });
+    if (covered.empty() && !top.veiled) return;
     const QColor background = palette().color(QPalette::Window);
-    QImage picture = shown ? shownPicture(*this) : QImage();
-    if (picture.isNull())
-        picture = pictureBeneath(*top.frame, top.frame->rect(), background).picture;
+    QImage picture;
+    if (!covered.empty()) {
+        // The window's last frame where it has one and has shown the pages; else the pages
+        // painted once into a picture.
+        const bool shown = std::all_of(covered.begin(), covered.end(), [](const QWidget *frame) {
+            return FirstPaint::seen(*frame);
+        });
+        if (shown) picture = shownPicture(*this);
+        // The host's area, wherever the page coming in starts from (a sliding one off to the
+        // side).
+        if (picture.isNull())
+            picture = pictureBeneath(*top.frame, rect().translated(-top.frame->pos()), background)
+                          .picture;
+    }
     auto *still = new CoveredPicture(std::move(picture), background, this);
     still->setGeometry(rect());
-    still->stackUnder(top.frame);
+    if (top.veiled) {
+        still->setShown(_veilShown);
+        still->raise();
+        // Views flying to the page coming in stay above it.
+        for (QWidget *flight : findChildren<QWidget *>(kFlightName, Qt::FindDirectChildrenOnly))
+            flight->raise();
+    } else {
+        still->stackUnder(top.frame);
+    }
     still->show();
-    _stillBeneath = still;
+    _still = still;
     for (QWidget *frame : covered) frame->hide();
 }
 
 void NavigationHost::settle() {
-    delete _stillBeneath;
-    for (const auto &page : _pages) delete page->frames;
+    delete _still;
+    for (const auto &page : _pages) {
+        delete page->frames;
+        page->veiled = false;
+    }
     _leaving.clear();
     if (_pages.empty()) return;
     for (const auto &page : _pages) {

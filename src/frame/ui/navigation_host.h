@@ -42,6 +42,7 @@ protected:
 
 private:
     struct Page;
+    class CoveredPicture;
 
     void sync();
     void settle();
@@ -49,13 +50,16 @@ private:
     [[nodiscard]] QWidget *makeScreen(const RouteEntry &entry, PageScope &scope);
     void animate(Page &page, TransitionDirection direction);
     void place(Page &page, const TransitionFrame &frame);
-    void showStillBeneath(Page &top);
+    void showStill(Page &top);
 
     AppRouter &_router;
     const RouteFactories &_factories;
     RouteContext _context;
     std::vector<std::unique_ptr<Page>> _pages;    // in stack order
     std::vector<std::unique_ptr<Page>> _leaving;  // replaced or popped, until their way out ends
-    // While a page comes in: a still picture of the pages it covers, which are hidden.
-    QPointer<QWidget> _stillBeneath;
+    // While a page comes in: a still picture of the pages it covers, which are hidden, beneath
+    // a page sliding in or over a page fading in.
+    QPointer<CoveredPicture> _still;
+    // How much of the picture shows over a page fading in.
+    qreal _veilShown = 1.0;
 };
