@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -243,6 +244,38 @@ TEST_F(ReadingStepPageTest, AWordCardStaysWhileItsWordIsInViewAndGoesWhenTheWord
     bar->setValue(gone);
     QCoreApplication::processEvents();
     EXPECT_EQ(reading()->openCard(), nullptr) << "scrolled to " << gone;
+}
+
+// Notes the sizes the reading step is given until it stands, and whether its side panel was up
+// when it first had a size.
+class PlacementLog final : public QObject {
+public:
+    PlacementLog() { qApp->installEventFilter(this); }
+    ~PlacementLog() override { qApp->removeEventFilter(this); }
+
+    QList<QSize> stepSizes;
+    std::optional<bool> sidePanelAtFirstSize;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *step = qobject_cast<ReadingStepView *>(watched);
+        if (!step || event->type() != QEvent::Resize) return false;
+        stepSizes.append(static_cast<QResizeEvent *>(event)->size());
+        if (!sidePanelAtFirstSize) sidePanelAtFirstSize = !step->sidePanel()->isHidden();
+        return false;
+    }
+};
+
+// Laid out first as a narrow step and then again as a wide one, every sentence would be
+// measured twice over.
+TEST_F(ReadingStepPageTest, TheStepKnowsItsWindowIsWideBeforeItIsFirstLaidOut) {
+    PlacementLog log;
+    ASSERT_NE(openLesson(1400), nullptr);
+    ASSERT_NE(reading(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.stepSizes, QList<QSize>{reading()->size()});
+    EXPECT_EQ(log.sidePanelAtFirstSize, std::optional<bool>(true));
+    EXPECT_TRUE(reading()->sidePanel()->isVisible());
 }
 
 TEST_F(ReadingStepPageTest, TheTourWalksOverTheStepOnceAndTheWideWindowHasNoLessonWordsStop) {

@@ -337,6 +337,10 @@ ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
     auto *sentences = new QVBoxLayout(list);
     sentences->setContentsMargins(0, 0, 0, 0);
     sentences->setSpacing(0);
+    // The area takes the list while it is empty: given a full one, it would measure every
+    // sentence at once at a width it has not got yet.
+    _scroll = makeLessonScrollArea(list);
+    _scroll->setObjectName(u"readingScroll"_s);
     for (int i = 0; i < scenario.sentences.size(); ++i) {
         const Sentence &sentence = scenario.sentences[i];
         SentenceItem item;
@@ -412,8 +416,6 @@ ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
     }
     sentences->addStretch(1);
     placeFirstWordAnchor();
-    _scroll = makeLessonScrollArea(list);
-    _scroll->setObjectName(u"readingScroll"_s);
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { guardSlot(u"ReadingMode", [this] { closeCardIfWordLeft(); }); });
     cardColumn->addWidget(_scroll);
@@ -521,6 +523,12 @@ void ReadingStepView::updateWidth() {
     _wide = wide;
     _side->setVisible(wide);
     _lessonWordsButton->setVisible(!wide);
+}
+
+void ReadingStepView::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    // In its window, it knows whether the window is wide before it is first laid out.
+    if (event->type() == QEvent::ParentChange) guardSlot(u"ReadingMode", [this] { updateWidth(); });
 }
 
 void ReadingStepView::resizeEvent(QResizeEvent *event) {

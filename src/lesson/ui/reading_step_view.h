@@ -75,6 +75,7 @@ public:
 
 protected:
     QList<CoachTarget> buildCoachTargets() override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 

@@ -82,6 +82,8 @@ void WordTextView::build() {
     update();
 }
 
+// Laid out when it is measured, painted or a word is looked for, not when resized: a view
+// resized on its way to its place is not laid out at every size it passes.
 void WordTextView::layoutFor(int width) const {
     if (_laidOutWidth == width) return;
     _document.setTextWidth(std::max(width, 1));
@@ -176,11 +178,6 @@ void WordTextView::paintEvent(QPaintEvent *) {
         }
     }
     _document.drawContents(&painter);
-}
-
-void WordTextView::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    layoutFor(width());
 }
 
 void WordTextView::mouseMoveEvent(QMouseEvent *event) {
