@@ -1,6 +1,5 @@
 #include "frame/ui/navigation_host.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
@@ -150,6 +149,11 @@ void expectBlend(const QColor &shown, const QColor &under, const QColor &over, d
     EXPECT_NEAR(shown.blue(), channel(under.blue(), over.blue()), 2.0);
 }
 
+// The opacity of a page fading in, that long after it was asked for.
+double fadeInOpacityAt(double elapsedMs) {
+    return transitionFrame(PageTransition::Fade, TransitionDirection::In, elapsedMs / 250).opacity;
+}
+
 TEST_F(NavigationHostTest, TheDashboardFadesIn) {
     routes.add(
         RoutePaths::kDashboard.toString(),
@@ -163,15 +167,11 @@ TEST_F(NavigationHostTest, TheDashboardFadesIn) {
     QWidget *frame = host.currentScreen()->parentWidget();
     const QColor background = host.palette().color(QPalette::Window);
     const QColor square(10, 20, 128);
-    const auto opacityAt = [](double elapsedMs) {
-        return transitionFrame(PageTransition::Fade, TransitionDirection::In, elapsedMs / 250)
-            .opacity;
-    };
     // The first frame is one frame in: the very start would show nothing of it.
-    EXPECT_GT(opacityAt(16), 0.0);
-    expectBlend(shownAt(host, {15, 25}), background, square, opacityAt(16));
+    EXPECT_GT(fadeInOpacityAt(16), 0.0);
+    expectBlend(shownAt(host, {15, 25}), background, square, fadeInOpacityAt(16));
     clock.advance(125ms);
-    expectBlend(shownAt(host, {15, 25}), background, square, opacityAt(141));
+    expectBlend(shownAt(host, {15, 25}), background, square, fadeInOpacityAt(141));
     EXPECT_EQ(frame->graphicsEffect(), nullptr) << "painted straight into the window";
     clock.advance(125ms);
     QCoreApplication::processEvents();
@@ -221,10 +221,7 @@ protected:
 
     [[nodiscard]] QWidget *still() const { return host->findChild<QWidget *>(u"coveredPicture"_s); }
     // The colour at a point of the host in the still picture.
-    [[nodiscard]] QRgb stillAt(QPoint point) const {
-        const QImage picture = still()->grab().toImage();
-        return picture.pixelColor((QPointF(point) * picture.devicePixelRatio()).toPoint()).rgb();
-    }
+    [[nodiscard]] QRgb stillAt(QPoint point) const { return shownAt(*still(), point).rgb(); }
 
     QWidget window;
     NavigationHost *host = nullptr;
@@ -254,9 +251,7 @@ TEST_F(StillBeneathTest, APageComingInFadesInBeneathAStillPictureOfThePageItCove
             << "the page fades in beneath the picture";
         EXPECT_EQ(incoming->graphicsEffect(), nullptr);
         const QColor background = host->palette().color(QPalette::Window);
-        const double opacity =
-            transitionFrame(PageTransition::Fade, TransitionDirection::In, 16.0 / 250).opacity;
-        expectBlend(shownAt(*host, {15, 25}), QColor(10, 20, 128), background, opacity);
+        expectBlend(shownAt(*host, {15, 25}), QColor(10, 20, 128), background, fadeInOpacityAt(16));
         EXPECT_EQ(paints.count, 0);
         for (int frame = 0; frame < 4; ++frame) {
             motion->advance(16);
