@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
+#include <optional>
 
 #include "support/image_difference.h"
 #include "ui/frame_button.h"
@@ -329,4 +330,40 @@ TEST(ShownPicture, HoldsWhatTheWindowShowsOverTheWidgetWhileNothingLiesAbove) {
     EXPECT_FALSE(shownPicture(*squares).isNull()) << "beside the widget, it does not";
     window.hide();
     EXPECT_TRUE(shownPicture(*squares).isNull());
+}
+
+// The picture goes into the memory kept from the last one once no one holds that any more, a
+// smaller picture too; memory still held is never written over.
+TEST(ShownPicture, GoesIntoTheKeptMemoryOnlyOnceNoOneHoldsIt) {
+    QWidget window;
+    window.resize(200, 150);
+    auto *squares = new Squares(&window);
+    squares->setGeometry(20, 10, 100, 80);
+    auto *part = new QWidget(squares);
+    part->setGeometry(10, 10, 60, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const auto colourAt = [](const QImage &picture, QPointF point) {
+        return picture.pixelColor((point * picture.devicePixelRatio()).toPoint()).rgb();
+    };
+
+    QImage kept;
+    auto first = std::make_optional(shownPicture(*squares, &kept));
+    ASSERT_FALSE(first->isNull());
+    EXPECT_EQ(first->constBits(), kept.constBits()) << "the first picture is the one kept";
+    auto second = std::make_optional(shownPicture(*squares, &kept));
+    EXPECT_NE(second->constBits(), first->constBits()) << "the first is still held";
+    EXPECT_EQ(colourAt(*first, {15, 25}), QColor(10, 20, 128).rgb());
+    EXPECT_EQ(colourAt(*second, {15, 25}), QColor(10, 20, 128).rgb());
+
+    first.reset();
+    second.reset();
+    const QImage smaller = shownPicture(*part, &kept);
+    EXPECT_EQ(smaller.constBits(), kept.constBits());
+    EXPECT_EQ(smaller.size(), (QSizeF(60, 40) * smaller.devicePixelRatio()).toSize());
+    // The part's (5, 15) is the squares' (15, 25); its last line reads from the window's too.
+    EXPECT_EQ(colourAt(smaller, {5, 15}), QColor(10, 20, 128).rgb());
+    EXPECT_EQ(colourAt(smaller, {55, 39}), QColor(60, 40, 128).rgb());
+    EXPECT_FALSE(kept.isDetached()) << "the kept memory is held while the picture lives";
 }

@@ -375,7 +375,7 @@ void NavigationHost::showStill(Page &top) {
         const bool shown = std::all_of(covered.begin(), covered.end(), [](const QWidget *frame) {
             return FirstPaint::seen(*frame);
         });
-        if (shown) picture = shownPicture(*this);
+        if (shown) picture = shownPicture(*this, &_stillMemory);
         // The host's area, wherever the page coming in starts from (a sliding one off to the
         // side).
         if (picture.isNull())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -62,4 +63,7 @@ private:
     QPointer<CoveredPicture> _still;
     // How much of the picture shows over a page fading in.
     qreal _veilShown = 1.0;
+    // The last still picture's memory, copied into again at the next way in once its picture
+    // has gone: one window-sized picture stays resident for the host's life.
+    QImage _stillMemory;
 };

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QWindow>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -70,7 +71,7 @@ PictureBeneath pictureBeneath(const QWidget &above, const QRegion &region, const
     return beneath;
 }
 
-QImage shownPicture(const QWidget &widget) {
+QImage shownPicture(const QWidget &widget, QImage *kept) {
     const QWidget *window = widget.window();
     // These platforms paint into one picture per window and show it as it stands; others turn
     // over several, whose current one may hold an older frame.
@@ -101,8 +102,24 @@ QImage shownPicture(const QWidget &widget) {
     const QRect pixels(
         QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect());
     if (!frame.rect().contains(pixels)) return {};
+    const qsizetype skipped = qsizetype(pixels.x()) * frame.depth() / 8;
+    const qsizetype bytes = qsizetype(pixels.width()) * frame.depth() / 8;
+    if (kept != nullptr && kept->isDetached() && kept->format() == frame.format() &&
+        bytes <= kept->bytesPerLine() && pixels.height() <= kept->height()) {
+        uchar *memory = kept->bits();
+        const qsizetype line = kept->bytesPerLine();
+        for (int y = 0; y < pixels.height(); ++y)
+            std::memcpy(memory + y * line, frame.constScanLine(pixels.y() + y) + skipped, bytes);
+        // The picture borrows the kept memory and holds it until it and its copies have gone.
+        QImage picture(
+            memory, pixels.width(), pixels.height(), line, frame.format(),
+            [](void *holder) { delete static_cast<QImage *>(holder); }, new QImage(*kept));
+        picture.setDevicePixelRatio(ratio);
+        return picture;
+    }
     QImage picture = frame.copy(pixels);
     picture.setDevicePixelRatio(ratio);
+    if (kept != nullptr) *kept = picture;
     return picture;
 }
 

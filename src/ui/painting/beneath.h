@@ -32,8 +32,10 @@ struct PictureBeneath {
 // What the window shows over the widget's rect as of its last frame, read from the window's own
 // picture; none where the platform does not keep its last frame in one picture, where the window
 // is not on screen, or where anything is stacked above the widget there, which the picture would
-// hold too.
-[[nodiscard]] QImage shownPicture(const QWidget &widget);
+// hold too. Given `kept`, a picture at least as large that no one else holds any more, the copy
+// goes into its memory, and otherwise `kept` becomes the new picture: a fresh window-sized one
+// costs a page fault for every few kilobytes, several times the copy into memory already mapped.
+[[nodiscard]] QImage shownPicture(const QWidget &widget, QImage *kept = nullptr);
 
 // Whether the widget is painted through a graphics effect of a widget around it, into the
 // effect's own picture rather than the window.
