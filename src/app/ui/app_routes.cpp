@@ -24,6 +24,7 @@
 #include "frame/service_registry.h"
 #include "frame/state/active_languages_cubit.h"
 #include "frame/state/theme_cubit.h"
+#include "lesson/ui/lesson_flow_page.h"
 #include "lesson/ui/lesson_routes.h"
 #include "lesson/ui/practice_step_body.h"
 #include "listening/ui/listening_routes.h"
@@ -186,6 +187,16 @@ RouteFactories appRouteFactories() {
     addSettingsRoutes(routes, settingsFrame());
     addVocabularyRoutes(routes);
     addWordReviewRoutes(routes, wordReviewFrame());
+    // Lessons open from the roadmap: their artwork is read while the learner looks at it.
+    if (const RouteFactory *roadmap = routes.find(RoutePaths::kRoadmap.toString())) {
+        routes.add(
+            RoutePaths::kRoadmap.toString(),
+            [made = *roadmap](const RouteMatch &match, RouteContext &context, PageScope &scope) {
+                QWidget *page = made(match, context, scope);
+                LessonFlowPage::prepareArtwork();
+                return page;
+            });
+    }
     return routes;
 }
 

@@ -114,6 +114,8 @@ bool isOpaque(const QImage &image) {
     return true;
 }
 
+const QString kLightArtwork = u":/res/lesson_flow_bg.png"_s;
+
 // The light artwork covering a page of `size`, made once per size and kept for every page: each
 // open of a lesson used to decode the file and scale it again before its first paint. Without
 // an alpha channel, a paint copies it line by line instead of blending it pixel by pixel.
@@ -121,7 +123,7 @@ QImage lightBackdrop(QSize size, qreal ratio) {
     const QString key =
         u"lesson-backdrop:%1x%2@%3"_s.arg(size.width()).arg(size.height()).arg(ratio);
     return cachedDerivedImage(key, [&] {
-        const QImage source = cachedImage(u":/res/lesson_flow_bg.png"_s);
+        const QImage source = cachedImage(kLightArtwork);
         if (source.isNull() || size.isEmpty()) return source;
         QImage scaled = source.scaled((QSizeF(size) * ratio).toSize(),
                                       Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
@@ -185,6 +187,11 @@ bool LessonFlowPage::calibrating() const {
 }
 
 bool LessonFlowPage::dark() const { return _dark; }
+
+void LessonFlowPage::prepareArtwork() {
+    // The dark page is a gradient alone.
+    if (!Theme::isDark()) prepareImage(kLightArtwork);
+}
 
 bool LessonFlowPage::isSwipeAllowed(const Active &state) {
     return state.activeExercise != ExerciseType::swipe &&

@@ -71,6 +71,9 @@ public:
     explicit LessonFlowPage(LessonFlowPageServices services, QWidget *parent = nullptr);
     ~LessonFlowPage() override;
 
+    // Reads the page's artwork ahead of the first lesson's open, while the learner is elsewhere.
+    static void prepareArtwork();
+
     [[nodiscard]] Face face() const { return _face; }
     [[nodiscard]] LessonFlowCubit &lesson() const { return _services.lesson; }
     [[nodiscard]] bool isWideLayout() const { return _wide; }
