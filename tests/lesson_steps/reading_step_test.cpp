@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -170,6 +171,41 @@ TEST_F(ReadingStepPageTest, TheEyeFlipsTheTranslationsAndTheSwitchSetsThem) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(reading()->step().state().translationShown);
     EXPECT_TRUE(shownTranslations());
+}
+
+// Counts the style changes of each widget it watches.
+class RestyleCounter final : public QObject {
+public:
+    void watch(QWidget *widget) { widget->installEventFilter(this); }
+    [[nodiscard]] int of(const QObject *widget) const { return _counts.value(widget); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::StyleChange) ++_counts[watched];
+        return false;
+    }
+
+private:
+    QHash<const QObject *, int> _counts;
+};
+
+// A new state restyles only the buttons whose look it changes: a style sheet set again, even the
+// same, is parsed again and restyles the button.
+TEST_F(ReadingStepPageTest, ANewStateRestylesOnlyTheButtonsWhoseLookChanged) {
+    ASSERT_NE(openLesson(1000), nullptr);
+    ASSERT_NE(reading(), nullptr);
+    auto *playAll = reading()->findChild<QToolButton *>(u"playAllButton"_s);
+    auto *autoplay = reading()->findChild<QToolButton *>(u"autoplayBadge"_s);
+    ASSERT_TRUE(playAll && autoplay);
+    RestyleCounter restyles;
+    restyles.watch(playAll);
+    restyles.watch(autoplay);
+    const bool autoplayWas = reading()->step().state().autoplay;
+
+    click(autoplay);
+    ASSERT_NE(reading()->step().state().autoplay, autoplayWas);
+    EXPECT_GT(restyles.of(autoplay), 0);
+    EXPECT_EQ(restyles.of(playAll), 0);
 }
 
 TEST_F(ReadingStepPageTest, TheLessonWordsAreInTheVocabularyListInTheSheetAndTheSidePanel) {

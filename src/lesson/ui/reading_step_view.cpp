@@ -73,14 +73,35 @@ QToolButton *roundButton(const QString &name, const QString &accessible, int siz
     return button;
 }
 
+// A style sheet set again costs a parse and a new style even when it is the same.
+void setSheet(QWidget *widget, const QString &sheet) {
+    if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
 void styleRound(QToolButton *button, Icon icon, const QColor &glyph, const QColor &fill,
                 int glyphSize) {
     button->setIcon(Icons::make(icon, glyph, glyphSize));
     button->setIconSize(QSize(glyphSize, glyphSize));
-    button->setStyleSheet(
+    setSheet(
+        button,
         u"QToolButton { background: %1; border: none; border-radius: %2px; }"_s.arg(css(fill)).arg(
             button->width() / 2));
 }
+
+// The line between two sentences, painted: a style sheet on each cost its own parse and style.
+class SentenceRule final : public QWidget {
+public:
+    explicit SentenceRule(const QColor &colour) : _colour(colour) {
+        setFixedHeight(1);
+        setAttribute(Qt::WA_OpaquePaintEvent, colour.alpha() == 255);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), _colour); }
+
+private:
+    QColor _colour;
+};
 
 // The small switch beside the translation eye: on while the translations are shown.
 class TranslationSwitch final : public QAbstractButton {
@@ -234,7 +255,8 @@ void ReadingSidePanel::render(const ReadingStepState &state) {
         const QColor text = selected ? Tokens::kWhite : L::textBody(_dark);
         _tabs[i]->setIcon(
             Icons::make(static_cast<Icon>(_tabs[i]->property("vamuIcon").toInt()), text, 16));
-        _tabs[i]->setStyleSheet(
+        setSheet(
+            _tabs[i],
             u"QPushButton { color: %1; background: %2; border: none; border-radius: 12px; "
             "padding: 8px 10px; font-weight: 600; }"_s.arg(
                 css(text), css(selected ? kReadingStepViewBlue
@@ -392,9 +414,7 @@ ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
                           kSpeakerGlyph, kSpeakerGlyph);
         sentences->addWidget(sentenceRow);
         if (i + 1 < scenario.sentences.size()) {
-            auto *divider = new QFrame;
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(u"background: %1;"_s.arg(css(L::track(dark))));
+            auto *divider = new SentenceRule(L::track(dark));
             item.divider = divider;
             sentences->addWidget(divider);
         }
@@ -508,10 +528,10 @@ void ReadingStepView::renderLessonWordsButton() {
     auto *button = static_cast<QPushButton *>(_lessonWordsButton);
     button->setText(text);
     button->setIcon(Icons::make(Icon::menuBook, kReadingStepViewBlue, 18));
-    button->setStyleSheet(
-        u"QPushButton { color: %1; background: %2; border: none; "
-        "border-radius: 18px; padding: 8px 14px; font-weight: 600; }"_s.arg(
-            css(L::textStrong(_dark)), css(withOpacity(kReadingStepViewBlue, 0.10))));
+    setSheet(button,
+             u"QPushButton { color: %1; background: %2; border: none; "
+             "border-radius: 18px; padding: 8px 14px; font-weight: 600; }"_s.arg(
+                 css(L::textStrong(_dark)), css(withOpacity(kReadingStepViewBlue, 0.10))));
 }
 
 void ReadingStepView::updateWidth() {
@@ -583,10 +603,10 @@ void ReadingStepView::renderSentence(int index, const ReadingStepState &state) {
     if (active) {
         if (loading) {
             item.stop->setIcon(QIcon());
-            item.stop->setStyleSheet(
-                u"QToolButton { background: %1; border: none; "
-                "border-radius: %2px; }"_s.arg(css(kLightBlue))
-                    .arg(kSpeakerSize / 2));
+            setSheet(item.stop,
+                     u"QToolButton { background: %1; border: none; "
+                     "border-radius: %2px; }"_s.arg(css(kLightBlue))
+                         .arg(kSpeakerSize / 2));
         } else {
             styleRound(item.stop, Icon::stop, kStopRed, kLightBlue, kSpeakerGlyph);
         }
