@@ -175,15 +175,7 @@ void LessonSummaryComponent::rebuild() {
     }
     for (qsizetype i = 0; i < _values.sentences.size(); ++i) {
         const Sentence &sentence = _values.sentences.at(i);
-        if (i > 0) {
-            auto *divider = new QWidget;
-            divider->setFixedHeight(1);
-            divider->setAutoFillBackground(true);
-            QPalette palette = divider->palette();
-            palette.setColor(QPalette::Window, L::track(_dark));
-            divider->setPalette(palette);
-            items->addWidget(divider);
-        }
+        if (i > 0) items->addWidget(makeLessonDivider(_dark));
         auto *item = new QWidget;
         item->setObjectName(u"feedbackItem"_s);
         auto *lines = new QVBoxLayout(item);

@@ -88,21 +88,6 @@ void styleRound(QToolButton *button, Icon icon, const QColor &glyph, const QColo
             button->width() / 2));
 }
 
-// The line between two sentences, painted: a style sheet on each cost its own parse and style.
-class SentenceRule final : public QWidget {
-public:
-    explicit SentenceRule(const QColor &colour) : _colour(colour) {
-        setFixedHeight(1);
-        setAttribute(Qt::WA_OpaquePaintEvent, colour.alpha() == 255);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), _colour); }
-
-private:
-    QColor _colour;
-};
-
 // The small switch beside the translation eye: on while the translations are shown.
 class TranslationSwitch final : public QAbstractButton {
 public:
@@ -414,9 +399,8 @@ ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
                           kSpeakerGlyph, kSpeakerGlyph);
         sentences->addWidget(sentenceRow);
         if (i + 1 < scenario.sentences.size()) {
-            auto *divider = new SentenceRule(L::track(dark));
-            item.divider = divider;
-            sentences->addWidget(divider);
+            item.divider = makeLessonDivider(dark);
+            sentences->addWidget(item.divider);
         }
         WordTextView *view = item.text;
         connect(view, &WordTextView::wordTapped, this, [this](const QString &word) {
