@@ -287,11 +287,15 @@ private:
                     CoachTourMixin::dismissActiveTour();
                     for (SnackBarHost *host : _root->findChildren<SnackBarHost *>())
                         host->hideCurrent();
+                    // Gathered first: deleting one changes the window's children, and may
+                    // take another with it.
+                    QList<QPointer<QObject>> overlays;
                     for (QObject *child : _root->children()) {
                         if (qobject_cast<WindowOverlay *>(child) ||
                             qobject_cast<CoachTourOverlay *>(child))
-                            delete child;
+                            overlays.append(child);
                     }
+                    for (const QPointer<QObject> &overlay : overlays) delete overlay.data();
                     // A dialog left open (a session's summary) would cover every scene after
                     // it: it is dismissed as Escape or a tap beside it would.
                     for (AlertDialog *dialog : AlertDialog::openOn(_root.get()))
