@@ -10,6 +10,7 @@
 #include "frame/coach/coach_marks.h"
 #include "lesson/ui/lesson_page_fixture.h"
 #include "lesson/ui/reading_step_view.h"
+#include "ui/glass_container.h"
 #include "ui/window_overlay.h"
 #include "vocabulary/ui/vocabulary_widget.h"
 #include "vocabulary/ui/word_text_view.h"
@@ -228,6 +229,15 @@ TEST_F(ReadingStepPageTest, TheLessonWordsAreInTheVocabularyListInTheSheetAndThe
     EXPECT_EQ(words(sheetList->filteredWords()), lessonWords);
     EXPECT_FALSE(sheetList->selectedWord().has_value());
     EXPECT_LE(sheetList->width(), 640);
+    // Everything in the sheet lies on its panel, its close button too.
+    auto *panel = open.last()->findChild<GlassContainer *>();
+    auto *close = open.last()->findChild<QToolButton *>(u"lessonWordsClose"_s);
+    ASSERT_TRUE(panel && close);
+    const auto onPanel = [&](const QWidget *widget) {
+        return panel->rect().contains(QRect(widget->mapTo(panel, QPoint(0, 0)), widget->size()));
+    };
+    EXPECT_TRUE(onPanel(close));
+    EXPECT_TRUE(onPanel(sheetList));
     open.last()->close();
 
     // Wide: the side panel's first tab.

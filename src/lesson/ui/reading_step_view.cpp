@@ -666,10 +666,10 @@ void ReadingStepView::closeCardIfWordLeft() {
 void ReadingStepView::openLessonWordsSheet() {
     auto *body = new QWidget;
     body->setObjectName(u"lessonWordsSheetBody"_s);
+    // As wide as the sheet lets it be: a body wider than the sheet ran past its edge, the close
+    // button with it.
     body->setMaximumWidth(kSheetMaxWidth);
-    const QWidget *top = window();
-    body->setMinimumWidth(std::min(kSheetMaxWidth, std::max(top->width() - 32, 0)));
-    body->setFixedHeight(qRound(top->height() * kSheetHeightShare));
+    body->setFixedHeight(qRound(window()->height() * kSheetHeightShare));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     auto *header = new QHBoxLayout;
