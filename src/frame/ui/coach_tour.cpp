@@ -360,11 +360,17 @@ const QImage &CoachTourOverlay::dimLayer(const QPainterPath &hole) {
     return _dimmed;
 }
 
-CoachTourOverlay::RingLook CoachTourOverlay::ringLook() const {
-    // A soft ring that breathes around the cut-out.
+int CoachTourOverlay::ringStep() const {
+    // A soft ring that breathes around the cut-out. A step of the pulse is finer than what one
+    // frame moves it at its fastest.
     const qreal period = static_cast<qreal>(Coach::kPulse.count());
     const qreal phase = std::fmod(static_cast<qreal>(_pulse->elapsedMs()), period) / period;
     const qreal wave = (1 - std::cos(2 * M_PI * phase)) / 2;
+    return static_cast<int>(std::lround(wave * kRingSteps));
+}
+
+CoachTourOverlay::RingLook CoachTourOverlay::lookAt(int step) const {
+    const qreal wave = static_cast<qreal>(step) / kRingSteps;
     RingLook look{.color = Tokens::kWhite, .width = 2 + Coach::kPulseSpread * wave};
     look.color.setAlphaF(static_cast<float>(0.85 * _reveal->value() * (1 - 0.6 * wave)));
     return look;
@@ -373,7 +379,8 @@ CoachTourOverlay::RingLook CoachTourOverlay::ringLook() const {
 void CoachTourOverlay::pulseFrame() {
     const QRegion ring = ringBand() & rect();
     if (coverWithPane(ring)) {
-        _pane->update();
+        // Near either end of its breath the ring may not have moved a step.
+        if (ringStep() != _paneStep) _pane->update();
     } else {
         // Where the ring was too, should its control have moved since.
         update(ring.united(_ringBefore));
@@ -434,6 +441,7 @@ bool CoachTourOverlay::coverWithPane(const QRegion &band) {
     _pane = new RingPane(this);
     _pane->setGeometry(box);
     _pane->setMask(covered.translated(-box.topLeft()));
+    _paneRects = QList<QRect>(covered.begin(), covered.end());
     _pane->show();
     _paneBand = band;
     _paneSpot = spot;
@@ -448,13 +456,49 @@ void CoachTourOverlay::dropPane() {
     _paneBand = QRegion();
     _lit = QImage();
     _cardOver = QImage();
+    _paneRects.clear();
+    for (QList<QImage> &frames : _paneFrames) frames.clear();
+    _paneStep = -1;
 }
 
 void CoachTourOverlay::paintPane(QWidget &pane, const QRegion &region) {
+    const int step = ringStep();
+    QList<QImage> &frames = _paneFrames.at(static_cast<std::size_t>(step));
+    frames.resize(_paneRects.size());
+    const RingLook look = lookAt(step);
+    const qreal ratio = _lit.devicePixelRatio();
+    const QRegion area = region.translated(pane.pos());
     QPainter painter(&pane);
     painter.translate(-pane.pos());
-    paintRing(painter, region.translated(pane.pos()), ringLook(), _lit, _litOrigin);
+    for (qsizetype i = 0; i < _paneRects.size(); ++i) {
+        const QRect &piece = _paneRects[i];
+        const QRegion shown = area & piece;
+        if (shown.isEmpty()) continue;
+        QImage &frame = frames[i];
+        if (frame.isNull()) frame = paneFrame(piece, look);
+        for (const QRect &rect : shown)
+            drawImageClippedTo(painter, rect, frame,
+                               QRectF(QPointF(rect.topLeft() - piece.topLeft()) * ratio,
+                                      QSizeF(rect.size()) * ratio));
+    }
+    _paneStep = step;
+}
+
+QImage CoachTourOverlay::paneFrame(const QRect &piece, const RingLook &look) {
+    const qreal ratio = _lit.devicePixelRatio();
+    // Opaque, as everything under it is: the engine copies it to the screen instead of blending.
+    QImage frame((QSizeF(piece.size()) * ratio).toSize(), QImage::Format_RGB32);
+    frame.setDevicePixelRatio(ratio);
+    const bool shaded = shadeRing(piece, look, _lit, _litOrigin, frame);
+    QPainter painter(&frame);
+    painter.translate(-piece.topLeft());
+    if (!shaded) {
+        painter.translate(_litOrigin);
+        drawImageWithin(painter, QRegion(piece).translated(-_litOrigin), _lit);
+        painter.translate(-_litOrigin);
+    }
     if (!_cardOver.isNull()) painter.drawImage(_cardOverOrigin, _cardOver);
+    return frame;
 }
 
 void CoachTourOverlay::paintEvent(QPaintEvent *event) {
@@ -485,10 +529,35 @@ void CoachTourOverlay::paintEvent(QPaintEvent *event) {
 
 void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const RingLook &look,
                                  const QImage &under, QPoint underOrigin) {
+    if (highlight().isEmpty() || !currentTarget()) return;
+    const qreal ratio = under.devicePixelRatio();
+    for (const QRect &piece : area) {
+        const QSize pixels = (QSizeF(piece.size()) * ratio).toSize();
+        if (pixels.isEmpty()) continue;
+        if (_ringFrame.width() < pixels.width() || _ringFrame.height() < pixels.height())
+            _ringFrame =
+                QImage(pixels.expandedTo(_ringFrame.size()), QImage::Format_ARGB32_Premultiplied);
+        if (shadeRing(piece, look, under, underOrigin, _ringFrame)) {
+            drawImageClippedTo(painter, piece, _ringFrame, QRectF(QPointF(0, 0), QSizeF(pixels)));
+            continue;
+        }
+        // Rounded past the layer's edge at a fractional ratio: the dimming alone there.
+        painter.save();
+        painter.translate(underOrigin);
+        drawImageWithin(painter, QRegion(piece).translated(-underOrigin), under);
+        painter.restore();
+    }
+}
+
+bool CoachTourOverlay::shadeRing(const QRect &piece, const RingLook &look, const QImage &under,
+                                 QPoint underOrigin, QImage &into) const {
     const QRectF spot = highlight();
     const CoachTarget *target = currentTarget();
-    if (spot.isEmpty() || !target || area.isEmpty()) return;
     const qreal ratio = under.devicePixelRatio();
+    const QRect pixels(QPoint(0, 0), (QSizeF(piece.size()) * ratio).toSize());
+    const QPoint origin = (QPointF(piece.topLeft() - underOrigin) * ratio).toPoint();
+    if (spot.isEmpty() || !target || !under.rect().contains(QRect(origin, pixels.size())))
+        return false;
     // The cut-out as a box whose corners are rounded by `corner`. In a quarter of it, (qx, qy)
     // is a point's offset beyond the straight part of the edges, and its distance to the edge
     // (negative inside) never falls as qx grows along a line.
@@ -515,74 +584,57 @@ void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const R
     const auto shade = [solid](quint32 beneath, quint32 alpha) {
         return sourceOver(byteMul(solid, alpha), beneath);
     };
-    for (const QRect &piece : area) {
-        const QRect pixels(QPoint(0, 0), (QSizeF(piece.size()) * ratio).toSize());
-        if (pixels.isEmpty()) continue;
-        if (_ringFrame.width() < pixels.width() || _ringFrame.height() < pixels.height())
-            _ringFrame = QImage(pixels.size().expandedTo(_ringFrame.size()),
-                                QImage::Format_ARGB32_Premultiplied);
-        const QPoint origin = (QPointF(piece.topLeft() - underOrigin) * ratio).toPoint();
-        if (!under.rect().contains(QRect(origin, pixels.size()))) {
-            // Rounded past the layer's edge at a fractional ratio: the dimming alone there.
-            painter.save();
-            painter.translate(underOrigin);
-            drawImageWithin(painter, QRegion(piece).translated(-underOrigin), under);
-            painter.restore();
-            continue;
-        }
-        // The columns of a line whose centres lie `from` to `to` from the centre, sideways.
-        const auto columns = [&](qreal from, qreal to) {
-            const qreal left = (from + centre.x() - piece.left()) * ratio - 0.5;
-            const qreal right = (to + centre.x() - piece.left()) * ratio - 0.5;
-            return std::pair(std::max(0, static_cast<int>(std::ceil(left))),
-                             std::min(pixels.width(), static_cast<int>(std::floor(right)) + 1));
+    // The columns of a line whose centres lie `from` to `to` from the centre, sideways.
+    const auto columns = [&](qreal from, qreal to) {
+        const qreal left = (from + centre.x() - piece.left()) * ratio - 0.5;
+        const qreal right = (to + centre.x() - piece.left()) * ratio - 0.5;
+        return std::pair(std::max(0, static_cast<int>(std::ceil(left))),
+                         std::min(pixels.width(), static_cast<int>(std::floor(right)) + 1));
+    };
+    for (int y = 0; y < pixels.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(into.scanLine(y));
+        const auto *beneath =
+            reinterpret_cast<const QRgb *>(under.constScanLine(origin.y() + y)) + origin.x();
+        std::copy(beneath, beneath + pixels.width(), line);
+        const qreal qy = std::abs(piece.top() + (y + 0.5) / ratio - centre.y()) - straightY;
+        // Along this line the ring lies where the distance is within reach: from the first
+        // qx whose distance reaches -reach to the first whose distance passes reach.
+        const auto firstReaching = [&](qreal d) {
+            const qreal edge = d + corner;
+            if (qy >= edge) return -std::numeric_limits<qreal>::infinity();
+            if (qy < 0) return edge;
+            return std::sqrt(edge * edge - qy * qy);
         };
-        for (int y = 0; y < pixels.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(_ringFrame.scanLine(y));
-            const auto *beneath =
-                reinterpret_cast<const QRgb *>(under.constScanLine(origin.y() + y)) + origin.x();
-            std::copy(beneath, beneath + pixels.width(), line);
-            const qreal qy = std::abs(piece.top() + (y + 0.5) / ratio - centre.y()) - straightY;
-            // Along this line the ring lies where the distance is within reach: from the first
-            // qx whose distance reaches -reach to the first whose distance passes reach.
-            const auto firstReaching = [&](qreal d) {
-                const qreal edge = d + corner;
-                if (qy >= edge) return -std::numeric_limits<qreal>::infinity();
-                if (qy < 0) return edge;
-                return std::sqrt(edge * edge - qy * qy);
-            };
-            const qreal past = firstReaching(reach);
-            if (std::isinf(past)) continue;
-            const qreal near = std::max<qreal>(0, firstReaching(-reach) + straightX);
-            const qreal far = past + straightX;
-            // Beside the corners of a line above or below the straight sides the distance is
-            // qy - corner in every column: the ring's pixel is the same blend all along.
-            const std::pair<int, int> flat =
-                qy > 0 ? columns(-straightX, straightX) : std::pair(0, 0);
-            const quint32 flatRing = byteMul(solid, alphaAt(qy - corner));
-            const auto paintPixels = [&](int from, int to) {
-                for (int x = from; x < to; ++x) {
-                    const qreal qx =
-                        std::abs(piece.left() + (x + 0.5) / ratio - centre.x()) - straightX;
-                    line[x] = shade(beneath[x], alphaAt(distance(qx, qy)));
-                }
-            };
-            const auto paintSpan = [&](std::pair<int, int> span) {
-                const int flatFrom = std::clamp(flat.first, span.first, span.second);
-                const int flatTo = std::clamp(flat.second, flatFrom, span.second);
-                paintPixels(span.first, flatFrom);
-                for (int x = flatFrom; x < flatTo; ++x) line[x] = sourceOver(flatRing, beneath[x]);
-                paintPixels(flatTo, span.second);
-            };
-            if (near <= 0) {
-                paintSpan(columns(-far, far));
-            } else {
-                paintSpan(columns(-far, -near));
-                paintSpan(columns(near, far));
+        const qreal past = firstReaching(reach);
+        if (std::isinf(past)) continue;
+        const qreal near = std::max<qreal>(0, firstReaching(-reach) + straightX);
+        const qreal far = past + straightX;
+        // Beside the corners of a line above or below the straight sides the distance is
+        // qy - corner in every column: the ring's pixel is the same blend all along.
+        const std::pair<int, int> flat = qy > 0 ? columns(-straightX, straightX) : std::pair(0, 0);
+        const quint32 flatRing = byteMul(solid, alphaAt(qy - corner));
+        const auto paintPixels = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const qreal qx =
+                    std::abs(piece.left() + (x + 0.5) / ratio - centre.x()) - straightX;
+                line[x] = shade(beneath[x], alphaAt(distance(qx, qy)));
             }
+        };
+        const auto paintSpan = [&](std::pair<int, int> span) {
+            const int flatFrom = std::clamp(flat.first, span.first, span.second);
+            const int flatTo = std::clamp(flat.second, flatFrom, span.second);
+            paintPixels(span.first, flatFrom);
+            for (int x = flatFrom; x < flatTo; ++x) line[x] = sourceOver(flatRing, beneath[x]);
+            paintPixels(flatTo, span.second);
+        };
+        if (near <= 0) {
+            paintSpan(columns(-far, far));
+        } else {
+            paintSpan(columns(-far, -near));
+            paintSpan(columns(near, far));
         }
-        drawImageClippedTo(painter, piece, _ringFrame, QRectF(pixels));
     }
+    return true;
 }
 
 void CoachTourOverlay::mousePressEvent(QMouseEvent *event) {

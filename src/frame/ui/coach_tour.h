@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -116,13 +117,19 @@ private:
     void placeCard();
     void updatePulse();
     void pulseFrame();
-    [[nodiscard]] RingLook ringLook() const;
+    // The ring's pulse, quantised: between the fades the pane keeps a picture of each step.
+    static constexpr int kRingSteps = 16;
+    [[nodiscard]] int ringStep() const;
+    [[nodiscard]] RingLook lookAt(int step) const;
+    [[nodiscard]] RingLook ringLook() const { return lookAt(ringStep()); }
     // Between the fades the band is covered by an opaque pane that draws the ring over a
     // picture of the dimmed screen beneath, so a frame repaints the pane alone and nothing
     // under it. Answers whether it covers `band` now.
     bool coverWithPane(const QRegion &band);
     void dropPane();
     void paintPane(QWidget &pane, const QRegion &region);
+    // One rectangle of the pane at one step of the pulse, the card's shadow over it, opaque.
+    [[nodiscard]] QImage paneFrame(const QRect &piece, const RingLook &look);
     // What a frame of the ring's pulse changes: the band the ring's widest pen can reach, not
     // the control inside it, whose repaint would repaint the screen beneath too.
     [[nodiscard]] QRegion ringBand() const;
@@ -138,6 +145,11 @@ private:
     // `under`'s top left lies at underOrigin in this overlay.
     void paintRing(QPainter &painter, const QRegion &area, const RingLook &look,
                    const QImage &under, QPoint underOrigin = {});
+    // The ring over the pixels of `under` within piece, written into into's top left (at least
+    // the piece's size in device pixels). False, and nothing written, where piece rounds past
+    // under's edge at a fractional ratio.
+    bool shadeRing(const QRect &piece, const RingLook &look, const QImage &under,
+                   QPoint underOrigin, QImage &into) const;
     void end(bool skipped, bool restoreFocus = true);
 
     QList<CoachTarget> _targets;
@@ -162,6 +174,11 @@ private:
     QRegion _paneFace;
     QImage _lit;
     QPoint _litOrigin;
+    // The pane's rectangles, and for each step of the pulse shown so far a picture of each:
+    // once a whole pulse has gone by, a frame copies pixels and works out none.
+    QList<QRect> _paneRects;
+    std::array<QList<QImage>, kRingSteps + 1> _paneFrames;
+    int _paneStep = -1;
     // The card's shadow over the band, its top left at cardOverOrigin.
     QImage _cardOver;
     QPoint _cardOverOrigin;

@@ -297,6 +297,31 @@ TEST_F(CoachTourTest, APulseFrameRepaintsTheRingAroundTheControlAloneNotTheScree
     EXPECT_EQ(beneath.count, 0);
 }
 
+// Near either end of its breath the ring moves less than the pane can show between two frames:
+// those frames repaint nothing, and the others paint the pane's pictures of the pulse.
+TEST_F(CoachTourTest, APulseFrameRepaintsThePaneOnlyWhenTheRingHasMoved) {
+    TourHost host(coachMarks);
+    CoachTourOverlay *tour = openTour(host);
+    ASSERT_NE(tour, nullptr);
+    MovingClock clock;
+    tour->next();
+    QCoreApplication::processEvents();
+    clock.advance(FrameTokens::Coach::kPulseFrame.count());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(ringPanes(tour).isEmpty());
+    const PaintCounter beneath(host.first);
+    const RingPaints paints(tour);
+    const int frames =
+        static_cast<int>(FrameTokens::Coach::kPulse / FrameTokens::Coach::kPulseFrame);
+    for (int frame = 0; frame < frames; ++frame) {
+        clock.advance(FrameTokens::Coach::kPulseFrame.count());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LT(paints.panePaints, frames);
+    EXPECT_GT(paints.panePaints, frames / 2);
+    EXPECT_EQ(beneath.count, 0);
+}
+
 // Inside the ring lies the highlighted control: repainting it would repaint the screen beneath
 // at every frame, for a picture that does not change.
 TEST_F(CoachTourTest, APulseFrameLeavesTheInsideOfTheRingAloneForEitherShape) {
