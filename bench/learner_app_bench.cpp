@@ -50,6 +50,7 @@
 #include "data/storage/key_value_store.h"
 #include "frame/router/app_router.h"
 #include "frame/router/routes.h"
+#include "frame/ui/coach_tour.h"
 #include "frame/ui/navigation_host.h"
 #include "lesson/ui/lesson_flow_page.h"
 #include "roadmap/ui/roadmap_page.h"
@@ -451,6 +452,26 @@ void atRest(benchmark::State &state, const std::string &screen) {
     RestCensus::note(screen);
 }
 
+// The tours the learner has seen are kept in the device's preferences: forgotten, the next
+// screen with a tour shows it, as it does to a learner who has never seen it.
+void forgetTours() {
+    KeyValueStore *store = awaitInEventLoop(KeyValueStore::shared());
+    for (const QString &key : store->keys())
+        if (key.startsWith(u"coach_mark_seen_"_s)) store->remove(key);
+}
+
+// A screen's tour, if it comes up (the first time the learner sees the screen), finished as
+// Next on its last stop would finish it: at rest is after the tour, whichever rows ran before.
+// Its fade-out ends within the settling time.
+void finishTour() {
+    waitFor([] { return CoachTourMixin::currentTour() != nullptr; }, 1500);
+    CoachTourMixin::dismissActiveTour();
+}
+
+bool tourShows() {
+    return waitFor([] { return CoachTourMixin::currentTour() != nullptr; });
+}
+
 void BM_BareWindowAtRest(benchmark::State &state) {
     Motion::setReduced(false);
     (void)learner();
@@ -480,7 +501,21 @@ void BM_DashboardAtRest(benchmark::State &state) {
                    ReturningLearner::app(*root)->state().router() != nullptr;
         }))
         return state.SkipWithError("the application was not published");
+    finishTour();
     atRest(state, "dashboard");
+    closeWindow(root);
+}
+
+// The dashboard as a learner first sees it: under its tour, whose ring pulses.
+void BM_DashboardTourAtRest(benchmark::State &state) {
+    Motion::setReduced(false);
+    ReturningLearner &who = learner();
+    if (!who.ready) return state.SkipWithError("the learner could not be prepared");
+    forgetTours();
+    std::unique_ptr<RestartWidget> root = who.makeWindow();
+    root->show();
+    if (!tourShows()) return state.SkipWithError("the dashboard's tour did not show");
+    atRest(state, "dashboard with its tour");
     closeWindow(root);
 }
 
@@ -506,20 +541,61 @@ void BM_RoadmapAtRest(benchmark::State &state) {
     closeWindow(root);
 }
 
+// Half seconds go by until nine in a row pass with under a millisecond of the process's time
+// each, for at most twenty seconds: what a screen fetches once it has opened has come. A lesson
+// warms the speech of its next sentences with pauses of two and then four seconds between them.
+void untilQuiet() {
+    int quiet = 0;
+    for (int half = 0; half < 40 && quiet < 9; ++half) {
+        const double before = processCpuSeconds();
+        runFor(500);
+        quiet = processCpuSeconds() - before < 0.001 ? quiet + 1 : 0;
+    }
+}
+
 // The lesson of the roadmap's current step, opened through its route as the step's card opens
-// it, once its open has finished.
+// it, its tour finished and what it fetches once come; none, the benchmark skipped, when it did
+// not open.
+bool openLessonOnce(benchmark::State &state, RestartWidget &root) {
+    ReturningLearner::app(root)->state().router()->go(lessonLocation(learner()));
+    const bool shown = waitFor([&] {
+        const LessonFlowPage *page = shownLesson(root);
+        return page != nullptr && page->face() == LessonFlowPage::Face::active;
+    });
+    if (!shown) {
+        state.SkipWithError("the lesson did not open");
+        return false;
+    }
+    finishTour();
+    untilQuiet();
+    return true;
+}
+
 void BM_LessonAtRest(benchmark::State &state) {
     PaintWatch watch;
     std::unique_ptr<RestartWidget> root = startedOnRoadmap(state, watch);
     if (!root) return;
     runFor(500);
-    ReturningLearner::app(*root)->state().router()->go(lessonLocation(learner()));
-    const bool shown = waitFor([&] {
-        const LessonFlowPage *page = shownLesson(*root);
-        return page != nullptr && page->face() == LessonFlowPage::Face::active;
-    });
-    if (!shown) return state.SkipWithError("the lesson did not open");
+    if (!openLessonOnce(state, *root)) return;
     atRest(state, "lesson");
+    closeWindow(root);
+}
+
+// The lesson's first step as a learner first sees it: under its tour. It is opened once before,
+// as in the row above, so that what it fetches once has come.
+void BM_LessonTourAtRest(benchmark::State &state) {
+    PaintWatch watch;
+    std::unique_ptr<RestartWidget> root = startedOnRoadmap(state, watch);
+    if (!root) return;
+    runFor(500);
+    if (!openLessonOnce(state, *root)) return;
+    AppRouter &router = *ReturningLearner::app(*root)->state().router();
+    router.go(locationOf(RoutePaths::kRoadmap));
+    settle();
+    forgetTours();
+    router.go(lessonLocation(learner()));
+    if (!tourShows()) return state.SkipWithError("the lesson's tour did not show");
+    atRest(state, "lesson with its tour");
     closeWindow(root);
 }
 
@@ -573,8 +649,10 @@ BENCHMARK(BM_SignedInStartToRoadmap)
 BENCHMARK(BM_BareWindowAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BarePulseAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DashboardAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DashboardTourAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RoadmapAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LessonAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LessonTourAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 VAMU_RATIO("signed-in start to a painted 200-step roadmap vs bare rows",
            "BM_SignedInStartToRoadmap", "BM_BareRowsPainted", 2.0);
@@ -586,3 +664,9 @@ VAMU_TIME("roadmap 200 steps at rest, CPU us per s", "BM_RoadmapAtRest", 3000.0)
 VAMU_TIME("lesson at rest, CPU us per s", "BM_LessonAtRest", 3000.0);
 VAMU_TIME("bare pulse at rest, CPU us per s", "BM_BarePulseAtRest", 0);
 VAMU_RATIO("roadmap at rest vs the bare pulse", "BM_RoadmapAtRest", "BM_BarePulseAtRest", 2.0);
+VAMU_TIME("dashboard with its tour at rest, CPU us per s", "BM_DashboardTourAtRest", 3000.0);
+VAMU_RATIO("dashboard with its tour at rest vs the bare pulse", "BM_DashboardTourAtRest",
+           "BM_BarePulseAtRest", 2.0);
+VAMU_TIME("lesson with its tour at rest, CPU us per s", "BM_LessonTourAtRest", 3000.0);
+VAMU_RATIO("lesson with its tour at rest vs the bare pulse", "BM_LessonTourAtRest",
+           "BM_BarePulseAtRest", 2.0);
