@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -69,6 +71,48 @@ TEST(LazyColumn, ThousandsOfItemsBuildOnlyThoseNearTheVisiblePart) {
     EXPECT_EQ(list.column.builtItem(0), nullptr);
     // Kept: a few screens above and below, for scrolling back.
     EXPECT_LE(list.builtNow(), 7 * nearby);
+}
+
+// A change deep inside a built item, on show or scrolled out of view, is measured: its layouts
+// tell the column.
+TEST(LazyColumn, MeasuresAnItemAgainWhenAWidgetInsideItChanges) {
+    LazyColumn column;
+    QList<QPointer<QLabel>> labels(100);
+    column.setFactory([&labels](int index) {
+        auto *item = new QWidget;
+        auto *layout = new QVBoxLayout(item);
+        auto *inner = new QWidget;
+        auto *innerLayout = new QVBoxLayout(inner);
+        auto *label = new QLabel(QStringLiteral("short"));
+        label->setWordWrap(true);
+        innerLayout->addWidget(label);
+        layout->addWidget(inner);
+        labels[index] = label;
+        return item;
+    });
+    column.reset(100);
+    column.resize(400, 300);
+    column.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(labels[0].isNull());
+    const int shortHeight = column.itemHeight(0);
+
+    // Its layouts pass the change up one level at a time, each in a turn of the event loop.
+    labels[0]->setText(kLongText + kLongText);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return column.itemHeight(0) > shortHeight; }, 1000));
+    const int longHeight = column.itemHeight(0);
+    EXPECT_EQ(column.builtItem(0)->height(), longHeight);
+
+    // Out of view it is hidden but kept.
+    column.verticalScrollBar()->setValue(600);
+    QCoreApplication::processEvents();
+    ASSERT_NE(column.builtItem(0), nullptr);
+    ASSERT_FALSE(column.builtItem(0)->isVisible());
+    labels[0]->setText(QStringLiteral("short"));
+    QTest::qWait(20);
+    column.verticalScrollBar()->setValue(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return column.itemHeight(0) == shortHeight; }, 1000));
 }
 
 }  // namespace
