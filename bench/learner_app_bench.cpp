@@ -553,30 +553,31 @@ void untilQuiet() {
     }
 }
 
-// The lesson of the roadmap's current step, opened through its route as the step's card opens
-// it, its tour finished and what it fetches once come; none, the benchmark skipped, when it did
-// not open.
-bool openLessonOnce(benchmark::State &state, RestartWidget &root) {
-    ReturningLearner::app(root)->state().router()->go(lessonLocation(learner()));
+// The learner's window on the lesson of the roadmap's current step, opened from the painted
+// roadmap through its route as the step's card opens it, its tour finished and what it fetches
+// once come; none, the benchmark skipped, when it did not get there.
+std::unique_ptr<RestartWidget> onOpenedLesson(benchmark::State &state, PaintWatch &watch) {
+    std::unique_ptr<RestartWidget> root = startedOnRoadmap(state, watch);
+    if (!root) return nullptr;
+    runFor(500);
+    ReturningLearner::app(*root)->state().router()->go(lessonLocation(learner()));
     const bool shown = waitFor([&] {
-        const LessonFlowPage *page = shownLesson(root);
+        const LessonFlowPage *page = shownLesson(*root);
         return page != nullptr && page->face() == LessonFlowPage::Face::active;
     });
     if (!shown) {
         state.SkipWithError("the lesson did not open");
-        return false;
+        return nullptr;
     }
     finishTour();
     untilQuiet();
-    return true;
+    return root;
 }
 
 void BM_LessonAtRest(benchmark::State &state) {
     PaintWatch watch;
-    std::unique_ptr<RestartWidget> root = startedOnRoadmap(state, watch);
+    std::unique_ptr<RestartWidget> root = onOpenedLesson(state, watch);
     if (!root) return;
-    runFor(500);
-    if (!openLessonOnce(state, *root)) return;
     atRest(state, "lesson");
     closeWindow(root);
 }
@@ -585,10 +586,8 @@ void BM_LessonAtRest(benchmark::State &state) {
 // as in the row above, so that what it fetches once has come.
 void BM_LessonTourAtRest(benchmark::State &state) {
     PaintWatch watch;
-    std::unique_ptr<RestartWidget> root = startedOnRoadmap(state, watch);
+    std::unique_ptr<RestartWidget> root = onOpenedLesson(state, watch);
     if (!root) return;
-    runFor(500);
-    if (!openLessonOnce(state, *root)) return;
     AppRouter &router = *ReturningLearner::app(*root)->state().router();
     router.go(locationOf(RoutePaths::kRoadmap));
     settle();

@@ -11,6 +11,7 @@
 #include "frame/i18n/transloco.h"
 #include "ui/cached_picture.h"
 #include "ui/frame_button.h"
+#include "ui/rule_line.h"
 #include "ui/style/app_fonts.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
@@ -213,13 +214,8 @@ void Footer::rebuild() {
             column->addWidget(quick);
             column->addWidget(support);
         }
-        auto *divider = new QWidget;
+        QWidget *divider = makeRuleLine(Foot::kDivider);
         divider->setObjectName(u"footerDivider"_s);
-        divider->setFixedHeight(1);
-        divider->setAutoFillBackground(true);
-        QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, Foot::kDivider);
-        divider->setPalette(palette);
         column->addWidget(divider);
         auto *rights = footerText(QString(), TextRole::bodySmall, Foot::kMuted);
         _texts.bind(rights, [](ThemedLabel *label) {

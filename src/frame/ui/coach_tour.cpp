@@ -489,7 +489,9 @@ QImage CoachTourOverlay::paneFrame(const QRect &piece, const RingLook &look) {
     // Opaque, as everything under it is: the engine copies it to the screen instead of blending.
     QImage frame((QSizeF(piece.size()) * ratio).toSize(), QImage::Format_RGB32);
     frame.setDevicePixelRatio(ratio);
-    const bool shaded = shadeRing(piece, look, _lit, _litOrigin, frame);
+    const CoachTarget *target = currentTarget();
+    const bool shaded = target && shadeRing(_paneSpot, cornerOf(*target, _paneSpot), piece, look,
+                                            _lit, _litOrigin, frame);
     QPainter painter(&frame);
     painter.translate(-piece.topLeft());
     if (!shaded) {
@@ -529,7 +531,10 @@ void CoachTourOverlay::paintEvent(QPaintEvent *event) {
 
 void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const RingLook &look,
                                  const QImage &under, QPoint underOrigin) {
-    if (highlight().isEmpty() || !currentTarget()) return;
+    const QRectF spot = highlight();
+    const CoachTarget *target = currentTarget();
+    if (spot.isEmpty() || !target) return;
+    const qreal corner = cornerOf(*target, spot);
     const qreal ratio = under.devicePixelRatio();
     for (const QRect &piece : area) {
         const QSize pixels = (QSizeF(piece.size()) * ratio).toSize();
@@ -537,7 +542,7 @@ void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const R
         if (_ringFrame.width() < pixels.width() || _ringFrame.height() < pixels.height())
             _ringFrame =
                 QImage(pixels.expandedTo(_ringFrame.size()), QImage::Format_ARGB32_Premultiplied);
-        if (shadeRing(piece, look, under, underOrigin, _ringFrame)) {
+        if (shadeRing(spot, corner, piece, look, under, underOrigin, _ringFrame)) {
             drawImageClippedTo(painter, piece, _ringFrame, QRectF(QPointF(0, 0), QSizeF(pixels)));
             continue;
         }
@@ -549,19 +554,16 @@ void CoachTourOverlay::paintRing(QPainter &painter, const QRegion &area, const R
     }
 }
 
-bool CoachTourOverlay::shadeRing(const QRect &piece, const RingLook &look, const QImage &under,
-                                 QPoint underOrigin, QImage &into) const {
-    const QRectF spot = highlight();
-    const CoachTarget *target = currentTarget();
+bool CoachTourOverlay::shadeRing(const QRectF &spot, qreal corner, const QRect &piece,
+                                 const RingLook &look, const QImage &under, QPoint underOrigin,
+                                 QImage &into) const {
     const qreal ratio = under.devicePixelRatio();
     const QRect pixels(QPoint(0, 0), (QSizeF(piece.size()) * ratio).toSize());
     const QPoint origin = (QPointF(piece.topLeft() - underOrigin) * ratio).toPoint();
-    if (spot.isEmpty() || !target || !under.rect().contains(QRect(origin, pixels.size())))
-        return false;
+    if (spot.isEmpty() || !under.rect().contains(QRect(origin, pixels.size()))) return false;
     // The cut-out as a box whose corners are rounded by `corner`. In a quarter of it, (qx, qy)
     // is a point's offset beyond the straight part of the edges, and its distance to the edge
     // (negative inside) never falls as qx grows along a line.
-    const qreal corner = cornerOf(*target, spot);
     const qreal straightX = spot.width() / 2 - corner;
     const qreal straightY = spot.height() / 2 - corner;
     const QPointF centre = spot.center();

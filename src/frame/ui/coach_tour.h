@@ -145,11 +145,12 @@ private:
     // `under`'s top left lies at underOrigin in this overlay.
     void paintRing(QPainter &painter, const QRegion &area, const RingLook &look,
                    const QImage &under, QPoint underOrigin = {});
-    // The ring over the pixels of `under` within piece, written into into's top left (at least
-    // the piece's size in device pixels). False, and nothing written, where piece rounds past
-    // under's edge at a fractional ratio.
-    bool shadeRing(const QRect &piece, const RingLook &look, const QImage &under,
-                   QPoint underOrigin, QImage &into) const;
+    // The ring around the cut-out spot, its corners rounded by corner, over the pixels of
+    // `under` within piece, written into into's top left (at least the piece's size in device
+    // pixels). False, and nothing written, where piece rounds past under's edge at a fractional
+    // ratio.
+    bool shadeRing(const QRectF &spot, qreal corner, const QRect &piece, const RingLook &look,
+                   const QImage &under, QPoint underOrigin, QImage &into) const;
     void end(bool skipped, bool restoreFocus = true);
 
     QList<CoachTarget> _targets;

@@ -14,6 +14,7 @@
 #include "speech/sound_service.h"
 #include "ui/frame_button.h"
 #include "ui/motion.h"
+#include "ui/rule_line.h"
 #include "ui/vamu_button.h"
 #include "ui/wrap_layout.h"
 
@@ -175,7 +176,7 @@ void LessonSummaryComponent::rebuild() {
     }
     for (qsizetype i = 0; i < _values.sentences.size(); ++i) {
         const Sentence &sentence = _values.sentences.at(i);
-        if (i > 0) items->addWidget(makeLessonDivider(_dark));
+        if (i > 0) items->addWidget(makeRuleLine(LessonStyle::track(_dark)));
         auto *item = new QWidget;
         item->setObjectName(u"feedbackItem"_s);
         auto *lines = new QVBoxLayout(item);

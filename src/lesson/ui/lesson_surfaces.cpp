@@ -50,16 +50,6 @@ QScrollArea *makeLessonScrollArea(QWidget *content) {
     return scroll;
 }
 
-QWidget *makeLessonDivider(bool dark) {
-    auto *divider = new QWidget;
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, LessonStyle::track(dark));
-    divider->setPalette(palette);
-    return divider;
-}
-
 RoundedFrame *makeLessonCard(bool dark) {
     RoundedFrame::Look look = glassLook(dark, LessonStyle::kCardRadius);
     look.fill = LessonStyle::glassFill(dark);

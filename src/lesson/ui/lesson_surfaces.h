@@ -16,10 +16,6 @@ class RoundedFrame;
 // spare, moving there over 220 ms; nothing when either has gone or the row is hidden.
 void revealSoon(QScrollArea *scroll, QWidget *row);
 
-// The one-pixel line between two items of a list, in the lesson's track colour. Filled from its
-// palette: a style sheet on each line would cost a parse and a style of its own.
-[[nodiscard]] QWidget *makeLessonDivider(bool dark);
-
 // The frosted card the lesson's panels sit on (corner radius 24).
 [[nodiscard]] RoundedFrame *makeLessonCard(bool dark);
 

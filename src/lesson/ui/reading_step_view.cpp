@@ -22,6 +22,7 @@
 #include "ui/glass_container.h"
 #include "ui/icons.h"
 #include "ui/progress_ring.h"
+#include "ui/rule_line.h"
 #include "ui/style/frame_tokens.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
@@ -399,7 +400,7 @@ ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
                           kSpeakerGlyph, kSpeakerGlyph);
         sentences->addWidget(sentenceRow);
         if (i + 1 < scenario.sentences.size()) {
-            item.divider = makeLessonDivider(dark);
+            item.divider = makeRuleLine(LessonStyle::track(dark));
             sentences->addWidget(item.divider);
         }
         WordTextView *view = item.text;

@@ -14,6 +14,7 @@
 #include "ui/alert_dialog.h"
 #include "ui/flag_icon.h"
 #include "ui/glass_container.h"
+#include "ui/rule_line.h"
 #include "ui/style/theme.h"
 #include "ui/style/tokens.h"
 
@@ -337,14 +338,8 @@ QWidget *settingsRow(const QString &title, const QString &subtitle, QWidget *con
         outer->addLayout(line);
     }
     if (!last) {
-        auto *rule = new QFrame;
-        rule->setFixedHeight(1);
-        rule->setAutoFillBackground(true);
-        QPalette rulePalette = rule->palette();
-        rulePalette.setColor(QPalette::Window, palette.hairline());
-        rule->setPalette(rulePalette);
         outer->addSpacing(4);
-        outer->addWidget(rule);
+        outer->addWidget(makeRuleLine(palette.hairline()));
     } else {
         outer->addSpacing(4);
     }

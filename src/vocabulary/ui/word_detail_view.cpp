@@ -14,6 +14,7 @@
 #include "frame/i18n/transloco.h"
 #include "ui/cached_picture.h"
 #include "ui/icons.h"
+#include "ui/rule_line.h"
 #include "ui/style/app_fonts.h"
 #include "ui/style/tokens.h"
 #include "ui/style/vamu_colors.h"
@@ -350,16 +351,6 @@ QWidget *sectionHeading(const char *key, Icon icon, const QColor &color, bool da
     return row;
 }
 
-QWidget *dividerLine(bool dark) {
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, S::divider(dark));
-    line->setPalette(palette);
-    return line;
-}
-
 FrostedCard *card(QWidget *body, bool dark, const QString &name) {
     auto *container = new FrostedCard(
         body, QMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding), dark);
@@ -560,7 +551,7 @@ QWidget *WordDetailView::grammarCard() {
     const QList<P::GrammarRow> rows = P::grammarRows(_word.grammar);
     for (const P::GrammarRow &row : rows) {
         layout->addWidget(new GrammarDetailRow(row.label, row.value, dark));
-        if (row != rows.constLast()) layout->addWidget(dividerLine(dark));
+        if (row != rows.constLast()) layout->addWidget(makeRuleLine(S::divider(dark)));
     }
     if (const std::optional<QString> notes = P::grammarNotes(_word.grammar))
         layout->addWidget(new WrappedText(*notes, sansWordDetailView(14, 500, true),
@@ -595,7 +586,7 @@ QWidget *WordDetailView::contextCard() {
                                 WrappedText::kAllLines, Qt::AlignLeft, u"exampleTranslation"_s));
         rowLayout->addLayout(texts, 1);
         layout->addWidget(row);
-        if (i + 1 < _word.examples.size()) layout->addWidget(dividerLine(dark));
+        if (i + 1 < _word.examples.size()) layout->addWidget(makeRuleLine(S::divider(dark)));
     }
     return card(body, dark, u"contextCard"_s);
 }
