@@ -716,6 +716,8 @@ public:
             }
             return _watch.painted();
         });
+        // An answer still on its way would land in this call's variables once they are gone.
+        for (QNetworkReply *pending : _network.findChildren<QNetworkReply *>()) pending->abort();
         if (!painted) return std::nullopt;
         const double seconds = _watch.secondsSince(started);
         window.reset();
