@@ -54,7 +54,9 @@
 #include "dashboard/ui/dashboard_page.h"
 #include "data/auth/auth_repository.h"
 #include "data/graphql/cloud_clients.h"
+#include "data/lesson/amplify_scenario_repository.h"
 #include "data/lesson/scenario_repository.h"
+#include "data/progress/amplify_progress_repository.h"
 #include "data/roadmap/roadmap_repository.h"
 #include "data/storage/key_value_store.h"
 #include "frame/router/app_router.h"
@@ -653,14 +655,6 @@ void BM_BareLessonPainted(benchmark::State &state) {
     bareWindowsPainted(state, [&who] { return bareTexts(who.lessonTexts); });
 }
 
-const QString kBareScenarioQuery = QStringLiteral(
-    "query GetScenario($id: ID!) {\n  getScenario(id: $id) {\n    id\n    scenario\n"
-    "    sourceLanguage\n    targetLanguage\n    topic\n    name\n    description\n"
-    "    cefrLevel\n    status\n  }\n}");
-const QString kBareProgressQuery = QStringLiteral(
-    "query GetProgress($targetLanguage: String!) {\n"
-    "  getProgress(targetLanguage: $targetLanguage)\n}");
-
 // The sentences' texts, in the language learned and the learner's own, of a scenario as the
 // stand-in keeps it.
 QStringList textsOfScenario(const QJsonObject &answer) {
@@ -696,12 +690,13 @@ public:
         QStringList texts;
         bool asked = false;
         std::unique_ptr<QWidget> window;
-        post(kBareScenarioQuery, {{u"id"_s, _who.scenarioId}}, scenario);
+        post(AmplifyScenarioRepository::kGetScenarioDocument, {{u"id"_s, _who.scenarioId}},
+             scenario);
         const bool painted = waitFor([&] {
             if (scenario && !asked) {
                 asked = true;
                 texts = textsOfScenario(*scenario);
-                post(kBareProgressQuery,
+                post(AmplifyProgressRepository::kGetProgressDocument,
                      {{u"targetLanguage"_s,
                        scenario->value(u"data"_s)[u"getScenario"_s][u"targetLanguage"_s]}},
                      progress);

@@ -10,9 +10,7 @@
 #include "data/graphql/graphql_client.h"
 #include "data/graphql/graphql_response_guard.h"
 
-namespace {
-
-const QString kGetScenarioDocument = QStringLiteral(
+const QString AmplifyScenarioRepository::kGetScenarioDocument = QStringLiteral(
     "query GetScenario($id: ID!) {\n"
     "  getScenario(id: $id) {\n"
     "    id\n"
@@ -27,6 +25,8 @@ const QString kGetScenarioDocument = QStringLiteral(
     "  }\n"
     "}");
 
+namespace {
+
 constexpr std::chrono::milliseconds kFirstWait{1000};
 constexpr std::chrono::milliseconds kLongestWait{16000};
 constexpr quint32 kJitterBound = 500;
@@ -39,7 +39,8 @@ constexpr quint32 kJitterBound = 500;
 }
 
 GraphQLRequest scenarioRequest(const QString &id) {
-    return GraphQLRequest(kGetScenarioDocument, OrderedJson::object({{QStringLiteral("id"), id}}));
+    return GraphQLRequest(AmplifyScenarioRepository::kGetScenarioDocument,
+                          OrderedJson::object({{QStringLiteral("id"), id}}));
 }
 
 bool isAbsentOrNull(const QJsonValue &value) { return value.isUndefined() || value.isNull(); }

@@ -28,6 +28,8 @@ public:
     // FormatException or Exception when it cannot.
     [[nodiscard]] static Scenario mapScenarioData(const QJsonObject &record);
 
+    static const QString kGetScenarioDocument;
+
 private:
     QCoro::Task<GraphQLResponse> withExponentialBackoff(
         std::function<QCoro::Task<GraphQLResponse>()> request);
