@@ -5,9 +5,10 @@
 // 100 step-progress reports each awaited with its save; the holder lives on, untimed, until its
 // deferred work has finished. Against the bare database reads and writes of the same records on
 // the calling thread together with the same GraphQL requests (noted from the holder) sent to
-// localcloud as plain HTTP posts, one after another. The holder's caller is a coroutine asleep
-// in its event loop while each call runs, as the UI thread waits. When the opened lesson is
-// painted is learner_app_bench's to measure.
+// localcloud as plain HTTP posts, one after another: for the reports, those 100 reports send
+// in all, the progress writes each leaves to be sent after its save among them. The holder's caller
+// is a coroutine asleep in its event loop while each call runs, as the UI thread waits. When the
+// opened lesson is painted is learner_app_bench's to measure.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -165,12 +166,14 @@ struct Device {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
-    // The requests `call` sends while it is awaited.
+    // The requests `call` sends while it is awaited, and with `untilSettled` those it leaves
+    // to send afterwards as well.
     template <typename Call>
-    QList<QByteArray> noteRequests(Call call) {
+    QList<QByteArray> noteRequests(Call call, bool untilSettled = false) {
         graphql->noted.clear();
         graphql->noting = true;
         awaitInEventLoop(call());
+        if (untilSettled) settle();
         graphql->noting = false;
         return std::exchange(graphql->noted, {});
     }
@@ -195,6 +198,14 @@ void sendBare(Device &d, const QList<QByteArray> &requests) {
         if (answer.status != 200) throw StateError(u"a bare request was refused"_s);
         benchmark::DoNotOptimize(answer.json());
     }
+}
+
+// After save i of the reports, its share of the requests they sent, spread evenly over the
+// saves as the holder's cloud writes fall among its reports.
+void sendShare(Device &d, const QList<QByteArray> &requests, int i) {
+    const qsizetype from = requests.size() * i / kUpdates;
+    const qsizetype to = requests.size() * (i + 1) / kUpdates;
+    sendBare(d, requests.mid(from, to - from));
 }
 
 // The same records on a bare connection of their own, read and written on the calling thread.
@@ -357,11 +368,23 @@ Bare &bare() {
 LatencySamples openLatencies;
 LatencySamples reportLatencies;
 
-// The requests one open and one report send while awaited, noted once.
+// The requests one open and one report send while awaited, and those of 100 reports in a row
+// until their deferred work has finished: after its save each report leaves its progress to be
+// written to the cloud, a write the next reports join while it waits its turn. The reports'
+// timing holds these writes, so the bare reports send them too. Noted once.
 struct NotedRequests {
     QList<QByteArray> open;
     QList<QByteArray> report;
+    QList<QByteArray> reports;
 };
+
+// Reports 0 to 99, each awaited with its save before the next.
+QCoro::Task<> reportInTurn(LessonFlowCubit &lesson) {
+    for (int i = 0; i < kUpdates; ++i) {
+        auto [step, report] = reportOf(i);
+        co_await lesson.updateStepProgress(step, std::move(report));
+    }
+}
 
 NotedRequests &notedRequests() {
     static NotedRequests noted = [] {
@@ -375,6 +398,7 @@ NotedRequests &notedRequests() {
         made.report = d.noteRequests(
             [&, step = step, report = report] { return lesson->updateStepProgress(step, report); });
         d.settle();
+        made.reports = d.noteRequests([&] { return reportInTurn(*lesson); }, true);
         return made;
     }();
     return noted;
@@ -384,10 +408,11 @@ void noteRequestCounts() {
     const NotedRequests &noted = notedRequests();
     char note[200];
     std::snprintf(note, sizeof note,
-                  "cloud calls awaited: %lld by an open, %lld by a report (sent alike by the bare "
-                  "baselines)",
+                  "cloud calls awaited: %lld by an open, %lld by a report; %lld sent by %d reports "
+                  "with what they leave to send (sent alike by the bare baselines)",
                   static_cast<long long>(noted.open.size()),
-                  static_cast<long long>(noted.report.size()));
+                  static_cast<long long>(noted.report.size()),
+                  static_cast<long long>(noted.reports.size()), kUpdates);
     benchNote("cloud calls", note);
 }
 
@@ -463,12 +488,12 @@ void BM_LessonProgressUpdates(benchmark::State &state) {
 void BM_BareProgressUpdates(benchmark::State &state) {
     Bare &b = bare();
     Device &d = device();
-    const QList<QByteArray> requests = notedRequests().report;
+    const QList<QByteArray> requests = notedRequests().reports;
     InstructionCount count(state, "BM_BareProgressUpdates");
     for (auto _ : state) {
         for (int i = 0; i < kUpdates; ++i) {
             b.save(i);
-            sendBare(d, requests);
+            sendShare(d, requests, i);
         }
     }
 }
@@ -476,14 +501,14 @@ void BM_BareProgressUpdates(benchmark::State &state) {
 void BM_BareProgressUpdatesHandedOff(benchmark::State &state) {
     Bare &b = bare();
     Device &d = device();
-    const QList<QByteArray> requests = notedRequests().report;
+    const QList<QByteArray> requests = notedRequests().reports;
     BareHandOff thread;
     int i = 0;
     auto save = [&b, &i] { b.save(i); };
     for (auto _ : state) {
         for (i = 0; i < kUpdates; ++i) {
             thread.run(save);
-            sendBare(d, requests);
+            sendShare(d, requests, i);
         }
     }
 }
