@@ -1,20 +1,32 @@
 // What a preference write costs, the store holding a typical 200 entries: a lone write (a setting
 // toggled), counting the process's CPU time until well after its save (the save thread's
-// included) against a bare insert's, and the UI thread's share; the
-// first write to a store quiet for long; and one
+// included) against a bare durable save's (the entry inserted in memory and the same file text
+// written to a temporary file, synced and renamed over the file on the calling thread: the same
+// work without the store's layers), and, for reference, an insert in memory alone; the UI
+// thread's share, beside what waking a sleeping thread costs its waker here; the first write to a
+// store quiet for long; and one
 // write per turn of the event loop (a slider moved), against a bare hash insert per turn, the
 // difference being the write's own cost, whatever it schedules into the turn included. Then how
 // many saves a burst of writes takes to reach the disk, and, for reference, what each write
 // would cost if the caller waited for its save.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "data/storage/key_value_store.h"
@@ -22,6 +34,8 @@
 #include "support/await_task.h"
 #include "support/instruction_count.h"
 #include "support/ratio.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -74,6 +88,7 @@ LatencySamples storeSetLatencies;
 LatencySamples serviceSetLatencies;
 LatencySamples loneSetLatencies;
 LatencySamples loneBareLatencies;
+LatencySamples bareWakeLatencies;
 LatencySamples quietSetLatencies;
 
 void BM_BareInsertPerTurn(benchmark::State &state) {
@@ -178,6 +193,7 @@ double medianKeyValueStore(std::vector<double> values) {
 
 // The thread's CPU time over each quiet period, in microseconds.
 std::vector<double> loneBareTotals;
+std::vector<double> loneDurableTotals;
 std::vector<double> loneWriteTotals;
 
 void BM_LoneBareInsert(benchmark::State &state) {
@@ -190,6 +206,59 @@ void BM_LoneBareInsert(benchmark::State &state) {
             static_cast<std::int64_t>((threadCpuMicroseconds() - start) * 1000)));
     });
     benchmark::DoNotOptimize(entries);
+}
+
+// One entry as the file holds it: its key and its typed value, a member of the entries.
+QByteArray bareMember(const QString &key, const KeyValueStore::Value &value) {
+    QJsonObject typed;
+    switch (value.index()) {
+        case 0:
+            typed = {{u"type"_s, u"text"_s}, {u"value"_s, std::get<QString>(value)}};
+            break;
+        case 1:
+            typed = {{u"type"_s, u"integer"_s},
+                     {u"value"_s, QString::number(std::get<std::int64_t>(value))}};
+            break;
+        default:
+            typed = {{u"type"_s, u"boolean"_s}, {u"value"_s, std::get<bool>(value)}};
+            break;
+    }
+    const QByteArray object =
+        QJsonDocument(QJsonObject{{key, typed}}).toJson(QJsonDocument::Compact);
+    return object.mid(1, object.size() - 2);
+}
+
+void BM_LoneDurableSave(benchmark::State &state) {
+    KeyValueStore::Entries entries = typicalEntries();
+    QHash<QString, QByteArray> members;
+    for (auto [name, value] : entries.asKeyValueRange())
+        members.insert(name, bareMember(name, value));
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(u"prefs.json"_s));
+    const QByteArray temporary = path + ".saving";
+    std::int64_t counter = 0;
+    bool saved = true;
+    loneWrites(state, loneDurableTotals, [&] {
+        KeyValueStore::Value &entry = entries[key()];
+        entry.emplace<std::int64_t>(++counter);
+        members.insert(key(), bareMember(key(), entry));
+        QByteArray bytes = "{\"format\":1,\"entries\":{";
+        bool first = true;
+        for (const QByteArray &member : std::as_const(members)) {
+            if (!std::exchange(first, false)) bytes.append(',');
+            bytes.append(member);
+        }
+        bytes.append("}}");
+        const int file =
+            ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        saved =
+            saved && file >= 0 &&
+            ::write(file, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size() &&
+            ::fdatasync(file) == 0;
+        if (file >= 0) ::close(file);
+        saved = saved && ::rename(temporary.constData(), path.constData()) == 0;
+    });
+    if (!saved) state.SkipWithError("the bare file could not be saved");
 }
 
 void BM_LoneWrite(benchmark::State &state) {
@@ -219,6 +288,40 @@ void BM_LoneWrite(benchmark::State &state) {
                   "(goal under 5 us: %s); over its quiet period %.2f us more (medians)",
                   call, call < 5.0 ? "met" : "NOT met", period);
     benchNote("lone write cost", note);
+}
+
+// For reference, the least a write that hands its save to a sleeping thread costs its caller
+// here: a bare thread asleep on a condition variable woken after each quiet period.
+void BM_BareWake(benchmark::State &state) {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool woken = false;
+    bool stopping = false;
+    std::thread sleeper([&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return woken || stopping; });
+            if (stopping) return;
+            woken = false;
+        }
+    });
+    std::vector<double> unused;
+    loneWrites(state, unused, [&] {
+        const double start = threadCpuMicroseconds();
+        {
+            const std::lock_guard lock(mutex);
+            woken = true;
+        }
+        wake.notify_one();
+        bareWakeLatencies.add(std::chrono::nanoseconds(
+            static_cast<std::int64_t>((threadCpuMicroseconds() - start) * 1000)));
+    });
+    {
+        const std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    wake.notify_one();
+    sleeper.join();
 }
 
 // The first write after the store has been quiet for long: its save thread sleeps until a write
@@ -252,13 +355,17 @@ BENCHMARK(BM_BareInsertPerTurn)->Repetitions(3);
 BENCHMARK(BM_StoreWritePerTurn)->Repetitions(3);
 BENCHMARK(BM_ServiceWritePerTurn)->Repetitions(3);
 BENCHMARK(BM_LoneBareInsert)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_LoneDurableSave)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
 BENCHMARK(BM_LoneWrite)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_BareWake)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
 BENCHMARK(BM_WriteToQuietStore)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4);
 BENCHMARK(BM_BurstUntilSaved)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_WaitedWrite)->Unit(benchmark::kMicrosecond)->Iterations(50)->UseRealTime();
 
-VAMU_RATIO("lone write vs bare insert, process CPU over its quiet period", "BM_LoneWrite",
-           "BM_LoneBareInsert", 2.0);
+VAMU_RATIO("lone write vs bare durable save, process CPU over its quiet period", "BM_LoneWrite",
+           "BM_LoneDurableSave", 2.0);
+VAMU_RATIO("lone write vs bare insert in memory alone, for reference", "BM_LoneWrite",
+           "BM_LoneBareInsert", 0);
 VAMU_RATIO("store write per turn vs bare insert per turn", "BM_StoreWritePerTurn",
            "BM_BareInsertPerTurn", 0);
 VAMU_RATIO("service write per turn vs bare insert per turn", "BM_ServiceWritePerTurn",
@@ -271,4 +378,5 @@ VAMU_LATENCY("store set() call", storeSetLatencies, 0);
 VAMU_LATENCY("service setInt() call", serviceSetLatencies, 0);
 VAMU_LATENCY("lone set() call, CPU time", loneSetLatencies, 0);
 VAMU_LATENCY("lone bare insert, CPU time", loneBareLatencies, 0);
+VAMU_LATENCY("bare wake of a sleeping thread, CPU time", bareWakeLatencies, 0);
 VAMU_LATENCY("set() on a store quiet for long, CPU time", quietSetLatencies, 0);
