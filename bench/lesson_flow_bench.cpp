@@ -5,10 +5,10 @@
 // 100 step-progress reports each awaited with its save; the holder lives on, untimed, until its
 // deferred work has finished. Against the bare database reads and writes of the same records on
 // the calling thread together with the same GraphQL requests (noted from the holder) sent to
-// localcloud as plain HTTP posts, one after another: for the reports, those 100 reports send
-// in all, the progress writes each leaves to be sent after its save among them. The holder's caller
-// is a coroutine asleep in its event loop while each call runs, as the UI thread waits. When the
-// opened lesson is painted is learner_app_bench's to measure.
+// localcloud as plain HTTP posts, one after another: for the reports, every request 100 reports
+// send, the progress writes each leaves to be sent after its save among them. The holder's
+// caller is a coroutine asleep in its event loop while each call runs, as the UI thread waits.
+// When the opened lesson is painted is learner_app_bench's to measure.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
