@@ -678,7 +678,7 @@ public:
     explicit BareLessonClient(ReturningLearner &who)
         : _who(who),
           _url(who.cloud.configuration().graphqlUrl),
-          _token(who.cloud.mintToken(who.userId).toUtf8()) {}
+          _signedIn(who.cloud.tokenHeaders(who.userId)) {}
 
     // Seconds from the first question until the end of the frame that paints the texts; none
     // when they were not painted.
@@ -728,7 +728,7 @@ private:
         QNetworkRequest request(_url);
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/json"));
-        request.setRawHeader(QByteArrayLiteral("Authorization"), _token);
+        for (const auto &[name, value] : _signedIn) request.setRawHeader(name, value);
         const QByteArray body =
             QJsonDocument(QJsonObject{{u"query"_s, document}, {u"variables"_s, variables}})
                 .toJson(QJsonDocument::Compact);
@@ -742,7 +742,7 @@ private:
     ReturningLearner &_who;
     QNetworkAccessManager _network;
     QUrl _url;
-    QByteArray _token;
+    HttpHeaders _signedIn;
     PaintWatch _watch;
 };
 
