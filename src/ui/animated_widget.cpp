@@ -11,7 +11,9 @@ FrameDriver::FrameDriver(QWidget *view, std::function<void()> onFrame)
     connect(&_frames, &Motion::Timer::timeout, this, [this] {
         guardSlot(u"FrameDriver", [&] {
             if (_onFrame) _onFrame();
-            if (_repaintsWholeView) _view->update();
+            // Painted within the timer's own wake-up: a posted repaint wakes the event loop a
+            // second time, which on a virtual machine costs about as much as the frame itself.
+            if (_repaintsWholeView) _view->repaint();
         });
     });
 }

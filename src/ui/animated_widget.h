@@ -15,7 +15,8 @@ public:
     void setWanted(bool wanted);
     // The time between frames (one display frame unless changed).
     void setInterval(std::chrono::milliseconds interval);
-    // Off: a frame runs onFrame alone, which repaints only the part of the view that moves.
+    // Off: a frame runs onFrame alone, which repaints only the part of the view that moves, at
+    // once (`repaint`) as the driver does, so that a frame costs the process one wake-up.
     void setRepaintsWholeView(bool whole) { _repaintsWholeView = whole; }
     [[nodiscard]] bool isRunning() const { return _frames.isActive(); }
     // Milliseconds of running time since the first start; 0 with reduced motion.

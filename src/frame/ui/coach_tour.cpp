@@ -362,9 +362,13 @@ const QImage &CoachTourOverlay::dimLayer(const QPainterPath &hole) {
 
 int CoachTourOverlay::ringStep() const {
     // A soft ring that breathes around the cut-out. A step of the pulse is finer than what one
-    // frame moves it at its fastest.
+    // frame moves it at its fastest. Taken at the frame due rather than the time the timer came
+    // (a little late, by a varying amount), the same frames of every pulse show the same steps:
+    // the pane's pictures of them are all made during the first.
+    const qint64 frame = Coach::kPulseFrame.count();
+    const qint64 due = (_pulse->elapsedMs() + frame / 2) / frame * frame;
     const qreal period = static_cast<qreal>(Coach::kPulse.count());
-    const qreal phase = std::fmod(static_cast<qreal>(_pulse->elapsedMs()), period) / period;
+    const qreal phase = std::fmod(static_cast<qreal>(due), period) / period;
     const qreal wave = (1 - std::cos(2 * M_PI * phase)) / 2;
     return static_cast<int>(std::lround(wave * kRingSteps));
 }
@@ -380,10 +384,10 @@ void CoachTourOverlay::pulseFrame() {
     const QRegion ring = ringBand() & rect();
     if (coverWithPane(ring)) {
         // Near either end of its breath the ring may not have moved a step.
-        if (ringStep() != _paneStep) _pane->update();
+        if (ringStep() != _paneStep) _pane->repaint();
     } else {
         // Where the ring was too, should its control have moved since.
-        update(ring.united(_ringBefore));
+        repaint(ring.united(_ringBefore));
     }
     _ringBefore = ring;
 }

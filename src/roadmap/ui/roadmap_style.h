@@ -107,9 +107,11 @@ inline constexpr qreal kPulsingRim = 3;
 inline constexpr int kGeneratingSpinner = 16;
 inline constexpr milliseconds kPulse{2600};
 // Over one pulse the halo's edge moves about 20 px and its opacity falls by half: at a frame
-// every 40 ms a frame moves it a third of a pixel, below what the eye sees as a step, at
-// less than half the cost of one frame per display refresh.
-inline constexpr milliseconds kPulseFrame{40};
+// every 80 ms a frame moves it two thirds of a pixel and its opacity 1.5 %, below what the
+// eye sees as a step in a soft glow. Each frame wakes the process, which on a virtual machine
+// costs a tenth of a millisecond or more whatever it paints: at rest the pulse is most of
+// what the screen spends, a fifth of a frame per display refresh.
+inline constexpr milliseconds kPulseFrame{80};
 
 // The dashed outline of the collapse row.
 inline constexpr qreal kDashedRadius = 14;

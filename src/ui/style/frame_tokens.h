@@ -83,10 +83,12 @@ inline constexpr qreal kPulseSpread = 6;
 inline constexpr milliseconds kHighlightIn{750};
 inline constexpr milliseconds kHighlightOut{750};
 inline constexpr milliseconds kPulse{1500};
-// Over one pulse the ring's pen widens by 6 px and back: at a frame every 40 ms a frame moves
-// its edge about a sixth of a pixel, below what the eye sees as a step, at less than half the
-// cost of a frame per display refresh.
-inline constexpr milliseconds kPulseFrame{40};
+// Over one pulse the ring's pen widens by 6 px and back: at a frame every 75 ms a frame moves
+// its edge at most half a pixel, below what the eye sees as a step, at a fifth of the cost of
+// a frame per display refresh (each frame wakes the process, the dearest part of it at rest).
+// A pulse is a whole number of frames, so every pulse shows the same steps of it.
+inline constexpr milliseconds kPulseFrame{75};
+static_assert(kPulse % kPulseFrame == milliseconds{0});
 }  // namespace Coach
 
 namespace SideMenu {

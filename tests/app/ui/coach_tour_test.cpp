@@ -273,6 +273,16 @@ QList<QWidget *> ringPanes(CoachTourOverlay *tour) {
     return tour->findChildren<QWidget *>(u"coachRingPane"_s, Qt::FindDirectChildrenOnly);
 }
 
+// Moves the tour on to its second stop, which pulses on the moving clock, and lets one frame
+// go by: whether the ring's pane stands.
+bool pulseAtTheSecondStop(CoachTourOverlay *tour, MovingClock &clock) {
+    tour->next();
+    QCoreApplication::processEvents();
+    clock.advance(FrameTokens::Coach::kPulseFrame.count());
+    QCoreApplication::processEvents();
+    return !ringPanes(tour).isEmpty();
+}
+
 // Between the fades a frame repaints the pane over the ring's band alone: neither the screen
 // beneath nor the control in the cut-out paints again.
 TEST_F(CoachTourTest, APulseFrameRepaintsTheRingAroundTheControlAloneNotTheScreenBeneath) {
@@ -280,11 +290,7 @@ TEST_F(CoachTourTest, APulseFrameRepaintsTheRingAroundTheControlAloneNotTheScree
     CoachTourOverlay *tour = openTour(host);
     ASSERT_NE(tour, nullptr);
     MovingClock clock;
-    tour->next();  // the second stop pulses on the moving clock
-    QCoreApplication::processEvents();
-    clock.advance(FrameTokens::Coach::kPulseFrame.count());
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(ringPanes(tour).isEmpty());
+    ASSERT_TRUE(pulseAtTheSecondStop(tour, clock));
     const PaintCounter beneath(host.first);
     const PaintCounter ringed(host.second);
     const RingPaints paints(tour);
@@ -298,27 +304,29 @@ TEST_F(CoachTourTest, APulseFrameRepaintsTheRingAroundTheControlAloneNotTheScree
 }
 
 // Near either end of its breath the ring moves less than the pane can show between two frames:
-// those frames repaint nothing, and the others paint the pane's pictures of the pulse.
+// those frames repaint nothing, and the others paint the pane's pictures of the pulse. A frame
+// paints within its timer's own wake-up, not through a posted repaint that would wake the event
+// loop a second time: as many paints whether the loop runs between the frames or not.
 TEST_F(CoachTourTest, APulseFrameRepaintsThePaneOnlyWhenTheRingHasMoved) {
     TourHost host(coachMarks);
     CoachTourOverlay *tour = openTour(host);
     ASSERT_NE(tour, nullptr);
     MovingClock clock;
-    tour->next();
-    QCoreApplication::processEvents();
-    clock.advance(FrameTokens::Coach::kPulseFrame.count());
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(ringPanes(tour).isEmpty());
+    ASSERT_TRUE(pulseAtTheSecondStop(tour, clock));
     const PaintCounter beneath(host.first);
-    const RingPaints paints(tour);
     const int frames =
         static_cast<int>(FrameTokens::Coach::kPulse / FrameTokens::Coach::kPulseFrame);
-    for (int frame = 0; frame < frames; ++frame) {
-        clock.advance(FrameTokens::Coach::kPulseFrame.count());
-        QCoreApplication::processEvents();
+    // One whole breath each.
+    for (const bool loopRuns : {true, false}) {
+        SCOPED_TRACE(loopRuns ? "the event loop runs between frames" : "no event loop");
+        const RingPaints paints(tour);
+        for (int frame = 0; frame < frames; ++frame) {
+            clock.advance(FrameTokens::Coach::kPulseFrame.count());
+            if (loopRuns) QCoreApplication::processEvents();
+        }
+        EXPECT_LT(paints.panePaints, frames);
+        EXPECT_GT(paints.panePaints, frames / 2);
     }
-    EXPECT_LT(paints.panePaints, frames);
-    EXPECT_GT(paints.panePaints, frames / 2);
     EXPECT_EQ(beneath.count, 0);
 }
 

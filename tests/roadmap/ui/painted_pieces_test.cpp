@@ -157,6 +157,16 @@ TEST_F(PulsingDotTest, AFrameRepaintsTheDotAloneOverWhatLiesBeneathIt) {
     EXPECT_LE(largestChannelDifference(expected.copy(room), shown().copy(room)), 1);
 }
 
+// A posted repaint would wake the event loop a second time for every frame: the frame's timer
+// paints the dot itself, before the loop runs again.
+TEST_F(PulsingDotTest, AFramePaintsTheDotWithinTheTimersOwnWakeUp) {
+    const PaintCounter dotPaints(dot);
+    for (int frame = 1; frame <= 3; ++frame) {
+        clock.advance(RoadmapStyle::kPulseFrame.count());
+        EXPECT_EQ(dotPaints.count, frame);
+    }
+}
+
 TEST_F(PulsingDotTest, WhatChangesOrMovesBeneathTheDotShowsAtOnce) {
     ASSERT_EQ(shown().pixel(cardCorner()), QColor(40, 160, 90).rgb());
     paintCard(QColor(200, 60, 30));
