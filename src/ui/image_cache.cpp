@@ -49,6 +49,11 @@ QImage readInto(std::promise<QImage> &read, const QString &path) {
     return image;
 }
 
+QCache<QString, QImage> &derivedImages() {
+    static QCache<QString, QImage> images(kDerivedBytes);
+    return images;
+}
+
 }  // namespace
 
 QImage cachedImage(const QString &path) {
@@ -68,10 +73,12 @@ void prepareImage(const QString &path) {
 }
 
 QImage cachedDerivedImage(const QString &key, const std::function<QImage()> &make) {
-    static QCache<QString, QImage> images(kDerivedBytes);
+    QCache<QString, QImage> &images = derivedImages();
     if (const QImage *found = images.object(key)) return *found;
     QImage image = make();
     const qsizetype cost = std::max<qsizetype>(1, image.sizeInBytes());
     if (cost <= kDerivedBytes) images.insert(key, new QImage(image), cost);
     return image;
 }
+
+qsizetype derivedImagesKept() { return derivedImages().size(); }

@@ -18,3 +18,6 @@ void prepareImage(const QString &path);
 // per key and kept while it is among the recently used; the key names everything the picture
 // depends on.
 [[nodiscard]] QImage cachedDerivedImage(const QString &key, const std::function<QImage()> &make);
+
+// How many derived pictures the cache keeps now.
+[[nodiscard]] qsizetype derivedImagesKept();

@@ -11,6 +11,7 @@
 #include "ui/frame_button.h"
 #include "ui/gradient_background.h"
 #include "ui/icons.h"
+#include "ui/image_cache.h"
 #include "ui/painting/bands.h"
 #include "ui/painting/beneath.h"
 #include "ui/style/app_fonts.h"
@@ -298,6 +299,36 @@ TEST(FrameButtonPicture, FollowsHoverAndTheKeyboardFocusRing) {
     EXPECT_GT(largestChannelDifference(ringed, idle), 40);
     // The ring sits inside the outline, on the fill: the middle of the button is the fill alone.
     EXPECT_EQ(ringed.pixel(ringed.rect().center()), idle.pixel(idle.rect().center()));
+}
+
+// A fill on its way from one look to another (a destination of the sidebar becoming the
+// current one) is drawn as it stands at each frame: kept as pictures, the frames of every fade
+// would push the kept pictures of other screens out. Settled, it is kept again.
+TEST(FrameButtonPicture, AChangingFillIsDrawnAsItStandsAndNotKept) {
+    QWidget window;
+    window.resize(200, 80);
+    int shade = 0;
+    bool changing = true;
+    auto *button =
+        new FrameButton({.fill = [&](const AppTheme &, bool) { return QColor(shade, 100, 200); },
+                         .radius = 12,
+                         .changing = [&] { return changing; }},
+                        &window);
+    button->setGeometry(20, 20, 120, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const qsizetype kept = derivedImagesKept();
+    for (shade = 10; shade <= 250; shade += 60) {
+        const QImage shown = button->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(shade, 100, 200));
+    }
+    EXPECT_EQ(derivedImagesKept(), kept);
+
+    changing = false;
+    shade = 40;
+    const QImage settled = button->grab().toImage();
+    EXPECT_EQ(settled.pixelColor(settled.rect().center()), QColor(40, 100, 200));
+    EXPECT_EQ(derivedImagesKept(), kept + 1);
 }
 
 }  // namespace

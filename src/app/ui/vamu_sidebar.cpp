@@ -50,7 +50,8 @@ public:
                  .radius = Rail::kItemRadius,
                  .padding =
                      collapsed ? QMargins() : QMargins(Tokens::Space::kM, 0, Tokens::Space::kM, 0),
-                 .spacing = Tokens::Space::kM});
+                 .spacing = Tokens::Space::kM,
+                 .changing = [this] { return _activeness->isRunning(); }});
         _icon = new FrameIcon(destination.icon, Rail::kIconSize, {});
         if (collapsed) {
             setFixedWidth(Rail::kItemHeight + Tokens::Space::kXs);
