@@ -74,7 +74,8 @@ struct OpenPage {
         waited.start();
         while (page->face() != RoadmapPage::Face::roadmap && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        runFor(100);
+        // The open's own work, the hand-back of the memory its reading freed included.
+        runFor(400);
     }
     [[nodiscard]] bool shown() const { return page->face() == RoadmapPage::Face::roadmap; }
 

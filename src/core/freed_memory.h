@@ -5,8 +5,9 @@
 // thousands of steps) and drawing it, megabytes of the reading's buffers stay in the process,
 // scattered between blocks still in use. This hands such pages back to the system.
 
-// Once the current turn of the event loop is done: the first request of a turn schedules it
-// and later ones join it. Where the allocator cannot give pages back, nothing happens.
+// A quarter of a second after the first request, once the burst of work that asked for it has
+// painted what it built: later requests join it. Where the allocator cannot give pages back,
+// nothing happens.
 void releaseFreedMemorySoon();
 
 // How many times freed memory was handed back in this process; for tests.

@@ -3,22 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 
 namespace {
 
-TEST(FreedMemory, ARequestWaitsForTheTurnAndABurstReleasesOnce) {
+// The release waits for the burst of work that asked for it, whose frames it would hold up.
+TEST(FreedMemory, ABurstOfRequestsReleasesOnceAfterTheBurst) {
     QCoreApplication::processEvents();
     const int before = freedMemoryReleasesForTesting();
 
-    for (int request = 0; request < 3; ++request) releaseFreedMemorySoon();
-    EXPECT_EQ(freedMemoryReleasesForTesting(), before);
-    QCoreApplication::processEvents();
+    for (int request = 0; request < 3; ++request) {
+        releaseFreedMemorySoon();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(freedMemoryReleasesForTesting(), before) << "within the burst";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return freedMemoryReleasesForTesting() > before; }, 5000));
+    QTest::qWait(300);
     EXPECT_EQ(freedMemoryReleasesForTesting(), before + 1);
 
-    // A later turn's request is a release of its own.
+    // A request after the release is a release of its own.
     releaseFreedMemorySoon();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(freedMemoryReleasesForTesting(), before + 2);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return freedMemoryReleasesForTesting() > before + 1; }, 5000));
 }
 
 }  // namespace
