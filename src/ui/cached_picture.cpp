@@ -31,7 +31,15 @@ QImage cachedPicture(const QString &key, QSize size, qreal ratio,
 }
 
 void paintCachedPicture(QWidget &widget, const QString &key,
-                        const std::function<void(QPainter &)> &draw, std::optional<QColor> ground) {
+                        const std::function<void(QPainter &)> &draw, std::optional<QColor> ground,
+                        bool changing) {
+    if (changing) {
+        QPainter painter(&widget);
+        if (ground) painter.fillRect(widget.rect(), *ground);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter);
+        return;
+    }
     const QImage picture =
         cachedPicture(key, widget.size(), widget.devicePixelRatioF(), draw, ground);
     if (picture.isNull()) return;

@@ -21,7 +21,9 @@ class QWidget;
 // For painted pieces that come back the same on many paints (cards, pills, buttons, marks):
 // rasterising antialiased curves and shaping short labels costs more than the rest of a
 // screen. A widget that knows the plain colour beneath it passes it as the ground: its picture
-// is then copied instead of blended.
+// is then copied instead of blended. While its look is `changing` (a fade, a resize under way),
+// each frame is drawn as it stands and not kept: no later frame would use it, and it would push
+// the kept pictures of other screens out.
 void paintCachedPicture(QWidget &widget, const QString &key,
                         const std::function<void(QPainter &)> &draw,
-                        std::optional<QColor> ground = std::nullopt);
+                        std::optional<QColor> ground = std::nullopt, bool changing = false);

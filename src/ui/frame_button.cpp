@@ -80,30 +80,26 @@ void FrameButton::paintEvent(QPaintEvent *) {
     if (fill.alpha() == 0 && (!border.isValid() || border.alpha() == 0) && !_keyboardFocus) return;
     const bool bordered = border.isValid() && border.alpha() > 0;
     const QColor ring = _keyboardFocus ? theme.colors.accentText : QColor();
-    const auto draw = [&](QPainter &painter) {
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal radius = BoxShadow::clampRadius(box, _look.radius);
-        painter.setPen(bordered ? QPen(border, 1) : Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(box, radius, radius);
-        if (ring.isValid()) {
-            painter.setPen(QPen(ring, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
-        }
-    };
-    if (_look.changing && _look.changing()) {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        draw(painter);
-        return;
-    }
     // A frame shows dozens of these: the antialiased outline is drawn once per look and size.
     const QString key = u"frame-button:%1/%2/%3/%4"_s.arg(fill.rgba(), 8, 16)
                             .arg(bordered ? border.rgba() : 0u, 8, 16)
                             .arg(_look.radius)
                             .arg(ring.isValid() ? ring.rgba() : 0u, 8, 16);
-    paintCachedPicture(*this, key, draw);
+    paintCachedPicture(
+        *this, key,
+        [&](QPainter &painter) {
+            const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+            const qreal radius = BoxShadow::clampRadius(box, _look.radius);
+            painter.setPen(bordered ? QPen(border, 1) : Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawRoundedRect(box, radius, radius);
+            if (ring.isValid()) {
+                painter.setPen(QPen(ring, 1.5));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+            }
+        },
+        std::nullopt, _look.changing && _look.changing());
 }
 
 void FrameButton::enterEvent(QEnterEvent *event) {

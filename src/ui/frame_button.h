@@ -43,9 +43,8 @@ public:
         int spacing = 10;
         // A disabled button fades, unless it stands for a current choice.
         bool fadeWhenDisabled = true;
-        // While it answers true the fill is on its way from one look to another: each frame's
-        // colour is drawn as it stands, not kept as a picture that no later frame would use and
-        // that would push the kept pictures of other screens out.
+        // While it answers true the fill is on its way from one look to another (see
+        // `paintCachedPicture`).
         std::function<bool()> changing;
     };
 

@@ -304,7 +304,8 @@ void VamuSidebar::paintEvent(QPaintEvent *) {
     const bool dark = Theme::isDark();
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     const QColor edgeColour = Theme::colors().borderSubtle;
-    // The rail's gradient is blended span by span: it is drawn once per size and theme.
+    // The rail's gradient is blended span by span: it is drawn once per size and theme, and at
+    // each width of a collapse as it stands.
     paintCachedPicture(
         *this, u"sidebar:%1/%2/%3"_s.arg(dark).arg(rightToLeft).arg(edgeColour.rgba(), 8, 16),
         [&](QPainter &painter) {
@@ -315,7 +316,8 @@ void VamuSidebar::paintEvent(QPaintEvent *) {
             painter.fillRect(rect(), gradient);
             const int edge = rightToLeft ? 0 : width() - 1;
             painter.fillRect(QRect(edge, 0, 1, height()), edgeColour);
-        });
+        },
+        std::nullopt, _width->isRunning());
 }
 
 #include "moc_vamu_sidebar.cpp"
