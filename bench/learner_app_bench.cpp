@@ -14,7 +14,8 @@
 //   steps, and a lesson opened from its step, against the bare window at rest (goal: at most
 //   3 ms per second); the roadmap also against a window holding only one square the size of its
 //   focal dot, repainted at the pulse's frame rate by a plain timer, the least any pulse costs in
-//   this process (goal: within 2x).
+//   this process, measured in alternate seconds with the screen (goal: within 2x), as are the
+//   dashboard and the lesson under their tours, whose ring pulses.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -76,6 +77,7 @@
 #include "support/roadmap_bench_learner.h"
 #include "support/scripted_tutor_audio.h"
 #include "ui/motion.h"
+#include "ui/style/frame_tokens.h"
 
 using namespace Qt::StringLiterals;
 
@@ -464,6 +466,15 @@ void atRest(benchmark::State &state, const std::string &screen) {
     RestCensus::note(screen);
 }
 
+// A screen whose pulse is put against the bare pulse's, measured in alternate seconds with it
+// and recorded as "<screen>:pulse".
+void atRestBesidePulse(benchmark::State &state, const std::string &screen, QWidget &window,
+                       std::chrono::milliseconds pulseFrame) {
+    measureAtRestBesidePulse(state, window, screen + ":pulse", PulsingDot::extent(true), pulseFrame,
+                             2000);
+    RestCensus::note(screen);
+}
+
 // The tours the learner has seen are kept in the device's preferences: forgotten, the next
 // screen with a tour shows it, as it does to a learner who has never seen it.
 void forgetTours() {
@@ -527,7 +538,7 @@ void BM_DashboardTourAtRest(benchmark::State &state) {
     std::unique_ptr<RestartWidget> root = who.makeWindow();
     root->show();
     if (!tourShows()) return state.SkipWithError("the dashboard's tour did not show");
-    atRest(state, "dashboard with its tour");
+    atRestBesidePulse(state, "dashboard with its tour", *root, FrameTokens::Coach::kPulseFrame);
     closeWindow(root);
 }
 
@@ -549,7 +560,7 @@ void BM_RoadmapAtRest(benchmark::State &state) {
     PaintWatch watch;
     std::unique_ptr<RestartWidget> root = startedOnRoadmap(state, watch);
     if (!root) return;
-    atRest(state, "roadmap");
+    atRestBesidePulse(state, "roadmap", *root, RoadmapStyle::kPulseFrame);
     closeWindow(root);
 }
 
@@ -606,7 +617,7 @@ void BM_LessonTourAtRest(benchmark::State &state) {
     forgetTours();
     router.go(lessonLocation(learner()));
     if (!tourShows()) return state.SkipWithError("the lesson's tour did not show");
-    atRest(state, "lesson with its tour");
+    atRestBesidePulse(state, "lesson with its tour", *root, FrameTokens::Coach::kPulseFrame);
     closeWindow(root);
 }
 
@@ -778,10 +789,10 @@ BENCHMARK(BM_SignedInStartToRoadmap)
 BENCHMARK(BM_BareWindowAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BarePulseAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DashboardAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DashboardTourAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RoadmapAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DashboardTourAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RoadmapAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LessonAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LessonTourAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LessonTourAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 VAMU_RATIO("signed-in start to a painted 200-step roadmap vs bare rows",
            "BM_SignedInStartToRoadmap", "BM_BareRowsPainted", 2.0);
@@ -794,10 +805,14 @@ VAMU_TIME("dashboard at rest, CPU us per s", "BM_DashboardAtRest", 3000.0);
 VAMU_TIME("roadmap 200 steps at rest, CPU us per s", "BM_RoadmapAtRest", 3000.0);
 VAMU_TIME("lesson at rest, CPU us per s", "BM_LessonAtRest", 3000.0);
 VAMU_TIME("bare pulse at rest, CPU us per s", "BM_BarePulseAtRest", 0);
-VAMU_RATIO("roadmap at rest vs the bare pulse", "BM_RoadmapAtRest", "BM_BarePulseAtRest", 2.0);
+VAMU_TIME("bare pulse beside the roadmap, CPU us per s", "roadmap:pulse", 0);
+VAMU_RATIO("roadmap at rest vs the bare pulse beside it", "BM_RoadmapAtRest", "roadmap:pulse", 2.0);
 VAMU_TIME("dashboard with its tour at rest, CPU us per s", "BM_DashboardTourAtRest", 3000.0);
-VAMU_RATIO("dashboard with its tour at rest vs the bare pulse", "BM_DashboardTourAtRest",
-           "BM_BarePulseAtRest", 2.0);
+VAMU_TIME("bare pulse beside the dashboard's tour, CPU us per s", "dashboard with its tour:pulse",
+          0);
+VAMU_RATIO("dashboard's tour at rest vs the bare pulse beside it", "BM_DashboardTourAtRest",
+           "dashboard with its tour:pulse", 2.0);
 VAMU_TIME("lesson with its tour at rest, CPU us per s", "BM_LessonTourAtRest", 3000.0);
-VAMU_RATIO("lesson with its tour at rest vs the bare pulse", "BM_LessonTourAtRest",
-           "BM_BarePulseAtRest", 2.0);
+VAMU_TIME("bare pulse beside the lesson's tour, CPU us per s", "lesson with its tour:pulse", 0);
+VAMU_RATIO("lesson's tour at rest vs the bare pulse beside it", "BM_LessonTourAtRest",
+           "lesson with its tour:pulse", 2.0);

@@ -5,7 +5,8 @@
 //   1280×800 window (the wide overview, its current step's dot pulsing) and in a narrow one (the
 //   timeline), against the bare window (goal: at most 3 ms per second); and the wide one against
 //   a window as large with only one square in it, repainted at the pulse's frame rate: the
-//   least any pulse costs on the machine (goal: within 2x);
+//   least any pulse costs on the machine, measured in alternate seconds with the roadmap (goal:
+//   within 2x);
 // - wheel scrolling through the timeline at 200 and 2,000 steps, one notch per frame, each frame
 //   painted: milliseconds per frame, p50 and p99, against the bare rows (goals: within 2x per
 //   frame, p99 under 8 ms);
@@ -109,7 +110,8 @@ void BM_RoadmapAtRestWide(benchmark::State &state) {
     Screen screen(200);
     OpenPage open(screen, kDefaultWindow);
     if (!open.shown()) return state.SkipWithError("the roadmap is not on show");
-    measureAtRest(state, kSettle);
+    measureAtRestBesidePulse(state, open.window, "roadmap wide:pulse", PulsingDot::extent(true),
+                             RoadmapStyle::kPulseFrame, kSettle);
 }
 
 void BM_RoadmapAtRestNarrow(benchmark::State &state) {
@@ -221,7 +223,7 @@ void BM_MemoryBare2000(benchmark::State &state) { memoryOfBare(state, 2000); }
 
 BENCHMARK(BM_BareWindowAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BarePulseAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RoadmapAtRestWide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RoadmapAtRestWide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RoadmapAtRestNarrow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScrollBare200)->Unit(benchmark::kMillisecond)->Iterations(kScrollFrames);
 BENCHMARK(BM_ScrollRoadmap200)->Unit(benchmark::kMillisecond)->Iterations(kScrollFrames);
@@ -236,8 +238,9 @@ VAMU_TIME("bare window at rest, CPU us per s", "BM_BareWindowAtRest", 3000.0);
 VAMU_TIME("roadmap 200 steps at rest, wide, CPU us per s", "BM_RoadmapAtRestWide", 3000.0);
 VAMU_TIME("roadmap 200 steps at rest, narrow, CPU us per s", "BM_RoadmapAtRestNarrow", 3000.0);
 VAMU_TIME("bare pulse at rest, CPU us per s", "BM_BarePulseAtRest", 0);
-VAMU_RATIO("roadmap at rest, wide, vs the bare pulse", "BM_RoadmapAtRestWide", "BM_BarePulseAtRest",
-           2.0);
+VAMU_TIME("bare pulse beside the roadmap, CPU us per s", "roadmap wide:pulse", 0);
+VAMU_RATIO("roadmap at rest, wide, vs the bare pulse beside it", "BM_RoadmapAtRestWide",
+           "roadmap wide:pulse", 2.0);
 VAMU_RATIO("scroll frame vs bare rows, 200 steps", "BM_ScrollRoadmap200", "BM_ScrollBare200", 2.0);
 VAMU_RATIO("scroll frame vs bare rows, 2,000 steps", "BM_ScrollRoadmap2000", "BM_ScrollBare2000",
            2.0);

@@ -19,6 +19,11 @@ struct BenchRatio {
 
 std::vector<BenchRatio> &benchRatios();
 
+// A time measured inside another benchmark, per iteration, in nanoseconds, kept under a name of
+// its own for the ratios as a benchmark's would be: a baseline taken in alternate turns with its
+// subject, so that both see the same spells of a host whose speed moves within a run.
+void benchRecordTime(const std::string &name, double nanoseconds);
+
 struct BenchRatioRegistration {
     BenchRatioRegistration(std::string label, std::string subject, std::string baseline,
                            double goal, bool difference = false) {

@@ -19,6 +19,19 @@ std::vector<BenchRatio> &benchRatios() {
     return ratios;
 }
 
+namespace {
+
+std::map<std::string, std::vector<double>> &recordedTimes() {
+    static std::map<std::string, std::vector<double>> times;
+    return times;
+}
+
+}  // namespace
+
+void benchRecordTime(const std::string &name, double nanoseconds) {
+    recordedTimes()[name].push_back(nanoseconds);
+}
+
 std::vector<LatencyGoal> &benchLatencies() {
     static std::vector<LatencyGoal> latencies;
     return latencies;
@@ -93,6 +106,8 @@ int main(int argc, char **argv) {
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    for (const auto &[name, times] : recordedTimes())
+        reporter.times[name].insert(reporter.times[name].end(), times.begin(), times.end());
 
     std::printf("\nRatios against the bare baseline of this run (medians of the repetitions):\n");
     for (const BenchRatio &ratio : benchRatios()) {
