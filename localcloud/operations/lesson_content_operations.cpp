@@ -32,11 +32,9 @@ const LessonCorpus::Entry *findLesson(CloudStore &store, const QString &id) {
     static const QRegularExpression kJobContentId(QStringLiteral("^scenario-(.+)-(\\d+)$"));
     const QRegularExpressionMatch match = kJobContentId.match(id);
     if (!match.hasMatch() || !store.hasSchema(u"roadmap_records_v1")) return nullptr;
-    // The two fields alone, read by the database: the record holds every step of the roadmap.
-    auto select = store.database().prepare(kRoadmapLanguageAndLevel);
-    select.bind(1, match.captured(1));
-    if (!select.step()) return nullptr;
-    return LessonCorpus::find(LessonCorpus::scenarioIdFor(select.text(0), select.text(1),
+    const auto roadmap = roadmapLanguageAndLevel(store, match.captured(1));
+    if (!roadmap) return nullptr;
+    return LessonCorpus::find(LessonCorpus::scenarioIdFor(roadmap->language, roadmap->level,
                                                           match.captured(2).toLongLong()));
 }
 

@@ -167,12 +167,11 @@ std::optional<IdTraits> roadmapTraits(CloudStore &store, const QString &id) {
         auto exists = store.database().prepare(
             "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'roadmap_records'");
         if (!exists.step()) return std::nullopt;
-        auto select = store.database().prepare(kRoadmapLanguageAndLevel);
-        select.bind(1, match.captured(1));
-        if (!select.step()) return std::nullopt;
-        const QString language = knownLanguage(select.text(0));
+        const auto roadmap = roadmapLanguageAndLevel(store, match.captured(1));
+        if (!roadmap) return std::nullopt;
+        const QString language = knownLanguage(roadmap->language);
         if (language.isEmpty()) return std::nullopt;
-        const QString level = select.text(1).toUpper();
+        const QString level = roadmap->level.toUpper();
         static const QRegularExpression kLevel(u"^[ABC][12]$"_s);
         return IdTraits{language, kLevel.match(level).hasMatch() ? level : u"B1"_s};
     } catch (const std::exception &) {

@@ -42,6 +42,38 @@ CREATE TABLE content_generation_jobs (
 
 constexpr QStringView kSchemaName = u"roadmap_records_v1";
 
+// The language and level of each roadmap whose record is JSON, kept beside the record by the
+// database itself whoever writes it: content ids name their roadmap, and reading those two
+// fields from the record copies and parses every step of it (milliseconds for a long roadmap,
+// on the caller's thread) at each ask for a lesson or a session.
+const char *const kRoadmapTraitsSchema = R"(
+CREATE TABLE roadmap_traits (
+    id TEXT PRIMARY KEY,
+    language,
+    level
+);
+INSERT INTO roadmap_traits (id, language, level)
+    SELECT id, json_extract(record, '$.targetLanguage'), json_extract(record, '$.cefrLevel')
+    FROM roadmap_records WHERE json_valid(record);
+CREATE TRIGGER roadmap_traits_on_insert AFTER INSERT ON roadmap_records BEGIN
+    INSERT OR REPLACE INTO roadmap_traits (id, language, level)
+        SELECT NEW.id, json_extract(NEW.record, '$.targetLanguage'),
+               json_extract(NEW.record, '$.cefrLevel')
+        WHERE json_valid(NEW.record);
+END;
+CREATE TRIGGER roadmap_traits_on_update AFTER UPDATE OF id, record ON roadmap_records BEGIN
+    DELETE FROM roadmap_traits WHERE id = OLD.id;
+    INSERT OR REPLACE INTO roadmap_traits (id, language, level)
+        SELECT NEW.id, json_extract(NEW.record, '$.targetLanguage'),
+               json_extract(NEW.record, '$.cefrLevel')
+        WHERE json_valid(NEW.record);
+END;
+CREATE TRIGGER roadmap_traits_on_delete AFTER DELETE ON roadmap_records BEGIN
+    DELETE FROM roadmap_traits WHERE id = OLD.id;
+END;
+)";
+constexpr QStringView kTraitsSchemaName = u"roadmap_traits_v1";
+
 // The record fields in the order the cloud keeps them.
 const QStringList kRecordFields = {u"id"_s,
                                    u"userId"_s,
@@ -558,6 +590,15 @@ bool RoadmapCloud::setRouteVersion(const QString &roadmapId, qint64 routeVersion
 
 }  // namespace
 
+std::optional<RoadmapLanguageAndLevel> roadmapLanguageAndLevel(CloudStore &store,
+                                                               const QString &roadmapId) {
+    SqliteStatement select =
+        store.database().prepare("SELECT language, level FROM roadmap_traits WHERE id = ?1");
+    select.bind(1, roadmapId);
+    if (!select.step()) return std::nullopt;
+    return RoadmapLanguageAndLevel{select.text(0), select.text(1)};
+}
+
 void checkRoadmapContentOwner(CloudStore &store, const QString &contentId, const GraphQLCall &call,
                               QStringView field) {
     static const QRegularExpression kJobContentId(
@@ -576,6 +617,7 @@ void checkRoadmapContentOwner(CloudStore &store, const QString &contentId, const
 
 void registerRoadmapOperations(LocalCloud &cloud) {
     cloud.store().ensureSchema(kSchemaName, kRoadmapOperationsSchema);
+    cloud.store().ensureSchema(kTraitsSchemaName, kRoadmapTraitsSchema);
     auto roadmaps = std::make_shared<RoadmapCloud>(
         cloud.store().database(), [&cloud] { return cloud.clock().now().toUtcSecondsText(); });
     using Handler = OperationResult (RoadmapCloud::*)(const GraphQLCall &);

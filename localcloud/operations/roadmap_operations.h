@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 namespace localcloud {
 
@@ -30,12 +31,17 @@ inline constexpr QStringView kRoadmapRouteVersionHook = u"roadmapRouteVersion";
 // and lists only ever hold the caller's own records.
 void registerRoadmapOperations(LocalCloud &cloud);
 
-// The learned language and the level of the roadmap with the bound id, read by the database
-// without parsing the whole record (every step of the roadmap); no row when the record is not
-// JSON.
-inline constexpr char kRoadmapLanguageAndLevel[] =
-    "SELECT json_extract(record, '$.targetLanguage'), json_extract(record, '$.cefrLevel') "
-    "FROM roadmap_records WHERE id = ?1 AND json_valid(record)";
+// The learned language and the level of a roadmap, as the texts its record holds (empty for a
+// field it lacks).
+struct RoadmapLanguageAndLevel {
+    QString language;
+    QString level;
+};
+
+// The learned language and the level of the roadmap with the id, as its record held them when
+// last written; none when there is no such record or it is not JSON.
+std::optional<RoadmapLanguageAndLevel> roadmapLanguageAndLevel(CloudStore &store,
+                                                               const QString &roadmapId);
 
 // A content id made by a roadmap's content job ("<kind>-<roadmap id>-<n>") takes its
 // language and level from that roadmap, so reaching it reaches the roadmap: a caller who

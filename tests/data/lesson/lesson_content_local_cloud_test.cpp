@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 
+#include "data/database/sqlite.h"
 #include "data/lesson/amplify_exercise_repository.h"
 #include "data/lesson/amplify_scenario_repository.h"
 #include "data/roadmap/amplify_roadmap_repository.h"
@@ -176,4 +177,34 @@ TEST_F(LessonContentLocalCloudTest, AStepsGeneratedLessonIsTheCorpusLessonOfItsR
     EXPECT_EQ(lesson->sentences.size(), corpus->scenario.sentences.size());
     EXPECT_TRUE(exercise(scenarioId, u"fillInBlank"_s).has_value());
     EXPECT_FALSE(load(u"scenario-roadmap-999-1"_s).has_value());
+
+    // The lesson follows the roadmap's record as it stands, whoever wrote it and however.
+    const auto write = [&](const char *sql) {
+        SqliteStatement statement = fixture.cloud().store().database().prepare(sql);
+        statement.bind(1, roadmapId);
+        statement.run();
+    };
+    const auto firstLine = [&](const QString &id) {
+        const auto lesson = load(id);
+        return lesson && !lesson->sentences.isEmpty() ? lesson->sentences.first().target.text
+                                                      : QString();
+    };
+    const auto b1 = LessonCorpus::find(LessonCorpus::scenarioIdFor(u"es"_s, u"B1"_s, 1));
+    ASSERT_NE(b1, nullptr);
+    const QString a2Line = corpus->scenario.sentences.first().target.text;
+    const QString b1Line = b1->scenario.sentences.first().target.text;
+    ASSERT_NE(a2Line, b1Line);
+    write(
+        "UPDATE roadmap_records SET record = json_set(record, '$.cefrLevel', 'B1') WHERE id = ?1");
+    EXPECT_EQ(firstLine(scenarioId), b1Line);
+    write("UPDATE roadmap_records SET record = 'not a record' WHERE id = ?1");
+    EXPECT_FALSE(load(scenarioId).has_value()) << "a record that is not JSON names no lesson";
+    // As the cloud stores a record: an insert that updates the one already there.
+    write(
+        "INSERT INTO roadmap_records (id, owner, record) VALUES (?1, 'user-1', "
+        "json_object('targetLanguage', 'es', 'cefrLevel', 'A2')) "
+        "ON CONFLICT(id) DO UPDATE SET record = excluded.record");
+    EXPECT_EQ(firstLine(scenarioId), a2Line);
+    write("DELETE FROM roadmap_records WHERE id = ?1");
+    EXPECT_FALSE(load(scenarioId).has_value());
 }
