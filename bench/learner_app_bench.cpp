@@ -570,9 +570,7 @@ void BM_RoadmapAtRest(benchmark::State &state) {
 void untilQuiet() {
     int quiet = 0;
     for (int half = 0; half < 40 && quiet < 9; ++half) {
-        const double before = processCpuSeconds();
-        runFor(500);
-        quiet = processCpuSeconds() - before < 0.001 ? quiet + 1 : 0;
+        quiet = cpuSecondsOver(500) < 0.001 ? quiet + 1 : 0;
     }
 }
 

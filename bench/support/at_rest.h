@@ -26,14 +26,17 @@ inline void runFor(int milliseconds) {
     loop.exec();
 }
 
+// The CPU time the process spends, in seconds, while the event loop runs for a while.
+inline double cpuSecondsOver(int milliseconds) {
+    const double before = processCpuSeconds();
+    runFor(milliseconds);
+    return processCpuSeconds() - before;
+}
+
 // Each iteration is one second of the event loop; its time is the CPU time the process spent.
 // A screen's open goes on with its own work for a while after it shows: rest starts once
 // `settleMilliseconds` have passed.
 inline void measureAtRest(benchmark::State &state, int settleMilliseconds) {
     runFor(settleMilliseconds);
-    for (auto _ : state) {
-        const double before = processCpuSeconds();
-        runFor(1000);
-        state.SetIterationTime(processCpuSeconds() - before);
-    }
+    for (auto _ : state) state.SetIterationTime(cpuSecondsOver(1000));
 }

@@ -63,15 +63,11 @@ inline void measureAtRestBesidePulse(benchmark::State &state, QWidget &screen,
     BarePulseWindow pulse(screen.size(), pulseExtent, pulseFrame);
     runFor(settleMilliseconds);
     for (auto _ : state) {
-        double before = processCpuSeconds();
-        runFor(1000);
-        state.SetIterationTime(processCpuSeconds() - before);
+        state.SetIterationTime(cpuSecondsOver(1000));
         screen.hide();
         pulse.show();
         runFor(swapMilliseconds);
-        before = processCpuSeconds();
-        runFor(1000);
-        benchRecordTime(pulseName, (processCpuSeconds() - before) * 1e9);
+        benchRecordTime(pulseName, cpuSecondsOver(1000) * 1e9);
         pulse.hide();
         screen.show();
         runFor(swapMilliseconds);

@@ -31,7 +31,7 @@ const LessonCorpus::Entry *findLesson(CloudStore &store, const QString &id) {
     if (const LessonCorpus::Entry *entry = LessonCorpus::find(id)) return entry;
     static const QRegularExpression kJobContentId(QStringLiteral("^scenario-(.+)-(\\d+)$"));
     const QRegularExpressionMatch match = kJobContentId.match(id);
-    if (!match.hasMatch() || !store.hasSchema(u"roadmap_records_v1")) return nullptr;
+    if (!match.hasMatch()) return nullptr;
     const auto roadmap = roadmapLanguageAndLevel(store, match.captured(1));
     if (!roadmap) return nullptr;
     return LessonCorpus::find(LessonCorpus::scenarioIdFor(roadmap->language, roadmap->level,

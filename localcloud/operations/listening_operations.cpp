@@ -164,9 +164,6 @@ std::optional<IdTraits> roadmapTraits(CloudStore &store, const QString &id) {
     const auto match = kJobContentId.match(id);
     if (!match.hasMatch()) return std::nullopt;
     try {
-        auto exists = store.database().prepare(
-            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'roadmap_records'");
-        if (!exists.step()) return std::nullopt;
         const auto roadmap = roadmapLanguageAndLevel(store, match.captured(1));
         if (!roadmap) return std::nullopt;
         const QString language = knownLanguage(roadmap->language);

@@ -592,6 +592,7 @@ bool RoadmapCloud::setRouteVersion(const QString &roadmapId, qint64 routeVersion
 
 std::optional<RoadmapLanguageAndLevel> roadmapLanguageAndLevel(CloudStore &store,
                                                                const QString &roadmapId) {
+    if (!store.hasSchema(kTraitsSchemaName)) return std::nullopt;
     SqliteStatement select =
         store.database().prepare("SELECT language, level FROM roadmap_traits WHERE id = ?1");
     select.bind(1, roadmapId);

@@ -39,7 +39,8 @@ struct RoadmapLanguageAndLevel {
 };
 
 // The learned language and the level of the roadmap with the id, as its record held them when
-// last written; none when there is no such record or it is not JSON.
+// last written; none when there is no such record, it is not JSON, or the store holds no
+// roadmaps.
 std::optional<RoadmapLanguageAndLevel> roadmapLanguageAndLevel(CloudStore &store,
                                                                const QString &roadmapId);
 
