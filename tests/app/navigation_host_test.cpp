@@ -135,6 +135,26 @@ TEST_F(NavigationHostTest, APushedPageSlidesInAndAPoppedOneSlidesOut) {
     Motion::setClockForTesting(nullptr);
 }
 
+// A bar beside the host may come or go as a page comes in, which widens the host: the page
+// sliding in keeps its place along the way across the new width rather than jumping into view
+// by the bar's width until its next frame.
+TEST_F(NavigationHostTest, APageSlidingInKeepsItsPlaceAlongTheWayWhenTheHostWidens) {
+    MovingClock clock;
+    NavigationHost host(router, routes, RouteContext{registry, router});
+    host.resize(800, 600);
+    host.show();
+    router.push(locationOf(RoutePaths::kVocabulary));
+    QWidget *incoming = host.currentScreen()->parentWidget();
+    host.resize(1000, 600);
+    EXPECT_GE(incoming->x(), 999);  // still one frame in, as good as off to the side
+    EXPECT_EQ(incoming->width(), 1000);
+    clock.advance(134);
+    host.resize(900, 600);
+    EXPECT_EQ(incoming->x(), 450);  // half way, across the width it has now
+    clock.advance(150);
+    EXPECT_EQ(incoming->x(), 0);
+}
+
 // The colour a widget shows at a point, with what lies over it among its children.
 QColor shownAt(QWidget &widget, QPoint point) {
     const QImage picture = widget.grab().toImage();

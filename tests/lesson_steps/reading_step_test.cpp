@@ -190,9 +190,9 @@ private:
     QHash<const QObject *, int> _counts;
 };
 
-// A new state restyles only the buttons whose look it changes: a style sheet set again, even the
-// same, is parsed again and restyles the button.
-TEST_F(ReadingStepPageTest, ANewStateRestylesOnlyTheButtonsWhoseLookChanged) {
+// A new state changes the look of only the buttons whose look it changes, and restyles none:
+// a style sheet set on a button, even the same again, is parsed again and restyles it.
+TEST_F(ReadingStepPageTest, ANewStateChangesOnlyTheLookOfTheButtonsItConcerns) {
     ASSERT_NE(openLesson(1000), nullptr);
     ASSERT_NE(reading(), nullptr);
     auto *playAll = reading()->findChild<QToolButton *>(u"playAllButton"_s);
@@ -202,10 +202,14 @@ TEST_F(ReadingStepPageTest, ANewStateRestylesOnlyTheButtonsWhoseLookChanged) {
     restyles.watch(playAll);
     restyles.watch(autoplay);
     const bool autoplayWas = reading()->step().state().autoplay;
+    const QImage playAllWas = playAll->grab().toImage();
+    const QImage autoplayLookWas = autoplay->grab().toImage();
 
     click(autoplay);
     ASSERT_NE(reading()->step().state().autoplay, autoplayWas);
-    EXPECT_GT(restyles.of(autoplay), 0);
+    EXPECT_NE(autoplay->grab().toImage(), autoplayLookWas);
+    EXPECT_EQ(playAll->grab().toImage(), playAllWas);
+    EXPECT_EQ(restyles.of(autoplay), 0);
     EXPECT_EQ(restyles.of(playAll), 0);
 }
 

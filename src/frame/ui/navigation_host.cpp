@@ -169,6 +169,16 @@ struct NavigationHost::Page {
     bool veiled = false;
     // Frames of a running transition, on the motion clock; owned by the frame.
     QPointer<FrameDriver> frames;
+    // The way it is going and how far along it the frames run: from `lead` milliseconds in
+    // to `total`.
+    TransitionDirection direction = TransitionDirection::In;
+    double lead = 0;
+    double total = 0;
+
+    // How far along its way it is now, from 0 to 1 and beyond once its time is up.
+    [[nodiscard]] double progress() const {
+        return frames ? (static_cast<double>(frames->elapsedMs()) + lead) / total : 1.0;
+    }
 
     ~Page() {
         // The screen goes first; its page-scoped holders after it.
@@ -198,9 +208,12 @@ void NavigationHost::resizeEvent(QResizeEvent *event) {
     for (const auto *pages : {&_pages, &_leaving}) {
         for (const auto &page : *pages) {
             if (!page->frame) continue;
-            // A page on its way keeps its place along the way until its next frame.
+            // A page on its way is placed at once where it is along the way across the new
+            // width: kept where it was in the host, a page sliding in as a bar beside the host
+            // goes would jump into view by the bar's width and back at its next frame.
             if (page->frames)
-                page->frame->resize(size());
+                place(*page, transitionFrame(page->transition, page->direction,
+                                             std::min(page->progress(), 1.0)));
             else
                 page->frame->setGeometry(rect());
         }
@@ -317,14 +330,15 @@ void NavigationHost::animate(Page &page, TransitionDirection direction) {
     page.veiled = direction == TransitionDirection::In && page.transition == PageTransition::Fade;
     // The first frame shows the way one frame in: its very start shows nothing of a page coming
     // in, and would cost a frame and the wait for the next before the page shows at all.
-    const auto lead = static_cast<double>(Tokens::Duration::kFrame.count());
-    const double total = static_cast<double>(duration.count());
-    place(page, transitionFrame(page.transition, direction, lead / total));
+    page.direction = direction;
+    page.lead = static_cast<double>(Tokens::Duration::kFrame.count());
+    page.total = static_cast<double>(duration.count());
+    place(page, transitionFrame(page.transition, direction, page.lead / page.total));
     Page *target = &page;
     auto driver = std::make_shared<QPointer<FrameDriver>>();
-    *driver = new FrameDriver(page.frame, [this, target, direction, lead, total, driver] {
+    *driver = new FrameDriver(page.frame, [this, target, direction, driver] {
         if (!*driver) return;
-        const double progress = (static_cast<double>((*driver)->elapsedMs()) + lead) / total;
+        const double progress = target->progress();
         place(*target, transitionFrame(target->transition, direction, progress));
         if (progress >= 1.0) {
             (*driver)->setWanted(false);

@@ -60,11 +60,41 @@ const QColor kStopRed{0xEF, 0x44, 0x44};
 const QColor kLightBlue{0xDB, 0xEA, 0xFE};
 const QColor kLightRed{0xFE, 0xE2, 0xE2};
 
-QString css(const QColor &color) { return color.name(QColor::HexArgb); }
+// A round button of one glyph on a disc of one colour, named for screen readers. Painted
+// rather than styled: a style sheet costs each button a parse and a style of its own, and the
+// step's buttons change their look with every sentence played.
+class RoundGlyphButton final : public QToolButton {
+public:
+    void setLook(const QIcon &glyph, int glyphSize, const QColor &fill) {
+        setIcon(glyph);
+        setIconSize(QSize(glyphSize, glyphSize));
+        if (fill == _fill) return;
+        _fill = fill;
+        update();
+    }
 
-// A round button of one glyph, named for screen readers.
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        if (_fill.alpha() > 0) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(_fill);
+            painter.drawEllipse(QRectF(rect()));
+        }
+        if (icon().isNull()) return;
+        const QSize glyph = iconSize();
+        const QRect at(QPoint((width() - glyph.width()) / 2, (height() - glyph.height()) / 2),
+                       glyph);
+        icon().paint(&painter, at, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    }
+
+private:
+    QColor _fill = Qt::transparent;
+};
+
 QToolButton *roundButton(const QString &name, const QString &accessible, int size) {
-    auto *button = new QToolButton;
+    auto *button = new RoundGlyphButton;
     button->setObjectName(name);
     button->setAccessibleName(accessible);
     button->setToolTip(accessible);
@@ -74,19 +104,69 @@ QToolButton *roundButton(const QString &name, const QString &accessible, int siz
     return button;
 }
 
-// A style sheet set again costs a parse and a new style even when it is the same.
-void setSheet(QWidget *widget, const QString &sheet) {
-    if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
-}
+// A button of a glyph and a label on a rounded fill, painted for the same reason as the round
+// buttons: the side panel's tabs change their look at every switch.
+class ReadingPill final : public QPushButton {
+public:
+    ReadingPill(const QString &text, QMargins padding, qreal radius)
+        : QPushButton(text), _padding(padding), _radius(radius) {
+        QFont bolder = font();
+        bolder.setWeight(QFont::DemiBold);
+        setFont(bolder);
+    }
 
+    void setLook(const QColor &text, const QColor &fill) {
+        if (text == _text && fill == _fill) return;
+        _text = text;
+        _fill = fill;
+        update();
+    }
+
+    [[nodiscard]] QSize sizeHint() const override {
+        const QSize label = fontMetrics().size(Qt::TextShowMnemonic, text());
+        int width = label.width();
+        int height = label.height();
+        if (!icon().isNull()) {
+            width += iconSize().width() + kGap;
+            height = std::max(height, iconSize().height());
+        }
+        return QSize(width, height).grownBy(_padding);
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_fill);
+        painter.drawRoundedRect(QRectF(rect()), _radius, _radius);
+        const int label = fontMetrics().horizontalAdvance(text());
+        const QSize glyph = icon().isNull() ? QSize() : iconSize();
+        const int whole = label + (glyph.isEmpty() ? 0 : glyph.width() + kGap);
+        int x = (width() - whole) / 2;
+        if (!glyph.isEmpty()) {
+            icon().paint(&painter, QRect(QPoint(x, (height() - glyph.height()) / 2), glyph));
+            x += glyph.width() + kGap;
+        }
+        painter.setPen(_text);
+        painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         text());
+    }
+
+private:
+    static constexpr int kGap = 4;
+    QMargins _padding;
+    qreal _radius;
+    QColor _text;
+    QColor _fill = Qt::transparent;
+};
+
+// Every button it is given was made by roundButton().
 void styleRound(QToolButton *button, Icon icon, const QColor &glyph, const QColor &fill,
                 int glyphSize) {
-    button->setIcon(Icons::make(icon, glyph, glyphSize));
-    button->setIconSize(QSize(glyphSize, glyphSize));
-    setSheet(
-        button,
-        u"QToolButton { background: %1; border: none; border-radius: %2px; }"_s.arg(css(fill)).arg(
-            button->width() / 2));
+    static_cast<RoundGlyphButton *>(button)->setLook(Icons::make(icon, glyph, glyphSize), glyphSize,
+                                                     fill);
 }
 
 // The small switch beside the translation eye: on while the translations are shown.
@@ -205,7 +285,7 @@ ReadingSidePanel::ReadingSidePanel(ReadingStepCubit &step, bool dark, QWidget *p
     const QList<std::pair<Icon, QString>> tabs{{Icon::menuBook, u"reading.tab_lesson_words"_s},
                                                {Icon::bookmark, u"reading.tab_defined_words"_s}};
     for (int i = 0; i < tabs.size(); ++i) {
-        auto *tab = new QPushButton(Transloco::tr(tabs[i].second));
+        auto *tab = new ReadingPill(Transloco::tr(tabs[i].second), QMargins(10, 8, 10, 8), 12);
         tab->setObjectName(i == 0 ? u"lessonWordsTab"_s : u"definedWordsTab"_s);
         tab->setCursor(Qt::PointingHandCursor);
         tab->setProperty("vamuIcon", static_cast<int>(tabs[i].first));
@@ -219,10 +299,14 @@ ReadingSidePanel::ReadingSidePanel(ReadingStepCubit &step, bool dark, QWidget *p
     _lessonWords = makeLessonWordsWidget({}, step.scenario().targetLanguage, &step.speech());
     _pages->addWidget(_lessonWords);
     ReadingStepCubit *holder = &_step;
+    // Made now, so that the words looked up reach the step whichever tab shows, but laid out
+    // only once its tab is first chosen: until then it is a hidden child of the panel, and the
+    // tab's page an empty stand-in.
     _dictionary = new ReadingDictionaryPanel(
         step.dictionary(), step.scenario().targetLanguage, dark,
-        [holder](const VocabularyWord &word) { holder->dictionaryWordResolved(word); });
-    _pages->addWidget(makeLessonScrollArea(_dictionary));
+        [holder](const VocabularyWord &word) { holder->dictionaryWordResolved(word); }, this);
+    _dictionary->hide();
+    _pages->addWidget(new QWidget);
     column->addWidget(_pages, 1);
     render(step.state());
 }
@@ -235,18 +319,21 @@ void ReadingSidePanel::render(const ReadingStepState &state) {
     _dictionary->setHistory(state.definedWords);
     if (_tab == state.sidePanelTab) return;
     _tab = state.sidePanelTab;
+    if (_tab == 1 && _dictionary->parentWidget() == this) {
+        QWidget *standIn = _pages->widget(1);
+        _pages->insertWidget(1, makeLessonScrollArea(_dictionary));
+        _pages->removeWidget(standIn);
+        delete standIn;
+    }
     _pages->setCurrentIndex(_tab);
     for (int i = 0; i < _tabs.size(); ++i) {
         const bool selected = i == _tab;
         const QColor text = selected ? Tokens::kWhite : L::textBody(_dark);
         _tabs[i]->setIcon(
             Icons::make(static_cast<Icon>(_tabs[i]->property("vamuIcon").toInt()), text, 16));
-        setSheet(
-            _tabs[i],
-            u"QPushButton { color: %1; background: %2; border: none; border-radius: 12px; "
-            "padding: 8px 10px; font-weight: 600; }"_s.arg(
-                css(text), css(selected ? kReadingStepViewBlue
-                                        : withOpacity(kReadingStepViewBlue, _dark ? 0.12 : 0.06))));
+        static_cast<ReadingPill *>(_tabs[i])->setLook(
+            text, selected ? kReadingStepViewBlue
+                           : withOpacity(kReadingStepViewBlue, _dark ? 0.12 : 0.06));
     }
 }
 
@@ -298,7 +385,7 @@ ReadingStepView::ReadingStepView(std::unique_ptr<ReadingStepCubit> step,
     _translationToggle = translation;
     controls->addWidget(translation);
     controls->addStretch(1);
-    auto *lessonWordsButton = new QPushButton;
+    auto *lessonWordsButton = new ReadingPill(QString(), QMargins(14, 8, 14, 8), 18);
     lessonWordsButton->setObjectName(u"lessonWordsButton"_s);
     lessonWordsButton->setCursor(Qt::PointingHandCursor);
     _lessonWordsButton = lessonWordsButton;
@@ -510,13 +597,10 @@ void ReadingStepView::setLessonWords(QList<VocabularyWord> words) {
 void ReadingStepView::renderLessonWordsButton() {
     QString text = Transloco::tr("reading.lesson_words_button");
     if (!_lessonWords.isEmpty()) text += u"  "_s + QString::number(_lessonWords.size());
-    auto *button = static_cast<QPushButton *>(_lessonWordsButton);
+    auto *button = static_cast<ReadingPill *>(_lessonWordsButton);
     button->setText(text);
     button->setIcon(Icons::make(Icon::menuBook, kReadingStepViewBlue, 18));
-    setSheet(button,
-             u"QPushButton { color: %1; background: %2; border: none; "
-             "border-radius: 18px; padding: 8px 14px; font-weight: 600; }"_s.arg(
-                 css(L::textStrong(_dark)), css(withOpacity(kReadingStepViewBlue, 0.10))));
+    button->setLook(L::textStrong(_dark), withOpacity(kReadingStepViewBlue, 0.10));
 }
 
 void ReadingStepView::updateWidth() {
@@ -587,11 +671,7 @@ void ReadingStepView::renderSentence(int index, const ReadingStepState &state) {
     auto *ring = item.stop->findChild<ProgressRing *>();
     if (active) {
         if (loading) {
-            item.stop->setIcon(QIcon());
-            setSheet(item.stop,
-                     u"QToolButton { background: %1; border: none; "
-                     "border-radius: %2px; }"_s.arg(css(kLightBlue))
-                         .arg(kSpeakerSize / 2));
+            static_cast<RoundGlyphButton *>(item.stop)->setLook({}, kSpeakerGlyph, kLightBlue);
         } else {
             styleRound(item.stop, Icon::stop, kStopRed, kLightBlue, kSpeakerGlyph);
         }
