@@ -73,15 +73,6 @@ public:
         }
     }
 
-    SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex *option,
-                                     const QPoint &point, const QWidget *widget) const override {
-        if (control != CC_ScrollBar)
-            return QProxyStyle::hitTestComplexControl(control, option, point, widget);
-        for (const SubControl part : {SC_ScrollBarSlider, SC_ScrollBarSubPage, SC_ScrollBarAddPage})
-            if (subControlRect(control, option, part, widget).contains(point)) return part;
-        return SC_None;
-    }
-
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                             QPainter *painter, const QWidget *widget) const override {
         if (control != CC_ScrollBar)

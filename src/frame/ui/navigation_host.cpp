@@ -169,14 +169,15 @@ struct NavigationHost::Page {
     bool veiled = false;
     // Frames of a running transition, on the motion clock; owned by the frame.
     QPointer<FrameDriver> frames;
-    // The way it is going and how far along it the frames run: from `lead` milliseconds in
-    // to `total`.
+    // The way it is going and how long it takes, in milliseconds.
     TransitionDirection direction = TransitionDirection::In;
-    double lead = 0;
     double total = 0;
 
-    // How far along its way it is now, from 0 to 1 and beyond once its time is up.
+    // How far along its way it is now, from 0 to 1 and beyond once its time is up. It runs one
+    // frame ahead: the very start of a way in shows nothing of a page coming in, and would cost
+    // a frame and the wait for the next before the page shows at all.
     [[nodiscard]] double progress() const {
+        const auto lead = static_cast<double>(Tokens::Duration::kFrame.count());
         return frames ? (static_cast<double>(frames->elapsedMs()) + lead) / total : 1.0;
     }
 
@@ -212,8 +213,7 @@ void NavigationHost::resizeEvent(QResizeEvent *event) {
             // width: kept where it was in the host, a page sliding in as a bar beside the host
             // goes would jump into view by the bar's width and back at its next frame.
             if (page->frames)
-                place(*page, transitionFrame(page->transition, page->direction,
-                                             std::min(page->progress(), 1.0)));
+                place(*page, transitionFrame(page->transition, page->direction, page->progress()));
             else
                 page->frame->setGeometry(rect());
         }
@@ -328,18 +328,14 @@ void NavigationHost::animate(Page &page, TransitionDirection direction) {
         return;
     }
     page.veiled = direction == TransitionDirection::In && page.transition == PageTransition::Fade;
-    // The first frame shows the way one frame in: its very start shows nothing of a page coming
-    // in, and would cost a frame and the wait for the next before the page shows at all.
     page.direction = direction;
-    page.lead = static_cast<double>(Tokens::Duration::kFrame.count());
     page.total = static_cast<double>(duration.count());
-    place(page, transitionFrame(page.transition, direction, page.lead / page.total));
     Page *target = &page;
     auto driver = std::make_shared<QPointer<FrameDriver>>();
-    *driver = new FrameDriver(page.frame, [this, target, direction, driver] {
+    *driver = new FrameDriver(page.frame, [this, target, driver] {
         if (!*driver) return;
         const double progress = target->progress();
-        place(*target, transitionFrame(target->transition, direction, progress));
+        place(*target, transitionFrame(target->transition, target->direction, progress));
         if (progress >= 1.0) {
             (*driver)->setWanted(false);
             // Not from inside the frame: settling deletes what the frame belongs to.
@@ -347,6 +343,7 @@ void NavigationHost::animate(Page &page, TransitionDirection direction) {
         }
     });
     page.frames = *driver;
+    place(page, transitionFrame(page.transition, direction, page.progress()));
     page.frames->setWanted(true);
 }
 

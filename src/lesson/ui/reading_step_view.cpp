@@ -144,13 +144,16 @@ protected:
         const int label = fontMetrics().horizontalAdvance(text());
         const QSize glyph = icon().isNull() ? QSize() : iconSize();
         const int whole = label + (glyph.isEmpty() ? 0 : glyph.width() + kGap);
-        int x = (width() - whole) / 2;
+        // The glyph leads the label in reading order: on its right in a right-to-left layout.
+        const int start = (width() - whole) / 2;
+        const bool leftToRight = layoutDirection() == Qt::LeftToRight;
+        const int labelAt = leftToRight && !glyph.isEmpty() ? start + glyph.width() + kGap : start;
         if (!glyph.isEmpty()) {
-            icon().paint(&painter, QRect(QPoint(x, (height() - glyph.height()) / 2), glyph));
-            x += glyph.width() + kGap;
+            const int glyphAt = leftToRight ? start : start + label + kGap;
+            icon().paint(&painter, QRect(QPoint(glyphAt, (height() - glyph.height()) / 2), glyph));
         }
         painter.setPen(_text);
-        painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(QRect(labelAt, 0, label, height()), Qt::AlignLeft | Qt::AlignVCenter,
                          text());
     }
 
